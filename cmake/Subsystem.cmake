@@ -1,0 +1,50 @@
+# equip_subsystem(<name> [DEPS <targets>...])
+# One static library per source folder, built from every .cpp/.h in it (and its subfolders).
+# Sources are found with CONFIGURE_DEPENDS, so adding a file needs no edit here.
+# Dependencies that are not built (yet) are skipped, so lower folders may still be empty.
+function(equip_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.ui$|\\.qrc$|\\.h$")
+  set(has_cpp FALSE)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(NOT has_cpp)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep} OR dep MATCHES "::")
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# equip_tests(<subsystem> [LIBS <targets>...])
+# One GoogleTest executable per subsystem, run by CTest under the offscreen platform.
+function(equip_tests sub)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources OR NOT TARGET ${sub})
+    return()
+  endif()
+  set(exe ${sub}_tests)
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${sub} testsupport GTest::gtest GTest::gmock Qt6::Test)
+  foreach(lib IN LISTS ARG_LIBS)
+    if(TARGET ${lib} OR lib MATCHES "::")
+      target_link_libraries(${exe} PRIVATE ${lib})
+    endif()
+  endforeach()
+  add_test(NAME ${sub} COMMAND ${exe} --gtest_brief=1)
+  set_tests_properties(${sub} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    TIMEOUT 900)
+endfunction()

@@ -1,0 +1,18 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+
+/// The one source of "today" and "now" for the program's rules and windows.
+/// Tests fix the time with setNow(); audit stamps read the database's time instead.
+namespace Clock {
+/// Today's date (local time).
+QDate today();
+/// The current local date and time.
+QDateTime now();
+/// Fixes the clock at the given moment until reset() (tests).
+void setNow(const QDateTime& moment);
+/// Moves a fixed clock forward; a running clock is not affected.
+void advance(qint64 milliseconds);
+/// Returns to the system clock.
+void reset();
+}  // namespace Clock

@@ -1,0 +1,52 @@
+#include "core/modMsgBox.h"
+
+#include "core/AppState.h"
+
+namespace {
+
+QString resolvedTitle(const QString& title)
+{
+    return title.isEmpty() ? g_sAppTitle : title;
+}
+
+int show(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, int defaultAnswer)
+{
+    return messageService().showMessage(MessageRequest{text, title, icon, buttons, defaultAnswer});
+}
+
+}  // namespace
+
+void MsgInfo(const QString& prompt, const QString& title)
+{
+    show(prompt, resolvedTitle(title), MsgIcon::Information, MsgButtons::Ok, vbOK);
+}
+
+void MsgWarn(const QString& prompt, const QString& title)
+{
+    show(prompt, resolvedTitle(title), MsgIcon::Warning, MsgButtons::Ok, vbOK);
+}
+
+int MsgYesNo(const QString& prompt, const QString& title, bool defaultYes)
+{
+    const int answer = show(prompt, resolvedTitle(title), MsgIcon::Question, MsgButtons::YesNo, defaultYes ? vbYes : vbNo);
+    return answer == vbYes ? vbYes : vbNo;
+}
+
+void MsgError(const QString& prompt, long errorNumber, const QString& errorDescription)
+{
+    const QString text = prompt + QStringLiteral("\r\n오류번호 : ") + QString::number(errorNumber)
+                         + QStringLiteral("\r\n오류내용 : ") + errorDescription;
+    show(text, QStringLiteral("오류"), MsgIcon::Warning, MsgButtons::Ok, vbOK);
+}
+
+void ShowProcedureError(long errorNumber, const QString& errorDescription, const QString& closingText)
+{
+    const QString text = QStringLiteral("Error ") + QString::number(errorNumber) + QStringLiteral(" (")
+                         + errorDescription + closingText;
+    show(text, g_sAppTitle, MsgIcon::None, MsgButtons::Ok, vbOK);
+}
+
+void ShowFloatMsg(const QString& strMsg, int lDelay, int modal, quint32 /*bkColor*/)
+{
+    messageService().showFloatMessage(strMsg, lDelay, modal == 1);
+}

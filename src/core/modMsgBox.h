@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+#include "core/MessageService.h"
+
+/// The message-box wrappers every window uses. An empty title means the application title.
+
+/// Information icon, OK.
+void MsgInfo(const QString& prompt, const QString& title = {});
+/// Warning icon, OK.
+void MsgWarn(const QString& prompt, const QString& title = {});
+/// Question icon, Yes and No; Enter answers Yes when defaultYes, else No. Returns vbYes (6) or vbNo (7).
+int MsgYesNo(const QString& prompt, const QString& title, bool defaultYes);
+/// Reports a failure being handled: the prompt, "오류번호 : " number, "오류내용 : " description, on three
+/// lines, warning icon, title "오류".
+void MsgError(const QString& prompt, long errorNumber, const QString& errorDescription);
+/// The standard procedure error box: "Error <n> (<description>" followed by the closing text, such as
+/// ") in procedure InitApp of Module modMain"; OK only, no icon, the application title.
+void ShowProcedureError(long errorNumber, const QString& errorDescription, const QString& closingText);
+
+/// Shows the self-closing floating message. lDelay in milliseconds (> 0); modal 1 waits until it has
+/// closed, 0 returns at once; the colour is accepted and has no effect.
+void ShowFloatMsg(const QString& strMsg, int lDelay = 500, int modal = 1, quint32 bkColor = 0xFFFF00);

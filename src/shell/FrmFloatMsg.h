@@ -1,0 +1,37 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QTimer;
+
+/// The self-closing floating message: a borderless bar in the centre of the screen. It closes when its
+/// timer fires, or on a click or Enter while the timer runs. There is never more than one.
+class FrmFloatMsg : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmFloatMsg(QWidget* parent = nullptr);
+    ~FrmFloatMsg() override;
+
+    /// Sets the text and, when lDelay > 0, starts the timer with that interval. The colour is not read.
+    void InitForm(const QString& strMsg, int lDelay, quint32 bkColor = 0xFFFF00);
+
+    /// Unloads the shown message (if any), loads a new one and shows it: modally (returning after it
+    /// has closed) or modelessly and topmost (returning at once).
+    static void showMessage(const QString& strMsg, int lDelay, bool modal);
+    /// The loaded message window, or nullptr.
+    static FrmFloatMsg* current();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void reject() override;
+    void done(int result) override;
+
+private:
+    void unloadIfRunning();
+
+    QLabel* m_lblMsg;
+    QTimer* m_timer;
+};
