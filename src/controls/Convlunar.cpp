@@ -3,6 +3,7 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 namespace {

@@ -11,7 +11,8 @@
 ///   128 dd-MM-yyyy, 256 dd/MM/yyyy, 512 dd.MM.yyyy, 1024 d-M-yyyy, 2048 d/M/yyyy, 4096 d.M.yyyy.
 /// Layout 0 means the object's OutputFormat(); any other value is written as layout 1.
 ///
-/// A conversion that needs a lunar year outside the table answers std::nullopt (never a guessed date).
+/// A conversion that needs a lunar year outside the table, or is given a month or day that names no
+/// date, answers std::nullopt (never a guessed date and never a read outside the table).
 /// The object holds no state besides OutputFormat() and is used from one thread.
 class Convlunar {
 public:

@@ -52,6 +52,10 @@ TEST(ConvlunarTest, KnownConversions)
         {"solar day beyond the month counts on", Way::ToLunar, 2024, 1, 41, "2024-01-01"},
         {"last solar day the table accepts", Way::ToLunar, 2043, 12, 31, "2043-12-01"},
         {"last day of the last lunar year", Way::ToSolar, 2043, 12, 30, "2044-01-29"},
+        // Public holidays on lunar dates.
+        {"chuseok 2023", Way::ToSolar, 2023, 8, 15, "2023-09-29"},
+        {"chuseok 2024", Way::ToSolar, 2024, 8, 15, "2024-09-17"},
+        {"buddha's birthday 2024", Way::ToLunar, 2024, 5, 15, "2024-04-08"},
     };
     const Convlunar conv;
     for (const ConversionCase& c : cases)
