@@ -78,6 +78,8 @@ QString leftBytes(const QString& text, int maxBytes)
 
 std::optional<QByteArray> encode(const QString& text)
 {
+    if (!text.isValidUtf16())  // a lone surrogate would otherwise become a replacement character
+        return std::nullopt;
     return convert("CP949", "UTF-8", text.toUtf8());
 }
 

@@ -30,6 +30,7 @@ TEST(Cp949Test, CharactersOutsideTheCodePageCountTwoAndStayWhole)
     const QString emoji = QString::fromUtf8("\U0001F600");  // a surrogate pair in UTF-16
     EXPECT_FALSE(Cp949::encode(snowman).has_value());
     EXPECT_FALSE(Cp949::encode(emoji).has_value());
+    EXPECT_FALSE(Cp949::encode(QString(QChar(0xD800))).has_value());  // a lone surrogate
     EXPECT_EQ(2, Cp949::byteLength(snowman));
     EXPECT_EQ(2, Cp949::byteLength(emoji));
     EXPECT_EQ(5, Cp949::byteLength(QStringLiteral("a") + emoji + emoji));
