@@ -214,7 +214,8 @@ bool InitApp()
     bool result = false;
     guarded(kInitAppClosing, [] {
         g_objFpPreview = createFpPreview();
-        g_objFpPreview->SetAppName(g_sAppTitle);
+        if (g_objFpPreview)
+            g_objFpPreview->SetAppName(g_sAppTitle);
     });
     g_bUseFormStyle = true;
     guarded(kInitAppClosing, [] {
@@ -236,7 +237,8 @@ bool InitApp()
             SaveDBPath(ProgramFolder::dbsFolder());
     });
 
-    bool folderFound = true;
+    // A failing existence test counts as a missing folder.
+    bool folderFound = false;
     guarded(kInitAppClosing, [&] { folderFound = QFileInfo(g_sDBPath).isDir(); });
     if (!folderFound && handleMissingDbFolder() == MissingFolder::Fail)
         return false;

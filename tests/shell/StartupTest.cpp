@@ -1,6 +1,7 @@
 // Start-up driven end to end against a temporary program folder: single instance, environment check,
 // settings, the missing database folder, the schema upgrade, and the shut-down services.
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -71,6 +72,7 @@ protected:
 
 TEST_F(StartupTest, SecondInstanceShowsOnlyTheMessageAndEnds)
 {
+    QDir().mkpath(SettingsStore::root());
     QLockFile running(SingleInstance::lockFilePath());
     ASSERT_TRUE(running.tryLock(0));
 
@@ -249,8 +251,12 @@ protected:
     }
     void expectQuestion() const
     {
-        const ScriptedMessageService::Record& q = testMessages().records().at(testMessages().records().size() - 2);
-        EXPECT_TRUE(q.text.startsWith(kMissingFolderQuestionStart));
+        const auto& records = testMessages().records();
+        const auto found = std::find_if(records.begin(), records.end(), [](const ScriptedMessageService::Record& r) {
+            return r.buttons == MsgButtons::YesNo;
+        });
+        ASSERT_NE(records.end(), found) << "the question was not asked";
+        const ScriptedMessageService::Record& q = *found;
         EXPECT_EQ(QStringLiteral("데이터베이스 파일 경로가 없어졌거나 옮겨졌습니다.\r\n데이터베이스 파일 경로를 확인하세요.\r\n"
                                  "DB경로를 현재 컴퓨터[C:]로 변경하시겠습니까?\r\n")
                       + mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"),
