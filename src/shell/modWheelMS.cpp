@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
 qint32 keyFlags(const QWheelEvent& e)
@@ -23,9 +25,10 @@ qint32 keyFlags(const QWheelEvent& e)
     return flags;
 }
 
-// Watches every wheel event of the program. A wheel event that a control leaves unhandled is passed to
-// its parent as a copy of the same turn (same time stamp, screen position and distance); such a copy
-// is recognised and not forwarded a second time.
+// Watches every wheel event of the program. One turn of the wheel can reach several widgets of the
+// window: a control that leaves it passes a copy to its parent, and a scroll area hands it on to its
+// scroll bar. Every delivery of one turn carries the same time stamp, screen position and distance, and
+// all of them happen before the event loop runs again; such a repeat is not forwarded a second time.
 class WheelHook final : public QObject {
 public:
     QPointer<QWidget> window;
@@ -39,31 +42,35 @@ public:
         if (widget != window && !window->isAncestorOf(widget))
             return false;
         const auto& wheel = static_cast<const QWheelEvent&>(*event);
-        if (isPassedUpCopy(widget, wheel))
+        const Turn turn{wheel.timestamp(), wheel.globalPosition(), wheel.angleDelta()};
+        if (m_current && *m_current == turn)
             return false;
-        m_lastReceiver = widget;
-        m_lastTimestamp = wheel.timestamp();
-        m_lastGlobal = wheel.globalPosition();
-        m_lastDelta = wheel.angleDelta();
+        m_current = turn;
+        if (!m_resetQueued) {
+            m_resetQueued = true;
+            QMetaObject::invokeMethod(this, &WheelHook::forget, Qt::QueuedConnection);
+        }
         const QPoint pos = wheel.globalPosition().toPoint();
         target->MouseWheel(keyFlags(wheel), wheel.angleDelta().y(), pos.x(), pos.y());
         return false;  // the window's own handling follows
     }
 
-    void forget() { m_lastReceiver.clear(); }
-
-private:
-    bool isPassedUpCopy(QWidget* widget, const QWheelEvent& wheel) const
+    void forget()
     {
-        return m_lastReceiver && widget != m_lastReceiver && widget->isAncestorOf(m_lastReceiver)
-               && wheel.timestamp() == m_lastTimestamp && wheel.globalPosition() == m_lastGlobal
-               && wheel.angleDelta() == m_lastDelta;
+        m_current.reset();
+        m_resetQueued = false;
     }
 
-    QPointer<QWidget> m_lastReceiver;
-    quint64 m_lastTimestamp = 0;
-    QPointF m_lastGlobal;
-    QPoint m_lastDelta;
+private:
+    struct Turn {
+        quint64 timestamp;
+        QPointF global;
+        QPoint delta;
+        bool operator==(const Turn&) const = default;
+    };
+
+    std::optional<Turn> m_current;
+    bool m_resetQueued = false;
 };
 
 WheelHook* hook()
