@@ -25,7 +25,7 @@ inline constexpr int vbKeyDelete = 46;
 inline constexpr int vbKeyF1 = 112;
 
 /// The key code of a Qt key (Qt::Key_...): letters A-Z give 65-90 whatever their case, digits 48-57,
-/// F1-F12 112-123, Enter on either keyboard part 13; a key without a code gives 0.
+/// F1-F12 112-123, Enter on the main keyboard or the keypad 13; a key without a code gives 0.
 int KeyCodeFromQtKey(int qtKey);
 /// The key code of a key event (0 when there is none).
 int KeyCodeOf(const QKeyEvent* event);

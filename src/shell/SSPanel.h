@@ -10,6 +10,9 @@
 /// house colours. A caption that begins with "*" marks the label of a required field.
 class SSPanel : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(uint BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(uint ForeColor READ ForeColor WRITE setForeColor)
 public:
     /// How the caption is drawn.
     enum class TextEffect {
@@ -37,7 +40,7 @@ public:
     TextEffect textEffect() const { return m_textEffect; }
     void setTextEffect(TextEffect effect);
 
-    /// The default panel back colour (&H8000000F's grey as a plain colour) and text colour.
+    /// The colours of a panel that was given none: light grey, black text.
     static constexpr quint32 kDefaultBackColor = 0xC0C0C0;
     static constexpr quint32 kDefaultForeColor = 0x000000;
 

@@ -6,6 +6,9 @@
 /// mouse pointer chosen by number, as the windows' designs give them.
 class chameleonButton : public QPushButton {
     Q_OBJECT
+    Q_PROPERTY(uint BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(uint ForeColor READ ForeColor WRITE setForeColor)
+    Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
 public:
     /// Mouse-pointer numbers the windows use.
     enum MousePointerKind : int {

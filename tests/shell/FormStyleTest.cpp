@@ -160,6 +160,30 @@ TEST(SSPanelTest, DrawsItsCaptionInItsColours)
     EXPECT_TRUE(textDrawn) << "the caption shows in the text colour";
 }
 
+TEST(ChameleonButtonTest, ShowsItsColoursAndPointer)
+{
+    chameleonButton button(QStringLiteral("조회 F5"));
+    const QColor platformButton = button.palette().color(QPalette::Button);
+    button.setForeColor(0x963703);
+    EXPECT_EQ(platformButton, button.palette().color(QPalette::Button)) << "no back colour given: the platform's";
+    button.setBackColor(0xCD848D);
+    EXPECT_EQ(colorFromBgr(0xCD848D), button.palette().color(QPalette::Button));
+    EXPECT_EQ(colorFromBgr(0x963703), button.palette().color(QPalette::ButtonText));
+    EXPECT_EQ(QStringLiteral("조회 F5"), button.Caption());
+
+    const std::pair<int, Qt::CursorShape> pointers[] = {
+        {chameleonButton::kPointerCustom, Qt::PointingHandCursor},
+        {chameleonButton::kPointerHourglass, Qt::WaitCursor},
+        {chameleonButton::kPointerIBeam, Qt::IBeamCursor},
+    };
+    for (const auto& [pointer, shape] : pointers) {
+        button.setMousePointer(pointer);
+        EXPECT_EQ(shape, button.cursor().shape()) << pointer;
+    }
+    button.setMousePointer(42);
+    EXPECT_FALSE(button.testAttribute(Qt::WA_SetCursor)) << "an unknown number acts as the default";
+}
+
 struct IndexCase {
     const char* name;
     const char* objectName;
