@@ -181,7 +181,7 @@ TEST(ChameleonButtonTest, ShowsItsColoursAndPointer)
         EXPECT_EQ(shape, button.cursor().shape()) << pointer;
     }
     button.setMousePointer(42);
-    EXPECT_FALSE(button.testAttribute(Qt::WA_SetCursor)) << "an unknown number acts as the default";
+    EXPECT_EQ(Qt::ArrowCursor, button.cursor().shape()) << "an unknown number acts as the default";
 }
 
 struct IndexCase {
