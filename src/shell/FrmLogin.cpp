@@ -15,12 +15,13 @@
 #include "core/modMsgBox.h"
 #include "shell/DialogService.h"
 #include "shell/KeptPassword.h"
-#include "shell/KeyInjection.h"
+#include "shell/KeyCodes.h"
 #include "shell/LoadLoginBG.h"
 #include "shell/LoginCheck.h"
 #include "shell/MainWindowLauncher.h"
 #include "shell/Twips.h"
 #include "shell/frmIntroMsg.h"
+#include "shell/modFrmCtrl.h"
 #include "shell/modMain.h"
 
 namespace {
@@ -157,7 +158,7 @@ bool FrmLogin::eventFilter(QObject* watched, QEvent* event)
             m_bPwdChanged = false;
         if (watched == m_txtUser || watched == m_txtPass) {
             // After the box's own focus handling, which may move the cursor.
-            QMetaObject::invokeMethod(static_cast<QLineEdit*>(watched), &QLineEdit::selectAll, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [] { SelectAllText(); }, Qt::QueuedConnection);
         }
         break;
     case QEvent::FocusOut:
@@ -178,12 +179,9 @@ bool FrmLogin::handleKey(QObject* watched, QKeyEvent* event)
         return true;
     }
     if (watched == m_txtUser) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-            SendTabKey(false);
-            return true;
-        }
-        if (key == Qt::Key_Up) {
-            SendTabKey(true);
+        const int keyCode = KeyCodeOf(event);
+        if (keyCode == vbKeyReturn || keyCode == vbKeyDown || keyCode == vbKeyUp) {
+            EnterToTab(keyCode);
             return true;
         }
         const QString typed = event->text();

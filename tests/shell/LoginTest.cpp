@@ -2,6 +2,9 @@
 // the kept password, the user lookup, and the faults of shared IDs and incomplete user rows.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -139,6 +142,24 @@ TEST_F(LoginTest, FirstStartProposesAdminWithTheHintAndEnterLogsIn)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
+TEST_F(LoginTest, BackgroundPictureIsTakenWhenItDecodesAndIgnoredWhenNot)
+{
+    QDir().mkpath(folder.filePath(QStringLiteral("Image")));
+    const QString file = folder.filePath(QStringLiteral("Image/loginbg.jpg"));
+    QFile broken(file);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    open();
+    EXPECT_TRUE(m_window->palette().brush(QPalette::Window).texture().isNull()) << "an undecodable picture changes nothing";
+
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(file, "JPG"));
+    open();
+    EXPECT_FALSE(m_window->palette().brush(QPalette::Window).texture().isNull());
+}
+
 TEST_F(LoginTest, TypingIntoTheIdMasksAndEmptiesTheHint)
 {
     open();
@@ -148,6 +169,22 @@ TEST_F(LoginTest, TypingIntoTheIdMasksAndEmptiesTheHint)
     EXPECT_EQ(QStringLiteral("ADMINX"), txtUser()->text()) << "typed letters become capitals";
     EXPECT_EQ(QString(), txtPass()->text());
     EXPECT_EQ(QLineEdit::Password, txtPass()->echoMode());
+}
+
+TEST_F(LoginTest, EnterAndDownInTheIdMoveToTheCheckBoxUpToThePassword)
+{
+    open();
+    txtUser()->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(txtUser(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chkSavePwd()->hasFocus());
+
+    txtUser()->setFocus();
+    QTest::keyClick(txtUser(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(txtPass()->hasFocus());
+    EXPECT_EQ(QStringLiteral("ADMIN"), txtUser()->text()) << "the keys type nothing";
 }
 
 TEST_F(LoginTest, TriesEmptyIdWrongTwiceThenTheThirdEndsTheProgram)
