@@ -1,0 +1,87 @@
+#include "controls/DUControlBase.h"
+
+#include <QApplication>
+
+#include "shell/KeyInjection.h"
+
+namespace {
+
+std::function<void()>& beepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+DUControlBase::DUControlBase(QWidget* parent) : QWidget(parent) {}
+
+void DUControlBase::SetAutoTab(bool value)
+{
+    m_autoTab = value;
+    recordPropertyChange(QStringLiteral("AutoTab"));
+}
+
+void DUControlBase::SetFocusEffect(bool value)
+{
+    m_focusEffect = value;
+    recordPropertyChange(QStringLiteral("FocusEffect"));
+}
+
+void DUControlBase::SetFocusEffectParam(quint32 bgr)
+{
+    m_focusEffectParam = bgr;
+    recordPropertyChange(QStringLiteral("FocusEffectParam"));
+}
+
+bool DUControlBase::TabStop() const
+{
+    return entryWidget()->focusPolicy() & Qt::TabFocus;
+}
+
+void DUControlBase::SetTabStop(bool value)
+{
+    // Without a tab stop the control still takes the focus by a click or SetFocus.
+    entryWidget()->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void DUControlBase::SetFocus()
+{
+    entryWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void DUControlBase::SetValueQuietly(const QString& value)
+{
+    ChangeGuard guard(*this);
+    writeValueQuietly(value);
+}
+
+void DUControlBase::setWarningBeep(std::function<void()> beep)
+{
+    beepHook() = std::move(beep);
+}
+
+void DUControlBase::WarningBeep()
+{
+    if (beepHook())
+        beepHook()();
+    else
+        QApplication::beep();
+}
+
+void DUControlBase::moveFocus(bool previous)
+{
+    SendTabKey(previous);
+}
+
+int DUControlBase::shiftStateOf(Qt::KeyboardModifiers modifiers)
+{
+    int shift = 0;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= 1;
+    if (modifiers & Qt::ControlModifier)
+        shift |= 2;
+    if (modifiers & Qt::AltModifier)
+        shift |= 4;
+    return shift;
+}

@@ -1,0 +1,121 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+/// What the system's own input controls (the text box, the coded list) share: the house focus
+/// settings (`AutoTab`, `FocusEffect`, `FocusEffectParam`), the members a host window gives every
+/// control (`Tag`, `TabStop`, `SetFocus`, the control-array `Index`, the got/lost-focus events), the
+/// record of property writes for the designer, and the change guard.
+///
+/// Change guard: while it is on, the control's text or selection is being set by the control itself
+/// (a reformat, a quiet load) and the control raises none of its change events. SetValueQuietly()
+/// is the one place where a host sets a value without events; a plain write (`Text`, `ListIndex`)
+/// raises the events as a user's edit does, because the host windows rely on that.
+///
+/// Key events of the subclasses carry the key by reference (`int& KeyAscii`): connect them with a
+/// direct connection (the default within the user-interface thread); a handler that sets the key to
+/// 0 switches the control's own handling of that key off where the control raises the event first.
+class DUControlBase : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoTab READ AutoTab WRITE SetAutoTab)
+    Q_PROPERTY(bool FocusEffect READ FocusEffect WRITE SetFocusEffect)
+    Q_PROPERTY(quint32 FocusEffectParam READ FocusEffectParam WRITE SetFocusEffectParam)
+    Q_PROPERTY(QString Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Index READ Index WRITE SetIndex)
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+
+public:
+    /// Default focus background, &HC0E0FF (a light orange), as &H00BBGGRR.
+    static constexpr quint32 kDefaultFocusEffectParam = 12640511;
+    static constexpr quint32 kWhite = 0xFFFFFF;
+
+    /// Enter and the arrow keys that the control's own rules name move the focus. Default true.
+    bool AutoTab() const { return m_autoTab; }
+    void SetAutoTab(bool value);
+    /// While focused, the entry part takes FocusEffectParam as background, and white after leaving.
+    /// Default false.
+    bool FocusEffect() const { return m_focusEffect; }
+    void SetFocusEffect(bool value);
+    /// Focus background as &H00BBGGRR. Default kDefaultFocusEffectParam.
+    quint32 FocusEffectParam() const { return m_focusEffectParam; }
+    void SetFocusEffectParam(quint32 bgr);
+
+    /// Free text of the host window (lookup boxes keep a record key here). Empty at first.
+    QString Tag() const { return m_tag; }
+    void SetTag(const QString& tag) { m_tag = tag; }
+    /// Position in the host's control array; -1 when the control is not an array member. Setting it
+    /// does not rename the control: the host names array members name + "_" + index itself.
+    int Index() const { return m_index; }
+    void SetIndex(int index) { m_index = index; }
+    /// Whether Tab (and the AutoTab moves) stop at the control. Default true.
+    bool TabStop() const;
+    void SetTabStop(bool value);
+    /// Gives the focus to the control's entry part.
+    void SetFocus();
+
+    /// Sets the control's value as data loaded by the host, without any change event and without
+    /// marking the control changed. What the value is depends on the control (see the subclass).
+    void SetValueQuietly(const QString& value);
+    /// The value as SetValueQuietly() takes it.
+    virtual QString Value() const = 0;
+
+    /// True while the control rewrites its own value (its change events are held back).
+    bool changeGuardOn() const { return m_changeGuard; }
+
+    /// The warning beep for refused keys. Tests replace it to count beeps; nullptr restores the
+    /// platform beep.
+    static void setWarningBeep(std::function<void()> beep);
+    static void WarningBeep();
+
+signals:
+    /// The entry part got the focus (after the control's own entering rules).
+    void GotFocus();
+    /// The entry part lost the focus (after the control's own leaving rules, so the host reads the
+    /// tidied value).
+    void LostFocus();
+    /// A property was written; the designer stores properties named here.
+    void PropertyChanged(const QString& name);
+
+protected:
+    explicit DUControlBase(QWidget* parent);
+
+    /// The inner widget that takes the focus and the keys.
+    virtual QWidget* entryWidget() const = 0;
+    /// Writes the value for SetValueQuietly(); runs with the change guard on.
+    virtual void writeValueQuietly(const QString& value) = 0;
+
+    /// Switches the change guard on for its lifetime (nesting keeps it on).
+    class ChangeGuard {
+    public:
+        explicit ChangeGuard(DUControlBase& control) : m_control(control), m_was(control.m_changeGuard)
+        {
+            m_control.m_changeGuard = true;
+        }
+        ~ChangeGuard() { m_control.m_changeGuard = m_was; }
+        ChangeGuard(const ChangeGuard&) = delete;
+        ChangeGuard& operator=(const ChangeGuard&) = delete;
+
+    private:
+        DUControlBase& m_control;
+        bool m_was;
+    };
+
+    void recordPropertyChange(const QString& name) { emit PropertyChanged(name); }
+
+    /// Sends Tab (or Shift+Tab) after the current key event has been handled.
+    static void moveFocus(bool previous);
+
+    /// The house key-event arguments: the platform key code and the shift state (1 Shift, 2 Ctrl,
+    /// 4 Alt).
+    static int shiftStateOf(Qt::KeyboardModifiers modifiers);
+
+private:
+    bool m_autoTab = true;
+    bool m_focusEffect = false;
+    quint32 m_focusEffectParam = kDefaultFocusEffectParam;
+    QString m_tag;
+    int m_index = -1;
+    bool m_changeGuard = false;
+};
