@@ -1,0 +1,768 @@
+#include "controls/DUText.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QValidator>
+
+#include "controls/DUControlColours.h"
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "core/DUTextFormat.h"
+#include "core/MduETC.h"
+#include "core/modMsgBox.h"
+#include "shell/KeyCodes.h"
+#include "shell/Twips.h"
+
+namespace {
+
+constexpr int kKeyDecimal = 110;     // decimal point of the numeric keypad
+constexpr int kKeyFullStop = 190;    // full stop of the main keyboard
+constexpr int kAsciiBack = 8;
+constexpr int kAsciiEnter = 13;
+constexpr int kAsciiMinus = 45;
+
+bool isAsciiLetter(int k)
+{
+    return (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
+}
+
+bool isAsciiDigit(int k)
+{
+    return k >= '0' && k <= '9';
+}
+
+/// The key code of a key event; the full stop and the keypad's decimal point have their own codes.
+int keyCodeOf(const QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Period)
+        return (event->modifiers() & Qt::KeypadModifier) ? kKeyDecimal : kKeyFullStop;
+    return KeyCodeOf(event);
+}
+
+/// The character a key press types, as the key-press rules see it: Enter 13, Backspace 8, Ctrl with
+/// a letter 1 to 26 (Ctrl+V is 22), else the typed character; 0 for a key that types nothing.
+int keyAsciiOf(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return kAsciiEnter;
+    if (key == Qt::Key_Backspace)
+        return kAsciiBack;
+    const auto mods = event->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key - Qt::Key_A + 1;
+    const QString text = event->text();
+    if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
+        return 0;
+    return text.at(0).unicode();
+}
+
+QString trimTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+/// Refuses an edit that brings into a box of kinds 1-5 a character that the kind cannot hold (a paste
+/// from the context menu, Shift+Insert, a drop). Only edits that add such characters are refused, so a
+/// text the host wrote by code stays editable.
+class DUTextPasteGuard final : public QValidator {
+public:
+    explicit DUTextPasteGuard(DUText& owner) : QValidator(&owner), m_owner(owner) {}
+    State validate(QString& input, int&) const override
+    {
+        if (m_writing || m_owner.changeGuardOn() || (!m_owner.isDigitKind() && m_owner.m_acceptType != 2))
+            return Acceptable;
+        if (foreignCount(input) <= foreignCount(m_lastText))
+            return Acceptable;
+        DUControlBase::WarningBeep();
+        return Invalid;
+    }
+    /// How many characters of text a box of the owner's kind cannot hold.
+    int foreignCount(const QString& text) const;
+
+    bool m_writing = false;
+    QString m_lastText;
+
+private:
+    DUText& m_owner;
+};
+
+/// The entry part: hands its keys, focus changes and clicks to the owning DUText's rules.
+class DUTextBox final : public QLineEdit {
+public:
+    explicit DUTextBox(DUText& owner) : QLineEdit(&owner), m_owner(owner), m_guard(new DUTextPasteGuard(owner))
+    {
+        setObjectName(QStringLiteral("txtBox"));
+        setValidator(m_guard);
+    }
+    DUTextPasteGuard& guard() { return *m_guard; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Key down: the box's own rules, then KeyDown. KeyCode 0 stops the key's editing action.
+        const bool keyCodeKept = m_owner.keyDownRules(event);
+        int keyAscii = keyAsciiOf(event);
+        if (keyAscii == 0) {
+            const bool arrowMoved = m_owner.AutoTab() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down);
+            if (keyCodeKept && !arrowMoved)
+                QLineEdit::keyPressEvent(event);
+            else
+                event->accept();
+            return;
+        }
+        // Key press: KeyPress, then the character rules on the character as the handler left it.
+        const int typed = keyAscii;
+        if (!m_owner.keyPressRules(event, keyAscii)) {
+            event->accept();
+            return;
+        }
+        if (keyAscii == typed) {
+            QLineEdit::keyPressEvent(event);
+        } else if (keyAscii == kAsciiBack) {
+            QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QLineEdit::keyPressEvent(&back);
+        } else {
+            QKeyEvent changed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(keyAscii)));
+            QLineEdit::keyPressEvent(&changed);
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyReleaseEvent(event);
+        m_owner.keyUpRules(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        // Composed input (Hangul) obeys the key filter of kinds 1-5 as typed keys do.
+        const QString commit = event->commitString();
+        if (!commit.isEmpty() && (m_owner.isDigitKind() || m_owner.m_acceptType == 2)) {
+            for (const QChar c : commit) {
+                const int k = c.unicode();
+                const bool ok = m_owner.m_acceptType == 2 ? isAsciiLetter(k) : isAsciiDigit(k);
+                if (!ok) {
+                    DUControlBase::WarningBeep();
+                    QInputMethodEvent dropped(event->preeditString(), event->attributes());
+                    QLineEdit::inputMethodEvent(&dropped);
+                    return;
+                }
+            }
+        }
+        QLineEdit::inputMethodEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+            m_owner.enterRules();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        // A context menu or another application taking the focus is no leaving.
+        if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+            m_owner.leaveRules();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseReleaseEvent(event);
+        emit m_owner.Click();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseDoubleClickEvent(event);
+        emit m_owner.DblClick();
+    }
+
+private:
+    DUText& m_owner;
+    DUTextPasteGuard* m_guard;
+};
+
+int DUTextPasteGuard::foreignCount(const QString& text) const
+{
+    const int kind = m_owner.m_acceptType;
+    int count = 0;
+    int points = 0;
+    for (const QChar c : text) {
+        const int k = c.unicode();
+        bool ok = false;
+        switch (kind) {
+        case 1:
+            ok = isAsciiDigit(k) || k == '-' || k == ',' || (k == '.' && m_owner.m_decPlace > 0 && ++points == 1);
+            break;
+        case 2: ok = isAsciiLetter(k); break;
+        case 3:
+        case 5: ok = isAsciiDigit(k) || k == '-'; break;
+        case 4: ok = isAsciiDigit(k) || k == ':'; break;
+        default: ok = true;
+        }
+        if (!ok)
+            ++count;
+    }
+    return count;
+}
+
+DUText::DUText(QWidget* parent) : DUControlBase(parent), m_txtBox(new DUTextBox(*this))
+{
+    setFocusProxy(m_txtBox);
+    setFocusPolicy(m_txtBox->focusPolicy());
+    m_txtBox->setFont(QFont(QStringLiteral("굴림"), 9.75));  // 9.75 pt, the house size
+    m_txtBox->setFrame(true);
+    connect(m_txtBox, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_txtBox->guard().m_lastText = text;
+        changeRule();
+    });
+    applyBackground(kWhite);
+    resize(Twips::toPixelsX(1215), Twips::toPixelsY(330));
+}
+
+QWidget* DUText::entryWidget() const
+{
+    return m_txtBox;
+}
+
+QString DUText::numberPattern(bool separators, int decimals) const
+{
+    return DUTextFormat::NumberPattern(separators, decimals);
+}
+
+// ---- Text and the change rule -------------------------------------------------------------------
+
+void DUText::writeBoxText(const QString& text)
+{
+    DUTextPasteGuard& guard = m_txtBox->guard();
+    const bool was = guard.m_writing;
+    guard.m_writing = true;
+    m_txtBox->setText(text);
+    guard.m_writing = was;
+}
+
+void DUText::changeRule()
+{
+    if (changeGuardOn())
+        return;
+    if (separatedNumber()) {
+        const QString text = m_txtBox->text();
+        const int s = m_txtBox->cursorPosition();
+        const QString pattern = numberPattern(true, m_decPlace);
+        // Surplus decimals are cut, never rounded: a digit typed among the decimals pushes the last out.
+        qsizetype excess = 0;
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        if (m_decPlace > 0 && point >= 0)
+            excess = text.size() - (point + 1) - m_decPlace;
+        QString shown;
+        if (excess > 0)
+            shown = DUTextFormat::FormatNumber(text.left(text.size() - excess), pattern);
+        else if (text == QLatin1String("-"))
+            shown = text;
+        else if (text != QLatin1String("-0"))
+            shown = DUTextFormat::FormatNumber(text, pattern);
+        else
+            shown = QLatin1Char('-') + DUTextFormat::FormatNumber(QStringLiteral("0"), pattern);
+        if (shown.contains(QLatin1Char('-'))) {
+            // "-" may be typed anywhere; it ends up once, in front.
+            shown.remove(QLatin1Char('-'));
+            shown.prepend(QLatin1Char('-'));
+        }
+        if (shown != text) {
+            qsizetype caret = s;
+            if (shown.size() > text.size())
+                caret = (point < 0 && m_decPlace > 0) ? s : s + 1;
+            else if (shown.size() < text.size())
+                caret = excess > 0 ? s : std::max<qsizetype>(0, s - 1);
+            {
+                ChangeGuard guard(*this);
+                writeBoxText(shown);
+            }
+            m_txtBox->setCursorPosition(int(caret));
+        }
+    }
+    m_bChanged = true;
+    emit Change();
+}
+
+QString DUText::Text() const
+{
+    if (separatedNumber())
+        return DUTextFormat::FormatNumber(m_txtBox->text(), numberPattern(false, m_decPlace));
+    return m_txtBox->text();
+}
+
+void DUText::SetText(const QString& value)
+{
+    writeBoxText(value);
+    if (separatedNumber())
+        writeBoxText(DUTextFormat::FormatNumber(m_txtBox->text(), numberPattern(true, m_decPlace)));
+    recordPropertyChange(QStringLiteral("Text"));
+}
+
+void DUText::writeValueQuietly(const QString& value)
+{
+    // As SetText() shows it, with the change guard on (set by the caller): no Change, no bChanged.
+    if (!separatedNumber()) {
+        writeBoxText(value);
+        return;
+    }
+    QString shown = value;
+    const qsizetype point = shown.indexOf(QLatin1Char('.'));
+    if (m_decPlace > 0 && point >= 0 && shown.size() - (point + 1) > m_decPlace)
+        shown.truncate(point + 1 + m_decPlace);
+    writeBoxText(DUTextFormat::FormatNumber(shown, numberPattern(true, m_decPlace)));
+}
+
+// ---- Keys ---------------------------------------------------------------------------------------
+
+bool DUText::keyDownRules(QKeyEvent* event)
+{
+    int keyCode = keyCodeOf(event);
+    int shift = shiftStateOf(event->modifiers());
+    if (keyCode == vbKeyDown && AutoTab())
+        moveFocus(false);
+    else if (keyCode == vbKeyUp && AutoTab())
+        moveFocus(true);
+    else if ((keyCode == kKeyDecimal || keyCode == kKeyFullStop) && m_decPlace > 0) {
+        // The caret goes just after the first "." (to the start without one).
+        const qsizetype point = m_txtBox->text().indexOf(QLatin1Char('.'));
+        m_txtBox->setCursorPosition(point < 0 ? 0 : int(point + 1));
+    }
+    emit KeyDown(keyCode, shift);
+    return keyCode != 0;
+}
+
+bool DUText::keyPressRules(QKeyEvent*, int& keyAscii)
+{
+    emit KeyPress(keyAscii);
+    int k = keyAscii;
+    const bool alwaysAllowed = k == kAsciiBack || k == kAsciiEnter || (k == kAsciiMinus && isNumberBox());
+    bool refused = false;
+    if (m_acceptType == 2)
+        refused = !alwaysAllowed && !isAsciiLetter(k);
+    else if (isDigitKind())
+        refused = !alwaysAllowed && !isAsciiDigit(k);
+    if (refused) {
+        keyAscii = 0;
+        WarningBeep();
+        return false;
+    }
+    if (k == 0)
+        return false;  // swallowed by the host's handler
+    if (!isDigitKind() && k < 0x10000) {
+        if (m_convertCase == 1)
+            k = QChar(char16_t(k)).toUpper().unicode();
+        else if (m_convertCase == 2)
+            k = QChar(char16_t(k)).toLower().unicode();
+    }
+    if (k == kAsciiEnter) {
+        keyAscii = 0;
+        if (AutoTab())
+            moveFocus(false);
+        return false;
+    }
+    keyAscii = k;
+    return true;
+}
+
+void DUText::keyUpRules(QKeyEvent* event)
+{
+    int keyCode = keyCodeOf(event);
+    int shift = shiftStateOf(event->modifiers());
+    emit KeyUp(keyCode, shift);
+    const QString text = m_txtBox->text();
+    if (m_maxLength > 0 && !text.isEmpty() && LenByte(text) > m_maxLength) {
+        writeBoxText(DUTextFormat::CutToBytes(text, m_maxLength));
+        m_txtBox->setCursorPosition(int(m_txtBox->text().size()));
+    }
+}
+
+// ---- Entering and leaving -----------------------------------------------------------------------
+
+void DUText::enterRules()
+{
+    m_bChanged = false;
+    if (FocusEffect())
+        applyBackground(FocusEffectParam());
+    if (m_edgeFocus) {
+        m_currentEdgeWidth = m_edgeWidth + 1;
+        m_currentEdgeColor = m_edgeFocusColor;
+        layoutBox();
+    }
+    // Caret at the start and the whole text selected, so that typing replaces it.
+    const int length = int(m_txtBox->text().size());
+    m_txtBox->setSelection(length, -length);
+    if (m_imeMode != m_savedIMEMode)
+        applyIMEMode(m_savedIMEMode);
+    emit GotFocus();
+}
+
+void DUText::leaveRules()
+{
+    if (FocusEffect())
+        applyBackground(kWhite);
+    if (m_edgeFocus) {
+        m_currentEdgeWidth = m_edgeWidth;
+        m_currentEdgeColor = m_edgeColor;
+        layoutBox();
+    }
+    writeBoxText(trimTrailingBlanks(m_txtBox->text()));
+    if (isNumberBox()) {
+        if (DUTextFormat::LeadingValue(m_txtBox->text()) == 0)
+            writeBoxText(QStringLiteral("0"));
+    } else {
+        const QString text = m_txtBox->text();
+        if (!text.isEmpty()) {
+            if (m_acceptType == 3)
+                writeBoxText(DUTextFormat::FormatTelNo(text));
+            else if (m_acceptType == 4)
+                writeBoxText(DUTextFormat::FormatTime(text));
+            else if (m_acceptType == 5)
+                writeBoxText(DUTextFormat::TenDigitGroup(text));
+        }
+        const QString tidy = m_txtBox->text();
+        const int bytes = tidy.isEmpty() ? 0 : LenByte(tidy);
+        if (m_maxLength > 0 && bytes > m_maxLength) {
+            MsgInfo(QStringLiteral("최대 입력 길이를 초과하였습니다. 입력된 자료는 길이에 맞게 자동으로 짤립니다.")
+                        + QStringLiteral("\r\n\r\n현재 입력된 길이는 ") + QString::number(bytes)
+                        + QStringLiteral(" 이며, 최대입력 길이는 ") + QString::number(m_maxLength)
+                        + QStringLiteral(" 입니다.\r\n(한글은 한 글자당 길이가 2입니다.)"),
+                    QStringLiteral("입력길이 초과"));
+            writeBoxText(DUTextFormat::CutToBytes(tidy, m_maxLength));
+        }
+    }
+    m_savedIMEMode = m_imeMode;
+    emit LostFocus();
+}
+
+// ---- Properties ---------------------------------------------------------------------------------
+
+bool DUText::Enabled() const
+{
+    return m_txtBox->isEnabled();
+}
+
+void DUText::SetEnabled(bool value)
+{
+    m_txtBox->setEnabled(value);
+    applyBackground(value ? kWhite : kDisabledBackColor);
+    recordPropertyChange(QStringLiteral("Enabled"));
+}
+
+void DUText::applyBackground(quint32 bgr)
+{
+    m_backColor = bgr;
+    m_surfaceColor = bgr;
+    DUControlColours::apply(m_txtBox, bgr, m_foreColor);
+    update();
+}
+
+void DUText::SetForeColor(quint32 bgr)
+{
+    m_foreColor = bgr;
+    DUControlColours::apply(m_txtBox, m_backColor, bgr);
+    recordPropertyChange(QStringLiteral("ForeColor"));
+}
+
+void DUText::SetBackColor(quint32 bgr)
+{
+    m_backColor = bgr;
+    DUControlColours::apply(m_txtBox, bgr, m_foreColor);
+    recordPropertyChange(QStringLiteral("BackColor"));
+}
+
+void DUText::SetAcceptType(int value)
+{
+    m_acceptType = value;
+    // Built in code rather than loaded, a number box is right-aligned as soon as it becomes one.
+    m_txtBox->setAlignment((value == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    recordPropertyChange(QStringLiteral("AcceptType"));
+}
+
+void DUText::SetConvertCase(int value)
+{
+    m_convertCase = value;
+    recordPropertyChange(QStringLiteral("ConvertCase"));
+}
+
+void DUText::SetShowSeparate(bool value)
+{
+    m_showSeparate = value;
+    if (isNumberBox() && DUTextFormat::IsNumber(m_txtBox->text()))
+        writeBoxText(DUTextFormat::FormatNumber(m_txtBox->text(), numberPattern(value, 0)));
+    recordPropertyChange(QStringLiteral("ShowSeparate"));
+}
+
+void DUText::SetDecPlace(int value)
+{
+    if (value < 0) {
+        // One OK button, no icon, the application title.
+        messageService().showMessage(
+            MessageRequest{QStringLiteral("음수는 설정할 수 없습니다."), g_sAppTitle, MsgIcon::None, MsgButtons::Ok, vbOK});
+        value = 0;
+    }
+    m_decPlace = value;
+    recordPropertyChange(QStringLiteral("DecPlace"));
+}
+
+void DUText::SetMaxLength(int value)
+{
+    // The limit is counted in bytes by the key-up and leaving rules; the line edit's own character
+    // limit stays off, so that a longer text written by code reaches the leaving rule whole.
+    m_maxLength = std::max(0, value);
+    recordPropertyChange(QStringLiteral("MaxLength"));
+}
+
+bool DUText::Locked() const
+{
+    return m_txtBox->isReadOnly();
+}
+
+void DUText::SetLocked(bool value)
+{
+    m_txtBox->setReadOnly(value);
+    recordPropertyChange(QStringLiteral("Locked"));
+}
+
+void DUText::SetbChanged(bool)
+{
+    throw AppError(382, QStringLiteral("Set not supported at runtime"));
+}
+
+void DUText::applyIMEMode(int mode)
+{
+    m_imeMode = mode;
+    // Applications cannot switch the Hangul input mode of the input method here: 3 disables the
+    // input method, 2 asks for Latin input, the others leave it on.
+    m_txtBox->setAttribute(Qt::WA_InputMethodEnabled, mode != 3);
+    m_txtBox->setInputMethodHints(mode == 2 ? Qt::ImhPreferLatin : Qt::ImhNone);
+}
+
+void DUText::SetIMEMode(int value)
+{
+    applyIMEMode(value);
+    m_savedIMEMode = value;
+    recordPropertyChange(QStringLiteral("IMEMode"));
+}
+
+void DUText::SetPasswordChar(const QString& value)
+{
+    m_passwordChar = value.left(1);
+    if (m_passwordChar.isEmpty()) {
+        m_txtBox->setEchoMode(QLineEdit::Normal);
+        m_txtBox->setStyleSheet(QString());
+    } else {
+        m_txtBox->setEchoMode(QLineEdit::Password);
+        m_txtBox->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                                    .arg(m_passwordChar.at(0).unicode()));
+    }
+    recordPropertyChange(QStringLiteral("PasswordChar"));
+}
+
+QString DUText::FormatTime(const QString& sTime) const
+{
+    return DUTextFormat::FormatTime(sTime);
+}
+
+QFont DUText::Font() const
+{
+    return m_txtBox->font();
+}
+
+void DUText::SetFont(const QFont& font)
+{
+    m_txtBox->setFont(font);
+    recordPropertyChange(QStringLiteral("Font"));
+}
+
+void DUText::SetAppearance(int value)
+{
+    m_appearance = value;
+    showEdgeLines();
+    recordPropertyChange(QStringLiteral("Appearance"));
+}
+
+void DUText::SetBorderStyle(int value)
+{
+    m_borderStyle = value;
+    m_txtBox->setFrame(value != 0);
+    showEdgeLines();
+    recordPropertyChange(QStringLiteral("BorderStyle"));
+}
+
+void DUText::SetTopMagin(int twips)
+{
+    m_topMagin = twips;
+    layoutBox();
+    recordPropertyChange(QStringLiteral("TopMagin"));
+}
+
+int DUText::SelStart() const
+{
+    return m_txtBox->hasSelectedText() ? m_txtBox->selectionStart() : m_txtBox->cursorPosition();
+}
+
+void DUText::SetSelStart(int value)
+{
+    m_txtBox->setCursorPosition(value);
+}
+
+void DUText::SetEdgeWidth(int pixels)
+{
+    m_edgeWidth = pixels;
+    m_currentEdgeWidth = pixels;
+    layoutBox();
+    recordPropertyChange(QStringLiteral("EdgeWidth"));
+}
+
+void DUText::SetEdgeColor(quint32 bgr)
+{
+    m_edgeColor = bgr;
+    m_currentEdgeColor = bgr;
+    update();
+    recordPropertyChange(QStringLiteral("EdgeColor"));
+}
+
+void DUText::SetEdgeFocus(bool value)
+{
+    m_edgeFocus = value;
+    recordPropertyChange(QStringLiteral("EdgeFocus"));
+}
+
+void DUText::SetEdgeFocusColor(quint32 bgr)
+{
+    m_edgeFocusColor = bgr;
+    recordPropertyChange(QStringLiteral("EdgeFocusColor"));
+}
+
+// ---- Layout and edges ---------------------------------------------------------------------------
+
+void DUText::showEdgeLines()
+{
+    m_edgeLinesVisible = m_borderStyle == 0 && m_appearance == 0;
+    update();
+}
+
+void DUText::layoutBox()
+{
+    const bool flat = m_borderStyle == 0 && m_appearance == 0;
+    const int inset = flat ? m_currentEdgeWidth : 0;  // one pixel of inset per pixel of line
+    const int margin = Twips::toPixelsY(m_topMagin);
+    const int top = height() >= 2 * margin ? inset + margin : 0;
+    if (top > 0)
+        m_surfaceColor = kWhite;
+    m_txtBox->setGeometry(inset, top, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * top));
+    update();
+}
+
+void DUText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutBox();
+}
+
+void DUText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DUControlColours::resolve(m_surfaceColor));
+    if (!m_edgeLinesVisible)
+        return;
+    const int w = m_currentEdgeWidth;
+    const int p = w == 1 ? 0 : 1;
+    const int q = w == 1 ? 1 : w - 1;
+    painter.setPen(QPen(DUControlColours::resolve(m_currentEdgeColor), w));
+    const int W = width();
+    const int H = height();
+    painter.drawLine(0, p, W, p);
+    painter.drawLine(0, H - q, W, H - q);
+    painter.drawLine(p, 0, p, H);
+    painter.drawLine(W - q, 0, W - q, H);
+}
+
+// ---- Design-time settings -----------------------------------------------------------------------
+
+void DUText::ReadProperties(const QVariantMap& stored)
+{
+    const auto value = [&stored](const char* key, const QVariant& fallback) {
+        return stored.value(QString::fromLatin1(key), fallback);
+    };
+    m_txtBox->setEnabled(value("Enabled", true).toBool());  // the background stays as it is
+    m_foreColor = value("ForeColor", 0x80000008u).toUInt();
+    writeBoxText(value("Text", QString()).toString());
+    m_convertCase = value("ConvertCase", 0).toInt();
+    m_acceptType = value("AcceptType", 0).toInt();
+    m_showSeparate = value("ShowSeparate", false).toBool();
+    m_maxLength = std::max(0, value("MaxLength", 0).toInt());
+
+    m_txtBox->setAlignment((m_acceptType == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (m_acceptType == 1 && m_txtBox->text().isEmpty())
+        writeBoxText(QStringLiteral("0"));
+    if (m_acceptType == 1 && DUTextFormat::IsNumber(m_txtBox->text()))
+        writeBoxText(DUTextFormat::FormatNumber(m_txtBox->text(), numberPattern(m_showSeparate, 0)));
+
+    m_txtBox->setReadOnly(value("Locked", false).toBool());
+    m_backColor = value("BackColor", kWhite).toUInt();
+    m_surfaceColor = m_backColor;
+    DUControlColours::apply(m_txtBox, m_backColor, m_foreColor);
+    m_bChanged = value("bChanged", false).toBool();
+    applyIMEMode(value("IMEMode", 0).toInt());
+    m_decPlace = value("DecPlace", 0).toInt();  // as stored, without the negative check
+    const QString passwordChar = value("PasswordChar", QString()).toString();
+    if (!passwordChar.isEmpty())
+        SetPasswordChar(passwordChar);
+    SetAutoTab(value("AutoTab", true).toBool());
+    m_appearance = value("Appearance", 1).toInt();
+    if (stored.contains(QStringLiteral("Font")))
+        m_txtBox->setFont(stored.value(QStringLiteral("Font")).value<QFont>());
+    SetFocusEffect(value("FocusEffect", false).toBool());
+    SetFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
+    m_borderStyle = value("BorderStyle", 1).toInt();
+    m_txtBox->setFrame(m_borderStyle != 0);
+    m_topMagin = value("TopMagin", 0).toInt();
+    m_savedIMEMode = m_imeMode;
+
+    m_edgeWidth = value("EdgeWidth", 1).toInt();
+    m_edgeColor = value("EdgeColor", 16777215.0).toUInt();
+    m_edgeFocus = value("EdgeFocus", false).toBool();
+    m_edgeFocusColor = value("EdgeFocusColor", 16777215.0).toUInt();
+    m_currentEdgeWidth = m_edgeWidth;
+    m_currentEdgeColor = m_edgeColor;
+    layoutBox();
+}
+
+QVariantMap DUText::WriteProperties() const
+{
+    QVariantMap out;
+    const auto put = [&out](const char* key, const QVariant& current, const QVariant& fallback) {
+        if (current != fallback)
+            out.insert(QString::fromLatin1(key), current);
+    };
+    put("Enabled", Enabled(), true);
+    put("ForeColor", m_foreColor, 0x80000008u);
+    put("Text", m_txtBox->text(), QString());
+    put("ConvertCase", m_convertCase, 0);
+    put("AcceptType", m_acceptType, 0);
+    put("ShowSeparate", m_showSeparate, false);
+    put("MaxLength", m_maxLength, 0);
+    put("Locked", Locked(), false);
+    put("BackColor", m_backColor, kWhite);
+    put("bChanged", m_bChanged, false);
+    put("IMEMode", m_imeMode, 0);
+    put("DecPlace", m_decPlace, 0);
+    put("PasswordChar", m_passwordChar, QString());
+    put("AutoTab", AutoTab(), true);
+    put("Appearance", m_appearance, 1);
+    put("FocusEffect", FocusEffect(), false);
+    put("FocusEffectParam", FocusEffectParam(), kDefaultFocusEffectParam);
+    put("BorderStyle", m_borderStyle, 1);
+    put("TopMagin", m_topMagin, 0);
+    put("EdgeWidth", m_edgeWidth, 1);
+    put("EdgeColor", double(m_edgeColor), 16777215.0);
+    put("EdgeFocus", m_edgeFocus, false);
+    put("EdgeFocusColor", double(m_edgeFocusColor), 16777215.0);
+    return out;
+}
