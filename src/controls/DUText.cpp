@@ -7,57 +7,17 @@
 #include <QValidator>
 
 #include "controls/DUControlColours.h"
+#include "controls/DUTextBox.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/DUTextFormat.h"
 #include "core/MduETC.h"
 #include "core/modMsgBox.h"
+#include "shell/ImeMode.h"
 #include "shell/KeyCodes.h"
 #include "shell/Twips.h"
 
 namespace {
-
-constexpr int kKeyDecimal = 110;     // decimal point of the numeric keypad
-constexpr int kKeyFullStop = 190;    // full stop of the main keyboard
-constexpr int kAsciiBack = 8;
-constexpr int kAsciiEnter = 13;
-constexpr int kAsciiMinus = 45;
-
-bool isAsciiLetter(int k)
-{
-    return (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
-}
-
-bool isAsciiDigit(int k)
-{
-    return k >= '0' && k <= '9';
-}
-
-/// The key code of a key event; the full stop and the keypad's decimal point have their own codes.
-int keyCodeOf(const QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Period)
-        return (event->modifiers() & Qt::KeypadModifier) ? kKeyDecimal : kKeyFullStop;
-    return KeyCodeOf(event);
-}
-
-/// The character a key press types, as the key-press rules see it: Enter 13, Backspace 8, Ctrl with
-/// a letter 1 to 26 (Ctrl+V is 22), else the typed character; 0 for a key that types nothing.
-int keyAsciiOf(const QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return kAsciiEnter;
-    if (key == Qt::Key_Backspace)
-        return kAsciiBack;
-    const auto mods = event->modifiers();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
-        return key - Qt::Key_A + 1;
-    const QString text = event->text();
-    if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
-        return 0;
-    return text.at(0).unicode();
-}
 
 QString trimTrailingBlanks(QString text)
 {
@@ -68,146 +28,7 @@ QString trimTrailingBlanks(QString text)
 
 }  // namespace
 
-/// Refuses an edit that brings into a box of kinds 1-5 a character that the kind cannot hold (a paste
-/// from the context menu, Shift+Insert, a drop). Only edits that add such characters are refused, so a
-/// text the host wrote by code stays editable.
-class DUTextPasteGuard final : public QValidator {
-public:
-    explicit DUTextPasteGuard(DUText& owner) : QValidator(&owner), m_owner(owner) {}
-    State validate(QString& input, int&) const override
-    {
-        if (m_writing || m_owner.changeGuardOn() || (!m_owner.isDigitKind() && m_owner.m_acceptType != 2))
-            return Acceptable;
-        if (foreignCount(input) <= foreignCount(m_lastText))
-            return Acceptable;
-        DUControlBase::WarningBeep();
-        return Invalid;
-    }
-    /// How many characters of text a box of the owner's kind cannot hold.
-    int foreignCount(const QString& text) const;
-
-    bool m_writing = false;
-    QString m_lastText;
-
-private:
-    DUText& m_owner;
-};
-
-/// The entry part: hands its keys, focus changes and clicks to the owning DUText's rules.
-class DUTextBox final : public QLineEdit {
-public:
-    explicit DUTextBox(DUText& owner) : QLineEdit(&owner), m_owner(owner), m_guard(new DUTextPasteGuard(owner))
-    {
-        setObjectName(QStringLiteral("txtBox"));
-        setValidator(m_guard);
-    }
-    DUTextPasteGuard& guard() { return *m_guard; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        // Key down: the box's own rules, then KeyDown. KeyCode 0 stops the key's editing action.
-        const bool keyCodeKept = m_owner.keyDownRules(event);
-        int keyAscii = keyAsciiOf(event);
-        if (keyAscii == 0) {
-            const bool arrowMoved = m_owner.AutoTab() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down);
-            if (keyCodeKept && !arrowMoved)
-                QLineEdit::keyPressEvent(event);
-            else
-                event->accept();
-            return;
-        }
-        // Key press: KeyPress, then the character rules on the character as the handler left it.
-        const int typed = keyAscii;
-        if (!m_owner.keyPressRules(event, keyAscii)) {
-            event->accept();
-            return;
-        }
-        if (keyAscii == typed) {
-            QLineEdit::keyPressEvent(event);
-        } else if (keyAscii == kAsciiBack) {
-            QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QLineEdit::keyPressEvent(&back);
-        } else {
-            QKeyEvent changed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(keyAscii)));
-            QLineEdit::keyPressEvent(&changed);
-        }
-    }
-    void keyReleaseEvent(QKeyEvent* event) override
-    {
-        QLineEdit::keyReleaseEvent(event);
-        m_owner.keyUpRules(event);
-    }
-    void inputMethodEvent(QInputMethodEvent* event) override
-    {
-        // Composed input (Hangul) obeys the key filter of kinds 1-5 as typed keys do.
-        const QString commit = event->commitString();
-        if (!commit.isEmpty() && (m_owner.isDigitKind() || m_owner.m_acceptType == 2)) {
-            for (const QChar c : commit) {
-                const int k = c.unicode();
-                const bool ok = m_owner.m_acceptType == 2 ? isAsciiLetter(k) : isAsciiDigit(k);
-                if (!ok) {
-                    DUControlBase::WarningBeep();
-                    QInputMethodEvent dropped(event->preeditString(), event->attributes());
-                    QLineEdit::inputMethodEvent(&dropped);
-                    return;
-                }
-            }
-        }
-        QLineEdit::inputMethodEvent(event);
-    }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QLineEdit::focusInEvent(event);
-        if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-            m_owner.enterRules();
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        QLineEdit::focusOutEvent(event);
-        // A context menu or another application taking the focus is no leaving.
-        if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-            m_owner.leaveRules();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QLineEdit::mouseReleaseEvent(event);
-        emit m_owner.Click();
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        QLineEdit::mouseDoubleClickEvent(event);
-        emit m_owner.DblClick();
-    }
-
-private:
-    DUText& m_owner;
-    DUTextPasteGuard* m_guard;
-};
-
-int DUTextPasteGuard::foreignCount(const QString& text) const
-{
-    const int kind = m_owner.m_acceptType;
-    int count = 0;
-    int points = 0;
-    for (const QChar c : text) {
-        const int k = c.unicode();
-        bool ok = false;
-        switch (kind) {
-        case 1:
-            ok = isAsciiDigit(k) || k == '-' || k == ',' || (k == '.' && m_owner.m_decPlace > 0 && ++points == 1);
-            break;
-        case 2: ok = isAsciiLetter(k); break;
-        case 3:
-        case 5: ok = isAsciiDigit(k) || k == '-'; break;
-        case 4: ok = isAsciiDigit(k) || k == ':'; break;
-        default: ok = true;
-        }
-        if (!ok)
-            ++count;
-    }
-    return count;
-}
+using namespace DUTextKeys;
 
 DUText::DUText(QWidget* parent) : DUControlBase(parent), m_txtBox(new DUTextBox(*this))
 {
@@ -536,10 +357,7 @@ void DUText::SetbChanged(bool)
 void DUText::applyIMEMode(int mode)
 {
     m_imeMode = mode;
-    // Applications cannot switch the Hangul input mode of the input method here: 3 disables the
-    // input method, 2 asks for Latin input, the others leave it on.
-    m_txtBox->setAttribute(Qt::WA_InputMethodEnabled, mode != 3);
-    m_txtBox->setInputMethodHints(mode == 2 ? Qt::ImhPreferLatin : Qt::ImhNone);
+    SetImeMode(m_txtBox, static_cast<ImeMode>(mode));
 }
 
 void DUText::SetIMEMode(int value)
