@@ -91,6 +91,7 @@ DUCombo::DUCombo(QWidget* parent) : DUControlBase(parent), m_cmbMain(new DUCombo
     setFocusPolicy(m_cmbMain->focusPolicy());
     connect(m_cmbMain, &QComboBox::currentIndexChanged, this, &DUCombo::onSelectionChanged);
     resize(Twips::toPixelsX(1215), m_cmbMain->sizeHint().height());
+    placeList();
 }
 
 QWidget* DUCombo::entryWidget() const
@@ -101,7 +102,12 @@ QWidget* DUCombo::entryWidget() const
 void DUCombo::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The control is always exactly as high as the closed list.
+    placeList();
+}
+
+void DUCombo::placeList()
+{
+    // The list fills the width; the control is always exactly as high as the closed list.
     const int listHeight = m_cmbMain->sizeHint().height();
     m_cmbMain->setGeometry(0, 0, width(), listHeight);
     if (height() != listHeight)
@@ -310,7 +316,7 @@ QFont DUCombo::Font() const
 void DUCombo::SetFont(const QFont& font)
 {
     m_cmbMain->setFont(font);
-    resize(width(), m_cmbMain->sizeHint().height());
+    placeList();
     recordPropertyChange(QStringLiteral("Font"));
 }
 

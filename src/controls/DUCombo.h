@@ -115,6 +115,7 @@ protected:
 
 private:
     friend class DUComboList;
+    void placeList();
     void onSelectionChanged(int index);
     bool handleKeyDown(QKeyEvent* event);
     void enterList(Qt::FocusReason reason);

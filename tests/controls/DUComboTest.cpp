@@ -268,6 +268,20 @@ TEST_F(DUComboKeys, AutoShowItemOpensTheListOnEntering)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 1000));
 }
 
+TEST(DUComboListSize, WidthAndRowsOfTheDroppedPart)
+{
+    DUCombo combo;
+    for (int i = 0; i < 30; ++i)
+        combo.AddItem(QString::number(i));
+    auto* list = combo.findChild<QComboBox*>(QStringLiteral("cmbMain"));
+    combo.SetListSize(4500, 3000);
+    EXPECT_EQ(300, list->view()->minimumWidth()) << "4500 twips at 15 twips per pixel";
+    const int rows = list->maxVisibleItems();
+    combo.SetListSize(4500, 6000);
+    EXPECT_GT(list->maxVisibleItems(), rows) << "a taller list window shows more rows";
+    EXPECT_EQ(list->height(), combo.height()) << "the control is as high as the closed list";
+}
+
 TEST(DUComboSettings, DefaultsAreNotWrittenAndMissingKeysReadAsDefaults)
 {
     DUCombo combo;

@@ -497,6 +497,35 @@ TEST_F(DUTextWindow, ContainerMembersForControlArrays)
     EXPECT_TRUE(after->hasFocus()) << "Tab passes over a box without a tab stop";
 }
 
+TEST_F(DUTextWindow, FlatBoxShowsEdgeLinesThickerWhileFocused)
+{
+    EXPECT_TRUE(box->edgeLinesVisible()) << "the lines start shown, under the entry";
+    box->SetBorderStyle(0);
+    EXPECT_FALSE(box->edgeLinesVisible()) << "a box with the 3D look keeps them hidden";
+    box->SetAppearance(0);
+    EXPECT_TRUE(box->edgeLinesVisible());
+    box->SetEdgeWidth(2);
+    box->SetEdgeFocus(true);
+    box->SetEdgeFocusColor(0x0000FF);
+    EXPECT_EQ(2, txtBox()->x()) << "the entry sits inside the lines";
+    enter();
+    EXPECT_EQ(3, box->currentEdgeWidth());
+    EXPECT_EQ(3, txtBox()->x());
+    leave();
+    EXPECT_EQ(2, box->currentEdgeWidth());
+}
+
+TEST_F(DUTextWindow, PropertyWritesAreRecordedForTheDesigner)
+{
+    QStringList recorded;
+    QObject::connect(box, &DUText::PropertyChanged, box, [&](const QString& name) { recorded << name; });
+    box->SetDecPlace(-1);
+    box->SetText(QStringLiteral("a"));
+    box->SetSelStart(0);
+    box->SetMaxLength(5);
+    EXPECT_EQ((QStringList{"DecPlace", "Text", "MaxLength"}), recorded) << "all but SelStart, refused values too";
+}
+
 TEST(DUTextSettings, LoadingANumberBoxAndWritingOnlyChangedSettings)
 {
     DUText box;
