@@ -280,12 +280,13 @@ void DUCombo::writeValueQuietly(const QString& value)
 
 void DUCombo::applyColours(quint32 background)
 {
+    // The focus colours replace the list's background: BackColor reads them while they last.
+    m_backColor = background;
     DUControlColours::apply(m_cmbMain, background, m_foreColor);
 }
 
 void DUCombo::SetBackColor(quint32 bgr)
 {
-    m_backColor = bgr;
     applyColours(bgr);
     recordPropertyChange(QStringLiteral("BackColor"));
 }

@@ -255,6 +255,7 @@ TEST_F(DUComboKeys, FocusEffectColoursWhileFocused)
     after->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(QColor(Qt::white), list()->palette().color(QPalette::Button));
+    EXPECT_EQ(0xFFFFFFu, combo->BackColor()) << "white after leaving, whatever it was before";
     EXPECT_EQ(1, lost.count());
 }
 
