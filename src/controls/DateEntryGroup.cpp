@@ -191,6 +191,8 @@ void DateEntryGroup::openCalendar()
     else
         m_field->writeDateText(answer);
     const bool changed = m_field->shownText() != before;
+    // The picker has been the active window; the field's window takes the focus back.
+    window()->activateWindow();
     focusFieldQuietly();
     applyEnteringRule();
     if (changed)
