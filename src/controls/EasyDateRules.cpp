@@ -116,4 +116,14 @@ int CurrentHalfYearShortcut(const QDate& today)
     return today.month() <= 6 ? 20 : 21;
 }
 
+std::optional<double> PickerLeft(int showPosition, double boxLeft, double boxWidth, double pickerWidth)
+{
+    switch (showPosition) {
+    case 0: return boxLeft;
+    case 1: return boxLeft - (pickerWidth - boxWidth);
+    case 2: return boxLeft - (pickerWidth - boxWidth) / 2;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace EasyDateRules

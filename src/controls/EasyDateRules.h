@@ -37,4 +37,9 @@ std::optional<Period> Shift(int index, const Period& current);
 int CurrentQuarterShortcut(const QDate& today);
 int CurrentHalfYearShortcut(const QDate& today);
 
+/// Where the period box opens the picker: the picker's left edge for `showPosition` 0 (left edges
+/// aligned), 1 (right edges aligned) or 2 (centred on the period box), from the period box's left
+/// edge and the two widths, all in one unit. Nothing for any other value (the picker is not moved).
+std::optional<double> PickerLeft(int showPosition, double boxLeft, double boxWidth, double pickerWidth);
+
 }  // namespace EasyDateRules
