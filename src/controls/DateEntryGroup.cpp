@@ -49,6 +49,14 @@ QToolButton* innerButton(QWidget* parent, const QString& name)
     return button;
 }
 
+// The form a widget belongs to: its top-level window, or the MDI child window that holds it.
+const QWidget* formOf(const QWidget* widget)
+{
+    while (widget && !widget->isWindow() && !widget->inherits("QMdiSubWindow"))
+        widget = widget->parentWidget();
+    return widget;
+}
+
 bool isWindowFocusReason(Qt::FocusReason reason)
 {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
@@ -282,9 +290,9 @@ void DateEntryGroup::onFocusLeft(Qt::FocusReason reason)
     if (m_refocusing || isWindowFocusReason(reason))
         return;
     QWidget* newFocus = QApplication::focusWidget();
-    // Only a move to another control of the same window is a leaving; a window that closes or
-    // hides, or a focus taken away altogether, is not.
-    if (!newFocus || newFocus->window() != window() || !m_field->isVisible())
+    // Only a move to another control of the same form is a leaving; a form that closes or hides,
+    // another window or MDI child taking the focus, or a focus taken away altogether, is not.
+    if (!newFocus || formOf(newFocus) != formOf(m_field) || !m_field->isVisible())
         return;
     if (m_settings->FocusEffect)
         setFieldBackground(Qt::white);

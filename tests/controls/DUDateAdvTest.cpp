@@ -1,5 +1,6 @@
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QMdiArea>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -185,6 +186,27 @@ TEST_F(DUDateAdvTest, FocusEffectColoursTheFieldWhileFocused)
     EXPECT_EQ(colorFromBgr(0xC0E0FF), field()->palette().color(QPalette::Base));
     focus(m_after);
     EXPECT_EQ(QColor(Qt::white), field()->palette().color(QPalette::Base));
+}
+
+TEST(DateBoxFormsTest, AnotherMdiChildTakingTheFocusIsNoLeaving)
+{
+    QMdiArea area;
+    auto* first = new QWidget;
+    auto* box = new DUDateAdv(first);
+    auto* second = new QLineEdit;
+    area.addSubWindow(first);
+    area.addSubWindow(second);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    box->meDate()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->meDate()->hasFocus(); }, 1000));
+    box->meDate()->setText(QStringLiteral("2024-02-30"));
+
+    area.setActiveSubWindow(area.subWindowList().at(1));
+    second->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(QStringLiteral("2024-02-30"), box->Text());
 }
 
 // ---- spin arrows ----
