@@ -203,8 +203,9 @@ TEST(DateBoxFormsTest, AnotherMdiChildTakingTheFocusIsNoLeaving)
     ASSERT_TRUE(QTest::qWaitFor([box] { return box->meDate()->hasFocus(); }, 1000));
     box->meDate()->setText(QStringLiteral("2024-02-30"));
 
-    area.setActiveSubWindow(area.subWindowList().at(1));
+    // A click into the other child: the focus moves straight to its control.
     second->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(second->hasFocus());
     EXPECT_TRUE(testMessages().records().empty());
     EXPECT_EQ(QStringLiteral("2024-02-30"), box->Text());
 }
@@ -295,6 +296,25 @@ TEST_F(DUDateAdvTest, KeysStayInTheBoxWithoutAutoTabOrWhenTheHostSwallowsThem)
     QTest::keyClick(field(), Qt::Key_Down);
     settle();
     EXPECT_TRUE(field()->hasFocus());
+}
+
+TEST_F(DUDateAdvTest, HostKeyEventsCarryTheKeyCodesWindowsTestFor)
+{
+    m_box->setText(QStringLiteral("2024-05-01"));
+    m_box->setAutoTab(false);
+    QList<int> downs;
+    QList<int> presses;
+    QList<int> ups;
+    QObject::connect(m_box, &DUDateAdv::KeyDown, m_box, [&](int& code, int& shift) { downs << code << shift; });
+    QObject::connect(m_box, &DUDateAdv::KeyPress, m_box, [&](int& ascii) { presses << ascii; });
+    QObject::connect(m_box, &DUDateAdv::KeyUp, m_box, [&](int& code, int&) { ups << code; });
+    focus(field());
+    QTest::keyClick(field(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(field(), Qt::Key_Return);
+    QTest::keyClick(field(), Qt::Key_5);
+    EXPECT_EQ(QList<int>({40, 1, 13, 0, 53, 0}), downs);
+    EXPECT_EQ(QList<int>({13, '5'}), presses);
+    EXPECT_EQ(QList<int>({40, 13, 53}), ups);
 }
 
 TEST_F(DUDateAdvTest, ADigitOverwritesTheCharacterAtTheCaret)
