@@ -242,21 +242,28 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
     // Tab and Shift+Tab belong to the window's focus chain, not to the field's key events.
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
+    // KeyDown: the host's handler first; a code it set to 0 is not acted on (the character of the
+    // key, if any, still comes as KeyPress).
+    bool keyDownSwallowed = false;
     int code = VbKeyCode(*event);
     if (code != 0) {
         int shift = VbShiftState(*event);
         emit KeyDown(code, shift);
         if (code == 0)
-            return true;
-        if (m_settings->AutoTab && (code == kVbDown || code == kVbUp)) {
+            keyDownSwallowed = true;
+        else if (m_settings->AutoTab && (code == kVbDown || code == kVbUp)) {
             SendTabKey(code == kVbUp);
             return true;
         }
     }
     const QString text = event->text();
     if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
+        return keyDownSwallowed;
     const int original = text.at(0).unicode();
+    // Only printable characters, Backspace, Enter and Escape come as KeyPress (not Delete's 127).
+    const bool isCharacter = (original >= 32 && original != 127) || original == 8 || original == kVbEnter || original == 27;
+    if (!isCharacter)
+        return keyDownSwallowed;
     int ascii = original;
     emit KeyPress(ascii);
     if (ascii == 0)

@@ -290,12 +290,19 @@ TEST_F(DUDateAdvTest, KeysStayInTheBoxWithoutAutoTabOrWhenTheHostSwallowsThem)
 
     m_box->setAutoTab(true);
     QObject::connect(m_box, &DUDateAdv::KeyDown, m_box, [](int& keyCode, int&) {
-        if (keyCode == 40)
+        if (keyCode == 40 || keyCode == 46 || keyCode == 13)
             keyCode = 0;
     });
     QTest::keyClick(field(), Qt::Key_Down);
     settle();
     EXPECT_TRUE(field()->hasFocus());
+    field()->setCursorPosition(0);
+    QTest::keyClick(field(), Qt::Key_Delete);
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_box->Text()) << "the text part does not act on a zeroed key";
+    // Enter moves on its character (KeyPress), which a KeyDown handler does not stop.
+    QTest::keyClick(field(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(m_after->hasFocus());
 }
 
 TEST_F(DUDateAdvTest, HostKeyEventsCarryTheKeyCodesWindowsTestFor)
