@@ -286,6 +286,7 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
 
 void DateEntryGroup::onFocusEntered(Qt::FocusReason reason)
 {
+    m_fieldHasFocus = true;
     if (m_refocusing || isWindowFocusReason(reason))
         return;
     applyEnteringRule();
@@ -294,7 +295,11 @@ void DateEntryGroup::onFocusEntered(Qt::FocusReason reason)
 
 void DateEntryGroup::onFocusLeft(Qt::FocusReason reason)
 {
-    if (m_refocusing || isWindowFocusReason(reason))
+    // A field that loses a focus it never received (another field took it back at once) has
+    // nothing to check.
+    const bool hadFocus = m_fieldHasFocus;
+    m_fieldHasFocus = false;
+    if (!hadFocus || m_refocusing || isWindowFocusReason(reason))
         return;
     QWidget* newFocus = QApplication::focusWidget();
     // Only a move to another control of the same form is a leaving; a form that closes or hides,
@@ -307,9 +312,11 @@ void DateEntryGroup::onFocusLeft(Qt::FocusReason reason)
         emit fieldLeft(newFocus);
         return;
     }
-    DateText::ShowInvalidDateMessage();
+    // The focus comes back before the message, so that the message box, when it closes, returns
+    // the focus to this field and not to the control that was about to get it.
     const bool cancelled = m_cancelsMove && m_cancelsMove(newFocus);
     focusFieldQuietly();
+    DateText::ShowInvalidDateMessage();
     if (cancelled) {
         if (m_settings->FocusEffect)
             setFieldBackground(colorFromBgr(m_settings->FocusEffectParam));

@@ -112,6 +112,7 @@ private:
     QToolButton* m_calendar = nullptr;
     std::function<bool(QWidget*)> m_cancelsMove;
     bool m_refocusing = false;
+    bool m_fieldHasFocus = false;
 };
 
 /// Key codes and shift state of a key event as the host events carry them (Enter 13, Up 38,

@@ -162,6 +162,23 @@ TEST_F(DUDateAdvTest, LeavingAnEmptiedBox)
     EXPECT_EQ(today(), m_box->Text());
 }
 
+TEST_F(DUDateAdvTest, ClickingIntoAnotherEmptyDateBoxGivesOneMessageOnly)
+{
+    auto* second = new DUDateAdv(m_window.get());
+    m_layout->addWidget(second);
+    ASSERT_TRUE(QTest::qWaitFor([second] { return second->meDate()->isVisible(); }, 1000));
+    m_box->setText(QStringLiteral("2024-05-01"));
+    focus(field());
+    typeAt(5, QStringLiteral("13"));
+
+    // The second box loses a focus it never really had: it must not check its empty entry.
+    second->meDate()->setFocus(Qt::MouseFocusReason);
+    expectInvalidDateMessage(1);
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(today(), m_box->Text());
+    EXPECT_EQ(QString(), second->Text());
+}
+
 TEST_F(DUDateAdvTest, FocusEventsOfTheWholeControl)
 {
     QSignalSpy got(m_box, &DUDateAdv::GotFocus);
