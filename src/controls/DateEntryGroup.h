@@ -22,13 +22,14 @@ struct DateBoxSettings {
 /// One date part: the masked date field `meDate`, the up-down `udMvDay` (optional), the calendar
 /// button `cmdCaln` and the grey border (optional), with the rules every date part follows:
 /// - entering the field (focus colour; today's date for a field without a date unless AllowEmpty);
-/// - the entry check when the focus leaves the field or moves to the up-down or calendar button,
-///   with the invalid-date message and the focus back into the field;
+/// - the entry check when the focus leaves the field for another control of the same form (its
+///   window or MDI child; window activation does not count) and before the up-down or calendar
+///   button acts, with the invalid-date message and the focus back into the field;
 /// - the keys: the host events first (KeyDown, KeyPress, KeyUp, whose arguments the handler may
 ///   change, 0 switching the part's own handling off), then AutoTab moves and digit overwrite;
 /// - the up-down (`MoveDay`) and the calendar picker.
 /// Its objectName is given by the owner ("RectRound" or "RectRound_0"); the children are named
-/// `meDate`, `udMvDay`, `cmdCaln` with the owner's suffix.
+/// `meDate`, `udMvDay` (holding the arrows "Up" and "Down"), `cmdCaln` with the owner's suffix.
 class DateEntryGroup final : public QWidget {
     Q_OBJECT
 public:

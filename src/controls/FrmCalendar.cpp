@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "controls/DateText.h"
@@ -18,6 +19,7 @@ FrmCalendar::FrmCalendar(QWidget* parent)
     m_monthView->setObjectName(QStringLiteral("MonthView1"));
     m_monthView->setDateRange(DateText::MinDate(), DateText::MaxDate());
     m_monthView->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_monthView->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
     m_monthView->setFirstDayOfWeek(Qt::Sunday);
     m_monthView->setSelectedDate(Clock::today());
 
