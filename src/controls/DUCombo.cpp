@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "controls/ControlPropertyStore.h"
 #include "controls/DUControlColours.h"
 #include "core/AppError.h"
 #include "core/DUTextFormat.h"
@@ -361,10 +362,10 @@ void DUCombo::leaveList(Qt::FocusReason reason)
     emit LostFocus();
 }
 
-void DUCombo::ReadProperties(const QVariantMap& stored)
+void DUCombo::ReadProperties(const ControlPropertyStore& stored)
 {
     const auto value = [&stored](const char* key, const QVariant& fallback) {
-        return stored.value(QString::fromLatin1(key), fallback);
+        return stored.read(QString::fromLatin1(key), fallback);
     };
     m_borderStyle = qint16(value("BorderStyle", 0).toInt());
     SetAutoTab(value("AutoTab", true).toBool());
@@ -374,18 +375,16 @@ void DUCombo::ReadProperties(const QVariantMap& stored)
     applyColours(m_backColor);
     m_cmbMain->setEnabled(value("Enabled", true).toBool());
     if (stored.contains(QStringLiteral("Font")))
-        SetFont(stored.value(QStringLiteral("Font")).value<QFont>());
+        SetFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
     m_backStyle = qint16(value("BackStyle", 0).toInt());
     SetFocusEffect(value("FocusEffect", false).toBool());
     SetFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
 }
 
-QVariantMap DUCombo::WriteProperties() const
+void DUCombo::WriteProperties(ControlPropertyStore& out) const
 {
-    QVariantMap out;
     const auto put = [&out](const char* key, const QVariant& current, const QVariant& fallback) {
-        if (current != fallback)
-            out.insert(QString::fromLatin1(key), current);
+        out.write(QString::fromLatin1(key), current, fallback);
     };
     put("BorderStyle", m_borderStyle, qint16(0));
     put("ListIndex", ListIndex(), 0);
@@ -399,5 +398,4 @@ QVariantMap DUCombo::WriteProperties() const
     put("BackStyle", m_backStyle, qint16(0));
     put("FocusEffect", FocusEffect(), false);
     put("FocusEffectParam", FocusEffectParam(), kDefaultFocusEffectParam);
-    return out;
 }

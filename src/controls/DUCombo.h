@@ -2,10 +2,10 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include "controls/DUControlBase.h"
 
+class ControlPropertyStore;
 class QComboBox;
 
 /// The coded list box: a pick-only drop-down list whose items carry, besides the shown text, a hidden
@@ -93,9 +93,9 @@ public:
 
     /// Design-time settings as the designer stores them: keys missing from stored read as their
     /// defaults ("ListIndex", "Text" and "Text2" are never read: the list starts empty).
-    void ReadProperties(const QVariantMap& stored);
-    /// The settings that differ from their defaults, under their keys.
-    QVariantMap WriteProperties() const;
+    void ReadProperties(const ControlPropertyStore& stored);
+    /// Writes every setting; the store keeps only those that differ from their defaults.
+    void WriteProperties(ControlPropertyStore& store) const;
 
     QString Value() const override { return Text2(); }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QValidator>
 
+#include "controls/ControlPropertyStore.h"
 #include "controls/DUControlColours.h"
 #include "controls/DUTextBox.h"
 #include "core/AppError.h"
@@ -503,10 +504,10 @@ void DUText::paintEvent(QPaintEvent*)
 
 // ---- Design-time settings -----------------------------------------------------------------------
 
-void DUText::ReadProperties(const QVariantMap& stored)
+void DUText::ReadProperties(const ControlPropertyStore& stored)
 {
     const auto value = [&stored](const char* key, const QVariant& fallback) {
-        return stored.value(QString::fromLatin1(key), fallback);
+        return stored.read(QString::fromLatin1(key), fallback);
     };
     m_txtBox->setEnabled(value("Enabled", true).toBool());  // the background stays as it is
     m_foreColor = value("ForeColor", 0x80000008u).toUInt();
@@ -535,7 +536,7 @@ void DUText::ReadProperties(const QVariantMap& stored)
     SetAutoTab(value("AutoTab", true).toBool());
     m_appearance = value("Appearance", 1).toInt();
     if (stored.contains(QStringLiteral("Font")))
-        m_txtBox->setFont(stored.value(QStringLiteral("Font")).value<QFont>());
+        m_txtBox->setFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
     SetFocusEffect(value("FocusEffect", false).toBool());
     SetFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
     m_borderStyle = value("BorderStyle", 1).toInt();
@@ -552,12 +553,10 @@ void DUText::ReadProperties(const QVariantMap& stored)
     layoutBox();
 }
 
-QVariantMap DUText::WriteProperties() const
+void DUText::WriteProperties(ControlPropertyStore& out) const
 {
-    QVariantMap out;
     const auto put = [&out](const char* key, const QVariant& current, const QVariant& fallback) {
-        if (current != fallback)
-            out.insert(QString::fromLatin1(key), current);
+        out.write(QString::fromLatin1(key), current, fallback);
     };
     put("Enabled", Enabled(), true);
     put("ForeColor", m_foreColor, 0x80000008u);
@@ -582,5 +581,4 @@ QVariantMap DUText::WriteProperties() const
     put("EdgeColor", double(m_edgeColor), 16777215.0);
     put("EdgeFocus", m_edgeFocus, false);
     put("EdgeFocusColor", double(m_edgeFocusColor), 16777215.0);
-    return out;
 }

@@ -1,10 +1,10 @@
 #pragma once
 #include <QFont>
 #include <QString>
-#include <QVariantMap>
 
 #include "controls/DUControlBase.h"
 
+class ControlPropertyStore;
 class QLineEdit;
 class DUTextBox;
 
@@ -130,9 +130,9 @@ public:
     /// Design-time settings: loads the stored keys in their order, a missing key reading as its
     /// default, with the loading steps between them (alignment, "0" in an empty number box, the
     /// whole-number format, the stored `bChanged`).
-    void ReadProperties(const QVariantMap& stored);
-    /// The settings that differ from their defaults, under their keys.
-    QVariantMap WriteProperties() const;
+    void ReadProperties(const ControlPropertyStore& stored);
+    /// Writes every setting; the store keeps only those that differ from their defaults.
+    void WriteProperties(ControlPropertyStore& store) const;
 
     /// The value for SetValueQuietly(): Text(). The quiet write shows the value as SetText() would,
     /// without `Change` and without touching `bChanged`.

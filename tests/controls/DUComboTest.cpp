@@ -7,10 +7,20 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "controls/ControlPropertyStore.h"
 #include "controls/DUCombo.h"
 #include "core/AppError.h"
 
 namespace {
+
+/// A property store holding the given keys, as the designer left it.
+ControlPropertyStore storeOf(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    ControlPropertyStore store;
+    for (const auto& [key, value] : values)
+        store.write(QString::fromLatin1(key), value, QVariant());
+    return store;
+}
 
 struct DatumCase {
     const char* name;
@@ -291,16 +301,19 @@ TEST(DUComboSettings, DefaultsAreNotWrittenAndMissingKeysReadAsDefaults)
     EXPECT_FALSE(combo.FocusEffect());
     EXPECT_EQ(12640511u, combo.FocusEffectParam());
     // A new list has no selection (-1) and no text, which differ from the stored defaults 0 and "cmbMain".
-    const QVariantMap written = combo.WriteProperties();
+    ControlPropertyStore written;
+    combo.WriteProperties(written);
     EXPECT_FALSE(written.contains(QStringLiteral("AutoTab")));
     EXPECT_FALSE(written.contains(QStringLiteral("FocusEffectParam")));
 
     DUCombo loaded;
-    loaded.ReadProperties({{QStringLiteral("AutoTab"), false}, {QStringLiteral("FocusEffect"), true}});
+    loaded.ReadProperties(storeOf({{"AutoTab", false}, {"FocusEffect", true}}));
     EXPECT_FALSE(loaded.AutoTab());
     EXPECT_TRUE(loaded.FocusEffect());
     EXPECT_TRUE(loaded.AutoShowItem());
-    EXPECT_EQ(QVariant(false), loaded.WriteProperties().value(QStringLiteral("AutoTab")));
+    ControlPropertyStore rewritten;
+    loaded.WriteProperties(rewritten);
+    EXPECT_EQ(QVariant(false), rewritten.read(QStringLiteral("AutoTab"), true));
 }
 
 }  // namespace

@@ -7,11 +7,21 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "controls/ControlPropertyStore.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
+
+/// A property store holding the given keys, as the designer left it.
+ControlPropertyStore storeOf(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    ControlPropertyStore store;
+    for (const auto& [key, value] : values)
+        store.write(QString::fromLatin1(key), value, QVariant());
+    return store;
+}
 
 const QString kLengthMessage =
     QStringLiteral("최대 입력 길이를 초과하였습니다. 입력된 자료는 길이에 맞게 자동으로 짤립니다.\r\n\r\n"
@@ -399,7 +409,7 @@ TEST_F(DUTextWindow, EventsComeInTheHouseOrder)
 TEST_F(DUTextWindow, ChangedFlagFollowsEnteringAndTyping)
 {
     DUText loaded(&window);
-    loaded.ReadProperties({{QStringLiteral("bChanged"), true}});
+    loaded.ReadProperties(storeOf({{"bChanged", true}}));
     EXPECT_TRUE(loaded.bChanged()) << "a loaded box reports the stored flag until entered";
     EXPECT_THROW(loaded.SetbChanged(false), AppError);
     EXPECT_TRUE(loaded.bChanged());
@@ -529,24 +539,27 @@ TEST_F(DUTextWindow, PropertyWritesAreRecordedForTheDesigner)
 TEST(DUTextSettings, LoadingANumberBoxAndWritingOnlyChangedSettings)
 {
     DUText box;
-    box.ReadProperties({{QStringLiteral("AcceptType"), 1}, {QStringLiteral("ShowSeparate"), true}});
+    box.ReadProperties(storeOf({{"AcceptType", 1}, {"ShowSeparate", true}}));
     EXPECT_EQ(QStringLiteral("0"), box.findChild<QLineEdit*>(QStringLiteral("txtBox"))->text());
     EXPECT_TRUE(box.findChild<QLineEdit*>(QStringLiteral("txtBox"))->alignment() & Qt::AlignRight);
     EXPECT_FALSE(box.bChanged()) << "a missing bChanged reads as false even after the load's text writes";
 
     DUText stored;
-    stored.ReadProperties({{QStringLiteral("AcceptType"), 1}, {QStringLiteral("Text"), QStringLiteral("1234.7")},
-                           {QStringLiteral("DecPlace"), 2}, {QStringLiteral("ShowSeparate"), true}});
+    stored.ReadProperties(
+        storeOf({{"AcceptType", 1}, {"Text", QStringLiteral("1234.7")}, {"DecPlace", 2}, {"ShowSeparate", true}}));
     EXPECT_EQ(QStringLiteral("1,235"), stored.findChild<QLineEdit*>(QStringLiteral("txtBox"))->text())
         << "the load formats a whole number before DecPlace is read";
 
-    const QVariantMap written = box.WriteProperties();
-    EXPECT_EQ(QVariant(1), written.value(QStringLiteral("AcceptType")));
-    EXPECT_EQ(QVariant(QStringLiteral("0")), written.value(QStringLiteral("Text")));
+    ControlPropertyStore written;
+    box.WriteProperties(written);
+    EXPECT_EQ(QVariant(1), written.read(QStringLiteral("AcceptType"), 0));
+    EXPECT_EQ(QVariant(QStringLiteral("0")), written.read(QStringLiteral("Text"), QString()));
     EXPECT_FALSE(written.contains(QStringLiteral("AutoTab")));
     EXPECT_FALSE(written.contains(QStringLiteral("MaxLength")));
     DUText fresh;
-    EXPECT_TRUE(fresh.WriteProperties().isEmpty()) << "a new box differs from no default";
+    ControlPropertyStore freshStore;
+    fresh.WriteProperties(freshStore);
+    EXPECT_EQ(QStringList(), freshStore.keys()) << "a new box differs from no default";
 }
 
 TEST(DUTextFormatTime, TheTimeRuleIsOpenToCallers)
