@@ -67,12 +67,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         QComboBox::focusInEvent(event);
-        m_owner.enterList(event->reason());
+        m_owner.entryFocusIn(event->reason());
     }
     void focusOutEvent(QFocusEvent* event) override
     {
         QComboBox::focusOutEvent(event);
-        m_owner.leaveList(event->reason());
+        m_owner.entryFocusOut(event->reason());
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
@@ -336,11 +336,8 @@ bool DUCombo::handleKeyDown(QKeyEvent* event)
     return false;
 }
 
-void DUCombo::enterList(Qt::FocusReason reason)
+void DUCombo::onEntering()
 {
-    // Closing the drop-down or returning to the window is no entering.
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-        return;
     if (FocusEffect())
         applyColours(FocusEffectParam());
     if (m_autoShowItem) {
@@ -350,16 +347,12 @@ void DUCombo::enterList(Qt::FocusReason reason)
                 list->showPopup();
         });
     }
-    emit GotFocus();
 }
 
-void DUCombo::leaveList(Qt::FocusReason reason)
+void DUCombo::onLeaving()
 {
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-        return;
     if (FocusEffect())
         applyColours(kWhite);
-    emit LostFocus();
 }
 
 void DUCombo::ReadProperties(const ControlPropertyStore& stored)

@@ -111,6 +111,8 @@ signals:
 protected:
     QWidget* entryWidget() const override;
     void writeValueQuietly(const QString& value) override;
+    void onEntering() override;
+    void onLeaving() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -118,8 +120,6 @@ private:
     void placeList();
     void onSelectionChanged(int index);
     bool handleKeyDown(QKeyEvent* event);
-    void enterList(Qt::FocusReason reason);
-    void leaveList(Qt::FocusReason reason);
     void applyColours(quint32 background);
     void checkIndex(int index) const;
 

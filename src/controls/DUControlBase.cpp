@@ -56,6 +56,24 @@ void DUControlBase::SetValueQuietly(const QString& value)
     writeValueQuietly(value);
 }
 
+void DUControlBase::entryFocusIn(Qt::FocusReason)
+{
+    if (m_entered)
+        return;
+    m_entered = true;
+    onEntering();
+    emit GotFocus();
+}
+
+void DUControlBase::entryFocusOut(Qt::FocusReason reason)
+{
+    if (!m_entered || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return;
+    m_entered = false;
+    onLeaving();
+    emit LostFocus();
+}
+
 void DUControlBase::setWarningBeep(std::function<void()> beep)
 {
     beepHook() = std::move(beep);

@@ -83,6 +83,16 @@ protected:
 
     /// The inner widget that takes the focus and the keys.
     virtual QWidget* entryWidget() const = 0;
+
+    /// The entry part's focus events call these. A focus period begins when the entry gets the
+    /// focus and ends when the focus moves elsewhere in the window: a popup (a context menu, the
+    /// dropped list) or another window taking the focus for a while is no leaving, as on the
+    /// original platform, so onEntering()/onLeaving() run once per period, each followed by
+    /// GotFocus / LostFocus.
+    void entryFocusIn(Qt::FocusReason reason);
+    void entryFocusOut(Qt::FocusReason reason);
+    virtual void onEntering() = 0;
+    virtual void onLeaving() = 0;
     /// Writes the value for SetValueQuietly(); runs with the change guard on.
     virtual void writeValueQuietly(const QString& value) = 0;
 
@@ -118,4 +128,5 @@ private:
     QString m_tag;
     int m_index = -1;
     bool m_changeGuard = false;
+    bool m_entered = false;
 };

@@ -205,7 +205,7 @@ void DUText::keyUpRules(QKeyEvent* event)
 
 // ---- Entering and leaving -----------------------------------------------------------------------
 
-void DUText::enterRules()
+void DUText::onEntering()
 {
     m_bChanged = false;
     if (FocusEffect())
@@ -220,10 +220,9 @@ void DUText::enterRules()
     m_txtBox->setSelection(length, -length);
     if (m_imeMode != m_savedIMEMode)
         applyIMEMode(m_savedIMEMode);
-    emit GotFocus();
 }
 
-void DUText::leaveRules()
+void DUText::onLeaving()
 {
     if (FocusEffect())
         applyBackground(kWhite);
@@ -258,7 +257,6 @@ void DUText::leaveRules()
         }
     }
     m_savedIMEMode = m_imeMode;
-    emit LostFocus();
 }
 
 // ---- Properties ---------------------------------------------------------------------------------

@@ -149,6 +149,8 @@ signals:
 protected:
     QWidget* entryWidget() const override;
     void writeValueQuietly(const QString& value) override;
+    void onEntering() override;
+    void onLeaving() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -165,8 +167,6 @@ private:
     bool keyDownRules(QKeyEvent* event);
     bool keyPressRules(QKeyEvent* event, int& keyAscii);
     void keyUpRules(QKeyEvent* event);
-    void enterRules();
-    void leaveRules();
     void changeRule();
 
     void writeBoxText(const QString& text);

@@ -113,16 +113,13 @@ void DUTextBox::inputMethodEvent(QInputMethodEvent* event)
 void DUTextBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        m_owner.enterRules();
+    m_owner.entryFocusIn(event->reason());
 }
 
 void DUTextBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // A context menu or another application taking the focus is no leaving.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        m_owner.leaveRules();
+    m_owner.entryFocusOut(event->reason());
 }
 
 void DUTextBox::mouseReleaseEvent(QMouseEvent* event)

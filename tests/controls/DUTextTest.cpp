@@ -291,6 +291,46 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"TenDigitGroup", 5, false, 0, "0311234567", "031-123-4567", 0}),
     [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
+// A context menu or another window taking the focus for a while must not tidy the entry half-typed.
+TEST_F(DUTextWindow, AMenuOrAnotherWindowIsNoLeaving)
+{
+    box->SetAcceptType(4);
+    enter();
+    type(QStringLiteral("14"));
+    QSignalSpy lost(box, &DUText::LostFocus);
+    QSignalSpy got(box, &DUText::GotFocus);
+    for (const auto reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(txtBox(), &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(txtBox(), &in);
+    }
+    EXPECT_EQ(QStringLiteral("14"), shown());
+    EXPECT_EQ(0, lost.count());
+    EXPECT_EQ(0, got.count());
+    leave();
+    EXPECT_EQ(QStringLiteral("14:00"), shown());
+    EXPECT_EQ(1, lost.count());
+}
+
+TEST(DUTextFirstFocus, AWindowOpeningOnTheBoxEntersIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new DUText(&window);
+    layout->addWidget(box);
+    box->SetText(QStringLiteral("abc"));
+    QSignalSpy got(box, &DUText::GotFocus);
+    box->SetFocus();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* entry = box->findChild<QLineEdit*>(QStringLiteral("txtBox"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }, 1000));
+    EXPECT_EQ(1, got.count());
+    EXPECT_FALSE(box->bChanged());
+    EXPECT_EQ(QStringLiteral("abc"), entry->selectedText());
+}
+
 TEST_F(DUTextWindow, ByteLimitOnLeavingShowsTheLengthsAndCuts)
 {
     box->SetMaxLength(10);
