@@ -21,6 +21,8 @@ class QComboBox;
 class DUCombo : public DUControlBase {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
+    // The name the shell's text services (ControlText, CheckRequired) read.
+    Q_PROPERTY(QString currentText READ Text)
     Q_PROPERTY(QString Text2 READ Text2 WRITE SetText2)
     Q_PROPERTY(int ListIndex READ ListIndex WRITE SetListIndex)
     Q_PROPERTY(bool AutoShowItem READ AutoShowItem WRITE SetAutoShowItem)

@@ -26,15 +26,18 @@ class DUTextBox;
 /// is off, after the box has reformatted the text and set `bChanged`. `LostFocus` follows the leaving
 /// rules, so its handler reads the tidied text.
 ///
-/// Pasting into kinds 1-5 (context menu, Shift+Insert, dropping): the paste is refused with a beep
-/// unless the text it leaves holds only what that kind can hold: in a number box digits, "-" and ","
-/// and, with DecPlace > 0, at most one "."; letters in kind 2; digits and "-" in kinds 3 and 5; digits
-/// and ":" in kind 4. Writes by code are not checked.
+/// Pasting into kinds 1-5 (context menu, Shift+Insert, dropping; Ctrl+V is a refused key there): an edit that
+/// adds a character the kind cannot hold is refused whole, with a beep, and the text stays as it was.
+/// A number box holds digits, "-" and "," and, with DecPlace > 0, one "."; kind 2 letters A-Z/a-z;
+/// kinds 3 and 5 digits and "-"; kind 4 digits and ":". Writes by code are not checked, and a text
+/// written by code stays editable.
 ///
 /// Colours are &H00BBGGRR values (DUControlColours). Sizes in twips where the name says so.
 class DUText : public DUControlBase {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText NOTIFY Change USER true)
+    // The name the shell's text services (ControlText, CheckRequired) read and write.
+    Q_PROPERTY(QString text READ Text WRITE SetText NOTIFY Change)
     Q_PROPERTY(int AcceptType READ AcceptType WRITE SetAcceptType)
     Q_PROPERTY(int ConvertCase READ ConvertCase WRITE SetConvertCase)
     Q_PROPERTY(bool ShowSeparate READ ShowSeparate WRITE SetShowSeparate)

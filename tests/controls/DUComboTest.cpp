@@ -10,6 +10,7 @@
 #include "controls/ControlPropertyStore.h"
 #include "controls/DUCombo.h"
 #include "core/AppError.h"
+#include "shell/ControlText.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ TEST_F(DUComboFilled, TextWriteSelectsTheItemShowingIt)
     QSignalSpy clicks(&combo, &DUCombo::Click);
     combo.SetText(QStringLiteral("어음"));
     EXPECT_EQ(2, combo.ListIndex());
+    EXPECT_EQ(QStringLiteral("어음"), ControlText(&combo));
     EXPECT_EQ(QStringLiteral("20"), combo.Text2());
     EXPECT_EQ(1, clicks.count());
     EXPECT_THROW(combo.SetText(QStringLiteral("없는항목")), AppError);

@@ -10,6 +10,7 @@
 #include "controls/ControlPropertyStore.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
+#include "shell/ControlText.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -473,6 +474,7 @@ TEST_F(DUTextWindow, WritingTextFormatsANumberBoxAndRaisesChangeOnce)
     box->SetText(QStringLiteral("1234567"));
     EXPECT_EQ(QStringLiteral("1,234,567"), shown());
     EXPECT_EQ(QStringLiteral("1234567"), box->Text());
+    EXPECT_EQ(QStringLiteral("1234567"), ControlText(box)) << "the shell's text services read Text";
     EXPECT_EQ(1, changes.count());
     EXPECT_TRUE(box->bChanged());
     box->SetText(QStringLiteral("1,234,567"));
