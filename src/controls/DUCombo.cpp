@@ -115,19 +115,19 @@ void DUCombo::placeList()
         resize(width(), listHeight);
 }
 
-void DUCombo::SetBorderStyle(qint16 value)
+void DUCombo::setBorderStyle(qint16 value)
 {
     m_borderStyle = value;
     recordPropertyChange(QStringLiteral("BorderStyle"));
 }
 
-void DUCombo::SetBackStyle(qint16 value)
+void DUCombo::setBackStyle(qint16 value)
 {
     m_backStyle = value;
     recordPropertyChange(QStringLiteral("BackStyle"));
 }
 
-void DUCombo::SetAutoShowItem(bool value)
+void DUCombo::setAutoShowItem(bool value)
 {
     m_autoShowItem = value;
     recordPropertyChange(QStringLiteral("AutoShowItem"));
@@ -166,7 +166,7 @@ int DUCombo::ListIndex() const
     return m_cmbMain->currentIndex();
 }
 
-void DUCombo::SetListIndex(int index)
+void DUCombo::setListIndex(int index)
 {
     if (index < -1 || index >= m_cmbMain->count())
         throw AppError(380, QStringLiteral("Invalid property value"));
@@ -196,7 +196,7 @@ QString DUCombo::Text() const
     return m_cmbMain->currentIndex() < 0 ? QString() : m_cmbMain->currentText();
 }
 
-void DUCombo::SetText(const QString& text)
+void DUCombo::setText(const QString& text)
 {
     if (text.isEmpty()) {
         m_cmbMain->setCurrentIndex(-1);
@@ -208,7 +208,7 @@ void DUCombo::SetText(const QString& text)
     m_cmbMain->setCurrentIndex(index);
 }
 
-void DUCombo::SetText2(const QString& text)
+void DUCombo::setText2(const QString& text)
 {
     m_text2 = text;
 }
@@ -225,7 +225,7 @@ QString DUCombo::List(int index) const
     return m_cmbMain->itemText(index);
 }
 
-void DUCombo::SetList(int index, const QString& text)
+void DUCombo::setList(int index, const QString& text)
 {
     checkIndex(index);
     m_cmbMain->setItemText(index, text);
@@ -237,7 +237,7 @@ QString DUCombo::List2(int index) const
     return m_codes.at(index);
 }
 
-void DUCombo::SetList2(int index, const QString& code)
+void DUCombo::setList2(int index, const QString& code)
 {
     checkIndex(index);
     m_codes[index] = code;
@@ -250,7 +250,7 @@ qint32 DUCombo::ItemData(int index) const
     return m_cmbMain->itemData(at, kDatumRole).toInt();
 }
 
-void DUCombo::SetItemData(int index, qint32 value)
+void DUCombo::setItemData(int index, qint32 value)
 {
     checkIndex(index);
     m_cmbMain->setItemData(index, value, kDatumRole);
@@ -286,40 +286,24 @@ void DUCombo::applyColours(quint32 background)
     DUControlColours::apply(m_cmbMain, background, m_foreColor);
 }
 
-void DUCombo::SetBackColor(quint32 bgr)
+void DUCombo::setBackColor(quint32 bgr)
 {
     applyColours(bgr);
     recordPropertyChange(QStringLiteral("BackColor"));
 }
 
-void DUCombo::SetForeColor(quint32 bgr)
+void DUCombo::setForeColor(quint32 bgr)
 {
     m_foreColor = bgr;
     applyColours(m_backColor);
     recordPropertyChange(QStringLiteral("ForeColor"));
 }
 
-bool DUCombo::Enabled() const
+void DUCombo::changeEvent(QEvent* event)
 {
-    return m_cmbMain->isEnabled();
-}
-
-void DUCombo::SetEnabled(bool value)
-{
-    m_cmbMain->setEnabled(value);
-    recordPropertyChange(QStringLiteral("Enabled"));
-}
-
-QFont DUCombo::Font() const
-{
-    return m_cmbMain->font();
-}
-
-void DUCombo::SetFont(const QFont& font)
-{
-    m_cmbMain->setFont(font);
-    placeList();
-    recordPropertyChange(QStringLiteral("Font"));
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        placeList();
 }
 
 bool DUCombo::handleKeyDown(QKeyEvent* event)
@@ -361,17 +345,17 @@ void DUCombo::ReadProperties(const ControlPropertyStore& stored)
         return stored.read(QString::fromLatin1(key), fallback);
     };
     m_borderStyle = qint16(value("BorderStyle", 0).toInt());
-    SetAutoTab(value("AutoTab", true).toBool());
+    setAutoTab(value("AutoTab", true).toBool());
     m_autoShowItem = value("AutoShowItem", true).toBool();
     m_backColor = value("BackColor", 0x80000005u).toUInt();
     m_foreColor = value("ForeColor", 0x80000008u).toUInt();
     applyColours(m_backColor);
-    m_cmbMain->setEnabled(value("Enabled", true).toBool());
+    setEnabled(value("Enabled", true).toBool());
     if (stored.contains(QStringLiteral("Font")))
-        SetFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
+        setFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
     m_backStyle = qint16(value("BackStyle", 0).toInt());
-    SetFocusEffect(value("FocusEffect", false).toBool());
-    SetFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
+    setFocusEffect(value("FocusEffect", false).toBool());
+    setFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
 }
 
 void DUCombo::WriteProperties(ControlPropertyStore& out) const

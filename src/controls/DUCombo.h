@@ -16,25 +16,25 @@ class QComboBox;
 /// Index faults (List, List2, ItemData, ListIndex beyond the items) throw AppError 381 (380 for a
 /// ListIndex write), as the platform list did; nothing else throws.
 ///
-/// Value() / SetValueQuietly() work on the code: the quiet write selects the first item with that
+/// Value() / setValueQuietly() work on the code: the quiet write selects the first item with that
 /// code (nothing when no item has it) without raising `Click`.
 class DUCombo : public DUControlBase {
     Q_OBJECT
-    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(QString Text READ Text WRITE setText)
     // The name the shell's text services (ControlText, CheckRequired) read.
     Q_PROPERTY(QString currentText READ Text)
-    Q_PROPERTY(QString Text2 READ Text2 WRITE SetText2)
-    Q_PROPERTY(int ListIndex READ ListIndex WRITE SetListIndex)
-    Q_PROPERTY(bool AutoShowItem READ AutoShowItem WRITE SetAutoShowItem)
+    Q_PROPERTY(QString Text2 READ Text2 WRITE setText2)
+    Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
+    Q_PROPERTY(bool AutoShowItem READ AutoShowItem WRITE setAutoShowItem)
 
 public:
     explicit DUCombo(QWidget* parent = nullptr);
 
     /// Stored-only settings (no visible effect). Default 0.
     qint16 BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(qint16 value);
+    void setBorderStyle(qint16 value);
     qint16 BackStyle() const { return m_backStyle; }
-    void SetBackStyle(qint16 value);
+    void setBackStyle(qint16 value);
 
     /// Adds Item at index (at the end when index < 0) and its code item2 at the same place. When item2
     /// reads as a number within +-2147483647, the new item's datum is that number rounded to a whole
@@ -46,13 +46,13 @@ public:
     /// Selected index, -1 for none.
     int ListIndex() const;
     /// Selects index (-1 for none) in both lists and raises `Click` when the selection changes.
-    void SetListIndex(int index);
+    void setListIndex(int index);
     /// Index of the item most recently added (-1 before the first AddItem()).
     int NewIndex() const { return m_newIndex; }
 
     /// The list drops down when the control gets the focus. Default true.
     bool AutoShowItem() const { return m_autoShowItem; }
-    void SetAutoShowItem(bool value);
+    void setAutoShowItem(bool value);
 
     /// Sizes the dropped-down part: TwipWidth is its smallest width, TwipHeight the height of the list
     /// window with the part dropped down (so it sets how many rows show).
@@ -62,20 +62,20 @@ public:
     QString Text() const;
     /// Selects the first item that shows exactly text (raising `Click`); "" selects none. A text no
     /// item shows throws AppError 383 and changes nothing.
-    void SetText(const QString& text);
+    void setText(const QString& text);
     /// The code list's current text: the code of the selected item after every selection change.
     QString Text2() const { return m_text2; }
     /// Sets the code list's current text without selecting anything.
-    void SetText2(const QString& text);
+    void setText2(const QString& text);
 
     QString List(int index) const;
-    void SetList(int index, const QString& text);
+    void setList(int index, const QString& text);
     QString List2(int index) const;
-    void SetList2(int index, const QString& code);
+    void setList2(int index, const QString& code);
     /// Datum of item index; -2 reads the selected item (an index fault when none is selected).
     qint32 ItemData(int index) const;
     /// Sets the datum of item index (no -2 rule).
-    void SetItemData(int index, qint32 value);
+    void setItemData(int index, qint32 value);
 
     /// First index whose datum equals nItem, or -1. The selection is not changed.
     int FindItemData(qint32 nItem) const;
@@ -85,13 +85,13 @@ public:
 
     /// Colours of the shown list as &H00BBGGRR.
     quint32 BackColor() const { return m_backColor; }
-    void SetBackColor(quint32 bgr);
+    void setBackColor(quint32 bgr);
     quint32 ForeColor() const { return m_foreColor; }
-    void SetForeColor(quint32 bgr);
-    bool Enabled() const;
-    void SetEnabled(bool value);
-    QFont Font() const;
-    void SetFont(const QFont& font);
+    void setForeColor(quint32 bgr);
+    /// The enabled state as written with QWidget::setEnabled().
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
+    /// The list's font: QWidget::setFont() on the control, which then takes the list's new height.
+    QFont Font() const { return font(); }
 
     /// Design-time settings as the designer stores them: keys missing from stored read as their
     /// defaults ("ListIndex", "Text" and "Text2" are never read: the list starts empty).
@@ -116,6 +116,7 @@ protected:
     void onEntering() override;
     void onLeaving() override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class DUComboList;

@@ -16,19 +16,19 @@ std::function<void()>& beepHook()
 
 DUControlBase::DUControlBase(QWidget* parent) : QWidget(parent) {}
 
-void DUControlBase::SetAutoTab(bool value)
+void DUControlBase::setAutoTab(bool value)
 {
     m_autoTab = value;
     recordPropertyChange(QStringLiteral("AutoTab"));
 }
 
-void DUControlBase::SetFocusEffect(bool value)
+void DUControlBase::setFocusEffect(bool value)
 {
     m_focusEffect = value;
     recordPropertyChange(QStringLiteral("FocusEffect"));
 }
 
-void DUControlBase::SetFocusEffectParam(quint32 bgr)
+void DUControlBase::setFocusEffectParam(quint32 bgr)
 {
     m_focusEffectParam = bgr;
     recordPropertyChange(QStringLiteral("FocusEffectParam"));
@@ -39,18 +39,13 @@ bool DUControlBase::TabStop() const
     return entryWidget()->focusPolicy() & Qt::TabFocus;
 }
 
-void DUControlBase::SetTabStop(bool value)
+void DUControlBase::setTabStop(bool value)
 {
-    // Without a tab stop the control still takes the focus by a click or SetFocus.
+    // Without a tab stop the control still takes the focus by a click or setFocus().
     entryWidget()->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void DUControlBase::SetFocus()
-{
-    entryWidget()->setFocus(Qt::OtherFocusReason);
-}
-
-void DUControlBase::SetValueQuietly(const QString& value)
+void DUControlBase::setValueQuietly(const QString& value)
 {
     ChangeGuard guard(*this);
     writeValueQuietly(value);

@@ -6,11 +6,12 @@
 
 /// What the system's own input controls (the text box, the coded list) share: the house focus
 /// settings (`AutoTab`, `FocusEffect`, `FocusEffectParam`), the members a host window gives every
-/// control (`Tag`, `TabStop`, `SetFocus`, the control-array `Index`, the got/lost-focus events), the
+/// control (`Tag`, `TabStop`, the control-array `Index`, the got/lost-focus events; `SetFocus` is
+/// QWidget::setFocus(), which the control hands to its entry part), the
 /// record of property writes for the designer, and the change guard.
 ///
 /// Change guard: while it is on, the control's text or selection is being set by the control itself
-/// (a reformat, a quiet load) and the control raises none of its change events. SetValueQuietly()
+/// (a reformat, a quiet load) and the control raises none of its change events. setValueQuietly()
 /// is the one place where a host sets a value without events; a plain write (`Text`, `ListIndex`)
 /// raises the events as a user's edit does, because the host windows rely on that.
 ///
@@ -19,12 +20,12 @@
 /// 0 switches the control's own handling of that key off where the control raises the event first.
 class DUControlBase : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool AutoTab READ AutoTab WRITE SetAutoTab)
-    Q_PROPERTY(bool FocusEffect READ FocusEffect WRITE SetFocusEffect)
-    Q_PROPERTY(quint32 FocusEffectParam READ FocusEffectParam WRITE SetFocusEffectParam)
-    Q_PROPERTY(QString Tag READ Tag WRITE SetTag)
-    Q_PROPERTY(int Index READ Index WRITE SetIndex)
-    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(bool AutoTab READ AutoTab WRITE setAutoTab)
+    Q_PROPERTY(bool FocusEffect READ FocusEffect WRITE setFocusEffect)
+    Q_PROPERTY(quint32 FocusEffectParam READ FocusEffectParam WRITE setFocusEffectParam)
+    Q_PROPERTY(QString Tag READ Tag WRITE setTag)
+    Q_PROPERTY(int Index READ Index WRITE setIndex)
+    Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
 
 public:
     /// Default focus background, &HC0E0FF (a light orange), as &H00BBGGRR.
@@ -33,32 +34,30 @@ public:
 
     /// Enter and the arrow keys that the control's own rules name move the focus. Default true.
     bool AutoTab() const { return m_autoTab; }
-    void SetAutoTab(bool value);
+    void setAutoTab(bool value);
     /// While focused, the entry part takes FocusEffectParam as background, and white after leaving.
     /// Default false.
     bool FocusEffect() const { return m_focusEffect; }
-    void SetFocusEffect(bool value);
+    void setFocusEffect(bool value);
     /// Focus background as &H00BBGGRR. Default kDefaultFocusEffectParam.
     quint32 FocusEffectParam() const { return m_focusEffectParam; }
-    void SetFocusEffectParam(quint32 bgr);
+    void setFocusEffectParam(quint32 bgr);
 
     /// Free text of the host window (lookup boxes keep a record key here). Empty at first.
     QString Tag() const { return m_tag; }
-    void SetTag(const QString& tag) { m_tag = tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
     /// Position in the host's control array; -1 when the control is not an array member. Setting it
     /// does not rename the control: the host names array members name + "_" + index itself.
     int Index() const { return m_index; }
-    void SetIndex(int index) { m_index = index; }
+    void setIndex(int index) { m_index = index; }
     /// Whether Tab (and the AutoTab moves) stop at the control. Default true.
     bool TabStop() const;
-    void SetTabStop(bool value);
-    /// Gives the focus to the control's entry part.
-    void SetFocus();
+    void setTabStop(bool value);
 
     /// Sets the control's value as data loaded by the host, without any change event and without
     /// marking the control changed. What the value is depends on the control (see the subclass).
-    void SetValueQuietly(const QString& value);
-    /// The value as SetValueQuietly() takes it.
+    void setValueQuietly(const QString& value);
+    /// The value as setValueQuietly() takes it.
     virtual QString Value() const = 0;
 
     /// True while the control rewrites its own value (its change events are held back).
@@ -93,7 +92,7 @@ protected:
     void entryFocusOut(Qt::FocusReason reason);
     virtual void onEntering() = 0;
     virtual void onLeaving() = 0;
-    /// Writes the value for SetValueQuietly(); runs with the change guard on.
+    /// Writes the value for setValueQuietly(); runs with the change guard on.
     virtual void writeValueQuietly(const QString& value) = 0;
 
     /// Switches the change guard on for its lifetime (nesting keeps it on).

@@ -35,7 +35,7 @@ DUText::DUText(QWidget* parent) : DUControlBase(parent), m_txtBox(new DUTextBox(
 {
     setFocusProxy(m_txtBox);
     setFocusPolicy(m_txtBox->focusPolicy());
-    m_txtBox->setFont(QFont(QStringLiteral("굴림"), 9.75));  // 9.75 pt, the house size
+    setFont(QFont(QStringLiteral("굴림"), 9.75));  // 9.75 pt, the house size; the entry inherits it
     m_txtBox->setFrame(true);
     connect(m_txtBox, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_txtBox->guard().m_lastText = text;
@@ -117,7 +117,7 @@ QString DUText::Text() const
     return m_txtBox->text();
 }
 
-void DUText::SetText(const QString& value)
+void DUText::setText(const QString& value)
 {
     writeBoxText(value);
     if (separatedNumber())
@@ -127,7 +127,7 @@ void DUText::SetText(const QString& value)
 
 void DUText::writeValueQuietly(const QString& value)
 {
-    // As SetText() shows it, with the change guard on (set by the caller): no Change, no bChanged.
+    // As setText() shows it, with the change guard on (set by the caller): no Change, no bChanged.
     if (!separatedNumber()) {
         writeBoxText(value);
         return;
@@ -261,15 +261,14 @@ void DUText::onLeaving()
 
 // ---- Properties ---------------------------------------------------------------------------------
 
-bool DUText::Enabled() const
+void DUText::changeEvent(QEvent* event)
 {
-    return m_txtBox->isEnabled();
-}
-
-void DUText::SetEnabled(bool value)
-{
-    m_txtBox->setEnabled(value);
-    applyBackground(value ? kWhite : kDisabledBackColor);
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange || Enabled() == m_explicitEnabled)
+        return;
+    m_explicitEnabled = Enabled();
+    if (!m_loading)  // a loaded box keeps its stored background
+        applyBackground(m_explicitEnabled ? kWhite : kDisabledBackColor);
     recordPropertyChange(QStringLiteral("Enabled"));
 }
 
@@ -281,21 +280,21 @@ void DUText::applyBackground(quint32 bgr)
     update();
 }
 
-void DUText::SetForeColor(quint32 bgr)
+void DUText::setForeColor(quint32 bgr)
 {
     m_foreColor = bgr;
     DUControlColours::apply(m_txtBox, m_backColor, bgr);
     recordPropertyChange(QStringLiteral("ForeColor"));
 }
 
-void DUText::SetBackColor(quint32 bgr)
+void DUText::setBackColor(quint32 bgr)
 {
     m_backColor = bgr;
     DUControlColours::apply(m_txtBox, bgr, m_foreColor);
     recordPropertyChange(QStringLiteral("BackColor"));
 }
 
-void DUText::SetAcceptType(int value)
+void DUText::setAcceptType(int value)
 {
     m_acceptType = value;
     // Built in code rather than loaded, a number box is right-aligned as soon as it becomes one.
@@ -303,13 +302,13 @@ void DUText::SetAcceptType(int value)
     recordPropertyChange(QStringLiteral("AcceptType"));
 }
 
-void DUText::SetConvertCase(int value)
+void DUText::setConvertCase(int value)
 {
     m_convertCase = value;
     recordPropertyChange(QStringLiteral("ConvertCase"));
 }
 
-void DUText::SetShowSeparate(bool value)
+void DUText::setShowSeparate(bool value)
 {
     m_showSeparate = value;
     if (isNumberBox() && DUTextFormat::IsNumber(m_txtBox->text()))
@@ -317,7 +316,7 @@ void DUText::SetShowSeparate(bool value)
     recordPropertyChange(QStringLiteral("ShowSeparate"));
 }
 
-void DUText::SetDecPlace(int value)
+void DUText::setDecPlace(int value)
 {
     if (value < 0) {
         // One OK button, no icon, the application title.
@@ -329,7 +328,7 @@ void DUText::SetDecPlace(int value)
     recordPropertyChange(QStringLiteral("DecPlace"));
 }
 
-void DUText::SetMaxLength(int value)
+void DUText::setMaxLength(int value)
 {
     // The limit is counted in bytes by the key-up and leaving rules; the line edit's own character
     // limit stays off, so that a longer text written by code reaches the leaving rule whole.
@@ -342,13 +341,13 @@ bool DUText::Locked() const
     return m_txtBox->isReadOnly();
 }
 
-void DUText::SetLocked(bool value)
+void DUText::setLocked(bool value)
 {
     m_txtBox->setReadOnly(value);
     recordPropertyChange(QStringLiteral("Locked"));
 }
 
-void DUText::SetbChanged(bool)
+void DUText::setbChanged(bool)
 {
     throw AppError(382, QStringLiteral("Set not supported at runtime"));
 }
@@ -359,14 +358,14 @@ void DUText::applyIMEMode(int mode)
     SetImeMode(m_txtBox, static_cast<ImeMode>(mode));
 }
 
-void DUText::SetIMEMode(int value)
+void DUText::setIMEMode(int value)
 {
     applyIMEMode(value);
     m_savedIMEMode = value;
     recordPropertyChange(QStringLiteral("IMEMode"));
 }
 
-void DUText::SetPasswordChar(const QString& value)
+void DUText::setPasswordChar(const QString& value)
 {
     m_passwordChar = value.left(1);
     if (m_passwordChar.isEmpty()) {
@@ -385,25 +384,14 @@ QString DUText::FormatTime(const QString& sTime) const
     return DUTextFormat::FormatTime(sTime);
 }
 
-QFont DUText::Font() const
-{
-    return m_txtBox->font();
-}
-
-void DUText::SetFont(const QFont& font)
-{
-    m_txtBox->setFont(font);
-    recordPropertyChange(QStringLiteral("Font"));
-}
-
-void DUText::SetAppearance(int value)
+void DUText::setAppearance(int value)
 {
     m_appearance = value;
     showEdgeLines();
     recordPropertyChange(QStringLiteral("Appearance"));
 }
 
-void DUText::SetBorderStyle(int value)
+void DUText::setBorderStyle(int value)
 {
     m_borderStyle = value;
     m_txtBox->setFrame(value != 0);
@@ -411,7 +399,7 @@ void DUText::SetBorderStyle(int value)
     recordPropertyChange(QStringLiteral("BorderStyle"));
 }
 
-void DUText::SetTopMagin(int twips)
+void DUText::setTopMagin(int twips)
 {
     m_topMagin = twips;
     layoutBox();
@@ -423,12 +411,12 @@ int DUText::SelStart() const
     return m_txtBox->hasSelectedText() ? m_txtBox->selectionStart() : m_txtBox->cursorPosition();
 }
 
-void DUText::SetSelStart(int value)
+void DUText::setSelStart(int value)
 {
     m_txtBox->setCursorPosition(value);
 }
 
-void DUText::SetEdgeWidth(int pixels)
+void DUText::setEdgeWidth(int pixels)
 {
     m_edgeWidth = pixels;
     m_currentEdgeWidth = pixels;
@@ -436,7 +424,7 @@ void DUText::SetEdgeWidth(int pixels)
     recordPropertyChange(QStringLiteral("EdgeWidth"));
 }
 
-void DUText::SetEdgeColor(quint32 bgr)
+void DUText::setEdgeColor(quint32 bgr)
 {
     m_edgeColor = bgr;
     m_currentEdgeColor = bgr;
@@ -444,13 +432,13 @@ void DUText::SetEdgeColor(quint32 bgr)
     recordPropertyChange(QStringLiteral("EdgeColor"));
 }
 
-void DUText::SetEdgeFocus(bool value)
+void DUText::setEdgeFocus(bool value)
 {
     m_edgeFocus = value;
     recordPropertyChange(QStringLiteral("EdgeFocus"));
 }
 
-void DUText::SetEdgeFocusColor(quint32 bgr)
+void DUText::setEdgeFocusColor(quint32 bgr)
 {
     m_edgeFocusColor = bgr;
     recordPropertyChange(QStringLiteral("EdgeFocusColor"));
@@ -507,7 +495,9 @@ void DUText::ReadProperties(const ControlPropertyStore& stored)
     const auto value = [&stored](const char* key, const QVariant& fallback) {
         return stored.read(QString::fromLatin1(key), fallback);
     };
-    m_txtBox->setEnabled(value("Enabled", true).toBool());  // the background stays as it is
+    m_loading = true;
+    setEnabled(value("Enabled", true).toBool());  // the background stays as it is
+    m_loading = false;
     m_foreColor = value("ForeColor", 0x80000008u).toUInt();
     writeBoxText(value("Text", QString()).toString());
     m_convertCase = value("ConvertCase", 0).toInt();
@@ -530,13 +520,13 @@ void DUText::ReadProperties(const ControlPropertyStore& stored)
     m_decPlace = value("DecPlace", 0).toInt();  // as stored, without the negative check
     const QString passwordChar = value("PasswordChar", QString()).toString();
     if (!passwordChar.isEmpty())
-        SetPasswordChar(passwordChar);
-    SetAutoTab(value("AutoTab", true).toBool());
+        setPasswordChar(passwordChar);
+    setAutoTab(value("AutoTab", true).toBool());
     m_appearance = value("Appearance", 1).toInt();
     if (stored.contains(QStringLiteral("Font")))
-        m_txtBox->setFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
-    SetFocusEffect(value("FocusEffect", false).toBool());
-    SetFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
+        setFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
+    setFocusEffect(value("FocusEffect", false).toBool());
+    setFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
     m_borderStyle = value("BorderStyle", 1).toInt();
     m_txtBox->setFrame(m_borderStyle != 0);
     m_topMagin = value("TopMagin", 0).toInt();

@@ -35,16 +35,16 @@ class DUTextBox;
 /// Colours are &H00BBGGRR values (DUControlColours). Sizes in twips where the name says so.
 class DUText : public DUControlBase {
     Q_OBJECT
-    Q_PROPERTY(QString Text READ Text WRITE SetText NOTIFY Change USER true)
+    Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY Change USER true)
     // The name the shell's text services (ControlText, CheckRequired) read and write.
-    Q_PROPERTY(QString text READ Text WRITE SetText NOTIFY Change)
-    Q_PROPERTY(int AcceptType READ AcceptType WRITE SetAcceptType)
-    Q_PROPERTY(int ConvertCase READ ConvertCase WRITE SetConvertCase)
-    Q_PROPERTY(bool ShowSeparate READ ShowSeparate WRITE SetShowSeparate)
-    Q_PROPERTY(int DecPlace READ DecPlace WRITE SetDecPlace)
-    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
-    Q_PROPERTY(bool Locked READ Locked WRITE SetLocked)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(QString text READ Text WRITE setText NOTIFY Change)
+    Q_PROPERTY(int AcceptType READ AcceptType WRITE setAcceptType)
+    Q_PROPERTY(int ConvertCase READ ConvertCase WRITE setConvertCase)
+    Q_PROPERTY(bool ShowSeparate READ ShowSeparate WRITE setShowSeparate)
+    Q_PROPERTY(int DecPlace READ DecPlace WRITE setDecPlace)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE setMaxLength)
+    Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
     Q_PROPERTY(bool bChanged READ bChanged)
 
 public:
@@ -52,52 +52,52 @@ public:
 
     explicit DUText(QWidget* parent = nullptr);
 
-    /// Enabled state of the entry; the write also sets the background (white, or &HE0E0E0 when
-    /// disabled). The control itself stays enabled.
-    bool Enabled() const;
-    void SetEnabled(bool value);
+    /// The enabled state as written with QWidget::setEnabled(). Writing it also sets the background:
+    /// white when enabled, &HE0E0E0 when disabled (a window or panel disabling the box around it
+    /// leaves the colours alone).
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     quint32 ForeColor() const { return m_foreColor; }
-    void SetForeColor(quint32 bgr);
+    void setForeColor(quint32 bgr);
     quint32 BackColor() const { return m_backColor; }
-    void SetBackColor(quint32 bgr);
+    void setBackColor(quint32 bgr);
 
     /// The entry. A number box with separators reads the plain number ("1,234.50" reads "1234.50";
     /// "" and "-" read as they are); any other box reads the text as shown.
     QString Text() const;
     /// Writes the text (the change rule runs, `Change` is raised when it really changed); a number box
     /// with separators then shows it formatted. No other check is made.
-    void SetText(const QString& value);
+    void setText(const QString& value);
 
     int AcceptType() const { return m_acceptType; }
     /// Takes effect at the next key, change or leaving; the alignment follows at the next load.
-    void SetAcceptType(int value);
+    void setAcceptType(int value);
     /// 1 upper case, 2 lower case, other values leave typed letters (kinds 0 and 2 only).
     int ConvertCase() const { return m_convertCase; }
-    void SetConvertCase(int value);
+    void setConvertCase(int value);
     /// Thousands separators and DecPlace decimals in a number box. The write reformats a number box
     /// whose text reads as a number as a whole number (with or without separators).
     bool ShowSeparate() const { return m_showSeparate; }
-    void SetShowSeparate(bool value);
+    void setShowSeparate(bool value);
     /// Decimals of a number box with separators. A negative value shows "음수는 설정할 수 없습니다."
     /// and sets 0. The text is not reformatted.
     int DecPlace() const { return m_decPlace; }
-    void SetDecPlace(int value);
+    void setDecPlace(int value);
     /// Byte limit in code page 949 (a Hangul syllable counts 2); 0 for none.
     int MaxLength() const { return m_maxLength; }
-    void SetMaxLength(int value);
+    void setMaxLength(int value);
     bool Locked() const;
-    void SetLocked(bool value);
+    void setLocked(bool value);
     /// The text changed since the box last got the focus (after loading: the stored value).
     bool bChanged() const { return m_bChanged; }
     /// Always refused: throws AppError 382 (set not supported at run time); the flag stays.
-    [[noreturn]] void SetbChanged(bool value);
+    [[noreturn]] void setbChanged(bool value);
     /// Input-method mode (0 as the user left it, 1 on, 2 off, 3 disabled, 9 full-width Hangul,
     /// 10 Hangul). The write also sets the saved mode that entering restores.
     int IMEMode() const { return m_imeMode; }
-    void SetIMEMode(int value);
+    void setIMEMode(int value);
     /// "" shows the text; any other text shows its first character in place of each character.
     QString PasswordChar() const { return m_passwordChar; }
-    void SetPasswordChar(const QString& value);
+    void setPasswordChar(const QString& value);
 
     /// The time rule of kind 4 on any text: "HH:MM", or "" (with the time message for a text of a
     /// right length that is no time of day).
@@ -105,27 +105,27 @@ public:
 
     /// 1 three-dimensional, 0 flat. Default 1.
     int Appearance() const { return m_appearance; }
-    void SetAppearance(int value);
-    QFont Font() const;
-    void SetFont(const QFont& font);
+    void setAppearance(int value);
+    /// The entry's font: QWidget::setFont() on the control. Default "굴림" 9.75 pt.
+    QFont Font() const { return font(); }
     /// 1 a single-line border, 0 none. Default 1.
     int BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(int value);
+    void setBorderStyle(int value);
     /// Margin above and below the entry in twips. Default 0.
     int TopMagin() const { return m_topMagin; }
-    void SetTopMagin(int twips);
+    void setTopMagin(int twips);
     /// Caret position (characters before the caret).
     int SelStart() const;
-    void SetSelStart(int value);
+    void setSelStart(int value);
     /// Edge lines of a flat box without border: width in pixels (default 1), colours.
     int EdgeWidth() const { return m_edgeWidth; }
-    void SetEdgeWidth(int pixels);
+    void setEdgeWidth(int pixels);
     quint32 EdgeColor() const { return m_edgeColor; }
-    void SetEdgeColor(quint32 bgr);
+    void setEdgeColor(quint32 bgr);
     bool EdgeFocus() const { return m_edgeFocus; }
-    void SetEdgeFocus(bool value);
+    void setEdgeFocus(bool value);
     quint32 EdgeFocusColor() const { return m_edgeFocusColor; }
-    void SetEdgeFocusColor(quint32 bgr);
+    void setEdgeFocusColor(quint32 bgr);
     /// Whether the four edge lines show (flat box without border), and their current width.
     bool edgeLinesVisible() const { return m_edgeLinesVisible; }
     int currentEdgeWidth() const { return m_currentEdgeWidth; }
@@ -137,7 +137,7 @@ public:
     /// Writes every setting; the store keeps only those that differ from their defaults.
     void WriteProperties(ControlPropertyStore& store) const;
 
-    /// The value for SetValueQuietly(): Text(). The quiet write shows the value as SetText() would,
+    /// The value for setValueQuietly(): Text(). The quiet write shows the value as setText() would,
     /// without `Change` and without touching `bChanged`.
     QString Value() const override { return Text(); }
 
@@ -155,6 +155,7 @@ protected:
     void onEntering() override;
     void onLeaving() override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -201,4 +202,6 @@ private:
     quint32 m_surfaceColor = 0xFFFFFF;
     quint32 m_foreColor = 0x80000008;
     quint32 m_backColor = 0xFFFFFF;
+    bool m_explicitEnabled = true;
+    bool m_loading = false;
 };

@@ -124,7 +124,7 @@ TEST_F(DUComboFilled, InsertedItemKeepsCodeAndDatumInStep)
     EXPECT_EQ(QStringLiteral("5"), combo.List2(0));
     EXPECT_EQ(5, combo.ItemData(0));
     EXPECT_EQ(QStringLiteral("C1"), combo.List2(1));
-    combo.SetListIndex(3);
+    combo.setListIndex(3);
     EXPECT_EQ(QStringLiteral("어음"), combo.Text());
     EXPECT_EQ(QStringLiteral("20"), combo.Text2());
 }
@@ -132,30 +132,30 @@ TEST_F(DUComboFilled, InsertedItemKeepsCodeAndDatumInStep)
 TEST_F(DUComboFilled, ItemDataMinusTwoReadsTheSelectedItem)
 {
     EXPECT_THROW(combo.ItemData(-2), AppError) << "nothing selected: an index fault";
-    combo.SetListIndex(2);
+    combo.setListIndex(2);
     EXPECT_EQ(20, combo.ItemData(-2));
-    combo.SetItemData(2, 77);
+    combo.setItemData(2, 77);
     EXPECT_EQ(77, combo.ItemData(-2));
     EXPECT_THROW(combo.ItemData(4), AppError);
     EXPECT_THROW(combo.List(4), AppError);
-    EXPECT_THROW(combo.SetListIndex(4), AppError);
+    EXPECT_THROW(combo.setListIndex(4), AppError);
 }
 
 TEST_F(DUComboFilled, TextWriteSelectsTheItemShowingIt)
 {
     QSignalSpy clicks(&combo, &DUCombo::Click);
-    combo.SetText(QStringLiteral("어음"));
+    combo.setText(QStringLiteral("어음"));
     EXPECT_EQ(2, combo.ListIndex());
     EXPECT_EQ(QStringLiteral("어음"), ControlText(&combo));
     EXPECT_EQ(QStringLiteral("20"), combo.Text2());
     EXPECT_EQ(1, clicks.count());
-    EXPECT_THROW(combo.SetText(QStringLiteral("없는항목")), AppError);
+    EXPECT_THROW(combo.setText(QStringLiteral("없는항목")), AppError);
     EXPECT_EQ(2, combo.ListIndex());
 }
 
 TEST_F(DUComboFilled, ClearEmptiesBothLists)
 {
-    combo.SetListIndex(1);
+    combo.setListIndex(1);
     QSignalSpy clicks(&combo, &DUCombo::Click);
     combo.Clear();
     EXPECT_EQ(0, combo.ListCount());
@@ -170,11 +170,11 @@ TEST_F(DUComboFilled, ClearEmptiesBothLists)
 TEST_F(DUComboFilled, QuietValueSelectsByCodeWithoutClick)
 {
     QSignalSpy clicks(&combo, &DUCombo::Click);
-    combo.SetValueQuietly(QStringLiteral("c1"));
+    combo.setValueQuietly(QStringLiteral("c1"));
     EXPECT_EQ(1, combo.ListIndex());
     EXPECT_EQ(QStringLiteral("c1"), combo.Value());
     EXPECT_EQ(0, clicks.count());
-    combo.SetListIndex(0);
+    combo.setListIndex(0);
     EXPECT_EQ(1, clicks.count()) << "a plain write still raises Click";
 }
 
@@ -187,7 +187,7 @@ protected:
         before = new QWidget(&window);
         before->setFocusPolicy(Qt::StrongFocus);
         combo = new DUCombo(&window);
-        combo->SetAutoShowItem(false);
+        combo->setAutoShowItem(false);
         after = new QWidget(&window);
         after->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(before);
@@ -195,10 +195,10 @@ protected:
         layout->addWidget(after);
         combo->AddItem(QStringLiteral("가"), -1, QStringLiteral("A"));
         combo->AddItem(QStringLiteral("나"), -1, QStringLiteral("B"));
-        combo->SetListIndex(0);
+        combo->setListIndex(0);
         window.show();
         QApplication::setActiveWindow(&window);
-        combo->SetFocus();
+        combo->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return list()->hasFocus(); }, 1000));
     }
     QWidget* list() const { return combo->findChild<QWidget*>(QStringLiteral("cmbMain")); }
@@ -217,11 +217,11 @@ TEST_F(DUComboKeys, EnterAndRightGoOnLeftGoesBack)
 {
     press(Qt::Key_Return);
     EXPECT_TRUE(after->hasFocus());
-    combo->SetFocus();
+    combo->setFocus();
     QCoreApplication::processEvents();
     press(Qt::Key_Right);
     EXPECT_TRUE(after->hasFocus());
-    combo->SetFocus();
+    combo->setFocus();
     QCoreApplication::processEvents();
     press(Qt::Key_Left);
     EXPECT_TRUE(before->hasFocus());
@@ -250,18 +250,18 @@ TEST_F(DUComboKeys, HostKeyDownSettingZeroKeepsTheFocus)
 
 TEST_F(DUComboKeys, WithoutAutoTabEnterStays)
 {
-    combo->SetAutoTab(false);
+    combo->setAutoTab(false);
     press(Qt::Key_Return);
     EXPECT_TRUE(list()->hasFocus());
 }
 
 TEST_F(DUComboKeys, FocusEffectColoursWhileFocused)
 {
-    combo->SetFocusEffect(true);
+    combo->setFocusEffect(true);
     before->setFocus();
     QCoreApplication::processEvents();
     QSignalSpy lost(combo, &DUCombo::LostFocus);
-    combo->SetFocus();
+    combo->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(QColor(0xFF, 0xE0, 0xC0), list()->palette().color(QPalette::Button)) << "&HC0E0FF";
     after->setFocus();
@@ -273,10 +273,10 @@ TEST_F(DUComboKeys, FocusEffectColoursWhileFocused)
 
 TEST_F(DUComboKeys, AutoShowItemOpensTheListOnEntering)
 {
-    combo->SetAutoShowItem(true);
+    combo->setAutoShowItem(true);
     after->setFocus();
     QCoreApplication::processEvents();
-    combo->SetFocus();
+    combo->setFocus();
     auto* view = combo->findChild<QComboBox*>(QStringLiteral("cmbMain"))->view();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 1000));
 }

@@ -52,7 +52,7 @@ protected:
     QLineEdit* txtBox() const { return box->findChild<QLineEdit*>(QStringLiteral("txtBox")); }
     void enter()
     {
-        box->SetFocus();
+        box->setFocus();
         QCoreApplication::processEvents();
         ASSERT_TRUE(txtBox()->hasFocus());
     }
@@ -77,10 +77,10 @@ protected:
     QString shown() const { return txtBox()->text(); }
     void makeNumberBox(int decPlace)
     {
-        box->SetAcceptType(1);
-        box->SetShowSeparate(true);
-        box->SetDecPlace(decPlace);
-        box->SetText(QStringLiteral("0"));
+        box->setAcceptType(1);
+        box->setShowSeparate(true);
+        box->setDecPlace(decPlace);
+        box->setText(QStringLiteral("0"));
     }
 
     QWidget window;
@@ -172,8 +172,8 @@ class DUTextKeyFilter : public DUTextWindow, public testing::WithParamInterface<
 TEST_P(DUTextKeyFilter, KindDecidesWhichKeysReachTheBox)
 {
     const FilterCase& c = GetParam();
-    box->SetAcceptType(c.acceptType);
-    box->SetConvertCase(c.convertCase);
+    box->setAcceptType(c.acceptType);
+    box->setConvertCase(c.convertCase);
     enter();
     type(c.keys);
     EXPECT_EQ(c.shown, shown());
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DUTextWindow, ClipboardKeysAreRefusedInKindsOneToFive)
 {
     QApplication::clipboard()->setText(QStringLiteral("99"));
-    box->SetAcceptType(3);
+    box->setAcceptType(3);
     enter();
     QTest::keyClick(txtBox(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(QString(), shown());
@@ -223,10 +223,10 @@ class DUTextPaste : public DUTextWindow, public testing::WithParamInterface<Past
 TEST_P(DUTextPaste, PasteBringsNothingTheKindCannotHold)
 {
     const PasteCase& c = GetParam();
-    box->SetAcceptType(c.acceptType);
-    box->SetShowSeparate(c.acceptType == 1);
-    box->SetDecPlace(c.decPlace);
-    box->SetText(c.before);
+    box->setAcceptType(c.acceptType);
+    box->setShowSeparate(c.acceptType == 1);
+    box->setDecPlace(c.decPlace);
+    box->setText(c.before);
     enter();
     txtBox()->end(false);
     QApplication::clipboard()->setText(c.clipboard);
@@ -267,10 +267,10 @@ class DUTextLeaving : public DUTextWindow, public testing::WithParamInterface<Le
 TEST_P(DUTextLeaving, LeavingTidiesTheEntry)
 {
     const LeaveCase& c = GetParam();
-    box->SetAcceptType(c.acceptType);
-    box->SetShowSeparate(c.showSeparate);
-    box->SetDecPlace(c.decPlace);
-    box->SetText(c.text);
+    box->setAcceptType(c.acceptType);
+    box->setShowSeparate(c.showSeparate);
+    box->setDecPlace(c.decPlace);
+    box->setText(c.text);
     enter();
     leave();
     EXPECT_EQ(c.shown, shown());
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A context menu or another window taking the focus for a while must not tidy the entry half-typed.
 TEST_F(DUTextWindow, AMenuOrAnotherWindowIsNoLeaving)
 {
-    box->SetAcceptType(4);
+    box->setAcceptType(4);
     enter();
     type(QStringLiteral("14"));
     QSignalSpy lost(box, &DUText::LostFocus);
@@ -320,9 +320,9 @@ TEST(DUTextFirstFocus, AWindowOpeningOnTheBoxEntersIt)
     auto* layout = new QVBoxLayout(&window);
     auto* box = new DUText(&window);
     layout->addWidget(box);
-    box->SetText(QStringLiteral("abc"));
+    box->setText(QStringLiteral("abc"));
     QSignalSpy got(box, &DUText::GotFocus);
-    box->SetFocus();
+    box->setFocus();
     window.show();
     QApplication::setActiveWindow(&window);
     auto* entry = box->findChild<QLineEdit*>(QStringLiteral("txtBox"));
@@ -334,8 +334,8 @@ TEST(DUTextFirstFocus, AWindowOpeningOnTheBoxEntersIt)
 
 TEST_F(DUTextWindow, ByteLimitOnLeavingShowsTheLengthsAndCuts)
 {
-    box->SetMaxLength(10);
-    box->SetText(QStringLiteral("가나다라마바"));
+    box->setMaxLength(10);
+    box->setText(QStringLiteral("가나다라마바"));
     enter();
     QString seenByLostFocus;
     QObject::connect(box, &DUText::LostFocus, box, [&] { seenByLostFocus = box->Text(); });
@@ -351,7 +351,7 @@ TEST_F(DUTextWindow, ByteLimitOnLeavingShowsTheLengthsAndCuts)
 
 TEST_F(DUTextWindow, ByteLimitWhileTypingCutsAtKeyReleaseWithoutMessage)
 {
-    box->SetMaxLength(5);
+    box->setMaxLength(5);
     enter();
     type(QStringLiteral("ab가나"));
     EXPECT_EQ(QStringLiteral("ab가"), shown()) << "the second syllable would make 6 bytes";
@@ -361,9 +361,9 @@ TEST_F(DUTextWindow, ByteLimitWhileTypingCutsAtKeyReleaseWithoutMessage)
 
 TEST_F(DUTextWindow, NumberBoxGetsNoByteCheckOnLeaving)
 {
-    box->SetAcceptType(1);
-    box->SetMaxLength(2);
-    box->SetText(QStringLiteral("12345"));
+    box->setAcceptType(1);
+    box->setMaxLength(2);
+    box->setText(QStringLiteral("12345"));
     enter();
     leave();
     EXPECT_EQ(QStringLiteral("12345"), shown());
@@ -390,7 +390,7 @@ TEST_F(DUTextWindow, EnterAndDownGoOnUpGoesBack)
 
 TEST_F(DUTextWindow, WithoutAutoTabEnterStaysAndInsertsNothing)
 {
-    box->SetAutoTab(false);
+    box->setAutoTab(false);
     enter();
     QTest::keyClick(txtBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -410,7 +410,7 @@ TEST_F(DUTextWindow, KeyPressHandlerSwallowingEnterKeepsTheFocus)
     EXPECT_TRUE(txtBox()->hasFocus());
     EXPECT_EQ(0, beeps) << "a free-text box swallows the key quietly";
 
-    box->SetAcceptType(1);
+    box->setAcceptType(1);
     QTest::keyClick(txtBox(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(txtBox()->hasFocus());
@@ -452,11 +452,11 @@ TEST_F(DUTextWindow, ChangedFlagFollowsEnteringAndTyping)
     DUText loaded(&window);
     loaded.ReadProperties(storeOf({{"bChanged", true}}));
     EXPECT_TRUE(loaded.bChanged()) << "a loaded box reports the stored flag until entered";
-    EXPECT_THROW(loaded.SetbChanged(false), AppError);
+    EXPECT_THROW(loaded.setbChanged(false), AppError);
     EXPECT_TRUE(loaded.bChanged());
     EXPECT_FALSE(box->setProperty("bChanged", false));
 
-    box->SetText(QStringLiteral("x"));
+    box->setText(QStringLiteral("x"));
     enter();
     EXPECT_FALSE(box->bChanged());
     EXPECT_EQ(0, box->SelStart());
@@ -468,22 +468,22 @@ TEST_F(DUTextWindow, ChangedFlagFollowsEnteringAndTyping)
 
 TEST_F(DUTextWindow, WritingTextFormatsANumberBoxAndRaisesChangeOnce)
 {
-    box->SetAcceptType(1);
-    box->SetShowSeparate(true);
+    box->setAcceptType(1);
+    box->setShowSeparate(true);
     QSignalSpy changes(box, &DUText::Change);
-    box->SetText(QStringLiteral("1234567"));
+    box->setText(QStringLiteral("1234567"));
     EXPECT_EQ(QStringLiteral("1,234,567"), shown());
     EXPECT_EQ(QStringLiteral("1234567"), box->Text());
     EXPECT_EQ(QStringLiteral("1234567"), ControlText(box)) << "the shell's text services read Text";
     EXPECT_EQ(1, changes.count());
     EXPECT_TRUE(box->bChanged());
-    box->SetText(QStringLiteral("1,234,567"));
+    box->setText(QStringLiteral("1,234,567"));
     EXPECT_EQ(1, changes.count()) << "the same text is no change";
 
-    box->SetDecPlace(2);
-    box->SetText(QStringLiteral("1.239"));
+    box->setDecPlace(2);
+    box->setText(QStringLiteral("1.239"));
     EXPECT_EQ(QStringLiteral("1.23"), shown()) << "surplus decimals are cut, not rounded";
-    box->SetText(QStringLiteral("1234.5"));
+    box->setText(QStringLiteral("1234.5"));
     EXPECT_EQ(QStringLiteral("1,234.50"), shown());
     EXPECT_EQ(QStringLiteral("1234.50"), box->Text());
 }
@@ -492,7 +492,7 @@ TEST_F(DUTextWindow, QuietValueShowsTheNumberWithoutChange)
 {
     makeNumberBox(2);
     QSignalSpy changes(box, &DUText::Change);
-    box->SetValueQuietly(QStringLiteral("1234.567"));
+    box->setValueQuietly(QStringLiteral("1234.567"));
     EXPECT_EQ(QStringLiteral("1,234.56"), shown());
     EXPECT_EQ(QStringLiteral("1234.56"), box->Value());
     EXPECT_EQ(0, changes.count());
@@ -500,17 +500,17 @@ TEST_F(DUTextWindow, QuietValueShowsTheNumberWithoutChange)
 
 TEST_F(DUTextWindow, ShowSeparateRewritesAWholeNumber)
 {
-    box->SetAcceptType(1);
-    box->SetText(QStringLiteral("1,234.56"));
-    box->SetShowSeparate(false);
+    box->setAcceptType(1);
+    box->setText(QStringLiteral("1,234.56"));
+    box->setShowSeparate(false);
     EXPECT_EQ(QStringLiteral("1235"), shown());
-    box->SetShowSeparate(true);
+    box->setShowSeparate(true);
     EXPECT_EQ(QStringLiteral("1,235"), shown());
 }
 
 TEST_F(DUTextWindow, NegativeDecPlaceIsRefusedWithItsMessage)
 {
-    box->SetDecPlace(-1);
+    box->setDecPlace(-1);
     EXPECT_EQ(0, box->DecPlace());
     const auto message = testMessages().lastBox();
     EXPECT_EQ(QStringLiteral("음수는 설정할 수 없습니다."), message.text);
@@ -520,15 +520,22 @@ TEST_F(DUTextWindow, NegativeDecPlaceIsRefusedWithItsMessage)
 TEST_F(DUTextWindow, EnabledAndFocusColours)
 {
     const auto background = [&] { return txtBox()->palette().color(QPalette::Base); };
-    box->SetEnabled(false);
+    box->setEnabled(false);
     EXPECT_FALSE(box->Enabled());
     EXPECT_EQ(QColor(0xE0, 0xE0, 0xE0), background());
-    box->SetEnabled(true);
+    EXPECT_FALSE(txtBox()->isEnabled()) << "the entry takes no typing";
+    box->setEnabled(true);
     EXPECT_TRUE(box->Enabled());
     EXPECT_EQ(QColor(Qt::white), background());
 
-    box->SetBackColor(0xE0E0E0);
-    box->SetFocusEffect(true);
+    box->setBackColor(0xFFFFC0);
+    window.setEnabled(false);
+    EXPECT_TRUE(box->Enabled()) << "reading gives the value written";
+    window.setEnabled(true);
+    EXPECT_EQ(QColor(0xC0, 0xFF, 0xFF), background()) << "the window's state leaves the colours alone";
+
+    box->setBackColor(0xE0E0E0);
+    box->setFocusEffect(true);
     enter();
     EXPECT_EQ(QColor(0xFF, 0xE0, 0xC0), background()) << "&HC0E0FF while focused";
     leave();
@@ -537,12 +544,12 @@ TEST_F(DUTextWindow, EnabledAndFocusColours)
 
 TEST_F(DUTextWindow, ContainerMembersForControlArrays)
 {
-    box->SetIndex(0);
-    box->SetTag(QStringLiteral("1"));
+    box->setIndex(0);
+    box->setTag(QStringLiteral("1"));
     EXPECT_EQ(0, box->Index());
     EXPECT_EQ(QStringLiteral("1"), box->Tag());
     EXPECT_EQ(box, window.findChild<DUText*>(QStringLiteral("txtData_0")));
-    box->SetTabStop(false);
+    box->setTabStop(false);
     EXPECT_FALSE(box->TabStop());
     before->setFocus();
     QTest::keyClick(before, Qt::Key_Tab);
@@ -552,13 +559,13 @@ TEST_F(DUTextWindow, ContainerMembersForControlArrays)
 TEST_F(DUTextWindow, FlatBoxShowsEdgeLinesThickerWhileFocused)
 {
     EXPECT_TRUE(box->edgeLinesVisible()) << "the lines start shown, under the entry";
-    box->SetBorderStyle(0);
+    box->setBorderStyle(0);
     EXPECT_FALSE(box->edgeLinesVisible()) << "a box with the 3D look keeps them hidden";
-    box->SetAppearance(0);
+    box->setAppearance(0);
     EXPECT_TRUE(box->edgeLinesVisible());
-    box->SetEdgeWidth(2);
-    box->SetEdgeFocus(true);
-    box->SetEdgeFocusColor(0x0000FF);
+    box->setEdgeWidth(2);
+    box->setEdgeFocus(true);
+    box->setEdgeFocusColor(0x0000FF);
     EXPECT_EQ(2, txtBox()->x()) << "the entry sits inside the lines";
     enter();
     EXPECT_EQ(3, box->currentEdgeWidth());
@@ -571,10 +578,10 @@ TEST_F(DUTextWindow, PropertyWritesAreRecordedForTheDesigner)
 {
     QStringList recorded;
     QObject::connect(box, &DUText::PropertyChanged, box, [&](const QString& name) { recorded << name; });
-    box->SetDecPlace(-1);
-    box->SetText(QStringLiteral("a"));
-    box->SetSelStart(0);
-    box->SetMaxLength(5);
+    box->setDecPlace(-1);
+    box->setText(QStringLiteral("a"));
+    box->setSelStart(0);
+    box->setMaxLength(5);
     EXPECT_EQ((QStringList{"DecPlace", "Text", "MaxLength"}), recorded) << "all but SelStart, refused values too";
 }
 
