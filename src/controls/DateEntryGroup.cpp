@@ -1,5 +1,7 @@
 #include "controls/DateEntryGroup.h"
 
+#include "shell/KeyCodes.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -64,42 +66,6 @@ bool isWindowFocusReason(Qt::FocusReason reason)
 }
 
 }  // namespace
-
-int VbKeyCode(const QKeyEvent& event)
-{
-    const int key = event.key();
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return key;  // 48..57
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return key;  // 65..90
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F16)
-        return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return kVbEnter;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return kVbUp;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return kVbDown;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Minus: return 189;
-    default: return 0;
-    }
-}
-
-int VbShiftState(const QKeyEvent& event)
-{
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
-}
 
 DateEntryGroup::DateEntryGroup(const DateBoxSettings* settings, Options options, const QString& suffix, QWidget* parent)
     : QWidget(parent)
@@ -228,8 +194,8 @@ bool DateEntryGroup::eventFilter(QObject* watched, QEvent* event)
             return handleKeyPress(static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            int code = VbKeyCode(*key);
-            int shift = VbShiftState(*key);
+            int code = KeyCodeOf(key);
+            int shift = ShiftStateOf(key);
             if (code != 0)
                 emit KeyUp(code, shift);
         }
@@ -245,9 +211,9 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
     // KeyDown: the host's handler first; a code it set to 0 is not acted on (the character of the
     // key, if any, still comes as KeyPress).
     bool keyDownSwallowed = false;
-    int code = VbKeyCode(*event);
+    int code = KeyCodeOf(event);
     if (code != 0) {
-        int shift = VbShiftState(*event);
+        int shift = ShiftStateOf(event);
         emit KeyDown(code, shift);
         if (code == 0)
             keyDownSwallowed = true;

@@ -116,7 +116,3 @@ private:
     bool m_fieldHasFocus = false;
 };
 
-/// Key codes and shift state of a key event as the host events carry them (Enter 13, Up 38,
-/// Down 40, digits 48..57, letters 65..90; shift 1, ctrl 2, alt 4). 0 for a key without a code.
-int VbKeyCode(const QKeyEvent& event);
-int VbShiftState(const QKeyEvent& event);

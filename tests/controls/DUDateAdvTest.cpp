@@ -336,9 +336,10 @@ TEST_F(DUDateAdvTest, HostKeyEventsCarryTheKeyCodesWindowsTestFor)
     QTest::keyClick(field(), Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(field(), Qt::Key_Return);
     QTest::keyClick(field(), Qt::Key_5);
-    EXPECT_EQ(QList<int>({40, 1, 13, 0, 53, 0}), downs);
+    // The Shift key itself is a key too (16), pressed before Down and released after it.
+    EXPECT_EQ(QList<int>({16, 1, 40, 1, 13, 0, 53, 0}), downs);
     EXPECT_EQ(QList<int>({13, '5'}), presses);
-    EXPECT_EQ(QList<int>({40, 13, 53}), ups);
+    EXPECT_EQ(QList<int>({40, 16, 13, 53}), ups);
 }
 
 TEST_F(DUDateAdvTest, ADigitOverwritesTheCharacterAtTheCaret)
