@@ -60,7 +60,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override
     {
         int keyCode = KeyCodeOf(event);
-        int shift = DUControlBase::shiftStateOf(event->modifiers());
+        int shift = ShiftStateOf(event);
         emit m_owner.KeyUp(keyCode, shift);
         QComboBox::keyReleaseEvent(event);
     }
@@ -309,7 +309,7 @@ void DUCombo::changeEvent(QEvent* event)
 bool DUCombo::handleKeyDown(QKeyEvent* event)
 {
     int keyCode = KeyCodeOf(event);
-    int shift = shiftStateOf(event->modifiers());
+    int shift = ShiftStateOf(event);
     emit KeyDown(keyCode, shift);
     if (!AutoTab())
         return false;

@@ -86,15 +86,3 @@ void DUControlBase::moveFocus(bool previous)
 {
     SendTabKey(previous);
 }
-
-int DUControlBase::shiftStateOf(Qt::KeyboardModifiers modifiers)
-{
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= 1;
-    if (modifiers & Qt::ControlModifier)
-        shift |= 2;
-    if (modifiers & Qt::AltModifier)
-        shift |= 4;
-    return shift;
-}

@@ -116,9 +116,6 @@ protected:
     /// Sends Tab (or Shift+Tab) after the current key event has been handled.
     static void moveFocus(bool previous);
 
-    /// The house key-event arguments: the platform key code and the shift state (1 Shift, 2 Ctrl,
-    /// 4 Alt).
-    static int shiftStateOf(Qt::KeyboardModifiers modifiers);
 
 private:
     bool m_autoTab = true;

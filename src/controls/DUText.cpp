@@ -144,7 +144,7 @@ void DUText::writeValueQuietly(const QString& value)
 bool DUText::keyDownRules(QKeyEvent* event)
 {
     int keyCode = keyCodeOf(event);
-    int shift = shiftStateOf(event->modifiers());
+    int shift = ShiftStateOf(event);
     if (keyCode == vbKeyDown && AutoTab())
         moveFocus(false);
     else if (keyCode == vbKeyUp && AutoTab())
@@ -194,7 +194,7 @@ bool DUText::keyPressRules(QKeyEvent*, int& keyAscii)
 void DUText::keyUpRules(QKeyEvent* event)
 {
     int keyCode = keyCodeOf(event);
-    int shift = shiftStateOf(event->modifiers());
+    int shift = ShiftStateOf(event);
     emit KeyUp(keyCode, shift);
     const QString text = m_txtBox->text();
     if (m_maxLength > 0 && !text.isEmpty() && LenByte(text) > m_maxLength) {
