@@ -308,9 +308,12 @@ void DUCombo::changeEvent(QEvent* event)
 
 bool DUCombo::handleKeyDown(QKeyEvent* event)
 {
-    int keyCode = KeyCodeOf(event);
+    const int pressed = KeyCodeOf(event);
+    int keyCode = pressed;
     int shift = ShiftStateOf(event);
     emit KeyDown(keyCode, shift);
+    if (pressed != 0 && keyCode == 0)
+        return true;  // the host took the key: the list does not act on it
     if (!AutoTab())
         return false;
     if (keyCode == vbKeyReturn || keyCode == vbKeyRight || keyCode == vbKeyLeft) {

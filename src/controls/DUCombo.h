@@ -105,7 +105,8 @@ signals:
     /// The selection changed (by the user or by code), after the code list followed it.
     void Click();
     void DblClick();
-    /// Raised before the AutoTab keys are handled; KeyCode set to 0 switches them off.
+    /// Raised before the AutoTab keys are handled; KeyCode set to 0 switches them off and keeps the
+    /// list from acting on the key.
     void KeyDown(int& KeyCode, int& Shift);
     void KeyPress(int& KeyAscii);
     void KeyUp(int& KeyCode, int& Shift);

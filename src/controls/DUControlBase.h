@@ -116,7 +116,6 @@ protected:
     /// Sends Tab (or Shift+Tab) after the current key event has been handled.
     static void moveFocus(bool previous);
 
-
 private:
     bool m_autoTab = true;
     bool m_focusEffect = false;

@@ -69,7 +69,7 @@ public:
     void setText(const QString& value);
 
     int AcceptType() const { return m_acceptType; }
-    /// Takes effect at the next key, change or leaving; the alignment follows at the next load.
+    /// Takes effect at the next key, change or leaving; a number box (1) is right-aligned at once.
     void setAcceptType(int value);
     /// 1 upper case, 2 lower case, other values leave typed letters (kinds 0 and 2 only).
     int ConvertCase() const { return m_convertCase; }

@@ -245,7 +245,9 @@ TEST_F(DUComboKeys, HostKeyDownSettingZeroKeepsTheFocus)
     });
     press(Qt::Key_Return);
     EXPECT_TRUE(list()->hasFocus());
-    EXPECT_EQ(std::vector<int>{13}, seen);
+    press(Qt::Key_Down);
+    EXPECT_EQ(0, combo->ListIndex()) << "the list does not act on a key the host took";
+    EXPECT_EQ((std::vector<int>{13, 40}), seen);
 }
 
 TEST_F(DUComboKeys, WithoutAutoTabEnterStays)
