@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include <cstring>
+
 #include "core/AppError.h"
 #include "db/DBErrors.h"
 
@@ -39,6 +41,8 @@ quint32 hashOf(QAnyStringView name)
         return hash;
     });
 }
+
+enum CellKind : char { kNull = 0, kInteger = 1, kReal = 2, kText = 3, kBlob = 4 };
 
 [[noreturn]] void throwClosed()
 {
@@ -92,9 +96,13 @@ void Recordset::find(QAnyStringView column, const QVariant& value)
     const int index = fieldIndex(column);
     if (index < 0)
         field(column);  // throws the not-found error
-    const int columns = fieldCount();
-    while (m_row < m_rowCount && !sameValue(m_cells[size_t(m_row) * columns + index], value))
-        ++m_row;
+    for (; m_row < m_rowCount; ++m_row) {
+        size_t offset = m_rowStart[size_t(m_row)];
+        for (int i = 0; i < index; ++i)
+            skipCell(m_data.data(), offset);
+        if (sameValue(decodeCell(offset), value))
+            break;
+    }
 }
 
 QString Recordset::fieldName(int index) const
@@ -133,7 +141,64 @@ const QVariant& Recordset::field(int index) const
     if (index < 0 || index >= fieldCount())
         throw AppError(DBError::kItemNotFound,
                        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    return m_cells[size_t(m_row) * fieldCount() + index];
+    decodeCurrent();
+    return m_current[size_t(index)];
+}
+
+void Recordset::skipCell(const char* data, size_t& offset)
+{
+    const char kind = data[offset++];
+    if (kind == kInteger || kind == kReal) {
+        offset += 8;
+    } else if (kind == kText || kind == kBlob) {
+        quint32 bytes = 0;
+        std::memcpy(&bytes, data + offset, 4);
+        offset += 4 + bytes;
+    }
+}
+
+QVariant Recordset::decodeCell(size_t& offset) const
+{
+    const char* data = m_data.data();
+    const char kind = data[offset++];
+    switch (kind) {
+    case kInteger: {
+        qint64 value = 0;
+        std::memcpy(&value, data + offset, 8);
+        offset += 8;
+        return QVariant(qlonglong(value));
+    }
+    case kReal: {
+        double value = 0;
+        std::memcpy(&value, data + offset, 8);
+        offset += 8;
+        return QVariant(value);
+    }
+    case kText:
+    case kBlob: {
+        quint32 bytes = 0;
+        std::memcpy(&bytes, data + offset, 4);
+        offset += 4;
+        const char* start = data + offset;
+        offset += bytes;
+        if (kind == kText)
+            return QVariant(QString::fromUtf8(start, qsizetype(bytes)));
+        return QVariant(QByteArray(start, qsizetype(bytes)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void Recordset::decodeCurrent() const
+{
+    if (m_decodedRow == m_row)
+        return;
+    size_t offset = m_rowStart[size_t(m_row)];
+    m_current.resize(size_t(fieldCount()));
+    for (QVariant& value : m_current)
+        value = decodeCell(offset);
+    m_decodedRow = m_row;
 }
 
 void Recordset::close()
@@ -161,15 +226,49 @@ void RecordsetBuilder::setColumns(const QStringList& names)
     }
 }
 
-void RecordsetBuilder::reserveRows(int rows)
+void RecordsetBuilder::appendBytes(const void* data, size_t bytes)
 {
-    m_target.m_cells.reserve(size_t(rows) * size_t(m_target.fieldCount()));
+    const char* begin = static_cast<const char*>(data);
+    m_target.m_data.insert(m_target.m_data.end(), begin, begin + bytes);
+}
+
+void RecordsetBuilder::appendNull()
+{
+    m_target.m_data.push_back(kNull);
+}
+
+void RecordsetBuilder::appendInteger(qint64 value)
+{
+    m_target.m_data.push_back(kInteger);
+    appendBytes(&value, 8);
+}
+
+void RecordsetBuilder::appendReal(double value)
+{
+    m_target.m_data.push_back(kReal);
+    appendBytes(&value, 8);
+}
+
+void RecordsetBuilder::appendText(const char* utf8, int bytes)
+{
+    m_target.m_data.push_back(kText);
+    const quint32 length = quint32(bytes);
+    appendBytes(&length, 4);
+    appendBytes(utf8, length);
+}
+
+void RecordsetBuilder::appendBlob(const void* data, int bytes)
+{
+    m_target.m_data.push_back(kBlob);
+    const quint32 length = quint32(bytes);
+    appendBytes(&length, 4);
+    appendBytes(data, length);
 }
 
 void RecordsetBuilder::finish()
 {
-    const int columns = m_target.fieldCount();
-    m_target.m_rowCount = columns > 0 ? int(m_target.m_cells.size() / size_t(columns)) : 0;
+    m_target.m_rowCount = int(m_target.m_rowStart.size());
     m_target.m_row = 0;
+    m_target.m_decodedRow = -1;
     m_target.m_open = true;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 /// A read-only snapshot of all rows of one query, as DBOpenRecordset hands it back: every row is
@@ -49,13 +50,23 @@ public:
 private:
     friend class RecordsetBuilder;
     void checkCurrent() const;
+    /// Decodes the current row into m_current unless it is there already.
+    void decodeCurrent() const;
+    QVariant decodeCell(size_t& offset) const;
+    static void skipCell(const char* data, size_t& offset);
 
     bool m_open = false;
     int m_rowCount = 0;
     int m_row = 0;
     QStringList m_names;
     std::vector<int> m_slots;  // open-addressing table of column positions, by folded name hash
-    std::vector<QVariant> m_cells;  // row after row
+    /// The rows in a compact form, one after another: per cell a kind byte, then 8 bytes for a number,
+    /// or a 4-byte length and the bytes for a text (UTF-8) or binary value. Only the current row is
+    /// decoded into values, so a large result costs little more memory than its data.
+    std::vector<char> m_data;
+    std::vector<size_t> m_rowStart;
+    mutable std::vector<QVariant> m_current;
+    mutable int m_decodedRow = -1;
 };
 
 /// Fills a row set; used by the database services only.
@@ -63,12 +74,17 @@ class RecordsetBuilder {
 public:
     explicit RecordsetBuilder(Recordset& target) : m_target(target) {}
     void setColumns(const QStringList& names);
-    /// Appends the next cell (row after row, column after column).
-    void append(QVariant&& value) { m_target.m_cells.push_back(std::move(value)); }
-    void reserveRows(int rows);
+    /// Starts the next row; its cells follow in column order.
+    void beginRow() { m_target.m_rowStart.push_back(m_target.m_data.size()); }
+    void appendNull();
+    void appendInteger(qint64 value);
+    void appendReal(double value);
+    void appendText(const char* utf8, int bytes);
+    void appendBlob(const void* data, int bytes);
     /// Opens the row set on its first row.
     void finish();
 
 private:
+    void appendBytes(const void* data, size_t bytes);
     Recordset& m_target;
 };

@@ -130,9 +130,32 @@ int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& value
         for (int i = 0; i < columns; ++i)
             names.append(statement.columnName(i));
         builder.setColumns(names);
+        sqlite3_stmt* stmt = statement.handle();
         while (statement.step()) {
-            for (int i = 0; i < columns; ++i)
-                builder.append(statement.value(i));
+            builder.beginRow();
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    builder.appendInteger(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    builder.appendReal(sqlite3_column_double(stmt, i));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                    builder.appendText(text, sqlite3_column_bytes(stmt, i));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const void* data = sqlite3_column_blob(stmt, i);
+                    builder.appendBlob(data, sqlite3_column_bytes(stmt, i));
+                    break;
+                }
+                default:
+                    builder.appendNull();
+                    break;
+                }
+            }
         }
         builder.finish();
         return rs.recordCount();
