@@ -6,6 +6,22 @@
 #include <memory>
 #include <vector>
 
+/// A block of row data, returned to a shared pool when the row set lets it go.
+class RecordsetBlock {
+public:
+    RecordsetBlock() = default;
+    explicit RecordsetBlock(size_t capacity);
+    ~RecordsetBlock();
+    RecordsetBlock(RecordsetBlock&& other) noexcept;
+    RecordsetBlock& operator=(RecordsetBlock&& other) noexcept;
+    char* get() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+};
+
 /// A read-only snapshot of all rows of one query, as DBOpenRecordset hands it back: every row is
 /// fetched when the query runs, so the row count is known at once and no open read holds a lock.
 /// The caller owns it and closes it with CloseRecordset; a closed (or never opened) row set is empty.
@@ -49,24 +65,35 @@ public:
 
 private:
     friend class RecordsetBuilder;
+    /// Where a row begins: a block of the row data and the offset in it.
+    struct RowStart {
+        quint32 block;
+        quint32 offset;
+    };
     void checkCurrent() const;
-    /// Decodes the current row into m_current unless it is there already.
-    void decodeCurrent() const;
-    QVariant decodeCell(size_t& offset) const;
-    static void skipCell(const char* data, size_t& offset);
+    const char* rowData(int row) const { return m_blocks[m_rowStart[size_t(row)].block].get() + m_rowStart[size_t(row)].offset; }
+    QVariant decodeCell(const char* data, int column) const;
 
     bool m_open = false;
     int m_rowCount = 0;
     int m_row = 0;
     QStringList m_names;
-    std::vector<int> m_slots;  // open-addressing table of column positions, by folded name hash
-    /// The rows in a compact form, one after another: per cell a kind byte, then 8 bytes for a number,
-    /// or a 4-byte length and the bytes for a text (UTF-8) or binary value. Only the current row is
-    /// decoded into values, so a large result costs little more memory than its data.
-    std::vector<char> m_data;
-    std::vector<size_t> m_rowStart;
+    /// Lower-case names for a fast comparison with ASCII names (empty for names that are not ASCII).
+    std::vector<QByteArray> m_asciiNames;
+    std::vector<int> m_slots;  // open-addressing table of the ASCII names' positions, by folded hash
+    std::vector<int> m_nonAsciiNames;
+    /// The rows in a compact form, one after another in blocks: per cell a kind byte, then 8 bytes for a
+    /// number, or a 4-byte length and the bytes for a text (UTF-8) or binary value. A row never spans
+    /// two blocks. Only the fields read are turned into values, for the current row, so a large result
+    /// costs little more memory than its data, and blocks are reused from one row set to the next.
+    std::vector<RecordsetBlock> m_blocks;
+    std::vector<RowStart> m_rowStart;
+    /// Offsets of the current row's cells (from the row's start) and the values read so far.
+    mutable std::vector<quint32> m_cellOffsets;
     mutable std::vector<QVariant> m_current;
-    mutable int m_decodedRow = -1;
+    mutable std::vector<bool> m_decoded;
+    mutable int m_indexedRow = -1;
+    void indexCurrent() const;
 };
 
 /// Fills a row set; used by the database services only.
@@ -75,16 +102,24 @@ public:
     explicit RecordsetBuilder(Recordset& target) : m_target(target) {}
     void setColumns(const QStringList& names);
     /// Starts the next row; its cells follow in column order.
-    void beginRow() { m_target.m_rowStart.push_back(m_target.m_data.size()); }
-    void appendNull();
-    void appendInteger(qint64 value);
-    void appendReal(double value);
-    void appendText(const char* utf8, int bytes);
-    void appendBlob(const void* data, int bytes);
+    void beginRow();
+    void appendNull() { put(char(0), nullptr, 0); }
+    void appendInteger(qint64 value) { put(char(1), &value, 8); }
+    void appendReal(double value) { put(char(2), &value, 8); }
+    void appendText(const char* utf8, int bytes) { putSized(char(3), utf8, quint32(bytes)); }
+    void appendBlob(const void* data, int bytes) { putSized(char(4), data, quint32(bytes)); }
     /// Opens the row set on its first row.
     void finish();
 
 private:
-    void appendBytes(const void* data, size_t bytes);
+    void put(char kind, const void* data, size_t bytes);
+    void putSized(char kind, const void* data, quint32 bytes);
+    /// Makes room for the given bytes, moving the row begun so far into a new block when needed.
+    char* reserve(size_t bytes);
+
     Recordset& m_target;
+    char* m_block = nullptr;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+    size_t m_rowOffset = 0;
 };
