@@ -120,6 +120,19 @@ void BM_DBOpenRecordsetOnly(benchmark::State& state)
         benchmark::DoNotOptimize(DBOpenRecordset(rs, kQuery));
     }
 }
+void BM_WalkByIndex(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Recordset rs;
+        DBOpenRecordset(rs, kQuery);
+        while (!rs.eof()) {
+            for (int i = 0; i < 16; ++i)
+                benchmark::DoNotOptimize(&rs.field(i));
+            rs.moveNext();
+        }
+    }
+}
+BENCHMARK(BM_WalkByIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBOpenRecordsetOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBOpenRecordsetWalkByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <QStringDecoder>
+
 #include "core/AppError.h"
 #include "db/DBErrors.h"
 
@@ -194,7 +196,10 @@ void Recordset::find(QAnyStringView column, const QVariant& value)
     if (index < 0)
         field(column);  // throws the not-found error
     for (; m_row < m_rowCount; ++m_row) {
-        if (sameValue(decodeCell(rowData(m_row), index), value))
+        const char* cell = rowData(m_row);
+        for (int i = 0; i < index; ++i)
+            cell += cellSize(cell);
+        if (sameValue(decodeCell(cell), value))
             break;
     }
 }
@@ -231,78 +236,124 @@ int Recordset::fieldIndex(QAnyStringView name) const
     return -1;
 }
 
+[[noreturn]] void Recordset::throwItemNotFound()
+{
+    throw AppError(DBError::kItemNotFound,
+                   QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+}
+
+int Recordset::cachedFieldIndex(QAnyStringView name) const
+{
+    // Callers name the same fields row after row, mostly by the same literal: a small cache keyed by
+    // where the name lies answers them, after checking that the bytes there are still that name.
+    const int encoding = name.visit([](auto view) {
+        using View = decltype(view);
+        return std::is_same_v<View, QStringView> ? 2 : std::is_same_v<View, QLatin1StringView> ? 1 : 0;
+    });
+    const auto* data = static_cast<const char*>(name.data());
+    const qsizetype bytes = name.size_bytes();
+    LookupCacheEntry& entry = m_lookupCache[((quintptr(data) >> 3) ^ quintptr(bytes)) % m_lookupCache.size()];
+    if (entry.index >= 0 && entry.encoding == encoding && entry.bytes.size() == bytes
+        && std::memcmp(entry.bytes.constData(), data, size_t(bytes)) == 0)
+        return entry.index;
+    const int index = fieldIndex(name);
+    if (index >= 0) {
+        entry.encoding = encoding;
+        entry.bytes.resize(bytes);
+        std::memcpy(entry.bytes.data(), data, size_t(bytes));
+        entry.index = index;
+    }
+    return index;
+}
+
 const QVariant& Recordset::field(QAnyStringView name) const
 {
     if (!m_open)
         throwClosed();
-    const int index = fieldIndex(name);
+    const int index = cachedFieldIndex(name);
     if (index < 0)
-        throw AppError(DBError::kItemNotFound,
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    return field(index);
+        throwItemNotFound();
+    return currentValue(index);
 }
 
 const QVariant& Recordset::field(int index) const
 {
-    checkCurrent();
-    if (index < 0 || index >= fieldCount())
-        throw AppError(DBError::kItemNotFound,
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    indexCurrent();
-    const size_t i = size_t(index);
-    if (!m_decoded[i]) {
-        m_current[i] = decodeCell(rowData(m_row), index);
-        m_decoded[i] = true;
+    if (index < 0 || index >= fieldCount()) {
+        checkCurrent();
+        throwItemNotFound();
     }
-    return m_current[i];
+    return currentValue(index);
 }
 
-void Recordset::indexCurrent() const
+const QVariant& Recordset::currentValue(int index) const
 {
-    if (m_indexedRow == m_row)
-        return;
-    const size_t columns = size_t(fieldCount());
-    m_cellOffsets.resize(columns);
-    m_current.resize(columns);
-    m_decoded.assign(columns, false);
-    const char* data = rowData(m_row);
-    quint32 offset = 0;
-    for (size_t i = 0; i < columns; ++i) {
-        m_cellOffsets[i] = offset;
-        offset += cellSize(data + offset);
-    }
-    m_indexedRow = m_row;
+    if (m_row >= m_rowCount || !m_open)
+        checkCurrent();
+    if (m_decodedRow != m_row)
+        decodeCurrent();
+    return m_current[size_t(index)];
 }
 
-QVariant Recordset::decodeCell(const char* row, int column) const
+void Recordset::decodeCurrent() const
 {
-    const char* cell = row;
-    if (m_indexedRow == m_row && row == rowData(m_row)) {
-        cell = row + m_cellOffsets[size_t(column)];
-    } else {
-        for (int i = 0; i < column; ++i)
-            cell += cellSize(cell);
+    m_current.resize(size_t(fieldCount()));
+    const char* cell = rowData(m_row);
+    for (QVariant& value : m_current) {
+        // A column mostly keeps its kind from row to row: the value of the previous row is overwritten
+        // in place, so walking a large result allocates next to nothing. A text that a caller still
+        // holds is shared and is copied by the write, so the caller's copy never changes.
+        const int type = value.typeId();
+        if (cell[0] == kText && type == QMetaType::QString) {
+            quint32 bytes = 0;
+            std::memcpy(&bytes, cell + 1, 4);
+            QString& text = *static_cast<QString*>(value.data());
+            text.resize(qsizetype(bytes));
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QChar* begin = text.data();
+            QChar* end = decoder.appendToBuffer(begin, QByteArrayView(cell + 5, qsizetype(bytes)));
+            text.resize(end - begin);
+            cell += 5 + bytes;
+        } else if (cell[0] == kInteger && type == QMetaType::LongLong) {
+            std::memcpy(value.data(), cell + 1, 8);
+            cell += 9;
+        } else if (cell[0] == kReal && type == QMetaType::Double) {
+            std::memcpy(value.data(), cell + 1, 8);
+            cell += 9;
+        } else {
+            value = decodeCell(cell);
+        }
     }
-    switch (cell[0]) {
+    m_decodedRow = m_row;
+}
+
+QVariant Recordset::decodeCell(const char*& cell)
+{
+    const char kind = cell[0];
+    switch (kind) {
     case kInteger: {
         qint64 value = 0;
         std::memcpy(&value, cell + 1, 8);
+        cell += 9;
         return QVariant(qlonglong(value));
     }
     case kReal: {
         double value = 0;
         std::memcpy(&value, cell + 1, 8);
+        cell += 9;
         return QVariant(value);
     }
     case kText:
     case kBlob: {
         quint32 bytes = 0;
         std::memcpy(&bytes, cell + 1, 4);
-        if (cell[0] == kText)
-            return QVariant(QString::fromUtf8(cell + 5, qsizetype(bytes)));
-        return QVariant(QByteArray(cell + 5, qsizetype(bytes)));
+        const char* start = cell + 5;
+        cell = start + bytes;
+        if (kind == kText)
+            return QVariant(QString::fromUtf8(start, qsizetype(bytes)));
+        return QVariant(QByteArray(start, qsizetype(bytes)));
     }
     default:
+        cell += 1;
         return QVariant();
     }
 }
@@ -320,6 +371,7 @@ void RecordsetBuilder::setColumns(const QStringList& names)
     while (size < size_t(names.size()) * 2)
         size *= 2;
     m_target.m_slots.assign(size, -1);
+    m_target.m_rowStart.reserve(1024);
     const size_t mask = size - 1;
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
@@ -341,17 +393,8 @@ void RecordsetBuilder::setColumns(const QStringList& names)
     }
 }
 
-void RecordsetBuilder::beginRow()
+char* RecordsetBuilder::newBlock(size_t bytes)
 {
-    m_rowOffset = m_used;
-    m_target.m_rowStart.push_back({quint32(m_target.m_blocks.size() - (m_block ? 1 : 0)), quint32(m_used)});
-}
-
-char* RecordsetBuilder::reserve(size_t bytes)
-{
-    if (m_block && m_used + bytes <= m_capacity)
-        return m_block + m_used;
-    // A new block; the part of the row written so far moves along, so a row never spans two blocks.
     const size_t rowSoFar = m_block ? m_used - m_rowOffset : 0;
     const size_t needed = rowSoFar + bytes;
     RecordsetBlock block(needed <= kBlockSize ? kBlockSize : needed * 2);
@@ -365,15 +408,6 @@ char* RecordsetBuilder::reserve(size_t bytes)
     if (!m_target.m_rowStart.empty())
         m_target.m_rowStart.back() = {quint32(m_target.m_blocks.size() - 1), 0};
     return m_block + m_used;
-}
-
-void RecordsetBuilder::put(char kind, const void* data, size_t bytes)
-{
-    char* out = reserve(1 + bytes);
-    out[0] = kind;
-    if (bytes > 0)
-        std::memcpy(out + 1, data, bytes);
-    m_used += 1 + bytes;
 }
 
 void RecordsetBuilder::putSized(char kind, const void* data, quint32 bytes)
@@ -390,6 +424,6 @@ void RecordsetBuilder::finish()
 {
     m_target.m_rowCount = int(m_target.m_rowStart.size());
     m_target.m_row = 0;
-    m_target.m_indexedRow = -1;
+    m_target.m_decodedRow = -1;
     m_target.m_open = true;
 }

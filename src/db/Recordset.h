@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -71,8 +73,12 @@ private:
         quint32 offset;
     };
     void checkCurrent() const;
+    [[noreturn]] static void throwItemNotFound();
+    const QVariant& currentValue(int index) const;
     const char* rowData(int row) const { return m_blocks[m_rowStart[size_t(row)].block].get() + m_rowStart[size_t(row)].offset; }
-    QVariant decodeCell(const char* data, int column) const;
+    /// Decodes the cell that begins at the pointer and moves the pointer past it.
+    static QVariant decodeCell(const char*& cell);
+    void decodeCurrent() const;
 
     bool m_open = false;
     int m_rowCount = 0;
@@ -84,16 +90,20 @@ private:
     std::vector<int> m_nonAsciiNames;
     /// The rows in a compact form, one after another in blocks: per cell a kind byte, then 8 bytes for a
     /// number, or a 4-byte length and the bytes for a text (UTF-8) or binary value. A row never spans
-    /// two blocks. Only the fields read are turned into values, for the current row, so a large result
+    /// two blocks. Only the current row is turned into values, when a field of it is read, so a large result
     /// costs little more memory than its data, and blocks are reused from one row set to the next.
     std::vector<RecordsetBlock> m_blocks;
     std::vector<RowStart> m_rowStart;
-    /// Offsets of the current row's cells (from the row's start) and the values read so far.
-    mutable std::vector<quint32> m_cellOffsets;
+    struct LookupCacheEntry {
+        int encoding = 0;
+        QByteArray bytes;
+        int index = -1;
+    };
+    int cachedFieldIndex(QAnyStringView name) const;
+    mutable std::array<LookupCacheEntry, 32> m_lookupCache;
+    /// The current row's values, decoded when one of its fields is first read.
     mutable std::vector<QVariant> m_current;
-    mutable std::vector<bool> m_decoded;
-    mutable int m_indexedRow = -1;
-    void indexCurrent() const;
+    mutable int m_decodedRow = -1;
 };
 
 /// Fills a row set; used by the database services only.
@@ -102,20 +112,32 @@ public:
     explicit RecordsetBuilder(Recordset& target) : m_target(target) {}
     void setColumns(const QStringList& names);
     /// Starts the next row; its cells follow in column order.
-    void beginRow();
-    void appendNull() { put(char(0), nullptr, 0); }
-    void appendInteger(qint64 value) { put(char(1), &value, 8); }
-    void appendReal(double value) { put(char(2), &value, 8); }
+    void beginRow()
+    {
+        m_rowOffset = m_used;
+        m_target.m_rowStart.push_back({quint32(m_target.m_blocks.empty() ? 0 : m_target.m_blocks.size() - 1), quint32(m_used)});
+    }
+    void appendNull() { *reserve(1) = 0; ++m_used; }
+    void appendInteger(qint64 value) { putFixed(char(1), &value); }
+    void appendReal(double value) { putFixed(char(2), &value); }
     void appendText(const char* utf8, int bytes) { putSized(char(3), utf8, quint32(bytes)); }
     void appendBlob(const void* data, int bytes) { putSized(char(4), data, quint32(bytes)); }
     /// Opens the row set on its first row.
     void finish();
 
 private:
-    void put(char kind, const void* data, size_t bytes);
+    void putFixed(char kind, const void* eightBytes)
+    {
+        char* out = reserve(9);
+        out[0] = kind;
+        std::memcpy(out + 1, eightBytes, 8);
+        m_used += 9;
+    }
     void putSized(char kind, const void* data, quint32 bytes);
-    /// Makes room for the given bytes, moving the row begun so far into a new block when needed.
-    char* reserve(size_t bytes);
+    /// Room for the given bytes at the end of the current block.
+    char* reserve(size_t bytes) { return m_block && m_used + bytes <= m_capacity ? m_block + m_used : newBlock(bytes); }
+    /// Starts a new block, moving the row begun so far into it, so a row never spans two blocks.
+    char* newBlock(size_t bytes);
 
     Recordset& m_target;
     char* m_block = nullptr;
