@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
@@ -120,32 +121,23 @@ void BM_DBOpenRecordsetOnly(benchmark::State& state)
         benchmark::DoNotOptimize(DBOpenRecordset(rs, kQuery));
     }
 }
-void BM_WalkByIndex(benchmark::State& state)
-{
-    for (auto _ : state) {
-        Recordset rs;
-        DBOpenRecordset(rs, kQuery);
-        while (!rs.eof()) {
-            for (int i = 0; i < 16; ++i)
-                benchmark::DoNotOptimize(&rs.field(i));
-            rs.moveNext();
-        }
-    }
-}
-BENCHMARK(BM_WalkByIndex)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DBOpenRecordsetOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBOpenRecordsetWalkByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond);
 
-/// Shows the usual table and keeps each benchmark's time per iteration for the ratio.
+/// Shows the usual table and keeps each benchmark's best time per iteration over the repetitions, which
+/// other work on the machine disturbs least.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const double time = run.GetAdjustedRealTime();
+            auto it = seconds.find(run.run_name.function_name);
+            if (it == seconds.end() || time < it->second)
+                seconds[run.run_name.function_name] = time;
         }
     }
     std::map<std::string, double> seconds;
@@ -156,7 +148,16 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Several repetitions, the two benchmarks interleaved, unless the command line says otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (argc == 1) {
+        arguments.push_back(repetitions);
+        arguments.push_back(interleave);
+    }
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dbMain.mdb"));
     CreateNewDatabase(path, QString());
@@ -169,7 +170,8 @@ int main(int argc, char** argv)
     const double snapshot = reporter.seconds["BM_DBOpenRecordsetWalkByName"];
     const double bare = reporter.seconds["BM_BareStepLoop"];
     if (snapshot > 0 && bare > 0) {
-        std::printf("\nDBOpenRecordset + walk by name: %.2f ms\nbare sqlite3_step loop:         %.2f ms\nratio: %.2f (goal <= 2.00)\n",
+        std::printf("\nbest of the repetitions:\nDBOpenRecordset + walk by name: %.2f ms\nbare sqlite3_step loop:         %.2f ms\n"
+                    "ratio: %.2f (goal <= 2.00)\n",
                     snapshot, bare, snapshot / bare);
     }
     DBTerminate();

@@ -100,10 +100,6 @@ quint32 cellSize(const char* cell)
     }
 }
 
-[[noreturn]] void throwClosed()
-{
-    throw AppError(DBError::kRecordsetClosed, QStringLiteral("Operation is not allowed when the object is closed."));
-}
 
 bool sameValue(const QVariant& cell, const QVariant& value)
 {
@@ -163,6 +159,11 @@ RecordsetBlock& RecordsetBlock::operator=(RecordsetBlock&& other) noexcept
         m_capacity = std::exchange(other.m_capacity, 0);
     }
     return *this;
+}
+
+void Recordset::throwClosed()
+{
+    throw AppError(DBError::kRecordsetClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
 void Recordset::checkCurrent() const
@@ -242,22 +243,13 @@ int Recordset::fieldIndex(QAnyStringView name) const
                    QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
 }
 
-int Recordset::cachedFieldIndex(QAnyStringView name) const
+int Recordset::uncachedFieldIndex(QAnyStringView name, int encoding) const
 {
-    // Callers name the same fields row after row, mostly by the same literal: a small cache keyed by
-    // where the name lies answers them, after checking that the bytes there are still that name.
-    const int encoding = name.visit([](auto view) {
-        using View = decltype(view);
-        return std::is_same_v<View, QStringView> ? 2 : std::is_same_v<View, QLatin1StringView> ? 1 : 0;
-    });
     const auto* data = static_cast<const char*>(name.data());
     const qsizetype bytes = name.size_bytes();
-    LookupCacheEntry& entry = m_lookupCache[((quintptr(data) >> 3) ^ quintptr(bytes)) % m_lookupCache.size()];
-    if (entry.index >= 0 && entry.encoding == encoding && entry.bytes.size() == bytes
-        && std::memcmp(entry.bytes.constData(), data, size_t(bytes)) == 0)
-        return entry.index;
     const int index = fieldIndex(name);
     if (index >= 0) {
+        LookupCacheEntry& entry = m_lookupCache[lookupSlot(data, bytes)];
         entry.encoding = encoding;
         entry.bytes.resize(bytes);
         std::memcpy(entry.bytes.data(), data, size_t(bytes));
@@ -266,38 +258,11 @@ int Recordset::cachedFieldIndex(QAnyStringView name) const
     return index;
 }
 
-const QVariant& Recordset::field(QAnyStringView name) const
-{
-    if (!m_open)
-        throwClosed();
-    const int index = cachedFieldIndex(name);
-    if (index < 0)
-        throwItemNotFound();
-    return currentValue(index);
-}
-
-const QVariant& Recordset::field(int index) const
-{
-    if (index < 0 || index >= fieldCount()) {
-        checkCurrent();
-        throwItemNotFound();
-    }
-    return currentValue(index);
-}
-
-const QVariant& Recordset::currentValue(int index) const
-{
-    if (m_row >= m_rowCount || !m_open)
-        checkCurrent();
-    if (m_decodedRow != m_row)
-        decodeCurrent();
-    return m_current[size_t(index)];
-}
-
 void Recordset::decodeCurrent() const
 {
     m_current.resize(size_t(fieldCount()));
     const char* cell = rowData(m_row);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (QVariant& value : m_current) {
         // A column mostly keeps its kind from row to row: the value of the previous row is overwritten
         // in place, so walking a large result allocates next to nothing. A text that a caller still
@@ -308,7 +273,6 @@ void Recordset::decodeCurrent() const
             std::memcpy(&bytes, cell + 1, 4);
             QString& text = *static_cast<QString*>(value.data());
             text.resize(qsizetype(bytes));
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             QChar* begin = text.data();
             QChar* end = decoder.appendToBuffer(begin, QByteArrayView(cell + 5, qsizetype(bytes)));
             text.resize(end - begin);

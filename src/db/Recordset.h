@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 /// A block of row data, returned to a shared pool when the row set lets it go.
@@ -55,10 +56,25 @@ public:
     /// Name of a column as the query gives it.
     QString fieldName(int index) const;
     /// Value of the current row's field by column name: qlonglong, double, QString, QByteArray, or a
-    /// null QVariant for a null field.
-    const QVariant& field(QAnyStringView name) const;
+    /// null QVariant for a null field. The reference is valid until the row set moves or closes.
+    const QVariant& field(QAnyStringView name) const
+    {
+        if (!m_open)
+            throwClosed();
+        const int index = cachedFieldIndex(name);
+        if (index < 0)
+            throwItemNotFound();
+        return currentValue(index);
+    }
     /// Value of the current row's field by position, 0 being the first column.
-    const QVariant& field(int index) const;
+    const QVariant& field(int index) const
+    {
+        if (index < 0 || index >= fieldCount()) {
+            checkCurrent();
+            throwItemNotFound();
+        }
+        return currentValue(index);
+    }
     /// Position of a column, -1 when the query has none of that name.
     int fieldIndex(QAnyStringView name) const;
 
@@ -74,7 +90,15 @@ private:
     };
     void checkCurrent() const;
     [[noreturn]] static void throwItemNotFound();
-    const QVariant& currentValue(int index) const;
+    [[noreturn]] static void throwClosed();
+    const QVariant& currentValue(int index) const
+    {
+        if (m_row >= m_rowCount || !m_open)
+            checkCurrent();
+        if (m_decodedRow != m_row)
+            decodeCurrent();
+        return m_current[size_t(index)];
+    }
     const char* rowData(int row) const { return m_blocks[m_rowStart[size_t(row)].block].get() + m_rowStart[size_t(row)].offset; }
     /// Decodes the cell that begins at the pointer and moves the pointer past it.
     static QVariant decodeCell(const char*& cell);
@@ -99,8 +123,28 @@ private:
         QByteArray bytes;
         int index = -1;
     };
-    int cachedFieldIndex(QAnyStringView name) const;
-    mutable std::array<LookupCacheEntry, 32> m_lookupCache;
+    /// Callers name the same fields row after row, mostly by the same literal: a small cache keyed by
+    /// where the name lies answers them, after checking that the bytes there are still that name.
+    int cachedFieldIndex(QAnyStringView name) const
+    {
+        const int encoding = name.visit([](auto view) {
+            using View = decltype(view);
+            return std::is_same_v<View, QStringView> ? 2 : std::is_same_v<View, QLatin1StringView> ? 1 : 0;
+        });
+        const auto* data = static_cast<const char*>(name.data());
+        const qsizetype bytes = name.size_bytes();
+        const LookupCacheEntry& entry = m_lookupCache[lookupSlot(data, bytes)];
+        if (entry.index >= 0 && entry.encoding == encoding && entry.bytes.size() == bytes
+            && std::memcmp(entry.bytes.constData(), data, size_t(bytes)) == 0)
+            return entry.index;
+        return uncachedFieldIndex(name, encoding);
+    }
+    static size_t lookupSlot(const char* data, qsizetype bytes)
+    {
+        return size_t(((quint64(quintptr(data)) ^ quint64(bytes)) * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+    int uncachedFieldIndex(QAnyStringView name, int encoding) const;
+    mutable std::array<LookupCacheEntry, 64> m_lookupCache;
     /// The current row's values, decoded when one of its fields is first read.
     mutable std::vector<QVariant> m_current;
     mutable int m_decodedRow = -1;
