@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "db/DBErrors.h"
 #include "db/DBTransaction.h"
@@ -95,6 +96,11 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
                 QStringLiteral("오류"), MsgIcon::Warning);
         return false;
     }
+}
+
+QString ConfiguredDBPassword()
+{
+    return GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), QString());
 }
 
 void DBTerminate()

@@ -31,6 +31,11 @@ extern bool g_bSQLLog;
 /// the description (exclamation icon, title "오류") and returns false. The password is never shown.
 bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
 
+/// The database password of this installation: the settings store's value g_sAppTitle / "Config" /
+/// "DBPassword", empty (a plain file) when it was never set. Start-up passes it to DBConnect; it is
+/// never logged or shown.
+QString ConfiguredDBPassword();
+
 /// Closes the connection; a second call does nothing. A failing close shows the procedure error box and
 /// keeps the connection.
 void DBTerminate();

@@ -5,6 +5,7 @@
 #include "DbFixture.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
+#include "core/SettingsStore.h"
 #include "db/DBErrors.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -72,6 +73,16 @@ TEST_F(ConnectionTest, WrongKeyOrNoDatabaseFailsQuietly)
     EXPECT_EQ(QStringLiteral("3"),
               DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = ?"), {QStringLiteral("dbver")}).toString());
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(ConnectionTest, PasswordComesFromConfiguration)
+{
+    EXPECT_EQ(QString(), ConfiguredDBPassword());
+    SaveSetting(g_sAppTitle, QStringLiteral("config"), QStringLiteral("dbpassword"), QStringLiteral("from-settings"));
+    ASSERT_NO_THROW(CreateNewDatabase(path("secret.mdb"), ConfiguredDBPassword()));
+    EXPECT_TRUE(DBConnect(path("secret.mdb"), ConfiguredDBPassword()));
+    DBTerminate();
+    EXPECT_FALSE(DBConnect(path("secret.mdb"), QString()));
 }
 
 TEST_F(ConnectionTest, EncryptedFileHoldsNoPlainText)
