@@ -31,7 +31,7 @@ private:
 ///
 /// Reading a field at the end of the rows, by a name or position the query does not have, or on a
 /// closed row set throws AppError (DBError::kNoCurrentRecord, kItemNotFound, kRecordsetClosed).
-/// Field names are compared without regard to case.
+/// Field names are compared without regard to case. A row set can be moved, not copied.
 class Recordset {
 public:
     Recordset() = default;
