@@ -11,6 +11,6 @@ struct SchemaTable {
     std::vector<const char*> builtInRows;
 };
 
-/// Every table of the main database that is specified so far, in creation order. Each subsystem adds
+/// Every table of the main database built so far, in creation order. Each subsystem adds
 /// its tables here as it is built.
 const std::vector<SchemaTable>& SchemaTables();
