@@ -13,7 +13,7 @@ constexpr std::pair<int, int> kNamedKeys[] = {
     {Qt::Key_Space, vbKeySpace},     {Qt::Key_PageUp, vbKeyPageUp},   {Qt::Key_PageDown, vbKeyPageDown},
     {Qt::Key_End, vbKeyEnd},         {Qt::Key_Home, vbKeyHome},       {Qt::Key_Left, vbKeyLeft},
     {Qt::Key_Up, vbKeyUp},           {Qt::Key_Right, vbKeyRight},     {Qt::Key_Down, vbKeyDown},
-    {Qt::Key_Insert, vbKeyInsert},   {Qt::Key_Delete, vbKeyDelete},
+    {Qt::Key_Insert, vbKeyInsert},   {Qt::Key_Delete, vbKeyDelete},   {Qt::Key_Minus, vbKeyMinus},
 };
 
 }  // namespace
@@ -24,7 +24,7 @@ int KeyCodeFromQtKey(int qtKey)
         return qtKey;  // Qt numbers the letters 65-90 as well
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
         return qtKey;
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F16)
         return vbKeyF1 + (qtKey - Qt::Key_F1);
     for (const auto& [qt, code] : kNamedKeys) {
         if (qt == qtKey)
@@ -36,4 +36,12 @@ int KeyCodeFromQtKey(int qtKey)
 int KeyCodeOf(const QKeyEvent* event)
 {
     return event ? KeyCodeFromQtKey(event->key()) : 0;
+}
+
+int ShiftStateOf(const QKeyEvent* event)
+{
+    if (!event)
+        return 0;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
 }
