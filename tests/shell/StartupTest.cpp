@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLockFile>
+#include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "shell/FrmLogin.h"
+#include "shell/MainWindowLauncher.h"
 #include "shell/SingleInstance.h"
 #include "shell/cFpPreview.h"
 #include "shell/modMain.h"
@@ -181,6 +184,28 @@ TEST_F(StartupTest, FirstStartWithEmptySettingsReachesTheLoginWindow)
     FrmLogin* login = shownLoginWindow();
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(kTitle + QStringLiteral(" 로그인"), login->windowTitle());
+}
+
+TEST_F(StartupTest, NewInstallationLogsInWithItsFirstUserAndHandsOverToTheMainWindow)
+{
+    MakeDatabase(dbsFile(), QStringLiteral("first-pw"));
+    SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("NoMsg"), QStringLiteral("1"));
+    int mainWindows = 0;
+    setMainWindowLauncher([&] { ++mainWindows; });
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    FrmLogin* login = shownLoginWindow();
+    ASSERT_NE(nullptr, login);
+    auto* txtPass = login->findChild<QLineEdit*>(QStringLiteral("txtPass"));
+    QTest::keyClicks(txtPass, QStringLiteral("first-pw"));
+    QTest::keyClick(txtPass, Qt::Key_Return);
+
+    EXPECT_EQ(1, mainWindows);
+    EXPECT_EQ(QStringLiteral("ADMIN"), g_sLoginID);
+    EXPECT_EQ(1, g_nOfficeCode);
+    EXPECT_EQ(0, endedAtOnce);
+    EXPECT_TRUE(testMessages().records().empty());
+    setMainWindowLauncher({});
 }
 
 TEST_F(StartupTest, StoredEmptyDatabaseFolderIsReplacedAndSaved)
