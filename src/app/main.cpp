@@ -6,7 +6,7 @@
 //
 // --create-database makes a new installation's database "DBS/dbMain.mdb" below the program folder
 // with its first user (ID "admin" unless given). Without --admin-password a password is generated and
-// printed once. The database password of the installation (EQUIP_DB_PASSWORD) encrypts the new file.
+// printed once. The installation's database password (the setting "Config" / "DBPassword") encrypts it.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +19,7 @@
 #include "core/AppState.h"
 #include "core/PasswordRule.h"
 #include "core/ProgramFolder.h"
+#include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "shell/AppFonts.h"
 #include "shell/QtMessageService.h"
@@ -73,7 +74,7 @@ int createDatabase(const QStringList& args)
     try {
         const QString password = given ? *given : generatedPassword();
         QDir().mkpath(ProgramFolder::dbsFolder());
-        CreateNewDatabase(file, DatabasePassword(), FirstUser{loginId, HashPassword(password), QString()});
+        CreateNewDatabase(file, ConfiguredDBPassword(), FirstUser{loginId, HashPassword(password), QString()});
         std::printf("create-database: made %s\n", qUtf8Printable(file));
         if (!given)
             std::printf("create-database: first user %s, password %s (shown only now)\n",
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
 
     ProgramFolder::set(ProgramFolder::resolve(args, qEnvironmentVariable(ProgramFolder::kEnvironment),
                                               QCoreApplication::applicationDirPath()));
+    // The settings of this program, the database password among them, are kept under its title.
+    g_sAppTitle = AppState::applicationTitle();
     if (args.contains(QStringLiteral("--create-database")))
         return createDatabase(args);
 

@@ -121,7 +121,7 @@ bool ownEnvironmentCheck(const QString& databaseFile, const QString& tableName)
         return false;
     sqlite3* db = nullptr;
     try {
-        db = SqliteSupport::openConnection(databaseFile, DatabasePassword(), true, false, DBBusyTimeout());
+        db = SqliteSupport::openConnection(databaseFile, ConfiguredDBPassword(), true, false, DBBusyTimeout());
         SqliteSupport::Statement probe(
             db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
             {tableName});
@@ -245,7 +245,7 @@ bool InitApp()
 
     guarded(kInitAppClosing, [&] {
         const QString file = mainDbFileIn(g_sDBPath);
-        if (!DBConnect(file, DatabasePassword(), false, false))
+        if (!DBConnect(file, ConfiguredDBPassword(), false, false))
             return;
         g_sDBFile = file;
         result = true;
@@ -322,11 +322,6 @@ bool GetLoginUserInfo(std::optional<qint64> verifiedUserCode)
     if (g_nOfficeCode < 1)
         g_nOfficeCode = 1;
     return codeRead;
-}
-
-QString DatabasePassword()
-{
-    return qEnvironmentVariable("EQUIP_DB_PASSWORD");
 }
 
 void EndProcessAtOnce(int exitCode)

@@ -80,10 +80,6 @@ void ShellAndWait(const QString& sProgram, const QStringList& arguments, const Q
 /// (no row, a missing code, or a failure).
 bool GetLoginUserInfo(std::optional<qint64> verifiedUserCode = std::nullopt);
 
-/// The database password of this installation: the environment variable EQUIP_DB_PASSWORD, empty when
-/// it is not set (an unencrypted file). Never shown or logged.
-QString DatabasePassword();
-
 /// Ends the process at once after the login window has closed without a successful login (after
 /// DestroyApp). The handler set here does the ending; by default the event loop is left with the code.
 void EndProcessAtOnce(int exitCode = 1);

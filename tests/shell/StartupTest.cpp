@@ -18,6 +18,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
+#include "db/modSchema.h"
 #include "shell/FrmLogin.h"
 #include "shell/MainWindowLauncher.h"
 #include "shell/SingleInstance.h"
@@ -206,6 +207,17 @@ TEST_F(StartupTest, NewInstallationLogsInWithItsFirstUserAndHandsOverToTheMainWi
     EXPECT_EQ(0, endedAtOnce);
     EXPECT_TRUE(testMessages().records().empty());
     setMainWindowLauncher({});
+}
+
+TEST_F(StartupTest, EncryptedDatabasePassesTheCheckAndOpensWithTheConfiguredPassword)
+{
+    QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
+    CreateNewDatabase(dbsFile(), QStringLiteral("installation-key"), FirstUser{QStringLiteral("admin"), QString(), QString()});
+    SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), QStringLiteral("installation-key"));
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_TRUE(DBIsConnected());
+    EXPECT_TRUE(testMessages().records().empty());
 }
 
 TEST_F(StartupTest, StoredEmptyDatabaseFolderIsReplacedAndSaved)
