@@ -312,8 +312,9 @@ void SpreadModel::editStyle(int col, int row, int col2, int row2, const StyleEdi
         for (int c = std::max(0, std::min(col, col2)); c <= std::min(m_cols, std::max(col, col2)); ++c)
             edit(m_colStyle[size_t(c)], gen);
     } else {
-        const int r1 = Spread::headerIndex(row) >= 0 ? styleRow(row) : std::min(row, std::max(row, row2));
-        const int r2 = Spread::headerIndex(row) >= 0 ? r1 : std::max(row, row2);
+        const bool header = Spread::headerIndex(row) >= 0;
+        const int r1 = header ? styleRow(row) : std::max(1, std::min(row, row2));
+        const int r2 = header ? r1 : std::min(m_rows, std::max(row, row2));
         for (int r = r1; r <= r2; ++r) {
             if (allCols) {
                 edit(m_rowStyle[r], gen);
