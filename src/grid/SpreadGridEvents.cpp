@@ -249,8 +249,10 @@ void SpreadGrid::resizeEvent(QResizeEvent* event)
 
 void SpreadGrid::updateGeometries()
 {
-    // The column header is as high as its header rows.
+    // The column header is as high as its header rows; the row headers are wide enough for the corner text.
     m_header->setFixedHeight(m_header->sizeHint().height());
+    if (!m_colWidth.contains(0))
+        verticalHeader()->setMinimumWidth(verticalHeader()->fontMetrics().horizontalAdvance(m_model->text(0, 0)) + 10);
     QTableView::updateGeometries();
     updateFrozen();
 }

@@ -462,3 +462,29 @@ TEST_F(SpreadGridTest, ReDrawOffDefersPaintingButNotTheValues)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpreadGridDragTest, DraggingAColumnEdgeReportsTheColumnOnceAtTheEnd)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(3);
+    grid.setMaxRows(2);
+    grid.resize(400, 200);
+    grid.show();
+    QSignalSpy spy(&grid, &SpreadGrid::ColWidthChanged);
+    QHeaderView* header = grid.horizontalHeader();
+    const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    for (int dx = 5; dx <= 30; dx += 5)
+        QTest::mouseMove(header->viewport(), QPoint(edge + dx, y));
+    EXPECT_EQ(0, spy.count());
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, y));
+    ASSERT_EQ(1, spy.count());
+    EXPECT_EQ(2, spy.at(0).at(0).toInt());
+    EXPECT_EQ(2, spy.at(0).at(1).toInt());
+    EXPECT_GT(grid.ColWidth(2), grid.ColWidth(1));
+}
+
+}  // namespace
