@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QHash>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 #include "grid/SpreadModel.h"
@@ -131,6 +132,9 @@ public:
     void setColMerge(int mode);
     QString ColTag() const;
     void setColTag(const QString& tag);
+    /// Merge mode and tag of a column without moving Col (for renderers of the grid).
+    int ColMergeOf(int col) const;
+    QString ColTagOf(int col) const;
     int FrozenColCount() const { return m_frozenCount; }
     void setFrozenColCount(int count);
     int ScrollBarMode() const { return m_scrollBarMode; }
@@ -259,6 +263,7 @@ private:
     int rowPixels(double points) const;
     double rowPoints(int pixels) const;
     void emitMouseDown(QMouseEvent* event, QWidget* source);
+    void moveRowSettings(const std::function<int(int)>& newRow);
 
     SpreadModel* m_model;
     SpreadHeaderView* m_header;

@@ -350,6 +350,16 @@ QString SpreadGrid::ColTag() const
     return m_colTag.value(m_col);
 }
 
+int SpreadGrid::ColMergeOf(int col) const
+{
+    return m_colMerge.value(col, 0);
+}
+
+QString SpreadGrid::ColTagOf(int col) const
+{
+    return m_colTag.value(col);
+}
+
 void SpreadGrid::setColTag(const QString& tag)
 {
     m_colTag.insert(m_col, tag);
@@ -357,14 +367,55 @@ void SpreadGrid::setColTag(const QString& tag)
 
 void SpreadGrid::InsertRows(int row, int count)
 {
+    if (row < 1 || row > MaxRows() || count <= 0)
+        return;
     m_model->insertRowsKeep(row, count);
+    moveRowSettings([row, count](int r) { return r >= row ? r + count : r; });
     applyBodySpans();
 }
 
 void SpreadGrid::DeleteRows(int row, int count)
 {
+    if (row < 1 || row > MaxRows() || count <= 0)
+        return;
     m_model->deleteRowsKeep(row, count);
+    moveRowSettings([row, count](int r) { return r >= row + count ? r - count : r >= row ? 0 : r; });
     applyBodySpans();
+}
+
+void SpreadGrid::moveRowSettings(const std::function<int(int)>& newRow)
+{
+    // Hidden rows and rows of their own height move with their rows; newRow answers 0 for a dropped row.
+    std::vector<int> hidden;
+    for (int r = 1; r <= MaxRows(); ++r)
+        if (isRowHidden(r - 1))
+            hidden.push_back(r);
+    QHash<int, double> heights;
+    for (auto it = m_rowHeights.cbegin(); it != m_rowHeights.cend(); ++it) {
+        const int to = newRow(it.key());
+        if (to >= 1 && to <= MaxRows())
+            heights.insert(to, it.value());
+    }
+    QList<QTableView*> views{this};
+    if (m_frozen)
+        views << m_frozen;
+    for (int r : hidden)
+        for (QTableView* v : views)
+            v->setRowHidden(r - 1, false);
+    for (int r : hidden) {
+        const int to = newRow(r);
+        if (to >= 1 && to <= MaxRows())
+            for (QTableView* v : views)
+                v->setRowHidden(to - 1, true);
+    }
+    const int defaultPx = verticalHeader()->defaultSectionSize();
+    for (auto it = m_rowHeights.cbegin(); it != m_rowHeights.cend(); ++it)
+        for (QTableView* v : views)
+            v->setRowHeight(it.key() - 1, defaultPx);
+    m_rowHeights = heights;
+    for (auto it = m_rowHeights.cbegin(); it != m_rowHeights.cend(); ++it)
+        for (QTableView* v : views)
+            v->setRowHeight(it.key() - 1, rowPixels(it.value()));
 }
 
 // Column-keyed settings of the view (widths, merge modes, tags, hidden columns) move with the columns.

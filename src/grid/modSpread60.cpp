@@ -319,6 +319,20 @@ void ShowFindInSheet(SpreadGrid& grid, int MinCol, int MaxCol)
     ExecDialog(dialog);
 }
 
+void ConnectSheetServices(QWidget& form, SpreadGrid& grid)
+{
+    QObject::connect(&grid, &SpreadGrid::MouseDown, &form, [&form, &grid](int button, int, int, int) {
+        if (button == 2)
+            ShowSheetMenu(form, grid, false, QString(), false, true);
+    });
+    QObject::connect(&grid, &SpreadGrid::KeyDown, &form,
+                     [&grid](int& keyCode, int shift) { SheetShortcutKey(grid, keyCode, shift); });
+    QObject::connect(&grid, &SpreadGrid::ColWidthChanged, &form, [&form, &grid](int col1, int col2) {
+        for (int c = col1; c <= col2; ++c)
+            SaveColWidthIni(form, grid, c, QString(), -1);
+    });
+}
+
 // --- seams ----------------------------------------------------------------------------------------------------
 
 namespace SheetMenu {

@@ -44,6 +44,12 @@ void ShowSheetShortcutList(SpreadGrid& grid);
 /// Opens the find dialog bound to the grid (modal); returns when it is closed.
 void ShowFindInSheet(SpreadGrid& grid, int MinCol, int MaxCol);
 
+/// Connects a grid window's grid as every grid window does: the right mouse button opens ShowSheetMenu
+/// (form, grid, False, "", False, True), keys go to SheetShortcutKey, and a column-width change is stored by
+/// SaveColWidthIni for every changed column. A window that handles keys itself connects its own KeyDown
+/// handler first and sets the key code to 0 for the keys it has handled.
+void ConnectSheetServices(QWidget& form, SpreadGrid& grid);
+
 /// Seams of the context menu.
 namespace SheetMenu {
 /// Shows a pop-up menu built from item texts ("NNcaption", "-" a separator, "X" disables the next item,

@@ -1,5 +1,7 @@
 // House style, cell services, the context menu and the shortcut keys.
+#include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -363,6 +365,63 @@ TEST_F(SheetMenuTest, ShortcutListAndFindKey)
     });
     SheetShortcutKey(*grid, 70, 2);
     EXPECT_EQ("FrmFindInSpread|찾기", opened);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SheetMenuTest, ConnectedGridOpensTheMenuOnTheRightButtonAndStoresDraggedWidths)
+{
+    ConnectSheetServices(form, *grid);
+    form.resize(500, 300);
+    grid->resize(500, 300);
+    form.show();
+    chosen = 0;
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ("00메    뉴      닫    기", shownItems.value(shownItems.size() - 1));
+    emit grid->ColWidthChanged(1, 2);
+    EXPECT_EQ(QString::number(grid->ColWidth(2)),
+              PrivateProfile::GetPrivateProfileString("spList_ColsWidth", "2", "", FormIniPath("FrmClient_Admin")));
+
+    grid->SetActiveCell(1, 2);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(grid->isRowHidden(1));
+}
+
+TEST(CashBookStyleTest, TypingIntoAnEditableGridReplacesTheCellText)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(2);
+    CommonSpreadDesign(grid, false, false, true, true, true);
+    grid.SetText(1, 1, "123");
+    grid.show();
+    grid.setFocus();
+    grid.SetActiveCell(1, 1);
+    // The cell is in edit mode as soon as it becomes active.
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(nullptr, editor);
+    QTest::keyClicks(editor, "9");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits through a queued call
+    EXPECT_EQ("9", SpreadGetText(grid, 1, 1));
+}
+
+TEST(RowMovesTest, HiddenRowsMoveWithInsertAndDelete)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(1);
+    grid.setMaxRows(5);
+    grid.setRow(3);
+    grid.setRowHidden(true);
+    grid.InsertRows(1, 1);
+    EXPECT_TRUE(grid.isRowHidden(3));
+    EXPECT_FALSE(grid.isRowHidden(2));
+    grid.DeleteRows(4, 1);  // deleting the hidden row itself
+    for (int r = 0; r < 5; ++r)
+        EXPECT_FALSE(grid.isRowHidden(r)) << r;
 }
 
 }  // namespace
