@@ -72,3 +72,14 @@ bool SpreadDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+bool SpreadDelegate::eventFilter(QObject* editor, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        emit editorKeyPress(static_cast<QKeyEvent*>(event), consumed);
+        if (consumed)
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -62,9 +63,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     verticalHeader()->viewport()->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionResized, this, &SpreadGrid::onSectionResized);
     connect(m_header, &QHeaderView::sectionClicked, this, &SpreadGrid::onHeaderClicked);
-    connect(m_delegate, &SpreadDelegate::buttonClicked, this, [this](const QModelIndex& i) {
-        emit ButtonCellClicked(i.column() + 1, i.row() + 1, 0);
-    });
+    connectDelegate(m_delegate);
     connect(m_model, &SpreadModel::cellEdited, this, [this](int, int) { m_editChanged = true; });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
         if (!m_colMerge.isEmpty())
@@ -78,6 +77,21 @@ SpreadGrid::SpreadGrid(QWidget* parent)
 
 SpreadGrid::~SpreadGrid() = default;
 
+void SpreadGrid::connectDelegate(SpreadDelegate* delegate)
+{
+    connect(delegate, &SpreadDelegate::buttonClicked, this, [this](const QModelIndex& i) {
+        emit ButtonCellClicked(i.column() + 1, i.row() + 1, 0);
+    });
+    // Keys typed into a cell editor reach KeyDown first, as keys typed into the grid do.
+    connect(delegate, &SpreadDelegate::editorKeyPress, this, [this](QKeyEvent* event, bool& consumed) {
+        int code = keyCode(event->key());
+        if (code == 0)
+            return;
+        emit KeyDown(code, keyShift(event->modifiers()));
+        consumed = code == 0;
+    });
+}
+
 // --- size and addressing ----------------------------------------------------------------------------------
 
 void SpreadGrid::setMaxRows(int rows)
@@ -89,10 +103,7 @@ void SpreadGrid::setMaxRows(int rows)
 void SpreadGrid::setMaxCols(int cols)
 {
     m_model->setMaxCols(cols);
-    for (auto* map : {&m_colMerge}) {
-        for (auto it = map->begin(); it != map->end();)
-            it = it.key() > cols ? map->erase(it) : std::next(it);
-    }
+    m_colMerge.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colWidth.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colTag.removeIf([cols](const auto& it) { return it.key() > cols; });
     updateFrozen();
@@ -326,7 +337,7 @@ void SpreadGrid::applyHeaderColors()
     if (m_frozenHeader)
         m_frozenHeader->setColors(shadow, text);
     verticalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
-                                                   "border: none; border-right: 1px solid #a0aab4; "
+                                                   "border: none; border-right: 1px solid #a0aab4; text-align: center; "
                                                    "border-bottom: 1px solid #a0aab4; }")
                                         .arg(shadow.name(), text.name()));
     QPalette pal = palette();

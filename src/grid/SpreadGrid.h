@@ -194,6 +194,7 @@ public:
     int BackColorStyle() const { return m_backColorStyle; }
     void setBackColorStyle(int v) { m_backColorStyle = v; }
     int TextTip() const { return m_textTip; }
+    /// Not 0: resting the mouse on a cell whose text does not fit shows the whole text as a tip.
     void setTextTip(int v) { m_textTip = v; }
     /// Built-in key actions 0..2 (key 0 = none); the grid has no built-in key actions of its own.
     void SetActionKey(int action, bool shift, bool ctrl, int key);
@@ -215,6 +216,7 @@ public:
     bool ExportExcelBook(const QString& file, const QString& logFile);
 
     SpreadHeaderView* columnHeader() const { return m_header; }
+    using QTableView::edit;
 
 signals:
     /// After the user has changed the widths of the columns col1..col2 (at the end of the drag).
@@ -245,6 +247,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Block {
@@ -263,6 +266,11 @@ private:
     int rowPixels(double points) const;
     double rowPoints(int pixels) const;
     void emitMouseDown(QMouseEvent* event, QWidget* source);
+    void connectDelegate(SpreadDelegate* delegate);
+    /// Key code (letters and digits their ASCII codes, F1 112, Enter 13, ...) of a Qt key; 0 for others.
+    static int keyCode(int qtKey);
+    /// 1 Shift, 2 Ctrl, 4 Alt, added.
+    static int keyShift(Qt::KeyboardModifiers modifiers);
     void moveRowSettings(const std::function<int(int)>& newRow);
 
     SpreadModel* m_model;

@@ -4,14 +4,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "grid/SpreadDelegate.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadHeaderView.h"
 #include "shell/Twips.h"
 
-namespace {
-int keyCodeOf(int qtKey)
+int SpreadGrid::keyCode(int qtKey)
 {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey;
@@ -27,11 +27,12 @@ int keyCodeOf(int qtKey)
     return codes.value(qtKey, 0);
 }
 
-int shiftOf(Qt::KeyboardModifiers m)
+int SpreadGrid::keyShift(Qt::KeyboardModifiers m)
 {
     return ((m & Qt::ShiftModifier) ? 1 : 0) + ((m & Qt::ControlModifier) ? 2 : 0) + ((m & Qt::AltModifier) ? 4 : 0);
 }
 
+namespace {
 int buttonOf(Qt::MouseButton b)
 {
     return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
@@ -40,9 +41,9 @@ int buttonOf(Qt::MouseButton b)
 
 void SpreadGrid::keyPressEvent(QKeyEvent* event)
 {
-    int code = keyCodeOf(event->key());
+    int code = keyCode(event->key());
     if (code != 0) {
-        emit KeyDown(code, shiftOf(event->modifiers()));
+        emit KeyDown(code, keyShift(event->modifiers()));
         if (code == 0) {
             event->accept();
             return;
@@ -63,7 +64,7 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
 void SpreadGrid::emitMouseDown(QMouseEvent* event, QWidget* source)
 {
     const QPoint p = source->mapTo(this, event->position().toPoint());
-    emit MouseDown(buttonOf(event->button()), shiftOf(event->modifiers()), Twips::fromPixelsX(p.x()),
+    emit MouseDown(buttonOf(event->button()), keyShift(event->modifiers()), Twips::fromPixelsX(p.x()),
                    Twips::fromPixelsY(p.y()));
 }
 
@@ -188,7 +189,9 @@ void SpreadGrid::setFrozenColCount(int count)
         m_frozen->setModel(m_model);
         m_frozen->setHorizontalHeader(m_frozenHeader);
         m_frozen->setSelectionModel(selectionModel());
-        m_frozen->setItemDelegate(new SpreadDelegate(m_frozen));
+        auto* frozenDelegate = new SpreadDelegate(m_frozen);
+        m_frozen->setItemDelegate(frozenDelegate);
+        connectDelegate(frozenDelegate);
         m_frozen->setFocusPolicy(Qt::NoFocus);
         m_frozen->verticalHeader()->hide();
         m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -262,4 +265,21 @@ void SpreadGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (m_frozen && dy != 0)
         m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+bool SpreadGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || m_textTip == 0)
+        return QTableView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex i = indexAt(help->pos());
+    const QString text = i.isValid() ? i.data().toString() : QString();
+    QFont f = font();
+    if (const QVariant cellFont = i.data(Qt::FontRole); cellFont.isValid())
+        f = cellFont.value<QFont>();
+    if (!text.isEmpty() && QFontMetrics(f).horizontalAdvance(text) > visualRect(i).width() - 6)
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(i));
+    else
+        QToolTip::hideText();
+    return true;
 }

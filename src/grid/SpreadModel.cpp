@@ -6,10 +6,8 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "grid/SpreadFormula.h"
-#include "grid/SpreadRowSource.h"
 #include "shell/Twips.h"
 
 namespace {
@@ -21,7 +19,9 @@ int styleRow(int row)
     return h >= 0 ? Spread::kHeader + h : row;
 }
 
-std::optional<double> parseNumber(const QVariant& v)
+}  // namespace
+
+std::optional<double> SpreadModel::parseNumber(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
@@ -47,6 +47,8 @@ std::optional<double> parseNumber(const QVariant& v)
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
+namespace {
+
 QString plainNumber(double d)
 {
     if (d == 0)
@@ -61,11 +63,12 @@ QString formatNumber(double d, int decimals, bool separators)
         c.setNumberOptions(QLocale::OmitGroupSeparator);
     else
         c.setNumberOptions({});
-    QString s = c.toString(d, 'f', std::max(0, decimals));
-    // "-0" after rounding reads as 0.
-    if (s.startsWith('-') && s.mid(1).remove(',').remove('.').count('0') == s.size() - 1 - s.count(',') - s.count('.'))
-        s.remove(0, 1);
-    return s;
+    const int places = std::clamp(decimals, 0, 15);
+    // A negative that rounds to zero shows as 0, not "-0".
+    const double scale = std::pow(10.0, places);
+    if (std::round(std::abs(d) * scale) == 0)
+        d = 0;
+    return c.toString(d, 'f', places);
 }
 
 }  // namespace

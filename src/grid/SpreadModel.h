@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "grid/SpreadTypes.h"
@@ -53,6 +54,9 @@ public:
     QString text(int col, int row) const;
     /// The cell's text as shown: number cells formatted (decimals, separators).
     QString displayText(int col, int row) const;
+    /// The number a value holds: numbers as they are, texts read with "," separators allowed; nothing for
+    /// an empty or non-numeric value.
+    static std::optional<double> parseNumber(const QVariant& value);
     /// Numeric value for formulas: empty or non-numeric counts 0; NaN for a failed formula.
     double numericValue(int col, int row, int depth = 0) const;
     QString formula(int col, int row) const;

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "grid/SpreadModel.h"
 #include "grid/SpreadRowSource.h"
@@ -155,10 +154,12 @@ void SpreadModel::sortByColumn(int col, Qt::SortOrder order)
         Key& k = keys[size_t(r - 1)];
         k.row = r;
         const QVariant& v = m_values[size_t(col)][size_t(r - 1)];
-        const bool formula = m_formulas.contains(key(col, r));
-        if (formula || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        // Numbers sort as numbers also when they were written as text ("1,234").
+        const std::optional<double> number =
+            m_formulas.contains(key(col, r)) ? std::optional<double>(numericValue(col, r)) : parseNumber(v);
+        if (number && !std::isnan(*number)) {
             k.kind = 0;
-            k.number = formula ? numericValue(col, r) : v.toDouble();
+            k.number = *number;
         } else if (!v.isValid() || v.isNull() || v.toString().isEmpty()) {
             k.kind = 2;
         } else {

@@ -223,9 +223,11 @@ void DeleteSheetRow(SpreadGrid& grid, int lRow, bool bShowMsg, bool bTrimRows)
 void SetColHidden(SpreadGrid& grid, int lCol, bool bHidden)
 {
     const int previous = grid.Col();
+    const int previous2 = grid.Col2();
     grid.setCol(lCol);
     grid.setColHidden(bHidden);
     grid.setCol(previous);
+    grid.setCol2(previous2);
 }
 
 quint32 OddRowBackColor()

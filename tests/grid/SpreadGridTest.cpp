@@ -1,6 +1,8 @@
 // The grid's own operations: addressing, values, number cells, rows, search, spans, merges, formulas.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -381,9 +383,10 @@ TEST_F(SpreadGridTest, DataSourceFillsColumnsHeadersAndRows)
 
 TEST_F(SpreadGridTest, HeaderClickSortsOnlyWithUserColAction)
 {
-    const QStringList values = {"30", "4", "", "100", "b"};
+    // Numbers written as text sort as numbers.
+    const QStringList values = {"30", "4", "", "1,000", "b"};
     for (int r = 1; r <= 5; ++r) {
-        grid.sheet().setValue(1, r, r == 5 ? QVariant("b") : values[r - 1].isEmpty() ? QVariant() : QVariant(values[r - 1].toDouble()));
+        grid.SetText(1, r, values[r - 1]);
         grid.SetText(2, r, QString::number(r));
     }
     grid.show();
@@ -396,7 +399,7 @@ TEST_F(SpreadGridTest, HeaderClickSortsOnlyWithUserColAction)
 
     grid.setUserColAction(1);
     clickHeader();
-    EXPECT_EQ((QStringList{"4", "30", "100", "b", ""}),
+    EXPECT_EQ((QStringList{"4", "30", "1,000", "b", ""}),
               (QStringList{cell(1, 1), cell(1, 2), cell(1, 3), cell(1, 4), cell(1, 5)}));
     EXPECT_EQ("2", cell(2, 1));  // whole rows move
     clickHeader();
@@ -485,6 +488,42 @@ TEST(SpreadGridDragTest, DraggingAColumnEdgeReportsTheColumnOnceAtTheEnd)
     EXPECT_EQ(2, spy.at(0).at(0).toInt());
     EXPECT_EQ(2, spy.at(0).at(1).toInt());
     EXPECT_GT(grid.ColWidth(2), grid.ColWidth(1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpreadGridEditTest, EditModeChangesAndKeysTypedInTheEditorReachKeyDown)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(2);
+    grid.show();
+    QList<QList<int>> modes;
+    QObject::connect(&grid, &SpreadGrid::EditModeChanged, [&modes](int c, int r, int mode, bool changed) {
+        modes << QList<int>{c, r, mode, changed ? 1 : 0};
+    });
+    QList<int> keys;
+    QObject::connect(&grid, &SpreadGrid::KeyDown, [&keys](int& code, int) {
+        keys << code;
+        if (code == 13)
+            code = 0;  // the window takes Enter for itself
+    });
+    grid.SetActiveCell(2, 1);
+    grid.edit(grid.sheet().index(0, 1));
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(nullptr, editor);
+    QTest::keyClicks(editor, "ab");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ((QList<int>{65, 66, 13}), keys);
+    EXPECT_EQ((QList<QList<int>>{{2, 1, 1, 0}}), modes);  // Enter was swallowed: still editing
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_GE(modes.size(), 2);  // Tab then opens the next cell
+    EXPECT_EQ((QList<int>{2, 1, 0, 1}), modes[1]);
+    EXPECT_EQ("ab", grid.sheet().text(2, 1));
 }
 
 }  // namespace
