@@ -48,6 +48,8 @@ SpreadGrid::SpreadGrid(QWidget* parent)
 {
     setModel(m_model);
     setHorizontalHeader(m_header);
+    m_rowHeader = new SpreadRowHeaderView(this);
+    setVerticalHeader(m_rowHeader);
     setItemDelegate(m_delegate);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -336,10 +338,7 @@ void SpreadGrid::applyHeaderColors()
     m_header->setColors(shadow, text);
     if (m_frozenHeader)
         m_frozenHeader->setColors(shadow, text);
-    verticalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
-                                                   "border: none; border-right: 1px solid #a0aab4; text-align: center; "
-                                                   "border-bottom: 1px solid #a0aab4; }")
-                                        .arg(shadow.name(), text.name()));
+    m_rowHeader->setColors(shadow, text);
     QPalette pal = palette();
     pal.setColor(QPalette::Highlight, colorFromBgr(m_selBackColor));
     pal.setColor(QPalette::HighlightedText, Qt::black);

@@ -10,6 +10,7 @@
 
 class SpreadDelegate;
 class SpreadHeaderView;
+class SpreadRowHeaderView;
 class SpreadRowSource;
 class SpreadGrid;
 
@@ -275,6 +276,7 @@ private:
 
     SpreadModel* m_model;
     SpreadHeaderView* m_header;
+    SpreadRowHeaderView* m_rowHeader = nullptr;
     SpreadDelegate* m_delegate;
     QTableView* m_frozen = nullptr;
     SpreadHeaderView* m_frozenHeader = nullptr;

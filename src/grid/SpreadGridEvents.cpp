@@ -105,12 +105,13 @@ bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableView::closeEditor(editor, hint);
+    // The end is told before the view moves on, since Tab and Enter may open the next cell's editor.
     if (m_editing.isValid()) {
         const QModelIndex was = m_editing;
         m_editing = QModelIndex();
         emit EditModeChanged(was.column() + 1, was.row() + 1, 0, m_editChanged);
     }
+    QTableView::closeEditor(editor, hint);
 }
 
 bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #include "grid/SpreadHeaderView.h"
 
 #include <QPainter>
+#include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <set>
 
@@ -103,4 +104,33 @@ void SpreadHeaderView::paintEvent(QPaintEvent* event)
                 paintCell(p, QRect(left, top, right - left, rows * m_rowPx), span->col, span->row);
         }
     }
+}
+
+SpreadRowHeaderView::SpreadRowHeaderView(QWidget* parent) : QHeaderView(Qt::Vertical, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(true);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+void SpreadRowHeaderView::setColors(const QColor& shadow, const QColor& text)
+{
+    m_shadow = shadow;
+    m_text = text;
+    viewport()->update();
+}
+
+void SpreadRowHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    painter->fillRect(rect, m_shadow);
+    painter->setPen(QColor(160, 170, 180));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    QFont f = font();
+    // The active row's number stands out, as the selection does in the cells.
+    if (selectionModel() && selectionModel()->currentIndex().row() == logicalIndex)
+        f.setBold(true);
+    painter->setFont(f);
+    painter->setPen(m_text);
+    painter->drawText(rect, Qt::AlignCenter, model()->headerData(logicalIndex, Qt::Vertical).toString());
 }

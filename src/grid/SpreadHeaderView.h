@@ -33,3 +33,19 @@ private:
     QColor m_shadow{204, 226, 244};
     QColor m_text{0, 0, 0};
 };
+
+/// The row headers of a grid: the row-header column's texts, or the row numbers, centred on the header
+/// shading.
+class SpreadRowHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit SpreadRowHeaderView(QWidget* parent = nullptr);
+    void setColors(const QColor& shadow, const QColor& text);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    QColor m_shadow{204, 226, 244};
+    QColor m_text{0, 0, 0};
+};
