@@ -1,7 +1,6 @@
 #include "grid/SpreadGrid.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>

@@ -245,6 +245,15 @@ void SpreadGrid::updateFrozen()
     m_frozen->setVisible(width > 0);
 }
 
+void SpreadGrid::setScrollBarMode(int mode)
+{
+    m_scrollBarMode = mode;
+    const bool horizontal = mode == 1 || mode == 3;
+    const bool vertical = mode == 2 || mode == 3;
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
 void SpreadGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

@@ -1,14 +1,10 @@
 #include "grid/SpreadModel.h"
 
-#include <QBrush>
-#include <QColor>
-#include <QFont>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 
 #include "grid/SpreadFormula.h"
-#include "shell/Twips.h"
 
 namespace {
 
