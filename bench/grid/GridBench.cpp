@@ -129,6 +129,22 @@ void BM_SortByColumn(benchmark::State& state)
 }
 BENCHMARK(BM_SortByColumn)->Unit(benchmark::kMillisecond);
 
+// Hiding and showing every row, as the context menu's "only subtotals" command does on a grid without them.
+void BM_HideAndShowEveryRow(benchmark::State& state)
+{
+    SpreadGrid grid;
+    grid.resize(1000, 700);
+    grid.setDataSource(source());
+    grid.show();
+    for (auto _ : state) {
+        grid.setRow(-1);
+        grid.setRowHidden(true);
+        grid.setRowHidden(false);
+        benchmark::DoNotOptimize(grid.isRowHidden(0));
+    }
+}
+BENCHMARK(BM_HideAndShowEveryRow)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)

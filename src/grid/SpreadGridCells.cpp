@@ -232,11 +232,17 @@ void SpreadGrid::setRowHidden(bool hidden)
     const Block b = block();
     const int r1 = b.r1 == Spread::kAll ? 1 : std::max(1, std::min(b.r1, b.r2));
     const int r2 = b.r1 == Spread::kAll ? MaxRows() : std::min(MaxRows(), std::max(b.r1, b.r2));
+    // Painting waits for the whole block: hiding rows one by one while painting costs seconds on large grids.
+    const bool many = r2 > r1;
+    if (many && m_redraw)
+        setUpdatesEnabled(false);
     for (int r = r1; r <= r2; ++r) {
         QTableView::setRowHidden(r - 1, hidden);
         if (m_frozen)
             m_frozen->setRowHidden(r - 1, hidden);
     }
+    if (many && m_redraw)
+        setUpdatesEnabled(true);
 }
 
 bool SpreadGrid::ColHidden() const
@@ -396,17 +402,22 @@ void SpreadGrid::moveRowSettings(const std::function<int(int)>& newRow)
         if (to >= 1 && to <= MaxRows())
             heights.insert(to, it.value());
     }
-    QList<QTableView*> views{this};
-    if (m_frozen)
-        views << m_frozen;
-    for (int r : hidden)
-        for (QTableView* v : views)
-            v->setRowHidden(r - 1, false);
+    std::vector<bool> wanted(static_cast<size_t>(MaxRows()) + 1, false);
     for (int r : hidden) {
         const int to = newRow(r);
         if (to >= 1 && to <= MaxRows())
-            for (QTableView* v : views)
-                v->setRowHidden(to - 1, true);
+            wanted[size_t(to)] = true;
+    }
+    QList<QTableView*> views{this};
+    if (m_frozen)
+        views << m_frozen;
+    if (m_redraw)
+        setUpdatesEnabled(false);
+    for (int r = 1; r <= MaxRows(); ++r) {
+        if (isRowHidden(r - 1) == wanted[size_t(r)])
+            continue;
+        for (QTableView* v : views)
+            v->setRowHidden(r - 1, wanted[size_t(r)]);
     }
     const int defaultPx = verticalHeader()->defaultSectionSize();
     for (auto it = m_rowHeights.cbegin(); it != m_rowHeights.cend(); ++it)
@@ -416,6 +427,8 @@ void SpreadGrid::moveRowSettings(const std::function<int(int)>& newRow)
     for (auto it = m_rowHeights.cbegin(); it != m_rowHeights.cend(); ++it)
         for (QTableView* v : views)
             v->setRowHeight(it.key() - 1, rowPixels(it.value()));
+    if (m_redraw)
+        setUpdatesEnabled(true);
 }
 
 // Column-keyed settings of the view (widths, merge modes, tags, hidden columns) move with the columns.

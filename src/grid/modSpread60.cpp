@@ -120,6 +120,8 @@ void resetLayout(QWidget& form, const QString& suffix)
 // Command 6 turns over the rows tagged "subtot", command 7 every other row.
 void toggleSubtotals(SpreadGrid& grid, bool subtotalRows)
 {
+    const bool redraw = grid.ReDraw();
+    grid.setReDraw(false);
     for (int r = 1; r <= grid.MaxRows(); ++r) {
         grid.setCol(0);
         grid.setRow(r);
@@ -127,6 +129,7 @@ void toggleSubtotals(SpreadGrid& grid, bool subtotalRows)
         if (tagged == subtotalRows)
             grid.setRowHidden(!grid.RowHidden());
     }
+    grid.setReDraw(redraw);
     grid.Refresh();
 }
 
