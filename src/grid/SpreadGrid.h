@@ -273,6 +273,8 @@ private:
     /// 1 Shift, 2 Ctrl, 4 Alt, added.
     static int keyShift(Qt::KeyboardModifiers modifiers);
     void moveRowSettings(const std::function<int(int)>& newRow);
+    /// Inserts (count > 0) or deletes (count < 0) columns at col, keeping MaxCols.
+    void moveColumns(int col, int count);
 
     SpreadModel* m_model;
     SpreadHeaderView* m_header;

@@ -255,8 +255,11 @@ void SpreadGrid::setColHidden(bool hidden)
     const Block b = block();
     const int c1 = b.c1 == Spread::kAll ? 1 : std::max(1, std::min(b.c1, b.c2));
     const int c2 = b.c1 == Spread::kAll ? MaxCols() : std::min(MaxCols(), std::max(b.c1, b.c2));
+    // Hiding is no width the user chose: it must not reach ColWidthChanged or the stored widths.
+    m_programResize = true;
     for (int c = c1; c <= c2; ++c)
         setColumnHidden(c - 1, hidden);
+    m_programResize = false;
     updateFrozen();
 }
 
@@ -456,40 +459,42 @@ void SpreadGrid::InsertCols(int col, int count)
 {
     if (col < 1 || col > MaxCols() || count <= 0)
         return;
-    std::vector<bool> hidden(size_t(MaxCols()) + 1);
-    for (int c = 1; c <= MaxCols(); ++c)
-        hidden[size_t(c)] = isColumnHidden(c - 1);
-    m_model->insertColsKeep(col, count);
-    m_colWidth = shiftColumnKeys(m_colWidth, col, count, MaxCols());
-    m_colMerge = shiftColumnKeys(m_colMerge, col, count, MaxCols());
-    m_colTag = shiftColumnKeys(m_colTag, col, count, MaxCols());
-    for (int c = 1; c <= MaxCols(); ++c) {
-        const bool h = c < col ? hidden[size_t(c)] : c < col + count ? false : hidden[size_t(c - count)];
-        setColumnHidden(c - 1, h);
-        if (m_colWidth.contains(c))
-            setColumnWidth(c - 1, qRound(m_colWidth.value(c) * charPixels()));
-    }
-    applyBodySpans();
-    updateFrozen();
+    moveColumns(col, count);
 }
 
 void SpreadGrid::DeleteCols(int col, int count)
 {
     if (col < 1 || col > MaxCols() || count <= 0)
         return;
-    std::vector<bool> hidden(size_t(MaxCols()) + 1);
-    for (int c = 1; c <= MaxCols(); ++c)
+    moveColumns(col, -count);
+}
+
+void SpreadGrid::moveColumns(int col, int count)
+{
+    const int n = MaxCols();
+    // The view's column settings (shown width, hidden) are kept by position: take them before the move.
+    std::vector<int> widths(static_cast<size_t>(n) + 1);
+    std::vector<bool> hidden(static_cast<size_t>(n) + 1);
+    for (int c = 1; c <= n; ++c) {
+        widths[size_t(c)] = columnWidth(c - 1);
         hidden[size_t(c)] = isColumnHidden(c - 1);
-    m_model->deleteColsKeep(col, count);
-    m_colWidth = shiftColumnKeys(m_colWidth, col, -count, MaxCols());
-    m_colMerge = shiftColumnKeys(m_colMerge, col, -count, MaxCols());
-    m_colTag = shiftColumnKeys(m_colTag, col, -count, MaxCols());
-    for (int c = 1; c <= MaxCols(); ++c) {
-        const int from = c < col ? c : c + count;
-        setColumnHidden(c - 1, from <= int(hidden.size()) - 1 ? hidden[size_t(from)] : false);
-        if (m_colWidth.contains(c))
-            setColumnWidth(c - 1, qRound(m_colWidth.value(c) * charPixels()));
     }
+    if (count > 0)
+        m_model->insertColsKeep(col, count);
+    else
+        m_model->deleteColsKeep(col, -count);
+    m_colWidth = shiftColumnKeys(m_colWidth, col, count, n);
+    m_colMerge = shiftColumnKeys(m_colMerge, col, count, n);
+    m_colTag = shiftColumnKeys(m_colTag, col, count, n);
+    const int defaultPx = m_header->defaultSectionSize();
+    m_programResize = true;
+    for (int c = 1; c <= n; ++c) {
+        // The column that now stands at c came from `from` (0: a new column).
+        const int from = c < col ? c : count > 0 ? (c < col + count ? 0 : c - count) : (c - count <= n ? c - count : 0);
+        setColumnHidden(c - 1, from > 0 && hidden[size_t(from)]);
+        setColumnWidth(c - 1, from > 0 ? widths[size_t(from)] : defaultPx);
+    }
+    m_programResize = false;
     applyBodySpans();
     updateFrozen();
 }

@@ -527,3 +527,74 @@ TEST(SpreadGridEditTest, EditModeChangesAndKeysTypedInTheEditorReachKeyDown)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpreadGridColumnsTest, InsertAndDeleteColsMoveCellsHeadersWidthsAndHiddenColumns)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(4);
+    grid.setMaxRows(2);
+    for (int c = 1; c <= 4; ++c) {
+        grid.SetText(c, 0, QString("h%1").arg(c));
+        grid.SetText(c, 1, QString("v%1").arg(c));
+    }
+    grid.setColWidth(2, 15);
+    grid.setCol(3);
+    grid.setColHidden(true);
+    grid.setColTag("tag3");
+
+    grid.InsertCols(1, 1);
+    EXPECT_EQ(4, grid.MaxCols());
+    EXPECT_EQ("", SpreadGetText(grid, 1, 1));
+    EXPECT_EQ("v1", SpreadGetText(grid, 2, 1));
+    EXPECT_EQ("h3", SpreadGetText(grid, 4, 0));  // the old column 4 was pushed past the end
+    EXPECT_DOUBLE_EQ(15, grid.ColWidth(3));
+    EXPECT_TRUE(grid.isColumnHidden(3));
+    EXPECT_FALSE(grid.isColumnHidden(2));
+    EXPECT_EQ("tag3", grid.ColTagOf(4));
+
+    grid.DeleteCols(1, 1);
+    EXPECT_EQ("v1", SpreadGetText(grid, 1, 1));
+    EXPECT_EQ("h3", SpreadGetText(grid, 3, 0));
+    EXPECT_EQ("", SpreadGetText(grid, 4, 0));
+    EXPECT_TRUE(grid.isColumnHidden(2));
+    EXPECT_FALSE(grid.isColumnHidden(3));
+    EXPECT_DOUBLE_EQ(15, grid.ColWidth(2));
+}
+
+TEST(SpreadGridColumnsTest, HeaderTextsAreReadThroughColRowAndText)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setColHeaderRows(2);
+    grid.setCol(2);
+    grid.setRow(-999);
+    grid.setText("second header row");
+    EXPECT_EQ("second header row", SpreadGetText(grid, 2, -999));
+    grid.setRow(-1000);
+    EXPECT_EQ("", grid.Text());
+    grid.setRow(-999);
+    EXPECT_EQ("second header row", grid.Text());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpreadGridColumnsTest, HidingAColumnIsNoWidthChange)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(3);
+    grid.setColWidth(2, 12);
+    grid.show();
+    QSignalSpy spy(&grid, &SpreadGrid::ColWidthChanged);
+    grid.setCol(2);
+    grid.setColHidden(true);
+    grid.setColHidden(false);
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(0, spy.count());
+    EXPECT_DOUBLE_EQ(12, grid.ColWidth(2));
+}
+
+}  // namespace
