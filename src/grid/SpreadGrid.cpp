@@ -346,6 +346,11 @@ void SpreadGrid::applyHeaderColors()
     setPalette(pal);
     if (m_frozen)
         m_frozen->setPalette(pal);
+    updateCorner();
+}
+
+void SpreadGrid::updateCorner()
+{
     if (auto* corner = findChild<QAbstractButton*>())
         corner->update();
 }

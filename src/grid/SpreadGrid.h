@@ -268,6 +268,7 @@ private:
     double rowPoints(int pixels) const;
     void emitMouseDown(QMouseEvent* event, QWidget* source);
     void connectDelegate(SpreadDelegate* delegate);
+    void updateCorner();
     /// Key code (letters and digits their ASCII codes, F1 112, Enter 13, ...) of a Qt key; 0 for others.
     static int keyCode(int qtKey);
     /// 1 Shift, 2 Ctrl, 4 Alt, added.

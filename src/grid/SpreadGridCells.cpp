@@ -44,6 +44,8 @@ void SpreadGrid::editBlockStyle(const SpreadModel::StyleEdit& edit)
 void SpreadGrid::SetText(int col, int row, const QString& value)
 {
     m_model->setValue(col, row, value);
+    if (Spread::normaliseCol(col) == 0 && Spread::headerIndex(row) >= 0)
+        updateCorner();
 }
 
 bool SpreadGrid::GetText(int col, int row, QString& value) const

@@ -130,7 +130,7 @@ void SpreadModel::setColHeaderRows(int rows)
 {
     m_headerRows = std::clamp(rows, 1, Spread::kMaxHeaderRows);
     if (m_notify)
-        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, m_cols - 1));
+        headerChanged(Qt::Horizontal, 0, m_cols - 1);
 }
 
 int SpreadModel::dataRowCnt() const
@@ -214,11 +214,11 @@ void SpreadModel::cellChanged(int col, int row)
     if (!m_notify)
         return;
     if (Spread::headerIndex(row) >= 0) {
-        emit headerDataChanged(Qt::Horizontal, std::max(0, col - 1), std::max(0, col - 1));
+        headerChanged(Qt::Horizontal, col - 1, col - 1);
         return;
     }
     if (col == 0) {
-        emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
+        headerChanged(Qt::Vertical, row - 1, row - 1);
         return;
     }
     const QModelIndex i = index(row - 1, col - 1);
@@ -379,7 +379,7 @@ void SpreadModel::addSpan(const CellSpan& span)
     });
     m_spans.push_back(s);
     if (m_notify)
-        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, m_cols - 1));
+        headerChanged(Qt::Horizontal, 0, m_cols - 1);
 }
 
 const CellSpan* SpreadModel::spanAt(int col, int row) const
@@ -406,12 +406,23 @@ void SpreadModel::setNotify(bool on)
         refreshAll();
 }
 
+void SpreadModel::headerChanged(Qt::Orientation orientation, int first, int last)
+{
+    // Header cells outside the model's sections (the corner, a grid without columns) have no section to
+    // repaint; the grid paints them itself.
+    const int count = orientation == Qt::Horizontal ? m_cols : m_rows;
+    first = std::max(0, first);
+    last = std::min(count - 1, last);
+    if (first <= last)
+        emit headerDataChanged(orientation, first, last);
+}
+
 void SpreadModel::refreshAll()
 {
     if (!m_notify)
         return;
     if (m_rows > 0 && m_cols > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
-    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, m_cols - 1));
-    emit headerDataChanged(Qt::Vertical, 0, std::max(0, m_rows - 1));
+    headerChanged(Qt::Horizontal, 0, m_cols - 1);
+    headerChanged(Qt::Vertical, 0, m_rows - 1);
 }

@@ -120,6 +120,7 @@ private:
     QVariant* slot(int col, int row);
     const QVariant* slot(int col, int row) const;
     void cellChanged(int col, int row);
+    void headerChanged(Qt::Orientation orientation, int first, int last);
     template <class Map>
     static Map shiftedKeys(const Map& map, const std::function<bool(int& col, int& row)>& move);
     void shiftRowsOfSparse(const std::function<bool(int& row)>& move);
