@@ -34,27 +34,7 @@ void step(F&& f)
 int realPopup(QWidget* owner, const QStringList& items)
 {
     QMenu menu(owner);
-    bool disableNext = false;
-    for (const QString& item : items) {
-        if (item == QLatin1String("-")) {
-            menu.addSeparator();
-            continue;
-        }
-        if (item == QLatin1String("X")) {
-            disableNext = true;
-            continue;
-        }
-        QString caption = item.mid(2);
-        const bool checked = caption.startsWith(QLatin1String("[v]"));
-        if (checked)
-            caption.remove(0, 3);
-        QAction* a = menu.addAction(caption);
-        a->setData(item.left(2).toInt());
-        a->setCheckable(checked);
-        a->setChecked(checked);
-        a->setEnabled(!disableNext);
-        disableNext = false;
-    }
+    SheetMenu::buildMenu(menu, items);
     QAction* chosen = menu.exec(QCursor::pos());
     return chosen ? chosen->data().toInt() : 0;
 }
@@ -361,6 +341,31 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     box.setWindowTitle(title);
     box.setTextValue(defaultText);
     return ExecDialog(box) == QDialog::Accepted ? box.textValue() : QString();
+}
+
+void buildMenu(QMenu& menu, const QStringList& items)
+{
+    bool disableNext = false;
+    for (const QString& item : items) {
+        if (item == QLatin1String("-")) {
+            menu.addSeparator();
+            continue;
+        }
+        if (item == QLatin1String("X")) {
+            disableNext = true;
+            continue;
+        }
+        QString caption = item.mid(2);
+        const bool checked = caption.startsWith(QLatin1String("[v]"));
+        if (checked)
+            caption.remove(0, 3);
+        QAction* a = menu.addAction(caption);
+        a->setData(item.left(2).toInt());
+        a->setCheckable(checked);
+        a->setChecked(checked);
+        a->setEnabled(!disableNext);
+        disableNext = false;
+    }
 }
 
 void setReportColumnChooser(ReportColumnChooser chooser)

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -422,6 +423,27 @@ TEST(RowMovesTest, HiddenRowsMoveWithInsertAndDelete)
     grid.DeleteRows(4, 1);  // deleting the hidden row itself
     for (int r = 0; r < 5; ++r)
         EXPECT_FALSE(grid.isRowHidden(r)) << r;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopupMenuTest, ItemTextsBecomeActionsWithSeparatorsDisabledAndCheckedItems)
+{
+    QMenu menu;
+    SheetMenu::buildMenu(menu, {"01A", "X", "-", "02B", "03[v]C", "00메    뉴      닫    기"});
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(5, actions.size());
+    EXPECT_EQ("A", actions[0]->text());
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ("B", actions[2]->text());
+    EXPECT_FALSE(actions[2]->isEnabled());  // "X" disables the next item, across the separator
+    EXPECT_EQ("C", actions[3]->text());
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_EQ(3, actions[3]->data().toInt());
+    EXPECT_EQ(0, actions[4]->data().toInt());  // choosing "00" answers as a dismissed menu
 }
 
 }  // namespace
