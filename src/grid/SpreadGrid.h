@@ -249,6 +249,8 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     struct Block {
@@ -263,6 +265,7 @@ private:
     void onSectionResized(int logical, int oldSize, int newSize);
     void onHeaderClicked(int logical);
     void updateFrozen();
+    int frozenWidth() const;
     double charPixels() const;
     int rowPixels(double points) const;
     double rowPoints(int pixels) const;

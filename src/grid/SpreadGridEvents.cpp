@@ -254,6 +254,30 @@ void SpreadGrid::setScrollBarMode(int mode)
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
+int SpreadGrid::frozenWidth() const
+{
+    return m_frozen && m_frozen->isVisible() ? m_frozen->width() : 0;
+}
+
+// A cell moved to from the right must not end up under the frozen columns.
+QModelIndex SpreadGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    const int frozen = frozenWidth();
+    if (cursorAction == MoveLeft && current.column() >= m_frozenCount && visualRect(current).left() < frozen)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).left() - frozen);
+    return current;
+}
+
+void SpreadGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // Frozen cells are always in sight; scrolling to them would only move the other columns away.
+    if (index.column() >= m_frozenCount)
+        QTableView::scrollTo(index, hint);
+    else if (index.isValid())
+        QTableView::scrollTo(m_model->index(index.row(), std::min(m_frozenCount, MaxCols() - 1)), hint);
+}
+
 void SpreadGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

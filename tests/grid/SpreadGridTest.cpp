@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -595,6 +596,28 @@ TEST(SpreadGridColumnsTest, HidingAColumnIsNoWidthChange)
     QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(0, spy.count());
     EXPECT_DOUBLE_EQ(12, grid.ColWidth(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpreadGridFrozenTest, MovingLeftKeepsTheActiveCellOutOfTheFrozenColumns)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(12);
+    grid.setMaxRows(3);
+    grid.setFrozenColCount(2);
+    grid.resize(300, 200);
+    grid.show();
+    grid.SetActiveCell(12, 1);
+    ASSERT_GT(grid.horizontalScrollBar()->value(), 0);
+    grid.setFocus();
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(&grid, Qt::Key_Left);
+    ASSERT_EQ(3, grid.ActiveCol());
+    const int frozenWidth = grid.columnWidth(0) + grid.columnWidth(1);
+    EXPECT_GE(grid.visualRect(grid.currentIndex()).left(), frozenWidth);
 }
 
 }  // namespace
