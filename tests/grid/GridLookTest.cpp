@@ -1,5 +1,5 @@
 // A styled report grid as a user sees it: two header rows with joined cells, frozen columns, number
-// cells with a row total, banded rows. The picture is written as grid_look.png into the working folder.
+// cells with a row total, banded rows. The picture is written as grid_look.png beside the test program.
 #include <QDir>
 #include <QApplication>
 #include <QHeaderView>
@@ -59,7 +59,7 @@ TEST(GridLookTest, StyledGridWithTwoHeaderRows)
 
     const QImage image = window.grab().toImage();
     ASSERT_FALSE(image.isNull());
-    image.save(QDir::current().filePath("grid_look.png"));
+    image.save(QDir(QCoreApplication::applicationDirPath()).filePath("grid_look.png"));
 
     // Header shading in both header rows, banded data rows.
     const SpreadHeaderView* header = grid->columnHeader();
@@ -77,7 +77,7 @@ TEST(GridLookTest, StyledGridWithTwoHeaderRows)
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     QApplication::processEvents();
     const QImage scrolled = window.grab().toImage();
-    scrolled.save(QDir::current().filePath("grid_look_scrolled.png"));
+    scrolled.save(QDir(QCoreApplication::applicationDirPath()).filePath("grid_look_scrolled.png"));
     EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
     const auto overlays = grid->findChildren<QTableView*>();
     ASSERT_EQ(1, overlays.size());
