@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/SpreadCellAccess.h"
 #include <QColor>
 #include <QHash>
 #include <QTableView>
@@ -33,11 +34,20 @@ public:
 /// all columns or rows. Program writes (SetText, Text, Formula) work on locked cells; locking only stops
 /// the user. Colours are colour numbers r + 256·g + 65536·b. ColWidth is in character widths of the grid's
 /// font, RowHeight in points.
-class SpreadGrid : public QTableView {
+class SpreadGrid : public QTableView, public SpreadCellAccess {
     Q_OBJECT
 public:
     explicit SpreadGrid(QWidget* parent = nullptr);
     ~SpreadGrid() override;
+
+    // The cell access the shell's cell helpers (SpreadGetText, SpreadSetCellType) use ----------------
+    void SetCol(qint32 col) override { setCol(col); }
+    void SetRow(qint32 row) override { setRow(row); }
+    void SetCellType(qint32 cellType) override { setCellType(cellType); }
+    void SetTypeHAlign(qint32 align) override { setTypeHAlign(align); }
+    void SetTypeVAlign(qint32 align) override { setTypeVAlign(align); }
+    void SetTypeNumberDecPlaces(qint16 places) override { setTypeNumberDecPlaces(places); }
+    void SetTypeNumberShowSep(bool show) override { setTypeNumberShowSep(show); }
 
     SpreadModel& sheet() { return *m_model; }
     const SpreadModel& sheet() const { return *m_model; }
@@ -56,8 +66,8 @@ public:
     bool ColHeadersShow() const;
     void setColHeadersShow(bool show);
     /// Active cell, 0 when there is none.
-    int ActiveRow() const;
-    int ActiveCol() const;
+    int ActiveRow() const override;
+    int ActiveCol() const override;
     void SetActiveCell(int col, int row);
     /// First visible data row; setting it scrolls that row to the top.
     int TopRow() const;
@@ -80,7 +90,7 @@ public:
     void SetText(int col, int row, const QString& value);
     /// Gives the cell's text (number and formula cells their plain value) in value; false when the cell is
     /// outside the grid or empty.
-    bool GetText(int col, int row, QString& value) const;
+    bool GetText(int col, int row, QString& value) const override;
     /// Text of the cell (Col, Row); setting writes every cell of the block.
     QString Text() const;
     void setText(const QString& text);

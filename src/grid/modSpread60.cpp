@@ -12,6 +12,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/modFormIni.h"
 #include "shell/DialogService.h"
+#include "shell/modWinApi.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ void step(F&& f)
     } catch (const AppError& e) {
         ShowProcedureError(e.number(), e.description(), kDesignError);
     }
-}
-
-int realPopup(QWidget* owner, const QStringList& items)
-{
-    QMenu menu(owner);
-    SheetMenu::buildMenu(menu, items);
-    QAction* chosen = menu.exec(QCursor::pos());
-    return chosen ? chosen->data().toInt() : 0;
 }
 
 // Asks for a whole size in [lo, hi] (0 accepted) until the value fits; returns the typed text.
@@ -329,7 +322,7 @@ void setPopupHandler(PopupHandler handler)
 
 int popup(QWidget* owner, const QStringList& items)
 {
-    return g_popup ? g_popup(owner, items) : realPopup(owner, items);
+    return g_popup ? g_popup(owner, items) : ShowPopupMenu(owner, items);
 }
 
 QString inputBox(const QString& prompt, const QString& title, const QString& defaultText)
@@ -341,31 +334,6 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     box.setWindowTitle(title);
     box.setTextValue(defaultText);
     return ExecDialog(box) == QDialog::Accepted ? box.textValue() : QString();
-}
-
-void buildMenu(QMenu& menu, const QStringList& items)
-{
-    bool disableNext = false;
-    for (const QString& item : items) {
-        if (item == QLatin1String("-")) {
-            menu.addSeparator();
-            continue;
-        }
-        if (item == QLatin1String("X")) {
-            disableNext = true;
-            continue;
-        }
-        QString caption = item.mid(2);
-        const bool checked = caption.startsWith(QLatin1String("[v]"));
-        if (checked)
-            caption.remove(0, 3);
-        QAction* a = menu.addAction(caption);
-        a->setData(item.left(2).toInt());
-        a->setCheckable(checked);
-        a->setChecked(checked);
-        a->setEnabled(!disableNext);
-        disableNext = false;
-    }
 }
 
 void setReportColumnChooser(ReportColumnChooser chooser)

@@ -59,8 +59,6 @@ namespace SheetMenu {
 using PopupHandler = std::function<int(QWidget* owner, const QStringList& items)>;
 void setPopupHandler(PopupHandler handler);  ///< empty: the real menu
 int popup(QWidget* owner, const QStringList& items);
-/// Fills menu from item texts as popup shows them; each action's data is its command number.
-void buildMenu(QMenu& menu, const QStringList& items);
 /// The modal text-input box (through ExecDialog); Cancel gives an empty text.
 QString inputBox(const QString& prompt, const QString& title, const QString& defaultText);
 /// Opens the report column chooser for a grid (installed by the chooser; command 4 does nothing without).

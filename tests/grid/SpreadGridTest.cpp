@@ -10,7 +10,7 @@
 
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
-#include "grid/modSpreadCell.h"
+#include "shell/SpreadCellAccess.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
             for (int c = 1; c <= grid.MaxCols(); ++c)
                 grid.SetText(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
     }
-    QString cell(int c, int r) const { return SpreadGetText(grid, c, r); }
+    QString cell(int c, int r) const { return SpreadGetText(&grid, c, r); }
 
     SpreadGrid grid;
     QAbstractItemModelTester tester{&grid.sheet(), QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -72,8 +72,8 @@ TEST_F(SpreadGridTest, ActiveCellIsReadWithMinusTwo)
     grid.SetActiveCell(3, 4);
     EXPECT_EQ(4, grid.ActiveRow());
     EXPECT_EQ(3, grid.ActiveCol());
-    EXPECT_EQ("r4c3", SpreadGetText(grid, -2, -2));
-    EXPECT_EQ("r4c1", SpreadGetText(grid, 1, -2));
+    EXPECT_EQ("r4c3", SpreadGetText(&grid, -2, -2));
+    EXPECT_EQ("r4c1", SpreadGetText(&grid, 1, -2));
 }
 
 TEST_F(SpreadGridTest, BlockPropertiesActOnColRowToCol2Row2)
@@ -547,18 +547,18 @@ TEST(SpreadGridColumnsTest, InsertAndDeleteColsMoveCellsHeadersWidthsAndHiddenCo
 
     grid.InsertCols(1, 1);
     EXPECT_EQ(4, grid.MaxCols());
-    EXPECT_EQ("", SpreadGetText(grid, 1, 1));
-    EXPECT_EQ("v1", SpreadGetText(grid, 2, 1));
-    EXPECT_EQ("h3", SpreadGetText(grid, 4, 0));  // the old column 4 was pushed past the end
+    EXPECT_EQ("", SpreadGetText(&grid, 1, 1));
+    EXPECT_EQ("v1", SpreadGetText(&grid, 2, 1));
+    EXPECT_EQ("h3", SpreadGetText(&grid, 4, 0));  // the old column 4 was pushed past the end
     EXPECT_DOUBLE_EQ(15, grid.ColWidth(3));
     EXPECT_TRUE(grid.isColumnHidden(3));
     EXPECT_FALSE(grid.isColumnHidden(2));
     EXPECT_EQ("tag3", grid.ColTagOf(4));
 
     grid.DeleteCols(1, 1);
-    EXPECT_EQ("v1", SpreadGetText(grid, 1, 1));
-    EXPECT_EQ("h3", SpreadGetText(grid, 3, 0));
-    EXPECT_EQ("", SpreadGetText(grid, 4, 0));
+    EXPECT_EQ("v1", SpreadGetText(&grid, 1, 1));
+    EXPECT_EQ("h3", SpreadGetText(&grid, 3, 0));
+    EXPECT_EQ("", SpreadGetText(&grid, 4, 0));
     EXPECT_TRUE(grid.isColumnHidden(2));
     EXPECT_FALSE(grid.isColumnHidden(3));
     EXPECT_DOUBLE_EQ(15, grid.ColWidth(2));
@@ -572,7 +572,7 @@ TEST(SpreadGridColumnsTest, HeaderTextsAreReadThroughColRowAndText)
     grid.setCol(2);
     grid.setRow(-999);
     grid.setText("second header row");
-    EXPECT_EQ("second header row", SpreadGetText(grid, 2, -999));
+    EXPECT_EQ("second header row", SpreadGetText(&grid, 2, -999));
     grid.setRow(-1000);
     EXPECT_EQ("", grid.Text());
     grid.setRow(-999);

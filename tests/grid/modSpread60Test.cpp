@@ -12,7 +12,8 @@
 #include "grid/SpreadGrid.h"
 #include "grid/modFormIni.h"
 #include "grid/modSpread60.h"
-#include "grid/modSpreadCell.h"
+#include "shell/SpreadCellAccess.h"
+#include "shell/modWinApi.h"
 #include "shell/DialogService.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -49,7 +50,7 @@ TEST(CommonSpreadDesignTest, FlagCombinationsTheWindowsPass)
         CommonSpreadDesign(*grid, c.readOnly, c.clearRows, c.userColAction, c.singleSelect, c.oddEven);
         SCOPED_TRACE(c.caller);
         EXPECT_EQ(c.clearRows ? 0 : 3, grid->MaxRows());
-        EXPECT_EQ(c.clearRows ? "No" : "", SpreadGetText(*grid, 0, 0));
+        EXPECT_EQ(c.clearRows ? "No" : "", SpreadGetText(grid.get(), 0, 0));
         EXPECT_EQ(c.userColAction ? 1 : 0, grid->UserColAction());
         // Operation mode 3 (whole-row single selection) only for read-only lists.
         EXPECT_EQ(c.readOnly && c.singleSelect ? 3 : 0, grid->OperationMode());
@@ -82,7 +83,7 @@ TEST(CommonSpreadDesignTest, NoCornerTextWithoutRowHeaders)
     grid->setRowHeadersShow(false);
     CommonSpreadDesign(*grid, true, true, true, true, true);
     EXPECT_EQ(0, grid->MaxRows());
-    EXPECT_EQ("", SpreadGetText(*grid, 0, 0));
+    EXPECT_EQ("", SpreadGetText(grid.get(), 0, 0));
 }
 
 TEST(CommonSpreadDesignTest, HouseColoursAsColourNumbers)
@@ -107,7 +108,7 @@ TEST(CellServicesTest, SetNumberCellFormatsTheWholeColumnWithSeparatorsAndRedNeg
     EXPECT_EQ(QColor(Qt::red), grid.sheet().index(2, 4).data(Qt::ForegroundRole).value<QBrush>().color());
     EXPECT_EQ("", shown(2));
     EXPECT_EQ(int(Qt::AlignRight | Qt::AlignVCenter), grid.sheet().index(3, 4).data(Qt::TextAlignmentRole).toInt());
-    EXPECT_EQ("1234567", SpreadGetText(grid, 5, 4));
+    EXPECT_EQ("1234567", SpreadGetText(&grid, 5, 4));
 }
 
 TEST(CellServicesTest, SpreadSetCellTypeEmptyRangeChangesNothing)
@@ -115,11 +116,11 @@ TEST(CellServicesTest, SpreadSetCellTypeEmptyRangeChangesNothing)
     SpreadGrid grid;
     grid.setMaxCols(5);
     grid.setMaxRows(10);
-    SpreadSetCellType(grid, 13, 1, 10, 5, 4);
+    SpreadSetCellType(&grid, 13, 1, 10, 5, 4);
     grid.setCol(4);
     grid.setRow(1);
     EXPECT_EQ(1, grid.CellType());
-    SpreadSetCellType(grid, 13, 1, 2, 3, 4);
+    SpreadSetCellType(&grid, 13, 1, 2, 3, 4);
     for (int r = 1; r <= 3; ++r)
         for (int c = 2; c <= 5; ++c) {
             grid.setCol(c);
@@ -139,7 +140,7 @@ TEST(CellServicesTest, DeleteSheetRowRemovesTheActiveRowAndTrims)
     DeleteSheetRow(grid, -2, true, true);
     EXPECT_EQ(2, grid.MaxRows());
     EXPECT_EQ(grid.DataRowCnt(), grid.MaxRows());
-    EXPECT_EQ("row3", SpreadGetText(grid, 1, 2));
+    EXPECT_EQ("row3", SpreadGetText(&grid, 1, 2));
     EXPECT_EQ(QStringList{"자료를 삭제하였습니다."}, testMessages().floatTexts());
 
     DeleteSheetRow(grid, 1, false, true);
@@ -407,7 +408,7 @@ TEST(CashBookStyleTest, TypingIntoAnEditableGridReplacesTheCellText)
     QTest::keyClicks(editor, "9");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // the editor commits through a queued call
-    EXPECT_EQ("9", SpreadGetText(grid, 1, 1));
+    EXPECT_EQ("9", SpreadGetText(&grid, 1, 1));
 }
 
 TEST(RowMovesTest, HiddenRowsMoveWithInsertAndDelete)
@@ -429,21 +430,30 @@ TEST(RowMovesTest, HiddenRowsMoveWithInsertAndDelete)
 
 namespace {
 
-TEST(PopupMenuTest, ItemTextsBecomeActionsWithSeparatorsDisabledAndCheckedItems)
+TEST(PopupMenuTest, TheSheetMenuShowsItsItemTextsThroughThePopupMenu)
 {
-    QMenu menu;
-    SheetMenu::buildMenu(menu, {"01A", "X", "-", "02B", "03[v]C", "00메    뉴      닫    기"});
-    const QList<QAction*> actions = menu.actions();
-    ASSERT_EQ(5, actions.size());
-    EXPECT_EQ("A", actions[0]->text());
-    EXPECT_TRUE(actions[0]->isEnabled());
-    EXPECT_TRUE(actions[1]->isSeparator());
-    EXPECT_EQ("B", actions[2]->text());
-    EXPECT_FALSE(actions[2]->isEnabled());  // "X" disables the next item, across the separator
-    EXPECT_EQ("C", actions[3]->text());
-    EXPECT_TRUE(actions[3]->isChecked());
-    EXPECT_EQ(3, actions[3]->data().toInt());
-    EXPECT_EQ(0, actions[4]->data().toInt());  // choosing "00" answers as a dismissed menu
+    // Without a handler the sheet menu is the shell's pop-up menu: item texts become actions, "X"
+    // disables the next item across a separator, "[v]" ticks, and the chosen item answers its number.
+    QStringList captions;
+    bool secondEnabled = true;
+    PopupMenuSeam::setExec([&](QMenu& menu, const QPoint&) -> QAction* {
+        QAction* ticked = nullptr;
+        for (QAction* a : menu.actions()) {
+            if (a->isSeparator())
+                continue;
+            captions << a->text();
+            if (a->text() == QStringLiteral("B"))
+                secondEnabled = a->isEnabled();
+            if (a->isChecked())
+                ticked = a;
+        }
+        return ticked;
+    });
+    QWidget owner;
+    EXPECT_EQ(3, SheetMenu::popup(&owner, {"01A", "X", "-", "02B", "03[v]C", "00메    뉴      닫    기"}));
+    PopupMenuSeam::setExec({});
+    EXPECT_EQ(QStringList({"A", "B", "C", "메    뉴      닫    기"}), captions);
+    EXPECT_FALSE(secondEnabled);
 }
 
 }  // namespace
