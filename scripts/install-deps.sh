@@ -39,10 +39,8 @@ ensure_backports() {
   fi
   printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$uri" \
     | $SUDO tee /etc/apt/sources.list.d/project-backports.sources >/dev/null
-  UPDATED=0
 }
 
-UPDATED=1
 need=$(missing "${PACKAGES[@]}")
 need_bp=$(missing "${BACKPORT_PACKAGES[@]}")
 if [ -n "$need_bp" ]; then ensure_backports; fi

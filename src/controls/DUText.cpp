@@ -143,13 +143,13 @@ void DUText::writeValueQuietly(const QString& value)
 
 bool DUText::keyDownRules(QKeyEvent* event)
 {
-    int keyCode = keyCodeOf(event);
+    int keyCode = KeyCodeOf(event);
     int shift = ShiftStateOf(event);
     if (keyCode == vbKeyDown && AutoTab())
         moveFocus(false);
     else if (keyCode == vbKeyUp && AutoTab())
         moveFocus(true);
-    else if ((keyCode == kKeyDecimal || keyCode == kKeyFullStop) && m_decPlace > 0) {
+    else if ((keyCode == vbKeyDecimal || keyCode == vbKeyFullStop) && m_decPlace > 0) {
         // The caret goes just after the first "." (to the start without one).
         const qsizetype point = m_txtBox->text().indexOf(QLatin1Char('.'));
         m_txtBox->setCursorPosition(point < 0 ? 0 : int(point + 1));
@@ -193,7 +193,7 @@ bool DUText::keyPressRules(QKeyEvent*, int& keyAscii)
 
 void DUText::keyUpRules(QKeyEvent* event)
 {
-    int keyCode = keyCodeOf(event);
+    int keyCode = KeyCodeOf(event);
     int shift = ShiftStateOf(event);
     emit KeyUp(keyCode, shift);
     const QString text = m_txtBox->text();

@@ -8,13 +8,6 @@
 
 namespace DUTextKeys {
 
-int keyCodeOf(const QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Period)
-        return (event->modifiers() & Qt::KeypadModifier) ? kKeyDecimal : kKeyFullStop;
-    return KeyCodeOf(event);
-}
-
 int keyAsciiOf(const QKeyEvent* event)
 {
     const int key = event->key();

@@ -11,8 +11,6 @@ class QMouseEvent;
 
 namespace DUTextKeys {
 
-inline constexpr int kKeyDecimal = 110;   // decimal point of the numeric keypad
-inline constexpr int kKeyFullStop = 190;  // full stop of the main keyboard
 inline constexpr int kAsciiBack = 8;
 inline constexpr int kAsciiEnter = 13;
 inline constexpr int kAsciiMinus = 45;
@@ -27,8 +25,6 @@ inline bool isAsciiDigit(int k)
     return k >= '0' && k <= '9';
 }
 
-/// The key code of a key event; the full stop and the keypad's decimal point have their own codes.
-int keyCodeOf(const QKeyEvent* event);
 
 /// The character a key press types, as the key-press rules see it: Enter 13, Backspace 8, Ctrl with
 /// a letter 1 to 26 (Ctrl+V is 22), else the typed character; 0 for a key that types nothing.

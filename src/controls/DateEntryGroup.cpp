@@ -23,9 +23,6 @@ constexpr int kGap = 30;
 constexpr int kSpinWidth = 240;
 constexpr int kCalendarWidth = 285;
 
-constexpr int kVbEnter = 13;
-constexpr int kVbUp = 38;
-constexpr int kVbDown = 40;
 
 QIcon calendarIcon()
 {
@@ -217,8 +214,8 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
         emit KeyDown(code, shift);
         if (code == 0)
             keyDownSwallowed = true;
-        else if (m_settings->AutoTab && (code == kVbDown || code == kVbUp)) {
-            SendTabKey(code == kVbUp);
+        else if (m_settings->AutoTab && (code == vbKeyDown || code == vbKeyUp)) {
+            SendTabKey(code == vbKeyUp);
             return true;
         }
     }
@@ -227,14 +224,14 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
         return keyDownSwallowed;
     const int original = text.at(0).unicode();
     // Only printable characters, Backspace, Enter and Escape come as KeyPress (not Delete's 127).
-    const bool isCharacter = (original >= 32 && original != 127) || original == 8 || original == kVbEnter || original == 27;
+    const bool isCharacter = (original >= 32 && original != 127) || original == 8 || original == vbKeyReturn || original == 27;
     if (!isCharacter)
         return keyDownSwallowed;
     int ascii = original;
     emit KeyPress(ascii);
     if (ascii == 0)
         return true;
-    if (ascii == kVbEnter) {
+    if (ascii == vbKeyReturn) {
         if (!m_settings->AutoTab)
             return false;
         SendTabKey(false);

@@ -35,7 +35,11 @@ int KeyCodeFromQtKey(int qtKey)
 
 int KeyCodeOf(const QKeyEvent* event)
 {
-    return event ? KeyCodeFromQtKey(event->key()) : 0;
+    if (!event)
+        return 0;
+    if (event->key() == Qt::Key_Period)
+        return (event->modifiers() & Qt::KeypadModifier) ? vbKeyDecimal : vbKeyFullStop;
+    return KeyCodeFromQtKey(event->key());
 }
 
 int ShiftStateOf(const QKeyEvent* event)

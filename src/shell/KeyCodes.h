@@ -23,12 +23,15 @@ inline constexpr int vbKeyDown = 40;
 inline constexpr int vbKeyInsert = 45;
 inline constexpr int vbKeyDelete = 46;
 inline constexpr int vbKeyF1 = 112;
+inline constexpr int vbKeyDecimal = 110;   // decimal point of the numeric keypad
 inline constexpr int vbKeyMinus = 189;
+inline constexpr int vbKeyFullStop = 190;  // full stop of the main keyboard
 
 /// The key code of a Qt key (Qt::Key_...): letters A-Z give 65-90 whatever their case, digits 48-57,
 /// F1-F16 112-127, the minus key 189, Enter on the main keyboard or the keypad 13; a key without a code gives 0.
 int KeyCodeFromQtKey(int qtKey);
-/// The key code of a key event (0 when there is none).
+/// The key code of a key event (0 when there is none); the full stop gives 190 on the main keyboard
+/// and 110 on the numeric keypad.
 int KeyCodeOf(const QKeyEvent* event);
 /// The shift state of a key event: Shift 1, Ctrl 2, Alt 4, added up.
 int ShiftStateOf(const QKeyEvent* event);

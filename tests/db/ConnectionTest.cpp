@@ -2,7 +2,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"

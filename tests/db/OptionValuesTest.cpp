@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "core/Clock.h"
 #include "db/OptionValues.h"

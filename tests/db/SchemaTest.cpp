@@ -1,7 +1,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "db/DBErrors.h"
 #include "db/SchemaTables.h"

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 #include "core/AppState.h"
 #include "db/OptionValues.h"
 #include "db/modDBUpdate_ADO.h"

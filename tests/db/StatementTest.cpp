@@ -2,7 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/Clock.h"

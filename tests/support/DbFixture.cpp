@@ -1,4 +1,4 @@
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>

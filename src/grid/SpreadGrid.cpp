@@ -1,0 +1,435 @@
+#include "grid/SpreadGrid.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "grid/SpreadDelegate.h"
+#include "grid/SpreadHeaderView.h"
+#include "shell/Twips.h"
+
+namespace {
+
+SpreadExcelWriter* g_excelWriter = nullptr;
+
+// Paints the corner cell above the row headers: header shading and the text of cell (0, 0).
+class CornerPainter : public QObject {
+public:
+    CornerPainter(SpreadGrid* grid, QObject* parent) : QObject(parent), m_grid(grid) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QPainter p(w);
+        p.fillRect(w->rect(), colorFromBgr(m_grid->ShadowColor()));
+        p.setPen(QColor(160, 170, 180));
+        p.drawLine(w->rect().topRight(), w->rect().bottomRight());
+        p.drawLine(w->rect().bottomLeft(), w->rect().bottomRight());
+        p.setPen(colorFromBgr(m_grid->ShadowText()));
+        p.setFont(m_grid->columnHeader()->font());
+        p.drawText(w->rect(), Qt::AlignCenter, m_grid->sheet().text(0, 0));
+        return true;
+    }
+
+private:
+    SpreadGrid* m_grid;
+};
+
+}  // namespace
+
+SpreadGrid::SpreadGrid(QWidget* parent)
+    : QTableView(parent), m_model(new SpreadModel(this)), m_header(new SpreadHeaderView(m_model, this)),
+      m_delegate(new SpreadDelegate(this))
+{
+    setModel(m_model);
+    setHorizontalHeader(m_header);
+    m_rowHeader = new SpreadRowHeaderView(this);
+    setVerticalHeader(m_rowHeader);
+    setItemDelegate(m_delegate);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Fixed row heights: rows are never measured against their contents.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_header->setRowHeightPixels(fontMetrics().height() + 8);
+    m_header->setDefaultSectionSize(qRound(8.0 * charPixels()));
+    m_header->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
+    connect(m_header, &QHeaderView::sectionResized, this, &SpreadGrid::onSectionResized);
+    connect(m_header, &QHeaderView::sectionClicked, this, &SpreadGrid::onHeaderClicked);
+    connectDelegate(m_delegate);
+    connect(m_model, &SpreadModel::cellEdited, this, [this](int, int) { m_editChanged = true; });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!m_colMerge.isEmpty())
+            scheduleSpans();
+    });
+    if (auto* corner = findChild<QAbstractButton*>())
+        corner->installEventFilter(new CornerPainter(this, this));
+    applyHeaderColors();
+    applySelection();
+}
+
+SpreadGrid::~SpreadGrid() = default;
+
+void SpreadGrid::connectDelegate(SpreadDelegate* delegate)
+{
+    connect(delegate, &SpreadDelegate::buttonClicked, this, [this](const QModelIndex& i) {
+        emit ButtonCellClicked(i.column() + 1, i.row() + 1, 0);
+    });
+    // Keys typed into a cell editor reach KeyDown first, as keys typed into the grid do.
+    connect(delegate, &SpreadDelegate::editorKeyPress, this, [this](QKeyEvent* event, bool& consumed) {
+        int code = keyCode(event->key());
+        if (code == 0)
+            return;
+        emit KeyDown(code, keyShift(event->modifiers()));
+        consumed = code == 0;
+    });
+}
+
+// --- size and addressing ----------------------------------------------------------------------------------
+
+void SpreadGrid::setMaxRows(int rows)
+{
+    m_model->setMaxRows(rows);
+    applyBodySpans();
+}
+
+void SpreadGrid::setMaxCols(int cols)
+{
+    m_model->setMaxCols(cols);
+    m_colMerge.removeIf([cols](const auto& it) { return it.key() > cols; });
+    m_colWidth.removeIf([cols](const auto& it) { return it.key() > cols; });
+    m_colTag.removeIf([cols](const auto& it) { return it.key() > cols; });
+    updateFrozen();
+}
+
+void SpreadGrid::setColHeaderRows(int rows)
+{
+    m_model->setColHeaderRows(rows);
+    m_header->updateGeometry();
+    if (m_frozenHeader)
+        m_frozenHeader->updateGeometry();
+    updateGeometries();
+}
+
+bool SpreadGrid::RowHeadersShow() const
+{
+    return !verticalHeader()->isHidden();
+}
+
+void SpreadGrid::setRowHeadersShow(bool show)
+{
+    verticalHeader()->setVisible(show);
+}
+
+bool SpreadGrid::ColHeadersShow() const
+{
+    return !m_header->isHidden();
+}
+
+void SpreadGrid::setColHeadersShow(bool show)
+{
+    m_header->setVisible(show);
+    if (m_frozenHeader)
+        m_frozenHeader->setVisible(show);
+}
+
+int SpreadGrid::ActiveRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+int SpreadGrid::ActiveCol() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 0;
+}
+
+void SpreadGrid::SetActiveCell(int col, int row)
+{
+    const QModelIndex i = m_model->index(row - 1, col - 1);
+    if (!i.isValid())
+        return;
+    const bool rows = selectionBehavior() == QAbstractItemView::SelectRows;
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect
+                                             | (rows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+}
+
+int SpreadGrid::TopRow() const
+{
+    const int r = rowAt(0);
+    return r < 0 ? (MaxRows() > 0 ? 1 : 0) : r + 1;
+}
+
+void SpreadGrid::setTopRow(int row)
+{
+    if (row < 1 || row > MaxRows())
+        return;
+    verticalScrollBar()->setValue(verticalHeader()->visualIndex(row - 1));
+    const QModelIndex i = m_model->index(row - 1, std::max(0, columnAt(0)));
+    scrollTo(i, QAbstractItemView::PositionAtTop);
+}
+
+QString SpreadGrid::Name() const
+{
+    const QString name = objectName();
+    const QString suffix = QLatin1Char('_') + QString::number(m_index);
+    if (m_index >= 0 && name.endsWith(suffix))
+        return name.left(name.size() - suffix.size());
+    return name;
+}
+
+// --- painting -----------------------------------------------------------------------------------------------
+
+void SpreadGrid::setReDraw(bool on)
+{
+    if (on == m_redraw)
+        return;
+    m_redraw = on;
+    m_model->setNotify(on);
+    setUpdatesEnabled(on);
+    if (m_frozen)
+        m_frozen->setUpdatesEnabled(on);
+    if (on)
+        Refresh();
+}
+
+void SpreadGrid::Refresh()
+{
+    applyBodySpans();
+    updateFrozen();
+    viewport()->update();
+    m_header->viewport()->update();
+}
+
+void SpreadGrid::scheduleSpans()
+{
+    if (m_spansPending || !m_redraw)
+        return;
+    m_spansPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_spansPending)
+            applyBodySpans();
+    });
+}
+
+void SpreadGrid::applyBodySpans()
+{
+    m_spansPending = false;
+    if (!m_redraw)
+        return;
+    QList<QTableView*> views{this};
+    if (m_frozen)
+        views << m_frozen;
+    for (QTableView* v : views)
+        v->clearSpans();
+    const auto setSpan = [&views](int row, int col, int rows, int cols) {
+        for (QTableView* v : views)
+            v->setSpan(row - 1, col - 1, rows, cols);
+    };
+    for (const CellSpan& s : m_model->spans()) {
+        if (s.row >= 1 && s.col >= 1 && (s.rows > 1 || s.cols > 1))
+            setSpan(s.row, s.col, std::min(s.rows, MaxRows() - s.row + 1), std::min(s.cols, MaxCols() - s.col + 1));
+    }
+    if (m_colMerge.isEmpty() || MaxRows() < 2)
+        return;
+    // Runs of equal neighbouring texts; mode 2 runs also stay within the runs of the column to the left.
+    std::vector<int> leftRun;
+    for (int c = 1; c <= MaxCols(); ++c) {
+        const int mode = m_colMerge.value(c, 0);
+        std::vector<int> run(size_t(MaxRows()) + 1, 0);
+        if (mode == 0) {
+            for (int r = 1; r <= MaxRows(); ++r)
+                run[size_t(r)] = r;
+            leftRun = run;
+            continue;
+        }
+        int start = 1;
+        QString prev = m_model->text(c, 1);
+        run[1] = 1;
+        for (int r = 2; r <= MaxRows() + 1; ++r) {
+            const QString cur = r <= MaxRows() ? m_model->text(c, r) : QString();
+            const bool same = r <= MaxRows() && !cur.isEmpty() && cur == prev
+                              && (mode == 1 || (!leftRun.empty() && leftRun[size_t(r)] == leftRun[size_t(r - 1)]));
+            if (same) {
+                run[size_t(r)] = start;
+                continue;
+            }
+            if (r - start > 1)
+                setSpan(start, c, r - start, 1);
+            start = r;
+            prev = cur;
+            if (r <= MaxRows())
+                run[size_t(r)] = r;
+        }
+        leftRun = run;
+    }
+}
+
+// --- house style ----------------------------------------------------------------------------------------------
+
+void SpreadGrid::setOperationMode(int mode)
+{
+    m_operationMode = mode;
+    applySelection();
+}
+
+void SpreadGrid::setSelectBlockOptions(int options)
+{
+    m_selectBlockOptions = options;
+    applySelection();
+}
+
+void SpreadGrid::setEditModePermanent(bool on)
+{
+    m_editPermanent = on;
+    applySelection();
+}
+
+void SpreadGrid::applySelection()
+{
+    const bool rows = m_operationMode == 2 || m_operationMode == 3;
+    setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(rows || m_selectBlockOptions == 0 ? QAbstractItemView::SingleSelection
+                                                       : QAbstractItemView::ExtendedSelection);
+    EditTriggers t = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                     | QAbstractItemView::AnyKeyPressed;
+    if (m_editPermanent)
+        t |= QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked;
+    setEditTriggers(m_operationMode == 1 ? QAbstractItemView::NoEditTriggers : t);
+    if (m_frozen) {
+        m_frozen->setSelectionBehavior(selectionBehavior());
+        m_frozen->setSelectionMode(selectionMode());
+        m_frozen->setEditTriggers(editTriggers());
+    }
+}
+
+void SpreadGrid::setShadowColor(quint32 colour)
+{
+    m_shadowColor = colour;
+    applyHeaderColors();
+}
+
+void SpreadGrid::setShadowText(quint32 colour)
+{
+    m_shadowText = colour;
+    applyHeaderColors();
+}
+
+void SpreadGrid::setSelBackColor(quint32 colour)
+{
+    m_selBackColor = colour;
+    applyHeaderColors();
+}
+
+void SpreadGrid::applyHeaderColors()
+{
+    const QColor shadow = colorFromBgr(m_shadowColor);
+    const QColor text = colorFromBgr(m_shadowText);
+    m_header->setColors(shadow, text);
+    if (m_frozenHeader)
+        m_frozenHeader->setColors(shadow, text);
+    m_rowHeader->setColors(shadow, text);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Highlight, colorFromBgr(m_selBackColor));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, colorFromBgr(m_selBackColor));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    setPalette(pal);
+    if (m_frozen)
+        m_frozen->setPalette(pal);
+    updateCorner();
+}
+
+void SpreadGrid::updateCorner()
+{
+    if (auto* corner = findChild<QAbstractButton*>())
+        corner->update();
+}
+
+void SpreadGrid::SetOddEvenRowColor(quint32 oddBack, quint32 oddFore, quint32 evenBack, quint32 evenFore)
+{
+    m_model->setOddEvenColors(oddBack, oddFore, evenBack, evenFore);
+}
+
+void SpreadGrid::SetActionKey(int action, bool, bool, int key)
+{
+    if (action >= 0 && action < 3)
+        m_actionKeys[action] = key;
+}
+
+int SpreadGrid::SelBlockCol1() const
+{
+    const QModelIndexList s = selectionModel()->selectedIndexes();
+    int v = INT_MAX;
+    for (const QModelIndex& i : s)
+        v = std::min(v, i.column() + 1);
+    return s.isEmpty() ? 0 : v;
+}
+
+int SpreadGrid::SelBlockCol2() const
+{
+    int v = 0;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes())
+        v = std::max(v, i.column() + 1);
+    return v;
+}
+
+int SpreadGrid::SelBlockRow1() const
+{
+    const QModelIndexList s = selectionModel()->selectedIndexes();
+    int v = INT_MAX;
+    for (const QModelIndex& i : s)
+        v = std::min(v, i.row() + 1);
+    return s.isEmpty() ? 0 : v;
+}
+
+int SpreadGrid::SelBlockRow2() const
+{
+    int v = 0;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes())
+        v = std::max(v, i.row() + 1);
+    return v;
+}
+
+// --- export seam ------------------------------------------------------------------------------------------------
+
+void SpreadGrid::setExcelWriter(SpreadExcelWriter* writer)
+{
+    g_excelWriter = writer;
+}
+
+bool SpreadGrid::ExportToExcel(const QString& file, const QString& sheetName, const QString& logFile)
+{
+    return g_excelWriter && g_excelWriter->exportSheet(*this, file, sheetName, logFile);
+}
+
+bool SpreadGrid::ExportExcelBook(const QString& file, const QString& logFile)
+{
+    return g_excelWriter && g_excelWriter->exportBook(*this, file, logFile);
+}
+
+// --- units ---------------------------------------------------------------------------------------------------------
+
+double SpreadGrid::charPixels() const
+{
+    return std::max(1.0, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
+}
+
+int SpreadGrid::rowPixels(double points) const
+{
+    return std::max(1, qRound(points * logicalDpiY() / 72.0));
+}
+
+double SpreadGrid::rowPoints(int pixels) const
+{
+    return qRound(pixels * 72.0 / logicalDpiY() * 100.0) / 100.0;
+}

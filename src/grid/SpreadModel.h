@@ -1,0 +1,145 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "grid/SpreadTypes.h"
+
+class SpreadRowSource;
+
+/// The values and cell styles of one grid, addressed in grid coordinates (see SpreadTypes.h).
+///
+/// Values are kept column by column as QVariants (no item objects); styles are kept in four layers
+/// (whole sheet, column, row, cell), sparse, resolved per cell with the latest setting winning. As a Qt
+/// model, model row i is grid row i + 1 and model column j is grid column j + 1; header rows and the
+/// row-header column are reached through the grid-coordinate functions only.
+class SpreadModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    /// Extra roles for delegates and renderers.
+    enum Role { CellTypeRole = Qt::UserRole + 1, ButtonTextRole, LockedRole, RawValueRole };
+
+    explicit SpreadModel(QObject* parent = nullptr);
+
+    // Size ------------------------------------------------------------------------------------------
+    int maxRows() const { return m_rows; }
+    int maxCols() const { return m_cols; }
+    /// Raising adds empty rows at the end; lowering drops rows with their cells.
+    void setMaxRows(int rows);
+    /// Raising adds empty columns; lowering drops the columns beyond with cells, header texts and spans.
+    void setMaxCols(int cols);
+    int colHeaderRows() const { return m_headerRows; }
+    /// 1 to 3 (clamped).
+    void setColHeaderRows(int rows);
+    /// Last row holding a value in a data column (0 when none).
+    int dataRowCnt() const;
+
+    // Values ----------------------------------------------------------------------------------------
+    /// True when (col, row) addresses a cell: a data cell, a header cell of a present header row, or a
+    /// row-header cell.
+    bool isCell(int col, int row) const;
+    /// The stored value (null for an empty cell or a cell outside the grid).
+    QVariant value(int col, int row) const;
+    /// Stores a value as given; for a number cell text is read as a number (separators allowed), and a
+    /// number outside the cell's range is refused (the cell keeps its value). Returns false when refused or
+    /// outside the grid.
+    bool setValue(int col, int row, const QVariant& value);
+    /// The cell's text as the grid gives it back: a number cell or a formula gives its plain value
+    /// ("1234.5"), any other cell its text; empty for no value.
+    QString text(int col, int row) const;
+    /// The cell's text as shown: number cells formatted (decimals, separators).
+    QString displayText(int col, int row) const;
+    /// The number a value holds: numbers as they are, texts read with "," separators allowed; nothing for
+    /// an empty or non-numeric value.
+    static std::optional<double> parseNumber(const QVariant& value);
+    /// Numeric value for formulas: empty or non-numeric counts 0; NaN for a failed formula.
+    double numericValue(int col, int row, int depth = 0) const;
+    QString formula(int col, int row) const;
+    /// Sets (non-empty) or clears (empty) a formula; the cell shows its value.
+    void setFormula(int col, int row, const QString& formula);
+
+    // Styles ----------------------------------------------------------------------------------------
+    using StyleEdit = std::function<void(CellStyle&, quint64 gen)>;
+    /// Applies edit to the block (col..col2, row..row2) where -1 in col or row means all: whole sheet when
+    /// both are -1, a column or row layer when one is; header rows and the row-header column take their
+    /// own cells.
+    void editStyle(int col, int row, int col2, int row2, const StyleEdit& edit);
+    /// The resolved style of one cell.
+    CellStyle style(int col, int row) const;
+    /// Odd/even row background and text colours (colour numbers); enabled by setOddEvenColors.
+    void setOddEvenColors(quint32 oddBack, quint32 oddFore, quint32 evenBack, quint32 evenFore);
+    void setProtect(bool on);
+    bool protect() const { return m_protect; }
+    /// True when the user cannot edit the cell (locked and protected, static text, button).
+    bool isReadOnlyCell(int col, int row) const;
+
+    // Spans -----------------------------------------------------------------------------------------
+    void addSpan(const CellSpan& span);
+    const std::vector<CellSpan>& spans() const { return m_spans; }
+    /// The span that holds the cell, or nullptr.
+    const CellSpan* spanAt(int col, int row) const;
+    void clearSpans();
+
+    // Rows and columns ------------------------------------------------------------------------------
+    /// Moves rows row.. down by count; rows pushed past MaxRows are lost; MaxRows stays.
+    void insertRowsKeep(int row, int count);
+    /// Removes count rows from row; the rows below move up, empty rows enter at the end; MaxRows stays.
+    void deleteRowsKeep(int row, int count);
+    void insertColsKeep(int col, int count);
+    void deleteColsKeep(int col, int count);
+    /// Sorts data rows 1..MaxRows by one column; empty cells go last either way. Stable.
+    void sortByColumn(int col, Qt::SortOrder order);
+    /// Fills from a row source: columns = its columns, rows = its rows, header texts = column names.
+    void fill(const SpreadRowSource& source);
+
+    /// While off, value changes send no signals; switching on refreshes every view once.
+    void setNotify(bool on);
+    bool notifying() const { return m_notify; }
+    /// Tells the views that every cell and header may have changed (no-op while notification is off).
+    void refreshAll();
+
+    // QAbstractTableModel --------------------------------------------------------------------------
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    /// A user edit changed a cell (not program writes).
+    void cellEdited(int col, int row);
+
+private:
+    static quint64 key(int col, int row) { return (quint64(quint32(row + 4096)) << 32) | quint32(col + 4096); }
+    QVariant* slot(int col, int row);
+    const QVariant* slot(int col, int row) const;
+    void cellChanged(int col, int row);
+    void headerChanged(Qt::Orientation orientation, int first, int last);
+    template <class Map>
+    static Map shiftedKeys(const Map& map, const std::function<bool(int& col, int& row)>& move);
+    void shiftRowsOfSparse(const std::function<bool(int& row)>& move);
+    void shiftColsOfSparse(const std::function<bool(int& col)>& move);
+
+    int m_rows = 0;
+    int m_cols = 0;
+    int m_headerRows = 1;
+    bool m_notify = true;
+    bool m_protect = true;
+    quint64 m_gen = 0;
+    std::vector<std::vector<QVariant>> m_values;              // [col 0..MaxCols][row-1]
+    std::array<std::vector<QVariant>, Spread::kMaxHeaderRows> m_header;  // [header row][col 0..MaxCols]
+    CellStyle m_sheetStyle;
+    std::vector<CellStyle> m_colStyle;                        // [col 0..MaxCols]
+    QHash<int, CellStyle> m_rowStyle;                         // data rows and header rows (-1000..)
+    QHash<quint64, CellStyle> m_cellStyle;
+    QHash<quint64, QString> m_formulas;
+    std::vector<CellSpan> m_spans;
+    bool m_oddEven = false;
+    std::array<quint32, 4> m_oddEvenColors{};
+};
