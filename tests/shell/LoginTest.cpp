@@ -393,6 +393,21 @@ TEST_F(LoginTest, NoticeShowsWhileNoMsgIsZeroAndItsCheckBoxSwitchesItOff)
     EXPECT_EQ(1, mainWindowsOpened) << "the main window opens after the notice";
 }
 
+TEST_F(LoginTest, NoticeClosesOnEscapeWithoutSwitchingItselfOff)
+{
+    setConfig(QStringLiteral("NoMsg"), QStringLiteral("0"));
+    frmIntroMsg notice;
+    notice.show();
+    QApplication::setActiveWindow(&notice);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&notice, 1000));
+    EXPECT_TRUE(notice.findChild<QPushButton*>(QStringLiteral("btnClose"))->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(notice.isVisible()) << "Enter is no shortcut here";
+    QTest::keyClick(&notice, Qt::Key_Escape);
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_EQ(QStringLiteral("0"), config(QStringLiteral("NoMsg")));
+}
+
 // The kept password.
 class KeptPasswordTest : public LoginTest {
 protected:
