@@ -42,8 +42,6 @@ frmIntroMsg::frmIntroMsg(QWidget* parent)
     m_btnClose = new QPushButton(QStringLiteral("닫기(&C)"), this);
     m_btnClose->setObjectName(QStringLiteral("btnClose"));
     m_btnClose->setGeometry(twipsRect(7470, 6525, 1230, 420));
-    m_btnClose->setDefault(false);
-    m_btnClose->setAutoDefault(false);
 
     connect(m_chkNoMsg, &QCheckBox::clicked, this, [this] {
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("NoMsg"), QStringLiteral("1"));

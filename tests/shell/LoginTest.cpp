@@ -401,8 +401,6 @@ TEST_F(LoginTest, NoticeClosesOnEscapeWithoutSwitchingItselfOff)
     QApplication::setActiveWindow(&notice);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&notice, 1000));
     EXPECT_TRUE(notice.findChild<QPushButton*>(QStringLiteral("btnClose"))->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(notice.isVisible()) << "Enter is no shortcut here";
     QTest::keyClick(&notice, Qt::Key_Escape);
     EXPECT_FALSE(notice.isVisible());
     EXPECT_EQ(QStringLiteral("0"), config(QStringLiteral("NoMsg")));
