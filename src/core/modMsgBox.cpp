@@ -26,6 +26,11 @@ void MsgWarn(const QString& prompt, const QString& title)
     show(prompt, resolvedTitle(title), MsgIcon::Warning, MsgButtons::Ok, vbOK);
 }
 
+void MsgPlain(const QString& prompt, const QString& title)
+{
+    show(prompt, resolvedTitle(title), MsgIcon::None, MsgButtons::Ok, vbOK);
+}
+
 int MsgYesNo(const QString& prompt, const QString& title, bool defaultYes)
 {
     const int answer = show(prompt, resolvedTitle(title), MsgIcon::Question, MsgButtons::YesNo, defaultYes ? vbYes : vbNo);
@@ -43,7 +48,7 @@ void ShowProcedureError(long errorNumber, const QString& errorDescription, const
 {
     const QString text = QStringLiteral("Error ") + QString::number(errorNumber) + QStringLiteral(" (")
                          + errorDescription + closingText;
-    show(text, g_sAppTitle, MsgIcon::None, MsgButtons::Ok, vbOK);
+    MsgPlain(text);
 }
 
 void ShowFloatMsg(const QString& strMsg, int lDelay, int modal, quint32 /*bkColor*/)

@@ -11,6 +11,8 @@ void MsgInfo(const QString& prompt, const QString& title = {});
 void MsgWarn(const QString& prompt, const QString& title = {});
 /// Question icon, Yes and No; Enter answers Yes when defaultYes, else No. Returns vbYes (6) or vbNo (7).
 int MsgYesNo(const QString& prompt, const QString& title, bool defaultYes);
+/// A plain box: no icon, OK.
+void MsgPlain(const QString& prompt, const QString& title = {});
 /// Reports a failure being handled: the prompt, "오류번호 : " number, "오류내용 : " description, on three
 /// lines, warning icon, title "오류".
 void MsgError(const QString& prompt, long errorNumber, const QString& errorDescription);
