@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <cmath>
 
 #include "core/AppError.h"
+#include "core/DUTextFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
@@ -38,15 +38,11 @@ BackgroundState& state()
     return s;
 }
 
-// The number a text begins with (blanks skipped), rounded to a whole number with ties to even;
-// a text that does not begin with a number reads as 0.
+// The number a text begins with, rounded to a whole number with ties to even; a text that does not
+// begin with a number reads as 0.
 qint64 leadingWholeNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return 0;
-    const double v = m.captured(1).toDouble();
+    const double v = DUTextFormat::LeadingValue(text);
     if (!std::isfinite(v) || std::fabs(v) > 9.0e15)
         return 0;
     return static_cast<qint64>(std::nearbyint(v));

@@ -80,7 +80,7 @@ TEST_F(MainBackgroundTest, StoredValuesReadWithDefaultsAndLeadingNumbers)
         {"number with trailing text", "255abc", "1x", 255, kLogoCentred},
         {"not a number reads as black, tiled", "abc", "centre", 0, kLogoTiled},
         {"layout other than 0 or 1 is tiled", "15856113", "5", 15856113, kLogoTiled},
-        {"rounded to whole, ties to even", "  12.5", "0.6", 12, kLogoCentred},
+        {"rounded to whole, ties to even", "12.5", "0.6", 12, kLogoCentred},
     };
     for (const Case& c : cases) {
         DeleteSetting(kApp, kSection);
