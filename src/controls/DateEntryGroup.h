@@ -1,0 +1,118 @@
+#pragma once
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class DateMaskEdit;
+class QToolButton;
+
+/// The settings the date controls share (one set per control, read by each of its date parts).
+struct DateBoxSettings {
+    /// While the field has the focus its background is FocusEffectParam, white after it leaves.
+    bool FocusEffect = false;
+    /// &H00BBGGRR; the default &HC0E0FF is a light orange.
+    quint32 FocusEffectParam = 12640511;
+    /// An empty field passes the entry check and is not filled with today when entered.
+    bool AllowEmpty = false;
+    /// Enter and Down move the focus to the next control, Up to the previous one.
+    bool AutoTab = true;
+};
+
+/// One date part: the masked date field `meDate`, the up-down `udMvDay` (optional), the calendar
+/// button `cmdCaln` and the grey border (optional), with the rules every date part follows:
+/// - entering the field (focus colour; today's date for a field without a date unless AllowEmpty);
+/// - the entry check when the focus leaves the field for another control of the same form (its
+///   window or MDI child; window activation does not count) and before the up-down or calendar
+///   button acts, with the invalid-date message and the focus back into the field;
+/// - the keys: the host events first (KeyDown, KeyPress, KeyUp, whose arguments the handler may
+///   change, 0 switching the part's own handling off), then AutoTab moves and digit overwrite;
+/// - the up-down (`MoveDay`) and the calendar picker.
+/// Its objectName is given by the owner ("RectRound" or "RectRound_0"); the children are named
+/// `meDate`, `udMvDay` (holding the arrows "Up" and "Down"), `cmdCaln` with the owner's suffix.
+class DateEntryGroup final : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        /// Shows the up-down arrows.
+        bool spinArrows = true;
+        /// Draws the grey border and insets the parts by 30 twips.
+        bool border = true;
+        /// A click on the up-down or the calendar button first runs the entry check and is dropped
+        /// when it fails (the date box and period box). When false, a click on the calendar button
+        /// runs the leaving rule first and then acts (the older date box).
+        bool checkBeforeInnerButtons = true;
+        /// An up-down click on an empty field shows today (the period picker leaves it empty).
+        bool spinFillsEmpty = true;
+    };
+
+    /// `settings` is owned by the control and must outlive the group; `suffix` is appended to the
+    /// children's names ("" or "_0").
+    DateEntryGroup(const DateBoxSettings* settings, Options options, const QString& suffix, QWidget* parent);
+
+    DateMaskEdit* field() const { return m_field; }
+    QToolButton* calendarButton() const { return m_calendar; }
+    /// The up arrow and the down arrow; null without the up-down.
+    QToolButton* spinUpButton() const { return m_up; }
+    QToolButton* spinDownButton() const { return m_down; }
+
+    /// Decides, for a focus leaving the field with a failed check, whether the move is cancelled
+    /// (the entry stays as typed) or whether the field is entered again (today replaces it). By
+    /// default every move counts as left, and the entering rule follows.
+    void setCancelsMove(std::function<bool(QWidget* newFocus)> cancelsMove);
+
+    /// True when the field passes the entry check: a real date, or empty with AllowEmpty.
+    bool passesCheck() const;
+    /// The entering rule: focus colour, then today's date for a field without a date unless
+    /// AllowEmpty.
+    void applyEnteringRule();
+    /// Puts the focus into the field without running the entering rule.
+    void focusFieldQuietly();
+    /// The up-down step: a date moves `step` days (nothing beyond the dates a field can hold), an
+    /// empty field shows today (when spinFillsEmpty), a partial entry stays.
+    void MoveDay(int step);
+    /// The calendar button: opens FrmCalendar under the field, takes its answer, puts the focus
+    /// back into the field and raises DateClick when the answer changed the field.
+    void openCalendar();
+
+    /// Background of the field (&H00BBGGRR colour resolved by the owner).
+    void setFieldBackground(const QColor& colour);
+
+    QSize sizeHint() const override;
+
+signals:
+    void KeyDown(int& KeyCode, int& Shift);
+    void KeyPress(int& KeyAscii);
+    void KeyUp(int& KeyCode, int& Shift);
+    void Change();
+    void DateClick();
+    /// The field got the focus from the user or the program (not from window activation).
+    void fieldEntered();
+    /// The focus left the field for `newFocus` and the entry check passed.
+    void fieldLeft(QWidget* newFocus);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool handleKeyPress(QKeyEvent* event);
+    void onFocusEntered(Qt::FocusReason reason);
+    void onFocusLeft(Qt::FocusReason reason);
+    bool innerButtonMayAct();
+    void spin(int step);
+    void layoutParts();
+
+    const DateBoxSettings* m_settings;
+    Options m_options;
+    DateMaskEdit* m_field = nullptr;
+    QWidget* m_spin = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+    QToolButton* m_calendar = nullptr;
+    std::function<bool(QWidget*)> m_cancelsMove;
+    bool m_refocusing = false;
+    bool m_fieldHasFocus = false;
+};
+

@@ -1,0 +1,28 @@
+#pragma once
+#include <QtGlobal>
+#include <optional>
+
+class QWidget;
+
+/// Input-method modes of the text controls, by the numbers the designs use.
+/// This platform offers no way to switch the Korean input method's conversion mode from a program; the
+/// mode is recorded on the control (property "IMEMode") and what Qt can express is applied:
+/// alphanumeric and off prefer Latin input, disable turns the input method off for the control,
+/// Hangul and no-control leave the input method free.
+enum class ImeMode : int {
+    NoControl = 0,
+    On = 1,
+    Off = 2,
+    Disable = 3,
+    Alpha = 8,
+    HangulFull = 9,
+    Hangul = 10,
+};
+
+/// Records the mode on the control and applies the input-method hints. A null control is ignored.
+void SetImeMode(QWidget* control, ImeMode mode);
+/// The mode last set on the control, or none.
+std::optional<ImeMode> ImeModeOf(const QWidget* control);
+
+/// Switches the control's input to Hangul (native) when hangul, else to alphanumeric input.
+void SetHangulMode(bool hangul, QWidget* control);
