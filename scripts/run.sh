@@ -13,4 +13,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "run: no display found; starting under the offscreen platform (set DISPLAY or use xvfb-run to see it)" >&2
   export QT_QPA_PLATFORM=offscreen
 fi
+# A new installation gets its database with the first user (ID "admin" unless EQUIP_ADMIN_ID is set;
+# the password is EQUIP_ADMIN_PASSWORD, or generated and printed once).
+if [ ! -f "$folder/DBS/dbMain.mdb" ]; then
+  create=(--create-database)
+  [ -n "${EQUIP_ADMIN_ID:-}" ] && create+=(--admin-id "$EQUIP_ADMIN_ID")
+  [ -n "${EQUIP_ADMIN_PASSWORD:-}" ] && create+=(--admin-password "$EQUIP_ADMIN_PASSWORD")
+  "$build/src/app/equipcenter" --program-folder "$folder" "${create[@]}"
+fi
 exec "$build/src/app/equipcenter" --program-folder "$folder" "$@"

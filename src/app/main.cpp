@@ -1,15 +1,91 @@
 // The program's entry: a Qt application with the Korean fonts, the program folder, the settings store
-// and the message service in place, then the start-up sequence.
+// and the message service in place, then the start-up sequence up to the login window and the run.
+//
+//   equipcenter [--program-folder DIR]
+//   equipcenter [--program-folder DIR] --create-database [--admin-id ID] [--admin-password PW]
+//
+// --create-database makes a new installation's database "DBS/dbMain.mdb" below the program folder
+// with its first user (ID "admin" unless given). Without --admin-password a password is generated and
+// printed once. The database password of the installation (EQUIP_DB_PASSWORD) encrypts the new file.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <openssl/rand.h>
 
 #include "AppVersion.h"
+#include "core/AppError.h"
 #include "core/AppState.h"
+#include "core/PasswordRule.h"
 #include "core/ProgramFolder.h"
+#include "db/modSchema.h"
 #include "shell/AppFonts.h"
 #include "shell/QtMessageService.h"
+#include "shell/SingleInstance.h"
+#include "shell/cFpPreview.h"
+#include "shell/modMain.h"
+
+namespace {
+
+/// The value after an option ("--name VALUE" or "--name=VALUE"); nullopt when the option is absent.
+std::optional<QString> optionValue(const QStringList& args, const QString& name)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i).startsWith(name + QLatin1Char('=')))
+            return args.at(i).mid(name.size() + 1);
+        if (args.at(i) == name && i + 1 < args.size())
+            return args.at(i + 1);
+    }
+    return std::nullopt;
+}
+
+/// A random password of 16 characters from letters and digits that cannot be mistaken for each other.
+QString generatedPassword()
+{
+    static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    const int alphabetSize = int(sizeof(kAlphabet)) - 1;
+    QString password;
+    while (password.size() < 16) {
+        unsigned char byte = 0;
+        if (RAND_bytes(&byte, 1) != 1)
+            throw AppError(0, QStringLiteral("the random source failed"));
+        // Rejection keeps every character equally likely.
+        if (byte < 256 - (256 % alphabetSize))
+            password.append(QLatin1Char(kAlphabet[byte % alphabetSize]));
+    }
+    return password;
+}
+
+int createDatabase(const QStringList& args)
+{
+    const QString file = ProgramFolder::dbsFolder() + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kMainDbFileName);
+    if (QFileInfo::exists(file)) {
+        std::fprintf(stderr, "create-database: %s exists already; nothing was changed\n", qUtf8Printable(file));
+        return 1;
+    }
+    const QString loginId = optionValue(args, QStringLiteral("--admin-id")).value_or(QStringLiteral("admin")).trimmed();
+    if (loginId.isEmpty()) {
+        std::fprintf(stderr, "create-database: the first user's ID must not be empty\n");
+        return 2;
+    }
+    const std::optional<QString> given = optionValue(args, QStringLiteral("--admin-password"));
+    try {
+        const QString password = given ? *given : generatedPassword();
+        QDir().mkpath(ProgramFolder::dbsFolder());
+        CreateNewDatabase(file, DatabasePassword(), FirstUser{loginId, HashPassword(password), QString()});
+        std::printf("create-database: made %s\n", qUtf8Printable(file));
+        if (!given)
+            std::printf("create-database: first user %s, password %s (shown only now)\n",
+                        qUtf8Printable(loginId.toUpper()), qUtf8Printable(password));
+        return 0;
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "create-database: failed: %ld %s\n", e.number(), qUtf8Printable(e.description()));
+        return 1;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,13 +102,20 @@ int main(int argc, char** argv)
 
     ProgramFolder::set(ProgramFolder::resolve(args, qEnvironmentVariable(ProgramFolder::kEnvironment),
                                               QCoreApplication::applicationDirPath()));
+    if (args.contains(QStringLiteral("--create-database")))
+        return createDatabase(args);
+
     QtMessageService messages;
     setMessageService(&messages);
-    g_sAppTitle = AppState::applicationTitle();
 
-    std::printf("%s %s: program folder %s\n", qUtf8Printable(g_sAppTitle), EQUIP_VERSION_TEXT,
-                qUtf8Printable(ProgramFolder::path()));
-    const int rc = 0;
+    int rc = 1;
+    if (Main() == StartupOutcome::LoginShown) {
+        rc = app.exec();
+        // The run ended without the main window's own shut-down (no main window was opened).
+        if (g_objFpPreview)
+            DestroyApp();
+    }
+    SingleInstance::release();
     setMessageService(nullptr);
     return rc;
 }

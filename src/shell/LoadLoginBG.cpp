@@ -1,0 +1,22 @@
+#include "shell/LoadLoginBG.h"
+
+#include <QFileInfo>
+#include <QPalette>
+#include <QPixmap>
+#include <QWidget>
+
+#include "core/ProgramFolder.h"
+
+void LoadLoginBG(QWidget& window)
+{
+    const QString file = ProgramFolder::filePath(QStringLiteral("Image/loginbg.jpg"));
+    if (!QFileInfo(file).isFile())
+        return;
+    const QPixmap picture(file);
+    if (picture.isNull())
+        return;
+    QPalette palette = window.palette();
+    palette.setBrush(QPalette::Window, QBrush(picture));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+}

@@ -1,0 +1,68 @@
+#include "shell/frmIntroMsg.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/AppState.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "shell/Twips.h"
+
+namespace {
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
+}
+
+}  // namespace
+
+frmIntroMsg::frmIntroMsg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmIntroMsg"));
+    setWindowTitle(QStringLiteral("안내 메시지"));
+    setFixedSize(Twips::toPixelsX(9000), Twips::toPixelsY(7200));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    const QString file = ProgramFolder::filePath(QStringLiteral("Image/SoftwareInfoMsg.jpg"));
+    if (QFileInfo(file).isFile())
+        m_picture.load(file);
+
+    m_chkNoMsg = new QCheckBox(QStringLiteral("더이상 보지않기"), this);
+    m_chkNoMsg->setObjectName(QStringLiteral("chkNoMsg"));
+    m_chkNoMsg->setGeometry(twipsRect(5625, 6630, 1680, 225));
+    m_chkNoMsg->setStyleSheet(QStringLiteral("QCheckBox { background-color: white; color: black; }"));
+
+    m_btnClose = new QPushButton(QStringLiteral("닫기(&C)"), this);
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    m_btnClose->setGeometry(twipsRect(7470, 6525, 1230, 420));
+    m_btnClose->setDefault(false);
+    m_btnClose->setAutoDefault(false);
+
+    connect(m_chkNoMsg, &QCheckBox::clicked, this, [this] {
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("NoMsg"), QStringLiteral("1"));
+        reject();
+    });
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (parent) {
+        const QRect owner = parent->frameGeometry();
+        move(owner.center() - QPoint(width() / 2, height() / 2));
+    }
+    m_btnClose->setFocus(Qt::OtherFocusReason);
+}
+
+void frmIntroMsg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}

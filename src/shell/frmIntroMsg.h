@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+#include <QPixmap>
+
+class QCheckBox;
+class QPushButton;
+
+/// The notice window shown once after each login while title / "Config" / "NoMsg" reads "0": the
+/// program folder's "Image/SoftwareInfoMsg.jpg" drawn unscaled from the top left corner on white.
+/// Run modally through ExecDialog by the login window.
+///
+/// Controls (objectName): chkNoMsg ("더이상 보지않기": a click stores "NoMsg" = "1" and closes),
+/// btnClose ("닫기(&C)", also Escape; the focus starts here).
+class frmIntroMsg final : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmIntroMsg(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_picture;
+    QCheckBox* m_chkNoMsg = nullptr;
+    QPushButton* m_btnClose = nullptr;
+};

@@ -1,0 +1,420 @@
+// Start-up driven end to end against a temporary program folder: single instance, environment check,
+// settings, the missing database folder, the schema upgrade, and the shut-down services.
+#include <QApplication>
+#include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "StartupFakes.h"
+#include "core/AppState.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "db/modMDB_Func.h"
+#include "shell/FrmLogin.h"
+#include "shell/SingleInstance.h"
+#include "shell/cFpPreview.h"
+#include "shell/modMain.h"
+#include "support/ScriptedMessageService.h"
+#include "support/TestProgramFolder.h"
+
+namespace {
+
+const QString kTitle = AppState::applicationTitle();
+const QString kMissingFolderQuestionStart = QStringLiteral("데이터베이스 파일 경로가 없어졌거나 옮겨졌습니다.");
+
+QString setting(const QString& app, const QString& section, const QString& key)
+{
+    return GetSetting(app, section, key, QStringLiteral("<none>"));
+}
+
+FrmLogin* shownLoginWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* login = qobject_cast<FrmLogin*>(w); login && login->isVisible())
+            return login;
+    }
+    return nullptr;
+}
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setEndProcessHandler([this](int) { ++endedAtOnce; });
+        setFpPreviewFactory({});
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<FrmLogin*>(w))
+                delete w;
+        }
+        DBTerminate();
+        g_objFpPreview.reset();
+        SingleInstance::release();
+        setEndProcessHandler({});
+    }
+
+    QString dbsFile() const { return folder.filePath(QStringLiteral("DBS/dbMain.mdb")); }
+    void markEnvironmentChecked() { SaveSetting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE"), QStringLiteral("YES")); }
+
+    TestProgramFolder folder;
+    FakeProcessLauncher launcher;
+    FakeNetDrive drives;
+    int endedAtOnce = 0;
+};
+
+TEST_F(StartupTest, SecondInstanceShowsOnlyTheMessageAndEnds)
+{
+    QDir().mkpath(SettingsStore::root());
+    QLockFile running(SingleInstance::lockFilePath());
+    ASSERT_TRUE(running.tryLock(0));
+
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    EXPECT_EQ(QStringList{QStringLiteral("이미 프로그램이 실행 중입니다.")}, testMessages().boxTexts());
+    EXPECT_EQ(kTitle, testMessages().lastBox().title);
+    EXPECT_TRUE(launcher.calls.empty()) << "nothing else happens before the instance test";
+    EXPECT_TRUE(running.isLocked()) << "the running instance keeps its lock";
+}
+
+// The environment check with and without the check program and the check value.
+struct EnvironmentCase {
+    const char* name;
+    bool checkValueYes;
+    bool programInstalled;
+    bool programStarts;
+    bool programWritesYes;
+    bool databaseWithOptions;
+    bool passes;
+    bool programRun;
+};
+
+class EnvironmentCheckTest : public StartupTest, public testing::WithParamInterface<EnvironmentCase> {};
+
+TEST_P(EnvironmentCheckTest, DecidesWhetherStartUpGoesOn)
+{
+    const EnvironmentCase& c = GetParam();
+    if (c.checkValueYes)
+        markEnvironmentChecked();
+    if (c.programInstalled) {
+        QFile program(FirstCheckProgramPath());
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    }
+    launcher.startable = c.programStarts;
+    if (c.programWritesYes)
+        launcher.action = [this] { markEnvironmentChecked(); };
+    if (c.databaseWithOptions)
+        MakeDatabase(dbsFile());
+
+    const bool passed = FirstCheck(QStringLiteral("/DBS/dbMain.mdb"), QStringLiteral("options"));
+
+    EXPECT_EQ(c.passes, passed);
+    ASSERT_EQ(c.programRun ? 1u : 0u, launcher.calls.size());
+    if (c.programRun) {
+        const FakeProcessLauncher::Call& call = launcher.calls.front();
+        EXPECT_EQ(FirstCheckProgramPath(), call.program);
+        EXPECT_EQ(QStringList{folder.path() + QStringLiteral("/DBS/dbMain.mdb|options")}, call.arguments);
+        EXPECT_EQ(folder.path(), call.workingFolder);
+        EXPECT_EQ(ProcessLauncher::WindowMode::Normal, call.mode);
+    }
+    EXPECT_TRUE(testMessages().records().empty()) << "the check never shows a message of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnvironmentCheckTest,
+    testing::Values(
+        EnvironmentCase{"ValueYesSkipsTheProgram", true, true, true, false, false, true, false},
+        EnvironmentCase{"ProgramWritesYes", false, true, true, true, false, true, true},
+        EnvironmentCase{"ProgramLeavesValueEmpty", false, true, true, false, true, false, true},
+        EnvironmentCase{"ProgramCannotStart", false, true, false, true, true, false, true},
+        EnvironmentCase{"NoProgramOwnCheckPasses", false, false, true, false, true, true, false},
+        EnvironmentCase{"NoProgramNoDatabase", false, false, true, false, false, false, false}),
+    [](const testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, ParameterTextIsTheProgramFolderFileBarAndTable)
+{
+    EXPECT_EQ(QLatin1Char(' ') + folder.path() + QStringLiteral("/DBS/dbMain.mdb|options"),
+              FirstCheckParameterText(QStringLiteral("/DBS/dbMain.mdb"), QStringLiteral("options")));
+}
+
+TEST_F(StartupTest, OwnCheckRefusesADatabaseWithoutTheOptionsTable)
+{
+    MakeDatabase(dbsFile());
+    RunOnDatabase(dbsFile(), {QStringLiteral("DROP TABLE options")});
+
+    EXPECT_FALSE(FirstCheck(QStringLiteral("/DBS/dbMain.mdb"), QStringLiteral("options")));
+    EXPECT_EQ(QStringLiteral("<none>"), setting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE")));
+}
+
+TEST_F(StartupTest, OwnCheckWritesYesSoTheNextStartSkipsIt)
+{
+    MakeDatabase(dbsFile());
+    ASSERT_TRUE(FirstCheck(QStringLiteral("/DBS/dbMain.mdb"), QStringLiteral("options")));
+    EXPECT_EQ(QStringLiteral("YES"), setting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE")));
+}
+
+TEST_F(StartupTest, FirstStartWithEmptySettingsReachesTheLoginWindow)
+{
+    MakeDatabase(dbsFile());
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(QStringLiteral("<none>"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")))
+        << "the default folder is used, not written";
+    EXPECT_EQ(folder.path() + QStringLiteral("/DBS"), g_sDBPath);
+    EXPECT_EQ(dbsFile(), g_sDBFile);
+    EXPECT_EQ(folder.path(), setting(kTitle, QStringLiteral("Config"), QStringLiteral("AppPath")));
+    EXPECT_FALSE(setting(kTitle, QStringLiteral("Config"), QStringLiteral("AppExeName")).isEmpty());
+    EXPECT_EQ(QStringLiteral("99"), setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
+    EXPECT_EQ(0, g_nCSType);
+    EXPECT_TRUE(g_bUseFormStyle);
+    ASSERT_TRUE(g_objFpPreview);
+    EXPECT_EQ(kTitle + QStringLiteral("_PritSetUp"), g_objFpPreview->printSettingsAppName());
+    EXPECT_TRUE(DBIsConnected());
+    FrmLogin* login = shownLoginWindow();
+    ASSERT_NE(nullptr, login);
+    EXPECT_EQ(kTitle + QStringLiteral(" 로그인"), login->windowTitle());
+}
+
+TEST_F(StartupTest, StoredEmptyDatabaseFolderIsReplacedAndSaved)
+{
+    markEnvironmentChecked();
+    MakeDatabase(dbsFile());
+    SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로"), QString());
+    SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("AppPath"), QStringLiteral("/elsewhere"));
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_EQ(folder.path() + QStringLiteral("/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
+    EXPECT_EQ(QStringLiteral("/elsewhere"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("AppPath")))
+        << "a stored program folder is kept";
+}
+
+TEST_F(StartupTest, FailedUpgradeEndsBeforeTheLoginWithoutAppId)
+{
+    markEnvironmentChecked();
+    MakeDatabase(dbsFile());
+    // An old version whose tables cannot take the new columns.
+    RunOnDatabase(dbsFile(), {QStringLiteral("UPDATE options SET optvalue = '0' WHERE optname = 'dbver'"),
+                              QStringLiteral("DROP TABLE IF EXISTS product"), QStringLiteral("DROP TABLE IF EXISTS site"),
+                              QStringLiteral("DROP TABLE IF EXISTS product_info")});
+
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    EXPECT_EQ(QStringLiteral("<none>"), setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
+    EXPECT_EQ(nullptr, shownLoginWindow());
+    EXPECT_FALSE(testMessages().boxTexts().contains(QStringLiteral("업그레이드가 완료되었습니다.")));
+}
+
+TEST_F(StartupTest, DatabaseThatCannotOpenEndsAtOnce)
+{
+    markEnvironmentChecked();
+    QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
+    QFile notADatabase(dbsFile());
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write("this is no database file, and it is long enough to be read as one.");
+    notADatabase.close();
+
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    ASSERT_FALSE(testMessages().boxTexts().isEmpty());
+    EXPECT_TRUE(testMessages().boxTexts().front().startsWith(QStringLiteral("DB 연결 실패")));
+    EXPECT_EQ(nullptr, shownLoginWindow());
+}
+
+// The missing database folder: server and client installations.
+class MissingFolderTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        markEnvironmentChecked();
+        SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로"), mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"));
+    }
+    /// A mount point below the program folder; it stands for a drive.
+    QString mountOf(const QString& name) const { return folder.filePath(QStringLiteral("mnt/") + name); }
+    void storeNetwork(const QString& path, const QString& drive)
+    {
+        SaveSetting(kTitle, QStringLiteral("환경설정"), QStringLiteral("CSType"), QStringLiteral("1"));
+        SaveSetting(kTitle, QStringLiteral("환경설정"), QStringLiteral("네트웍경로"), path);
+        SaveSetting(kTitle, QStringLiteral("환경설정"), QStringLiteral("네트웍드라이브"), drive);
+    }
+    /// The share appears at the mount point with the database in it.
+    void shareAppearsAt(const QString& mount)
+    {
+        drives.connectAnswer = mount;
+        drives.onConnect = [mount] { MakeDatabase(mount + QStringLiteral("/DBS/dbMain.mdb")); };
+    }
+    void expectQuestion() const
+    {
+        const auto& records = testMessages().records();
+        const auto found = std::find_if(records.begin(), records.end(), [](const ScriptedMessageService::Record& r) {
+            return r.buttons == MsgButtons::YesNo;
+        });
+        ASSERT_NE(records.end(), found) << "the question was not asked";
+        const ScriptedMessageService::Record& q = *found;
+        EXPECT_EQ(QStringLiteral("데이터베이스 파일 경로가 없어졌거나 옮겨졌습니다.\r\n데이터베이스 파일 경로를 확인하세요.\r\n"
+                                 "DB경로를 현재 컴퓨터[C:]로 변경하시겠습니까?\r\n")
+                      + mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"),
+                  q.text);
+        EXPECT_EQ(QStringLiteral("파일 경로 오류"), q.title);
+        EXPECT_EQ(vbNo, q.defaultAnswer);
+    }
+};
+
+TEST_F(MissingFolderTest, ServerModeNoEndsWithSettingsUnchanged)
+{
+    testMessages().answer(vbNo);
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().boxTexts().front().startsWith(kMissingFolderQuestionStart));
+    EXPECT_EQ(vbNo, testMessages().lastBox().defaultAnswer);
+    EXPECT_EQ(QStringLiteral("파일 경로 오류"), testMessages().lastBox().title);
+    EXPECT_EQ(QStringLiteral("<none>"), setting(kTitle, QStringLiteral("환경설정"), QStringLiteral("CSType")));
+    EXPECT_EQ(mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
+    EXPECT_TRUE(drives.connects.empty()) << "a server installation maps nothing";
+}
+
+TEST_F(MissingFolderTest, YesMovesTheDatabaseHereAndAsksForARestart)
+{
+    SaveSetting(kTitle, QStringLiteral("환경설정"), QStringLiteral("CSType"), QStringLiteral("1"));
+    testMessages().answer(vbYes);
+
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    expectQuestion();
+    EXPECT_EQ(QStringLiteral("DB경로가 현재 컴퓨터로 변경되었습니다.\r\n프로그램을 다시 시작하세요."), testMessages().lastBox().text);
+    EXPECT_EQ(folder.path() + QStringLiteral("/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
+    EXPECT_EQ(QStringLiteral("0"), setting(kTitle, QStringLiteral("환경설정"), QStringLiteral("CSType")));
+    EXPECT_FALSE(DBIsConnected());
+}
+
+TEST_F(MissingFolderTest, ClientRemapOnTheSameDriveOpensWithoutAQuestion)
+{
+    const QString mount = mountOf(QStringLiteral("server"));
+    storeNetwork(QStringLiteral("//server/equip"), mount);
+    shareAppearsAt(mount);
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(QStringList{mount}, drives.cancelled);
+    ASSERT_EQ(1u, drives.connects.size());
+    EXPECT_EQ(QStringLiteral("//server/equip"), drives.connects[0].networkPath);
+    EXPECT_EQ(QString(), drives.connects[0].password);
+    EXPECT_EQ(mount, drives.connects[0].drive);
+    EXPECT_FALSE(drives.connects[0].retry);
+    EXPECT_EQ(mount + QStringLiteral("/DBS/dbMain.mdb"), g_sDBFile);
+    EXPECT_EQ(mount + QStringLiteral("/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
+}
+
+TEST_F(MissingFolderTest, ClientRemapOnAnotherDriveMovesBothSettings)
+{
+    storeNetwork(QStringLiteral("//server/equip"), mountOf(QStringLiteral("server")));
+    const QString other = mountOf(QStringLiteral("other"));
+    shareAppearsAt(other);
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_EQ(other + QStringLiteral("/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
+    EXPECT_EQ(other, setting(kTitle, QStringLiteral("환경설정"), QStringLiteral("네트웍드라이브")));
+    EXPECT_EQ(other + QStringLiteral("/DBS/dbMain.mdb"), g_sDBFile);
+}
+
+TEST_F(MissingFolderTest, ClientRemapFailureShowsItsMessageThenTheQuestion)
+{
+    storeNetwork(QStringLiteral("//server/equip"), mountOf(QStringLiteral("server")));
+    testMessages().answer(vbNo);
+
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    ASSERT_EQ(2, testMessages().boxTexts().size());
+    EXPECT_EQ(mountOf(QStringLiteral("server")) + QStringLiteral("드라이브 연결이 실패되었습니다."), testMessages().boxTexts().at(0));
+    expectQuestion();
+    EXPECT_EQ(1u, drives.connects.size()) << "one attempt, no retry";
+}
+
+TEST_F(MissingFolderTest, ClientWithoutStoredNetworkAsksAtOnce)
+{
+    SaveSetting(kTitle, QStringLiteral("환경설정"), QStringLiteral("CSType"), QStringLiteral("1"));
+    SaveSetting(kTitle, QStringLiteral("환경설정"), QStringLiteral("네트웍경로"), QStringLiteral("//server/equip"));
+    testMessages().answer(vbNo);
+
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    EXPECT_TRUE(drives.connects.empty());
+    EXPECT_EQ(1, testMessages().boxTexts().size());
+}
+
+TEST_F(StartupTest, DriveOfFolderTakesTheLetterOrTheMountPoint)
+{
+    EXPECT_EQ(QStringLiteral("Z:"), DriveOfFolder(QStringLiteral("Z:\\DBS")));
+    EXPECT_EQ(QStringLiteral("/mnt/server"), DriveOfFolder(QStringLiteral("/mnt/server/DBS")));
+    EXPECT_EQ(QStringLiteral("/mnt/server/DBS"), DbFolderOnDrive(QStringLiteral("/mnt/server")));
+}
+
+// Shut-down services.
+class CountingFpPreview : public cFpPreview {
+public:
+    explicit CountingFpPreview(int& released) : m_released(released) {}
+    ~CountingFpPreview() override { ++m_released; }
+
+private:
+    int& m_released;
+};
+
+TEST_F(StartupTest, DestroyAppClosesTheDatabaseAndReleasesThePrintObjectOnce)
+{
+    int released = 0;
+    setFpPreviewFactory([&] { return std::make_unique<CountingFpPreview>(released); });
+    markEnvironmentChecked();
+    MakeDatabase(dbsFile());
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+
+    DestroyApp();
+    EXPECT_FALSE(DBIsConnected());
+    EXPECT_EQ(1, released);
+    EXPECT_FALSE(g_objFpPreview);
+    DestroyApp();
+    EXPECT_EQ(1, released);
+    EXPECT_TRUE(testMessages().records().empty());
+    setFpPreviewFactory({});
+}
+
+TEST_F(StartupTest, SaveDBPathSetsTheFolderAndTheSetting)
+{
+    SaveDBPath(QStringLiteral("/srv/equip/DBS"));
+    EXPECT_EQ(QStringLiteral("/srv/equip/DBS"), g_sDBPath);
+    EXPECT_EQ(QStringLiteral("/srv/equip/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
+}
+
+TEST_F(StartupTest, UnloadAllFormsKeepsTheNamedWindowOnly)
+{
+    auto* main = new QWidget;
+    main->setObjectName(QStringLiteral("frmMain"));
+    auto* area = new QMdiArea(main);
+    auto* child = new QWidget;
+    child->setObjectName(QStringLiteral("FrmClient_Admin"));
+    QPointer<QMdiSubWindow> sub = area->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    sub->show();
+    auto* shown = new QWidget;
+    shown->setObjectName(QStringLiteral("FrmReport_1"));
+    shown->show();
+    auto* hidden = new QWidget;
+    hidden->setObjectName(QStringLiteral("FrmHidden"));
+    hidden->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> hiddenGuard = hidden;
+
+    UnloadAllForms(QStringLiteral("FRMMAIN"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(sub.isNull()) << "MDI children are closed";
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_TRUE(hiddenGuard.isNull()) << "hidden windows are unloaded too";
+    delete shown;
+    delete main;
+}
+
+}  // namespace
