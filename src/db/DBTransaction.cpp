@@ -1,0 +1,76 @@
+#include "db/DBTransaction.h"
+
+#include <sqlite3.h>
+
+#include "core/AppError.h"
+#include "db/DBErrors.h"
+#include "db/SqliteSupport.h"
+#include "db/modMDB_Func.h"
+
+namespace {
+
+sqlite3* openConnection()
+{
+    sqlite3* db = DBNativeHandle();
+    if (!db)
+        throw AppError(DBError::kNoConnection, QStringLiteral("Object variable or With block variable not set"));
+    return db;
+}
+
+int s_savepointCounter = 0;
+
+}  // namespace
+
+DBTransaction::DBTransaction()
+{
+    sqlite3* db = openConnection();
+    if (g_bDBReadOnly)
+        throw AppError(DBError::kFail, QStringLiteral("attempt to write a readonly database"));
+    if (sqlite3_get_autocommit(db)) {
+        SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);
+        SqliteSupport::exec(db, QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
+    m_active = true;
+}
+
+DBTransaction::~DBTransaction()
+{
+    rollback();
+}
+
+void DBTransaction::commit()
+{
+    if (!m_active)
+        throw AppError(DBError::kFail, QStringLiteral("The transaction is not active."));
+    sqlite3* db = openConnection();
+    try {
+        SqliteSupport::exec(db, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+    } catch (const AppError&) {
+        rollback();
+        throw;
+    }
+    m_active = false;
+}
+
+void DBTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    sqlite3* db = DBNativeHandle();
+    if (!db)
+        return;
+    try {
+        if (m_savepoint.isEmpty()) {
+            if (!sqlite3_get_autocommit(db))
+                SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+        } else {
+            SqliteSupport::exec(db, QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            SqliteSupport::exec(db, QStringLiteral("RELEASE ") + m_savepoint);
+        }
+    } catch (const AppError&) {
+        // Nothing more can be done here; the engine ends the transaction when the connection closes.
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+/// A write transaction on the open connection, for saves whose statements belong together (a row and
+/// its log row, a voucher and its items, a delete with its guards, a code drawn and the row that uses
+/// it): either all of them are written or none.
+///
+/// The constructor starts it with BEGIN IMMEDIATE, taking the write lock at once so that another PC
+/// cannot write between this transaction's reads and writes; inside a transaction already running it
+/// opens a savepoint instead. The destructor rolls back unless commit() ran. Windows still run each
+/// statement through DBExecute and check its result before they commit.
+///
+///     DBTransaction transaction;                       // throws AppError when it cannot start
+///     if (DBExecute(insertMove, moveValues) <= 0) return false;  // rolled back on return
+///     if (DBExecute(insertLog, logValues) <= 0) return false;
+///     transaction.commit();                            // throws AppError when it fails
+class DBTransaction {
+public:
+    /// Starts the transaction. Throws AppError without a connection (DBError::kNoConnection), when
+    /// another PC holds the write lock past the busy time-out (DBError::kLocked), or on a read-only
+    /// connection.
+    DBTransaction();
+    /// Rolls back unless committed.
+    ~DBTransaction();
+    DBTransaction(const DBTransaction&) = delete;
+    DBTransaction& operator=(const DBTransaction&) = delete;
+
+    /// Makes the statements permanent. Throws AppError when the engine refuses (the transaction is then
+    /// rolled back); calling it twice throws as well.
+    void commit();
+    /// Undoes the statements now; the destructor does nothing more. No failure escapes.
+    void rollback();
+    /// True until commit() or rollback().
+    bool isActive() const { return m_active; }
+
+private:
+    QString m_savepoint;  // empty for the outermost transaction
+    bool m_active = false;
+};

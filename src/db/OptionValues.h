@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+/// Program settings kept in the database's `options` table (one row per name, shared by every PC of an
+/// installation), and the database's current time. Names and values reach the statements as values.
+
+/// The stored value of an option. When the row is missing it is inserted with the default and the
+/// default is the result. When anything fails (a failed lookup, a null value) shows
+/// "프로그램 수행도중 오류가 발생했습니다." with the error number and description (MsgError) and returns
+/// the default. Never throws.
+QString GetOptionValue(const QString& name, const QString& defaultValue);
+
+/// Writes an option: updates the row of that name, or inserts one. Returns true when the row was
+/// written; a failed statement has shown DBExecute's message and gives false.
+bool SetOptionValue(const QString& name, const QString& value);
+
+/// The database's current date and time as "yyyy-mm-dd hh:mm:ss" (24-hour clock, leading zeros): the
+/// value of every audit time stamp. Throws AppError without a connection.
+QString GetDBNow();

@@ -1,0 +1,245 @@
+#include "db/SqliteSupport.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "db/DBErrors.h"
+#include "db/JetFunctions.h"
+
+namespace SqliteSupport {
+
+namespace {
+
+bool isBlankTail(const char* tail)
+{
+    for (const char* p = tail; p && *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+AppError engineError(int resultCode, const QString& message)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return AppError(DBError::kLocked, message);
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")))
+            return AppError(DBError::kNotFound, message);
+        return AppError(DBError::kSyntax, message);
+    case SQLITE_CONSTRAINT:
+        return AppError(DBError::kIntegrity, message);
+    case SQLITE_RANGE:
+        return AppError(DBError::kNoValue, message);
+    default:
+        // Read-only writes, wrong keys, damaged files, input/output: the general failure.
+        return AppError(DBError::kFail, message);
+    }
+}
+
+AppError engineError(sqlite3* db, int resultCode)
+{
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
+    return engineError(resultCode, message);
+}
+
+Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values)
+    : m_db(db)
+{
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail);
+    if (rc != SQLITE_OK)
+        throw engineError(db, rc);
+    if (!m_stmt)
+        throw AppError(DBError::kSyntax, QStringLiteral("The statement is empty."));
+    if (!isBlankTail(tail)) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw AppError(DBError::kSyntax, QStringLiteral("Characters found after end of SQL statement."));
+    }
+    if (sqlite3_bind_parameter_count(m_stmt) != values.size()) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw AppError(DBError::kNoValue, QStringLiteral("No value given for one or more required parameters."));
+    }
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+}
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(int position, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, position);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            // The earlier engine's True is -1.
+            rc = sqlite3_bind_int64(m_stmt, position, value.toBool() ? -1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text(m_stmt, position, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDateTime: {
+            const QByteArray text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+            rc = sqlite3_bind_text(m_stmt, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            // Texts keep every character, quotes, percent signs and NUL included.
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, position, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw engineError(m_db, rc);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw engineError(m_db, rc);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+}
+
+QVariant Statement::value(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, index));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void exec(sqlite3* db, const QString& sql)
+{
+    Statement statement(db, sql, {});
+    while (statement.step()) {
+    }
+}
+
+namespace {
+
+QString firstValue(sqlite3* db, const QString& sql)
+{
+    Statement statement(db, sql, {});
+    return statement.step() ? statement.value(0).toString() : QString();
+}
+
+void applyKey(sqlite3* db, const QString& password)
+{
+    if (password.isEmpty())
+        return;
+    const QByteArray key = password.toUtf8();
+    const int rc = sqlite3_key(db, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        throw engineError(db, rc);
+}
+
+}  // namespace
+
+sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs)
+{
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create && !readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    // URIs stay off, so a file name is only a file name.
+    flags |= SQLITE_OPEN_NOMUTEX;
+
+    if (!create && !QFileInfo::exists(path))
+        throw AppError(DBError::kFail, QStringLiteral("Could not find file '%1'.").arg(path));
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const AppError error = engineError(db, rc);
+        sqlite3_close(db);
+        throw error;
+    }
+    try {
+        sqlite3_extended_result_codes(db, 0);
+        // A wrong password must not write anything to the error output.
+        exec(db, QStringLiteral("PRAGMA cipher_log_level = NONE"));
+        if (firstValue(db, QStringLiteral("PRAGMA cipher_version")).isEmpty())
+            throw AppError(DBError::kFail, QStringLiteral("The database library in use does not support encrypted files."));
+        applyKey(db, password);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        // Reading the schema checks the key: a wrong one, or a file that is no database, fails here.
+        firstValue(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!readOnly) {
+            exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+            exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
+        }
+        JetFunctions::registerOn(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
+}  // namespace SqliteSupport

@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "core/AppError.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// The thin layer over the SQLite (SQLCipher) C API that the database services share: one way to
+/// prepare and bind a statement, one way to read a value, and one error path that turns every engine
+/// failure into an AppError with the number of its kind (DBError.h). Not for windows: they use
+/// modMDB_Func.
+namespace SqliteSupport {
+
+/// The error for an engine result code and message.
+AppError engineError(int resultCode, const QString& message);
+/// The error for the last failure on a connection.
+AppError engineError(sqlite3* db, int resultCode);
+
+/// One prepared statement with its values bound, finalized when it goes.
+class Statement {
+public:
+    /// Prepares one statement and binds the values to its placeholders in order. Throws AppError when
+    /// the text does not prepare, holds more than one statement, or the number of values differs from
+    /// the number of placeholders.
+    Statement(sqlite3* db, const QString& sql, const QVariantList& values);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    /// Runs to the next row: true when a row is there, false at the end. Throws AppError on failure.
+    bool step();
+    int columnCount() const;
+    QString columnName(int index) const;
+    /// The column of the current row in its own type: qlonglong, double, QString, QByteArray, or a null
+    /// QVariant.
+    QVariant value(int index) const;
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    void bind(int position, const QVariant& value);
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+/// Runs a statement without values to its end. Throws AppError on failure.
+void exec(sqlite3* db, const QString& sql);
+
+/// Opens an existing file (never creates one) or, when create is set, a new one. Applies the key when
+/// the password is not empty, keeps the cipher library quiet about wrong keys, checks that the cipher
+/// library answers, reads the schema (so a wrong key or a file that is no database fails here) and
+/// sets the rollback journal, full synchronous writes and the busy time-out. Registers the Jet
+/// functions. Returns the open connection or throws AppError (nothing stays open then).
+sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs);
+
+}  // namespace SqliteSupport

@@ -1,0 +1,345 @@
+#include "db/modMDB_Func.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <optional>
+
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/MessageService.h"
+#include "core/ProgramFolder.h"
+#include "core/modMsgBox.h"
+#include "db/DBErrors.h"
+#include "db/DBTransaction.h"
+#include "db/SqliteSupport.h"
+#include "db/modAdoDB.h"
+
+bool g_bDBReadOnly = false;
+bool g_bSQLLog = false;
+
+namespace {
+
+sqlite3* s_db = nullptr;
+/// A connection was tried and did not open: the services answer "not open" rather than "no object".
+bool s_failedObject = false;
+int s_busyTimeoutMs = 3000;
+
+sqlite3* connection()
+{
+    if (s_db)
+        return s_db;
+    if (s_failedObject)
+        throw AppError(DBError::kConnectionNotOpen,
+                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed or invalid "
+                                      "in this context."));
+    throw AppError(DBError::kNoConnection, QStringLiteral("Object variable or With block variable not set"));
+}
+
+void showBox(const QString& text, const QString& title, MsgIcon icon)
+{
+    messageService().showMessage(MessageRequest{text, title, icon, MsgButtons::Ok, vbOK});
+}
+
+QString errorText(const AppError& error)
+{
+    return QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(": ") + error.description();
+}
+
+void showExecuteFailure(const AppError& error)
+{
+    const bool readOnlyWrite = g_bDBReadOnly && error.number() == DBError::kFail;
+    showBox(readOnlyWrite ? QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다.") : errorText(error), g_sAppTitle,
+            MsgIcon::None);
+}
+
+void writeStatementLog(const QString& sql)
+{
+    const QString line = Clock::now().toString(QStringLiteral("yyMMddhhmmss")) + QLatin1Char('\t') + sql + QLatin1Char(';');
+    QFile file(SQLLogFilePath());
+    if (!file.open(QIODevice::Append))
+        throw AppError(DBError::kFail, QStringLiteral("Cannot open the statement log: ") + file.errorString());
+    const QByteArray bytes = (SQLToHex(line) + QStringLiteral("\r\n")).toLatin1();
+    if (file.write(bytes) != bytes.size())
+        throw AppError(DBError::kFail, QStringLiteral("Cannot write the statement log: ") + file.errorString());
+}
+
+int runAction(const QString& sql, const QVariantList& values)
+{
+    sqlite3* db = connection();
+    const sqlite3_int64 before = sqlite3_total_changes64(db);
+    SqliteSupport::Statement statement(db, sql, values);
+    while (statement.step()) {
+    }
+    // Counted by the total, so a statement that changes no rows (ALTER TABLE) reports 0.
+    return int(sqlite3_total_changes64(db) - before);
+}
+
+}  // namespace
+
+bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly, bool sqlLog)
+{
+    g_bDBReadOnly = readOnly;
+    g_bSQLLog = sqlLog;
+    if (s_db) {
+        sqlite3_close(s_db);
+        s_db = nullptr;
+    }
+    try {
+        s_db = SqliteSupport::openConnection(databaseFile, password, readOnly, false, s_busyTimeoutMs);
+        s_failedObject = false;
+        return true;
+    } catch (const AppError& error) {
+        s_failedObject = true;
+        showBox(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ") + error.description(),
+                QStringLiteral("오류"), MsgIcon::Warning);
+        return false;
+    }
+}
+
+void DBTerminate()
+{
+    if (!s_db) {
+        s_failedObject = false;
+        return;
+    }
+    const int rc = sqlite3_close(s_db);
+    if (rc != SQLITE_OK) {
+        const AppError error = SqliteSupport::engineError(s_db, rc);
+        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure DBTerminate of Module modMDB_Func"));
+        return;
+    }
+    s_db = nullptr;
+    s_failedObject = false;
+}
+
+bool DBIsConnected()
+{
+    return s_db != nullptr;
+}
+
+int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& values)
+{
+    CloseRecordset(rs);
+    try {
+        SqliteSupport::Statement statement(connection(), sql, values);
+        RecordsetBuilder builder(rs);
+        const int columns = statement.columnCount();
+        QStringList names;
+        names.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            names.append(statement.columnName(i));
+        builder.setColumns(names);
+        sqlite3_stmt* stmt = statement.handle();
+        while (statement.step()) {
+            builder.beginRow();
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    builder.appendInteger(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    builder.appendReal(sqlite3_column_double(stmt, i));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                    builder.appendText(text, sqlite3_column_bytes(stmt, i));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const void* data = sqlite3_column_blob(stmt, i);
+                    builder.appendBlob(data, sqlite3_column_bytes(stmt, i));
+                    break;
+                }
+                default:
+                    builder.appendNull();
+                    break;
+                }
+            }
+        }
+        builder.finish();
+        return rs.recordCount();
+    } catch (const AppError& error) {
+        rs.close();
+        QString firstLine = error.description();
+        QString title = QStringLiteral("ERROR");
+        if (error.number() == DBError::kNoConnection) {
+            firstLine = QStringLiteral("Data Base MDB가 선언되지 않았습니다.");
+            title = QStringLiteral("MDB 오류");
+        } else if (error.number() == DBError::kNotFound) {
+            firstLine = QStringLiteral("Jet Data Base Engine의 식을 확인하세요.");
+            title = QStringLiteral("Query");
+        } else if (error.number() == DBError::kLocked) {
+            title = QStringLiteral("MDB 오류");
+        }
+        showBox(firstLine + QLatin1Char('\r') + sql, title, MsgIcon::Information);
+        return -1;
+    } catch (const std::bad_alloc&) {
+        rs.close();
+        showBox(QStringLiteral("Out of memory") + QLatin1Char('\r') + sql, QStringLiteral("ERROR"), MsgIcon::Information);
+        return -1;
+    }
+}
+
+QVariant DBGetValue(const QString& sql, const QVariantList& values)
+{
+    SqliteSupport::Statement statement(connection(), sql, values);
+    if (!statement.step())
+        return QString();
+    const QVariant value = statement.value(0);
+    return value.isNull() ? QVariant(QString()) : value;
+}
+
+int DBExecute(const QString& sql, const QVariantList& values, DBExecOptions options)
+{
+    int affected = 0;
+    try {
+        affected = runAction(sql, values);
+    } catch (const AppError& error) {
+        if (!options.testFlag(DBExecOption::NoMessage))
+            showExecuteFailure(error);
+        if (options.testFlag(DBExecOption::Raise))
+            throw;
+        affected = 0;
+    }
+    if (g_bSQLLog) {
+        try {
+            writeStatementLog(sql);
+        } catch (const AppError& error) {
+            if (!options.testFlag(DBExecOption::NoMessage))
+                showExecuteFailure(error);
+        }
+    }
+    return affected;
+}
+
+qint32 DBGetCount(const QString& table, const QString& condition, const QVariantList& values)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    return qint32(DBGetValue(sql, values).toLongLong());
+}
+
+QString SQLStr(const QString& text)
+{
+    QString result = text;
+    const qsizetype nul = result.indexOf(QChar(0));
+    if (nul >= 0)
+        result.truncate(nul);
+    result.replace(QLatin1Char('\''), QLatin1String("''"));
+    return result;
+}
+
+QString SQLToHex(const QString& text)
+{
+    QString hex;
+    hex.reserve(text.size() * 4);
+    for (const QChar c : text)
+        hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return hex;
+}
+
+QString SQLLogFilePath()
+{
+    return ProgramFolder::filePath(QStringLiteral("SQLLog_") + Clock::today().toString(QStringLiteral("yyMMdd"))
+                                   + QStringLiteral(".dat"));
+}
+
+QString DBGetNewCode(const QString& table, const QString& column, qint16 totalLength, const QString& prefix,
+                     const QString& extraCondition, const QVariantList& extraValues)
+{
+    const int p = int(prefix.size());
+    if (p >= totalLength)
+        return prefix;
+    const int n = totalLength - p;
+    const QString zeros(n, QLatin1Char('0'));
+    const QString nines(n, QLatin1Char('9'));
+
+    QString sql = QStringLiteral("SELECT MAX(") + column + QStringLiteral(") FROM ") + table;
+    QVariantList values;
+    if (prefix.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" BETWEEN '") + zeros + QStringLiteral("' AND '") + nines
+               + QStringLiteral("'") + QStringLiteral(" AND LEN(") + column + QStringLiteral(") = ") + QString::number(n)
+               + QStringLiteral(" AND ISNUMERIC(") + column + QStringLiteral(")");
+    } else {
+        sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" LIKE ?") + QStringLiteral(" AND RIGHT(") + column
+               + QStringLiteral(",") + QString::number(n) + QStringLiteral(")") + QStringLiteral(" BETWEEN '") + zeros
+               + QStringLiteral("' AND '") + nines + QStringLiteral("'");
+        values.append(prefix + QLatin1Char('%'));
+    }
+    if (!extraCondition.isEmpty()) {
+        sql += QStringLiteral(" AND ") + extraCondition;
+        values += extraValues;
+    }
+
+    const QString greatest = DBGetValue(sql, values).toString();
+    QString digits;
+    if (greatest.isEmpty()) {
+        digits = QString(n - 1, QLatin1Char('0')) + QLatin1Char('1');
+    } else {
+        bool ok = false;
+        const qulonglong last = greatest.right(n).trimmed().toULongLong(&ok);
+        if (!ok)
+            throw AppError(DBError::kTypeMismatch, QStringLiteral("Type mismatch"));
+        digits = QStringLiteral("%1").arg(last + 1, n, 10, QLatin1Char('0'));
+    }
+    const QString code = prefix + digits;
+    if (code.size() <= totalLength)
+        return code;
+    MsgInfo(QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(") + table + QLatin1Char('.') + column
+            + QLatin1Char(')'));
+    return QString();
+}
+
+qint32 DBGetIdentity()
+{
+    return qint32(sqlite3_last_insert_rowid(connection()));
+}
+
+NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& insertSql, QVariantList values,
+                                  int codeValueIndex)
+{
+    NewCodeInsert result;
+    std::optional<DBTransaction> transaction;
+    try {
+        transaction.emplace();
+    } catch (const AppError& error) {
+        showExecuteFailure(error);
+        return result;
+    }
+    result.code = DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition,
+                               series.extraValues);
+    if (codeValueIndex >= 0 && codeValueIndex < values.size())
+        values[codeValueIndex] = result.code;
+    const int affected = DBExecute(insertSql, values);
+    if (affected <= 0)
+        return result;
+    const qint32 identity = DBGetIdentity();
+    try {
+        transaction->commit();
+    } catch (const AppError& error) {
+        showExecuteFailure(error);
+        return result;
+    }
+    result.recordsAffected = affected;
+    result.identity = identity;
+    return result;
+}
+
+sqlite3* DBNativeHandle()
+{
+    return s_db;
+}
+
+void SetDBBusyTimeout(int milliseconds)
+{
+    s_busyTimeoutMs = milliseconds;
+    if (s_db)
+        sqlite3_busy_timeout(s_db, milliseconds);
+}
+
+int DBBusyTimeout()
+{
+    return s_busyTimeoutMs;
+}

@@ -1,0 +1,138 @@
+#pragma once
+#include <QFlags>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "db/Recordset.h"
+
+struct sqlite3;
+
+/// The one gateway between the system and its main database "dbMain.mdb": the single connection,
+/// queries into read-only row sets, single values, action statements, row counts, sequential codes and
+/// new keys. Every window reads and writes the main database only through these services.
+///
+/// Statements: SQL text with one "?" per value; the values travel beside it in placeholder order and
+/// are never part of the text (a text value is stored exactly as passed: quotes, percent signs and NUL
+/// included). Table names, column names and fixed fragments are program text.
+///
+/// Failures are AppError (core/AppError.h) with the numbers of db/DBErrors.h. Services that "pass the
+/// failure to the caller" throw it; the others show their own message box and return a failure value.
+/// Each statement commits on its own unless a DBTransaction (db/DBTransaction.h) is active.
+
+/// The connection was opened read-only (set by DBConnect).
+extern bool g_bDBReadOnly;
+/// Action statements are written to the statement log (set by DBConnect).
+extern bool g_bSQLLog;
+
+/// Opens the one connection to an existing database file (a missing file is not created). A non-empty
+/// password is the file's encryption key; a wrong one, or a file that is not a database, fails. Sets
+/// g_bDBReadOnly and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF, the error number, " : " and
+/// the description (exclamation icon, title "오류") and returns false. The password is never shown.
+bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
+
+/// Closes the connection; a second call does nothing. A failing close shows the procedure error box and
+/// keeps the connection.
+void DBTerminate();
+
+/// True while the connection is open.
+bool DBIsConnected();
+
+/// Runs a query into a snapshot of all its rows, standing on the first row. Closes whatever the row set
+/// held first, so one row set serves several queries in a row. Returns the row count (0 or more), or
+/// -1 after a failure, which shows an information box: a first line, CR and the statement text with
+/// its placeholders (values are never shown):
+///   no connection            "Data Base MDB가 선언되지 않았습니다."        title "MDB 오류"
+///   unknown table or column  "Jet Data Base Engine의 식을 확인하세요."   title "Query"
+///   locked by another PC     the engine's description                  title "MDB 오류"
+///   any other failure        the engine's description                  title "ERROR"
+/// Never throws.
+int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& values = {});
+
+/// The first field of the first row in its own type (qlonglong, double, QString, QByteArray), or the
+/// empty text "" when there is no row or the field is null. Shows nothing; throws AppError on failure.
+QVariant DBGetValue(const QString& sql, const QVariantList& values = {});
+
+/// How DBExecute reports a failure.
+enum class DBExecOption {
+    /// Pass the failure on (throw AppError) after the message.
+    Raise = 0x1,
+    /// Show no message.
+    NoMessage = 0x2,
+};
+Q_DECLARE_FLAGS(DBExecOptions, DBExecOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DBExecOptions)
+
+/// Runs one action statement and returns the number of records affected (0 for a statement that
+/// changes no rows, such as ALTER TABLE). On failure, unless NoMessage, shows a box (OK, no icon,
+/// application title): "읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다." on a read-only
+/// connection with the general failure, otherwise "Error ", the number, ": " and the description; then
+/// throws the failure when Raise is set, else returns 0. With the statement log on, the statement (with
+/// its placeholders, never its values) is logged, also after a failure that is not passed on.
+int DBExecute(const QString& sql, const QVariantList& values = {}, DBExecOptions options = {});
+
+/// Number of rows of a table, with " WHERE " and the condition when it is not empty; the condition's
+/// placeholders take the values. Shows nothing; throws AppError on failure.
+qint32 DBGetCount(const QString& table, const QString& condition = {}, const QVariantList& values = {});
+
+/// A text written as a literal inside statement text: cut before the first NUL, every single quote
+/// doubled. Values of statements never go through it.
+QString SQLStr(const QString& text);
+
+/// Each character as four upper-case hexadecimal digits of its 16-bit code, high byte first.
+QString SQLToHex(const QString& text);
+
+/// The file the statement log writes to today: the program folder's "SQLLog_" + yymmdd + ".dat".
+QString SQLLogFilePath();
+
+/// The next code of a sequential text column: the prefix followed by the greatest stored code's last
+/// n digits plus 1, written with n digits (n = total length - prefix length); the prefix and 1 written
+/// with n digits when none is stored. Without a prefix only codes exactly n characters long, numeric and
+/// between n zeros and n nines count; with one, the codes that begin with it and whose last n
+/// characters lie between n zeros and n nines. A non-empty extra condition is joined with " AND " and its
+/// values follow the service's own. A prefix at least as long as the total length comes back unchanged
+/// with no query. When the next code would be longer than the total length, shows
+/// "해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(table.column)" and returns "".
+/// Other failures throw AppError. The code is not reserved: use DBInsertWithNewCode, or draw it inside
+/// a DBTransaction, when the row that uses it is inserted.
+QString DBGetNewCode(const QString& table, const QString& column, qint16 totalLength, const QString& prefix = {},
+                     const QString& extraCondition = {}, const QVariantList& extraValues = {});
+
+/// The autonumber key of this connection's last INSERT. Throws AppError without a connection.
+qint32 DBGetIdentity();
+
+/// The code series that DBInsertWithNewCode draws from (the arguments of DBGetNewCode).
+struct NewCodeSeries {
+    QString table;
+    QString column;
+    qint16 totalLength = 0;
+    QString prefix;
+    QString extraCondition;
+    QVariantList extraValues;
+};
+
+/// What DBInsertWithNewCode did.
+struct NewCodeInsert {
+    /// The code drawn ("" when the series was exhausted; the insert still ran with it).
+    QString code;
+    /// Records the insert affected; 0 after a failure (its message has shown) and nothing is written.
+    int recordsAffected = 0;
+    /// The new row's autonumber key when recordsAffected > 0, else 0.
+    qint32 identity = 0;
+};
+
+/// Draws the next code and runs the INSERT that uses it in one write transaction, so that no other PC
+/// can draw the same code in between. The code replaces values[codeValueIndex]. A failure of the insert,
+/// or of starting or committing the transaction, shows DBExecute's message and leaves nothing written
+/// (recordsAffected 0); a failure of the code query throws AppError as DBGetNewCode does.
+NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& insertSql, QVariantList values,
+                                  int codeValueIndex);
+
+/// The open connection for the layers that need the engine itself (backup, benchmarks); nullptr when
+/// not connected. Statements go through the services above.
+sqlite3* DBNativeHandle();
+
+/// How long a statement waits for another PC's lock before it fails as locked (milliseconds).
+/// Applies to connections opened afterwards.
+void SetDBBusyTimeout(int milliseconds);
+int DBBusyTimeout();

@@ -1,0 +1,54 @@
+#include "db/modMain_dbPatch.h"
+
+#include <QString>
+
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "core/MessageService.h"
+#include "core/modMsgBox.h"
+#include "db/DBTransaction.h"
+#include "db/OptionValues.h"
+#include "db/modDBUpdate_ADO.h"
+#include "db/modMDB_Func.h"
+
+int DbVersionNumber(const QString& text)
+{
+    qsizetype digits = 0;
+    while (digits < text.size() && digits < 9 && text.at(digits).isDigit() && text.at(digits).unicode() < 128)
+        ++digits;
+    return digits == 0 ? 0 : text.left(digits).toInt();
+}
+
+bool DBPatch()
+{
+    const int version = DbVersionNumber(GetOptionValue(QStringLiteral("dbver"), QStringLiteral("0")));
+    if (version >= kCurrentDbVersion)
+        return true;
+
+    MsgInfo(QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."), QStringLiteral("DB업그레이드"));
+
+    try {
+        DBTransaction transaction;
+        if (version <= 0
+            && !DBAddColumn(QStringLiteral("product"), QStringLiteral("prod_check_print"), kColVarChar, 20, QString(), kDefUpdate))
+            return false;
+        if (version < 2
+            && !DBAddColumn(QStringLiteral("product_info"), QStringLiteral("pinfo_repay_check"), kColVarChar, 20, QString(),
+                            kDefUpdate))
+            return false;
+        if (!DBAddColumn(QStringLiteral("site"), QStringLiteral("hidden"), kColTinyInt, 0, 0, kDefUpdate))
+            return false;
+        if (!SetOptionValue(QStringLiteral("dbver"), QString::number(kCurrentDbVersion)))
+            return false;
+        transaction.commit();
+    } catch (const AppError& error) {
+        // The transaction could not start or commit (a lock held past the time-out, a read-only file).
+        messageService().showMessage(MessageRequest{QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(": ")
+                                                         + error.description(),
+                                                     g_sAppTitle, MsgIcon::None, MsgButtons::Ok, vbOK});
+        return false;
+    }
+
+    MsgInfo(QStringLiteral("업그레이드가 완료되었습니다."), g_sAppTitle);
+    return true;
+}

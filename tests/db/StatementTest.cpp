@@ -1,0 +1,232 @@
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "DbFixture.h"
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "db/DBErrors.h"
+#include "db/modAdoDB.h"
+#include "db/modMDB_Func.h"
+#include "support/ScriptedMessageService.h"
+
+namespace {
+
+class StatementTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        exec(QStringLiteral("CREATE TABLE client (client_code INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " client_name TEXT COLLATE NOCASE DEFAULT '', client_qty DOUBLE DEFAULT 0)"));
+        exec(QStringLiteral("INSERT INTO client (client_name, client_qty) VALUES (?, ?)"), {QStringLiteral("없음"), 0});
+        exec(QStringLiteral("INSERT INTO client (client_name, client_qty) VALUES (?, ?)"), {QStringLiteral("중기사업소"), 1.5});
+        exec(QStringLiteral("INSERT INTO client (client_name, client_qty) VALUES (?, ?)"), {QStringLiteral("Alpha"), 7});
+        testMessages().clear();
+    }
+};
+
+TEST_F(StatementTest, SnapshotCountsWalksFindsAndReadsByNameOrPosition)
+{
+    Recordset rs;
+    ASSERT_EQ(3, DBOpenRecordset(rs, QStringLiteral("SELECT client_code, client_name, client_qty FROM client ORDER BY client_code")));
+    EXPECT_FALSE(rs.eof());
+    EXPECT_EQ(qlonglong(1), rs.field("CLIENT_CODE").toLongLong());  // names without regard to case
+    EXPECT_EQ(QStringLiteral("없음"), rs.field(1).toString());
+    rs.moveNext();
+    EXPECT_DOUBLE_EQ(1.5, rs.field(QStringLiteral("client_qty")).toDouble());
+    rs.find("client_name", QStringLiteral("alpha"));
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(qlonglong(3), rs.field("client_code").toLongLong());
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.field(0), AppError);  // no current row
+    rs.moveFirst();
+    rs.find("client_code", 2);
+    EXPECT_EQ(QStringLiteral("중기사업소"), rs.field("client_name").toString());
+    rs.find("client_name", QStringLiteral("nobody"));
+    EXPECT_TRUE(rs.eof());
+    try {
+        rs.moveFirst();
+        rs.field("no_such_column");
+        ADD_FAILURE() << "an unknown field name must throw";
+    } catch (const AppError& error) {
+        EXPECT_EQ(DBError::kItemNotFound, error.number());
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(StatementTest, EmptyResultReuseAndClose)
+{
+    Recordset rs;
+    ASSERT_EQ(3, DBOpenRecordset(rs, QStringLiteral("SELECT * FROM client")));
+    // The same row set serves the next query; the old rows are gone.
+    EXPECT_EQ(0, DBOpenRecordset(rs, QStringLiteral("SELECT * FROM client WHERE client_code > ?"), {99}));
+    EXPECT_TRUE(rs.isOpen());
+    EXPECT_TRUE(rs.eof());
+    CloseRecordset(rs);
+    EXPECT_FALSE(rs.isOpen());
+    CloseRecordset(rs);
+    DBCloseRS(rs);
+    Recordset never;
+    CloseRecordset(never);
+    EXPECT_EQ(0, rs.recordCount());
+}
+
+// Each kind of failure: first line and title, the statement shown with placeholders, never values,
+// and -1 for the caller; the row set is left closed.
+TEST_F(StatementTest, FailureKindsOfOpenRecordset)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        QString firstLine;
+        const char* title;
+        bool withoutConnection;
+        bool lockedByOtherPc;
+    };
+    const Case cases[] = {
+        {"no connection", "SELECT * FROM client WHERE client_name = ?", QStringLiteral("Data Base MDB가 선언되지 않았습니다."), "MDB 오류", true, false},
+        {"unknown table", "SELECT * FROM clients WHERE client_name = ?", QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
+        {"unknown column", "SELECT client_nam FROM client WHERE client_name = ?", QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
+        {"locked", "SELECT * FROM client WHERE client_name = ?", QStringLiteral("database is locked"), "MDB 오류", false, true},
+        {"syntax", "SELEC * FROM client WHERE client_name = ?", QStringLiteral("near \"SELEC\": syntax error"), "ERROR", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testMessages().clear();
+        std::unique_ptr<OtherPc> other;
+        if (c.lockedByOtherPc) {
+            other = std::make_unique<OtherPc>(dbPath());
+            other->exec("BEGIN EXCLUSIVE");
+        }
+        if (c.withoutConnection)
+            DBTerminate();
+        Recordset rs;
+        EXPECT_EQ(-1, DBOpenRecordset(rs, QString::fromUtf8(c.sql), {QStringLiteral("O'Neil secret")}));
+        EXPECT_FALSE(rs.isOpen());
+        ASSERT_EQ(1u, testMessages().records().size());
+        const auto box = testMessages().lastBox();
+        EXPECT_EQ(c.firstLine + QLatin1Char('\r') + QString::fromUtf8(c.sql), box.text);
+        EXPECT_EQ(QString::fromUtf8(c.title), box.title);
+        EXPECT_EQ(MsgIcon::Information, box.icon);
+        if (c.withoutConnection)
+            ASSERT_TRUE(DBConnect(dbPath(), QString()));
+    }
+}
+
+// Values are bound: quotes, percent signs, NUL and Hangul are stored and found as typed.
+TEST_F(StatementTest, TextValuesRoundTripExactly)
+{
+    const QString texts[] = {
+        QStringLiteral("O'Neil"), QStringLiteral("\"quoted\" 100%"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+        QStringLiteral("'; DROP TABLE client; --"), QStringLiteral("한글 이름"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(1, DBExecute(QStringLiteral("INSERT INTO client (client_name) VALUES (?)"), {text}));
+        const qint32 key = DBGetIdentity();
+        EXPECT_EQ(text, DBGetValue(QStringLiteral("SELECT client_name FROM client WHERE client_code = ?"), {key}).toString());
+        EXPECT_EQ(1, DBGetCount(QStringLiteral("client"), QStringLiteral("client_name = ?"), {text}));
+    }
+    // A caller that searches with LIKE passes the whole pattern.
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("client"), QStringLiteral("client_name LIKE ?"), {QStringLiteral("%100%")}));
+    EXPECT_EQ(8, DBGetCount(QStringLiteral("client")));
+    // Text comparison does not regard case, as the earlier engine did.
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("client"), QStringLiteral("client_name = ?"), {QStringLiteral("ALPHA")}));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(StatementTest, GetValueInItsOwnTypeOrEmptyText)
+{
+    EXPECT_EQ(QMetaType::LongLong, DBGetValue(QStringLiteral("SELECT client_code FROM client WHERE client_code = 2")).typeId());
+    EXPECT_EQ(QMetaType::Double, DBGetValue(QStringLiteral("SELECT client_qty FROM client WHERE client_code = 2")).typeId());
+    const QVariant none = DBGetValue(QStringLiteral("SELECT client_name FROM client WHERE client_code = ?"), {99});
+    EXPECT_EQ(QMetaType::QString, none.typeId());
+    EXPECT_EQ(QString(), none.toString());
+    const QVariant null = DBGetValue(QStringLiteral("SELECT NULL"));
+    EXPECT_EQ(QMetaType::QString, null.typeId());
+    EXPECT_TRUE(null.toString().isEmpty());
+    try {
+        DBGetValue(QStringLiteral("SELECT nothere FROM client"));
+        ADD_FAILURE() << "a bad statement must reach the caller";
+    } catch (const AppError& error) {
+        EXPECT_EQ(DBError::kNotFound, error.number());
+    }
+    // A wrong number of values is a failure, never a silently unbound placeholder.
+    EXPECT_THROW(DBGetValue(QStringLiteral("SELECT ? + ?"), {1}), AppError);
+    EXPECT_THROW(DBGetValue(QStringLiteral("SELECT 1; DELETE FROM client")), AppError);
+    EXPECT_EQ(3, DBGetCount(QStringLiteral("client")));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(StatementTest, ExecuteReportsAffectedRowsFailuresAndRaise)
+{
+    g_sAppTitle = QStringLiteral("장비자재관리");
+    EXPECT_EQ(2, DBExecute(QStringLiteral("UPDATE client SET client_qty = ? WHERE client_code > ?"), {3, 1}));
+    EXPECT_EQ(0, DBExecute(QStringLiteral("ALTER TABLE client ADD COLUMN extra TEXT")));
+    EXPECT_TRUE(testMessages().records().empty());
+
+    EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE clients SET client_qty = 1")));
+    auto box = testMessages().lastBox();
+    EXPECT_EQ(QStringLiteral("Error 3011: no such table: clients"), box.text);
+    EXPECT_EQ(QStringLiteral("장비자재관리"), box.title);
+    EXPECT_EQ(MsgIcon::None, box.icon);
+
+    testMessages().clear();
+    EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE clients SET client_qty = 1"), {}, DBExecOption::NoMessage));
+    EXPECT_TRUE(testMessages().records().empty());
+
+    try {
+        DBExecute(QStringLiteral("INSERT INTO client (client_code) VALUES (?)"), {1}, DBExecOption::Raise);
+        ADD_FAILURE() << "raise must pass the failure on";
+    } catch (const AppError& error) {
+        EXPECT_EQ(DBError::kIntegrity, error.number());
+    }
+    EXPECT_EQ(1u, testMessages().records().size());  // the message shows before the failure passes on
+}
+
+TEST_F(StatementTest, LockedDatabaseWaitsBrieflyThenFails)
+{
+    OtherPc other(dbPath());
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("UPDATE client SET client_qty = 9");
+    EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE client SET client_qty = 1")));
+    EXPECT_EQ(QStringLiteral("Error 3261: database is locked"), testMessages().lastBox().text);
+    other.exec("ROLLBACK");
+    EXPECT_EQ(3, DBExecute(QStringLiteral("UPDATE client SET client_qty = 1")));
+}
+
+TEST_F(StatementTest, StatementLogLinesHoldPlaceholdersNeverValues)
+{
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, true));
+    Clock::setNow(QDateTime(QDate(2024, 3, 5), QTime(21, 5, 3)));
+    const QString logFile = SQLLogFilePath();
+    EXPECT_EQ(QDir(folder().path()).filePath(QStringLiteral("SQLLog_240305.dat")), logFile);
+
+    EXPECT_EQ(1, DBExecute(QStringLiteral("UPDATE client SET client_name = ? WHERE client_code = ?"), {QStringLiteral("pw-1234"), 3}));
+    EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE clients SET x = ?"), {QStringLiteral("pw-5678")}));  // failed: logged too
+
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    const QList<QByteArray> lines = content.split('\n');
+    ASSERT_EQ(3, lines.size());  // two lines, each ending in CR LF
+    EXPECT_TRUE(lines[0].endsWith('\r'));
+    EXPECT_EQ(SQLToHex(QStringLiteral("240305210503\tUPDATE client SET client_name = ? WHERE client_code = ?;")).toLatin1() + "\r",
+              lines[0]);
+    EXPECT_EQ(SQLToHex(QStringLiteral("240305210503\tUPDATE clients SET x = ?;")).toLatin1() + "\r", lines[1]);
+    EXPECT_FALSE(content.contains(SQLToHex(QStringLiteral("pw-")).toLatin1()));
+}
+
+TEST(SqlText, SQLStrAndSQLToHex)
+{
+    EXPECT_EQ(QStringLiteral("a''b"), SQLStr(QStringLiteral("a'b") + QChar(0) + QStringLiteral("c")));
+    EXPECT_EQ(QStringLiteral("''''"), SQLStr(QStringLiteral("''")));
+    EXPECT_EQ(QString(), SQLStr(QString()));
+    EXPECT_EQ(QStringLiteral("0041D55C0009"), SQLToHex(QStringLiteral("A한\t")));
+}
+
+}  // namespace
