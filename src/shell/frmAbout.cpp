@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
+#include "shell/FormStyle.h"
 #include "shell/ProcessLauncher.h"
 #include "shell/Twips.h"
 
@@ -31,7 +32,8 @@ frmAbout::frmAbout(QWidget* parent)
     , m_lblDescription(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setFixedSize(Twips::toPixelsX(5730) - 6, Twips::toPixelsY(3555) - 30);
+    setFixedSize(Twips::toPixelsX(5730), Twips::toPixelsY(3555));
+    SetFormStyle(this, true);
     setWindowTitle(g_sAppTitle + QStringLiteral(" 정보"));
 
     auto* picIcon = new QLabel(this);
@@ -59,7 +61,7 @@ frmAbout::frmAbout(QWidget* parent)
     m_lblDescription->setFrameShape(QFrame::Box);
     m_lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblDescription->setWordWrap(true);
-    m_lblDescription->setText(QStringLiteral("\n건설회사 장비자재센터의 물품, 현장, 거래처, 입출고와 전표, 현금출납을 관리하고\n"
+    m_lblDescription->setText(QStringLiteral("\n장비자재센터의 물품, 현장, 거래처, 입출고, 전표와 현금출납을 관리하고 "
                                              "사용료, 감가상각, 원가와 손익을 계산하여 보고서로 출력합니다."));
 
     // Two lines across the window, grey above white.
@@ -78,7 +80,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     auto* cmdSysInfo = new QPushButton(QStringLiteral("시스템 정보(&S)..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setGeometry(twipRect(4245, 3075, 1260, 345).translated(0, -Twips::toPixelsY(30)));
+    cmdSysInfo->setGeometry(twipRect(4245, 3075, 1260, 345));
     cmdSysInfo->setAutoDefault(false);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }
