@@ -23,6 +23,11 @@ bool QProcessLauncher::startAndWait(const QString& program, const QStringList& a
     return true;
 }
 
+bool ProcessLauncher::startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    return QProcess::startDetached(program, arguments, workingFolder);
+}
+
 ProcessLauncher& processLauncher()
 {
     static QProcessLauncher real;

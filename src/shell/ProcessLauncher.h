@@ -15,6 +15,9 @@ public:
     /// there is no time limit. False when the program could not be started (then it returns at once).
     virtual bool startAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
                               WindowMode mode) = 0;
+    /// Starts the program as a separate process in a normal window and returns without waiting.
+    /// False when it could not be started.
+    virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder);
 };
 
 /// The real launcher over QProcess. Window modes have no meaning for the programs of this platform and
