@@ -22,7 +22,9 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "shell/AppFonts.h"
+#include "shell/MainWindowLauncher.h"
 #include "shell/QtMessageService.h"
+#include "shell/frmMain.h"
 #include "shell/SingleInstance.h"
 #include "shell/cFpPreview.h"
 #include "shell/modMain.h"
@@ -110,6 +112,13 @@ int main(int argc, char** argv)
 
     QtMessageService messages;
     setMessageService(&messages);
+
+    // After a successful login the main window owns the run; its release closes the database.
+    setMainWindowLauncher([] {
+        auto* window = new frmMain;
+        QObject::connect(window, &QObject::destroyed, [] { DestroyApp(); });
+        window->showMaximized();
+    });
 
     int rc = 1;
     if (Main() == StartupOutcome::LoginShown) {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -84,6 +85,30 @@ void FrmLogin::buildControls()
     m_btnLogin->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     m_btnLogin->setAccessibleName(QStringLiteral("로그인"));
 
+    // The captions of the window's own look; a background picture carries its own.
+    QFont captionFont(QStringLiteral("굴림"));
+    captionFont.setPointSize(9);
+    captionFont.setBold(true);
+    const auto caption = [this, &captionFont](const char* name, const QString& text, const QRect& rect) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(rect);
+        label->setFont(captionFont);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_captions << label;
+    };
+    caption("lblUser", QStringLiteral("아이디"), twipsRect(240, 630, 930, 315));
+    caption("lblPass", QStringLiteral("비밀번호"), twipsRect(2580, 630, 810, 315));
+    QFont titleFont(QStringLiteral("굴림"));
+    titleFont.setPointSize(11);
+    titleFont.setBold(true);
+    auto* title = new QLabel(g_sAppTitle, this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setGeometry(twipsRect(240, 150, 4860, 360));
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: #1F4E96;"));
+    m_captions << title;
+
     setTabOrder(m_txtPass, m_txtUser);
     setTabOrder(m_txtUser, m_chkSavePwd);
     setTabOrder(m_chkSavePwd, m_btnLogin);
@@ -106,7 +131,9 @@ void FrmLogin::openWindow()
     m_nTry = 0;
     m_bIDChanged = false;
     m_bPwdChanged = false;
-    LoadLoginBG(*this);
+    const bool picture = LoadLoginBG(*this);
+    for (QLabel* label : m_captions)
+        label->setVisible(!picture);
 
     m_chkSavePwd->setChecked(GetSetting(g_sAppTitle, kConfig, QStringLiteral("SavePWD"), QStringLiteral("0"))
                              == QLatin1String("1"));

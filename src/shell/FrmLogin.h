@@ -5,6 +5,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -53,6 +54,8 @@ private:
     QLineEdit* m_txtUser = nullptr;
     QCheckBox* m_chkSavePwd = nullptr;
     QPushButton* m_btnLogin = nullptr;
+    /// The window's own captions, shown when no background picture carries them.
+    QList<QLabel*> m_captions;
 
     bool m_bSuccess = false;
     int m_nTry = 0;

@@ -7,16 +7,17 @@
 
 #include "core/ProgramFolder.h"
 
-void LoadLoginBG(QWidget& window)
+bool LoadLoginBG(QWidget& window)
 {
     const QString file = ProgramFolder::filePath(QStringLiteral("Image/loginbg.jpg"));
     if (!QFileInfo(file).isFile())
-        return;
+        return false;
     const QPixmap picture(file);
     if (picture.isNull())
-        return;
+        return false;
     QPalette palette = window.palette();
     palette.setBrush(QPalette::Window, QBrush(picture));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
+    return true;
 }

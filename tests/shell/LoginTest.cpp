@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -152,12 +153,18 @@ TEST_F(LoginTest, BackgroundPictureIsTakenWhenItDecodesAndIgnoredWhenNot)
     broken.close();
     open();
     EXPECT_TRUE(m_window->palette().brush(QPalette::Window).texture().isNull()) << "an undecodable picture changes nothing";
+    // Without a picture the window's own captions name the two boxes.
+    auto* lblUser = m_window->findChild<QLabel*>(QStringLiteral("lblUser"));
+    ASSERT_NE(nullptr, lblUser);
+    EXPECT_FALSE(lblUser->isHidden());
+    EXPECT_EQ(QStringLiteral("비밀번호"), m_window->findChild<QLabel*>(QStringLiteral("lblPass"))->text());
 
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(file, "JPG"));
     open();
     EXPECT_FALSE(m_window->palette().brush(QPalette::Window).texture().isNull());
+    EXPECT_TRUE(m_window->findChild<QLabel*>(QStringLiteral("lblUser"))->isHidden()) << "the picture carries its captions";
 }
 
 TEST_F(LoginTest, TypingIntoTheIdMasksAndEmptiesTheHint)
