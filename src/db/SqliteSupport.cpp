@@ -71,8 +71,16 @@ Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values
         m_stmt = nullptr;
         throw AppError(DBError::kNoValue, QStringLiteral("No value given for one or more required parameters."));
     }
-    for (int i = 0; i < values.size(); ++i)
-        bind(i + 1, values.at(i));
+    try {
+        for (int i = 0; i < values.size(); ++i)
+            bind(i + 1, values.at(i));
+    } catch (...) {
+        // The destructor does not run for a constructor that throws: an open statement would keep
+        // the connection from closing.
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw;
+    }
 }
 
 Statement::~Statement()

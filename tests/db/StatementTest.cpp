@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "support/DbFixture.h"
 #include "core/AppError.h"
@@ -185,6 +186,21 @@ TEST_F(StatementTest, ExecuteReportsAffectedRowsFailuresAndRaise)
         EXPECT_EQ(DBError::kIntegrity, error.number());
     }
     EXPECT_EQ(1u, testMessages().records().size());  // the message shows before the failure passes on
+}
+
+// A value the engine refuses to bind (longer than its limit) fails the statement, and the statement
+// it was being bound to does not stay open: the connection still closes.
+TEST_F(StatementTest, ValueThatCannotBeBoundLeavesNoOpenStatement)
+{
+    sqlite3_limit(DBNativeHandle(), SQLITE_LIMIT_LENGTH, 100);
+    EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE client SET client_name = ?"), {QString(200, QLatin1Char('x'))}));
+    EXPECT_EQ(1u, testMessages().records().size());
+    EXPECT_THROW(DBGetValue(QStringLiteral("SELECT ?"), {QString(200, QLatin1Char('x'))}), AppError);
+
+    testMessages().clear();
+    DBTerminate();
+    EXPECT_FALSE(DBIsConnected());
+    EXPECT_TRUE(testMessages().records().empty());
 }
 
 TEST_F(StatementTest, LockedDatabaseWaitsBrieflyThenFails)
