@@ -316,6 +316,8 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
     }
     result.code = DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition,
                                series.extraValues);
+    if (result.code.isEmpty())  // the series is exhausted and its message has shown: nothing to save
+        return result;
     if (codeValueIndex >= 0 && codeValueIndex < values.size())
         values[codeValueIndex] = result.code;
     const int affected = DBExecute(insertSql, values);

@@ -118,7 +118,7 @@ struct NewCodeSeries {
 
 /// What DBInsertWithNewCode did.
 struct NewCodeInsert {
-    /// The code drawn ("" when the series was exhausted; the insert still ran with it).
+    /// The code drawn ("" when the series was exhausted: its message has shown and no insert ran).
     QString code;
     /// Records the insert affected; 0 after a failure (its message has shown) and nothing is written.
     int recordsAffected = 0;
@@ -127,7 +127,8 @@ struct NewCodeInsert {
 };
 
 /// Draws the next code and runs the INSERT that uses it in one write transaction, so that no other PC
-/// can draw the same code in between. The code replaces values[codeValueIndex]. A failure of the insert,
+/// can draw the same code in between. The code replaces values[codeValueIndex]. An exhausted series
+/// shows DBGetNewCode's message and inserts nothing (recordsAffected 0). A failure of the insert,
 /// or of starting or committing the transaction, shows DBExecute's message and leaves nothing written
 /// (recordsAffected 0); a failure of the code query throws AppError as DBGetNewCode does.
 NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& insertSql, QVariantList values,

@@ -137,6 +137,21 @@ TEST_F(CodesTest, InsertWithNewCodeWritesCodeAndRowTogether)
     EXPECT_EQ(2, DBGetCount(QStringLiteral("bill_master")));
 }
 
+TEST_F(CodesTest, InsertWithNewCodeOfExhaustedSeriesInsertsNothing)
+{
+    store({QStringLiteral("99")});
+    const NewCodeSeries series{QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 2, {}, {}, {}};
+    const NewCodeInsert result = DBInsertWithNewCode(
+        series, QStringLiteral("INSERT INTO bill_master (billm_serial) VALUES (?)"), {QVariant()}, 0);
+    EXPECT_EQ(QString(), result.code);
+    EXPECT_EQ(0, result.recordsAffected);
+    EXPECT_EQ(0, result.identity);
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("bill_master")));
+    ASSERT_EQ(1u, testMessages().records().size());
+    EXPECT_EQ(QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(bill_master.billm_serial)"),
+              testMessages().lastBox().text);
+}
+
 // A save of several statements that fails half way leaves nothing written.
 TEST_F(CodesTest, TransactionFailingHalfWayWritesNothing)
 {
