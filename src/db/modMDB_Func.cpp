@@ -47,13 +47,6 @@ QString errorText(const AppError& error)
     return QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(": ") + error.description();
 }
 
-void showExecuteFailure(const AppError& error)
-{
-    const bool readOnlyWrite = g_bDBReadOnly && error.number() == DBError::kFail;
-    showBox(readOnlyWrite ? QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다.") : errorText(error), g_sAppTitle,
-            MsgIcon::None);
-}
-
 void writeStatementLog(const QString& sql)
 {
     const QString line = Clock::now().toString(QStringLiteral("yyMMddhhmmss")) + QLatin1Char('\t') + sql + QLatin1Char(';');
@@ -203,7 +196,7 @@ int DBExecute(const QString& sql, const QVariantList& values, DBExecOptions opti
         affected = runAction(sql, values);
     } catch (const AppError& error) {
         if (!options.testFlag(DBExecOption::NoMessage))
-            showExecuteFailure(error);
+            ShowDBExecuteFailure(error);
         if (options.testFlag(DBExecOption::Raise))
             throw;
         affected = 0;
@@ -213,10 +206,17 @@ int DBExecute(const QString& sql, const QVariantList& values, DBExecOptions opti
             writeStatementLog(sql);
         } catch (const AppError& error) {
             if (!options.testFlag(DBExecOption::NoMessage))
-                showExecuteFailure(error);
+                ShowDBExecuteFailure(error);
         }
     }
     return affected;
+}
+
+void ShowDBExecuteFailure(const AppError& error)
+{
+    const bool readOnlyWrite = g_bDBReadOnly && error.number() == DBError::kFail;
+    showBox(readOnlyWrite ? QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다.") : errorText(error), g_sAppTitle,
+            MsgIcon::None);
 }
 
 qint32 DBGetCount(const QString& table, const QString& condition, const QVariantList& values)
@@ -311,7 +311,7 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
     try {
         transaction.emplace();
     } catch (const AppError& error) {
-        showExecuteFailure(error);
+        ShowDBExecuteFailure(error);
         return result;
     }
     result.code = DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition,
@@ -327,7 +327,7 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
     try {
         transaction->commit();
     } catch (const AppError& error) {
-        showExecuteFailure(error);
+        ShowDBExecuteFailure(error);
         return result;
     }
     result.recordsAffected = affected;

@@ -6,6 +6,8 @@
 
 #include "db/Recordset.h"
 
+class AppError;
+
 struct sqlite3;
 
 /// The one gateway between the system and its main database "dbMain.mdb": the single connection,
@@ -75,6 +77,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(DBExecOptions)
 /// throws the failure when Raise is set, else returns 0. With the statement log on, the statement (with
 /// its placeholders, never its values) is logged, also after a failure that is not passed on.
 int DBExecute(const QString& sql, const QVariantList& values = {}, DBExecOptions options = {});
+
+/// Shows the box DBExecute shows for a failed statement (read-only text on a read-only connection with
+/// the general failure, else "Error ", the number, ": " and the description), for the services that run
+/// statements of their own around DBExecute (starting or committing a DBTransaction).
+void ShowDBExecuteFailure(const AppError& error);
 
 /// Number of rows of a table, with " WHERE " and the condition when it is not empty; the condition's
 /// placeholders take the values. Shows nothing; throws AppError on failure.

@@ -4,7 +4,6 @@
 
 #include "core/AppError.h"
 #include "core/AppState.h"
-#include "core/MessageService.h"
 #include "core/modMsgBox.h"
 #include "db/DBTransaction.h"
 #include "db/OptionValues.h"
@@ -43,9 +42,7 @@ bool DBPatch()
         transaction.commit();
     } catch (const AppError& error) {
         // The transaction could not start or commit (a lock held past the time-out, a read-only file).
-        messageService().showMessage(MessageRequest{QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(": ")
-                                                         + error.description(),
-                                                     g_sAppTitle, MsgIcon::None, MsgButtons::Ok, vbOK});
+        ShowDBExecuteFailure(error);
         return false;
     }
 

@@ -141,6 +141,19 @@ TEST_F(SchemaUpgradeTest, AlterThatFailsStopsTheUpgrade)
     EXPECT_EQ(QStringLiteral("1"), version());
 }
 
+// On a read-only connection the upgrade cannot write: it says so as every refused write does.
+TEST_F(SchemaUpgradeTest, ReadOnlyConnectionShowsTheReadOnlyMessage)
+{
+    setVersion(QStringLiteral("0"));
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), true, false));
+    EXPECT_FALSE(DBPatch());
+    EXPECT_EQ(QStringList({kStartText, QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다.")}),
+              testMessages().boxTexts());
+    EXPECT_EQ(QStringLiteral("장비자재관리"), testMessages().lastBox().title);
+    EXPECT_FALSE(has("product", "prod_check_print"));
+}
+
 TEST(AddColumnStatements, TypeCodesDefaultsAndBackFill)
 {
     struct Case {
