@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <algorithm>
 #include <optional>
 
 #include "core/AppState.h"
@@ -284,11 +285,19 @@ QString DBGetNewCode(const QString& table, const QString& column, qint16 totalLe
     if (greatest.isEmpty()) {
         digits = QString(n - 1, QLatin1Char('0')) + QLatin1Char('1');
     } else {
-        bool ok = false;
-        const qulonglong last = greatest.right(n).trimmed().toULongLong(&ok);
-        if (!ok)
+        // Counted on the decimal digits themselves: a series of up to 20 digits does not fit a machine
+        // number, and its last code must overflow rather than wrap around.
+        digits = greatest.right(n).trimmed();
+        if (digits.isEmpty() || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             throw AppError(DBError::kTypeMismatch, QStringLiteral("Type mismatch"));
-        digits = QStringLiteral("%1").arg(last + 1, n, 10, QLatin1Char('0'));
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == u'9'; --i)
+            digits[i] = u'0';
+        if (i >= 0)
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        else
+            digits.prepend(u'1');
+        digits = digits.rightJustified(n, u'0');
     }
     const QString code = prefix + digits;
     if (code.size() <= totalLength)

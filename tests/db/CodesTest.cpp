@@ -48,6 +48,9 @@ TEST_F(CodesTest, NextCodeTable)
         {"prefix as long as the total", {QStringLiteral("x")}, 8, QStringLiteral("20240305"), QStringLiteral("20240305")},
         {"twenty-digit series", {QStringLiteral("00000000000000000041"), QStringLiteral("0000000041")}, 20, {},
          QStringLiteral("00000000000000000042")},
+        {"twenty digits beyond a machine number", {QStringLiteral("18446744073709551615")}, 20, {},
+         QStringLiteral("18446744073709551616")},
+        {"a blank after the digits", {QStringLiteral("7 ")}, 2, {}, QStringLiteral("08")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +78,14 @@ TEST_F(CodesTest, OverflowShowsMessageAndGivesEmptyCode)
     EXPECT_EQ(QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(bill_master.billm_serial)"), box.text);
     EXPECT_EQ(MsgIcon::Information, box.icon);
     EXPECT_EQ(QStringLiteral("장비자재관리"), box.title);
+}
+
+TEST_F(CodesTest, OverflowOfTwentyDigitSeries)
+{
+    store({QStringLiteral("99999999999999999999")});
+    EXPECT_EQ(QString(), DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 20));
+    EXPECT_EQ(QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(bill_master.billm_serial)"),
+              testMessages().lastBox().text);
 }
 
 TEST_F(CodesTest, ExtraConditionValuesFollowThePrefix)
