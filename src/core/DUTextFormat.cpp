@@ -5,16 +5,12 @@
 #include <optional>
 
 #include "core/Cp949.h"
+#include "core/DecimalDigits.h"
 #include "core/modMsgBox.h"
 
 namespace {
 
 const QString kTenDigitPattern = QStringLiteral("000-000-0000");
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
 
 /// A number as decimal digits: no separators, no leading zeros in the whole part (may be empty).
 struct Decimal {
@@ -31,15 +27,15 @@ std::optional<Decimal> parseNumber(const QString& text)
     if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
         d.negative = s[i++] == QLatin1Char('-');
     bool anyDigit = false;
-    for (; i < s.size() && (isDigit(s[i]) || (s[i] == QLatin1Char(',') && anyDigit)); ++i) {
-        if (isDigit(s[i])) {
+    for (; i < s.size() && (DecimalDigits::isDigit(s[i]) || (s[i] == QLatin1Char(',') && anyDigit)); ++i) {
+        if (DecimalDigits::isDigit(s[i])) {
             anyDigit = true;
             if (!(d.whole.isEmpty() && s[i] == QLatin1Char('0')))
                 d.whole += s[i];
         }
     }
     if (i < s.size() && s[i] == QLatin1Char('.')) {
-        for (++i; i < s.size() && isDigit(s[i]); ++i) {
+        for (++i; i < s.size() && DecimalDigits::isDigit(s[i]); ++i) {
             anyDigit = true;
             d.fraction += s[i];
         }
@@ -58,15 +54,8 @@ void roundTo(Decimal& d, int decimals)
     }
     const bool up = d.fraction.at(decimals) >= QLatin1Char('5');
     QString digits = d.whole + d.fraction.left(decimals);
-    if (up) {
-        qsizetype i = digits.size() - 1;
-        for (; i >= 0 && digits[i] == QLatin1Char('9'); --i)
-            digits[i] = QLatin1Char('0');
-        if (i >= 0)
-            digits[i] = QChar(digits[i].unicode() + 1);
-        else
-            digits.prepend(QLatin1Char('1'));
-    }
+    if (up)
+        digits = DecimalDigits::plusOne(digits);
     d.whole = digits.left(digits.size() - decimals);
     d.fraction = digits.right(decimals);
 }
@@ -183,11 +172,11 @@ double LeadingValue(const QString& text)
     qsizetype i = 0;
     if (i < text.size() && text[i] == QLatin1Char('-'))
         ++i;
-    while (i < text.size() && isDigit(text[i]))
+    while (i < text.size() && DecimalDigits::isDigit(text[i]))
         ++i;
     if (i < text.size() && text[i] == QLatin1Char('.')) {
         ++i;
-        while (i < text.size() && isDigit(text[i]))
+        while (i < text.size() && DecimalDigits::isDigit(text[i]))
             ++i;
     }
     bool ok = false;
@@ -208,7 +197,7 @@ QString FormatTelNo(const QString& text)
     if (!IsNumber(s)) {
         s.clear();
         for (const QChar c : text) {
-            if (isDigit(c))
+            if (DecimalDigits::isDigit(c))
                 s += c;
         }
     }

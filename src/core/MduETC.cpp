@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/Cp949.h"
+#include "core/DecimalDigits.h"
 #include "core/SettingsStore.h"
 
 namespace {
@@ -21,15 +22,6 @@ QString bareNumber(const QString& number)
     return s.trimmed();
 }
 
-bool allDigits(const QString& s)
-{
-    for (const QChar c : s) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 int digitAt(const QString& s, int index)
 {
     return s.at(index).unicode() - '0';
@@ -40,7 +32,7 @@ int digitAt(const QString& s, int index)
 bool IDNo_Check(const QString& number)
 {
     const QString s = bareNumber(number);
-    if (s.size() != 13 || !allDigits(s))
+    if (s.size() != 13 || !DecimalDigits::isAllDigits(s))
         return false;
     static constexpr int kWeights[12] = {2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5};
     int sum = 0;
@@ -55,7 +47,7 @@ bool BizNo_Check(const QString& number)
     const QString s = bareNumber(number);
     if (s.size() != 10)
         return false;
-    if (allDigits(s)) {
+    if (DecimalDigits::isAllDigits(s)) {
         static constexpr int kWeights[8] = {1, 3, 7, 1, 3, 7, 1, 3};
         int sum = 0;
         for (int i = 0; i < 8; ++i)

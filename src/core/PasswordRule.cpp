@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include "core/AppError.h"
+#include "core/DecimalDigits.h"
 
 namespace {
 
@@ -43,10 +44,8 @@ std::optional<HashedForm> parseHashed(const QString& stored)
     const QString& count = parts[1];
     if (count.isEmpty() || count.size() > 8 || count.startsWith(QLatin1Char('0')))
         return std::nullopt;
-    for (const QChar c : count) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
+    if (!DecimalDigits::isAllDigits(count))
+        return std::nullopt;
     const qint64 iterations = count.toLongLong();
     if (iterations < 1 || iterations > kMaxIterations)
         return std::nullopt;

@@ -3,20 +3,10 @@
 #include <QRegularExpression>
 
 #include "core/Clock.h"
+#include "core/DecimalDigits.h"
 #include "core/modMsgBox.h"
 
 namespace {
-
-bool allDigits(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 /// The date a text of digits stands for, by its length; an invalid QDate when it stands for none.
 QDate expandDigits(const QString& digits)
@@ -67,7 +57,7 @@ QString notADateMessage(const QString& typed)
 
 bool MyFormatDate(QString& dateText)
 {
-    const QDate date = allDigits(dateText) ? expandDigits(dateText) : readFullDate(dateText);
+    const QDate date = DecimalDigits::isAllDigits(dateText) ? expandDigits(dateText) : readFullDate(dateText);
     if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
         dateText = date.toString(QStringLiteral("yyyy-MM-dd"));
         return true;

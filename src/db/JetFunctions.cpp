@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "core/Clock.h"
+#include "core/DecimalDigits.h"
 
 namespace JetFunctions {
 
@@ -167,7 +168,7 @@ bool isDigits(const QString& text, int from, int to, bool allowCommas)
         return false;
     for (int i = from; i < to; ++i) {
         const QChar c = text.at(i);
-        if (!(c.isDigit() && c.unicode() < 128) && !(allowCommas && c == QLatin1Char(',')))
+        if (!DecimalDigits::isDigit(c) && !(allowCommas && c == QLatin1Char(',')))
             return false;
     }
     return true;

@@ -3,11 +3,11 @@
 #include <sqlite3.h>
 
 #include <QFile>
-#include <algorithm>
 #include <optional>
 
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/DecimalDigits.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
@@ -287,17 +287,10 @@ QString DBGetNewCode(const QString& table, const QString& column, qint16 totalLe
     } else {
         // Counted on the decimal digits themselves: a series of up to 20 digits does not fit a machine
         // number, and its last code must overflow rather than wrap around.
-        digits = greatest.right(n).trimmed();
-        if (digits.isEmpty() || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        const QString last = greatest.right(n).trimmed();
+        if (!DecimalDigits::isAllDigits(last))
             throw AppError(DBError::kTypeMismatch, QStringLiteral("Type mismatch"));
-        qsizetype i = digits.size() - 1;
-        for (; i >= 0 && digits.at(i) == u'9'; --i)
-            digits[i] = u'0';
-        if (i >= 0)
-            digits[i] = QChar(digits.at(i).unicode() + 1);
-        else
-            digits.prepend(u'1');
-        digits = digits.rightJustified(n, u'0');
+        digits = DecimalDigits::plusOne(last).rightJustified(n, u'0');
     }
     const QString code = prefix + digits;
     if (code.size() <= totalLength)

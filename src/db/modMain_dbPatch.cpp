@@ -4,6 +4,7 @@
 
 #include "core/AppError.h"
 #include "core/AppState.h"
+#include "core/DecimalDigits.h"
 #include "core/modMsgBox.h"
 #include "db/DBTransaction.h"
 #include "db/OptionValues.h"
@@ -13,7 +14,7 @@
 int DbVersionNumber(const QString& text)
 {
     qsizetype digits = 0;
-    while (digits < text.size() && digits < 9 && text.at(digits).isDigit() && text.at(digits).unicode() < 128)
+    while (digits < text.size() && digits < 9 && DecimalDigits::isDigit(text.at(digits)))
         ++digits;
     return digits == 0 ? 0 : text.left(digits).toInt();
 }
