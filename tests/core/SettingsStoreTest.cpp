@@ -37,6 +37,7 @@ TEST_F(SettingsStoreTest, SectionAndKeyNamesIgnoreCase)
 TEST_F(SettingsStoreTest, ApplicationsAreSeparate)
 {
     SaveSetting(QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
+    EXPECT_EQ(QStringLiteral("1"), GetSetting(QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")));
     EXPECT_EQ(QStringLiteral("none"), GetSetting(QStringLiteral("B"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")));
 }
 
