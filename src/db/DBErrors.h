@@ -35,5 +35,7 @@ inline constexpr long kInvalidUseOfNull = 94;
 inline constexpr long kTypeMismatch = 13;
 /// The file to be made exists already.
 inline constexpr long kFileExists = 58;
+/// A file outside the database (the statement log) cannot be opened or written.
+inline constexpr long kFileAccess = 75;
 
 }  // namespace DBError

@@ -53,10 +53,10 @@ void writeStatementLog(const QString& sql)
     const QString line = Clock::now().toString(QStringLiteral("yyMMddhhmmss")) + QLatin1Char('\t') + sql + QLatin1Char(';');
     QFile file(SQLLogFilePath());
     if (!file.open(QIODevice::Append))
-        throw AppError(DBError::kFail, QStringLiteral("Cannot open the statement log: ") + file.errorString());
+        throw AppError(DBError::kFileAccess, QStringLiteral("Cannot open the statement log: ") + file.errorString());
     const QByteArray bytes = (SQLToHex(line) + QStringLiteral("\r\n")).toLatin1();
     if (file.write(bytes) != bytes.size())
-        throw AppError(DBError::kFail, QStringLiteral("Cannot write the statement log: ") + file.errorString());
+        throw AppError(DBError::kFileAccess, QStringLiteral("Cannot write the statement log: ") + file.errorString());
 }
 
 int runAction(const QString& sql, const QVariantList& values)

@@ -237,6 +237,19 @@ TEST_F(StatementTest, StatementLogLinesHoldPlaceholdersNeverValues)
     EXPECT_FALSE(content.contains(SQLToHex(QStringLiteral("pw-")).toLatin1()));
 }
 
+// A statement log that cannot be written is reported as such, also on a read-only connection, whose
+// own message speaks of the database.
+TEST_F(StatementTest, StatementLogFailureIsNoReadOnlyFailure)
+{
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), true, true));
+    ASSERT_TRUE(QDir().mkpath(SQLLogFilePath()));  // a folder where the log file should go
+    EXPECT_EQ(0, DBExecute(QStringLiteral("SELECT 1")));
+    ASSERT_EQ(1u, testMessages().records().size());
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Error 75: Cannot open the statement log")))
+        << testMessages().lastBox().text.toStdString();
+}
+
 TEST(SqlText, SQLStrAndSQLToHex)
 {
     EXPECT_EQ(QStringLiteral("a''b"), SQLStr(QStringLiteral("a'b") + QChar(0) + QStringLiteral("c")));
