@@ -273,8 +273,10 @@ void UnloadAllForms(const QString& sFormName)
     // Collect first: closing a window may delete it and change the lists.
     QList<QPointer<QWidget>> toClose;
     for (QWidget* top : QApplication::topLevelWidgets()) {
+        // Windows, dialogs and tool windows (the progress window, the floating message); menus, tips
+        // and the like are no windows of the program.
         const Qt::WindowType type = top->windowType();
-        if (type != Qt::Window && type != Qt::Dialog)
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
             continue;
         for (QMdiSubWindow* child : top->findChildren<QMdiSubWindow*>()) {
             const QWidget* inner = child->widget();
