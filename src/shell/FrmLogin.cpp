@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -170,6 +171,20 @@ QString FrmLogin::typedPassword() const
 
 bool FrmLogin::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window losing the activation (to another program, a message box, a menu) and regaining it
+    // with the focus in the same box neither leaves nor enters that box.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool activation = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (activation && event->type() == QEvent::FocusOut) {
+            m_focusAtDeactivation = watched;
+            return QWidget::eventFilter(watched, event);
+        }
+        const bool back = activation && watched == m_focusAtDeactivation;
+        m_focusAtDeactivation = nullptr;
+        if (back)
+            return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         return handleKey(watched, static_cast<QKeyEvent*>(event));
