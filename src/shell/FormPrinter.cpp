@@ -6,8 +6,8 @@
 
 #include "core/AppError.h"
 #include "core/AppState.h"
-#include "core/MessageService.h"
 #include "core/SettingsStore.h"
+#include "core/modMsgBox.h"
 
 namespace {
 
@@ -28,11 +28,6 @@ QStringList installedPrinters()
     return listOverride() ? listOverride()() : QPrinterInfo::availablePrinterNames();
 }
 
-void showPlainBox(const QString& text)
-{
-    messageService().showMessage(MessageRequest{text, g_sAppTitle, MsgIcon::None, MsgButtons::Ok, vbOK});
-}
-
 }  // namespace
 
 void SetFormPrinter(const QString& windowKey)
@@ -41,11 +36,11 @@ void SetFormPrinter(const QString& windowKey)
     try {
         printers = installedPrinters();
     } catch (const std::exception&) {
-        showPlainBox(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."));
+        MsgPlain(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."));
         return;
     }
     if (printers.isEmpty()) {
-        showPlainBox(QStringLiteral("연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요."));
+        MsgPlain(QStringLiteral("연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요."));
         return;
     }
     const QString wanted =

@@ -74,7 +74,9 @@ void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool modal)
     auto* window = new FrmFloatMsg;
     loaded() = window;
     window->InitForm(strMsg, lDelay);
-    if (modal) {
+    // Without a running timer nothing closes the window (no click, no key): a modal show would never
+    // return, so such a message is shown modelessly.
+    if (modal && lDelay > 0) {
         window->exec();
     } else {
         window->setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -17,7 +17,8 @@ public:
     void InitForm(const QString& strMsg, int lDelay, quint32 bkColor = 0xFFFF00);
 
     /// Unloads the shown message (if any), loads a new one and shows it: modally (returning after it
-    /// has closed) or modelessly and topmost (returning at once).
+    /// has closed) or modelessly and topmost (returning at once). Without a delay (lDelay <= 0) it is
+    /// always shown modelessly, since nothing would close a modal one.
     static void showMessage(const QString& strMsg, int lDelay, bool modal);
     /// The loaded message window, or nullptr.
     static FrmFloatMsg* current();

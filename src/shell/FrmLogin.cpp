@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,11 +29,6 @@
 namespace {
 
 const QString kConfig = QStringLiteral("Config");
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
 
 QString hint()
 {
@@ -63,25 +59,25 @@ void FrmLogin::buildControls()
 
     m_txtPass = new QLineEdit(this);
     m_txtPass->setObjectName(QStringLiteral("txtPass"));
-    m_txtPass->setGeometry(twipsRect(3450, 630, 1650, 315));
+    m_txtPass->setGeometry(Twips::toPixelRect(3450, 630, 1650, 315));
     m_txtPass->setFont(boxFont);
     m_txtPass->setStyleSheet(QString::fromLatin1(kBoxStyle));
     m_txtPass->setEchoMode(QLineEdit::Password);
 
     m_txtUser = new QLineEdit(this);
     m_txtUser->setObjectName(QStringLiteral("txtUser"));
-    m_txtUser->setGeometry(twipsRect(1230, 630, 1335, 315));
+    m_txtUser->setGeometry(Twips::toPixelRect(1230, 630, 1335, 315));
     m_txtUser->setFont(boxFont);
     m_txtUser->setStyleSheet(QString::fromLatin1(kBoxStyle));
 
     m_chkSavePwd = new QCheckBox(QStringLiteral("저장"), this);
     m_chkSavePwd->setObjectName(QStringLiteral("chkSavePwd"));
-    m_chkSavePwd->setGeometry(twipsRect(3435, 1080, 690, 225));
+    m_chkSavePwd->setGeometry(Twips::toPixelRect(3435, 1080, 690, 225));
     m_chkSavePwd->setStyleSheet(QStringLiteral("QCheckBox { background-color: white; }"));
 
     m_btnLogin = new QPushButton(this);
     m_btnLogin->setObjectName(QStringLiteral("btnLogin"));
-    m_btnLogin->setGeometry(twipsRect(4335, 990, 750, 345));
+    m_btnLogin->setGeometry(Twips::toPixelRect(4335, 990, 750, 345));
     m_btnLogin->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     m_btnLogin->setAccessibleName(QStringLiteral("로그인"));
 
@@ -97,14 +93,14 @@ void FrmLogin::buildControls()
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_captions << label;
     };
-    caption("lblUser", QStringLiteral("아이디"), twipsRect(240, 630, 930, 315));
-    caption("lblPass", QStringLiteral("비밀번호"), twipsRect(2580, 630, 810, 315));
+    caption("lblUser", QStringLiteral("아이디"), Twips::toPixelRect(240, 630, 930, 315));
+    caption("lblPass", QStringLiteral("비밀번호"), Twips::toPixelRect(2580, 630, 810, 315));
     QFont titleFont(QStringLiteral("굴림"));
     titleFont.setPointSize(11);
     titleFont.setBold(true);
     auto* title = new QLabel(g_sAppTitle, this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    title->setGeometry(twipsRect(240, 150, 4860, 360));
+    title->setGeometry(Twips::toPixelRect(240, 150, 4860, 360));
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("color: #1F4E96;"));
     m_captions << title;
@@ -175,6 +171,20 @@ QString FrmLogin::typedPassword() const
 
 bool FrmLogin::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window losing the activation (to another program, a message box, a menu) and regaining it
+    // with the focus in the same box neither leaves nor enters that box.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool activation = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (activation && event->type() == QEvent::FocusOut) {
+            m_focusAtDeactivation = watched;
+            return QWidget::eventFilter(watched, event);
+        }
+        const bool back = activation && watched == m_focusAtDeactivation;
+        m_focusAtDeactivation = nullptr;
+        if (back)
+            return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         return handleKey(watched, static_cast<QKeyEvent*>(event));

@@ -64,4 +64,6 @@ private:
     QString m_sUserAtFocus;
     std::optional<qint64> m_verifiedCode;
     bool m_closed = false;
+    /// The box that had the focus when the window lost the activation.
+    QObject* m_focusAtDeactivation = nullptr;
 };

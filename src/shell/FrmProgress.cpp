@@ -6,11 +6,12 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "core/AppError.h"
-#include "core/modMsgBox.h"
+#include "shell/GuardedStep.h"
 #include "shell/Twips.h"
 
 namespace {
+
+const QString kSetFormModeClosing = QStringLiteral(") in procedure SetFormMode of Form FrmProgress");
 
 QPointer<FrmProgress>& loaded()
 {
@@ -27,19 +28,6 @@ QProgressBar* makeBar(QWidget* parent, int index, int topTwips)
     bar->setValue(0);
     bar->setTextVisible(false);
     return bar;
-}
-
-// One step of SetFormMode: a failure shows the standard error box and the next step runs.
-template <typename Step>
-void guarded(Step step)
-{
-    try {
-        step();
-    } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(), QStringLiteral(") in procedure SetFormMode of Form FrmProgress"));
-    } catch (const std::exception& e) {
-        ShowProcedureError(5, QString::fromLocal8Bit(e.what()), QStringLiteral(") in procedure SetFormMode of Form FrmProgress"));
-    }
 }
 
 }  // namespace
@@ -77,13 +65,13 @@ bool FrmProgress::isLoaded()
 
 void FrmProgress::SetFormMode(const QString& title, qint32 maxval)
 {
-    guarded([&] { setWindowTitle(title); });
-    guarded([&] {
+    GuardedStep(kSetFormModeClosing, [&] { setWindowTitle(title); });
+    GuardedStep(kSetFormModeClosing, [&] {
         m_counter.setMaxVal(maxval);
         syncBars();
     });
-    guarded([&] { show(); });
-    guarded([&] { QCoreApplication::processEvents(); });
+    GuardedStep(kSetFormModeClosing, [&] { show(); });
+    GuardedStep(kSetFormModeClosing, [&] { QCoreApplication::processEvents(); });
 }
 
 void FrmProgress::ProgInc()

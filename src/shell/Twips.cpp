@@ -55,6 +55,11 @@ int fromPixelsY(int pixels)
     return static_cast<int>(std::lround(pixels * screenPerPixelY()));
 }
 
+QRect toPixelRect(int left, int top, int width, int height)
+{
+    return QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
+}
+
 }  // namespace Twips
 
 QColor colorFromBgr(quint32 bgr)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QRect>
 #include <QtGlobal>
 
 /// Window sizes and positions are written in twips: 1440 to the inch, 15 to the pixel at 96 dpi.
@@ -17,6 +18,8 @@ int toPixelsY(int twips);
 /// Pixels to twips at the primary screen's DPI.
 int fromPixelsX(int pixels);
 int fromPixelsY(int pixels);
+/// A control's place written in twips (left, top, width, height), in pixels.
+QRect toPixelRect(int left, int top, int width, int height);
 
 }  // namespace Twips
 

@@ -16,15 +16,6 @@
 #include "shell/ProcessLauncher.h"
 #include "shell/Twips.h"
 
-namespace {
-
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
-
-}  // namespace
-
 frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_lblTitle(new QLabel(this))
@@ -38,12 +29,12 @@ frmAbout::frmAbout(QWidget* parent)
 
     auto* picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
-    picIcon->setGeometry(twipRect(240, 240, 420, 420));
+    picIcon->setGeometry(Twips::toPixelRect(240, 240, 420, 420));
     const QIcon icon = parent ? parent->windowIcon() : QApplication::windowIcon();
     picIcon->setPixmap((icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon).pixmap(picIcon->size()));
 
     m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    m_lblTitle->setGeometry(twipRect(1050, 240, 3885, 480));
+    m_lblTitle->setGeometry(Twips::toPixelRect(1050, 240, 3885, 480));
     m_lblTitle->setText(g_sAppTitle);
     QFont titleFont(QStringLiteral("굴림"));
     titleFont.setPointSize(12);
@@ -53,11 +44,11 @@ frmAbout::frmAbout(QWidget* parent)
     m_lblTitle->setPalette(titlePalette);
 
     m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    m_lblVersion->setGeometry(twipRect(1050, 780, 3885, 225));
+    m_lblVersion->setGeometry(Twips::toPixelRect(1050, 780, 3885, 225));
     m_lblVersion->setText(QStringLiteral("버전 ") + versionText());
 
     m_lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    m_lblDescription->setGeometry(twipRect(240, 1125, 5235, 1170));
+    m_lblDescription->setGeometry(Twips::toPixelRect(240, 1125, 5235, 1170));
     m_lblDescription->setFrameShape(QFrame::Box);
     m_lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblDescription->setWordWrap(true);
@@ -67,20 +58,20 @@ frmAbout::frmAbout(QWidget* parent)
     // Two lines across the window, grey above white.
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
-    line->setGeometry(twipRect(120, 2400, 5460, 30));
+    line->setGeometry(Twips::toPixelRect(120, 2400, 5460, 30));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
     auto* cmdOK = new QPushButton(QStringLiteral("확인"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twipRect(4245, 2625, 1260, 345));
+    cmdOK->setGeometry(Twips::toPixelRect(4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* cmdSysInfo = new QPushButton(QStringLiteral("시스템 정보(&S)..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setGeometry(twipRect(4245, 3075, 1260, 345));
+    cmdSysInfo->setGeometry(Twips::toPixelRect(4245, 3075, 1260, 345));
     cmdSysInfo->setAutoDefault(false);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }

@@ -10,15 +10,6 @@
 #include "core/SettingsStore.h"
 #include "shell/Twips.h"
 
-namespace {
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
-
-}  // namespace
-
 frmIntroMsg::frmIntroMsg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -36,12 +27,12 @@ frmIntroMsg::frmIntroMsg(QWidget* parent)
 
     m_chkNoMsg = new QCheckBox(QStringLiteral("더이상 보지않기"), this);
     m_chkNoMsg->setObjectName(QStringLiteral("chkNoMsg"));
-    m_chkNoMsg->setGeometry(twipsRect(5625, 6630, 1680, 225));
+    m_chkNoMsg->setGeometry(Twips::toPixelRect(5625, 6630, 1680, 225));
     m_chkNoMsg->setStyleSheet(QStringLiteral("QCheckBox { background-color: white; color: black; }"));
 
     m_btnClose = new QPushButton(QStringLiteral("닫기(&C)"), this);
     m_btnClose->setObjectName(QStringLiteral("btnClose"));
-    m_btnClose->setGeometry(twipsRect(7470, 6525, 1230, 420));
+    m_btnClose->setGeometry(Twips::toPixelRect(7470, 6525, 1230, 420));
 
     connect(m_chkNoMsg, &QCheckBox::clicked, this, [this] {
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("NoMsg"), QStringLiteral("1"));

@@ -415,7 +415,8 @@ void frmMain::UserPanelGesture(int shiftState)
 }
 
 // Deletes the movement rows of small equipment and surveying instruments. Asked first, voucher items
-// left alone, and all in one transaction: a failed delete leaves every row in place.
+// left alone (a row without a kind is no voucher item), and all in one transaction: a failed delete
+// leaves every row in place.
 void frmMain::deleteEquipmentMovements()
 {
     Recordset rs;
@@ -423,7 +424,7 @@ void frmMain::deleteEquipmentMovements()
         rs,
         QStringLiteral("SELECT prod.prod_code FROM product AS prod INNER JOIN product_move AS pm "
                        "ON prod.prod_code = pm.prod_code "
-                       "WHERE (prod.prod_classname = ? OR prod.prod_classname = ?) AND pm.pmove_check <> ? "
+                       "WHERE (prod.prod_classname = ? OR prod.prod_classname = ?) AND IFNULL(pm.pmove_check, '') <> ? "
                        "ORDER BY prod.prod_code"),
         {kSmallEquipment, kSurveying, kVoucherKind});
     if (rows <= 0) {
@@ -451,7 +452,7 @@ void frmMain::deleteEquipmentMovements()
         bool failed = false;
         for (const QVariant& code : codes) {
             if (code != previous) {
-                if (DBExecute(QStringLiteral("DELETE FROM product_move WHERE prod_code = ? AND pmove_check <> ?"),
+                if (DBExecute(QStringLiteral("DELETE FROM product_move WHERE prod_code = ? AND IFNULL(pmove_check, '') <> ?"),
                               {code, kVoucherKind})
                     <= 0) {
                     failed = true;

@@ -15,6 +15,7 @@
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "shell/DialogService.h"
+#include "shell/GuardedStep.h"
 #include "shell/Twips.h"
 
 namespace {
@@ -53,15 +54,9 @@ int twipsPerPixel(bool horizontal)
     return static_cast<int>(std::lround(horizontal ? Twips::screenPerPixelX() : Twips::screenPerPixelY()));
 }
 
-template <typename Step>
-void guarded(const char* procedure, Step step)
+QString closing(const char* procedure)
 {
-    try {
-        step();
-    } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(),
-                           QStringLiteral(") in procedure %1 of Module modCompileEnv").arg(QLatin1String(procedure)));
-    }
+    return QStringLiteral(") in procedure %1 of Module modCompileEnv").arg(QLatin1String(procedure));
 }
 
 void reload(MainBGTarget& frm)
@@ -126,10 +121,10 @@ QVector<QRect> LogoPlacement(QSize clientTwips, QSize logoTwips, int layout, int
 void LoadMainBG(MainBGTarget& frm)
 {
     const MainBGSettings s = ReadMainBGSettings();
-    guarded("LoadMainBG", [&] { frm.setBackColor(s.color); });
+    GuardedStep(closing("LoadMainBG"), [&] { frm.setBackColor(s.color); });
     state().logoLoaded = false;
     if (!s.logoPath.isEmpty() && QFileInfo(s.logoPath).isFile()) {
-        guarded("LoadMainBG", [&] {
+        GuardedStep(closing("LoadMainBG"), [&] {
             QImageReader reader(s.logoPath);
             QImage image = reader.read();
             if (image.isNull())
@@ -149,7 +144,7 @@ void ReDrawMainBG(MainBGTarget& frm)
         frm.clearBackgroundPicture();
         return;
     }
-    guarded("ReDrawMainBG", [&] {
+    GuardedStep(closing("ReDrawMainBG"), [&] {
         const int tppX = twipsPerPixel(true);
         const int tppY = twipsPerPixel(false);
         const QSize client = frm.clientSize();

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <exception>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -21,6 +20,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
 #include "shell/FrmLogin.h"
+#include "shell/GuardedStep.h"
 #include "shell/NetDrive.h"
 #include "shell/ProcessLauncher.h"
 #include "shell/SingleInstance.h"
@@ -39,22 +39,6 @@ const QString kUserInfoClosing = QStringLiteral(") in procedure GetLoginUserInfo
 QString S(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-/// Runs one guarded step: a failure shows the procedure's error box and the caller goes on.
-/// Returns false when the step failed.
-template <typename Step>
-bool guarded(const QString& closingText, Step&& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(), closingText);
-    } catch (const std::exception& e) {
-        ShowProcedureError(0, QString::fromLocal8Bit(e.what()), closingText);
-    }
-    return false;
 }
 
 /// The whole-number value a text begins with, as the settings are read: "1" is 1, "1x" is 1, "x" is 0.
@@ -212,19 +196,19 @@ StartupOutcome StartApp()
 bool InitApp()
 {
     bool result = false;
-    guarded(kInitAppClosing, [] {
+    GuardedStep(kInitAppClosing, [] {
         g_objFpPreview = createFpPreview();
         if (g_objFpPreview)
             g_objFpPreview->SetAppName(g_sAppTitle);
     });
     g_bUseFormStyle = true;
-    guarded(kInitAppClosing, [] {
+    GuardedStep(kInitAppClosing, [] {
         g_nCSType = qint16(leadingWholeNumber(GetSetting(g_sAppTitle, S(kEnvSection), S(kCSTypeKey), QStringLiteral("0"))));
     });
-    guarded(kInitAppClosing, [] {
+    GuardedStep(kInitAppClosing, [] {
         g_sDBPath = GetSetting(g_sAppTitle, S(kConfigSection), S(kDbPathKey), ProgramFolder::dbsFolder());
     });
-    guarded(kInitAppClosing, [] {
+    GuardedStep(kInitAppClosing, [] {
         if (GetSetting(g_sAppTitle, S(kConfigSection), S(kAppPathKey), {}).isEmpty()) {
             SaveSetting(g_sAppTitle, S(kConfigSection), S(kAppPathKey), ProgramFolder::path());
             // The executable's own name: programs of this platform carry no ".exe".
@@ -232,18 +216,18 @@ bool InitApp()
                         QFileInfo(QCoreApplication::applicationFilePath()).fileName());
         }
     });
-    guarded(kInitAppClosing, [] {
+    GuardedStep(kInitAppClosing, [] {
         if (g_sDBPath.isEmpty())
             SaveDBPath(ProgramFolder::dbsFolder());
     });
 
     // A failing existence test counts as a missing folder.
     bool folderFound = false;
-    guarded(kInitAppClosing, [&] { folderFound = QFileInfo(g_sDBPath).isDir(); });
+    GuardedStep(kInitAppClosing, [&] { folderFound = QFileInfo(g_sDBPath).isDir(); });
     if (!folderFound && handleMissingDbFolder() == MissingFolder::Fail)
         return false;
 
-    guarded(kInitAppClosing, [&] {
+    GuardedStep(kInitAppClosing, [&] {
         const QString file = mainDbFileIn(g_sDBPath);
         if (!DBConnect(file, ConfiguredDBPassword(), false, false))
             return;
@@ -255,8 +239,8 @@ bool InitApp()
 
 void DestroyApp()
 {
-    guarded(kDestroyAppClosing, [] { DBTerminate(); });
-    guarded(kDestroyAppClosing, [] { g_objFpPreview.reset(); });
+    GuardedStep(kDestroyAppClosing, [] { DBTerminate(); });
+    GuardedStep(kDestroyAppClosing, [] { g_objFpPreview.reset(); });
 }
 
 void SaveDBPath(const QString& sPath)
@@ -273,8 +257,10 @@ void UnloadAllForms(const QString& sFormName)
     // Collect first: closing a window may delete it and change the lists.
     QList<QPointer<QWidget>> toClose;
     for (QWidget* top : QApplication::topLevelWidgets()) {
+        // Windows, dialogs and tool windows (the progress window, the floating message); menus, tips
+        // and the like are no windows of the program.
         const Qt::WindowType type = top->windowType();
-        if (type != Qt::Window && type != Qt::Dialog)
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
             continue;
         for (QMdiSubWindow* child : top->findChildren<QMdiSubWindow*>()) {
             const QWidget* inner = child->widget();
@@ -293,7 +279,7 @@ void UnloadAllForms(const QString& sFormName)
 bool GetLoginUserInfo(std::optional<qint64> verifiedUserCode)
 {
     bool codeRead = false;
-    guarded(kUserInfoClosing, [&] {
+    GuardedStep(kUserInfoClosing, [&] {
         Recordset rs;
         const int rows = verifiedUserCode
                              ? DBOpenRecordset(rs,

@@ -5,18 +5,13 @@
 #include <QMenu>
 #include <QWidget>
 
-#include <exception>
 
-#include "core/AppError.h"
-#include "core/modMsgBox.h"
+#include "shell/GuardedStep.h"
 #include "shell/PopupMenuItems.h"
 
 namespace {
 
 const QString kClosingText = QStringLiteral(") in procedure ShowPopupMenu of Module ModWinApi");
-
-// The number shown for a failure that carries none (not raised as an AppError).
-constexpr long kUnexpectedErrorNumber = 5;
 
 PopupMenuSeam::Exec& execOverride()
 {
@@ -29,21 +24,6 @@ QAction* execMenu(QMenu& menu, const QPoint& pos)
     if (execOverride())
         return execOverride()(menu, pos);
     return menu.exec(pos);
-}
-
-// Runs one step of the menu; a failure shows the procedure error box and the caller goes on.
-template <typename Step>
-bool guarded(Step&& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(), kClosingText);
-    } catch (const std::exception& e) {
-        ShowProcedureError(kUnexpectedErrorNumber, QString::fromLocal8Bit(e.what()), kClosingText);
-    }
-    return false;
 }
 
 void addItem(QMenu& menu, const PopupMenuItem& item)
@@ -64,12 +44,12 @@ void addItem(QMenu& menu, const PopupMenuItem& item)
 qint32 ShowPopupMenu(QWidget* owner, const QStringList& items)
 {
     QPoint pos;
-    guarded([&] { pos = QCursor::pos(); });
+    GuardedStep(kClosingText, [&] { pos = QCursor::pos(); });
     QMenu menu(owner);
     for (const PopupMenuItem& item : ParsePopupMenuItems(items))
-        guarded([&] { addItem(menu, item); });
+        GuardedStep(kClosingText, [&] { addItem(menu, item); });
     qint32 chosen = 0;
-    guarded([&] {
+    GuardedStep(kClosingText, [&] {
         if (QAction* action = execMenu(menu, pos))
             chosen = action->data().toInt();
     });

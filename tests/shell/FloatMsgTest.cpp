@@ -43,6 +43,27 @@ TEST(FloatMsgTest, ModalShowReturnsAfterItClosesItself)
     EXPECT_EQ(nullptr, FrmFloatMsg::current());
 }
 
+TEST(FloatMsgTest, ModalWithoutADelayDoesNotBlock)
+{
+    // Without a delay nothing could ever close a modal message; it is shown modelessly instead.
+    bool rescued = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&rescued] {
+        rescued = true;
+        if (FrmFloatMsg* w = FrmFloatMsg::current())
+            w->accept();
+    });
+    rescue.start(1000);
+    FrmFloatMsg::showMessage(QStringLiteral("d"), 0, true);
+    EXPECT_FALSE(rescued) << "the call waited for a close that nothing would make";
+    rescue.stop();
+    ASSERT_NE(nullptr, FrmFloatMsg::current());
+    EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
+    FrmFloatMsg::current()->accept();
+    settle();
+}
+
 TEST(FloatMsgTest, EnterAndClickCloseWhileTheTimerRuns)
 {
     FrmFloatMsg::showMessage(QStringLiteral("a"), 60000, false);
@@ -83,7 +104,10 @@ TEST(FloatMsgTest, ClickAfterTheTimerStoppedDoesNothing)
     FrmFloatMsg::showMessage(QStringLiteral("c"), 0, false);
     QTest::keyClick(FrmFloatMsg::current(), Qt::Key_Return);
     settle();
-    ASSERT_NE(nullptr, FrmFloatMsg::current());
+    ASSERT_NE(nullptr, FrmFloatMsg::current()) << "Enter";
+    QTest::mouseClick(FrmFloatMsg::current(), Qt::LeftButton, {}, FrmFloatMsg::current()->rect().center());
+    settle();
+    ASSERT_NE(nullptr, FrmFloatMsg::current()) << "a click";
     FrmFloatMsg::current()->accept();
     settle();
 }

@@ -333,6 +333,17 @@ TEST_F(FrmMainGestureTest, ShiftCtrlClickOnThePanelAsksAndDeletesInOneGo)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
+TEST_F(FrmMainGestureTest, MovementsWithoutAKindAreDeletedToo)
+{
+    DBExecute(QStringLiteral("INSERT INTO product_move (prod_code, pmove_check) VALUES (12, NULL)"));
+    move(12, "입고");
+    testMessages().answer(vbYes);
+    window->UserPanelGesture(3);
+    EXPECT_TRUE(testMessages().lastBox().text.contains(QStringLiteral("2건"))) << testMessages().lastBox().text.toStdString();
+    EXPECT_EQ(0, moves(12));
+    EXPECT_EQ(QStringList{QStringLiteral("자료를 삭제하였습니다.")}, testMessages().floatTexts());
+}
+
 TEST(FrmAboutTest, CaptionLabelsAndKeys)
 {
     TestProgramFolder folder;

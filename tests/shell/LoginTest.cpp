@@ -441,6 +441,27 @@ TEST_F(KeptPasswordTest, TickedLoginKeepsThePasswordProtectedAndTheNextStartFill
     EXPECT_EQ(QLineEdit::Password, txtPass()->echoMode());
 }
 
+TEST_F(KeptPasswordTest, SwitchingToAnotherWindowAndBackKeepsTheTypedPasswordChanged)
+{
+    setConfig(QStringLiteral("SavePWD"), QStringLiteral("1"));
+    open();
+    txtPass()->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(txtPass(), QStringLiteral("pw"));
+    // The window is deactivated and activated again while the focus stays in the password box.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(txtPass(), &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(txtPass(), &in);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(txtPass()->hasSelectedText()) << "coming back selects nothing";
+
+    QTest::keyClick(txtPass(), Qt::Key_Return);
+    ASSERT_TRUE(m_window->loginSucceeded());
+    EXPECT_EQ(QString::fromLatin1(KeptPassword::kKeyringMarker), config(QStringLiteral("passwd")));
+    EXPECT_EQ(QStringLiteral("pw"), secrets.secrets[QStringLiteral("passwd")]);
+}
+
 TEST_F(KeptPasswordTest, UntickingForgetsThePasswordAtOnce)
 {
     KeptPassword::write(QStringLiteral("pw"));

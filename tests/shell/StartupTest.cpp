@@ -20,6 +20,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "shell/FrmLogin.h"
+#include "shell/FrmProgress.h"
 #include "shell/MainWindowLauncher.h"
 #include "shell/SingleInstance.h"
 #include "shell/cFpPreview.h"
@@ -452,6 +453,30 @@ TEST_F(StartupTest, UnloadAllFormsKeepsTheNamedWindowOnly)
     EXPECT_TRUE(hiddenGuard.isNull()) << "hidden windows are unloaded too";
     delete shown;
     delete main;
+}
+
+TEST_F(StartupTest, UnloadAllFormsClosesToolWindowsButNotPopups)
+{
+    FrmProgress::instance().SetFormMode(QStringLiteral("frmMain"), 10);
+    ASSERT_TRUE(FrmProgress::instance().isVisible());
+    auto* tool = new QWidget(nullptr, Qt::Tool);
+    tool->setObjectName(QStringLiteral("FrmFloatMsg"));
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->show();
+    QPointer<QWidget> toolGuard = tool;
+    auto* popup = new QWidget(nullptr, Qt::Popup);
+    popup->setObjectName(QStringLiteral("menu"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> popupGuard = popup;
+
+    UnloadAllForms(QStringLiteral("frmMain"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_FALSE(FrmProgress::instance().isVisible()) << "the progress window is a window of the program too";
+    EXPECT_TRUE(toolGuard.isNull());
+    EXPECT_FALSE(popupGuard.isNull()) << "menus and tips are no windows to unload";
+    FrmProgress::Unload();
+    delete popupGuard.data();
 }
 
 }  // namespace
