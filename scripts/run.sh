@@ -18,7 +18,6 @@ fi
 if [ ! -f "$folder/DBS/dbMain.mdb" ]; then
   create=(--create-database)
   [ -n "${EQUIP_ADMIN_ID:-}" ] && create+=(--admin-id "$EQUIP_ADMIN_ID")
-  [ -n "${EQUIP_ADMIN_PASSWORD:-}" ] && create+=(--admin-password "$EQUIP_ADMIN_PASSWORD")
   "$build/src/app/equipcenter" --program-folder "$folder" "${create[@]}"
 fi
 exec "$build/src/app/equipcenter" --program-folder "$folder" "$@"

@@ -2,11 +2,12 @@
 // and the message service in place, then the start-up sequence up to the login window and the run.
 //
 //   equipcenter [--program-folder DIR]
-//   equipcenter [--program-folder DIR] --create-database [--admin-id ID] [--admin-password PW]
+//   equipcenter [--program-folder DIR] --create-database [--admin-id ID]
 //
 // --create-database makes a new installation's database "DBS/dbMain.mdb" below the program folder
-// with its first user (ID "admin" unless given). Without --admin-password a password is generated and
-// printed once. The installation's database password (the setting "Config" / "DBPassword") encrypts it.
+// with its first user (ID "admin" unless given). The first user's password is read from the environment
+// variable EQUIP_ADMIN_PASSWORD (never from the command line, which other users can see); without it a
+// password is generated and printed once. The installation's database password (the setting "Config" / "DBPassword") encrypts it.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +73,8 @@ int createDatabase(const QStringList& args)
         std::fprintf(stderr, "create-database: the first user's ID must not be empty\n");
         return 2;
     }
-    const std::optional<QString> given = optionValue(args, QStringLiteral("--admin-password"));
+    const QString fromEnvironment = qEnvironmentVariable("EQUIP_ADMIN_PASSWORD");
+    const std::optional<QString> given = fromEnvironment.isEmpty() ? std::nullopt : std::optional<QString>(fromEnvironment);
     try {
         const QString password = given ? *given : generatedPassword();
         QDir().mkpath(ProgramFolder::dbsFolder());
