@@ -103,6 +103,7 @@ void SpreadGrid::setFormula(const QString& formula)
 void SpreadGrid::setDataSource(const SpreadRowSource& source)
 {
     m_model->fill(source);
+    forgetDroppedRowHeights();
     applyBodySpans();
     updateFrozen();
 }

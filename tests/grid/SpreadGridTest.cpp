@@ -335,6 +335,27 @@ TEST_F(SpreadGridTest, RowSumFormulaFollowsItsCells)
     EXPECT_EQ("", cell(6, 1));
 }
 
+TEST_F(SpreadGridTest, ACellWriteRepaintsEveryFormulaCellInOneSignal)
+{
+    // A total column on a long report: one write must not cost one signal per formula row.
+    grid.setMaxRows(300);
+    grid.setCol(4);
+    for (int r = 1; r <= grid.MaxRows(); ++r) {
+        grid.setRow(r);
+        grid.setFormula("RC1+RC2");
+    }
+    QSignalSpy spy(&grid.sheet(), &QAbstractItemModel::dataChanged);
+    grid.SetText(1, 7, "5");
+    ASSERT_EQ(2, spy.count());
+    const QModelIndex first = spy.at(1).at(0).toModelIndex();
+    const QModelIndex last = spy.at(1).at(1).toModelIndex();
+    EXPECT_EQ(0, first.row());
+    EXPECT_EQ(299, last.row());
+    EXPECT_EQ(3, first.column());
+    EXPECT_EQ(3, last.column());
+    EXPECT_EQ("5", cell(4, 7));
+}
+
 TEST_F(SpreadGridTest, HiddenRowsAndColumnsByBlock)
 {
     grid.setRow(2);
@@ -362,6 +383,20 @@ TEST_F(SpreadGridTest, ColumnWidthAndRowHeightKeepTheirOwnUnits)
     EXPECT_DOUBLE_EQ(20, grid.RowHeight(3));
     EXPECT_DOUBLE_EQ(22, grid.RowHeight(0));
     EXPECT_EQ(qRound(20 * grid.logicalDpiY() / 72.0), grid.rowHeight(2));
+}
+
+TEST_F(SpreadGridTest, RowsDroppedByMaxRowsForgetTheirOwnHeight)
+{
+    const double common = grid.RowHeight(3);
+    grid.setRowHeight(3, 30);
+    grid.setMaxRows(0);  // as the house style empties a grid before it is filled again
+    grid.setMaxRows(5);
+    EXPECT_DOUBLE_EQ(common, grid.RowHeight(3));
+    // Moving rows must not hand the old height to another row either.
+    grid.DeleteRows(1, 1);
+    EXPECT_DOUBLE_EQ(common, grid.RowHeight(2));
+    EXPECT_EQ(grid.rowHeight(0), grid.rowHeight(1));
+    EXPECT_EQ(grid.rowHeight(0), grid.rowHeight(2));
 }
 
 class TableSource : public SpreadRowSource {
