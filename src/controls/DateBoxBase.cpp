@@ -1,14 +1,13 @@
 #include "controls/DateBoxBase.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFont>
 
 #include "controls/ControlPropertyStore.h"
+#include "controls/DUControlColours.h"
 #include "controls/DateMaskEdit.h"
 #include "controls/DateText.h"
 #include "core/Clock.h"
-#include "shell/Twips.h"
 
 namespace {
 constexpr quint32 kSystemWindowBackground = 0x80000005;
@@ -17,15 +16,8 @@ constexpr quint32 kDefaultFocusEffectParam = 12640511;
 
 QColor colorFromOle(quint32 value)
 {
-    if (value & 0x80000000u) {
-        const QPalette palette = QApplication::palette();
-        switch (value & 0xFFu) {
-        case 0x0F: return palette.color(QPalette::Button);
-        case 0x08: return palette.color(QPalette::Text);
-        default: return palette.color(QPalette::Base);
-        }
-    }
-    return colorFromBgr(value);
+    // One reading of stored colours for every control of the family.
+    return DUControlColours::resolve(value);
 }
 
 DateBoxBase::DateBoxBase(DateEntryGroup::Options options, QWidget* parent)
