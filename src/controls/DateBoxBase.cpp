@@ -28,23 +28,7 @@ DateBoxBase::DateBoxBase(DateEntryGroup::Options options, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(m_parts->field());
 
-    connect(m_parts, &DateEntryGroup::KeyDown, this, &DateBoxBase::KeyDown);
-    connect(m_parts, &DateEntryGroup::KeyPress, this, &DateBoxBase::KeyPress);
-    connect(m_parts, &DateEntryGroup::KeyUp, this, &DateBoxBase::KeyUp);
-    connect(m_parts, &DateEntryGroup::Change, this, &DateBoxBase::Change);
-    connect(m_parts, &DateEntryGroup::DateClick, this, &DateBoxBase::DateClick);
-    connect(m_parts, &DateEntryGroup::fieldEntered, this, [this] {
-        if (m_hasFocus)
-            return;
-        m_hasFocus = true;
-        emit GotFocus();
-    });
-    connect(m_parts, &DateEntryGroup::fieldLeft, this, [this](QWidget* newFocus) {
-        if (isAncestorOf(newFocus))
-            return;
-        m_hasFocus = false;
-        emit LostFocus();
-    });
+    forwardDateEntryEvents(m_parts, this, &m_hasFocus);
 }
 
 DateMaskEdit* DateBoxBase::meDate() const
