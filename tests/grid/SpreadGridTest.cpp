@@ -417,6 +417,26 @@ TEST_F(SpreadGridTest, DataSourceFillsColumnsHeadersAndRows)
     EXPECT_EQ("n0", cell(2, 1));
 }
 
+TEST_F(SpreadGridTest, DataSourceRowsDoNotInheritTheStylesOfTheRowsBefore)
+{
+    grid.setCol(-1);
+    grid.setRow(2);
+    grid.setBackColor(255);  // a whole total row in red
+    grid.setCol(2);
+    grid.setBackColor(65280);  // and one cell in green
+    grid.setCol(-1);
+    grid.setRow(0);
+    grid.setFontBold(true);  // the header row keeps its style
+    grid.setDataSource(TableSource());
+    grid.setRow(2);
+    grid.setCol(1);
+    EXPECT_EQ(16777215u, grid.BackColor());
+    grid.setCol(2);
+    EXPECT_EQ(16777215u, grid.BackColor());
+    grid.setRow(0);
+    EXPECT_TRUE(grid.FontBold());
+}
+
 TEST_F(SpreadGridTest, HeaderClickSortsOnlyWithUserColAction)
 {
     // Numbers written as text sort as numbers.
