@@ -113,10 +113,16 @@ void SpreadGrid::forgetDroppedRowHeights()
 void SpreadGrid::setMaxCols(int cols)
 {
     m_model->setMaxCols(cols);
+    forgetDroppedColumnSettings();
+    updateFrozen();
+}
+
+void SpreadGrid::forgetDroppedColumnSettings()
+{
+    const int cols = MaxCols();
     m_colMerge.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colWidth.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colTag.removeIf([cols](const auto& it) { return it.key() > cols; });
-    updateFrozen();
 }
 
 void SpreadGrid::setColHeaderRows(int rows)

@@ -268,6 +268,7 @@ private:
     };
     Block block() const;
     void forgetDroppedRowHeights();
+    void forgetDroppedColumnSettings();
     void editBlockStyle(const SpreadModel::StyleEdit& edit);
     void applyHeaderColors();
     void applySelection();

@@ -104,6 +104,7 @@ void SpreadGrid::setDataSource(const SpreadRowSource& source)
 {
     m_model->fill(source);
     forgetDroppedRowHeights();
+    forgetDroppedColumnSettings();
     applyBodySpans();
     updateFrozen();
 }

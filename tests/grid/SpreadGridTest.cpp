@@ -437,6 +437,21 @@ TEST_F(SpreadGridTest, DataSourceRowsDoNotInheritTheStylesOfTheRowsBefore)
     EXPECT_TRUE(grid.FontBold());
 }
 
+TEST_F(SpreadGridTest, ColumnsDroppedByADataSourceForgetTheirSettings)
+{
+    const double common = grid.ColWidth(4);
+    grid.setColWidth(4, 30);
+    grid.setCol(4);
+    grid.setColTag("amount");
+    grid.setColMerge(1);
+    grid.setDataSource(TableSource());  // two columns
+    grid.setMaxCols(4);
+    EXPECT_DOUBLE_EQ(common, grid.ColWidth(4));
+    EXPECT_EQ(grid.columnWidth(0), grid.columnWidth(3));
+    EXPECT_EQ("", grid.ColTagOf(4));
+    EXPECT_EQ(0, grid.ColMergeOf(4));
+}
+
 TEST_F(SpreadGridTest, HeaderClickSortsOnlyWithUserColAction)
 {
     // Numbers written as text sort as numbers.
