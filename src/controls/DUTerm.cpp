@@ -55,23 +55,7 @@ DUTerm::DUTerm(QWidget* parent)
 
 void DUTerm::connectGroup(DateEntryGroup* group)
 {
-    connect(group, &DateEntryGroup::KeyDown, this, &DUTerm::KeyDown);
-    connect(group, &DateEntryGroup::KeyPress, this, &DUTerm::KeyPress);
-    connect(group, &DateEntryGroup::KeyUp, this, &DUTerm::KeyUp);
-    connect(group, &DateEntryGroup::Change, this, &DUTerm::Change);
-    connect(group, &DateEntryGroup::DateClick, this, &DUTerm::DateClick);
-    connect(group, &DateEntryGroup::fieldEntered, this, [this] {
-        if (m_hasFocus)
-            return;
-        m_hasFocus = true;
-        emit GotFocus();
-    });
-    connect(group, &DateEntryGroup::fieldLeft, this, [this](QWidget* newFocus) {
-        if (isAncestorOf(newFocus))
-            return;
-        m_hasFocus = false;
-        emit LostFocus();
-    });
+    forwardDateEntryEvents(group, this, &m_hasFocus);
 }
 
 DateMaskEdit* DUTerm::meDate(int index) const

@@ -1,14 +1,13 @@
 #include "controls/DateBoxBase.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFont>
 
 #include "controls/ControlPropertyStore.h"
+#include "controls/DUControlColours.h"
 #include "controls/DateMaskEdit.h"
 #include "controls/DateText.h"
 #include "core/Clock.h"
-#include "shell/Twips.h"
 
 namespace {
 constexpr quint32 kSystemWindowBackground = 0x80000005;
@@ -17,15 +16,8 @@ constexpr quint32 kDefaultFocusEffectParam = 12640511;
 
 QColor colorFromOle(quint32 value)
 {
-    if (value & 0x80000000u) {
-        const QPalette palette = QApplication::palette();
-        switch (value & 0xFFu) {
-        case 0x0F: return palette.color(QPalette::Button);
-        case 0x08: return palette.color(QPalette::Text);
-        default: return palette.color(QPalette::Base);
-        }
-    }
-    return colorFromBgr(value);
+    // One reading of stored colours for every control of the family.
+    return DUControlColours::resolve(value);
 }
 
 DateBoxBase::DateBoxBase(DateEntryGroup::Options options, QWidget* parent)
@@ -36,23 +28,7 @@ DateBoxBase::DateBoxBase(DateEntryGroup::Options options, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(m_parts->field());
 
-    connect(m_parts, &DateEntryGroup::KeyDown, this, &DateBoxBase::KeyDown);
-    connect(m_parts, &DateEntryGroup::KeyPress, this, &DateBoxBase::KeyPress);
-    connect(m_parts, &DateEntryGroup::KeyUp, this, &DateBoxBase::KeyUp);
-    connect(m_parts, &DateEntryGroup::Change, this, &DateBoxBase::Change);
-    connect(m_parts, &DateEntryGroup::DateClick, this, &DateBoxBase::DateClick);
-    connect(m_parts, &DateEntryGroup::fieldEntered, this, [this] {
-        if (m_hasFocus)
-            return;
-        m_hasFocus = true;
-        emit GotFocus();
-    });
-    connect(m_parts, &DateEntryGroup::fieldLeft, this, [this](QWidget* newFocus) {
-        if (isAncestorOf(newFocus))
-            return;
-        m_hasFocus = false;
-        emit LostFocus();
-    });
+    forwardDateEntryEvents(m_parts, this, &m_hasFocus);
 }
 
 DateMaskEdit* DateBoxBase::meDate() const

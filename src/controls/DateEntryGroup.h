@@ -116,3 +116,28 @@ private:
     bool m_fieldHasFocus = false;
 };
 
+/// Hands the events of a date part to the control that holds it (the date box or the period box):
+/// KeyDown, KeyPress, KeyUp, Change and DateClick as they come, and GotFocus/LostFocus for the
+/// control as a whole, so that a move between its own parts raises neither. `hasFocus` is the
+/// control's record of holding the focus; it must outlive the connections.
+template <class Control>
+void forwardDateEntryEvents(DateEntryGroup* group, Control* control, bool* hasFocus)
+{
+    QObject::connect(group, &DateEntryGroup::KeyDown, control, &Control::KeyDown);
+    QObject::connect(group, &DateEntryGroup::KeyPress, control, &Control::KeyPress);
+    QObject::connect(group, &DateEntryGroup::KeyUp, control, &Control::KeyUp);
+    QObject::connect(group, &DateEntryGroup::Change, control, &Control::Change);
+    QObject::connect(group, &DateEntryGroup::DateClick, control, &Control::DateClick);
+    QObject::connect(group, &DateEntryGroup::fieldEntered, control, [control, hasFocus] {
+        if (*hasFocus)
+            return;
+        *hasFocus = true;
+        emit control->GotFocus();
+    });
+    QObject::connect(group, &DateEntryGroup::fieldLeft, control, [control, hasFocus](QWidget* newFocus) {
+        if (control->isAncestorOf(newFocus))
+            return;
+        *hasFocus = false;
+        emit control->LostFocus();
+    });
+}

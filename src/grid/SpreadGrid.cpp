@@ -98,16 +98,31 @@ void SpreadGrid::connectDelegate(SpreadDelegate* delegate)
 void SpreadGrid::setMaxRows(int rows)
 {
     m_model->setMaxRows(rows);
+    forgetDroppedRowHeights();
     applyBodySpans();
+}
+
+void SpreadGrid::forgetDroppedRowHeights()
+{
+    // The view drops the sections of removed rows; their own heights must not come back with rows
+    // added later (nor move onto other rows at the next InsertRows or DeleteRows).
+    const int rows = MaxRows();
+    m_rowHeights.removeIf([rows](const auto& it) { return it.key() > rows; });
 }
 
 void SpreadGrid::setMaxCols(int cols)
 {
     m_model->setMaxCols(cols);
+    forgetDroppedColumnSettings();
+    updateFrozen();
+}
+
+void SpreadGrid::forgetDroppedColumnSettings()
+{
+    const int cols = MaxCols();
     m_colMerge.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colWidth.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colTag.removeIf([cols](const auto& it) { return it.key() > cols; });
-    updateFrozen();
 }
 
 void SpreadGrid::setColHeaderRows(int rows)

@@ -267,6 +267,8 @@ private:
         int c1, r1, c2, r2;
     };
     Block block() const;
+    void forgetDroppedRowHeights();
+    void forgetDroppedColumnSettings();
     void editBlockStyle(const SpreadModel::StyleEdit& edit);
     void applyHeaderColors();
     void applySelection();

@@ -103,6 +103,8 @@ void SpreadGrid::setFormula(const QString& formula)
 void SpreadGrid::setDataSource(const SpreadRowSource& source)
 {
     m_model->fill(source);
+    forgetDroppedRowHeights();
+    forgetDroppedColumnSettings();
     applyBodySpans();
     updateFrozen();
 }

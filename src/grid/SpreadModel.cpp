@@ -223,15 +223,24 @@ void SpreadModel::cellChanged(int col, int row)
     }
     const QModelIndex i = index(row - 1, col - 1);
     emit dataChanged(i, i);
-    // Formula cells show values computed from other cells: repaint them too.
+    // Formula cells show values computed from other cells: repaint them too, as one block, since a
+    // signal per formula cell makes every write cost as much as the grid has formulas.
+    int r1 = m_rows + 1;
+    int r2 = 0;
+    int c1 = m_cols + 1;
+    int c2 = 0;
     for (auto it = m_formulas.cbegin(); it != m_formulas.cend(); ++it) {
         const int fr = int(it.key() >> 32) - 4096;
         const int fc = int(it.key() & 0xffffffffu) - 4096;
-        if (fr >= 1 && fc >= 1) {
-            const QModelIndex f = index(fr - 1, fc - 1);
-            emit dataChanged(f, f);
-        }
+        if (fr < 1 || fc < 1 || fr > m_rows || fc > m_cols)
+            continue;
+        r1 = std::min(r1, fr);
+        r2 = std::max(r2, fr);
+        c1 = std::min(c1, fc);
+        c2 = std::max(c2, fc);
     }
+    if (r2 > 0)
+        emit dataChanged(index(r1 - 1, c1 - 1), index(r2 - 1, c2 - 1));
 }
 
 QString SpreadModel::text(int col, int row) const

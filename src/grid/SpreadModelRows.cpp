@@ -222,7 +222,9 @@ void SpreadModel::fill(const SpreadRowSource& source)
         h.assign(size_t(cols) + 1, QVariant());
     for (int c = 1; c <= cols; ++c)
         m_header[0][size_t(c)] = source.columnName(c - 1);
+    // The rows are new: the styles given to the old data rows, by cell or by whole row, go with them.
     m_cellStyle.removeIf([](const auto& it) { return int(it.key() >> 32) - 4096 >= 1; });
+    m_rowStyle.removeIf([](const auto& it) { return it.key() >= 1; });
     m_formulas.clear();
     std::erase_if(m_spans, [](const CellSpan& s) { return s.row >= 1; });
     endResetModel();

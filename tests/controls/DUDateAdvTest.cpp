@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QMdiArea>
@@ -203,6 +204,18 @@ TEST_F(DUDateAdvTest, FocusEffectColoursTheFieldWhileFocused)
     EXPECT_EQ(colorFromBgr(0xC0E0FF), field()->palette().color(QPalette::Base));
     focus(m_after);
     EXPECT_EQ(QColor(Qt::white), field()->palette().color(QPalette::Base));
+}
+
+TEST_F(DUDateAdvTest, BackColorReadsSystemColoursAsTheTextBoxDoes)
+{
+    const QPalette palette = QApplication::palette();
+    ASSERT_NE(palette.color(QPalette::Highlight), palette.color(QPalette::Base));
+    m_box->setBackColor(0x8000000D);  // the system's selection background
+    EXPECT_EQ(palette.color(QPalette::Highlight), field()->palette().color(QPalette::Base));
+    m_box->setBackColor(0x80000005);  // the window background, the default
+    EXPECT_EQ(palette.color(QPalette::Base), field()->palette().color(QPalette::Base));
+    m_box->setBackColor(0x0000FF);    // a fixed colour, &H00BBGGRR
+    EXPECT_EQ(QColor(255, 0, 0), field()->palette().color(QPalette::Base));
 }
 
 TEST(DateBoxFormsTest, AnotherMdiChildTakingTheFocusIsNoLeaving)

@@ -52,6 +52,20 @@ TEST_F(DUTermTest, TodayThisMonthAndThisYear)
     EXPECT_EQ(QStringLiteral("2024-05-17"), m_term->Text2());
 }
 
+TEST_F(DUTermTest, FocusEventsAreTheWholeControls)
+{
+    QSignalSpy got(m_term, &DUTerm::GotFocus);
+    QSignalSpy lost(m_term, &DUTerm::LostFocus);
+    focus(from());
+    focus(to());  // a move between the two parts stays inside the control
+    EXPECT_EQ(1, got.count());
+    EXPECT_EQ(0, lost.count());
+    focus(m_after);
+    EXPECT_EQ(1, lost.count());
+    focus(to());
+    EXPECT_EQ(2, got.count());
+}
+
 TEST_F(DUTermTest, AFromDateAfterTheToDateIsAccepted)
 {
     m_term->setText1(QStringLiteral("2024-06-01"));

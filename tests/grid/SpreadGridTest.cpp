@@ -335,6 +335,27 @@ TEST_F(SpreadGridTest, RowSumFormulaFollowsItsCells)
     EXPECT_EQ("", cell(6, 1));
 }
 
+TEST_F(SpreadGridTest, ACellWriteRepaintsEveryFormulaCellInOneSignal)
+{
+    // A total column on a long report: one write must not cost one signal per formula row.
+    grid.setMaxRows(300);
+    grid.setCol(4);
+    for (int r = 1; r <= grid.MaxRows(); ++r) {
+        grid.setRow(r);
+        grid.setFormula("RC1+RC2");
+    }
+    QSignalSpy spy(&grid.sheet(), &QAbstractItemModel::dataChanged);
+    grid.SetText(1, 7, "5");
+    ASSERT_EQ(2, spy.count());
+    const QModelIndex first = spy.at(1).at(0).toModelIndex();
+    const QModelIndex last = spy.at(1).at(1).toModelIndex();
+    EXPECT_EQ(0, first.row());
+    EXPECT_EQ(299, last.row());
+    EXPECT_EQ(3, first.column());
+    EXPECT_EQ(3, last.column());
+    EXPECT_EQ("5", cell(4, 7));
+}
+
 TEST_F(SpreadGridTest, HiddenRowsAndColumnsByBlock)
 {
     grid.setRow(2);
@@ -364,6 +385,20 @@ TEST_F(SpreadGridTest, ColumnWidthAndRowHeightKeepTheirOwnUnits)
     EXPECT_EQ(qRound(20 * grid.logicalDpiY() / 72.0), grid.rowHeight(2));
 }
 
+TEST_F(SpreadGridTest, RowsDroppedByMaxRowsForgetTheirOwnHeight)
+{
+    const double common = grid.RowHeight(3);
+    grid.setRowHeight(3, 30);
+    grid.setMaxRows(0);  // as the house style empties a grid before it is filled again
+    grid.setMaxRows(5);
+    EXPECT_DOUBLE_EQ(common, grid.RowHeight(3));
+    // Moving rows must not hand the old height to another row either.
+    grid.DeleteRows(1, 1);
+    EXPECT_DOUBLE_EQ(common, grid.RowHeight(2));
+    EXPECT_EQ(grid.rowHeight(0), grid.rowHeight(1));
+    EXPECT_EQ(grid.rowHeight(0), grid.rowHeight(2));
+}
+
 class TableSource : public SpreadRowSource {
 public:
     int columnCount() const override { return 2; }
@@ -380,6 +415,41 @@ TEST_F(SpreadGridTest, DataSourceFillsColumnsHeadersAndRows)
     EXPECT_EQ("code", cell(1, 0));
     EXPECT_EQ("12", cell(1, 3));
     EXPECT_EQ("n0", cell(2, 1));
+}
+
+TEST_F(SpreadGridTest, DataSourceRowsDoNotInheritTheStylesOfTheRowsBefore)
+{
+    grid.setCol(-1);
+    grid.setRow(2);
+    grid.setBackColor(255);  // a whole total row in red
+    grid.setCol(2);
+    grid.setBackColor(65280);  // and one cell in green
+    grid.setCol(-1);
+    grid.setRow(0);
+    grid.setFontBold(true);  // the header row keeps its style
+    grid.setDataSource(TableSource());
+    grid.setRow(2);
+    grid.setCol(1);
+    EXPECT_EQ(16777215u, grid.BackColor());
+    grid.setCol(2);
+    EXPECT_EQ(16777215u, grid.BackColor());
+    grid.setRow(0);
+    EXPECT_TRUE(grid.FontBold());
+}
+
+TEST_F(SpreadGridTest, ColumnsDroppedByADataSourceForgetTheirSettings)
+{
+    const double common = grid.ColWidth(4);
+    grid.setColWidth(4, 30);
+    grid.setCol(4);
+    grid.setColTag("amount");
+    grid.setColMerge(1);
+    grid.setDataSource(TableSource());  // two columns
+    grid.setMaxCols(4);
+    EXPECT_DOUBLE_EQ(common, grid.ColWidth(4));
+    EXPECT_EQ(grid.columnWidth(0), grid.columnWidth(3));
+    EXPECT_EQ("", grid.ColTagOf(4));
+    EXPECT_EQ(0, grid.ColMergeOf(4));
 }
 
 TEST_F(SpreadGridTest, HeaderClickSortsOnlyWithUserColAction)
