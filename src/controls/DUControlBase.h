@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/DUControlColours.h"
 #include <QString>
 #include <QWidget>
 
@@ -29,7 +30,7 @@ class DUControlBase : public QWidget {
 
 public:
     /// Default focus background, &HC0E0FF (a light orange), as &H00BBGGRR.
-    static constexpr quint32 kDefaultFocusEffectParam = 12640511;
+    static constexpr quint32 kDefaultFocusEffectParam = DUControlColours::kDefaultFocusEffectParam;
     static constexpr quint32 kWhite = 0xFFFFFF;
 
     /// Enter and the arrow keys that the control's own rules name move the focus. Default true.

@@ -8,6 +8,9 @@ class QWidget;
 /// colour with the high bit set (&H80000005 the window background, &H80000008 the window text, ...).
 namespace DUControlColours {
 
+/// The focus background of the own controls unless a window sets another (&HC0E0FF).
+inline constexpr quint32 kDefaultFocusEffectParam = 12640511;
+
 /// The colour a stored value stands for; system colours come from the application palette.
 QColor resolve(quint32 value);
 

@@ -1,4 +1,5 @@
 #include "controls/DUTerm.h"
+#include "controls/DUControlColours.h"
 
 #include <QEvent>
 #include <QToolButton>
@@ -15,7 +16,7 @@
 namespace {
 constexpr int kAdvanceWidth = 240;  // twips
 constexpr int kGap = 30;
-constexpr quint32 kDefaultFocusEffectParam = 12640511;
+using DUControlColours::kDefaultFocusEffectParam;
 
 QString todayText()
 {

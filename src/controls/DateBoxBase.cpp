@@ -11,7 +11,7 @@
 
 namespace {
 constexpr quint32 kSystemWindowBackground = 0x80000005;
-constexpr quint32 kDefaultFocusEffectParam = 12640511;
+using DUControlColours::kDefaultFocusEffectParam;
 }  // namespace
 
 QColor colorFromOle(quint32 value)

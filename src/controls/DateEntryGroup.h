@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/DUControlColours.h"
 #include <QColor>
 #include <QWidget>
 
@@ -12,7 +13,7 @@ struct DateBoxSettings {
     /// While the field has the focus its background is FocusEffectParam, white after it leaves.
     bool FocusEffect = false;
     /// &H00BBGGRR; the default &HC0E0FF is a light orange.
-    quint32 FocusEffectParam = 12640511;
+    quint32 FocusEffectParam = DUControlColours::kDefaultFocusEffectParam;
     /// An empty field passes the entry check and is not filled with today when entered.
     bool AllowEmpty = false;
     /// Enter and Down move the focus to the next control, Up to the previous one.

@@ -12,11 +12,6 @@
 
 namespace {
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height)};
-}
-
 struct Row {
     const char* label;
     int top;
@@ -66,7 +61,7 @@ FrmEasyDate::FrmEasyDate(QWidget* parent)
     buildRows();
     m_closeButton = new QPushButton(QStringLiteral("닫기(&C)"), this);
     m_closeButton->setObjectName(QStringLiteral("cmdClose"));
-    m_closeButton->setGeometry(twipsRect(4815, 75, 1050, 420));
+    m_closeButton->setGeometry(Twips::toPixelRect(4815, 75, 1050, 420));
     m_closeButton->setFocusPolicy(Qt::TabFocus);
     m_closeButton->setAutoDefault(false);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -90,7 +85,7 @@ void FrmEasyDate::buildTopStrip()
         const QString suffix = QStringLiteral("_%1").arg(i);
         m_groups[i] = new DateEntryGroup(&m_settings, options, suffix, this);
         m_groups[i]->setObjectName(QStringLiteral("RectRound") + suffix);
-        m_groups[i]->setGeometry(twipsRect(lefts[i], 90, 1800, 390));
+        m_groups[i]->setGeometry(Twips::toPixelRect(lefts[i], 90, 1800, 390));
         m_groups[i]->setCancelsMove([](QWidget*) { return true; });
         QFont boxFont(QStringLiteral("굴림체"));
         boxFont.setPointSizeF(9.75);
@@ -99,7 +94,7 @@ void FrmEasyDate::buildTopStrip()
 
     m_okButton = new QPushButton(QStringLiteral("확인(&O)"), this);
     m_okButton->setObjectName(QStringLiteral("cmdOK"));
-    m_okButton->setGeometry(twipsRect(3780, 75, 1005, 420));
+    m_okButton->setGeometry(Twips::toPixelRect(3780, 75, 1005, 420));
     m_okButton->setFocusPolicy(Qt::TabFocus);
     m_okButton->setAutoDefault(false);
     connect(m_okButton, &QPushButton::clicked, this, [this] {
@@ -132,7 +127,7 @@ void FrmEasyDate::buildRows()
         label->setObjectName(QStringLiteral("Label1_%1").arg(labelIndex++));
         label->setFont(labelFont);
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(twipsRect(45, row.top, 420, 375));
+        label->setGeometry(Twips::toPixelRect(45, row.top, 420, 375));
         for (int k = 0; k < row.shortcutCount; ++k) {
             const int index = row.firstShortcut + k;
             auto* button = new QPushButton(QString::fromUtf8(kShortcutCaptions[index]), this);
@@ -142,9 +137,9 @@ void FrmEasyDate::buildRows()
             button->setAutoDefault(false);
             // The half-years fill the row in two wide buttons.
             if (row.shortcutCount == 2)
-                button->setGeometry(twipsRect(k == 0 ? 495 : 2655, row.top, 2130, 375));
+                button->setGeometry(Twips::toPixelRect(k == 0 ? 495 : 2655, row.top, 2130, 375));
             else
-                button->setGeometry(twipsRect(kShortcutLefts[k], row.top, 1050, 375));
+                button->setGeometry(Twips::toPixelRect(kShortcutLefts[k], row.top, 1050, 375));
             connect(button, &QPushButton::clicked, this, [this, index] { applyShortcut(index); });
             m_shortcuts[index] = button;
         }
@@ -157,7 +152,7 @@ void FrmEasyDate::buildRows()
             button->setFont(buttonFont);
             button->setFocusPolicy(Qt::TabFocus);
             button->setAutoDefault(false);
-            button->setGeometry(twipsRect(k == 0 ? 4815 : 5355, row.top, 510, 375));
+            button->setGeometry(Twips::toPixelRect(k == 0 ? 4815 : 5355, row.top, 510, 375));
             connect(button, &QPushButton::clicked, this, [this, index] { applyShift(index); });
             m_shifts[index] = button;
         }

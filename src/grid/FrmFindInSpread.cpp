@@ -21,11 +21,6 @@ struct Kept {
 };
 Kept g_kept;
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
-
 }  // namespace
 
 FrmFindInSpread::FrmFindInSpread(QWidget* parent) : QDialog(parent)
@@ -37,34 +32,34 @@ FrmFindInSpread::FrmFindInSpread(QWidget* parent) : QDialog(parent)
 
     auto* label0 = new QLabel(QStringLiteral("찾을 내용(&F):"), this);
     label0->setObjectName(QStringLiteral("Label1_0"));
-    label0->setGeometry(twipsRect(180, 180, 1140, 195));
+    label0->setGeometry(Twips::toPixelRect(180, 180, 1140, 195));
     m_txtFindWd = new QLineEdit(this);
     m_txtFindWd->setObjectName(QStringLiteral("txtFindWd"));
-    m_txtFindWd->setGeometry(twipsRect(1395, 135, 3300, 330));
+    m_txtFindWd->setGeometry(Twips::toPixelRect(1395, 135, 3300, 330));
     m_txtFindWd->installEventFilter(this);
     label0->setBuddy(m_txtFindWd);
 
     auto* label1 = new QLabel(QStringLiteral("검색 방향(&D):"), this);
     label1->setObjectName(QStringLiteral("Label1_1"));
-    label1->setGeometry(twipsRect(180, 585, 1140, 195));
+    label1->setGeometry(Twips::toPixelRect(180, 585, 1140, 195));
     m_cboFindDir = new QComboBox(this);
     m_cboFindDir->setObjectName(QStringLiteral("cboFindDir"));
     m_cboFindDir->addItems({QStringLiteral("행(가로방향)"), QStringLiteral("열(세로방향)")});
-    m_cboFindDir->setGeometry(twipsRect(1395, 540, 1770, 300));
+    m_cboFindDir->setGeometry(Twips::toPixelRect(1395, 540, 1770, 300));
     label1->setBuddy(m_cboFindDir);
 
     m_chkSameAll = new QCheckBox(QStringLiteral("완전일치(&A)"), this);
     m_chkSameAll->setObjectName(QStringLiteral("chkSameAll"));
-    m_chkSameAll->setGeometry(twipsRect(3330, 585, 1320, 240));
+    m_chkSameAll->setGeometry(Twips::toPixelRect(3330, 585, 1320, 240));
 
     m_cmdFind = new QPushButton(QStringLiteral("다음 찾기(&N)"), this);
     m_cmdFind->setObjectName(QStringLiteral("cmdFind"));
-    m_cmdFind->setGeometry(twipsRect(2160, 1035, 1230, 420));
+    m_cmdFind->setGeometry(Twips::toPixelRect(2160, 1035, 1230, 420));
     m_cmdFind->setDefault(true);
     m_cmdFind->setAutoDefault(true);
     m_cmdClose = new QPushButton(QStringLiteral("닫기(&C)"), this);
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    m_cmdClose->setGeometry(twipsRect(3465, 1035, 1230, 420));
+    m_cmdClose->setGeometry(Twips::toPixelRect(3465, 1035, 1230, 420));
     m_cmdClose->setAutoDefault(false);
     connect(m_cmdFind, &QPushButton::clicked, this, &FrmFindInSpread::cmdFind_Click);
     // Esc and the close box reject the dialog, as cmdClose does.
