@@ -1,7 +1,8 @@
 # equip_subsystem(<name> [DEPS <targets>...])
 # One static library per source folder, built from every .cpp/.h in it (and its subfolders).
 # Sources are found with CONFIGURE_DEPENDS, so adding a file needs no edit here.
-# Dependencies that are not built (yet) are skipped, so lower folders may still be empty.
+# Each dependency must be a library made before this one (a lower folder) or an imported target
+# ("Qt6::Widgets"): any other name is a configure error, so a misspelt or upper library cannot slip in.
 function(equip_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -32,9 +33,10 @@ function(equip_subsystem name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep} OR dep MATCHES "::")
-      target_link_libraries(${name} PUBLIC ${dep})
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${name}: dependency '${dep}' is not a library made before it")
     endif()
+    target_link_libraries(${name} PUBLIC ${dep})
   endforeach()
 endfunction()
 

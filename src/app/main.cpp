@@ -22,12 +22,12 @@
 #include "core/ProgramFolder.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
-#include "shell/AppFonts.h"
+#include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
-#include "shell/QtMessageService.h"
+#include "ui/QtMessageService.h"
 #include "shell/frmMain.h"
-#include "shell/SingleInstance.h"
-#include "shell/cFpPreview.h"
+#include "ui/SingleInstance.h"
+#include "ui/cFpPreview.h"
 #include "shell/modMain.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "controls/DUControlColours.h"
 #include "core/AppError.h"
 #include "core/DUTextFormat.h"
-#include "shell/KeyCodes.h"
-#include "shell/Twips.h"
+#include "ui/KeyCodes.h"
+#include "ui/Twips.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "shell/KeyInjection.h"
+#include "ui/KeyInjection.h"
 
 namespace {
 

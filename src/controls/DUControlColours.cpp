@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace DUControlColours {
 

@@ -10,8 +10,8 @@
 #include "controls/EasyDateRules.h"
 #include "controls/FrmEasyDate.h"
 #include "core/Clock.h"
-#include "shell/DialogService.h"
-#include "shell/Twips.h"
+#include "ui/DialogService.h"
+#include "ui/Twips.h"
 
 namespace {
 constexpr int kAdvanceWidth = 240;  // twips

@@ -14,9 +14,9 @@
 #include "core/DUTextFormat.h"
 #include "core/MduETC.h"
 #include "core/modMsgBox.h"
-#include "shell/ImeMode.h"
-#include "shell/KeyCodes.h"
-#include "shell/Twips.h"
+#include "ui/ImeMode.h"
+#include "ui/KeyCodes.h"
+#include "ui/Twips.h"
 
 namespace {
 

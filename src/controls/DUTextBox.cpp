@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 
 #include "controls/DUText.h"
-#include "shell/KeyCodes.h"
+#include "ui/KeyCodes.h"
 
 namespace DUTextKeys {
 

@@ -1,6 +1,6 @@
 #include "controls/DateEntryGroup.h"
 
-#include "shell/KeyCodes.h"
+#include "ui/KeyCodes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,9 +12,9 @@
 #include "controls/DateText.h"
 #include "controls/FrmCalendar.h"
 #include "core/Clock.h"
-#include "shell/DialogService.h"
-#include "shell/KeyInjection.h"
-#include "shell/Twips.h"
+#include "ui/DialogService.h"
+#include "ui/KeyInjection.h"
+#include "ui/Twips.h"
 
 namespace {
 

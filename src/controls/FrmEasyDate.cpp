@@ -8,7 +8,7 @@
 #include "controls/DateText.h"
 #include "controls/EasyDateRules.h"
 #include "core/Clock.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/modMsgBox.h"
 #include "grid/SpreadGrid.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace {
 

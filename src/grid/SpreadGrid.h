@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/SpreadCellAccess.h"
+#include "ui/SpreadCellAccess.h"
 #include <QColor>
 #include <QHash>
 #include <QTableView>

@@ -9,7 +9,7 @@
 #include "grid/SpreadDelegate.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadHeaderView.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 int SpreadGrid::keyCode(int qtKey)
 {

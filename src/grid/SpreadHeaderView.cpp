@@ -6,7 +6,7 @@
 #include <set>
 
 #include "grid/SpreadModel.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 SpreadHeaderView::SpreadHeaderView(SpreadModel* model, QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent), m_model(model)

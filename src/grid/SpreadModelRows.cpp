@@ -7,7 +7,7 @@
 
 #include "grid/SpreadModel.h"
 #include "grid/SpreadRowSource.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 template <class Map>
 Map SpreadModel::shiftedKeys(const Map& map, const std::function<bool(int& col, int& row)>& move)

@@ -9,7 +9,7 @@
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
 #include "grid/SpreadGrid.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "grid/PrivateProfile.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modFormIni.h"
-#include "shell/DialogService.h"
-#include "shell/modWinApi.h"
+#include "ui/DialogService.h"
+#include "ui/modWinApi.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "core/Base64Text.h"
-#include "shell/SecretStore.h"
+#include "ui/SecretStore.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
-#include "shell/FormStyle.h"
-#include "shell/ProcessLauncher.h"
-#include "shell/Twips.h"
+#include "ui/FormStyle.h"
+#include "ui/ProcessLauncher.h"
+#include "ui/Twips.h"
 
 frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

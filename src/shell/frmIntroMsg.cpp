@@ -8,7 +8,7 @@
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 frmIntroMsg::frmIntroMsg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

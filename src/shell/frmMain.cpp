@@ -27,13 +27,13 @@
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
 #include "shell/ChildWindowRegistry.h"
-#include "shell/DialogService.h"
-#include "shell/FrmProgress.h"
+#include "ui/DialogService.h"
+#include "ui/FrmProgress.h"
 #include "shell/MaintenanceServices.h"
-#include "shell/SSPanel.h"
-#include "shell/Twips.h"
+#include "ui/SSPanel.h"
+#include "ui/Twips.h"
 #include "shell/frmAbout.h"
-#include "shell/modBasic.h"
+#include "ui/modBasic.h"
 #include "shell/modMain.h"
 
 namespace {

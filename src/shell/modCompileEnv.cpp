@@ -14,9 +14,9 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
-#include "shell/DialogService.h"
-#include "shell/GuardedStep.h"
-#include "shell/Twips.h"
+#include "ui/DialogService.h"
+#include "ui/GuardedStep.h"
+#include "ui/Twips.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
 #include "shell/FrmLogin.h"
-#include "shell/GuardedStep.h"
+#include "ui/GuardedStep.h"
 #include "shell/NetDrive.h"
-#include "shell/ProcessLauncher.h"
-#include "shell/SingleInstance.h"
-#include "shell/cFpPreview.h"
+#include "ui/ProcessLauncher.h"
+#include "ui/SingleInstance.h"
+#include "ui/cFpPreview.h"
 
 #include <sqlite3.h>
 

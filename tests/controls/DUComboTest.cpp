@@ -10,7 +10,7 @@
 #include "controls/ControlPropertyStore.h"
 #include "controls/DUCombo.h"
 #include "core/AppError.h"
-#include "shell/ControlText.h"
+#include "ui/ControlText.h"
 
 namespace {
 

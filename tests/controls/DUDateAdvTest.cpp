@@ -13,8 +13,8 @@
 #include "controls/DateText.h"
 #include "controls/FrmCalendar.h"
 #include "controls/duDate.h"
-#include "shell/DialogService.h"
-#include "shell/Twips.h"
+#include "ui/DialogService.h"
+#include "ui/Twips.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "controls/DateText.h"
 #include "controls/EasyDateRules.h"
 #include "controls/FrmEasyDate.h"
-#include "shell/DialogService.h"
+#include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {

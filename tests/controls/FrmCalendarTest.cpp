@@ -6,7 +6,7 @@
 
 #include "controls/FrmCalendar.h"
 #include "core/Clock.h"
-#include "shell/DialogService.h"
+#include "ui/DialogService.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "controls/DateText.h"
 #include "controls/FrmEasyDate.h"
 #include "core/Clock.h"
-#include "shell/DialogService.h"
-#include "shell/Twips.h"
+#include "ui/DialogService.h"
+#include "ui/Twips.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {

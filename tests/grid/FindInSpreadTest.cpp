@@ -8,7 +8,7 @@
 #include "grid/FrmFindInSpread.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
-#include "shell/DialogService.h"
+#include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
-#include "shell/SpreadCellAccess.h"
+#include "ui/SpreadCellAccess.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "grid/PrivateProfile.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modFormIni.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 

@@ -12,9 +12,9 @@
 #include "grid/SpreadGrid.h"
 #include "grid/modFormIni.h"
 #include "grid/modSpread60.h"
-#include "shell/SpreadCellAccess.h"
-#include "shell/modWinApi.h"
-#include "shell/DialogService.h"
+#include "ui/SpreadCellAccess.h"
+#include "ui/modWinApi.h"
+#include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 

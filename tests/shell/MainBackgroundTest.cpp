@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/SettingsStore.h"
-#include "shell/DialogService.h"
-#include "shell/Twips.h"
+#include "ui/DialogService.h"
+#include "ui/Twips.h"
 #include "shell/modCompileEnv.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"

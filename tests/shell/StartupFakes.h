@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shell/NetDrive.h"
-#include "shell/ProcessLauncher.h"
-#include "shell/SecretStore.h"
+#include "ui/ProcessLauncher.h"
+#include "ui/SecretStore.h"
 
 /// Records every program start; runs an optional action in place of the program.
 class FakeProcessLauncher final : public ProcessLauncher {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/SettingsStore.h"
-#include "shell/AppFonts.h"
-#include "shell/DialogService.h"
+#include "ui/AppFonts.h"
+#include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {

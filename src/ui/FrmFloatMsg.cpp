@@ -1,0 +1,141 @@
+#include "ui/FrmFloatMsg.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "ui/Twips.h"
+
+namespace {
+QPointer<FrmFloatMsg>& loaded()
+{
+    static QPointer<FrmFloatMsg> window;
+    return window;
+}
+}  // namespace
+
+FrmFloatMsg::FrmFloatMsg(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool)
+    , m_lblMsg(new QLabel(QStringLiteral("메시지"), this))
+    , m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("FrmFloatMsg"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(Twips::toPixelsX(6390), Twips::toPixelsY(765));
+
+    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    m_lblMsg->setGeometry(Twips::toPixelsX(105), Twips::toPixelsY(255), Twips::toPixelsX(6180), Twips::toPixelsY(285));
+    m_lblMsg->setAlignment(Qt::AlignCenter);
+    m_lblMsg->setAttribute(Qt::WA_TranslucentBackground);
+    // A click on the label counts as a click on the window.
+    m_lblMsg->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette pal = m_lblMsg->palette();
+    pal.setColor(QPalette::WindowText, colorFromBgr(0x00400000));
+    m_lblMsg->setPalette(pal);
+    QFont font(QStringLiteral("굴림"));
+    font.setPointSize(12);
+    font.setBold(true);
+    m_lblMsg->setFont(font);
+
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setSingleShot(true);
+    m_timer->stop();
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_timer->stop();
+        accept();
+    });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+FrmFloatMsg::~FrmFloatMsg()
+{
+    m_timer->stop();
+}
+
+void FrmFloatMsg::InitForm(const QString& strMsg, int lDelay, quint32)
+{
+    m_lblMsg->setText(strMsg);
+    if (lDelay > 0) {
+        m_timer->setInterval(lDelay);
+        m_timer->start();
+    }
+}
+
+void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool modal)
+{
+    if (loaded())
+        loaded()->accept();
+    auto* window = new FrmFloatMsg;
+    loaded() = window;
+    window->InitForm(strMsg, lDelay);
+    // Without a running timer nothing closes the window (no click, no key): a modal show would never
+    // return, so such a message is shown modelessly.
+    if (modal && lDelay > 0) {
+        window->exec();
+    } else {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        window->show();
+    }
+}
+
+FrmFloatMsg* FrmFloatMsg::current()
+{
+    return loaded().data();
+}
+
+void FrmFloatMsg::unloadIfRunning()
+{
+    if (m_timer->isActive()) {
+        m_timer->stop();
+        accept();
+    }
+}
+
+void FrmFloatMsg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter closes while the timer runs; every other key, Escape included, does nothing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        unloadIfRunning();
+    event->accept();
+}
+
+void FrmFloatMsg::mousePressEvent(QMouseEvent* event)
+{
+    unloadIfRunning();
+    event->accept();
+}
+
+void FrmFloatMsg::reject()
+{
+    // Escape must not close the message; closing by the timer, a click or Enter goes through done().
+}
+
+void FrmFloatMsg::done(int result)
+{
+    m_timer->stop();
+    QDialog::done(result);
+}
+
+void FrmFloatMsg::paintEvent(QPaintEvent*)
+{
+    // A light-blue bar with a bevelled darker-blue frame.
+    QPainter p(this);
+    const QRect r = rect();
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    fill.setColorAt(0.0, QColor(0xE6, 0xF2, 0xFF));
+    fill.setColorAt(1.0, QColor(0xB9, 0xD9, 0xF7));
+    p.fillRect(r, fill);
+    const QColor light(0x9C, 0xC3, 0xEE);
+    const QColor dark(0x1F, 0x4E, 0x96);
+    for (int i = 0; i < 3; ++i) {
+        const QRect f = r.adjusted(i, i, -1 - i, -1 - i);
+        p.setPen(i == 1 ? light : dark);
+        p.drawRect(f);
+    }
+}

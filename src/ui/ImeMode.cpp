@@ -1,0 +1,58 @@
+#include "ui/ImeMode.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+constexpr char kModeProperty[] = "IMEMode";
+constexpr Qt::InputMethodHints kLatinHints = Qt::ImhPreferLatin;
+
+}  // namespace
+
+void SetImeMode(QWidget* control, ImeMode mode)
+{
+    if (!control)
+        return;
+    const bool wasDisabled = ImeModeOf(control) == ImeMode::Disable;
+    control->setProperty(kModeProperty, int(mode));
+    Qt::InputMethodHints hints = control->inputMethodHints() & ~kLatinHints;
+    switch (mode) {
+    case ImeMode::Off:
+    case ImeMode::Alpha:
+        hints |= kLatinHints;
+        break;
+    case ImeMode::Disable:
+        break;
+    case ImeMode::NoControl:
+    case ImeMode::On:
+    case ImeMode::HangulFull:
+    case ImeMode::Hangul:
+        break;
+    }
+    control->setInputMethodHints(hints);
+    // Only a control that this mode turned off gets its input method back.
+    if (mode == ImeMode::Disable)
+        control->setAttribute(Qt::WA_InputMethodEnabled, false);
+    else if (wasDisabled)
+        control->setAttribute(Qt::WA_InputMethodEnabled, true);
+    if (control->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImHints | Qt::ImEnabled);
+}
+
+std::optional<ImeMode> ImeModeOf(const QWidget* control)
+{
+    if (!control)
+        return std::nullopt;
+    const QVariant value = control->property(kModeProperty);
+    if (!value.isValid())
+        return std::nullopt;
+    return static_cast<ImeMode>(value.toInt());
+}
+
+void SetHangulMode(bool hangul, QWidget* control)
+{
+    SetImeMode(control, hangul ? ImeMode::Hangul : ImeMode::Alpha);
+}
