@@ -10,6 +10,7 @@ PACKAGES=(
   libxlsxwriter-dev libmariadb-dev libarchive-dev libssl-dev
   qtkeychain-qt6-dev
   fonts-nanum fonts-nanum-coding
+  poppler-utils
   xvfb xauth
 )
 BACKPORT_PACKAGES=(libsqlcipher-dev)

@@ -22,6 +22,7 @@
 #include "core/ProgramFolder.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "grid/print/SpreadFpPreview.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
 #include "ui/QtMessageService.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv)
 
     QtMessageService messages;
     setMessageService(&messages);
+    // The start-up makes the grid-printing object through this factory.
+    SpreadFpPreview::install();
 
     // After a successful login the main window owns the run; its release closes the database.
     setMainWindowLauncher([] {
