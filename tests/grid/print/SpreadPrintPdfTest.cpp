@@ -234,15 +234,44 @@ TEST_F(SpreadPrintPdfTest, WideSheetRunsDownThenAcross)
     EXPECT_TRUE(hasWord(pdf.words(3), QStringLiteral("17")));
 }
 
-TEST_F(SpreadPrintPdfTest, FitToPagePutsTheWholeSheetOnOnePage)
+TEST_F(SpreadPrintPdfTest, FitToPagePutsTheWholeSheetOnOnePageOnTheSideThatShowsItLarger)
 {
-    fill(grid, 200, 30);
-    props().PrintScalingMethod = 1;
+    struct Case {
+        const char* name;
+        int rows, cols;
+        int orientation;
+    };
+    const Case cases[] = {{"long list", 200, 30, 1}, {"wide table", 10, 40, 2}};
+    for (const Case& c : cases) {
+        fill(grid, c.rows, c.cols);
+        props().PrintScalingMethod = 1;
+        props().PrintOrientation = 1;
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        EXPECT_EQ(c.orientation, layout.orientation) << c.name;
+        EXPECT_LT(layout.scale, 1.0) << c.name;
+        const PrintedPdf pdf = print();
+        ASSERT_EQ(1, pdf.pageCount()) << c.name;
+        const QString text = pdf.pageText(1);
+        EXPECT_TRUE(text.contains(QStringLiteral("r1c1"))) << c.name;
+        EXPECT_TRUE(text.contains(QStringLiteral("r%1c%2").arg(c.rows).arg(c.cols))) << c.name;
+    }
+}
+
+TEST_F(SpreadPrintPdfTest, LandscapePrintsOnPaperOnItsSide)
+{
+    fill(grid, 60, 3);
+    props().PrintOrientation = 2;
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+    EXPECT_GT(layout.paper.width(), layout.paper.height());
     const PrintedPdf pdf = print();
-    ASSERT_EQ(1, pdf.pageCount());
-    const QString text = pdf.pageText(1);
-    EXPECT_TRUE(text.contains(QStringLiteral("r1c1")));
-    EXPECT_TRUE(text.contains(QStringLiteral("r200c30")));
+    EXPECT_EQ(layout.pageCount(), pdf.pageCount());
+    // A word near the right edge of a landscape sheet lies beyond the width of the upright sheet.
+    props().PrintHeader = QStringLiteral("/rEDGE/n");
+    double right = 0;
+    for (const PrintedPdf::Word& w : print().words(1))
+        if (w.text == QLatin1String("EDGE"))
+            right = w.right;
+    EXPECT_GT(right, QPageSize(QPageSize::A4).size(QPageSize::Point).width());
 }
 
 TEST_F(SpreadPrintPdfTest, HeaderOptionsLeaveOutColumnAndRowHeaders)
