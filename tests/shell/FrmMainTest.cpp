@@ -345,6 +345,18 @@ TEST_F(FrmMainGestureTest, MovementsWithoutAKindAreDeletedToo)
     EXPECT_EQ(QStringList{QStringLiteral("자료를 삭제하였습니다.")}, testMessages().floatTexts());
 }
 
+// The movement query fails: its message shows, and nothing is asked or deleted.
+TEST_F(FrmMainGestureTest, FailedQueryShowsItsMessageAndAsksNothing)
+{
+    move(small, "입고");
+    DBExecute(QStringLiteral("ALTER TABLE product RENAME TO product_gone"));
+    testMessages().clear();
+    window->UserPanelGesture(3);
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\rSELECT ")));
+    EXPECT_EQ(1, moves(small));
+}
+
 TEST(FrmAboutTest, CaptionLabelsAndKeys)
 {
     TestProgramFolder folder;
