@@ -327,3 +327,23 @@ TEST(ucTLGraphTest, PrintingPutsEveryPageOnThePrinter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrmTLGraphTest, APrinterThatCannotStartIsReportedAndPrintsNothing)
+{
+    CurrentPrinter::setFactory([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);  // no file to write to: the printer cannot start
+        return printer;
+    });
+    auto w = open();
+    fill(*w, 3);
+    QTest::keyClick(child<QLineEdit>(*w, "txtTitle"), Qt::Key_F7);
+    CurrentPrinter::setFactory({});
+    EXPECT_EQ(QStringList{QStringLiteral("Error 482 (Printer error) in procedure btnPrint_Click of Form FrmTLGraph")},
+              testMessages().boxTexts());
+    EXPECT_TRUE(w->isVisible());
+}
+
+}  // namespace
