@@ -16,11 +16,6 @@ const QString kTableCount =
 
 }  // namespace
 
-bool DBTableExists(const QString& table)
-{
-    return DBGetValue(kTableCount, {table}).toLongLong() > 0;
-}
-
 QStringList DBColumnNames(const QString& table)
 {
     Recordset rs;

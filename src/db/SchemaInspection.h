@@ -5,12 +5,8 @@
 /// What the main database holds: its tables, their columns and its indexes, read from the engine's own
 /// catalogue. Names compare without regard to case, as the engine compares them.
 
-/// True when the open database has a table of that name. Shows nothing; throws AppError on failure
-/// (no connection, a lock held past the busy time-out).
-bool DBTableExists(const QString& table);
-
-/// The names of a table's columns in their order; empty for a table that does not exist. Throws
-/// AppError on failure.
+/// The names of a table's columns in their order; empty for a table that does not exist. Shows
+/// nothing; throws AppError on failure (no connection, a lock held past the busy time-out).
 QStringList DBColumnNames(const QString& table);
 
 /// The names of every index of the open database (the engine's own automatic indexes left out).

@@ -50,7 +50,8 @@ struct sqlite3;
 ///   DBPatch (db/modMain_dbPatch.h)  the failing step's box                 returns false
 ///   CreateNewDatabase (db/modSchema.h)  nothing                            removes the file, throws AppError
 ///   FindSchemaGap, CloseSchemaGap (db/SchemaSync.h)  nothing               throw AppError
-///   DBTableExists, DatabaseFileHasTable (db/SchemaInspection.h)  nothing   throw AppError / return false
+///   DBColumnNames, DBIndexNames (db/SchemaInspection.h)  nothing          throw AppError
+///   DatabaseFileHasTable            nothing                                returns false
 
 /// The connection was opened read-only (set by DBConnect).
 extern bool g_bDBReadOnly;

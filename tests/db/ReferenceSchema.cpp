@@ -4,7 +4,8 @@ namespace ReferenceSchema {
 
 QStringList tableNames()
 {
-    return {QStringLiteral("options"), QStringLiteral("office"), QStringLiteral("local_user"), QStringLiteral("product_log"), QStringLiteral("house"), QStringLiteral("bill_detail"), QStringLiteral("product_real")};
+    return {QStringLiteral("options"),     QStringLiteral("office"), QStringLiteral("local_user"), QStringLiteral("product_log"),
+            QStringLiteral("house"),       QStringLiteral("bill_detail"), QStringLiteral("product_real")};
 }
 
 QStringList statements()
