@@ -329,7 +329,7 @@ private:
     bool m_spansPending = false;
     bool m_programResize = false;
     bool m_frozenSync = false;   // the grid itself is sizing the frozen part's columns
-    bool m_scrollSnap = false;   // a horizontal scroll is being moved onto a column edge
+    bool m_scrollSnap = false;   // the grid itself is moving the horizontal scroll: no snapping to a column edge
     bool m_rowHeadersShow = true;
     bool m_rowHeaderColHidden = false;
     bool m_editChanged = false;

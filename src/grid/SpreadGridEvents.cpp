@@ -452,9 +452,18 @@ void SpreadGrid::updateGeometries()
     m_header->setFixedHeight(m_header->sizeHint().height());
     if (!m_colWidth.contains(0))
         verticalHeader()->setMinimumWidth(verticalHeader()->fontMetrics().horizontalAdvance(m_model->text(0, 0)) + 10);
+    // With frozen columns the view's own scroll range may hold the scroll position back for a moment; the
+    // position comes back once the range that fits the frozen part is set.
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    m_scrollSnap = true;
     QTableView::updateGeometries();
-    if (hasFrozenPart())
-        horizontalScrollBar()->setRange(0, frozenScrollMax());
+    m_scrollSnap = false;
+    if (hasFrozenPart()) {
+        bar->setRange(0, frozenScrollMax());
+        if (bar->value() != before)
+            bar->setValue(frozenScrollStop(std::min(before, bar->maximum()), false));
+    }
     updateFrozen();
 }
 

@@ -196,4 +196,27 @@ TEST_F(FrozenColumnsTest, ScrollingShowsWholeColumnsBesideTheFrozenPart)
     EXPECT_EQ(2, beside());
 }
 
+TEST_F(FrozenColumnsTest, HidingTheRowNumbersKeepsTheScrolledColumns)
+{
+    // Hiding the row headers widens the room beside the frozen part; a scrolled grid keeps its place, as
+    // far as the wider room lets it.
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        hbar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        for (int i = 0; i < step; ++i)
+            hbar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        const int before = hbar()->value();
+        grid.setCol(0);
+        grid.setColHidden(true);
+        QApplication::processEvents();
+        EXPECT_EQ(std::min(before, hbar()->maximum()), hbar()->value());
+        expectWholeColumnBesideFrozen();
+        EXPECT_EQ(grid.viewport()->geometry().left(), frozen()->geometry().left());
+        grid.setColHidden(false);
+        QApplication::processEvents();
+        EXPECT_EQ(std::min(before, hbar()->maximum()), hbar()->value());
+        EXPECT_EQ(grid.viewport()->geometry().left(), frozen()->geometry().left());
+    }
+}
+
 }  // namespace
