@@ -9,11 +9,17 @@
 
 #include "grid/SpreadDelegate.h"
 #include "grid/SpreadHeaderView.h"
+#include "grid/export/SpreadXlsxWriter.h"
 #include "ui/Twips.h"
 
 namespace {
 
 SpreadExcelWriter* g_excelWriter = nullptr;
+
+SpreadExcelWriter& excelWriter()
+{
+    return g_excelWriter ? *g_excelWriter : SpreadXlsxWriter::instance();
+}
 
 // Paints the corner cell above the row headers: header shading and the text of cell (0, 0).
 class CornerPainter : public QObject {
@@ -429,12 +435,12 @@ void SpreadGrid::setExcelWriter(SpreadExcelWriter* writer)
 
 bool SpreadGrid::ExportToExcel(const QString& file, const QString& sheetName, const QString& logFile)
 {
-    return g_excelWriter && g_excelWriter->exportSheet(*this, file, sheetName, logFile);
+    return excelWriter().exportSheet(*this, file, sheetName, logFile);
 }
 
 bool SpreadGrid::ExportExcelBook(const QString& file, const QString& logFile)
 {
-    return g_excelWriter && g_excelWriter->exportBook(*this, file, logFile);
+    return excelWriter().exportBook(*this, file, logFile);
 }
 
 // --- units ---------------------------------------------------------------------------------------------------------

@@ -15,7 +15,8 @@ class SpreadRowHeaderView;
 class SpreadRowSource;
 class SpreadGrid;
 
-/// Writes a grid to an Excel file; installed by the export layer (the grid itself writes no files).
+/// Writes a grid to an Excel file. The grid writes through the .xlsx writer of its export layer unless
+/// another writer is installed (tests install fakes).
 class SpreadExcelWriter {
 public:
     virtual ~SpreadExcelWriter() = default;
@@ -231,10 +232,12 @@ public:
     int SelBlockRow2() const;
 
     // Export seam ---------------------------------------------------------------------------------------
-    /// Installs the writer the export layer provides (not owned); nullptr removes it.
+    /// Installs another writer (not owned); nullptr returns to the .xlsx writer.
     static void setExcelWriter(SpreadExcelWriter* writer);
-    /// False when no writer is installed or it fails.
+    /// Writes the grid's one sheet, named sheetName, into file and a line into logFile; false when the
+    /// writer fails.
     bool ExportToExcel(const QString& file, const QString& sheetName, const QString& logFile);
+    /// Writes the grid's book (its one sheet) into file and a line into logFile; false when the writer fails.
     bool ExportExcelBook(const QString& file, const QString& logFile);
 
     SpreadHeaderView* columnHeader() const { return m_header; }
