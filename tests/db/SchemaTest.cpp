@@ -35,21 +35,22 @@ void runOn(sqlite3* db, const QString& sql)
 }
 
 /// A file as an installation holds it at a schema version. Version 3: made by the program before the
-/// goods and movement tables were declared (the reference tables only). Versions 0 to 2: made by the
-/// earlier system, which had the goods table of that version (the declared one without the columns
-/// later versions added), and the cost-record and site tables that the version steps alter.
+/// goods, movement and master tables were declared (the reference tables only). Versions 0 to 2: made
+/// by the earlier system, which had the goods and site tables of that version (the declared ones
+/// without the columns later versions added), and the cost-record table that a version step alters.
 void makeFileOfVersion(const QString& path, int version)
 {
     sqlite3* db = SqliteSupport::openConnection(path, QString(), false, true, 1000);
     for (const QString& sql : ReferenceSchema::statements())
         runOn(db, sql);
     if (version < 3) {
-        const TableDef* product = SchemaRegistry::find(QStringLiteral("product"));
-        runOn(db, product->createSql(version));
-        for (const BuiltInRow& row : product->builtInRows)
-            runOn(db, product->insertBuiltInSql(row));
+        for (const char* name : {"product", "site"}) {
+            const TableDef* table = SchemaRegistry::find(QString::fromLatin1(name));
+            runOn(db, table->createSql(version));
+            for (const BuiltInRow& row : table->builtInRows)
+                runOn(db, table->insertBuiltInSql(row));
+        }
         runOn(db, QStringLiteral("CREATE TABLE product_info (pinfo_code INTEGER PRIMARY KEY AUTOINCREMENT, pinfo_name TEXT)"));
-        runOn(db, QStringLiteral("CREATE TABLE site (site_code INTEGER PRIMARY KEY AUTOINCREMENT, site_name TEXT)"));
     }
     runOn(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('dbver', '") + QString::number(version)
                   + QStringLiteral("')"));
