@@ -25,6 +25,7 @@
 #include "goods/repo/GoodsTables.h"
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
+#include "masters/windows/frmZipcode.h"
 #include "movements/repo/MovementsTables.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
 
     QtMessageService messages;
     setMessageService(&messages);
+    RegisterZipCodeWindow();
 
     // After a successful login the main window owns the run; its release closes the database.
     setMainWindowLauncher([] {
