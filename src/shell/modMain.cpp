@@ -105,7 +105,7 @@ bool ownEnvironmentCheck(const QString& databaseFile, const QString& tableName)
         return false;
     sqlite3* db = nullptr;
     try {
-        db = SqliteSupport::openConnection(databaseFile, ConfiguredDBPassword(), true, false, DBBusyTimeout());
+        db = SqliteSupport::openConnection(databaseFile, ConfiguredDBPassword(), true, false, DBConnectTimeout());
         SqliteSupport::Statement probe(
             db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
             {tableName});
