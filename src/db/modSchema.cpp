@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -45,6 +46,19 @@ void fillDatabase(sqlite3* db, const FirstUser& firstUser)
                       firstUser.name.isEmpty() ? firstUser.loginId : firstUser.name, 1, 1});
     }
     SqliteSupport::exec(db, QStringLiteral("COMMIT"));
+}
+
+/// The temporary file was made readable by its owner only; the database gets the permissions the
+/// engine gives a file it makes (read for all, write for the owner, less what the user's mask takes).
+void shareLikeANewFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(path).constData(), 0644 & ~mask);
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 /// Makes a rename in the folder durable.
@@ -95,6 +109,7 @@ void CreateNewDatabase(const QString& path, const QString& databasePassword, con
         removeTemporary();
         throw SqliteSupport::engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     }
+    shareLikeANewFile(temporary);
     // The rename never replaces a file that appeared in the meantime.
     if (!QFile::rename(temporary, path)) {
         removeTemporary();

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,14 @@ TEST(NewDatabaseFile, CompleteCreationLeavesOnlyTheDatabase)
     const QString file = dir.filePath(QStringLiteral("dbMain.mdb"));
     ASSERT_NO_THROW(CreateNewDatabase(file, QStringLiteral("pw")));
     EXPECT_EQ(QStringList{QStringLiteral("dbMain.mdb")}, filesIn(dir.path()));
+
+    // The permissions of a file the engine makes itself, not those of a private temporary file:
+    // the other PCs' users of a shared folder read it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat made {};
+    ASSERT_EQ(0, ::stat(QFile::encodeName(file).constData(), &made));
+    EXPECT_EQ(mode_t(0644 & ~mask), made.st_mode & 0777);
 }
 
 }  // namespace
