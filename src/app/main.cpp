@@ -25,6 +25,10 @@
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "goods/repo/GoodsTables.h"
+#include "masters/repo/MastersTables.h"
+#include "masters/repo/UserRepo.h"
+#include "movements/repo/MovementsTables.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
 #include "ui/QtMessageService.h"
@@ -83,7 +87,7 @@ int createDatabase(const QStringList& args)
     try {
         const QString password = given ? *given : generatedPassword();
         QDir().mkpath(ProgramFolder::dbsFolder());
-        CreateNewDatabase(file, ConfiguredDBPassword(), FirstUser{loginId, HashPassword(password), QString()});
+        CreateNewDatabase(file, ConfiguredDBPassword(), {UserRepo::firstUserInsert(FirstUser{loginId, HashPassword(password), QString()})});
         std::printf("create-database: made %s\n", qUtf8Printable(file));
         std::printf("create-database: first user %s\n", qUtf8Printable(loginId));
         if (!given) {
@@ -112,6 +116,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("EquipCenter"));
     QCoreApplication::setApplicationVersion(QStringLiteral(EQUIP_VERSION_TEXT));
     AppFonts::install();
+
+    // The tables of every subsystem, before a database is made or opened.
+    RegisterMastersTables();
+    RegisterGoodsTables();
+    RegisterMovementsTables();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

@@ -14,37 +14,32 @@
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
-#include "db/SchemaTables.h"
+#include "db/SchemaRegistry.h"
 #include "db/SqliteSupport.h"
-#include "db/modMain_dbPatch.h"
 
 namespace {
 
-void runStatement(sqlite3* db, const QString& sql, const QVariantList& values)
+void runStatement(sqlite3* db, const QString& sql, const QVariantList& values = {})
 {
     SqliteSupport::Statement statement(db, sql, values);
     while (statement.step()) {
     }
 }
 
-void fillDatabase(sqlite3* db, const FirstUser& firstUser)
+void fillDatabase(sqlite3* db, const std::vector<BoundStatement>& firstRows)
 {
     SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    for (const SchemaTable& table : SchemaTables()) {
-        SqliteSupport::exec(db, QString::fromUtf8(table.createSql));
-        for (const char* row : table.builtInRows)
-            SqliteSupport::exec(db, QString::fromUtf8(row));
+    for (const TableDef& table : SchemaRegistry::tables()) {
+        runStatement(db, table.createSql());
+        for (const IndexDef& index : table.indexes)
+            runStatement(db, table.createIndexSql(index));
+        for (const BuiltInRow& row : table.builtInRows)
+            runStatement(db, table.insertBuiltInSql(row));
     }
     runStatement(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
                  {QStringLiteral("dbver"), QString::number(kCurrentDbVersion)});
-    if (!firstUser.loginId.isEmpty()) {
-        runStatement(db,
-                     QStringLiteral("INSERT INTO local_user (manage_id, loginid, loginpwd, office_code, local_name,"
-                                    " local_insemp, local_insdate, local_editemp, local_editdate)"
-                                    " VALUES (?, ?, ?, ?, ?, ?, now(), ?, now())"),
-                     {QStringLiteral("01"), firstUser.loginId.toUpper(), firstUser.storedPassword, 1,
-                      firstUser.name.isEmpty() ? firstUser.loginId : firstUser.name, 1, 1});
-    }
+    for (const BoundStatement& row : firstRows)
+        runStatement(db, row.sql, row.values);
     SqliteSupport::exec(db, QStringLiteral("COMMIT"));
 }
 
@@ -77,7 +72,7 @@ void syncFolder(const QString& folder)
 
 }  // namespace
 
-void CreateNewDatabase(const QString& path, const QString& databasePassword, const FirstUser& firstUser)
+void CreateNewDatabase(const QString& path, const QString& databasePassword, const std::vector<BoundStatement>& firstRows)
 {
     if (QFileInfo::exists(path))
         throw AppError(DBError::kFileExists, QStringLiteral("File already exists: ") + path);
@@ -97,7 +92,7 @@ void CreateNewDatabase(const QString& path, const QString& databasePassword, con
     sqlite3* db = nullptr;
     try {
         db = SqliteSupport::openConnection(temporary, databasePassword, false, true, 3000);
-        fillDatabase(db, firstUser);
+        fillDatabase(db, firstRows);
     } catch (...) {
         if (db)
             sqlite3_close(db);

@@ -25,10 +25,9 @@
 #include "core/SettingsStore.h"
 #include "core/modDate2.h"
 #include "core/modMsgBox.h"
-#include "db/DBTransaction.h"
-#include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
+#include "movements/repo/MovementRepo.h"
 #include "shell/ChildWindowRegistry.h"
 #include "ui/DialogService.h"
 #include "ui/FrmProgress.h"
@@ -446,22 +445,16 @@ void frmMain::UserPanelGesture(int shiftState)
 // leaves every row in place.
 void frmMain::deleteEquipmentMovements()
 {
-    Recordset rs;
-    const int rows = DBOpenRecordset(
-        rs,
-        QStringLiteral("SELECT prod.prod_code FROM product AS prod INNER JOIN product_move AS pm "
-                       "ON prod.prod_code = pm.prod_code "
-                       "WHERE (prod.prod_classname = ? OR prod.prod_classname = ?) AND IFNULL(pm.pmove_check, '') <> ? "
-                       "ORDER BY prod.prod_code"),
-        {kSmallEquipment, kSurveying, kVoucherKind});
-    if (rows <= 0) {
-        CloseRecordset(rs);
+    std::vector<qint64> rowProducts;
+    try {
+        rowProducts = MovementRepo::movedProductsOfClasses({kSmallEquipment, kSurveying}, kVoucherKind);
+    } catch (const AppError& e) {
+        ShowDBQueryFailure(e);
         return;
     }
-    QVariantList codes;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        codes << rs.field(0);
-    CloseRecordset(rs);
+    if (rowProducts.empty())
+        return;
+    const int rows = int(rowProducts.size());
 
     const QString question = QStringLiteral("%1, %2 물품의 입고/출고 자료 %3건을 모두 삭제합니다.\r\n"
                                             "삭제한 자료는 되돌릴 수 없습니다. 계속하시겠습니까?")
@@ -474,25 +467,7 @@ void frmMain::deleteEquipmentMovements()
     progress.SetFormMode(QStringLiteral("frmMain"), rows);
     bool deleted = false;
     try {
-        DBTransaction transaction;
-        QVariant previous;
-        bool failed = false;
-        for (const QVariant& code : codes) {
-            if (code != previous) {
-                if (DBExecute(QStringLiteral("DELETE FROM product_move WHERE prod_code = ? AND IFNULL(pmove_check, '') <> ?"),
-                              {code, kVoucherKind})
-                    <= 0) {
-                    failed = true;
-                    break;
-                }
-                previous = code;
-            }
-            progress.ProgInc();
-        }
-        if (!failed) {
-            transaction.commit();
-            deleted = true;
-        }
+        deleted = MovementRepo::removeMovesOfProducts(rowProducts, kVoucherKind, [&progress] { progress.ProgInc(); });
     } catch (const AppError& e) {
         MsgError(QStringLiteral("자료를 삭제하지 못했습니다."), e.number(), e.description());
     }

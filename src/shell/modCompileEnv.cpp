@@ -1,6 +1,5 @@
 #include "shell/modCompileEnv.h"
 
-#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include "ui/DialogService.h"
 #include "ui/GuardedStep.h"
 #include "ui/Twips.h"
+#include "ui/modWinApi.h"
 
 namespace {
 
@@ -267,13 +267,3 @@ QString ShowOpenPicture(const QString& title, const QString& fileName, const QSt
     return chosen;
 }
 
-qint64 ShowColorDialog(const QString& title, quint32 color)
-{
-    QColorDialog dialog(colorFromBgr(color & 0xFFFFFF));
-    dialog.setObjectName(QStringLiteral("CommonDialog1"));
-    dialog.setWindowTitle(title);
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (ExecDialog(dialog) != QDialog::Accepted)
-        return -1;
-    return bgrFromColor(dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor());
-}

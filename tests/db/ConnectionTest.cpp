@@ -185,12 +185,15 @@ TEST_F(ConnectionTest, PasswordComesFromConfiguration)
 
 TEST_F(ConnectionTest, EncryptedFileHoldsNoPlainText)
 {
-    ASSERT_NO_THROW(CreateNewDatabase(path("secret.mdb"), QStringLiteral("pw"), FirstUser{QStringLiteral("admin"), QStringLiteral("x"), {}}));
+    const BoundStatement firstRow{QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
+                                  {QStringLiteral("first-row"), QStringLiteral("first-value")}};
+    ASSERT_NO_THROW(CreateNewDatabase(path("secret.mdb"), QStringLiteral("pw"), {firstRow}));
     QFile file(path("secret.mdb"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.contains("SQLite format 3"));
     EXPECT_FALSE(bytes.contains("local_user"));
+    EXPECT_FALSE(bytes.contains("first-value"));
 }
 
 TEST_F(ConnectionTest, TerminateTwiceAndServicesWithoutConnection)

@@ -416,6 +416,19 @@ TEST_F(LoginTest, GetLoginUserInfoOfAnUnknownIdGivesOfficeOne)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
+// A user table that cannot be read: the lookup's failure shows as the procedure's own error, and the
+// login state keeps business place 1.
+TEST_F(LoginTest, GetLoginUserInfoOfAnUnreadableTableShowsTheProcedureError)
+{
+    DBExecute(QStringLiteral("ALTER TABLE local_user RENAME TO local_user_gone"));
+    g_sLoginID = QStringLiteral("ADMIN");
+    EXPECT_FALSE(GetLoginUserInfo());
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Error 3011 (")));
+    EXPECT_TRUE(testMessages().lastBox().text.endsWith(QStringLiteral(") in procedure GetLoginUserInfo of Module modMain")));
+    EXPECT_EQ(1, g_nOfficeCode);
+}
+
 TEST_F(LoginTest, NoticeShowsWhileNoMsgIsZeroAndItsCheckBoxSwitchesItOff)
 {
     setConfig(QStringLiteral("NoMsg"), QStringLiteral("0"));

@@ -22,6 +22,7 @@
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "masters/repo/UserRepo.h"
 #include "shell/FrmLogin.h"
 #include "ui/FrmProgress.h"
 #include "shell/MainWindowLauncher.h"
@@ -216,7 +217,8 @@ TEST_F(StartupTest, NewInstallationLogsInWithItsFirstUserAndHandsOverToTheMainWi
 TEST_F(StartupTest, EncryptedDatabasePassesTheCheckAndOpensWithTheConfiguredPassword)
 {
     QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
-    CreateNewDatabase(dbsFile(), QStringLiteral("installation-key"), FirstUser{QStringLiteral("admin"), QString(), QString()});
+    CreateNewDatabase(dbsFile(), QStringLiteral("installation-key"),
+                      {UserRepo::firstUserInsert(FirstUser{QStringLiteral("admin"), QString(), QString()})});
     SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), QStringLiteral("installation-key"));
 
     ASSERT_EQ(StartupOutcome::LoginShown, Main());
