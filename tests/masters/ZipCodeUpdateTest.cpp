@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "db/SideDatabase.h"
@@ -247,6 +249,23 @@ TEST_F(ZipCodeUpdateTest, FailedDownloadsChangeNothing)
     EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(ZipCodeUpdater::archiveAddress(), dbs));
     EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl(QStringLiteral("ftp://127.0.0.1/dbPost.zip")), dbs));
     EXPECT_EQ(2, server.requests.size());
+    EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
+    EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
+}
+
+// A small archive that unpacks to a huge file, or a huge answer, must not fill the disk.
+TEST_F(ZipCodeUpdateTest, ArchivesBeyondTheSizeLimitChangeNothing)
+{
+    const QString dbs = folder.filePath(QStringLiteral("DBS"));
+    ZipCodeUpdater::setSizeLimit(1 << 20);
+    const std::unique_ptr<void, void (*)(void*)> restoreLimit(&folder, [](void*) { ZipCodeUpdater::setSizeLimit(0); });
+    LoopbackServer server;
+    const QByteArray bomb = zipOf({{QStringLiteral("dbPost.mdb"), QByteArray(3 << 20, '\0')}});
+    ASSERT_LT(bomb.size(), 1 << 20);
+    server.serve(bomb);
+    EXPECT_EQ(Result::ArchiveRefused, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
+    server.serve(QByteArray((1 << 20) + 1, 'x'));
+    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
     EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
     EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
 }

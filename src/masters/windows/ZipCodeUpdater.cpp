@@ -38,6 +38,8 @@ bool isAllowedScheme(const QUrl& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
 }
 
+qint64 g_sizeLimit = ZipCodeUpdater::kDefaultSizeLimit;
+
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
@@ -69,13 +71,15 @@ bool extractExpectedEntry(const QString& archiveFile, QFile& out)
     if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK || !isExpectedEntry(entry))
         return false;
     char buffer[64 * 1024];
+    qint64 total = 0;
     for (;;) {
         const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
         if (n < 0)
             return false;
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n)
+        total += n;
+        if (total > g_sizeLimit || out.write(buffer, n) != n)
             return false;
     }
     // Anything after the one file refuses the whole archive.
@@ -110,6 +114,16 @@ void syncFolder(const QString& folder)
 
 }  // namespace
 
+void ZipCodeUpdater::setSizeLimit(qint64 bytes)
+{
+    g_sizeLimit = bytes > 0 ? bytes : kDefaultSizeLimit;
+}
+
+qint64 ZipCodeUpdater::sizeLimit()
+{
+    return g_sizeLimit;
+}
+
 QUrl ZipCodeUpdater::archiveAddress()
 {
     QString server = GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL")).trimmed();
@@ -139,7 +153,7 @@ bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName)
     bool written = true;
     const auto takeData = [&] {
         const QByteArray data = reply->readAll();
-        if (written && out.write(data) != data.size()) {
+        if (written && (out.size() + data.size() > g_sizeLimit || out.write(data) != data.size())) {
             written = false;
             reply->abort();
         }

@@ -36,11 +36,20 @@ public:
     /// the archive's path. Empty when neither is set.
     static QUrl archiveAddress();
 
+    /// The most bytes the update writes for the archive and for the database taken out of it, so that a
+    /// damaged or hostile archive (a small file that unpacks to an endless one) cannot fill the disk.
+    static constexpr qint64 kDefaultSizeLimit = qint64(1) << 30;
+    /// Sets that limit (tests use a small one); a limit of 0 or less restores the default.
+    static void setSizeLimit(qint64 bytes);
+    static qint64 sizeLimit();
+
     /// Fetches an http, https or file address into a file; true when the whole answer was written.
-    /// On failure the file is removed. Gives up after a minute without any data.
+    /// On failure, and when the answer grows beyond the size limit, the file is removed. Gives up after a
+    /// minute without any data.
     static bool DownloadFile(const QUrl& url, const QString& localFileName);
 
-    /// Takes the database out of an archive, checks it and puts it in place of dbFile.
+    /// Takes the database out of an archive, checks it and puts it in place of dbFile. A database larger
+    /// than the size limit refuses the archive.
     static Result install(const QString& archiveFile, const QString& dbFile);
 
     /// The whole update into a "DBS" folder: download into its "dbPost.zip", install into its
