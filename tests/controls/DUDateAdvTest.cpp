@@ -100,6 +100,18 @@ TEST_F(DUDateAdvTest, ChangeIsRaisedByEverySetting)
     EXPECT_EQ(3, changes.count());
 }
 
+TEST_F(DUDateAdvTest, QuietValueShowsTheDateWithoutChange)
+{
+    QSignalSpy changes(m_box, &DUDateAdv::Change);
+    m_box->setValueQuietly(QStringLiteral("2024-05-01 13:45:00"));
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_box->Value());
+    m_box->setValueQuietly(QStringLiteral("2023-02-29"));
+    EXPECT_EQ(QString(), m_box->Value()) << "a text that is no date empties the box, as a Text write does";
+    EXPECT_EQ(0, changes.count());
+    m_box->setText(QStringLiteral("2024-05-02"));
+    EXPECT_EQ(1, changes.count()) << "a plain write still raises Change";
+}
+
 // ---- entering and leaving ----
 
 TEST_F(DUDateAdvTest, EnteringAnEmptyBoxShowsTodayUnlessEmptyIsAllowed)

@@ -52,6 +52,30 @@ TEST_F(DUTermTest, TodayThisMonthAndThisYear)
     EXPECT_EQ(QStringLiteral("2024-05-17"), m_term->Text2());
 }
 
+TEST_F(DUTermTest, QuietValueHoldsThePeriodWithoutChange)
+{
+    QSignalSpy changes(m_term, &DUTerm::Change);
+    struct Case {
+        const char* value;
+        const char* from;
+        const char* to;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"2024-05-01~2024-05-31", "2024-05-01", "2024-05-31", "2024-05-01~2024-05-31"},
+        {"2024-05-01", "2024-05-01", "2024-05-01", "2024-05-01~2024-05-01"},
+        {"~2024-05-31", "", "2024-05-31", "~2024-05-31"},
+        {"2024-02-30~x", "", "", "~"},
+    };
+    for (const Case& c : cases) {
+        m_term->setValueQuietly(QString::fromLatin1(c.value));
+        EXPECT_EQ(QString::fromLatin1(c.from), m_term->Text1()) << c.value;
+        EXPECT_EQ(QString::fromLatin1(c.to), m_term->Text2()) << c.value;
+        EXPECT_EQ(QString::fromLatin1(c.read), m_term->Value()) << c.value;
+    }
+    EXPECT_EQ(0, changes.count());
+}
+
 TEST_F(DUTermTest, FocusEventsAreTheWholeControls)
 {
     QSignalSpy got(m_term, &DUTerm::GotFocus);
