@@ -28,7 +28,9 @@ QString DateMaskEdit::dateText() const
 
 void DateMaskEdit::showText(const QString& text)
 {
+    // QLineEdit puts the caret after the text it is given; a digit typed there would go nowhere.
     setText(text);
+    setCursorPosition(0);
 }
 
 bool DateMaskEdit::writeDateText(const QString& text)

@@ -142,6 +142,24 @@ TEST_F(DUTermTest, TabbingFromAnImpossibleFromDateKeepsTheEntryAndTheFocus)
     EXPECT_EQ(today(), m_term->Text1());
 }
 
+TEST_F(DUTermTest, DigitsTypedRightAfterTabbingIntoAnEmptyPartRewriteToday)
+{
+    m_term->setText2(QString());
+    focus(from());
+    QTest::keyClick(from(), Qt::Key_Tab);
+    ASSERT_TRUE(to()->hasFocus());
+    ASSERT_EQ(today(), m_term->Text2());
+    QTest::keyClicks(to(), QStringLiteral("20240515"));
+    EXPECT_EQ(QStringLiteral("2024-05-15"), m_term->Text2());
+
+    // The from-date after the picker: the focus comes back to it, and typing rewrites it.
+    DialogService::pushDriver([](QDialog& d) { d.reject(); });
+    QTest::mouseClick(m_term->cmdAdvn(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return from()->hasFocus(); }, 200));
+    QTest::keyClicks(from(), QStringLiteral("20240501"));
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_term->Text1());
+}
+
 TEST_F(DUTermTest, SpinOnTheToDateChangesOnlyTheToDate)
 {
     auto* up = m_term->findChild<QWidget*>(QStringLiteral("udMvDay_1"))->findChild<QToolButton*>(QStringLiteral("Up"));
