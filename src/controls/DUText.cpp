@@ -34,7 +34,9 @@ DUText::DUText(QWidget* parent) : DUControlBase(parent), m_txtBox(new DUTextBox(
 {
     setFocusProxy(m_txtBox);
     setFocusPolicy(m_txtBox->focusPolicy());
-    setDefaultFont(QFont(QStringLiteral("굴림"), 9.75));  // 9.75 pt, the house size; the entry inherits it
+    QFont font(QStringLiteral("굴림"));
+    font.setPointSizeF(9.75);  // the house size; a whole-point size would round it down to 9
+    setDefaultFont(font);      // the entry inherits it
     m_txtBox->setFrame(true);
     connect(m_txtBox, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_txtBox->guard().m_lastText = text;

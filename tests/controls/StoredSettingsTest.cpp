@@ -173,4 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
              {}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+TEST(DUTextFont, ANewBoxShowsGulimAtNineAndThreeQuarterPoints)
+{
+    DUText box;
+    EXPECT_EQ(QStringLiteral("굴림"), box.Font().family());
+    EXPECT_DOUBLE_EQ(9.75, box.Font().pointSizeF());
+    EXPECT_DOUBLE_EQ(9.75, box.findChild<QWidget*>(QStringLiteral("txtBox"))->font().pointSizeF())
+        << "the entry shows the control's font";
+}
+
 }  // namespace
