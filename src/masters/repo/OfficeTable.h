@@ -1,0 +1,5 @@
+#pragma once
+#include "db/TableDef.h"
+
+/// The business place table `office`: one row per business place, row 1 made with every new database.
+const TableDef& OfficeTable();
