@@ -1,5 +1,6 @@
 // Reads 100,000 movement-sized rows two ways in the same run: DBOpenRecordset with a walk by field name,
 // and a bare sqlite3_step loop over the same query. Prints both figures and their ratio (goal: <= 2).
+// A third figure, the opening alone, shows how much of the first is the walk.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -123,6 +124,7 @@ void BM_DBOpenRecordsetOnly(benchmark::State& state)
 }
 BENCHMARK(BM_DBOpenRecordsetWalkByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DBOpenRecordsetOnly)->Unit(benchmark::kMillisecond);
 
 /// Shows the usual table and keeps each benchmark's best time per iteration over the repetitions, which
 /// other work on the machine disturbs least.

@@ -92,9 +92,10 @@ TEST_F(DBPasswordConfigTest, ValueInClearMovesToTheKeyringOrAnOwnerOnlyFile)
         EXPECT_EQ(c.keyring, keyring.secrets.count(QStringLiteral("DBPassword")) == 1);
         QFile file(DBPasswordConfig::userFilePath());
         EXPECT_EQ(!c.keyring, file.exists());
-        if (file.exists())
+        if (file.exists()) {
             EXPECT_EQ(QFileDevice::ReadOwner | QFileDevice::WriteOwner,
                       file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser));
+        }
 
         // Read again from where it went.
         EXPECT_EQ(password, ConfiguredDBPassword());

@@ -94,8 +94,9 @@ TEST(NewDatabaseFile, CreationStoppedAtAnyMomentLeavesNoFileOrAWholeDatabase)
         // What a stopped creation can leave is its temporary file, under another name; the next
         // creation is not hindered by it.
         for (const QString& name : filesIn(folder)) {
-            if (name != QLatin1String("dbMain.mdb"))
+            if (name != QLatin1String("dbMain.mdb")) {
                 EXPECT_TRUE(name.startsWith(QLatin1String(".dbMain.mdb."))) << name.toStdString();
+            }
         }
         if (!QFileInfo::exists(file)) {
             ASSERT_NO_THROW(CreateNewDatabase(file, QString()));

@@ -114,8 +114,9 @@ TEST_F(StatementTest, FailureKindsOfOpenRecordset)
         EXPECT_EQ(c.firstLine + QLatin1Char('\r') + QString::fromUtf8(c.sql), box.text);
         EXPECT_EQ(QString::fromUtf8(c.title), box.title);
         EXPECT_EQ(MsgIcon::Information, box.icon);
-        if (c.withoutConnection)
+        if (c.withoutConnection) {
             ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        }
     }
 }
 

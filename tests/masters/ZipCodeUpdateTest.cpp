@@ -40,6 +40,10 @@ const QString kFailed = QStringLiteral("우편번호 최신 업그레이드 실�
 /// One entry of a test archive.
 struct Entry {
     enum Kind { File, Folder, SymLink };
+    Entry(QString entryName, QByteArray entryData, Kind entryKind = File, QString entryLinkTarget = QString())
+        : name(std::move(entryName)), data(std::move(entryData)), kind(entryKind), linkTarget(std::move(entryLinkTarget))
+    {
+    }
     QString name;
     QByteArray data;
     Kind kind = File;
@@ -72,8 +76,9 @@ QByteArray zipOf(const std::vector<Entry>& entries)
             break;
         }
         EXPECT_EQ(ARCHIVE_OK, archive_write_header(a, entry));
-        if (e.kind == Entry::File && !e.data.isEmpty())
+        if (e.kind == Entry::File && !e.data.isEmpty()) {
             EXPECT_EQ(e.data.size(), archive_write_data(a, e.data.constData(), size_t(e.data.size())));
+        }
         archive_entry_free(entry);
     }
     archive_write_close(a);

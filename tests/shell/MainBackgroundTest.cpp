@@ -141,7 +141,7 @@ TEST_F(MainBackgroundTest, FirstStartTilesTheDefaultLogoOnLightGrey)
     EXPECT_EQ(15856113u, frm.color);
     ASSERT_TRUE(MainBGLogoLoaded());
     ASSERT_FALSE(frm.picture.isNull());
-    EXPECT_EQ(qRgb(0, 0, 255), frm.picture.pixel(0, 0) & 0xFFFFFF | 0xFF000000);
+    EXPECT_EQ(qRgb(0, 0, 255), (frm.picture.pixel(0, 0) & 0xFFFFFF) | 0xFF000000);
     const int tileWidth = 30;  // one logo pixel per screen pixel
     EXPECT_EQ(qRgb(0, 0, 255), frm.picture.pixel(tileWidth, 0) | 0xFF000000);
     EXPECT_TRUE(testMessages().records().empty());

@@ -66,8 +66,9 @@ TEST_F(HeaderFooterEditorTest, BuiltHeaderLoadsIntoItsCellsAndSavesWithWholeFont
     EXPECT_TRUE(editor.cellFont(1, 3).bold);
     for (int r = 1; r <= Editor::kLines; ++r)
         for (int c : {1, 3, 5})
-            if (!((r == 1 && c == 3) || (r == 3 && c == 1)))
+            if (!((r == 1 && c == 3) || (r == 3 && c == 1))) {
                 EXPECT_EQ(QString(), editor.cellText(c, r)) << c << "," << r;
+            }
     click(editor, "Command1");  // OK
     EXPECT_EQ(fragment(QStringLiteral("굴림체"), 16, true, "/c", QStringLiteral("현장 목록")) + QStringLiteral("/n/n")
                   + fragment(QStringLiteral("굴림체"), 10, true, "/l", QStringLiteral("홍길동")) + QStringLiteral("/n"),

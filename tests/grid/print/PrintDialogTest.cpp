@@ -169,8 +169,9 @@ TEST_F(PrintDialogTest, PrintSpreadSetsTheRangeFromTheDialog)
             EXPECT_EQ(c.fromPage, props().PrintFromPage) << c.name;
             EXPECT_EQ(c.toPage, props().PrintToPage) << c.name;
         }
-        if (c.pdfPages > 0)
+        if (c.pdfPages > 0) {
             EXPECT_EQ(c.pdfPages, printed().pageCount()) << c.name;
+        }
     }
 }
 

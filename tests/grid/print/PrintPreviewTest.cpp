@@ -105,8 +105,9 @@ TEST_F(PrintPreviewTest, ZoomIndexesSetTheViewAsTheZoomTableSays)
     for (const Case& c : cases) {
         ApplyPreviewZoom(c.index);
         EXPECT_EQ(c.type, view->ViewType()) << c.index;
-        if (c.scale > 0)
+        if (c.scale > 0) {
             EXPECT_EQ(c.scale, view->ViewScale()) << c.index;
+        }
         if (c.across > 0) {
             EXPECT_EQ(c.across, view->PagesAcross()) << c.index;
             EXPECT_EQ(c.down, view->PagesDown()) << c.index;

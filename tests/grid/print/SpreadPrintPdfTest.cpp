@@ -112,12 +112,15 @@ TEST_F(SpreadPrintPdfTest, HeaderAndFooterCodesPrintAsTheyMean)
     const double left = props().PrintMarginLeft / 20.0;
     const double right = paperWidth - props().PrintMarginRight / 20.0;
     for (const PrintedPdf::Word& w : pdf.words(2)) {
-        if (w.text == QLatin1String("LEFTX"))
+        if (w.text == QLatin1String("LEFTX")) {
             EXPECT_NEAR(left, w.left, 1.0);
-        if (w.text == QLatin1String("RIGHTX"))
+        }
+        if (w.text == QLatin1String("RIGHTX")) {
             EXPECT_NEAR(right, w.right, 1.0);
-        if (w.text == QLatin1String("CENTERX"))
+        }
+        if (w.text == QLatin1String("CENTERX")) {
             EXPECT_NEAR((left + right) / 2, (w.left + w.right) / 2, 1.0);
+        }
     }
     EXPECT_TRUE(hasWord(pdf.words(2), QStringLiteral("LEFTX")));
 }
