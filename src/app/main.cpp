@@ -23,6 +23,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
+#include "masters/Register.h"
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
 #include "movements/repo/MovementsTables.h"
@@ -107,6 +108,8 @@ int main(int argc, char** argv)
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
+    // The windows the main window opens.
+    RegisterMastersWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {
