@@ -1,9 +1,13 @@
 #include "masters/Register.h"
 
+#include "masters/windows/FrmClient_Admin.h"
+#include "masters/windows/FrmSite_Admin.h"
 #include "masters/windows/FrmUser_Admin.h"
 #include "shell/ChildWindowRegistry.h"
 
 void RegisterMastersWindows()
 {
     ChildWindowRegistry::registerChild(QStringLiteral("FrmUser_Admin"), [] { return new FrmUser_Admin; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmClient_Admin"), [] { return new FrmClient_Admin; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmSite_Admin"), [] { return new FrmSite_Admin; });
 }
