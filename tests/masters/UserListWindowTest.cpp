@@ -150,6 +150,7 @@ TEST_F(UserListTest, QueryReadsAgainAndMakesTheFirstRowActive)
     EXPECT_EQ(3, list.spList().MaxRows());
     EXPECT_EQ(QString::number(late), list.spList().sheet().text(1, 3));
     EXPECT_EQ(1, list.spList().ActiveRow());
+    EXPECT_TRUE(list.spList().isColumnHidden(0)) << "the key column stays hidden";
     EXPECT_EQ(list.findChild<chameleonButton*>(QStringLiteral("btnQuery")), QApplication::focusWidget())
         << "F5 gives its button the focus";
 }
@@ -406,6 +407,7 @@ TEST_F(UserListTest, ClosingWithoutAMoveLeavesTheLayoutFileAndAMovedWindowComesB
     frame->setGeometry(40, 30, 700, 450);  // within the test screen
     second.spList().setColWidth(3, 21);
     SaveColWidthIni(second, second.spList(), 3, QString(), -1);
+    const int pixels = second.spList().columnWidth(2);
     const QRect left = frame->geometry();
     second.CloseWindow();
     QCoreApplication::processEvents();
@@ -414,6 +416,7 @@ TEST_F(UserListTest, ClosingWithoutAMoveLeavesTheLayoutFileAndAMovedWindowComesB
     FrmUser_Admin& third = openList();
     EXPECT_EQ(left, third.parentWidget()->geometry());
     EXPECT_DOUBLE_EQ(21, third.spList().ColWidth(3));
+    EXPECT_EQ(pixels, third.spList().columnWidth(2)) << "the restored width survives the list's query";
 }
 
 TEST_F(UserListTest, MainWindowOpensOneListAndBringsItBack)
