@@ -133,6 +133,17 @@ TEST_F(UserEditTest, EditLoadsTheUserAndRewritesOnlyTheFieldsAndEditStamps)
     EXPECT_EQ(admin, row->audit.editEmp);
 }
 
+TEST_F(UserEditTest, FailingReadOfTheRecordIsShownAndLeavesTheFieldsEmpty)
+{
+    const qint64 kim = user(QStringLiteral("KIM"), QStringLiteral("김"));
+    exec(QStringLiteral("ALTER TABLE local_user RENAME TO local_user_gone"));
+    open(UpdateModeEdit, nullptr, kim);
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().boxTexts().at(0).startsWith(QStringLiteral("Error ")));
+    EXPECT_TRUE(testMessages().boxTexts().at(0).endsWith(QStringLiteral(") in procedure DispRec of Form FrmUser_Sub")));
+    EXPECT_EQ(QString(), box(LoginId)->Text());
+}
+
 TEST_F(UserEditTest, PasswordIsStoredHashedAndStaysWhenBothBoxesAreLeftEmpty)
 {
     open(UpdateModeNew);

@@ -1,12 +1,14 @@
 // The user search window on the search-window framework, and the lookup rule of entry windows run
 // against it: what the search finds, whom a choice is handed to, and one, several or no matches.
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 
 #include "FakeCaller.h"
 #include "UserWindowFixture.h"
 #include "controls/DUText.h"
 #include "db/modMDB_Func.h"
+#include "grid/modFormIni.h"
 #include "masters/windows/FrmUser_Search.h"
 #include "masters/windows/FrmUser_Sub.h"
 #include "shell/RecordLookup.h"
@@ -143,6 +145,23 @@ TEST_F(UserSearchTest, VisibleQueryWithoutMatchSaysSoAndEscDoesNothing)
     EXPECT_EQ(QStringList({QStringLiteral("검색된 결과가 없습니다.")}), testMessages().floatTexts());
     QTest::keyClick(input, Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(UserSearchTest, ClosingWritesTheLayoutFileOnlyAfterAMove)
+{
+    std::unique_ptr<FrmUser_Search> window = search(nullptr, QString());
+    window->show();
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("btnClose")), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(FormIniPath(QStringLiteral("FrmUser_Search"))));
+
+    window = search(nullptr, QString());
+    window->show();
+    window->move(window->pos() + QPoint(13, 7));
+    const QPoint moved = window->pos();
+    window->reject();
+    ASSERT_TRUE(QFile::exists(FormIniPath(QStringLiteral("FrmUser_Search"))));
+    window = search(nullptr, QString());
+    EXPECT_EQ(moved, window->pos()) << "the next search window opens where the last was left";
 }
 
 // A user added from the search window shows there only after the next query: its edit window tells
