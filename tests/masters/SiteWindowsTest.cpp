@@ -266,6 +266,7 @@ TEST_F(SiteWindowTest, ChecksRunInTheirOrderAndFocusTheirField)
     SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMSITE_SUB_CHKSERIAL"), QStringLiteral("0"));
     auto edit = openEdit(nullptr, UpdateModeNew);
     ASSERT_FALSE(box(*edit, "chkAuto")->isChecked());
+    EXPECT_TRUE(hasFocus(field(*edit, EmpName))) << "the window opens in its first field";
 
     press(*edit, Qt::Key_F2);
     EXPECT_EQ(QStringLiteral("[현장코드]은(는) 필수 입력 사항입니다."), testMessages().lastBox().text);
