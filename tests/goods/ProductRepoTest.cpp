@@ -70,7 +70,6 @@ TEST_F(ProductRepoTest, EveryColumnIsWrittenAndReadBack)
     row.prod_buy_date = QStringLiteral("2011-11-30");
     row.prod_price_in = 1500000.5;
     row.prod_car_agency = QStringLiteral("대리점 \"갑\"");
-    row.prod_check_print = QStringLiteral("표시");
     const qint64 key = ProductRepo::insert(row);
     const std::optional<ProductRow> read = ProductRepo::byKey(key);
     ASSERT_TRUE(read);
@@ -79,7 +78,26 @@ TEST_F(ProductRepoTest, EveryColumnIsWrittenAndReadBack)
     EXPECT_EQ(row.prod_buy_date, read->prod_buy_date);
     EXPECT_EQ(row.prod_price_in, read->prod_price_in);
     EXPECT_EQ(row.prod_car_agency, read->prod_car_agency);
-    EXPECT_EQ(row.prod_check_print, read->prod_check_print);
+}
+
+// Only the goods list's own statement sets the print mark: an insert never writes it and a save of the
+// record keeps it, whatever the row struct holds.
+TEST_F(ProductRepoTest, PrintMarkIsWrittenByItsOwnStatementOnly)
+{
+    ProductRow row;
+    row.prod_check_print = QStringLiteral("표시");
+    const qint64 key = ProductRepo::insert(row);
+    EXPECT_EQ(QString(), ProductRepo::byKey(key)->prod_check_print);
+
+    EXPECT_EQ(1, ProductRepo::setPrintMark(key, QStringLiteral("표시")));
+    ProductRow edited = *ProductRepo::byKey(key);
+    edited.prod_check_print = QString();
+    edited.prod_name = QStringLiteral("바뀐 이름");
+    EXPECT_EQ(1, ProductRepo::update(edited));
+    const std::optional<ProductRow> read = ProductRepo::byKey(key);
+    EXPECT_EQ(QStringLiteral("표시"), read->prod_check_print);
+    EXPECT_EQ(QStringLiteral("바뀐 이름"), read->prod_name);
+    EXPECT_EQ(0, ProductRepo::setPrintMark(key + 1, QStringLiteral("표시")));
 }
 
 // The goods code is unique over the table, letter case not significant, where it is not empty.
