@@ -109,6 +109,11 @@ int update(MovementRow& row)
     return movements().update(row);
 }
 
+int remove(qint64 pmoveCode)
+{
+    return movements().remove(pmoveCode);
+}
+
 BoundStatement stockAtStatement(StockLocation at, qint64 prodCode)
 {
     using namespace MovementKind;

@@ -30,6 +30,9 @@ qint64 insert(MovementRow& row);
 /// key is gone).
 int update(MovementRow& row);
 
+/// Deletes the movement of a key; its log rows stay. Returns the number of rows deleted.
+int remove(qint64 pmoveCode);
+
 /// Stock on hand of a product at a location, from the whole ledger: the two sums of the stock rule,
 /// usable count and grade count, each summed on its own.
 struct StockQty {
