@@ -302,7 +302,8 @@ TEST_F(SchemaTest, UserColumnsOfEveryTableAreListed)
     for (const char* expected : {"office.office_insemp", "office.office_editemp", "local_user.local_insemp", "local_user.local_editemp",
                                  "product.prod_insemp", "product.prod_editemp", "product_log.prod_insemp", "product_log.prod_editemp",
                                  "house.house_insemp", "house.house_editemp", "bill_detail.billd_insemp", "bill_detail.billd_editemp",
-                                 "product_move.pmove_insemp", "product_move.pmove_editemp"}) {
+                                 "product_move.pmove_insemp", "product_move.pmove_editemp", "product_move_log.pmove_insemp",
+                                 "product_move_log.pmove_editemp", "product_info.pinfo_insemp", "repair.repair_editemp"}) {
         EXPECT_NE(found.end(), std::find(found.begin(), found.end(), QString::fromLatin1(expected))) << expected;
     }
     for (const QString& entry : found) {
