@@ -140,14 +140,18 @@ void SpreadGrid::setColHeaderRows(int rows)
     updateGeometries();
 }
 
-bool SpreadGrid::RowHeadersShow() const
-{
-    return !verticalHeader()->isHidden();
-}
-
 void SpreadGrid::setRowHeadersShow(bool show)
 {
-    verticalHeader()->setVisible(show);
+    m_rowHeadersShow = show;
+    updateRowHeaderVisibility();
+}
+
+void SpreadGrid::updateRowHeaderVisibility()
+{
+    if (verticalHeader()->isHidden() == !rowHeadersVisible())
+        return;
+    verticalHeader()->setVisible(rowHeadersVisible());
+    updateGeometries();
 }
 
 bool SpreadGrid::ColHeadersShow() const
@@ -195,7 +199,8 @@ void SpreadGrid::setTopRow(int row)
     if (row < 1 || row > MaxRows())
         return;
     verticalScrollBar()->setValue(verticalHeader()->visualIndex(row - 1));
-    const QModelIndex i = m_model->index(row - 1, std::max(0, columnAt(0)));
+    // A column already in view (the first beside the frozen part), so that only the rows move.
+    const QModelIndex i = m_model->index(row - 1, std::max(0, columnAt(frozenWidth())));
     scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
