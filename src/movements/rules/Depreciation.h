@@ -51,5 +51,7 @@ enum class FeeField {
 /// The day/month fee rule: from the plain number text of the field left (its leading number; an empty
 /// text reads 0), the text of the other field. Leaving the daily field gives the monthly fee, the daily
 /// fee × 30 exactly; leaving the monthly field gives the daily fee, the monthly fee / 30 rounded to
-/// tens. The result is the number's plain text ("37020", "-3340").
+/// tens. The result is the number's plain text ("37020", "-3340"). Dialogs apply it each time either
+/// field is left while they are shown, whether the text changed or not, and not while they fill
+/// themselves on opening.
 QString ConvertDayMonthPrice(FeeField left, const QString& leftText);
