@@ -50,6 +50,10 @@ struct ColumnDef {
     bool primaryKey = false;
     /// Written by the insert only; an update of the row leaves it (the business place of a row).
     bool insertOnly = false;
+    /// Read with the row, written by neither its insert nor its update: a new row gets the column's
+    /// default and a save leaves the stored value, because a statement of its own sets it (the print
+    /// mark of the goods list).
+    bool notWritten = false;
     /// The schema version that added the column to an existing table (0: made with the table).
     int sinceVersion = 0;
 
@@ -84,6 +88,11 @@ struct IndexDef {
     QStringList terms;
     bool unique = false;
     QString where;
+    /// A unique index that the rows of an existing file may break (codes typed twice before the index
+    /// existed): the upgrade leaves it out while such rows are there, without failing, and makes it at
+    /// a later start once they are gone. The saves of the table check the uniqueness themselves inside
+    /// their write transaction, so the index is a second guard, not the only one.
+    bool skipWhileDuplicated = false;
 };
 
 /// A row that every new database holds (the rows that stand for "none"): pairs of a column and the
