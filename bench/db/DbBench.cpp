@@ -327,6 +327,25 @@ void walkByName(const QString& sql, int n)
     }
 }
 
+/// The walk by names held in a list made for this query, as a repository keeps the column names of its
+/// table: the names' texts lie somewhere new each time.
+void walkByListedName(const QString& sql, int n)
+{
+    QStringList names;
+    for (const char* name : kColumns)
+        names.append(QString::fromLatin1(name));
+    Recordset rs;
+    if (DBOpenRecordset(rs, sql) != n) {
+        std::fprintf(stderr, "unexpected row count\n");
+        std::exit(1);
+    }
+    while (!rs.eof()) {
+        for (const QString& name : names)
+            bench::keep(&rs.field(name));
+        rs.moveNext();
+    }
+}
+
 void walkByPosition(const QString& sql, int n)
 {
     Recordset rs;
@@ -389,13 +408,24 @@ void benchSnapshot(const QString& path, const int sizes[3])
     }
     bench::printGrowth(sizes[0], pairs[0], sizes[2], pairs[2]);
 
-    bench::printHeader("Field lookups by name", "DBOpenRecordset + walk by field name",
+    bench::printHeader("Field lookups by name, names given as literals", "DBOpenRecordset + walk by field name",
                        "DBOpenRecordset + the same walk by field position");
     for (int s = 0; s < 2; ++s) {
         reconnect(path);
         const QString sql = moveQuery(sizes[s]);
         const int n = sizes[s];
         pairs[s] = bench::runPaired(g_repetitions, [&] { walkByName(sql, n); }, [&] { walkByPosition(sql, n); });
+        bench::printRow(sizes[s], pairs[s]);
+    }
+    bench::printGrowth(sizes[0], pairs[0], sizes[1], pairs[1]);
+
+    bench::printHeader("Field lookups by name, names held in a list made for each query",
+                       "DBOpenRecordset + walk by the listed names", "DBOpenRecordset + the same walk by field position");
+    for (int s = 0; s < 2; ++s) {
+        reconnect(path);
+        const QString sql = moveQuery(sizes[s]);
+        const int n = sizes[s];
+        pairs[s] = bench::runPaired(g_repetitions, [&] { walkByListedName(sql, n); }, [&] { walkByPosition(sql, n); });
         bench::printRow(sizes[s], pairs[s]);
     }
     bench::printGrowth(sizes[0], pairs[0], sizes[1], pairs[1]);

@@ -129,12 +129,21 @@ private:
         int index = -1;  // -1: a free slot
         QByteArray bytes;
     };
+    /// A cheap hash of the name's bytes: its length, its first and its last eight bytes (names differ
+    /// there); names that meet anyway take the next slot.
     static quint32 contentHash(const char* data, qsizetype bytes, int encoding)
     {
-        quint32 hash = 2166136261u ^ quint32(encoding);
-        for (qsizetype i = 0; i < bytes; ++i)
-            hash = (hash ^ static_cast<unsigned char>(data[i])) * 16777619u;
-        return hash;
+        quint64 head = 0;
+        quint64 tail = 0;
+        if (bytes >= 8) {
+            std::memcpy(&head, data, 8);
+            std::memcpy(&tail, data + bytes - 8, 8);
+        } else {
+            std::memcpy(&head, data, size_t(bytes));
+        }
+        quint64 hash = (head ^ (quint64(bytes) << 56) ^ quint64(encoding)) * 0x9E3779B97F4A7C15ull;
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        return quint32(hash >> 32);
     }
     int cachedFieldIndex(QAnyStringView name) const
     {

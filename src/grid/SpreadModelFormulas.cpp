@@ -43,17 +43,17 @@ void SpreadModel::ensureReaders() const
 
 void SpreadModel::addReader(quint64 formulaCell, const QString& formula) const
 {
-    std::vector<SpreadFormula::CellRange> reads = SpreadFormula::references(formula, keyCol(formulaCell), keyRow(formulaCell));
     // Cells outside the grid are never written; the index is rebuilt when the grid grows.
+    std::vector<SpreadFormula::CellRange> reads;
     qint64 blocks = 0;
-    std::erase_if(reads, [this, &blocks](SpreadFormula::CellRange& range) {
+    for (SpreadFormula::CellRange range : SpreadFormula::references(formula, keyCol(formulaCell), keyRow(formulaCell))) {
         range.col2 = std::min(range.col2, m_cols);
         range.row2 = std::min(range.row2, m_rows);
         if (range.col1 > range.col2 || range.row1 > range.row2)
-            return true;
+            continue;
         blocks += qint64(range.col2 - range.col1 + 1) * ((range.row2 >> kBlockShift) - (range.row1 >> kBlockShift) + 1);
-        return false;
-    });
+        reads.push_back(range);
+    }
     if (reads.empty())
         return;
     if (blocks > kMaxBlocks) {
