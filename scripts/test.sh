@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test executable under the offscreen platform.
+# Checks the layering rules, installs what is missing, builds, and runs every test executable under the
+# offscreen platform.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/check-layers.sh"
 "$here/scripts/build.sh"
 build="${EQUIP_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen

@@ -130,10 +130,14 @@ void makeCodeTable(sqlite3* db, const char* table, int n, CodeIndex index, Codes
         bindText(stmt, 1, code);
         bindText(stmt, 2, i % 2 ? "in" : "out");
     });
+    // As the code columns' unique indexes are declared: of the non-empty codes only.
     if (index == CodeIndex::Column)
-        execOrDie(db, QStringLiteral("CREATE INDEX %1_code ON %1 (code)").arg(QLatin1String(table)).toUtf8().constData());
+        execOrDie(db, QStringLiteral("CREATE INDEX %1_code ON %1 (code) WHERE code <> ''").arg(QLatin1String(table)).toUtf8().constData());
     else if (index == CodeIndex::LengthAndColumn)
-        execOrDie(db, QStringLiteral("CREATE INDEX %1_code ON %1 (length(code), code)").arg(QLatin1String(table)).toUtf8().constData());
+        execOrDie(db, QStringLiteral("CREATE INDEX %1_code ON %1 (length(code), code) WHERE code <> ''")
+                          .arg(QLatin1String(table))
+                          .toUtf8()
+                          .constData());
 }
 
 /// Voucher numbers: a date prefix and two digits, twenty a day.
@@ -150,7 +154,7 @@ void makeVoucherTable(sqlite3* db, const char* table, int n)
                                   + QByteArray::number(i % 20 + 1).rightJustified(2, '0');
         bindText(stmt, 1, serial);
     });
-    execOrDie(db, QStringLiteral("CREATE INDEX %1_serial ON %1 (serial)").arg(QLatin1String(table)).toUtf8().constData());
+    execOrDie(db, QStringLiteral("CREATE INDEX %1_serial ON %1 (serial) WHERE serial <> ''").arg(QLatin1String(table)).toUtf8().constData());
 }
 
 QString lastVoucherDay(int n)
@@ -197,7 +201,8 @@ void benchCodeWithoutIndex(const QString& path, const int sizes[2])
 /// The statement DBGetNewCode runs, as the statement log would show it, for the plan.
 QString codeQuery(const QString& table, int n)
 {
-    return QStringLiteral("SELECT MAX(code) FROM %1 WHERE length(code) = %2 AND code BETWEEN '%3' AND '%4' AND ISNUMERIC(code)")
+    return QStringLiteral("SELECT MAX(code) FROM %1 WHERE code <> '' AND length(code) = %2 AND code BETWEEN '%3' AND '%4'"
+                          " AND ISNUMERIC(code)")
         .arg(table)
         .arg(n)
         .arg(QString(n, QLatin1Char('0')), QString(n, QLatin1Char('9')));
@@ -206,13 +211,14 @@ QString codeQuery(const QString& table, int n)
 void benchCodeSeries(const QString& path, const int sizes[2], const char* title, const char* tablePrefix, int length)
 {
     bench::printHeader(title, "DBGetNewCode(table, code, length)",
-                       "bare statement: SELECT MAX(code) ... WHERE length(code) = length AND code BETWEEN ... (no registered"
-                       " functions)");
+                       "bare statement: SELECT MAX(code) ... WHERE code <> '' AND length(code) = length AND code BETWEEN ..."
+                       " (no registered functions)");
     bench::Pair pairs[2];
     for (int s = 0; s < 2; ++s) {
         const QString table = QStringLiteral("%1_%2").arg(QLatin1String(tablePrefix)).arg(sizes[s]);
         reconnect(path);
-        const QByteArray base = QStringLiteral("SELECT MAX(code) FROM %1 WHERE length(code) = %2 AND code BETWEEN '%3' AND '%4'")
+        const QByteArray base = QStringLiteral("SELECT MAX(code) FROM %1 WHERE code <> '' AND length(code) = %2"
+                                               " AND code BETWEEN '%3' AND '%4'")
                                     .arg(table)
                                     .arg(length)
                                     .arg(QString(length, QLatin1Char('0')), QString(length, QLatin1Char('9')))
@@ -228,30 +234,33 @@ void benchCodeSeries(const QString& path, const int sizes[2], const char* title,
 
 void benchCodeWithIndex(const QString& path, const int sizes[2])
 {
-    benchCodeSeries(path, sizes, "DBGetNewCode, ten-digit series, index on (code)", "codes_indexed", 10);
-    benchCodeSeries(path, sizes, "DBGetNewCode, twenty-digit copy series among ten-digit goods codes, index on (length(code), code)",
+    benchCodeSeries(path, sizes, "DBGetNewCode, ten-digit series, index on (code) of the non-empty codes", "codes_indexed", 10);
+    benchCodeSeries(path, sizes, "DBGetNewCode, twenty-digit copy series among ten-digit goods codes, index on (length(code), code) of the non-empty"
+                    " codes",
                     "goods_length_indexed", 20);
     benchCodeSeries(path, sizes,
-                    "DBGetNewCode, twenty-digit copy series among ten-digit goods codes, index on (code) only: the index walk"
-                    " passes every ten-digit code",
+                    "DBGetNewCode, twenty-digit copy series among ten-digit goods codes, index on (code) of the non-empty codes"
+                    " only: the index walk passes every ten-digit code",
                     "goods_indexed", 20);
 
-    bench::printHeader("DBGetNewCode with a date prefix (voucher numbers, twenty a day), index on (serial)",
+    bench::printHeader("DBGetNewCode with a date prefix (voucher numbers, twenty a day), index on (serial) of the non-empty codes",
                        "DBGetNewCode(table, serial, 10, \"yyyymmdd\") for the last day",
-                       "bare statement: SELECT MAX(serial) ... WHERE serial LIKE 'yyyymmdd%' (no registered functions)");
+                       "bare statement: SELECT MAX(serial) ... WHERE serial <> '' AND serial LIKE 'yyyymmdd%'");
     bench::Pair prefixed[2];
     for (int s = 0; s < 2; ++s) {
         const QString vouchers = QStringLiteral("vouchers_%1").arg(sizes[s]);
         const QString day = lastVoucherDay(sizes[s]);
         reconnect(path);
-        const QByteArray base = QStringLiteral("SELECT MAX(serial) FROM %1 WHERE serial LIKE '%2%'").arg(vouchers, day).toUtf8();
+        const QByteArray base =
+            QStringLiteral("SELECT MAX(serial) FROM %1 WHERE serial <> '' AND serial LIKE '%2%'").arg(vouchers, day).toUtf8();
         prefixed[s] = bench::runPaired(
             g_repetitions, [&] { bench::keep(DBGetNewCode(vouchers, QStringLiteral("serial"), 10, day)); },
             [&] { bareQuery(base); });
         bench::printRow(sizes[s], prefixed[s]);
     }
     bench::printGrowth(sizes[0], prefixed[0], sizes[1], prefixed[1]);
-    printPlan(QStringLiteral("SELECT MAX(serial) FROM vouchers_%1 WHERE serial LIKE ? AND RIGHT(serial,2) BETWEEN '00' AND '99'")
+    printPlan(QStringLiteral("SELECT MAX(serial) FROM vouchers_%1 WHERE serial <> '' AND serial LIKE ? AND RIGHT(serial,2)"
+                             " BETWEEN '00' AND '99'")
                   .arg(sizes[1]),
               {lastVoucherDay(sizes[1]) + QLatin1Char('%')});
 }
@@ -404,6 +413,25 @@ void benchSnapshot(const QString& path, const int sizes[3])
         const QByteArray bare = sql.toUtf8();
         const int n = sizes[s];
         pairs[s] = bench::runPaired(g_repetitions, [&] { walkByName(sql, n); }, [&] { bareStepLoop(bare, n); });
+        bench::printRow(sizes[s], pairs[s]);
+    }
+    bench::printGrowth(sizes[0], pairs[0], sizes[2], pairs[2]);
+
+    bench::printHeader("Snapshot alone (how much of the above is the walk)", "DBOpenRecordset",
+                       "bare sqlite3_step loop over the same query");
+    for (int s = 0; s < 3; ++s) {
+        reconnect(path);
+        const QString sql = moveQuery(sizes[s]);
+        const QByteArray bare = sql.toUtf8();
+        const int n = sizes[s];
+        pairs[s] = bench::runPaired(
+            g_repetitions,
+            [&] {
+                Recordset rs;
+                if (DBOpenRecordset(rs, sql) != n)
+                    std::exit(1);
+            },
+            [&] { bareStepLoop(bare, n); });
         bench::printRow(sizes[s], pairs[s]);
     }
     bench::printGrowth(sizes[0], pairs[0], sizes[2], pairs[2]);

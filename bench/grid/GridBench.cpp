@@ -130,22 +130,22 @@ void fillStandardModel(QStandardItemModel& model, const SpreadRowSource& s)
 
 void benchFill(const int sizes[2])
 {
-    bench::printHeader("Fill from a row-ordered source of 20 columns (the same grid and model filled again each run)",
-                       "SpreadGrid::setDataSource", "minimal QAbstractTableModel over a vector, filled from the same source");
-    bench::Pair pairs[2];
+    bench::printHeader("Fill of the model from a row-ordered source of 20 columns (the same model filled again each run)",
+                       "SpreadModel::fill", "minimal QAbstractTableModel over a vector, filled from the same source");
+    bench::Pair models[2];
     for (int s = 0; s < 2; ++s) {
         const BenchSource source(sizes[s], kCols);
-        SpreadGrid grid;
+        SpreadModel sheet;
         VectorModel model;
-        double gridBytes = -1;
+        double sheetBytes = -1;
         double modelBytes = -1;
-        pairs[s] = bench::runPaired(
+        models[s] = bench::runPaired(
             g_repetitions,
             [&] {
                 const double before = heapBytes();
-                grid.setDataSource(source);
-                if (gridBytes < 0)
-                    gridBytes = heapBytes() - before;
+                sheet.fill(source);
+                if (sheetBytes < 0)
+                    sheetBytes = heapBytes() - before;
             },
             [&] {
                 const double before = heapBytes();
@@ -153,11 +153,27 @@ void benchFill(const int sizes[2])
                 if (modelBytes < 0)
                     modelBytes = heapBytes() - before;
             });
-        bench::printRow(sizes[s], pairs[s]);
-        std::printf("   %12s heap bytes per cell of the first fill: grid %.1f, vector model %.1f\n", "",
-                    gridBytes / (double(sizes[s]) * kCols), modelBytes / (double(sizes[s]) * kCols));
+        bench::printRow(sizes[s], models[s]);
+        std::printf("   %12s heap bytes per cell of the first fill: grid model %.1f, vector model %.1f\n", "",
+                    sheetBytes / (double(sizes[s]) * kCols), modelBytes / (double(sizes[s]) * kCols));
     }
-    bench::printGrowth(sizes[0], pairs[0], sizes[1], pairs[1]);
+    bench::printGrowth(sizes[0], models[0], sizes[1], models[1]);
+
+    bench::printHeader("Fill of the grid from the same source (the same grid and view filled again each run)",
+                       "SpreadGrid::setDataSource", "QTableView over the vector model: the model filled again");
+    bench::Pair views[2];
+    for (int s = 0; s < 2; ++s) {
+        const BenchSource source(sizes[s], kCols);
+        SpreadGrid grid;
+        VectorModel model;
+        QTableView view;
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.setModel(&model);
+        views[s] = bench::runPaired(
+            g_repetitions, [&] { grid.setDataSource(source); }, [&] { model.fill(source); });
+        bench::printRow(sizes[s], views[s]);
+    }
+    bench::printGrowth(sizes[0], views[0], sizes[1], views[1]);
 }
 
 // --- insert and delete rows ------------------------------------------------------------------------------

@@ -4,23 +4,54 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "core/AppError.h"
 #include "db/Recordset.h"
-
-class AppError;
 
 struct sqlite3;
 
 /// The one gateway between the system and its main database "dbMain.mdb": the single connection,
 /// queries into read-only row sets, single values, action statements, row counts, sequential codes and
-/// new keys. Every window reads and writes the main database only through these services.
+/// new keys. Every window reads and writes the main database only through these services (and the
+/// repositories built on them).
 ///
 /// Statements: SQL text with one "?" per value; the values travel beside it in placeholder order and
 /// are never part of the text (a text value is stored exactly as passed: quotes, percent signs and NUL
 /// included). Table names, column names and fixed fragments are program text.
 ///
-/// Failures are AppError (core/AppError.h) with the numbers of db/DBErrors.h. Services that "pass the
-/// failure to the caller" throw it; the others show their own message box and return a failure value.
-/// Each statement commits on its own unless a DBTransaction (db/DBTransaction.h) is active.
+/// Failures are AppError (core/AppError.h) with the numbers of db/DBErrors.h. Each statement commits on
+/// its own unless a DBTransaction (db/DBTransaction.h) is active.
+///
+/// How each service of the database layer fails. The older services follow the conventions of the
+/// windows that call them and differ; repository code (the repo/ folders) uses one convention only:
+///
+///   REPOSITORIES: a failure is an AppError thrown, nothing is shown; the caller decides what the
+///   user sees (ShowDBQueryFailure for a read, ShowDBExecuteFailure for a write, or a message of its
+///   own) and whether to go on. An expected outcome that is no failure (no row found, no row changed)
+///   is a result: std::optional, an empty list, a count. Repositories read with DBQuery and write
+///   with DBExecute(..., Raise | NoMessage); a write of several statements runs under a DBTransaction.
+///
+///   service                         failure shows                          and then
+///   DBConnect                       "DB 연결 실패 ..." box                   returns false
+///   DBTerminate                     procedure error box                    keeps the connection
+///   DBOpenRecordset                 query box (see there)                  returns -1, never throws
+///   DBQuery                         nothing                                throws DBQueryError
+///   DBGetValue, DBGetCount          nothing                                throws AppError
+///   DBExecute                       "Error n: ..." unless NoMessage         throws with Raise, else returns 0
+///   DBGetNewCode                    exhausted series: its message          returns ""; other failures throw
+///   DBInsertWithNewCode             DBExecute's box                        recordsAffected 0
+///   DBGetIdentity                   nothing                                throws AppError (no connection)
+///   DBTransaction (db/DBTransaction.h)  nothing                            constructor and commit() throw
+///   GetOptionValue (db/OptionValues.h)  "프로그램 수행도중 오류가 ..." box  returns the default
+///   SetOptionValue                  DBExecute's box                        returns false
+///   GetDBNow                        nothing                                throws AppError
+///   CheckInUse (db/modDBMS_comn.h)  nothing                                throws AppError
+///   DBChkExistence (db/modDBUpdate_ADO.h)  procedure error box             returns Existence::Unknown
+///   DBAddColumn                     DBExecute's box                        returns false
+///   DBPatch (db/modMain_dbPatch.h)  the failing step's box                 returns false
+///   CreateNewDatabase (db/modSchema.h)  nothing                            leaves no file, throws AppError
+///   FindSchemaGap, CloseSchemaGap (db/SchemaSync.h)  nothing               throw AppError
+///   DBColumnNames, DBIndexNames (db/SchemaInspection.h)  nothing          throw AppError
+///   DatabaseFileHasTable            nothing                                returns false
 
 /// The connection was opened read-only (set by DBConnect).
 extern bool g_bDBReadOnly;
@@ -28,14 +59,16 @@ extern bool g_bDBReadOnly;
 extern bool g_bSQLLog;
 
 /// Opens the one connection to an existing database file (a missing file is not created). A non-empty
-/// password is the file's encryption key; a wrong one, or a file that is not a database, fails. Sets
-/// g_bDBReadOnly and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF, the error number, " : " and
+/// password is the file's encryption key; a wrong one, or a file that is not a database of this system
+/// (empty, foreign, or without the table "options"), fails, and nothing is written to it. Opening
+/// waits up to the connection time-out (30 seconds) for a lock another PC holds. Sets g_bDBReadOnly
+/// and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF, the error number, " : " and
 /// the description (exclamation icon, title "오류") and returns false. The password is never shown.
 bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
 
-/// The database password of this installation: the settings store's value g_sAppTitle / "Config" /
-/// "DBPassword", empty (a plain file) when it was never set. Start-up passes it to DBConnect; it is
-/// never logged or shown.
+/// The database password of this installation (db/DBPasswordConfig.h: kept in the secret store or a
+/// file only the user can read, never in clear in the settings), empty (a plain file) when it was never
+/// set. Start-up passes it to DBConnect; it is never logged or shown.
 QString ConfiguredDBPassword();
 
 /// Closes the connection; a second call does nothing. A failing close shows the procedure error box and
@@ -55,6 +88,28 @@ bool DBIsConnected();
 ///   any other failure        the engine's description                  title "ERROR"
 /// Never throws.
 int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& values = {});
+
+/// A failed query of DBQuery: the engine's failure and the statement that failed (never its values).
+class DBQueryError : public AppError {
+public:
+    DBQueryError(const AppError& failure, const QString& statement)
+        : AppError(failure.number(), failure.description()), m_statement(statement)
+    {
+    }
+    const QString& statement() const { return m_statement; }
+
+private:
+    QString m_statement;
+};
+
+/// Runs a query into a snapshot of all its rows, standing on the first row, as DBOpenRecordset does,
+/// and returns the row count; shows nothing. On failure the row set is closed and DBQueryError is
+/// thrown. The read of the repositories.
+int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values = {});
+
+/// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of
+/// failure, then the statement when the failure is a DBQueryError), for callers of a repository read.
+void ShowDBQueryFailure(const AppError& error);
 
 /// The first field of the first row in its own type (qlonglong, double, QString, QByteArray), or the
 /// empty text "" when there is no row or the field is null. Shows nothing; throws AppError on failure.
@@ -149,3 +204,8 @@ sqlite3* DBNativeHandle();
 /// Applies to connections opened afterwards.
 void SetDBBusyTimeout(int milliseconds);
 int DBBusyTimeout();
+
+/// How long opening a database waits for another PC's lock before it fails (milliseconds; 30 seconds
+/// unless set).
+void SetDBConnectTimeout(int milliseconds);
+int DBConnectTimeout();

@@ -8,6 +8,7 @@
 #include "core/modMsgBox.h"
 #include "db/DBTransaction.h"
 #include "db/OptionValues.h"
+#include "db/SchemaSync.h"
 #include "db/modDBUpdate_ADO.h"
 #include "db/modMDB_Func.h"
 
@@ -19,34 +20,55 @@ int DbVersionNumber(const QString& text)
     return digits == 0 ? 0 : text.left(digits).toInt();
 }
 
+namespace {
+
+/// The steps of the schema versions below the current one; false when a column could not be added.
+bool addVersionColumns(int version)
+{
+    if (version <= 0
+        && !DBAddColumn(QStringLiteral("product"), QStringLiteral("prod_check_print"), kColVarChar, 20, QString(), kDefUpdate))
+        return false;
+    if (version < 2
+        && !DBAddColumn(QStringLiteral("product_info"), QStringLiteral("pinfo_repay_check"), kColVarChar, 20, QString(), kDefUpdate))
+        return false;
+    return DBAddColumn(QStringLiteral("site"), QStringLiteral("hidden"), kColTinyInt, 0, 0, kDefUpdate);
+}
+
+}  // namespace
+
 bool DBPatch()
 {
     const int version = DbVersionNumber(GetOptionValue(QStringLiteral("dbver"), QStringLiteral("0")));
-    if (version >= kCurrentDbVersion)
-        return true;
-
-    MsgInfo(QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."), QStringLiteral("DB업그레이드"));
-
+    const bool versionStep = version < kCurrentDbVersion;
     try {
-        DBTransaction transaction;
-        if (version <= 0
-            && !DBAddColumn(QStringLiteral("product"), QStringLiteral("prod_check_print"), kColVarChar, 20, QString(), kDefUpdate))
-            return false;
-        if (version < 2
-            && !DBAddColumn(QStringLiteral("product_info"), QStringLiteral("pinfo_repay_check"), kColVarChar, 20, QString(),
-                            kDefUpdate))
-            return false;
-        if (!DBAddColumn(QStringLiteral("site"), QStringLiteral("hidden"), kColTinyInt, 0, 0, kDefUpdate))
-            return false;
-        if (!SetOptionValue(QStringLiteral("dbver"), QString::number(kCurrentDbVersion)))
-            return false;
-        transaction.commit();
+        // Read outside a transaction first: a current file is opened without taking the write lock.
+        if (!versionStep && FindSchemaGap().empty())
+            return true;
     } catch (const AppError& error) {
-        // The transaction could not start or commit (a lock held past the time-out, a read-only file).
         ShowDBExecuteFailure(error);
         return false;
     }
 
-    MsgInfo(QStringLiteral("업그레이드가 완료되었습니다."), g_sAppTitle);
+    if (versionStep)
+        MsgInfo(QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."), QStringLiteral("DB업그레이드"));
+
+    try {
+        DBTransaction transaction;
+        if (versionStep && !addVersionColumns(version))
+            return false;
+        // The tables and columns registered since the file was made (whatever its version).
+        CloseSchemaGap(FindSchemaGap());
+        if (versionStep && !SetOptionValue(QStringLiteral("dbver"), QString::number(kCurrentDbVersion)))
+            return false;
+        transaction.commit();
+    } catch (const AppError& error) {
+        // The transaction could not start or commit (a lock held past the time-out, a read-only file),
+        // or a statement of the registered schema failed.
+        ShowDBExecuteFailure(error);
+        return false;
+    }
+
+    if (versionStep)
+        MsgInfo(QStringLiteral("업그레이드가 완료되었습니다."), g_sAppTitle);
     return true;
 }

@@ -9,11 +9,17 @@
 
 #include "grid/SpreadDelegate.h"
 #include "grid/SpreadHeaderView.h"
+#include "grid/export/SpreadXlsxWriter.h"
 #include "ui/Twips.h"
 
 namespace {
 
 SpreadExcelWriter* g_excelWriter = nullptr;
+
+SpreadExcelWriter& excelWriter()
+{
+    return g_excelWriter ? *g_excelWriter : SpreadXlsxWriter::instance();
+}
 
 // Paints the corner cell above the row headers: header shading and the text of cell (0, 0).
 class CornerPainter : public QObject {
@@ -134,14 +140,18 @@ void SpreadGrid::setColHeaderRows(int rows)
     updateGeometries();
 }
 
-bool SpreadGrid::RowHeadersShow() const
-{
-    return !verticalHeader()->isHidden();
-}
-
 void SpreadGrid::setRowHeadersShow(bool show)
 {
-    verticalHeader()->setVisible(show);
+    m_rowHeadersShow = show;
+    updateRowHeaderVisibility();
+}
+
+void SpreadGrid::updateRowHeaderVisibility()
+{
+    if (verticalHeader()->isHidden() == !rowHeadersVisible())
+        return;
+    verticalHeader()->setVisible(rowHeadersVisible());
+    updateGeometries();
 }
 
 bool SpreadGrid::ColHeadersShow() const
@@ -189,7 +199,8 @@ void SpreadGrid::setTopRow(int row)
     if (row < 1 || row > MaxRows())
         return;
     verticalScrollBar()->setValue(verticalHeader()->visualIndex(row - 1));
-    const QModelIndex i = m_model->index(row - 1, std::max(0, columnAt(0)));
+    // A column already in view (the first beside the frozen part), so that only the rows move.
+    const QModelIndex i = m_model->index(row - 1, std::max(0, columnAt(frozenWidth())));
     scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
@@ -431,12 +442,12 @@ void SpreadGrid::setExcelWriter(SpreadExcelWriter* writer)
 
 bool SpreadGrid::ExportToExcel(const QString& file, const QString& sheetName, const QString& logFile)
 {
-    return g_excelWriter && g_excelWriter->exportSheet(*this, file, sheetName, logFile);
+    return excelWriter().exportSheet(*this, file, sheetName, logFile);
 }
 
 bool SpreadGrid::ExportExcelBook(const QString& file, const QString& logFile)
 {
-    return g_excelWriter && g_excelWriter->exportBook(*this, file, logFile);
+    return excelWriter().exportBook(*this, file, logFile);
 }
 
 // --- units ---------------------------------------------------------------------------------------------------------

@@ -17,7 +17,8 @@ class SpreadRowHeaderView;
 class SpreadRowSource;
 class SpreadGrid;
 
-/// Writes a grid to an Excel file; installed by the export layer (the grid itself writes no files).
+/// Writes a grid to an Excel file. The grid writes through the .xlsx writer of its export layer unless
+/// another writer is installed (tests install fakes).
 class SpreadExcelWriter {
 public:
     virtual ~SpreadExcelWriter() = default;
@@ -63,8 +64,11 @@ public:
     int DataRowCnt() const { return m_model->dataRowCnt(); }
     int ColHeaderRows() const { return m_model->colHeaderRows(); }
     void setColHeaderRows(int rows);
-    bool RowHeadersShow() const;
+    /// The grid's setting for its row headers (column 0); they show when it is on and column 0 is not hidden.
+    bool RowHeadersShow() const { return m_rowHeadersShow; }
     void setRowHeadersShow(bool show);
+    /// True when the row headers are shown: RowHeadersShow is on and column 0 is not hidden.
+    bool rowHeadersVisible() const { return m_rowHeadersShow && !m_rowHeaderColHidden; }
     bool ColHeadersShow() const;
     void setColHeadersShow(bool show);
     /// Active cell, 0 when there is none.
@@ -116,6 +120,7 @@ public:
     bool Lock() const;
     void setLock(bool on);
     double FontSize() const;
+    /// Font size of the block in points; a size that is not above 0 and at most kMaxFontSize changes nothing.
     void setFontSize(double points);
     bool FontBold() const;
     void setFontBold(bool on);
@@ -132,13 +137,20 @@ public:
     /// Hides or shows the rows Row..Row2 (-1 all).
     void setRowHidden(bool hidden);
     bool ColHidden() const;
-    /// Hides or shows the columns Col..Col2 (-1 all).
+    /// Hides or shows the columns Col..Col2 (-1 all data columns); column 0 is the row-header column.
     void setColHidden(bool hidden);
+    /// The widest column, in character widths, and the highest row and largest font, in points, that the
+    /// grid takes (the limits of a worksheet, where the grid's contents also go).
+    static constexpr double kMaxColWidth = 255;
+    static constexpr double kMaxRowHeight = 409;
+    static constexpr double kMaxFontSize = 409;
     double ColWidth(int col) const;
-    /// Width of a column in character widths; -1 for every column.
+    /// Width of a column in character widths; -1 for every column. A width that is not a number, below 0
+    /// or above kMaxColWidth changes nothing.
     void setColWidth(int col, double width);
     double RowHeight(int row) const;
-    /// Height in points of a data row, of every row (-1) or of header row 0 (all header rows).
+    /// Height in points of a data row, of every row (-1) or of header row 0 (all header rows). A height
+    /// that is not a number or above kMaxRowHeight changes nothing.
     void setRowHeight(int row, double points);
     /// Merge mode of column Col: 0 none, 1 equal neighbouring cells merge, 2 only within the left column's runs.
     int ColMerge() const;
@@ -222,10 +234,12 @@ public:
     int SelBlockRow2() const;
 
     // Export seam ---------------------------------------------------------------------------------------
-    /// Installs the writer the export layer provides (not owned); nullptr removes it.
+    /// Installs another writer (not owned); nullptr returns to the .xlsx writer.
     static void setExcelWriter(SpreadExcelWriter* writer);
-    /// False when no writer is installed or it fails.
+    /// Writes the grid's one sheet, named sheetName, into file and a line into logFile; false when the
+    /// writer fails.
     bool ExportToExcel(const QString& file, const QString& sheetName, const QString& logFile);
+    /// Writes the grid's book (its one sheet) into file and a line into logFile; false when the writer fails.
     bool ExportExcelBook(const QString& file, const QString& logFile);
 
     SpreadHeaderView* columnHeader() const { return m_header; }
@@ -265,6 +279,8 @@ protected:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
+    class FrozenView;
+    friend class FrozenView;
     struct Block {
         int c1, r1, c2, r2;
     };
@@ -282,7 +298,18 @@ private:
     void onSectionResized(int logical, int oldSize, int newSize);
     void onHeaderClicked(int logical);
     void updateFrozen();
+    void onFrozenSectionResized(int logical, int newSize);
+    /// Width in pixels of the shown frozen columns; 0 when the grid has none.
     int frozenWidth() const;
+    bool hasFrozenPart() const { return m_frozen && m_frozenCount > 0; }
+    /// Horizontal scroll positions with frozen columns: each puts a column's left edge against the frozen
+    /// part. The one at or after (up) or at or before (!up) a position, and the last one needed.
+    int frozenScrollStop(int value, bool up) const;
+    int frozenScrollMax() const;
+    /// The scroll position that shows the non-frozen column col whole beside the frozen part.
+    int frozenScrollFor(int col, int current) const;
+    void stepFrozenScroll(int action);
+    void updateRowHeaderVisibility();
     double charPixels() const;
     int rowPixels(double points) const;
     double rowPoints(int pixels) const;
@@ -301,7 +328,7 @@ private:
     SpreadHeaderView* m_header;
     SpreadRowHeaderView* m_rowHeader = nullptr;
     SpreadDelegate* m_delegate;
-    QTableView* m_frozen = nullptr;
+    QTableView* m_frozen = nullptr;  // a FrozenView
     SpreadHeaderView* m_frozenHeader = nullptr;
     QWidget* m_corner = nullptr;
     int m_col = 1, m_row = 1, m_col2 = 1, m_row2 = 1;
@@ -312,6 +339,10 @@ private:
     QRect m_spansDirty;
     SpreadMergeRuns m_mergeRuns;
     bool m_programResize = false;
+    bool m_frozenSync = false;   // the grid itself is sizing the frozen part's columns
+    bool m_scrollSnap = false;   // the grid itself is moving the horizontal scroll: no snapping to a column edge
+    bool m_rowHeadersShow = true;
+    bool m_rowHeaderColHidden = false;
     bool m_editChanged = false;
     QModelIndex m_editing;
     std::vector<int> m_resizedCols;

@@ -1,5 +1,6 @@
 // The cell, block, row/column and search operations of SpreadGrid.
 #include <QHeaderView>
+#include <cmath>
 
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadHeaderView.h"
@@ -177,6 +178,8 @@ double SpreadGrid::FontSize() const
 
 void SpreadGrid::setFontSize(double points)
 {
+    if (!(points > 0 && points <= kMaxFontSize))
+        return;
     editBlockStyle([points](CellStyle& s, quint64 g) { s.fontSize.set(points, g); });
 }
 
@@ -251,12 +254,19 @@ void SpreadGrid::setRowHidden(bool hidden)
 
 bool SpreadGrid::ColHidden() const
 {
+    if (m_col == 0)
+        return m_rowHeaderColHidden;
     return m_col >= 1 && m_col <= MaxCols() && isColumnHidden(m_col - 1);
 }
 
 void SpreadGrid::setColHidden(bool hidden)
 {
     const Block b = block();
+    // Column 0 is the row-header column: hiding it hides the row numbers (reports do so before printing).
+    if (b.c1 != Spread::kAll && std::min(b.c1, b.c2) <= 0 && std::max(b.c1, b.c2) >= 0) {
+        m_rowHeaderColHidden = hidden;
+        updateRowHeaderVisibility();
+    }
     const int c1 = b.c1 == Spread::kAll ? 1 : std::max(1, std::min(b.c1, b.c2));
     const int c2 = b.c1 == Spread::kAll ? MaxCols() : std::min(MaxCols(), std::max(b.c1, b.c2));
     // Hiding is no width the user chose: it must not reach ColWidthChanged or the stored widths.
@@ -278,6 +288,8 @@ double SpreadGrid::ColWidth(int col) const
 
 void SpreadGrid::setColWidth(int col, double width)
 {
+    if (!(width >= 0 && width <= kMaxColWidth))
+        return;
     col = Spread::normaliseCol(col);
     const int px = std::max(0, qRound(width * charPixels()));
     m_programResize = true;
@@ -308,6 +320,8 @@ double SpreadGrid::RowHeight(int row) const
 
 void SpreadGrid::setRowHeight(int row, double points)
 {
+    if (!std::isfinite(points) || points > kMaxRowHeight)
+        return;
     const int px = rowPixels(points);
     if (Spread::headerIndex(row) >= 0) {
         m_headerRowHeight = points;

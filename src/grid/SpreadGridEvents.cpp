@@ -125,10 +125,9 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
         header = verticalHeader();
     if (!header)
         return QTableView::eventFilter(watched, event);
-    auto* me = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        emitMouseDown(me, header->viewport());
+        emitMouseDown(static_cast<QMouseEvent*>(event), header->viewport());
         break;
     case QEvent::MouseButtonRelease:
         // The user's drag has ended: report every column it resized, once.
@@ -141,7 +140,7 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::MouseButtonDblClick: {
-        const QPoint p = me->position().toPoint();
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (header == verticalHeader())
             emit DblClick(0, header->logicalIndexAt(p) + 1);
         else
@@ -162,9 +161,21 @@ void SpreadGrid::onSectionResized(int logical, int, int newSize)
     m_colWidth.insert(col, qRound(newSize / charPixels() * 100.0) / 100.0);
     if (std::find(m_resizedCols.begin(), m_resizedCols.end(), col) == m_resizedCols.end())
         m_resizedCols.push_back(col);
-    if (m_frozen && logical < m_frozenCount)
+    if (m_frozen && logical < m_frozenCount) {
+        m_frozenSync = true;
         m_frozen->setColumnWidth(logical, newSize);
+        m_frozenSync = false;
+    }
     updateFrozen();
+}
+
+// A drag of a column edge in the frozen part's header resizes the grid's column, so that the width is
+// stored and reported as any other.
+void SpreadGrid::onFrozenSectionResized(int logical, int newSize)
+{
+    if (m_frozenSync || logical >= m_frozenCount || isColumnHidden(logical) || columnWidth(logical) == newSize)
+        return;
+    setColumnWidth(logical, newSize);
 }
 
 void SpreadGrid::onHeaderClicked(int logical)
@@ -180,12 +191,59 @@ void SpreadGrid::onHeaderClicked(int logical)
 }
 
 // --- frozen columns: a second view over the same model and selection, laid over the left columns ---------
+//
+// The grid's own view still holds every column; the frozen view covers its left part and shows the frozen
+// columns there. With frozen columns the grid scrolls by pixels, but only ever to positions that put a
+// column's left edge against the frozen part, so that no sliver of a column scrolled away under the
+// frozen part shows beside it.
+
+// The frozen part answers the mouse as the rest of the grid does: the same MouseDown, Click and DblClick,
+// and a press gives the grid the keyboard focus.
+class SpreadGrid::FrozenView : public QTableView {
+public:
+    explicit FrozenView(SpreadGrid* grid) : QTableView(grid), m_grid(grid) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_grid->setFocus(Qt::MouseFocusReason);
+        m_grid->emitMouseDown(event, viewport());
+        QTableView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QTableView::mouseReleaseEvent(event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QModelIndex i = indexAt(event->position().toPoint());
+        if (i.isValid())
+            emit m_grid->Click(i.column() + 1, i.row() + 1);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        const QModelIndex i = indexAt(event->position().toPoint());
+        QTableView::mouseDoubleClickEvent(event);
+        if (i.isValid() && event->button() == Qt::LeftButton)
+            emit m_grid->DblClick(i.column() + 1, i.row() + 1);
+    }
+
+    // The frozen part never scrolls sideways: all its columns are always in sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override
+    {
+        QTableView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(0);
+    }
+
+private:
+    SpreadGrid* m_grid;
+};
 
 void SpreadGrid::setFrozenColCount(int count)
 {
     m_frozenCount = std::max(0, count);
+    setHorizontalScrollMode(m_frozenCount > 0 ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
     if (m_frozenCount > 0 && !m_frozen) {
-        m_frozen = new QTableView(this);
+        m_frozen = new FrozenView(this);
         m_frozenHeader = new SpreadHeaderView(m_model, m_frozen);
         m_frozen->setModel(m_model);
         m_frozen->setHorizontalHeader(m_frozenHeader);
@@ -205,6 +263,9 @@ void SpreadGrid::setFrozenColCount(int count)
         m_frozenHeader->setFont(m_header->font());
         m_frozenHeader->viewport()->installEventFilter(this);
         connect(m_frozenHeader, &QHeaderView::sectionClicked, this, &SpreadGrid::onHeaderClicked);
+        connect(m_frozenHeader, &QHeaderView::sectionResized, this,
+                [this](int logical, int, int newSize) { onFrozenSectionResized(logical, newSize); });
+        connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, &SpreadGrid::stepFrozenScroll);
         connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
         for (int r = 0; r < MaxRows(); ++r)
@@ -226,18 +287,17 @@ void SpreadGrid::updateFrozen()
         m_frozen->hide();
         return;
     }
-    int width = 0;
+    m_frozenSync = true;
     for (int c = 0; c < MaxCols(); ++c) {
         const bool frozen = c < m_frozenCount;
         m_frozen->setColumnHidden(c, !frozen || isColumnHidden(c));
-        if (frozen) {
+        if (frozen)
             m_frozen->setColumnWidth(c, columnWidth(c));
-            if (!isColumnHidden(c))
-                width += columnWidth(c);
-        }
     }
+    m_frozenSync = false;
+    const int width = frozenWidth();
     const int top = frameWidth();
-    const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    const int left = frameWidth() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
     const int headerHeight = m_header->isVisible() ? m_header->height() : 0;
     m_frozenHeader->setVisible(m_header->isVisible());
     m_frozenHeader->setFixedHeight(headerHeight);
@@ -256,26 +316,128 @@ void SpreadGrid::setScrollBarMode(int mode)
 
 int SpreadGrid::frozenWidth() const
 {
-    return m_frozen && m_frozen->isVisible() ? m_frozen->width() : 0;
+    if (!hasFrozenPart())
+        return 0;
+    int width = 0;
+    for (int c = 0; c < std::min(m_frozenCount, MaxCols()); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
 }
 
-// A cell moved to from the right must not end up under the frozen columns.
+int SpreadGrid::frozenScrollStop(int value, bool up) const
+{
+    const int frozen = frozenWidth();
+    int before = 0;
+    for (int c = m_frozenCount; c < MaxCols(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int stop = m_header->sectionPosition(c) - frozen;
+        if (stop == value)
+            return stop;
+        if (stop > value)
+            return up ? stop : before;
+        before = stop;
+    }
+    return before;
+}
+
+int SpreadGrid::frozenScrollMax() const
+{
+    // The first stop from which every column after it fits in; when even the last column alone does not
+    // fit beside the frozen part, the stop of the last column.
+    const int rest = m_header->length() - viewport()->width();
+    if (rest <= 0)
+        return 0;
+    return frozenScrollStop(rest, true);
+}
+
+int SpreadGrid::frozenScrollFor(int col, int current) const
+{
+    const int frozen = frozenWidth();
+    const int left = m_header->sectionPosition(col);
+    const int right = left + m_header->sectionSize(col);
+    if (left - current < frozen)
+        return left - frozen;
+    if (right - current > viewport()->width())
+        return std::min(left - frozen, frozenScrollStop(right - viewport()->width(), true));
+    return current;
+}
+
+// The scroll bar's steps with frozen columns: a step moves by one column, a page brings the column cut
+// at the right edge (or, back, the columns before the first shown) beside the frozen part.
+void SpreadGrid::stepFrozenScroll(int action)
+{
+    if (!hasFrozenPart())
+        return;
+    QScrollBar* bar = horizontalScrollBar();
+    const int value = bar->value();
+    const int page = std::max(1, viewport()->width() - frozenWidth());
+    int target = 0;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        target = frozenScrollStop(value + 1, true);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        target = frozenScrollStop(value - 1, false);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        target = std::max(frozenScrollStop(value + page, false), frozenScrollStop(value + 1, true));
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        target = std::min(frozenScrollStop(value - page, true), frozenScrollStop(value - 1, false));
+        break;
+    default:
+        return;
+    }
+    bar->setSliderPosition(std::clamp(target, bar->minimum(), bar->maximum()));
+}
+
+// Across a merged cell the active row stays: moving sideways into a merged run makes the run's cell of the
+// active row current, not the run's first cell. Tab at the end of a row (Shift+Tab at its start) goes on in
+// the next row (the row before), inside a merged run as well.
 QModelIndex SpreadGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-    const int frozen = frozenWidth();
-    if (cursorAction == MoveLeft && current.column() >= m_frozenCount && visualRect(current).left() < frozen)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).left() - frozen);
-    return current;
+    const QModelIndex from = currentIndex();
+    const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
+    if (!from.isValid() || !to.isValid() || to.row() == from.row())
+        return to;
+    const bool right = (cursorAction == MoveRight || cursorAction == MoveNext) && to.column() > from.column();
+    const bool left = (cursorAction == MoveLeft || cursorAction == MovePrevious) && to.column() < from.column();
+    int row = from.row();
+    if (!right && !left) {
+        if (cursorAction != MoveNext && cursorAction != MovePrevious)
+            return to;
+        const int rows = m_model->rowCount();
+        const int step = cursorAction == MoveNext ? 1 : -1;
+        do
+            row = (row + step + rows) % rows;
+        while (isRowHidden(row) && row != from.row());
+    }
+    if (row > to.row() && row < to.row() + rowSpan(to.row(), to.column()))
+        return m_model->index(row, to.column());
+    return to;
 }
 
 void SpreadGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    // Frozen cells are always in sight; scrolling to them would only move the other columns away.
-    if (index.column() >= m_frozenCount)
+    if (!index.isValid())
+        return;
+    if (!hasFrozenPart()) {
         QTableView::scrollTo(index, hint);
-    else if (index.isValid())
-        QTableView::scrollTo(m_model->index(index.row(), std::min(m_frozenCount, MaxCols() - 1)), hint);
+        return;
+    }
+    // The rows scroll as the view scrolls them. The columns: a frozen cell is always in sight, and any
+    // other is brought whole beside the frozen part, never left under it.
+    QScrollBar* bar = horizontalScrollBar();
+    const int current = bar->value();
+    {
+        const QSignalBlocker keep(bar);
+        QTableView::scrollTo(index, hint);
+        bar->setValue(current);
+    }
+    if (index.column() >= m_frozenCount)
+        bar->setValue(frozenScrollFor(index.column(), current));
 }
 
 void SpreadGrid::resizeEvent(QResizeEvent* event)
@@ -290,7 +452,18 @@ void SpreadGrid::updateGeometries()
     m_header->setFixedHeight(m_header->sizeHint().height());
     if (!m_colWidth.contains(0))
         verticalHeader()->setMinimumWidth(verticalHeader()->fontMetrics().horizontalAdvance(m_model->text(0, 0)) + 10);
+    // With frozen columns the view's own scroll range may hold the scroll position back for a moment; the
+    // position comes back once the range that fits the frozen part is set.
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    m_scrollSnap = true;
     QTableView::updateGeometries();
+    m_scrollSnap = false;
+    if (hasFrozenPart()) {
+        bar->setRange(0, frozenScrollMax());
+        if (bar->value() != before)
+            bar->setValue(frozenScrollStop(std::min(before, bar->maximum()), false));
+    }
     updateFrozen();
 }
 
@@ -299,6 +472,16 @@ void SpreadGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (m_frozen && dy != 0)
         m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    if (dx == 0 || !hasFrozenPart() || m_scrollSnap)
+        return;
+    // On to the next column edge in the direction of the scroll (dx < 0: towards the right).
+    QScrollBar* bar = horizontalScrollBar();
+    const int stop = frozenScrollStop(bar->value(), dx < 0);
+    if (stop != bar->value()) {
+        m_scrollSnap = true;
+        bar->setValue(stop);
+        m_scrollSnap = false;
+    }
 }
 
 bool SpreadGrid::viewportEvent(QEvent* event)

@@ -1,8 +1,12 @@
 #include "grid/modFormIni.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QWidget>
+#include <climits>
+#include <optional>
 
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
@@ -35,6 +39,25 @@ QString gridPrefix(const SpreadGrid& grid, int nIndex)
     return nIndex >= 0 ? grid.Name() + QLatin1Char('_') + QString::number(nIndex) : grid.Name();
 }
 
+// A stored number within [lowest, highest]; nothing for text that is no number (or not a finite one) and
+// for a number outside the range, which is then ignored as if it were not stored.
+std::optional<double> storedNumber(const QString& text, double lowest, double highest)
+{
+    if (!PrivateProfile::isNumeric(text))
+        return std::nullopt;
+    const double v = text.toDouble();
+    if (!(v >= lowest && v <= highest))
+        return std::nullopt;
+    return v;
+}
+
+// The area all screens cover together, in pixels: a window is placed and sized only within it.
+QRect desktopArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect();
+}
+
 int windowStateCode(const QWidget& w)
 {
     if (w.isMinimized())
@@ -56,22 +79,24 @@ void LoadFormIni(QWidget& form, bool bPositionOnly, const QString& sIniSuffix)
         return;
     try {
         QWidget& frame = frameOf(form);
-        const QString left = readValue(kPosition, QStringLiteral("Left"), file);
-        if (PrivateProfile::isNumeric(left) && left.toDouble() > 0)
-            frame.move(Twips::toPixelsX(qRound(left.toDouble())), frame.y());
-        const QString top = readValue(kPosition, QStringLiteral("Top"), file);
-        if (PrivateProfile::isNumeric(top) && top.toDouble() > 0)
-            frame.move(frame.x(), Twips::toPixelsY(qRound(top.toDouble())));
+        // Positions lie on the screens and sizes fit them; any other stored value is ignored.
+        const QRect desktop = desktopArea();
+        const double perX = Twips::screenPerPixelX();
+        const double perY = Twips::screenPerPixelY();
+        const auto value = [&file](const char* key) { return readValue(kPosition, QString::fromLatin1(key), file); };
+        const auto left = storedNumber(value("Left"), 0, (desktop.x() + desktop.width() - 1) * perX);
+        if (left && *left > 0)
+            frame.move(Twips::toPixelsX(qRound(*left)), frame.y());
+        const auto top = storedNumber(value("Top"), 0, (desktop.y() + desktop.height() - 1) * perY);
+        if (top && *top > 0)
+            frame.move(frame.x(), Twips::toPixelsY(qRound(*top)));
         if (!bPositionOnly) {
-            const QString width = readValue(kPosition, QStringLiteral("Width"), file);
-            if (PrivateProfile::isNumeric(width))
-                frame.resize(Twips::toPixelsX(qRound(width.toDouble())), frame.height());
-            const QString height = readValue(kPosition, QStringLiteral("Height"), file);
-            if (PrivateProfile::isNumeric(height))
-                frame.resize(frame.width(), Twips::toPixelsY(qRound(height.toDouble())));
-            const QString state = readValue(kPosition, QStringLiteral("WindowState"), file);
-            if (PrivateProfile::isNumeric(state)) {
-                const int code = qRound(state.toDouble());
+            if (const auto width = storedNumber(value("Width"), 0, desktop.width() * perX))
+                frame.resize(Twips::toPixelsX(qRound(*width)), frame.height());
+            if (const auto height = storedNumber(value("Height"), 0, desktop.height() * perY))
+                frame.resize(frame.width(), Twips::toPixelsY(qRound(*height)));
+            if (const auto state = storedNumber(value("WindowState"), INT_MIN, INT_MAX)) {
+                const int code = qRound(*state);
                 if (code != windowStateCode(frame)) {
                     if (code == 2)
                         frame.setWindowState(Qt::WindowMaximized);
@@ -96,14 +121,14 @@ void LoadSpreadIni(SpreadGrid& grid, const QString& sIniFile, int nIndex)
 {
     const QString prefix = gridPrefix(grid, nIndex);
     const QString widths = prefix + QStringLiteral("_ColsWidth");
+    // A width, font size or row height the grid cannot take is ignored as if it were not stored.
     for (int c = 1; c <= grid.MaxCols(); ++c) {
-        const QString w = readValue(widths, QString::number(c), sIniFile);
-        if (PrivateProfile::isNumeric(w))
-            grid.setColWidth(c, w.toDouble());
+        if (const auto w = storedNumber(readValue(widths, QString::number(c), sIniFile), 0, SpreadGrid::kMaxColWidth))
+            grid.setColWidth(c, *w);
     }
     const QString general = prefix + QStringLiteral("_General");
     const double fontSize = PrivateProfile::leadingNumber(readValue(general, QStringLiteral("FontSize"), sIniFile));
-    if (fontSize > 0) {
+    if (fontSize > 0 && fontSize <= SpreadGrid::kMaxFontSize) {
         grid.setCol(Spread::kAll);
         grid.setRow(Spread::kAll);
         grid.setFontSize(fontSize);
@@ -111,7 +136,7 @@ void LoadSpreadIni(SpreadGrid& grid, const QString& sIniFile, int nIndex)
         grid.setFontSize(fontSize);
     }
     const double rowHeight = PrivateProfile::leadingNumber(readValue(general, QStringLiteral("RowHeight"), sIniFile));
-    if (rowHeight > 0) {
+    if (rowHeight > 0 && rowHeight + 2 <= SpreadGrid::kMaxRowHeight) {
         grid.setRowHeight(Spread::kAll, rowHeight);
         grid.setRowHeight(0, rowHeight + 2);
     }

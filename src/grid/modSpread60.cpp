@@ -8,6 +8,7 @@
 #include "core/AppError.h"
 #include "core/modMsgBox.h"
 #include "grid/FrmFindInSpread.h"
+#include "grid/FrmSprRPTCol.h"
 #include "grid/PrivateProfile.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modFormIni.h"
@@ -17,7 +18,6 @@
 namespace {
 
 SheetMenu::PopupHandler g_popup;
-SheetMenu::ReportColumnChooser g_reportColumns;
 
 const QString kDesignError = QStringLiteral(") in procedure CommonSpreadDesign of Module MduSpread");
 
@@ -91,6 +91,14 @@ void resetLayout(QWidget& form, const QString& suffix)
 }
 
 // Command 6 turns over the rows tagged "subtot", command 7 every other row.
+// The report column chooser for the grid, modal.
+void showReportColumns(QWidget& form, SpreadGrid& grid)
+{
+    FrmSprRPTCol chooser(&form);
+    chooser.SetParam(&form, &grid);
+    ExecDialog(chooser);
+}
+
 void toggleSubtotals(SpreadGrid& grid, bool subtotalRows)
 {
     const bool redraw = grid.ReDraw();
@@ -235,10 +243,7 @@ void ShowSheetMenu(QWidget& form, SpreadGrid& grid, bool bReportCols, const QStr
     case 1: changeRowHeight(form, grid, sIniSuffix); break;
     case 2: changeFontSize(form, grid, sIniSuffix); break;
     case 3: resetLayout(form, sIniSuffix); break;
-    case 4:
-        if (g_reportColumns)
-            g_reportColumns(form, grid);
-        break;
+    case 4: showReportColumns(form, grid); break;
     case 5: ShowSheetShortcutList(grid); break;
     case 6: toggleSubtotals(grid, true); break;
     case 7: toggleSubtotals(grid, false); break;
@@ -334,11 +339,6 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     box.setWindowTitle(title);
     box.setTextValue(defaultText);
     return ExecDialog(box) == QDialog::Accepted ? box.textValue() : QString();
-}
-
-void setReportColumnChooser(ReportColumnChooser chooser)
-{
-    g_reportColumns = std::move(chooser);
 }
 
 }  // namespace SheetMenu

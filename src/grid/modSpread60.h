@@ -61,7 +61,4 @@ void setPopupHandler(PopupHandler handler);  ///< empty: the real menu
 int popup(QWidget* owner, const QStringList& items);
 /// The modal text-input box (through ExecDialog); Cancel gives an empty text.
 QString inputBox(const QString& prompt, const QString& title, const QString& defaultText);
-/// Opens the report column chooser for a grid (installed by the chooser; command 4 does nothing without).
-using ReportColumnChooser = std::function<void(QWidget& form, SpreadGrid& grid)>;
-void setReportColumnChooser(ReportColumnChooser chooser);
 }  // namespace SheetMenu

@@ -5,30 +5,29 @@
 #include "core/AppError.h"
 #include "core/PasswordRule.h"
 #include "db/modMDB_Func.h"
+#include "masters/repo/UserRepo.h"
 
 namespace LoginCheck {
 
 std::optional<Verified> CheckLogin(const QString& loginId, const QString& password)
 {
-    Recordset rs;
-    if (DBOpenRecordset(rs,
-                        QStringLiteral("SELECT code, loginpwd FROM local_user WHERE UCASE(loginid) = UCASE(?) "
-                                       "ORDER BY code"),
-                        {loginId})
-        <= 0)
+    std::vector<UserRow> candidates;
+    try {
+        candidates = UserRepo::loginCandidates(loginId);
+    } catch (const AppError& error) {
+        ShowDBQueryFailure(error);
         return std::nullopt;
+    }
     std::optional<Verified> found;
     int matches = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        const QVariant stored = rs.field("loginpwd");
-        if (!VerifyPassword(password, stored))
+    for (const UserRow& user : candidates) {
+        if (!VerifyPassword(password, user.loginpwd))
             continue;
         ++matches;
-        const QVariant code = rs.field("code");
-        if (code.isNull())
+        // A row without a key reads as key 0, which no user has.
+        if (user.code <= 0)
             continue;
-        const QString storedText = stored.isNull() ? QString() : stored.toString();
-        found = Verified{code.toLongLong(), !storedText.isEmpty() && !IsPasswordHash(storedText)};
+        found = Verified{user.code, !user.loginpwd.isEmpty() && !IsPasswordHash(user.loginpwd)};
     }
     if (matches != 1)
         return std::nullopt;
@@ -37,24 +36,21 @@ std::optional<Verified> CheckLogin(const QString& loginId, const QString& passwo
 
 bool HasEmptyPassword(const QString& loginId)
 {
-    Recordset rs;
-    const int rows = DBOpenRecordset(
-        rs, QStringLiteral("SELECT loginpwd FROM local_user WHERE UCASE(loginid) = UCASE(?) ORDER BY code"), {loginId});
-    if (rows < 0)
+    try {
+        const std::vector<UserRow> candidates = UserRepo::loginCandidates(loginId);
+        return candidates.empty() || candidates.front().loginpwd.isEmpty();
+    } catch (const AppError& error) {
+        ShowDBQueryFailure(error);
         return false;
-    if (rows == 0)
-        return true;
-    const QVariant stored = rs.field("loginpwd");
-    return stored.isNull() || stored.toString().isEmpty();
+    }
 }
 
 bool RewritePassword(qint64 userCode, const QString& password)
 {
     try {
-        return DBExecute(QStringLiteral("UPDATE local_user SET loginpwd = ? WHERE code = ?"),
-                         {HashPassword(password), userCode})
-               > 0;
-    } catch (const AppError&) {
+        return UserRepo::setStoredPassword(userCode, HashPassword(password)) > 0;
+    } catch (const AppError& error) {
+        ShowDBExecuteFailure(error);
         return false;
     }
 }

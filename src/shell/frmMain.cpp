@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include "AppVersion.h"
 #include "core/AppError.h"
@@ -22,10 +25,9 @@
 #include "core/SettingsStore.h"
 #include "core/modDate2.h"
 #include "core/modMsgBox.h"
-#include "db/DBTransaction.h"
-#include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
+#include "movements/repo/MovementRepo.h"
 #include "shell/ChildWindowRegistry.h"
 #include "ui/DialogService.h"
 #include "ui/FrmProgress.h"
@@ -53,6 +55,30 @@ constexpr ToolbarTarget kDropDownTargets[] = {
     {"현장관리", "FrmSite_Admin"},
     {"현장-거래처 관리", "FrmSite_Client"},
 };
+
+/// A toolbar icon whose disabled look is plainly off: grey and faint. The style's own disabled form
+/// of a dark icon stays almost as dark as the icon, so a disabled button looks enabled but for its
+/// grey caption.
+QIcon toolbarIcon(const QIcon& source, const QSize& size)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap normal = source.pixmap(size, ratio);
+        icon.addPixmap(normal, QIcon::Normal);
+        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const int grey = 255 - (255 - qGray(line[x])) * 3 / 5;
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        QPixmap disabled = QPixmap::fromImage(faded);
+        disabled.setDevicePixelRatio(normal.devicePixelRatio());
+        icon.addPixmap(disabled, QIcon::Disabled);
+    }
+    return icon;
+}
 
 // The goods classes whose movements the Shift+Ctrl gesture deletes.
 const QString kSmallEquipment = QStringLiteral("소형장비");
@@ -261,7 +287,7 @@ void frmMain::buildToolbar()
         auto* b = new QToolButton(m_toolbar);
         b->setObjectName(QStringLiteral("Toolbar1_Button%1").arg(index));
         b->setText(caption);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(toolbarIcon(style()->standardIcon(icon), m_toolbar->iconSize()));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         connect(b, &QToolButton::clicked, this, [this, caption] { ToolbarButtonClick(caption); });
         if (!dropDown.isEmpty()) {
@@ -419,22 +445,16 @@ void frmMain::UserPanelGesture(int shiftState)
 // leaves every row in place.
 void frmMain::deleteEquipmentMovements()
 {
-    Recordset rs;
-    const int rows = DBOpenRecordset(
-        rs,
-        QStringLiteral("SELECT prod.prod_code FROM product AS prod INNER JOIN product_move AS pm "
-                       "ON prod.prod_code = pm.prod_code "
-                       "WHERE (prod.prod_classname = ? OR prod.prod_classname = ?) AND IFNULL(pm.pmove_check, '') <> ? "
-                       "ORDER BY prod.prod_code"),
-        {kSmallEquipment, kSurveying, kVoucherKind});
-    if (rows <= 0) {
-        CloseRecordset(rs);
+    std::vector<qint64> rowProducts;
+    try {
+        rowProducts = MovementRepo::movedProductsOfClasses({kSmallEquipment, kSurveying}, kVoucherKind);
+    } catch (const AppError& e) {
+        ShowDBQueryFailure(e);
         return;
     }
-    QVariantList codes;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        codes << rs.field(0);
-    CloseRecordset(rs);
+    if (rowProducts.empty())
+        return;
+    const int rows = int(rowProducts.size());
 
     const QString question = QStringLiteral("%1, %2 물품의 입고/출고 자료 %3건을 모두 삭제합니다.\r\n"
                                             "삭제한 자료는 되돌릴 수 없습니다. 계속하시겠습니까?")
@@ -447,25 +467,7 @@ void frmMain::deleteEquipmentMovements()
     progress.SetFormMode(QStringLiteral("frmMain"), rows);
     bool deleted = false;
     try {
-        DBTransaction transaction;
-        QVariant previous;
-        bool failed = false;
-        for (const QVariant& code : codes) {
-            if (code != previous) {
-                if (DBExecute(QStringLiteral("DELETE FROM product_move WHERE prod_code = ? AND IFNULL(pmove_check, '') <> ?"),
-                              {code, kVoucherKind})
-                    <= 0) {
-                    failed = true;
-                    break;
-                }
-                previous = code;
-            }
-            progress.ProgInc();
-        }
-        if (!failed) {
-            transaction.commit();
-            deleted = true;
-        }
+        deleted = MovementRepo::removeMovesOfProducts(rowProducts, kVoucherKind, [&progress] { progress.ProgInc(); });
     } catch (const AppError& e) {
         MsgError(QStringLiteral("자료를 삭제하지 못했습니다."), e.number(), e.description());
     }

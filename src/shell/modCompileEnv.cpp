@@ -1,6 +1,5 @@
 #include "shell/modCompileEnv.h"
 
-#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include "ui/DialogService.h"
 #include "ui/GuardedStep.h"
 #include "ui/Twips.h"
+#include "ui/modWinApi.h"
 
 namespace {
 
@@ -75,10 +75,12 @@ void showTilingNotice()
 void applyColor(quint32 color, MainBGTarget& frm)
 {
     SaveSetting(kApp, kSection, kColorKey, QString::number(color));
-    if (state().layout == kLogoTiled)
-        showTilingNotice();
+    // The colour shows before the tiling notice does: a notice that says the colour is not applied,
+    // in front of an area that has not changed yet, reads as a failure.
     frm.setBackColor(color);
     ReDrawMainBG(frm);
+    if (state().layout == kLogoTiled)
+        showTilingNotice();
 }
 
 }  // namespace
@@ -265,13 +267,3 @@ QString ShowOpenPicture(const QString& title, const QString& fileName, const QSt
     return chosen;
 }
 
-qint64 ShowColorDialog(const QString& title, quint32 color)
-{
-    QColorDialog dialog(colorFromBgr(color & 0xFFFFFF));
-    dialog.setObjectName(QStringLiteral("CommonDialog1"));
-    dialog.setWindowTitle(title);
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (ExecDialog(dialog) != QDialog::Accepted)
-        return -1;
-    return bgrFromColor(dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor());
-}

@@ -63,5 +63,3 @@ bool MainBGLogoLoaded();
 /// The open-picture dialog: the chosen full path, or "" when cancelled. Opens in the folder of the last
 /// chosen picture of this run, else the program folder. An empty filter means the picture files.
 QString ShowOpenPicture(const QString& title, const QString& fileName, const QString& filter);
-/// The colour dialog: the chosen colour as &H00BBGGRR, or -1 when cancelled.
-qint64 ShowColorDialog(const QString& title, quint32 color);

@@ -16,17 +16,16 @@
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "db/DBErrors.h"
-#include "db/SqliteSupport.h"
+#include "db/SchemaInspection.h"
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
+#include "masters/repo/UserRepo.h"
 #include "shell/FrmLogin.h"
 #include "ui/GuardedStep.h"
 #include "shell/NetDrive.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/SingleInstance.h"
 #include "ui/cFpPreview.h"
-
-#include <sqlite3.h>
 
 using namespace StartupSettings;
 
@@ -101,22 +100,7 @@ MissingFolder handleMissingDbFolder()
 /// opens (with the installation's password) and holds the table. Shows nothing.
 bool ownEnvironmentCheck(const QString& databaseFile, const QString& tableName)
 {
-    if (!QFileInfo(databaseFile).isFile())
-        return false;
-    sqlite3* db = nullptr;
-    try {
-        db = SqliteSupport::openConnection(databaseFile, ConfiguredDBPassword(), true, false, DBBusyTimeout());
-        SqliteSupport::Statement probe(
-            db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-            {tableName});
-        const bool found = probe.step() && probe.value(0).toLongLong() > 0;
-        sqlite3_close_v2(db);
-        return found;
-    } catch (const AppError&) {
-        if (db)
-            sqlite3_close_v2(db);
-        return false;
-    }
+    return DatabaseFileHasTable(databaseFile, ConfiguredDBPassword(), tableName, DBConnectTimeout());
 }
 
 std::function<void(int)>& endProcessHandler()
@@ -280,29 +264,17 @@ bool GetLoginUserInfo(std::optional<qint64> verifiedUserCode)
 {
     bool codeRead = false;
     GuardedStep(kUserInfoClosing, [&] {
-        Recordset rs;
-        const int rows = verifiedUserCode
-                             ? DBOpenRecordset(rs,
-                                               QStringLiteral("SELECT code, local_name, office_code FROM local_user "
-                                                              "WHERE code = ?"),
-                                               {*verifiedUserCode})
-                             : DBOpenRecordset(rs,
-                                               QStringLiteral("SELECT code, local_name, office_code FROM local_user "
-                                                              "WHERE UCASE(loginid) = UCASE(?) ORDER BY code"),
-                                               {g_sLoginID});
-        // A failed query has shown its own message.
-        if (rows > 0) {
-            const QVariant code = rs.field("code");
-            if (code.isNull())
+        const std::optional<UserRow> user =
+            verifiedUserCode ? UserRepo::loginUser(*verifiedUserCode) : UserRepo::firstLoginUser(g_sLoginID);
+        if (user) {
+            // A row without a key reads as key 0, which no user has.
+            if (user->code <= 0)
                 throw AppError(DBError::kInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
-            g_nUserCode = qint32(code.toLongLong());
+            g_nUserCode = qint32(user->code);
             codeRead = true;
-            const QVariant office = rs.field("office_code");
-            g_nOfficeCode = office.isNull() ? qint16(0) : qint16(office.toLongLong());
-            const QVariant name = rs.field("local_name");
-            g_sUserName = name.isNull() ? QString() : name.toString();
+            g_nOfficeCode = qint16(user->office_code);
+            g_sUserName = user->local_name;
         }
-        rs.close();
     });
     // Always applied, also after a failure: no one works in business place 0.
     if (g_nOfficeCode < 1)

@@ -61,6 +61,11 @@ void setCurrentPrinterName(const QString& deviceName)
     currentPrinter() = deviceName;
 }
 
+QStringList installedPrinterNames()
+{
+    return installedPrinters();
+}
+
 void setPrinterListSource(PrinterListSource source)
 {
     listOverride() = std::move(source);

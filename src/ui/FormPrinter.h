@@ -16,7 +16,11 @@ namespace FormPrinter {
 QString currentPrinterName();
 void setCurrentPrinterName(const QString& deviceName);
 
-/// The installed printers' device names, in their order. By default QPrinterInfo's list; tests install
+/// The installed printers' device names, in their order, from the installed list source (it may throw
+/// AppError when the list cannot be read).
+QStringList installedPrinterNames();
+
+/// The source of the installed printers' device names. By default QPrinterInfo's list; tests install
 /// their own (a source may throw AppError to stand for a list that cannot be read). An empty function
 /// restores the default.
 using PrinterListSource = std::function<QStringList()>;

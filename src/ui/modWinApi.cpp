@@ -1,12 +1,15 @@
 #include "ui/modWinApi.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QCursor>
 #include <QMenu>
 #include <QWidget>
 
 
+#include "ui/DialogService.h"
 #include "ui/GuardedStep.h"
+#include "ui/Twips.h"
 #include "ui/PopupMenuItems.h"
 
 namespace {
@@ -64,3 +67,14 @@ void setExec(Exec exec)
 }
 
 }  // namespace PopupMenuSeam
+
+qint64 ShowColorDialog(const QString& title, quint32 color)
+{
+    QColorDialog dialog(colorFromBgr(color & 0xFFFFFF));
+    dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    dialog.setWindowTitle(title);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return -1;
+    return bgrFromColor(dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor());
+}

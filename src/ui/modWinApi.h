@@ -14,6 +14,10 @@ class QWidget;
 /// ") in procedure ShowPopupMenu of Module ModWinApi"; a menu that cannot be shown answers 0.
 qint32 ShowPopupMenu(QWidget* owner, const QStringList& items);
 
+/// The colour dialog (object name "CommonDialog1") with the title and the colour (&H00BBGGRR) to start
+/// from, run through ExecDialog: the chosen colour as &H00BBGGRR, or -1 when the user cancels.
+qint64 ShowColorDialog(const QString& title, quint32 color);
+
 namespace PopupMenuSeam {
 /// Shows a built menu at a screen position and returns the chosen action (null when dismissed).
 using Exec = std::function<QAction*(QMenu& menu, const QPoint& screenPos)>;

@@ -55,6 +55,7 @@ TEST_F(CodesTest, NextCodeTable)
     };
     // An index on the code column, or on its length and the column, must not change what is found.
     const char* const indexes[] = {nullptr, "CREATE INDEX bill_serial ON bill_master (billm_serial)",
+                                   "CREATE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''",
                                    "CREATE INDEX bill_serial ON bill_master (length(billm_serial), billm_serial)"};
     for (const char* index : indexes) {
         SCOPED_TRACE(index ? index : "no index");
@@ -115,6 +116,11 @@ TEST_F(CodesTest, CodeQueryIsServedByAnIndexOnTheColumn)
     const Case cases[] = {
         {"CREATE INDEX bill_serial ON bill_master (billm_serial)", 10, {}, "(billm_serial>? AND billm_serial<?)"},
         {"CREATE INDEX bill_serial ON bill_master (billm_serial)", 10, QStringLiteral("20240305"), "(billm_serial>? AND billm_serial<?)"},
+        // The unique indexes of the code columns cover the non-empty codes only.
+        {"CREATE UNIQUE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''", 10, {},
+         "(billm_serial>? AND billm_serial<?)"},
+        {"CREATE UNIQUE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''", 10, QStringLiteral("20240305"),
+         "(billm_serial>? AND billm_serial<?)"},
         {"CREATE INDEX bill_serial ON bill_master (length(billm_serial), billm_serial)", 20, {},
          "(<expr>=? AND billm_serial>? AND billm_serial<?)"},
     };

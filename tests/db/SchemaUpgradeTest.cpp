@@ -14,7 +14,8 @@ namespace {
 const QString kStartText = QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다.");
 const QString kDoneText = QStringLiteral("업그레이드가 완료되었습니다.");
 
-/// A database as an earlier version left it: the goods and site tables without the later columns.
+/// A database as an earlier version left it: the goods, cost-record and site tables without the later
+/// columns.
 class SchemaUpgradeTest : public DbFixture {
 protected:
     void SetUp() override
@@ -59,12 +60,14 @@ TEST_F(SchemaUpgradeTest, FromNoVersionRowAddsAllThreeColumnsOnce)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-TEST_F(SchemaUpgradeTest, FromVersionTwoAddsOnlySiteHidden)
+// The version steps of 0 and 1 are skipped. The goods table is declared, so the columns it lacks come
+// with the declared schema whatever the version; the cost-record table is not declared yet.
+TEST_F(SchemaUpgradeTest, FromVersionTwoAddsOnlySiteHiddenOfTheVersionSteps)
 {
     setVersion(QStringLiteral("2"));
     ASSERT_TRUE(DBPatch());
-    EXPECT_FALSE(has("product", "prod_check_print"));
     EXPECT_FALSE(has("product_info", "pinfo_repay_check"));
+    EXPECT_TRUE(has("product", "prod_check_print"));
     EXPECT_EQ(2, DBGetCount(QStringLiteral("site"), QStringLiteral("hidden = ?"), {0}));
     EXPECT_EQ(QStringLiteral("3"), version());
 }

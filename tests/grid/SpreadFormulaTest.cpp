@@ -47,8 +47,9 @@ TEST(SpreadFormulaTest, EvaluatesReferencesRangesAndArithmeticFromTheFormulaCell
     for (const Case& c : cases) {
         const auto v = SpreadFormula::evaluate(c.formula, 6, 2, cellValue);
         ASSERT_EQ(c.expected.has_value(), v.has_value()) << c.name;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_DOUBLE_EQ(*c.expected, *v) << c.name;
+        }
     }
 }
 

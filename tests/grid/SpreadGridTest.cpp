@@ -401,6 +401,44 @@ TEST(SpreadGridMergeTest, EditsReMergeAsAFreshMergeWould)
     }
 }
 
+TEST_F(SpreadGridTest, MovingAcrossMergedCellsKeepsTheActiveRow)
+{
+    // Column 2 joins rows 1 to 4 ("A"), column 4 rows 2 to 5 ("B").
+    for (int r = 1; r <= 5; ++r) {
+        grid.SetText(1, r, QString::number(r));
+        grid.SetText(2, r, r <= 4 ? "A" : "E");
+        grid.SetText(3, r, QString::number(r * 10));
+        grid.SetText(4, r, r >= 2 ? "B" : "F");
+    }
+    grid.setCol(2);
+    grid.setColMerge(1);
+    grid.setCol(4);
+    grid.setColMerge(1);
+    grid.Refresh();
+    ASSERT_EQ(4, grid.rowSpan(0, 1));
+    ASSERT_EQ(4, grid.rowSpan(1, 3));
+    grid.show();
+    grid.setFocus();
+
+    struct Step {
+        Qt::Key key;
+        int col, row;  // the active cell afterwards
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 2, 3}, {Qt::Key_Right, 3, 3}, {Qt::Key_Right, 4, 3},
+        {Qt::Key_Left, 3, 3},  {Qt::Key_Left, 2, 3},  {Qt::Key_Left, 1, 3},
+        {Qt::Key_Tab, 2, 3},   {Qt::Key_Tab, 3, 3},  {Qt::Key_Tab, 4, 3},
+        {Qt::Key_Tab, 1, 4},   // on from the end of the row: the next row
+        {Qt::Key_Backtab, 4, 3},  // back from the start of the row: the row before, not the merged run's row
+    };
+    grid.SetActiveCell(1, 3);
+    for (const Step& s : steps) {
+        QTest::keyClick(&grid, s.key);
+        EXPECT_EQ(s.col, grid.ActiveCol()) << "after key " << s.key;
+        EXPECT_EQ(s.row, grid.ActiveRow()) << "after key " << s.key << " into column " << s.col;
+    }
+}
+
 TEST_F(SpreadGridTest, RowSumFormulaFollowsItsCells)
 {
     grid.setMaxCols(6);

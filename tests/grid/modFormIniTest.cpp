@@ -141,8 +141,7 @@ TEST_F(FormIniTest, StoredValuesThatDoNotApply)
          "[spList_ColsWidth]\r\n3=abc\r\n[spList_General]\r\nFontSize=0\r\nRowHeight=x\r\n", 8, 8, 15, designFont},
         {"empty values", "[spList_General]\r\nFontSize=\r\nRowHeight=\r\n", 8, 8, 15, designFont},
         {"keys above MaxCols are ignored", "[spList_ColsWidth]\r\n10=20\r\n12=30\r\n", 8, 20, 15, designFont},
-        {"values are read as nine characters", "[spList_ColsWidth]\r\n3=123456789012\r\n", 123456789, 8, 15,
-         designFont},
+        {"values are read as nine characters", "[spList_ColsWidth]\r\n3=14.500000001\r\n", 14.5, 8, 15, designFont},
         {"leading numbers for font and height", "[spList_General]\r\nFontSize=11pt\r\nRowHeight=18px\r\n", 8, 8, 18,
          11},
         {"damaged file", QByteArray("\x00\xff[[spList_ColsWidth\r\n3==\r\n=4\r\n", 27), 8, 8, 15, designFont},
@@ -162,6 +161,43 @@ TEST_F(FormIniTest, StoredValuesThatDoNotApply)
         grid->setCol(1);
         grid->setRow(1);
         EXPECT_DOUBLE_EQ(c.fontSize, grid->FontSize());
+        EXPECT_TRUE(testMessages().records().empty());
+    }
+}
+
+TEST_F(FormIniTest, ValuesNoScreenOrGridCanHoldAreIgnoredAsIfAbsent)
+{
+    const QRect before = form.geometry();
+    const double designFont = grid->FontSize();
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        double col4Width;  // a sound value beside the broken ones still applies
+    };
+    const Case cases[] = {
+        {"a window taller and wider than the screens", "[FormPosition]\r\nHeight=60001200\r\nWidth=1e10\r\n", 8},
+        {"a window placed beyond the screens", "[FormPosition]\r\nLeft=999999999\r\nTop=1e300\r\n", 8},
+        {"no numbers", "[FormPosition]\r\nLeft=inf\r\nWidth=nan\r\nHeight=-inf\r\nWindowState=nan\r\n", 8},
+        {"a window state far out of range", "[FormPosition]\r\nWindowState=1e10\r\n", 8},
+        {"a negative size", "[FormPosition]\r\nWidth=-3000\r\nHeight=-1\r\n", 8},
+        {"column widths", "[spList_ColsWidth]\r\n3=nan\r\n4=12\r\n5=999999999\r\n6=inf\r\n7=-5\r\n8=1e300\r\n",
+         12},
+        {"font size and row height", "[spList_General]\r\nFontSize=999999999\r\nRowHeight=60001200\r\n", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setColWidth(-1, 8);
+        writeIni(c.ini);
+        LoadFormIni(form, false, "");
+        EXPECT_EQ(before, form.geometry());
+        EXPECT_EQ(Qt::WindowNoState, form.windowState());
+        for (int col = 1; col <= 10; ++col)
+            EXPECT_DOUBLE_EQ(col == 4 ? c.col4Width : 8, grid->ColWidth(col)) << "column " << col;
+        EXPECT_DOUBLE_EQ(15, grid->RowHeight(1));
+        EXPECT_DOUBLE_EQ(16, grid->RowHeight(0));
+        grid->setCol(1);
+        grid->setRow(1);
+        EXPECT_DOUBLE_EQ(designFont, grid->FontSize());
         EXPECT_TRUE(testMessages().records().empty());
     }
 }

@@ -1,5 +1,6 @@
 // House style, cell services, the context menu and the shortcut keys.
 #include <QApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +161,39 @@ TEST(CellServicesTest, SetColHiddenLeavesTheCallersColumn)
     EXPECT_EQ(3, grid.Col());
     SetColHidden(grid, 1, false);
     EXPECT_FALSE(grid.isColumnHidden(0));
+}
+
+TEST(CellServicesTest, SetColHiddenOfColumnZeroHidesTheRowNumbers)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(4);
+    grid.setMaxRows(3);
+    grid.resize(300, 150);
+    grid.show();
+    const int viewportLeft = grid.viewport()->geometry().left();
+    grid.setCol(2);
+    SetColHidden(grid, 0, true);
+    EXPECT_EQ(2, grid.Col());
+    EXPECT_FALSE(grid.verticalHeader()->isVisible());
+    EXPECT_LT(grid.viewport()->geometry().left(), viewportLeft);  // the cells move into the freed room
+    EXPECT_FALSE(grid.rowHeadersVisible());
+    grid.setCol(0);
+    EXPECT_TRUE(grid.ColHidden());
+    EXPECT_TRUE(grid.RowHeadersShow());  // the grid's own setting is kept for when the column shows again
+    EXPECT_FALSE(grid.isColumnHidden(0));  // column 1 is untouched
+
+    SetColHidden(grid, 0, false);
+    EXPECT_TRUE(grid.verticalHeader()->isVisible());
+    EXPECT_EQ(viewportLeft, grid.viewport()->geometry().left());
+    EXPECT_FALSE(grid.ColHidden());
+
+    // A grid designed without row headers does not get them from showing column 0.
+    grid.setRowHeadersShow(false);
+    SetColHidden(grid, 0, true);
+    SetColHidden(grid, 0, false);
+    EXPECT_FALSE(grid.verticalHeader()->isVisible());
+    grid.setRowHeadersShow(true);
+    EXPECT_TRUE(grid.verticalHeader()->isVisible());
 }
 
 // The context menu on a window with a grid, with the menu and input boxes scripted.

@@ -25,6 +25,8 @@
 #include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
+#include "support/builders/MovementBuilder.h"
+#include "support/builders/ProductBuilder.h"
 
 namespace {
 
@@ -169,6 +171,51 @@ TEST_F(FrmMainTest, CommandsWithoutTheirWindowAreDisabledAndTheHiddenOnesHidden)
     EXPECT_FALSE(window->findChild<QToolButton*>(QStringLiteral("Toolbar1_Button9"))->isVisible());
 }
 
+/// How dark an image looks: the darkness of each pixel weighted by its opacity, summed.
+double inkOf(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ink += qAlpha(p) / 255.0 * (255 - qGray(p)) / 255.0;
+        }
+    }
+    return ink;
+}
+
+bool isGrey(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 0 && (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A disabled toolbar button looks disabled in its icon too, not only in its caption.
+TEST_F(FrmMainTest, DisabledToolbarIconsAreGreyAndFaint)
+{
+    int disabled = 0;
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        if (!button->objectName().startsWith(QLatin1String("Toolbar1_Button")))
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        const QPixmap normal = button->icon().pixmap(button->iconSize(), QIcon::Normal);
+        const QPixmap faded = button->icon().pixmap(button->iconSize(), QIcon::Disabled);
+        ASSERT_GT(inkOf(normal), 0.0);
+        EXPECT_LT(inkOf(faded), 0.4 * inkOf(normal));
+        EXPECT_TRUE(isGrey(faded));
+        disabled += button->isEnabled() ? 0 : 1;
+    }
+    EXPECT_GT(disabled, 0) << "no disabled button to look at";
+}
+
 TEST_F(FrmMainTest, MenuCaptionsAsTheUserSeesThem)
 {
     struct Case {
@@ -265,18 +312,16 @@ protected:
     void SetUp() override
     {
         FrmMainTest::SetUp();
-        // The goods and movement tables as far as the gesture reads them.
-        DBExecute(QStringLiteral("CREATE TABLE IF NOT EXISTS product (prod_code INTEGER PRIMARY KEY, prod_classname TEXT)"));
-        DBExecute(QStringLiteral("CREATE TABLE IF NOT EXISTS product_move (pmove_code INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                 "prod_code INTEGER, pmove_check TEXT)"));
-        DBExecute(QStringLiteral("INSERT INTO product VALUES (10, '측량기'), (11, '중장비'), (12, '소형장비')"));
+        surveying = ProductBuilder().className(QStringLiteral("측량기")).insert();
+        heavy = ProductBuilder().className(QStringLiteral("중장비")).insert();
+        small = ProductBuilder().className(QStringLiteral("소형장비")).insert();
     }
-    void move(int prod, const char* kind)
-    {
-        DBExecute(QStringLiteral("INSERT INTO product_move (prod_code, pmove_check) VALUES (?, ?)"),
-                  {prod, QString::fromUtf8(kind)});
-    }
-    qint32 moves(int prod) { return DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ?"), {prod}); }
+    void move(qint64 prod, const char* kind) { MovementBuilder(prod).kind(QString::fromUtf8(kind)).insert(); }
+    qint32 moves(qint64 prod) { return DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ?"), {prod}); }
+
+    qint64 surveying = 0;
+    qint64 heavy = 0;
+    qint64 small = 0;
 };
 
 TEST_F(FrmMainGestureTest, ModifierTable)
@@ -302,27 +347,27 @@ TEST_F(FrmMainGestureTest, ModifierTable)
 
 TEST_F(FrmMainGestureTest, ShiftCtrlClickOnThePanelAsksAndDeletesInOneGo)
 {
-    move(10, "입고");
-    move(10, "출고");
-    move(10, "입고");
-    move(10, "전표");
-    move(11, "입고");
-    move(12, "출고");
+    move(surveying, "입고");
+    move(surveying, "출고");
+    move(surveying, "입고");
+    move(surveying, "전표");
+    move(heavy, "입고");
+    move(small, "출고");
     auto* panel = window->findChild<QWidget*>(QStringLiteral("pnlUserName"));
     ASSERT_NE(nullptr, panel);
 
     testMessages().answer(vbNo);
     QTest::mouseClick(panel, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(5, 5));
-    EXPECT_EQ(4, moves(10));
+    EXPECT_EQ(4, moves(surveying));
     const auto question = testMessages().lastBox();
     EXPECT_TRUE(question.text.contains(QStringLiteral("4건"))) << question.text.toStdString();
     EXPECT_EQ(vbNo, question.defaultAnswer);
 
     testMessages().answer(vbYes);
     QTest::mouseClick(panel, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(5, 5));
-    EXPECT_EQ(1, moves(10)) << "the voucher item stays";
-    EXPECT_EQ(1, moves(11)) << "other goods classes stay";
-    EXPECT_EQ(0, moves(12));
+    EXPECT_EQ(1, moves(surveying)) << "the voucher item stays";
+    EXPECT_EQ(1, moves(heavy)) << "other goods classes stay";
+    EXPECT_EQ(0, moves(small));
     EXPECT_EQ(QStringList{QStringLiteral("자료를 삭제하였습니다.")}, testMessages().floatTexts());
 
     // The right button and Ctrl alone do nothing; nothing left to delete asks nothing.
@@ -335,13 +380,26 @@ TEST_F(FrmMainGestureTest, ShiftCtrlClickOnThePanelAsksAndDeletesInOneGo)
 
 TEST_F(FrmMainGestureTest, MovementsWithoutAKindAreDeletedToo)
 {
-    DBExecute(QStringLiteral("INSERT INTO product_move (prod_code, pmove_check) VALUES (12, NULL)"));
-    move(12, "입고");
+    // A kind without a value cannot be written through the repository, which writes texts.
+    DBExecute(QStringLiteral("INSERT INTO product_move (prod_code, pmove_check) VALUES (?, NULL)"), {small});
+    move(small, "입고");
     testMessages().answer(vbYes);
     window->UserPanelGesture(3);
     EXPECT_TRUE(testMessages().lastBox().text.contains(QStringLiteral("2건"))) << testMessages().lastBox().text.toStdString();
-    EXPECT_EQ(0, moves(12));
+    EXPECT_EQ(0, moves(small));
     EXPECT_EQ(QStringList{QStringLiteral("자료를 삭제하였습니다.")}, testMessages().floatTexts());
+}
+
+// The movement query fails: its message shows, and nothing is asked or deleted.
+TEST_F(FrmMainGestureTest, FailedQueryShowsItsMessageAndAsksNothing)
+{
+    move(small, "입고");
+    DBExecute(QStringLiteral("ALTER TABLE product RENAME TO product_gone"));
+    testMessages().clear();
+    window->UserPanelGesture(3);
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\rSELECT ")));
+    EXPECT_EQ(1, moves(small));
 }
 
 TEST(FrmAboutTest, CaptionLabelsAndKeys)

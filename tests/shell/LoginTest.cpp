@@ -227,6 +227,39 @@ TEST_F(LoginTest, TriesEmptyIdWrongTwiceThenTheThirdEndsTheProgram)
     EXPECT_EQ(0, mainWindowsOpened);
 }
 
+// After a failed try the focus is back in a box whose text is selected: typing replaces it.
+TEST_F(LoginTest, RetypingAfterAFailedTryReplacesTheText)
+{
+    addUser(3, QStringLiteral("KIM"), HashPassword(QStringLiteral("pw")));
+    setConfig(QStringLiteral("RecentID"), QStringLiteral("KIM"));
+    FrmLogin& login = open();
+    ASSERT_TRUE(txtPass()->hasFocus());
+
+    QTest::keyClicks(txtPass(), QStringLiteral("wrong"));
+    QTest::keyClick(txtPass(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kMismatch, testMessages().lastBox().text);
+    EXPECT_TRUE(txtPass()->hasFocus());
+    EXPECT_EQ(QStringLiteral("wrong"), txtPass()->selectedText());
+
+    QTest::keyClicks(txtPass(), QStringLiteral("pw"));
+    EXPECT_EQ(QStringLiteral("pw"), txtPass()->text());
+    QTest::keyClick(txtPass(), Qt::Key_Return);
+    EXPECT_TRUE(login.loginSucceeded());
+
+    // A blank ID: the message, then the blanks selected in the ID box.
+    testMessages().clear();
+    FrmLogin& again = open();
+    txtUser()->setText(QStringLiteral("   "));
+    QTest::keyClick(txtPass(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringList{QStringLiteral("사용자 ID를 입력하세요.")}, testMessages().boxTexts());
+    EXPECT_TRUE(txtUser()->hasFocus());
+    QTest::keyClicks(txtUser(), QStringLiteral("KIM"));
+    EXPECT_EQ(QStringLiteral("KIM"), txtUser()->text());
+    EXPECT_EQ(0, again.tryCount());
+}
+
 TEST_F(LoginTest, IdIsFoundWithoutRegardToCaseAndAnEditedIdIsRemembered)
 {
     addUser(3, QStringLiteral("Kim"), HashPassword(QStringLiteral("pw")));
@@ -381,6 +414,19 @@ TEST_F(LoginTest, GetLoginUserInfoOfAnUnknownIdGivesOfficeOne)
     EXPECT_EQ(QString(), g_sUserName);
     EXPECT_EQ(1, g_nOfficeCode);
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+// A user table that cannot be read: the lookup's failure shows as the procedure's own error, and the
+// login state keeps business place 1.
+TEST_F(LoginTest, GetLoginUserInfoOfAnUnreadableTableShowsTheProcedureError)
+{
+    DBExecute(QStringLiteral("ALTER TABLE local_user RENAME TO local_user_gone"));
+    g_sLoginID = QStringLiteral("ADMIN");
+    EXPECT_FALSE(GetLoginUserInfo());
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Error 3011 (")));
+    EXPECT_TRUE(testMessages().lastBox().text.endsWith(QStringLiteral(") in procedure GetLoginUserInfo of Module modMain")));
+    EXPECT_EQ(1, g_nOfficeCode);
 }
 
 TEST_F(LoginTest, NoticeShowsWhileNoMsgIsZeroAndItsCheckBoxSwitchesItOff)

@@ -10,6 +10,7 @@
 #include "core/modMsgBox.h"
 #include "db/SqliteSupport.h"
 #include "db/modSchema.h"
+#include "masters/repo/UserRepo.h"
 
 QString FakeNetDrive::connectNetDrive(const QString& networkPath, const QString& password, const QString& drive,
                                       bool retry)
@@ -30,7 +31,8 @@ void MakeDatabase(const QString& path, const QString& adminPassword)
     QDir().mkpath(QFileInfo(path).path());
     try {
         CreateNewDatabase(path, QString(),
-                          FirstUser{QStringLiteral("admin"), HashPassword(adminPassword), QStringLiteral("관리자")});
+                          {UserRepo::firstUserInsert(
+                              FirstUser{QStringLiteral("admin"), HashPassword(adminPassword), QStringLiteral("관리자")})});
     } catch (const AppError& e) {
         FAIL() << "the test database could not be made: " << e.description().toStdString();
     }

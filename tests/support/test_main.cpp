@@ -10,6 +10,7 @@
 #include "ui/AppFonts.h"
 #include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
+#include "support/TestSchema.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     // Nothing a test writes to the settings store may reach the user's own settings.
     QTemporaryDir settingsRoot;
     SettingsStore::setRoot(settingsRoot.path());
+    RegisterTestSchema();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PerTestSeams);
     g_current = new ScriptedMessageService;

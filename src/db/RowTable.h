@@ -1,0 +1,250 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "db/DBErrors.h"
+#include "db/OptionValues.h"
+#include "db/TableDef.h"
+#include "db/modAdoDB.h"
+#include "db/modMDB_Func.h"
+
+/// The audit stamps of a row: the user codes and database times of its insert and of its last save.
+struct AuditStamps {
+    qint64 insEmp = 0;
+    QString insDate;
+    qint64 editEmp = 0;
+    QString editDate;
+};
+
+/// A table and the row struct of a repository, declared once: each field names its column (kind,
+/// default, collation) and the member of the struct that holds it. From that one list come the table's
+/// declaration for the schema registry, the column lists of SELECT, INSERT and UPDATE, and the mapping
+/// between a row set and the struct. The audit columns follow from the table's prefix and map to one
+/// AuditStamps member.
+///
+/// Failures follow the repository convention (db/modMDB_Func.h): nothing is shown, AppError is thrown.
+///
+///     const RowTable<UserRow> kUsers{
+///         TableDef{QStringLiteral("local_user"), QStringLiteral("local_"), 0, {}, {}, {}},
+///         {{KeyColumn(QStringLiteral("code")), &UserRow::code},
+///          {TextColumn(QStringLiteral("loginid")), &UserRow::loginId}},
+///         &UserRow::audit};
+///     std::optional<UserRow> user = kUsers.byKey(2);
+template <class Row>
+class RowTable {
+public:
+    using Member = std::variant<std::monostate, qint64 Row::*, double Row::*, QString Row::*>;
+    /// A column and the member that holds it (std::monostate for a column the struct does not carry:
+    /// an insert leaves it at its default, an update leaves it alone).
+    struct Field {
+        ColumnDef column;
+        Member member;
+    };
+
+    /// The table's name, audit prefix, version, indexes and built-in rows come from table (its columns
+    /// must be empty); the columns from the fields, then the audit columns when the prefix is set.
+    RowTable(TableDef table, std::vector<Field> fields, AuditStamps Row::*audit = nullptr)
+        : m_table(std::move(table)), m_fields(std::move(fields)), m_audit(audit)
+    {
+        for (const Field& f : m_fields)
+            m_table.columns.push_back(f.column);
+        if (!m_table.auditPrefix.isEmpty()) {
+            for (const ColumnDef& c : AuditColumns(m_table.auditPrefix))
+                m_table.columns.push_back(c);
+        }
+    }
+
+    /// The table's declaration, for the schema registry.
+    const TableDef& table() const { return m_table; }
+
+    /// "SELECT " every column " FROM " the table, then the tail (" WHERE ...", " ORDER BY ...") when given.
+    QString selectSql(const QString& tail = {}) const
+    {
+        QStringList names;
+        for (const ColumnDef& c : m_table.columns)
+            names.append(c.name);
+        QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_table.name;
+        if (!tail.isEmpty())
+            sql += QLatin1Char(' ') + tail;
+        return sql;
+    }
+
+    /// The current row of a row set. Columns the query did not select, and columns without a value,
+    /// leave the member at its initial value (0 or the empty text).
+    Row read(const Recordset& rs) const
+    {
+        Row row;
+        for (const Field& f : m_fields) {
+            const int index = rs.fieldIndex(f.column.name);
+            if (index >= 0)
+                assign(row, f.member, rs.field(index));
+        }
+        if (m_audit && !m_table.auditPrefix.isEmpty()) {
+            AuditStamps& stamps = row.*m_audit;
+            readAudit(rs, QStringLiteral("insemp"), &stamps.insEmp, nullptr);
+            readAudit(rs, QStringLiteral("insdate"), nullptr, &stamps.insDate);
+            readAudit(rs, QStringLiteral("editemp"), &stamps.editEmp, nullptr);
+            readAudit(rs, QStringLiteral("editdate"), nullptr, &stamps.editDate);
+        }
+        return row;
+    }
+
+    /// Runs a query (DBQuery) and reads every row of it.
+    std::vector<Row> query(const QString& sql, const QVariantList& values = {}) const
+    {
+        Recordset rs;
+        DBQuery(rs, sql, values);
+        std::vector<Row> rows;
+        rows.reserve(size_t(rs.recordCount()));
+        for (; !rs.eof(); rs.moveNext())
+            rows.push_back(read(rs));
+        CloseRecordset(rs);
+        return rows;
+    }
+
+    /// The row of a key, every column read; nullopt when there is none.
+    std::optional<Row> byKey(qint64 key) const
+    {
+        std::vector<Row> rows = query(selectSql(QStringLiteral("WHERE ") + keyName() + QStringLiteral(" = ?")), {key});
+        if (rows.empty())
+            return std::nullopt;
+        return rows.front();
+    }
+
+    /// The INSERT of a row: every column the struct carries but the key, the audit stamps as the row
+    /// holds them.
+    BoundStatement insertStatement(const Row& row) const
+    {
+        QStringList names;
+        QVariantList values;
+        for (const Field& f : m_fields) {
+            if (f.column.isKey() || std::holds_alternative<std::monostate>(f.member))
+                continue;
+            names.append(f.column.name);
+            values.append(value(row, f.member));
+        }
+        if (m_audit && !m_table.auditPrefix.isEmpty()) {
+            const AuditStamps& stamps = row.*m_audit;
+            names << auditName("insemp") << auditName("insdate") << auditName("editemp") << auditName("editdate");
+            values << stamps.insEmp << stamps.insDate << stamps.editEmp << stamps.editDate;
+        }
+        return {QStringLiteral("INSERT INTO ") + m_table.name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                    + QStringLiteral(") VALUES (") + placeholders(int(values.size())) + QLatin1Char(')'),
+                values};
+    }
+
+    /// Inserts a row: both audit stamps become the logged-in user (g_nUserCode) and the database's
+    /// time (GetDBNow), the key becomes the new autonumber. Returns the new key.
+    qint64 insert(Row& row) const
+    {
+        if (m_audit) {
+            AuditStamps& stamps = row.*m_audit;
+            stamps.insEmp = stamps.editEmp = g_nUserCode;
+            stamps.insDate = GetDBNow();
+            stamps.editDate = GetDBNow();
+        }
+        const BoundStatement statement = insertStatement(row);
+        DBExecute(statement.sql, statement.values, DBExecOption::Raise | DBExecOption::NoMessage);
+        const qint64 key = DBGetIdentity();
+        for (const Field& f : m_fields) {
+            if (f.column.isKey())
+                row.*std::get<qint64 Row::*>(f.member) = key;
+        }
+        return key;
+    }
+
+    /// Saves a changed row by its key: every column the struct carries but the key and the columns
+    /// written by the insert only; the edit stamps become the logged-in user and the database's time,
+    /// the insert stamps stay. Returns the number of rows changed (0 when the key is gone).
+    int update(Row& row) const
+    {
+        QStringList sets;
+        QVariantList values;
+        qint64 key = 0;
+        for (const Field& f : m_fields) {
+            if (f.column.isKey()) {
+                key = row.*std::get<qint64 Row::*>(f.member);
+                continue;
+            }
+            if (f.column.insertOnly || std::holds_alternative<std::monostate>(f.member))
+                continue;
+            sets.append(f.column.name + QStringLiteral(" = ?"));
+            values.append(value(row, f.member));
+        }
+        if (m_audit && !m_table.auditPrefix.isEmpty()) {
+            AuditStamps& stamps = row.*m_audit;
+            stamps.editEmp = g_nUserCode;
+            stamps.editDate = GetDBNow();
+            sets << auditName("editemp") + QStringLiteral(" = ?") << auditName("editdate") + QStringLiteral(" = ?");
+            values << stamps.editEmp << stamps.editDate;
+        }
+        values.append(key);
+        return DBExecute(QStringLiteral("UPDATE ") + m_table.name + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                             + QStringLiteral(" WHERE ") + keyName() + QStringLiteral(" = ?"),
+                         values, DBExecOption::Raise | DBExecOption::NoMessage);
+    }
+
+    /// Deletes the row of a key. Returns the number of rows deleted.
+    int remove(qint64 key) const
+    {
+        return DBExecute(QStringLiteral("DELETE FROM ") + m_table.name + QStringLiteral(" WHERE ") + keyName() + QStringLiteral(" = ?"),
+                         {key}, DBExecOption::Raise | DBExecOption::NoMessage);
+    }
+
+private:
+    QString keyName() const
+    {
+        const ColumnDef* key = m_table.key();
+        if (!key)
+            throw AppError(DBError::kItemNotFound, m_table.name + QStringLiteral(" has no key"));
+        return key->name;
+    }
+    QString auditName(const char* suffix) const { return m_table.auditPrefix + QLatin1String(suffix); }
+    static QString placeholders(int count)
+    {
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks.append(QStringLiteral("?"));
+        return marks.join(QStringLiteral(", "));
+    }
+    static void assign(Row& row, const Member& member, const QVariant& v)
+    {
+        if (const auto* m = std::get_if<qint64 Row::*>(&member))
+            row.**m = v.isNull() ? 0 : v.toLongLong();
+        else if (const auto* m = std::get_if<double Row::*>(&member))
+            row.**m = v.isNull() ? 0.0 : v.toDouble();
+        else if (const auto* m = std::get_if<QString Row::*>(&member))
+            row.**m = v.isNull() ? QString() : v.toString();
+    }
+    static QVariant value(const Row& row, const Member& member)
+    {
+        if (const auto* m = std::get_if<qint64 Row::*>(&member))
+            return row.**m;
+        if (const auto* m = std::get_if<double Row::*>(&member))
+            return row.**m;
+        if (const auto* m = std::get_if<QString Row::*>(&member))
+            return row.**m;
+        return {};
+    }
+    void readAudit(const Recordset& rs, const QString& suffix, qint64* number, QString* text) const
+    {
+        const int index = rs.fieldIndex(m_table.auditPrefix + suffix);
+        if (index < 0)
+            return;
+        const QVariant& v = rs.field(index);
+        if (number)
+            *number = v.isNull() ? 0 : v.toLongLong();
+        else
+            *text = v.isNull() ? QString() : v.toString();
+    }
+
+    TableDef m_table;
+    std::vector<Field> m_fields;
+    AuditStamps Row::*m_audit;
+};

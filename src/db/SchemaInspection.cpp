@@ -1,0 +1,57 @@
+#include "db/SchemaInspection.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include "core/AppError.h"
+#include "db/SqliteSupport.h"
+#include "db/modAdoDB.h"
+#include "db/modMDB_Func.h"
+
+namespace {
+
+const QString kTableCount =
+    QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+
+}  // namespace
+
+QStringList DBColumnNames(const QString& table)
+{
+    Recordset rs;
+    DBQuery(rs, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names.append(rs.field(0).toString());
+    CloseRecordset(rs);
+    return names;
+}
+
+QStringList DBIndexNames()
+{
+    Recordset rs;
+    DBQuery(rs, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"));
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names.append(rs.field(0).toString());
+    CloseRecordset(rs);
+    return names;
+}
+
+bool DatabaseFileHasTable(const QString& file, const QString& password, const QString& table, int busyTimeoutMs)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    sqlite3* db = nullptr;
+    try {
+        db = SqliteSupport::openConnection(file, password, true, false, busyTimeoutMs);
+        SqliteSupport::Statement probe(db, kTableCount, {table});
+        const bool found = probe.step() && probe.value(0).toLongLong() > 0;
+        sqlite3_close_v2(db);
+        return found;
+    } catch (const AppError&) {
+        if (db)
+            sqlite3_close_v2(db);
+        return false;
+    }
+}

@@ -1,0 +1,59 @@
+#include "db/SchemaRegistry.h"
+
+namespace {
+
+/// Program settings shared by every PC of an installation (name and value pairs); no audit columns.
+TableDef optionsTable()
+{
+    ColumnDef name = TextColumn(QStringLiteral("optname"), QString());
+    name.notNull = true;
+    name.primaryKey = true;
+    return TableDef{QStringLiteral("options"), QString(), 0, {name, TextColumn(QStringLiteral("optvalue"))}, {}, {}};
+}
+
+std::vector<TableDef>& registry()
+{
+    static std::vector<TableDef> tables{optionsTable()};
+    return tables;
+}
+
+}  // namespace
+
+namespace SchemaRegistry {
+
+void add(TableDef table)
+{
+    for (TableDef& existing : registry()) {
+        if (existing.name.compare(table.name, Qt::CaseInsensitive) == 0) {
+            existing = std::move(table);
+            return;
+        }
+    }
+    registry().push_back(std::move(table));
+}
+
+const std::vector<TableDef>& tables()
+{
+    return registry();
+}
+
+const TableDef* find(const QString& name)
+{
+    for (const TableDef& table : registry()) {
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+std::vector<UserColumn> auditUserColumns()
+{
+    std::vector<UserColumn> found;
+    for (const TableDef& table : registry()) {
+        for (const QString& column : table.auditUserColumns())
+            found.push_back({table.name, column});
+    }
+    return found;
+}
+
+}  // namespace SchemaRegistry

@@ -1,0 +1,12 @@
+#include "goods/repo/GoodsTables.h"
+
+#include "db/SchemaRegistry.h"
+#include "goods/repo/LegacyGoodsTables.h"
+#include "goods/repo/ProductRepo.h"
+
+void RegisterGoodsTables()
+{
+    SchemaRegistry::add(ProductRepo::table());
+    for (const TableDef& table : LegacyGoodsTables())
+        SchemaRegistry::add(table);
+}

@@ -1,0 +1,102 @@
+#include "goods/repo/ProductRepo.h"
+
+#include "db/RowTable.h"
+
+namespace {
+
+using Field = RowTable<ProductRow>::Field;
+
+Field text(const char* name, QString ProductRow::*member, const char* defaultText = "")
+{
+    return {TextColumn(QString::fromLatin1(name), QLatin1Char('\'') + QString::fromUtf8(defaultText) + QLatin1Char('\'')), member};
+}
+
+Field number(const char* name, double ProductRow::*member)
+{
+    return {DoubleColumn(QString::fromLatin1(name)), member};
+}
+
+const RowTable<ProductRow>& products()
+{
+    static const RowTable<ProductRow> table{
+        TableDef{QStringLiteral("product"),
+                 QStringLiteral("prod_"),
+                 0,
+                 {},
+                 {IndexDef{QStringLiteral("product_prodcode"), {QStringLiteral("prod_prodcode")}, true,
+                           QStringLiteral("prod_prodcode <> ''")}},
+                 // Row 1 stands for no goods.
+                 {BuiltInRow{{{QStringLiteral("prod_code"), QStringLiteral("1")},
+                              {QStringLiteral("office_code"), QStringLiteral("1")},
+                              {QStringLiteral("prod_name"), QStringLiteral("'없음'")},
+                              {QStringLiteral("prod_check_one"), QStringLiteral("''")},
+                              {QStringLiteral("prod_insemp"), QStringLiteral("1")},
+                              {QStringLiteral("prod_insdate"), QStringLiteral("now()")},
+                              {QStringLiteral("prod_editemp"), QStringLiteral("1")},
+                              {QStringLiteral("prod_editdate"), QStringLiteral("now()")}}}}},
+        {{KeyColumn(QStringLiteral("prod_code")), &ProductRow::prod_code},
+         {[] {
+              ColumnDef c = IntegerColumn(QStringLiteral("office_code"), 1);
+              c.insertOnly = true;
+              return c;
+          }(),
+          &ProductRow::office_code},
+         text("prod_empname", &ProductRow::prod_empname),
+         text("prod_classname", &ProductRow::prod_classname),
+         text("prod_name", &ProductRow::prod_name),
+         text("prod_alias", &ProductRow::prod_alias),
+         text("prod_stand", &ProductRow::prod_stand),
+         text("prod_unit", &ProductRow::prod_unit),
+         text("prod_prodcode", &ProductRow::prod_prodcode),
+         text("prod_con_num", &ProductRow::prod_con_num),
+         text("prod_reg_num", &ProductRow::prod_reg_num),
+         text("prod_car_num", &ProductRow::prod_car_num),
+         text("prod_buy_date", &ProductRow::prod_buy_date),
+         text("prod_boil_num", &ProductRow::prod_boil_num),
+         number("prod_price_in", &ProductRow::prod_price_in),
+         number("prod_price_remainder", &ProductRow::prod_price_remainder),
+         number("prod_price_day", &ProductRow::prod_price_day),
+         number("prod_price_month", &ProductRow::prod_price_month),
+         text("prod_bigo", &ProductRow::prod_bigo),
+         text("prod_check_md", &ProductRow::prod_check_md, "월당"),
+         text("prod_check_one", &ProductRow::prod_check_one, "고유장비"),
+         text("prod_check_car", &ProductRow::prod_check_car),
+         text("prod_car_name", &ProductRow::prod_car_name),
+         text("prod_car_number", &ProductRow::prod_car_number),
+         text("prod_car_people", &ProductRow::prod_car_people),
+         text("prod_car_date_test", &ProductRow::prod_car_date_test),
+         number("prod_car_repay_month", &ProductRow::prod_car_repay_month),
+         number("prod_car_repay_remainder", &ProductRow::prod_car_repay_remainder),
+         text("prod_car_date_guar", &ProductRow::prod_car_date_guar),
+         number("prod_car_now_year", &ProductRow::prod_car_now_year),
+         number("prod_car_prev_year", &ProductRow::prod_car_prev_year),
+         number("prod_car_pprev_year", &ProductRow::prod_car_pprev_year),
+         number("prod_car_ppprev_year", &ProductRow::prod_car_ppprev_year),
+         text("prod_car_check_trouble", &ProductRow::prod_car_check_trouble, "무"),
+         text("prod_car_agency", &ProductRow::prod_car_agency),
+         // Added by schema version 1, as the upgrade of older files adds it.
+         {VarCharColumn(QStringLiteral("prod_check_print"), 20, 1), &ProductRow::prod_check_print}},
+        &ProductRow::audit};
+    return table;
+}
+
+}  // namespace
+
+namespace ProductRepo {
+
+const TableDef& table()
+{
+    return products().table();
+}
+
+std::optional<ProductRow> byKey(qint64 prodCode)
+{
+    return products().byKey(prodCode);
+}
+
+qint64 insert(ProductRow& row)
+{
+    return products().insert(row);
+}
+
+}  // namespace ProductRepo

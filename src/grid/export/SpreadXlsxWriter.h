@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+
+#include "grid/SpreadGrid.h"
+
+/// Writes a grid to an Excel workbook (.xlsx) with libxlsxwriter in constant-memory mode, so that the
+/// memory used stays flat however many rows the grid holds.
+///
+/// What the sheet holds, row for row as the grid shows it:
+/// - rows 1..MaxRows of the grid, from the sheet's first row; rows the grid hides are written hidden;
+/// - the columns the grid shows, in order and without gaps (hidden columns are left out), each as wide
+///   as in the grid (the grid's column width is in character widths, as the sheet's is);
+/// - number cells, formula cells and cells holding a number value as numbers: number cells in the
+///   grid's number format (decimal places, thousands separator, negatives in red), the others in the
+///   general format; every other cell as text (a button cell as its caption);
+/// - bold and the horizontal and vertical alignment the grid gives a cell.
+/// Header rows of the grid are not written by themselves: the caller copies them into data rows first.
+///
+/// The file appears under its name only when it is complete: the workbook is written under a hidden
+/// temporary name in the same folder and renamed at the end, and an existing file is never replaced.
+/// Each export appends one line to the log file: the time, the file, the sheet, the rows and columns
+/// written and the result (with the reason of a failure).
+class SpreadXlsxWriter final : public SpreadExcelWriter {
+public:
+    bool exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName,
+                     const QString& logFile) override;
+    /// The grid has one sheet: the book is that sheet, named "Sheet1".
+    bool exportBook(const SpreadGrid& grid, const QString& file, const QString& logFile) override;
+
+    /// The writer SpreadGrid uses while no other is installed.
+    static SpreadXlsxWriter& instance();
+
+    /// Why the last export failed (empty after a success).
+    QString lastError() const { return m_lastError; }
+
+private:
+    bool write(const SpreadGrid& grid, const QString& file, const QString& sheetName, const QString& logFile);
+
+    QString m_lastError;
+};

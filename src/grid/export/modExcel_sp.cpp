@@ -1,0 +1,187 @@
+#include "grid/export/modExcel_sp.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "core/AppError.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "core/modMsgBox.h"
+#include "grid/SpreadGrid.h"
+#include "ui/GuardedStep.h"
+#include "ui/SpreadCellAccess.h"
+
+namespace {
+
+const QString kClosing = QStringLiteral(") in procedure ExportToExcelFile of Module modExcel");
+
+ExcelExport::FileOpener g_opener;
+
+// The grid's block pointer (Col, Row, Col2, Row2), put back after the export has used it.
+struct BlockPointer {
+    int col, row, col2, row2;
+    static BlockPointer of(const SpreadGrid& g) { return {g.Col(), g.Row(), g.Col2(), g.Row2()}; }
+    void restore(SpreadGrid& g) const
+    {
+        g.setCol(col);
+        g.setRow(row);
+        g.setCol2(col2);
+        g.setRow2(row2);
+    }
+};
+
+// What the header copy added to the grid, so that exactly that comes out again even when the copy
+// stopped half-way.
+struct HeaderCopy {
+    int addedRows = 0;     // added to MaxRows
+    int insertedRows = 0;  // inserted at the top
+};
+
+// Copies the column-header rows into new rows at the top: static text, centred both ways, bold.
+void insertHeaderRows(SpreadGrid& grid, HeaderCopy& copy)
+{
+    const int headerRows = grid.ColHeaderRows();
+    grid.setMaxRows(grid.MaxRows() + headerRows);
+    copy.addedRows = headerRows;
+    for (int r = 1; r <= headerRows; ++r) {
+        grid.InsertRows(r, 1);
+        copy.insertedRows = r;
+        for (int c = 1; c <= grid.MaxCols(); ++c) {
+            grid.setCol(c);
+            grid.setRow(r);
+            grid.setCellType(Spread::CellTypeStaticText);
+            grid.setTypeHAlign(Spread::AlignCenter);
+            grid.setTypeVAlign(Spread::AlignCenter);
+            grid.setFontBold(true);
+            grid.SetText(c, r, SpreadGetText(&grid, c, r + Spread::kHeader - 1));
+        }
+    }
+}
+
+void removeHeaderRows(SpreadGrid& grid, const HeaderCopy& copy)
+{
+    if (copy.insertedRows > 0)
+        grid.DeleteRows(1, copy.insertedRows);
+    if (copy.addedRows > 0)
+        grid.setMaxRows(grid.MaxRows() - copy.addedRows);
+}
+
+QString makeExportFolder()
+{
+    const QString folder = ProgramFolder::filePath(QString::fromLatin1(ExcelExport::kFolder));
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        throw AppError(75, QStringLiteral("Path/File access error"));
+    return folder;
+}
+
+}  // namespace
+
+namespace ExcelExport {
+
+QString fileStem(const QDateTime& moment)
+{
+    return QStringLiteral("Exp") + moment.toString(QStringLiteral("yyMMdd_HHmmss"));
+}
+
+QString workbookName(const QString& stem)
+{
+    return stem + QStringLiteral(".xlsx");
+}
+
+QString logName(const QString& stem)
+{
+    return stem + QStringLiteral("LOG.TXT");
+}
+
+QString freeStem(const QString& folder, const QDateTime& moment)
+{
+    const QString base = fileStem(moment);
+    const QDir dir(folder);
+    QString stem = base;
+    for (int n = 2; dir.exists(workbookName(stem)) || dir.exists(logName(stem)); ++n)
+        stem = base + QLatin1Char('_') + QString::number(n);
+    return stem;
+}
+
+void setFileOpener(FileOpener opener)
+{
+    g_opener = std::move(opener);
+}
+
+void openFile(const QString& file)
+{
+    if (g_opener)
+        g_opener(file);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+}  // namespace ExcelExport
+
+QString ExportToExcelFile(SpreadGrid& grid, const QString& sSheetName, bool /*bUnused*/, bool bNoAsk, bool bBook,
+                          bool bOpenFile, bool bHeaderRows)
+{
+    // A failure while counting counts as no data.
+    int dataRows = 0;
+    GuardedStep(kClosing, [&] { dataRows = grid.DataRowCnt(); });
+    if (dataRows == 0) {
+        MsgInfo(QStringLiteral("엑셀로 보낼 데이터가 없습니다.\r\n자료 조회 후 엑셀로 보내세요."));
+        return {};
+    }
+    if (!bNoAsk) {
+        int answer = vbNo;
+        if (!GuardedStep(kClosing, [&] { answer = MsgYesNo(QStringLiteral("엑셀로 자료를 내보내기 하시겠습니까?"), {}, true); }))
+            return {};
+        if (answer != vbYes)
+            return {};
+    }
+
+    // From here on every step is guarded by itself, so that the grid is put back even after a failure.
+    const BlockPointer pointer = BlockPointer::of(grid);
+    GuardedStep(kClosing, [&] { grid.setReDraw(false); });
+    HeaderCopy headers;
+    if (bHeaderRows)
+        GuardedStep(kClosing, [&] { insertHeaderRows(grid, headers); });
+    QString folder;
+    GuardedStep(kClosing, [&] { folder = makeExportFolder(); });
+    QString file;
+    QString log;
+    GuardedStep(kClosing, [&] {
+        const QString stem = ExcelExport::freeStem(folder, Clock::now());
+        file = QDir(folder).filePath(ExcelExport::workbookName(stem));
+        log = QDir(folder).filePath(ExcelExport::logName(stem));
+    });
+    const bool waitCursor = GuardedStep(kClosing, [] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+    bool wasProtected = false;
+    GuardedStep(kClosing, [&] {
+        wasProtected = grid.Protect();
+        if (wasProtected)
+            grid.setProtect(false);
+    });
+    bool written = false;
+    if (!folder.isEmpty() && !file.isEmpty())
+        GuardedStep(kClosing, [&] {
+            written = bBook ? grid.ExportExcelBook(file, log) : grid.ExportToExcel(file, sSheetName, log);
+        });
+    if (wasProtected)
+        GuardedStep(kClosing, [&] { grid.setProtect(true); });
+    if (waitCursor)
+        GuardedStep(kClosing, [] { QApplication::restoreOverrideCursor(); });
+
+    QString result;
+    if (written) {
+        result = file;
+        if (bOpenFile)
+            GuardedStep(kClosing, [&] { ExcelExport::openFile(file); });
+    } else {
+        MsgWarn(QStringLiteral("엑셀로 내보내기에 실패했습니다."));
+    }
+    if (bHeaderRows)
+        GuardedStep(kClosing, [&] { removeHeaderRows(grid, headers); });
+    GuardedStep(kClosing, [&] { grid.setReDraw(true); });
+    pointer.restore(grid);
+    return result;
+}

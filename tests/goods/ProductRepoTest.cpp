@@ -1,0 +1,100 @@
+// The goods table's declaration and repository: the built-in row, the defaults of a new record, the
+// uniqueness of the visible goods code.
+#include <gtest/gtest.h>
+
+#include "core/AppError.h"
+#include "db/DBErrors.h"
+#include "db/modMDB_Func.h"
+#include "goods/repo/ProductRepo.h"
+#include "support/DbFixture.h"
+#include "support/builders/ProductBuilder.h"
+
+namespace {
+
+class ProductRepoTest : public DbFixture {
+protected:
+    /// Inserts a row with a goods code; the failure's number, or 0 when it was written.
+    long insertCode(const QString& code)
+    {
+        try {
+            ProductRow row;
+            row.prod_prodcode = code;
+            ProductRepo::insert(row);
+            return 0;
+        } catch (const AppError& error) {
+            return error.number();
+        }
+    }
+};
+
+TEST_F(ProductRepoTest, BuiltInRowStandsForNoGoods)
+{
+    const std::optional<ProductRow> none = ProductRepo::byKey(1);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(QStringLiteral("없음"), none->prod_name);
+    EXPECT_EQ(QString(), none->prod_prodcode);
+    EXPECT_EQ(QString(), none->prod_check_one) << "no goods is no unit of unique equipment";
+    EXPECT_EQ(1, none->office_code);
+}
+
+// A new record left at its defaults, whether written by the repository or by a statement that names
+// only some columns, stores the same values.
+TEST_F(ProductRepoTest, NewRecordDefaults)
+{
+    ProductRow fresh;
+    fresh.prod_name = QStringLiteral("비계");
+    const qint64 viaRepository = ProductRepo::insert(fresh);
+    exec(QStringLiteral("INSERT INTO product (prod_name) VALUES ('비계')"));
+    const qint64 viaStatement = DBGetIdentity();
+
+    for (const qint64 key : {viaRepository, viaStatement}) {
+        SCOPED_TRACE(key);
+        const std::optional<ProductRow> row = ProductRepo::byKey(key);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(QStringLiteral("월당"), row->prod_check_md);
+        EXPECT_EQ(QStringLiteral("고유장비"), row->prod_check_one);
+        EXPECT_EQ(QStringLiteral("무"), row->prod_car_check_trouble);
+        EXPECT_EQ(QString(), row->prod_check_car);
+        EXPECT_EQ(QString(), row->prod_check_print);
+        EXPECT_EQ(0.0, row->prod_price_in);
+        EXPECT_EQ(0.0, row->prod_car_ppprev_year);
+    }
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("product"), QStringLiteral("prod_check_print IS NULL OR prod_price_day IS NULL")));
+}
+
+TEST_F(ProductRepoTest, EveryColumnIsWrittenAndReadBack)
+{
+    ProductRow row;
+    row.prod_classname = QStringLiteral("측량기");
+    row.prod_prodcode = QStringLiteral("0000000041");
+    row.prod_buy_date = QStringLiteral("2011-11-30");
+    row.prod_price_in = 1500000.5;
+    row.prod_car_agency = QStringLiteral("대리점 \"갑\"");
+    row.prod_check_print = QStringLiteral("표시");
+    const qint64 key = ProductRepo::insert(row);
+    const std::optional<ProductRow> read = ProductRepo::byKey(key);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(row.prod_classname, read->prod_classname);
+    EXPECT_EQ(row.prod_prodcode, read->prod_prodcode);
+    EXPECT_EQ(row.prod_buy_date, read->prod_buy_date);
+    EXPECT_EQ(row.prod_price_in, read->prod_price_in);
+    EXPECT_EQ(row.prod_car_agency, read->prod_car_agency);
+    EXPECT_EQ(row.prod_check_print, read->prod_check_print);
+}
+
+// The goods code is unique over the table, letter case not significant, where it is not empty.
+TEST_F(ProductRepoTest, GoodsCodeIsUniqueWhenNotEmpty)
+{
+    ProductBuilder().goodsCode(QStringLiteral("A-7")).insert();
+    struct Case {
+        const char* code;
+        long result;
+    };
+    const Case cases[] = {{"A-7", DBError::kIntegrity}, {"a-7", DBError::kIntegrity}, {"A-8", 0}, {"", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(c.result, insertCode(QString::fromUtf8(c.code)));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#include "support/TestSchema.h"
+
+#include "goods/repo/GoodsTables.h"
+#include "masters/repo/MastersTables.h"
+#include "movements/repo/MovementsTables.h"
+
+void RegisterTestSchema()
+{
+    RegisterMastersTables();
+    RegisterGoodsTables();
+    RegisterMovementsTables();
+}

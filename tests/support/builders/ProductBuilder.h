@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+#include "goods/rows/ProductRow.h"
+
+/// A goods row for a test, written through ProductRepo: named "물품" with the defaults of a new record
+/// unless set.
+class ProductBuilder {
+public:
+    ProductBuilder();
+    ProductBuilder& name(const QString& name);
+    /// The goods class ("소형장비", "측량기", ...).
+    ProductBuilder& className(const QString& className);
+    /// The visible goods code.
+    ProductBuilder& goodsCode(const QString& code);
+    /// Inserts the row and returns its key; a failure fails the test and gives 0.
+    qint64 insert();
+    const ProductRow& row() const { return m_row; }
+
+private:
+    ProductRow m_row;
+};
