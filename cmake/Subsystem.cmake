@@ -70,8 +70,11 @@ function(_equip_library name sources binary_dir)
 endfunction()
 
 # equip_tests(<subsystem> [LIBS <targets>...])
-# One GoogleTest executable per subsystem, run by CTest under the offscreen platform. It links the
-# subsystem's library and its data library, whichever exist.
+# One GoogleTest executable per subsystem. It links the subsystem's library and its data library,
+# whichever exist. Each test case is its own CTest test, named "<subsystem>.<Suite>.<Case>", so a
+# failure names itself and `ctest -R '^grid\.'` runs one subsystem. The cases are listed when CTest
+# runs (not at build time, so a build never runs test code), under the offscreen platform and a fixed
+# locale.
 function(equip_tests sub)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -86,14 +89,18 @@ function(equip_tests sub)
   endif()
   set(exe ${sub}_tests)
   add_executable(${exe} ${sources})
+  target_compile_options(${exe} PRIVATE -Wall -Wextra)
   target_link_libraries(${exe} PRIVATE ${tested} testsupport GTest::gtest GTest::gmock Qt6::Test)
   foreach(lib IN LISTS ARG_LIBS)
     if(TARGET ${lib} OR lib MATCHES "::")
       target_link_libraries(${exe} PRIVATE ${lib})
     endif()
   endforeach()
-  add_test(NAME ${sub} COMMAND ${exe} --gtest_brief=1)
-  set_tests_properties(${sub} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-    TIMEOUT 900)
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${sub}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+      TIMEOUT 120)
 endfunction()

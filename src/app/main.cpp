@@ -1,13 +1,15 @@
-// The program's entry: a Qt application with the Korean fonts, the program folder, the settings store
-// and the message service in place, then the start-up sequence up to the login window and the run.
+// The program's entry: a Qt application with the Korean fonts and Qt's Korean texts, the program
+// folder, the settings store and secret store of this installation and the message service in place,
+// then the start-up sequence up to the login window and the run.
 //
 //   equipcenter [--program-folder DIR]
 //   equipcenter [--program-folder DIR] --create-database [--admin-id ID]
 //
 // --create-database makes a new installation's database "DBS/dbMain.mdb" below the program folder
-// with its first user (ID "admin" unless given). The first user's password is read from the environment
+// with its first user (ID "ADMIN" unless given). The first user's password is read from the environment
 // variable EQUIP_ADMIN_PASSWORD (never from the command line, which other users can see); without it a
-// password is generated and printed once. The installation's database password (the setting "Config" / "DBPassword") encrypts it.
+// password is generated and printed once, as the last lines of the output. The installation's database
+// password (db/DBPasswordConfig.h) encrypts it.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,16 +22,21 @@
 #include "core/AppState.h"
 #include "core/PasswordRule.h"
 #include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
+#include "grid/print/SpreadFpPreview.h"
 #include "masters/Register.h"
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
+#include "masters/windows/frmZipcode.h"
 #include "movements/repo/MovementsTables.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
 #include "ui/QtMessageService.h"
+#include "ui/QtTranslations.h"
+#include "ui/SecretStore.h"
 #include "shell/frmMain.h"
 #include "ui/SingleInstance.h"
 #include "ui/cFpPreview.h"
@@ -73,7 +80,7 @@ int createDatabase(const QStringList& args)
         std::fprintf(stderr, "create-database: %s exists already; nothing was changed\n", qUtf8Printable(file));
         return 1;
     }
-    const QString loginId = optionValue(args, QStringLiteral("--admin-id")).value_or(QStringLiteral("admin")).trimmed();
+    const QString loginId = optionValue(args, QStringLiteral("--admin-id")).value_or(QStringLiteral("ADMIN")).trimmed().toUpper();
     if (loginId.isEmpty()) {
         std::fprintf(stderr, "create-database: the first user's ID must not be empty\n");
         return 2;
@@ -85,9 +92,18 @@ int createDatabase(const QStringList& args)
         QDir().mkpath(ProgramFolder::dbsFolder());
         CreateNewDatabase(file, ConfiguredDBPassword(), {UserRepo::firstUserInsert(FirstUser{loginId, HashPassword(password), QString()})});
         std::printf("create-database: made %s\n", qUtf8Printable(file));
-        if (!given)
-            std::printf("create-database: first user %s, password %s (shown only now)\n",
-                        qUtf8Printable(loginId.toUpper()), qUtf8Printable(password));
+        std::printf("create-database: first user %s\n", qUtf8Printable(loginId));
+        if (!given) {
+            // The last lines of the output, so that they do not scroll away among the build's.
+            const char* rule = "==================================================================";
+            std::printf("\n%s\n", rule);
+            std::printf("  First user of the new database -- note the password now:\n");
+            std::printf("    login ID : %s\n", qUtf8Printable(loginId));
+            std::printf("    password : %s\n", qUtf8Printable(password));
+            std::printf("  It is shown only this once.\n");
+            std::printf("%s\n", rule);
+        }
+        std::fflush(stdout);
         return 0;
     } catch (const AppError& e) {
         std::fprintf(stderr, "create-database: failed: %ld %s\n", e.number(), qUtf8Printable(e.description()));
@@ -117,15 +133,27 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    QtTranslations::install();
+
     ProgramFolder::set(ProgramFolder::resolve(args, qEnvironmentVariable(ProgramFolder::kEnvironment),
                                               QCoreApplication::applicationDirPath()));
-    // The settings of this program, the database password among them, are kept under its title.
+    // The settings of this program are kept under its title, in a store of this installation's own;
+    // its secrets (the database password, a kept login password) likewise in the keyring.
     g_sAppTitle = AppState::applicationTitle();
-    if (args.contains(QStringLiteral("--create-database")))
-        return createDatabase(args);
+    SettingsStore::openForInstallation(ProgramFolder::path(), g_sAppTitle);
+    KeychainSecretStore keyring(g_sAppTitle + QLatin1Char(' ') + SettingsStore::installationName(ProgramFolder::path()));
+    setSecretStore(&keyring);
+    if (args.contains(QStringLiteral("--create-database"))) {
+        const int rc = createDatabase(args);
+        setSecretStore(nullptr);
+        return rc;
+    }
 
     QtMessageService messages;
     setMessageService(&messages);
+    // The start-up makes the grid-printing object through this factory.
+    SpreadFpPreview::install();
+    RegisterZipCodeWindow();
 
     // After a successful login the main window owns the run; its release closes the database.
     setMainWindowLauncher([] {
@@ -143,5 +171,6 @@ int main(int argc, char** argv)
     }
     SingleInstance::release();
     setMessageService(nullptr);
+    setSecretStore(nullptr);
     return rc;
 }

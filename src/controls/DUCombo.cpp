@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-#include "controls/ControlPropertyStore.h"
 #include "controls/DUControlColours.h"
 #include "core/AppError.h"
 #include "core/DUTextFormat.h"
@@ -342,40 +341,30 @@ void DUCombo::onLeaving()
         applyColours(kWhite);
 }
 
-void DUCombo::ReadProperties(const ControlPropertyStore& stored)
+std::span<const StoredSetting> DUCombo::storedSettings() const
 {
-    const auto value = [&stored](const char* key, const QVariant& fallback) {
-        return stored.read(QString::fromLatin1(key), fallback);
+    using S = StoredSettingsOf<DUCombo>;
+    static const StoredSetting table[] = {
+        S::key("BorderStyle", qint16(0), &DUCombo::BorderStyle, [](DUCombo& c, const QVariant& v) {
+            c.m_borderStyle = qint16(v.toInt());
+        }),
+        S::writtenOnly("ListIndex", 0, &DUCombo::ListIndex),
+        S::key("AutoTab", true, &DUCombo::AutoTab, &DUCombo::setAutoTab),
+        S::key("AutoShowItem", true, &DUCombo::AutoShowItem, &DUCombo::setAutoShowItem),
+        S::writtenOnly("Text", QStringLiteral("cmbMain"), &DUCombo::Text),
+        S::writtenOnly("Text2", QStringLiteral("Combo2"), &DUCombo::Text2),
+        S::key("BackColor", 0x80000005u, &DUCombo::BackColor, [](DUCombo& c, const QVariant& v) { c.m_backColor = v.toUInt(); }),
+        S::key("ForeColor", 0x80000008u, &DUCombo::ForeColor, [](DUCombo& c, const QVariant& v) {
+            c.m_foreColor = v.toUInt();
+            c.applyColours(c.m_backColor);
+        }),
+        S::key("Enabled", true, &DUCombo::Enabled, [](DUCombo& c, const QVariant& v) { c.setEnabled(v.toBool()); }),
+        S::key("Font", QVariant(), &DUCombo::storedFont, &DUCombo::loadFont),
+        S::key("BackStyle", qint16(0), &DUCombo::BackStyle, [](DUCombo& c, const QVariant& v) {
+            c.m_backStyle = qint16(v.toInt());
+        }),
+        S::key("FocusEffect", false, &DUCombo::FocusEffect, &DUCombo::setFocusEffect),
+        S::key("FocusEffectParam", kDefaultFocusEffectParam, &DUCombo::FocusEffectParam, &DUCombo::setFocusEffectParam),
     };
-    m_borderStyle = qint16(value("BorderStyle", 0).toInt());
-    setAutoTab(value("AutoTab", true).toBool());
-    m_autoShowItem = value("AutoShowItem", true).toBool();
-    m_backColor = value("BackColor", 0x80000005u).toUInt();
-    m_foreColor = value("ForeColor", 0x80000008u).toUInt();
-    applyColours(m_backColor);
-    setEnabled(value("Enabled", true).toBool());
-    if (stored.contains(QStringLiteral("Font")))
-        setFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
-    m_backStyle = qint16(value("BackStyle", 0).toInt());
-    setFocusEffect(value("FocusEffect", false).toBool());
-    setFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
-}
-
-void DUCombo::WriteProperties(ControlPropertyStore& out) const
-{
-    const auto put = [&out](const char* key, const QVariant& current, const QVariant& fallback) {
-        out.write(QString::fromLatin1(key), current, fallback);
-    };
-    put("BorderStyle", m_borderStyle, qint16(0));
-    put("ListIndex", ListIndex(), 0);
-    put("AutoTab", AutoTab(), true);
-    put("AutoShowItem", m_autoShowItem, true);
-    put("Text", Text(), QStringLiteral("cmbMain"));
-    put("Text2", m_text2, QStringLiteral("Combo2"));
-    put("BackColor", m_backColor, 0x80000005u);
-    put("ForeColor", m_foreColor, 0x80000008u);
-    put("Enabled", Enabled(), true);
-    put("BackStyle", m_backStyle, qint16(0));
-    put("FocusEffect", FocusEffect(), false);
-    put("FocusEffectParam", FocusEffectParam(), kDefaultFocusEffectParam);
+    return table;
 }

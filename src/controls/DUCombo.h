@@ -5,7 +5,6 @@
 
 #include "controls/DUControlBase.h"
 
-class ControlPropertyStore;
 class QComboBox;
 
 /// The coded list box: a pick-only drop-down list whose items carry, besides the shown text, a hidden
@@ -15,6 +14,9 @@ class QComboBox;
 /// The shown list is the child QComboBox "cmbMain". Indexes are 0-based; -1 means no item.
 /// Index faults (List, List2, ItemData, ListIndex beyond the items) throw AppError 381 (380 for a
 /// ListIndex write), as the platform list did; nothing else throws.
+///
+/// `KeyDown` is raised before the AutoTab keys are handled: KeyCode set to 0 switches them off and
+/// keeps the list from acting on the key.
 ///
 /// Value() / setValueQuietly() work on the code: the quiet write selects the first item with that
 /// code (nothing when no item has it) without raising `Click`.
@@ -93,26 +95,18 @@ public:
     /// The list's font: QWidget::setFont() on the control, which then takes the list's new height.
     QFont Font() const { return font(); }
 
-    /// Design-time settings as the designer stores them: keys missing from stored read as their
-    /// defaults ("ListIndex", "Text" and "Text2" are never read: the list starts empty).
-    void ReadProperties(const ControlPropertyStore& stored);
-    /// Writes every setting; the store keeps only those that differ from their defaults.
-    void WriteProperties(ControlPropertyStore& store) const;
-
     QString Value() const override { return Text2(); }
 
 signals:
     /// The selection changed (by the user or by code), after the code list followed it.
     void Click();
     void DblClick();
-    /// Raised before the AutoTab keys are handled; KeyCode set to 0 switches them off and keeps the
-    /// list from acting on the key.
-    void KeyDown(int& KeyCode, int& Shift);
-    void KeyPress(int& KeyAscii);
-    void KeyUp(int& KeyCode, int& Shift);
 
 protected:
     QWidget* entryWidget() const override;
+    /// The stored keys in their order; "ListIndex", "Text" and "Text2" are written but never read,
+    /// so a loaded list starts empty.
+    std::span<const StoredSetting> storedSettings() const override;
     void writeValueQuietly(const QString& value) override;
     void onEntering() override;
     void onLeaving() override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "controls/ControlPropertyStore.h"
 #include "ui/KeyInjection.h"
 
 namespace {
@@ -18,19 +19,19 @@ DUControlBase::DUControlBase(QWidget* parent) : QWidget(parent) {}
 
 void DUControlBase::setAutoTab(bool value)
 {
-    m_autoTab = value;
+    m_entry.AutoTab = value;
     recordPropertyChange(QStringLiteral("AutoTab"));
 }
 
 void DUControlBase::setFocusEffect(bool value)
 {
-    m_focusEffect = value;
+    m_entry.FocusEffect = value;
     recordPropertyChange(QStringLiteral("FocusEffect"));
 }
 
 void DUControlBase::setFocusEffectParam(quint32 bgr)
 {
-    m_focusEffectParam = bgr;
+    m_entry.FocusEffectParam = bgr;
     recordPropertyChange(QStringLiteral("FocusEffectParam"));
 }
 
@@ -42,13 +43,62 @@ bool DUControlBase::TabStop() const
 void DUControlBase::setTabStop(bool value)
 {
     // Without a tab stop the control still takes the focus by a click or setFocus().
-    entryWidget()->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+    for (QWidget* entry : entryWidgets())
+        entry->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void DUControlBase::setValueQuietly(const QString& value)
 {
     ChangeGuard guard(*this);
     writeValueQuietly(value);
+}
+
+void DUControlBase::ReadProperties(const ControlPropertyStore& store)
+{
+    const bool was = m_loadingProperties;
+    m_loadingProperties = true;
+    for (const StoredSetting& setting : storedSettings()) {
+        if (!setting.load)
+            continue;
+        setting.load(*this, setting.key.isEmpty() ? QVariant() : store.read(setting.key, setting.currentDefault()));
+    }
+    m_loadingProperties = was;
+}
+
+void DUControlBase::WriteProperties(ControlPropertyStore& store) const
+{
+    for (const StoredSetting& setting : storedSettings()) {
+        if (!setting.key.isEmpty() && setting.save)
+            store.write(setting.key, setting.save(*this), setting.currentDefault());
+    }
+}
+
+void DUControlBase::setDefaultFont(const QFont& font)
+{
+    m_defaultFont = font;
+    setFont(font);
+}
+
+QVariant DUControlBase::storedFont() const
+{
+    if (!testAttribute(Qt::WA_SetFont))
+        return {};
+    // What the control was made with counts as unset; attributes it left open come from the host.
+    if (m_defaultFont && font() == m_defaultFont->resolve(font()))
+        return {};
+    return font();
+}
+
+void DUControlBase::loadFont(const QVariant& stored)
+{
+    if (stored.isValid())
+        setFont(stored.value<QFont>());
+}
+
+void DUControlBase::recordPropertyChange(const QString& name)
+{
+    if (!m_loadingProperties)
+        emit PropertyChanged(name);
 }
 
 void DUControlBase::entryFocusIn(Qt::FocusReason)

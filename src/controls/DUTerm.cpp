@@ -1,10 +1,8 @@
 #include "controls/DUTerm.h"
-#include "controls/DUControlColours.h"
 
-#include <QEvent>
 #include <QToolButton>
 
-#include "controls/ControlPropertyStore.h"
+#include "controls/DUControlColours.h"
 #include "controls/DateMaskEdit.h"
 #include "controls/DateText.h"
 #include "controls/EasyDateRules.h"
@@ -16,7 +14,7 @@
 namespace {
 constexpr int kAdvanceWidth = 240;  // twips
 constexpr int kGap = 30;
-using DUControlColours::kDefaultFocusEffectParam;
+const QChar kPeriodSeparator = QLatin1Char('~');
 
 QString todayText()
 {
@@ -24,15 +22,12 @@ QString todayText()
 }
 }  // namespace
 
-DUTerm::DUTerm(QWidget* parent)
-    : QWidget(parent)
+DUTerm::DUTerm(QWidget* parent) : DateControlBase(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < 2; ++i) {
         const QString suffix = QStringLiteral("_%1").arg(i);
-        m_groups[i] = new DateEntryGroup(&m_settings, DateEntryGroup::Options{}, suffix, this);
+        m_groups[i] = addDatePart(DateEntryGroup::Options{}, suffix);
         m_groups[i]->setObjectName(QStringLiteral("RectRound") + suffix);
-        connectGroup(m_groups[i]);
         if (i == 0) {
             // Created between the parts so that the tab chain runs from-date, to-date.
             m_advance = new QToolButton(this);
@@ -54,37 +49,24 @@ DUTerm::DUTerm(QWidget* parent)
     resize(sizeHint());
 }
 
-void DUTerm::connectGroup(DateEntryGroup* group)
-{
-    forwardDateEntryEvents(group, this, &m_hasFocus);
-}
-
 DateMaskEdit* DUTerm::meDate(int index) const
 {
     return m_groups[index]->field();
 }
 
+QWidget* DUTerm::entryWidget() const
+{
+    return meDate(0);
+}
+
+QWidgetList DUTerm::entryWidgets() const
+{
+    return {meDate(0), meDate(1)};
+}
+
 QSize DUTerm::sizeHint() const
 {
     return {Twips::toPixelsX(3960), Twips::toPixelsY(390)};
-}
-
-void DUTerm::setForeColor(quint32 colour)
-{
-    m_foreColor = colour;
-    emit PropertyChanged(QStringLiteral("ForeColor"));
-}
-
-void DUTerm::setBackStyle(int style)
-{
-    m_backStyle = style;
-    emit PropertyChanged(QStringLiteral("BackStyle"));
-}
-
-void DUTerm::setBorderStyle(int style)
-{
-    m_borderStyle = style;
-    emit PropertyChanged(QStringLiteral("BorderStyle"));
 }
 
 QString DUTerm::Text1() const
@@ -95,7 +77,7 @@ QString DUTerm::Text1() const
 void DUTerm::setText1(const QString& text)
 {
     meDate(0)->writeDateText(text);
-    emit PropertyChanged(QStringLiteral("Text1"));
+    recordPropertyChange(QStringLiteral("Text1"));
 }
 
 QString DUTerm::Text2() const
@@ -106,19 +88,19 @@ QString DUTerm::Text2() const
 void DUTerm::setText2(const QString& text)
 {
     meDate(1)->writeDateText(text);
-    emit PropertyChanged(QStringLiteral("Text2"));
+    recordPropertyChange(QStringLiteral("Text2"));
 }
 
 void DUTerm::setEasyDateShowPos(int position)
 {
     m_easyDateShowPos = position;
-    emit PropertyChanged(QStringLiteral("EasyDateShowPos"));
+    recordPropertyChange(QStringLiteral("EasyDateShowPos"));
 }
 
 void DUTerm::ToDay()
 {
     meDate(0)->showDate(Clock::today());
-    meDate(1)->setText(meDate(0)->shownText());
+    meDate(1)->showText(meDate(0)->shownText());
 }
 
 void DUTerm::ThisMonth()
@@ -135,77 +117,46 @@ void DUTerm::ThisYear()
     meDate(1)->showDate(today);
 }
 
-void DUTerm::setFocusEffect(bool on)
-{
-    m_settings.FocusEffect = on;
-    emit PropertyChanged(QStringLiteral("FocusEffect"));
-}
-
-void DUTerm::setFocusEffectParam(quint32 colour)
-{
-    m_settings.FocusEffectParam = colour;
-    emit PropertyChanged(QStringLiteral("FocusEffectParam"));
-}
-
-void DUTerm::setAutoTab(bool on)
-{
-    m_settings.AutoTab = on;
-    emit PropertyChanged(QStringLiteral("AutoTab"));
-}
-
-void DUTerm::setAllowEmpty(bool on)
-{
-    m_settings.AllowEmpty = on;
-    emit PropertyChanged(QStringLiteral("AllowEmpty"));
-}
-
 QFont DUTerm::Font() const
 {
     return meDate(0)->font();
 }
 
-bool DUTerm::TabStop() const
+QString DUTerm::Value() const
 {
-    return meDate(0)->focusPolicy() == Qt::StrongFocus;
+    return Text1() + kPeriodSeparator + Text2();
 }
 
-void DUTerm::setTabStop(bool on)
+void DUTerm::writeValueQuietly(const QString& value)
 {
-    for (DateEntryGroup* group : m_groups)
-        group->field()->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+    const qsizetype separator = value.indexOf(kPeriodSeparator);
+    meDate(0)->writeDateText(separator < 0 ? value : value.left(separator));
+    meDate(1)->writeDateText(separator < 0 ? value : value.mid(separator + 1));
 }
 
-void DUTerm::ReadProperties(const ControlPropertyStore& store)
+std::span<const StoredSetting> DUTerm::storedSettings() const
 {
-    m_foreColor = store.read(QStringLiteral("ForeColor"), 0u).toUInt();
-    m_backStyle = store.read(QStringLiteral("BackStyle"), 0).toInt();
-    m_borderStyle = store.read(QStringLiteral("BorderStyle"), 0).toInt();
-    meDate(0)->setText(store.read(QStringLiteral("Text1"), todayText()).toString());
-    meDate(1)->setText(store.read(QStringLiteral("Text2"), todayText()).toString());
-    m_settings.AllowEmpty = store.read(QStringLiteral("AllowEmpty"), false).toBool();
-    m_settings.FocusEffect = store.read(QStringLiteral("FocusEffect"), false).toBool();
-    m_settings.FocusEffectParam = store.read(QStringLiteral("FocusEffectParam"), kDefaultFocusEffectParam).toUInt();
-    const QVariant font = store.read(QStringLiteral("Font"), QVariant());
-    if (font.isValid())
-        setFont(font.value<QFont>());
-    m_settings.AutoTab = store.read(QStringLiteral("AutoTab"), true).toBool();
-    m_easyDateShowPos = store.read(QStringLiteral("EasyDateShowPos"), 0).toInt();
-}
-
-void DUTerm::WriteProperties(ControlPropertyStore& store) const
-{
-    store.write(QStringLiteral("ForeColor"), m_foreColor, 0u);
-    store.write(QStringLiteral("BackStyle"), m_backStyle, 0);
-    store.write(QStringLiteral("BorderStyle"), m_borderStyle, 0);
-    // Today is the default: a part saved showing today shows the day of each later run.
-    store.write(QStringLiteral("Text1"), meDate(0)->shownText(), todayText());
-    store.write(QStringLiteral("Text2"), meDate(1)->shownText(), todayText());
-    store.write(QStringLiteral("AllowEmpty"), m_settings.AllowEmpty, false);
-    store.write(QStringLiteral("FocusEffect"), m_settings.FocusEffect, false);
-    store.write(QStringLiteral("FocusEffectParam"), m_settings.FocusEffectParam, kDefaultFocusEffectParam);
-    store.write(QStringLiteral("Font"), testAttribute(Qt::WA_SetFont) ? QVariant(Font()) : QVariant(), QVariant());
-    store.write(QStringLiteral("AutoTab"), m_settings.AutoTab, true);
-    store.write(QStringLiteral("EasyDateShowPos"), m_easyDateShowPos, 0);
+    using S = StoredSettingsOf<DUTerm>;
+    // Today is the default of both dates: a part saved showing today shows the day of each later run.
+    const auto today = []() -> QVariant { return todayText(); };
+    static const StoredSetting table[] = {
+        S::key("ForeColor", 0u, &DUTerm::ForeColor, &DUTerm::setForeColor),
+        S::key("BackStyle", 0, &DUTerm::BackStyle, &DUTerm::setBackStyle),
+        S::key("BorderStyle", 0, &DUTerm::BorderStyle, &DUTerm::setBorderStyle),
+        // The texts as shown; stored texts are taken without a check.
+        S::keyWithDefaultNow("Text1", today, [](const DUTerm& c) { return c.meDate(0)->shownText(); },
+                             [](DUTerm& c, const QVariant& v) { c.meDate(0)->showText(v.toString()); }),
+        S::keyWithDefaultNow("Text2", today, [](const DUTerm& c) { return c.meDate(1)->shownText(); },
+                             [](DUTerm& c, const QVariant& v) { c.meDate(1)->showText(v.toString()); }),
+        S::key("AllowEmpty", false, &DUTerm::AllowEmpty, &DUTerm::setAllowEmpty),
+        S::key("FocusEffect", false, &DUTerm::FocusEffect, &DUTerm::setFocusEffect),
+        S::key("FocusEffectParam", kDefaultFocusEffectParam, &DUTerm::FocusEffectParam, &DUTerm::setFocusEffectParam),
+        // The from-date's font, which the to-date then takes too.
+        S::key("Font", QVariant(), &DUTerm::storedFont, &DUTerm::loadFont),
+        S::key("AutoTab", true, &DUTerm::AutoTab, &DUTerm::setAutoTab),
+        S::key("EasyDateShowPos", 0, &DUTerm::EasyDateShowPos, &DUTerm::setEasyDateShowPos),
+    };
+    return table;
 }
 
 bool DUTerm::focusedPartMayBeLeft()
@@ -242,19 +193,12 @@ void DUTerm::openEasyDate()
         to = picker.Text2();
     }
     if (confirmed) {
-        meDate(0)->setText(from);
-        meDate(1)->setText(to);
+        meDate(0)->showText(from);
+        meDate(1)->showText(to);
     }
     window()->activateWindow();
     m_groups[0]->focusFieldQuietly();
     m_groups[0]->applyEnteringRule();
-}
-
-void DUTerm::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        emit PropertyChanged(QStringLiteral("Font"));
 }
 
 void DUTerm::resizeEvent(QResizeEvent* event)

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QValidator>
 
-#include "controls/ControlPropertyStore.h"
 #include "controls/DUControlColours.h"
 #include "controls/DUTextBox.h"
 #include "core/AppError.h"
@@ -35,7 +34,9 @@ DUText::DUText(QWidget* parent) : DUControlBase(parent), m_txtBox(new DUTextBox(
 {
     setFocusProxy(m_txtBox);
     setFocusPolicy(m_txtBox->focusPolicy());
-    setFont(QFont(QStringLiteral("굴림"), 9.75));  // 9.75 pt, the house size; the entry inherits it
+    QFont font(QStringLiteral("굴림"));
+    font.setPointSizeF(9.75);  // the house size; a whole-point size would round it down to 9
+    setDefaultFont(font);      // the entry inherits it
     m_txtBox->setFrame(true);
     connect(m_txtBox, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_txtBox->guard().m_lastText = text;
@@ -267,7 +268,7 @@ void DUText::changeEvent(QEvent* event)
     if (event->type() != QEvent::EnabledChange || Enabled() == m_explicitEnabled)
         return;
     m_explicitEnabled = Enabled();
-    if (!m_loading)  // a loaded box keeps its stored background
+    if (!loadingProperties())  // a loaded box keeps its stored background
         applyBackground(m_explicitEnabled ? kWhite : kDisabledBackColor);
     recordPropertyChange(QStringLiteral("Enabled"));
 }
@@ -490,83 +491,65 @@ void DUText::paintEvent(QPaintEvent*)
 
 // ---- Design-time settings -----------------------------------------------------------------------
 
-void DUText::ReadProperties(const ControlPropertyStore& stored)
+std::span<const StoredSetting> DUText::storedSettings() const
 {
-    const auto value = [&stored](const char* key, const QVariant& fallback) {
-        return stored.read(QString::fromLatin1(key), fallback);
+    using S = StoredSettingsOf<DUText>;
+    static const StoredSetting table[] = {
+        // The background stays as it is: a loaded box keeps its stored colours.
+        S::key("Enabled", true, &DUText::Enabled, [](DUText& c, const QVariant& v) { c.setEnabled(v.toBool()); }),
+        S::key("ForeColor", 0x80000008u, &DUText::ForeColor, [](DUText& c, const QVariant& v) { c.m_foreColor = v.toUInt(); }),
+        S::key("Text", QString(), [](const DUText& c) { return c.m_txtBox->text(); },
+               [](DUText& c, const QVariant& v) { c.writeBoxText(v.toString()); }),
+        S::key("ConvertCase", 0, &DUText::ConvertCase, [](DUText& c, const QVariant& v) { c.m_convertCase = v.toInt(); }),
+        S::key("AcceptType", 0, &DUText::AcceptType, [](DUText& c, const QVariant& v) { c.m_acceptType = v.toInt(); }),
+        S::key("ShowSeparate", false, &DUText::ShowSeparate,
+               [](DUText& c, const QVariant& v) { c.m_showSeparate = v.toBool(); }),
+        S::key("MaxLength", 0, &DUText::MaxLength, &DUText::setMaxLength),
+        S::step([](DUText& c) {
+            // Aligned by the stored kind; a number box shows a whole number (DecPlace is not read yet).
+            c.m_txtBox->setAlignment((c.m_acceptType == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            if (c.m_acceptType == 1 && c.m_txtBox->text().isEmpty())
+                c.writeBoxText(QStringLiteral("0"));
+            if (c.m_acceptType == 1 && DUTextFormat::IsNumber(c.m_txtBox->text()))
+                c.writeBoxText(DUTextFormat::FormatNumber(c.m_txtBox->text(), c.numberPattern(c.m_showSeparate, 0)));
+        }),
+        S::key("Locked", false, &DUText::Locked, &DUText::setLocked),
+        S::key("BackColor", kWhite, &DUText::BackColor, [](DUText& c, const QVariant& v) {
+            c.m_backColor = v.toUInt();
+            c.m_surfaceColor = c.m_backColor;
+            DUControlColours::apply(c.m_txtBox, c.m_backColor, c.m_foreColor);
+        }),
+        S::key("bChanged", false, &DUText::bChanged, [](DUText& c, const QVariant& v) { c.m_bChanged = v.toBool(); }),
+        S::key("IMEMode", 0, &DUText::IMEMode, [](DUText& c, const QVariant& v) { c.applyIMEMode(v.toInt()); }),
+        // As stored, without the negative check.
+        S::key("DecPlace", 0, &DUText::DecPlace, [](DUText& c, const QVariant& v) { c.m_decPlace = v.toInt(); }),
+        S::key("PasswordChar", QString(), &DUText::PasswordChar, [](DUText& c, const QVariant& v) {
+            if (!v.toString().isEmpty())
+                c.setPasswordChar(v.toString());
+        }),
+        S::key("AutoTab", true, &DUText::AutoTab, &DUText::setAutoTab),
+        S::key("Appearance", 1, &DUText::Appearance, [](DUText& c, const QVariant& v) { c.m_appearance = v.toInt(); }),
+        S::key("Font", QVariant(), &DUText::storedFont, &DUText::loadFont),
+        S::key("FocusEffect", false, &DUText::FocusEffect, &DUText::setFocusEffect),
+        S::key("FocusEffectParam", kDefaultFocusEffectParam, &DUText::FocusEffectParam, &DUText::setFocusEffectParam),
+        S::key("BorderStyle", 1, &DUText::BorderStyle, [](DUText& c, const QVariant& v) {
+            c.m_borderStyle = v.toInt();
+            c.m_txtBox->setFrame(c.m_borderStyle != 0);
+        }),
+        S::key("TopMagin", 0, &DUText::TopMagin, [](DUText& c, const QVariant& v) { c.m_topMagin = v.toInt(); }),
+        S::step([](DUText& c) { c.m_savedIMEMode = c.m_imeMode; }),
+        S::key("EdgeWidth", 1, &DUText::EdgeWidth, [](DUText& c, const QVariant& v) { c.m_edgeWidth = v.toInt(); }),
+        // The two edge colours are stored as double-precision numbers and read back as colours.
+        S::key("EdgeColor", 16777215.0, [](const DUText& c) { return double(c.m_edgeColor); },
+               [](DUText& c, const QVariant& v) { c.m_edgeColor = v.toUInt(); }),
+        S::key("EdgeFocus", false, &DUText::EdgeFocus, [](DUText& c, const QVariant& v) { c.m_edgeFocus = v.toBool(); }),
+        S::key("EdgeFocusColor", 16777215.0, [](const DUText& c) { return double(c.m_edgeFocusColor); },
+               [](DUText& c, const QVariant& v) { c.m_edgeFocusColor = v.toUInt(); }),
+        S::step([](DUText& c) {
+            c.m_currentEdgeWidth = c.m_edgeWidth;
+            c.m_currentEdgeColor = c.m_edgeColor;
+            c.layoutBox();
+        }),
     };
-    m_loading = true;
-    setEnabled(value("Enabled", true).toBool());  // the background stays as it is
-    m_loading = false;
-    m_foreColor = value("ForeColor", 0x80000008u).toUInt();
-    writeBoxText(value("Text", QString()).toString());
-    m_convertCase = value("ConvertCase", 0).toInt();
-    m_acceptType = value("AcceptType", 0).toInt();
-    m_showSeparate = value("ShowSeparate", false).toBool();
-    m_maxLength = std::max(0, value("MaxLength", 0).toInt());
-
-    m_txtBox->setAlignment((m_acceptType == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    if (m_acceptType == 1 && m_txtBox->text().isEmpty())
-        writeBoxText(QStringLiteral("0"));
-    if (m_acceptType == 1 && DUTextFormat::IsNumber(m_txtBox->text()))
-        writeBoxText(DUTextFormat::FormatNumber(m_txtBox->text(), numberPattern(m_showSeparate, 0)));
-
-    m_txtBox->setReadOnly(value("Locked", false).toBool());
-    m_backColor = value("BackColor", kWhite).toUInt();
-    m_surfaceColor = m_backColor;
-    DUControlColours::apply(m_txtBox, m_backColor, m_foreColor);
-    m_bChanged = value("bChanged", false).toBool();
-    applyIMEMode(value("IMEMode", 0).toInt());
-    m_decPlace = value("DecPlace", 0).toInt();  // as stored, without the negative check
-    const QString passwordChar = value("PasswordChar", QString()).toString();
-    if (!passwordChar.isEmpty())
-        setPasswordChar(passwordChar);
-    setAutoTab(value("AutoTab", true).toBool());
-    m_appearance = value("Appearance", 1).toInt();
-    if (stored.contains(QStringLiteral("Font")))
-        setFont(stored.read(QStringLiteral("Font"), QVariant()).value<QFont>());
-    setFocusEffect(value("FocusEffect", false).toBool());
-    setFocusEffectParam(value("FocusEffectParam", kDefaultFocusEffectParam).toUInt());
-    m_borderStyle = value("BorderStyle", 1).toInt();
-    m_txtBox->setFrame(m_borderStyle != 0);
-    m_topMagin = value("TopMagin", 0).toInt();
-    m_savedIMEMode = m_imeMode;
-
-    m_edgeWidth = value("EdgeWidth", 1).toInt();
-    m_edgeColor = value("EdgeColor", 16777215.0).toUInt();
-    m_edgeFocus = value("EdgeFocus", false).toBool();
-    m_edgeFocusColor = value("EdgeFocusColor", 16777215.0).toUInt();
-    m_currentEdgeWidth = m_edgeWidth;
-    m_currentEdgeColor = m_edgeColor;
-    layoutBox();
-}
-
-void DUText::WriteProperties(ControlPropertyStore& out) const
-{
-    const auto put = [&out](const char* key, const QVariant& current, const QVariant& fallback) {
-        out.write(QString::fromLatin1(key), current, fallback);
-    };
-    put("Enabled", Enabled(), true);
-    put("ForeColor", m_foreColor, 0x80000008u);
-    put("Text", m_txtBox->text(), QString());
-    put("ConvertCase", m_convertCase, 0);
-    put("AcceptType", m_acceptType, 0);
-    put("ShowSeparate", m_showSeparate, false);
-    put("MaxLength", m_maxLength, 0);
-    put("Locked", Locked(), false);
-    put("BackColor", m_backColor, kWhite);
-    put("bChanged", m_bChanged, false);
-    put("IMEMode", m_imeMode, 0);
-    put("DecPlace", m_decPlace, 0);
-    put("PasswordChar", m_passwordChar, QString());
-    put("AutoTab", AutoTab(), true);
-    put("Appearance", m_appearance, 1);
-    put("FocusEffect", FocusEffect(), false);
-    put("FocusEffectParam", FocusEffectParam(), kDefaultFocusEffectParam);
-    put("BorderStyle", m_borderStyle, 1);
-    put("TopMagin", m_topMagin, 0);
-    put("EdgeWidth", m_edgeWidth, 1);
-    put("EdgeColor", double(m_edgeColor), 16777215.0);
-    put("EdgeFocus", m_edgeFocus, false);
-    put("EdgeFocusColor", double(m_edgeFocusColor), 16777215.0);
+    return table;
 }

@@ -4,7 +4,6 @@
 
 #include "controls/DUControlBase.h"
 
-class ControlPropertyStore;
 class QLineEdit;
 class DUTextBox;
 
@@ -106,7 +105,8 @@ public:
     /// 1 three-dimensional, 0 flat. Default 1.
     int Appearance() const { return m_appearance; }
     void setAppearance(int value);
-    /// The entry's font: QWidget::setFont() on the control. Default "굴림" 9.75 pt.
+    /// The entry's font: QWidget::setFont() on the control. Default "굴림" 9.75 pt (the stored "Font"
+    /// key is written only for another font).
     QFont Font() const { return font(); }
     /// 1 a single-line border, 0 none. Default 1.
     int BorderStyle() const { return m_borderStyle; }
@@ -130,27 +130,21 @@ public:
     bool edgeLinesVisible() const { return m_edgeLinesVisible; }
     int currentEdgeWidth() const { return m_currentEdgeWidth; }
 
-    /// Design-time settings: loads the stored keys in their order, a missing key reading as its
-    /// default, with the loading steps between them (alignment, "0" in an empty number box, the
-    /// whole-number format, the stored `bChanged`).
-    void ReadProperties(const ControlPropertyStore& stored);
-    /// Writes every setting; the store keeps only those that differ from their defaults.
-    void WriteProperties(ControlPropertyStore& store) const;
-
     /// The value for setValueQuietly(): Text(). The quiet write shows the value as setText() would,
     /// without `Change` and without touching `bChanged`.
     QString Value() const override { return Text(); }
 
 signals:
-    void KeyPress(int& KeyAscii);
-    void KeyUp(int& KeyCode, int& Shift);
-    void KeyDown(int& KeyCode, int& Shift);
     void Change();
     void Click();
     void DblClick();
 
 protected:
     QWidget* entryWidget() const override;
+    /// The stored keys in the order of loading and saving, with the loading steps between them
+    /// (alignment, "0" in an empty number box, the whole-number format, the saved input-method mode,
+    /// the edge lines). `bChanged` takes its stored value after the load's text writes.
+    std::span<const StoredSetting> storedSettings() const override;
     void writeValueQuietly(const QString& value) override;
     void onEntering() override;
     void onLeaving() override;
@@ -203,5 +197,4 @@ private:
     quint32 m_foreColor = 0x80000008;
     quint32 m_backColor = 0xFFFFFF;
     bool m_explicitEnabled = true;
-    bool m_loading = false;
 };

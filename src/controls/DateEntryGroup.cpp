@@ -64,7 +64,7 @@ bool isWindowFocusReason(Qt::FocusReason reason)
 
 }  // namespace
 
-DateEntryGroup::DateEntryGroup(const DateBoxSettings* settings, Options options, const QString& suffix, QWidget* parent)
+DateEntryGroup::DateEntryGroup(const EntrySettings* settings, Options options, const QString& suffix, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_options(options)

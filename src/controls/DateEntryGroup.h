@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/DUControlColours.h"
+#include "controls/EntrySettings.h"
 #include <QColor>
 #include <QWidget>
 
@@ -7,18 +8,6 @@
 
 class DateMaskEdit;
 class QToolButton;
-
-/// The settings the date controls share (one set per control, read by each of its date parts).
-struct DateBoxSettings {
-    /// While the field has the focus its background is FocusEffectParam, white after it leaves.
-    bool FocusEffect = false;
-    /// &H00BBGGRR; the default &HC0E0FF is a light orange.
-    quint32 FocusEffectParam = DUControlColours::kDefaultFocusEffectParam;
-    /// An empty field passes the entry check and is not filled with today when entered.
-    bool AllowEmpty = false;
-    /// Enter and Down move the focus to the next control, Up to the previous one.
-    bool AutoTab = true;
-};
 
 /// One date part: the masked date field `meDate`, the up-down `udMvDay` (optional), the calendar
 /// button `cmdCaln` and the grey border (optional), with the rules every date part follows:
@@ -49,7 +38,7 @@ public:
 
     /// `settings` is owned by the control and must outlive the group; `suffix` is appended to the
     /// children's names ("" or "_0").
-    DateEntryGroup(const DateBoxSettings* settings, Options options, const QString& suffix, QWidget* parent);
+    DateEntryGroup(const EntrySettings* settings, Options options, const QString& suffix, QWidget* parent);
 
     DateMaskEdit* field() const { return m_field; }
     QToolButton* calendarButton() const { return m_calendar; }
@@ -105,7 +94,7 @@ private:
     void spin(int step);
     void layoutParts();
 
-    const DateBoxSettings* m_settings;
+    const EntrySettings* m_settings;
     Options m_options;
     DateMaskEdit* m_field = nullptr;
     QWidget* m_spin = nullptr;
@@ -116,29 +105,3 @@ private:
     bool m_refocusing = false;
     bool m_fieldHasFocus = false;
 };
-
-/// Hands the events of a date part to the control that holds it (the date box or the period box):
-/// KeyDown, KeyPress, KeyUp, Change and DateClick as they come, and GotFocus/LostFocus for the
-/// control as a whole, so that a move between its own parts raises neither. `hasFocus` is the
-/// control's record of holding the focus; it must outlive the connections.
-template <class Control>
-void forwardDateEntryEvents(DateEntryGroup* group, Control* control, bool* hasFocus)
-{
-    QObject::connect(group, &DateEntryGroup::KeyDown, control, &Control::KeyDown);
-    QObject::connect(group, &DateEntryGroup::KeyPress, control, &Control::KeyPress);
-    QObject::connect(group, &DateEntryGroup::KeyUp, control, &Control::KeyUp);
-    QObject::connect(group, &DateEntryGroup::Change, control, &Control::Change);
-    QObject::connect(group, &DateEntryGroup::DateClick, control, &Control::DateClick);
-    QObject::connect(group, &DateEntryGroup::fieldEntered, control, [control, hasFocus] {
-        if (*hasFocus)
-            return;
-        *hasFocus = true;
-        emit control->GotFocus();
-    });
-    QObject::connect(group, &DateEntryGroup::fieldLeft, control, [control, hasFocus](QWidget* newFocus) {
-        if (control->isAncestorOf(newFocus))
-            return;
-        *hasFocus = false;
-        emit control->LostFocus();
-    });
-}

@@ -11,7 +11,7 @@ DateMaskEdit::DateMaskEdit(QWidget* parent)
 {
     // "0" takes a digit without requiring one, so partial entries stay as typed; "_" is the prompt.
     setInputMask(QStringLiteral("0000-00-00;_"));
-    setText(QString());
+    showText(QString());
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -26,6 +26,13 @@ QString DateMaskEdit::dateText() const
     return shown == DateText::kEmptyMask ? QString() : shown;
 }
 
+void DateMaskEdit::showText(const QString& text)
+{
+    // QLineEdit puts the caret after the text it is given; a digit typed there would go nowhere.
+    setText(text);
+    setCursorPosition(0);
+}
+
 bool DateMaskEdit::writeDateText(const QString& text)
 {
     const std::optional<QDate> date = DateText::ParseDate(text);
@@ -38,12 +45,12 @@ bool DateMaskEdit::writeDateText(const QString& text)
 
 void DateMaskEdit::showDate(const QDate& date)
 {
-    setText(DateText::FormatDate(date));
+    showText(DateText::FormatDate(date));
 }
 
 void DateMaskEdit::clearDate()
 {
-    setText(QString());
+    showText(QString());
 }
 
 bool DateMaskEdit::isEmptyMask() const

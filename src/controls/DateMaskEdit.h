@@ -9,6 +9,9 @@ class QDate;
 /// with the prompt "_". An empty field shows "____-__-__" and reads ""; a typed digit overwrites the
 /// character at the cursor. The field only stores and shows the text; the rules of entering,
 /// leaving and keys belong to the control that owns it (see DateEntryGroup).
+///
+/// Every text the program writes (showText() and the writes built on it) leaves the caret at the
+/// start, so that digits typed next rewrite the shown date from its first digit.
 class DateMaskEdit final : public QLineEdit {
     Q_OBJECT
 public:
@@ -18,6 +21,8 @@ public:
     QString shownText() const;
     /// The date text: "" for the empty mask, otherwise the text exactly as shown.
     QString dateText() const;
+    /// Shows a text as given (a stored text, taken without a check), the caret at the start.
+    void showText(const QString& text);
     /// Writes a text by the `Text` write rule: a text that reads as a date (DateText::ParseDate)
     /// shows as "YYYY-MM-DD"; anything else empties the field. Returns whether it was a date.
     bool writeDateText(const QString& text);

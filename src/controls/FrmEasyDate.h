@@ -49,7 +49,7 @@ private:
     bool boxesMayBeLeft();
     void markTodayButtons();
 
-    DateBoxSettings m_settings;
+    EntrySettings m_settings;
     DateEntryGroup* m_groups[2] = {};
     QPushButton* m_shortcuts[27] = {};
     QPushButton* m_shifts[12] = {};

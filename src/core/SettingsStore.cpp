@@ -1,8 +1,13 @@
 #include "core/SettingsStore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include "core/ProgramFolder.h"
 
 #include <memory>
 
@@ -63,8 +68,64 @@ void setRoot(const QString& folder)
 QString root()
 {
     if (rootFolder().isEmpty())
-        rootFolder() = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/EquipCenter/settings");
+        return installationRoot(ProgramFolder::path());
     return rootFolder();
+}
+
+QString defaultBase()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/EquipCenter");
+}
+
+QString installationName(const QString& programFolder)
+{
+    const QFileInfo info(programFolder);
+    QString full = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    if (full.isEmpty())
+        full = QDir::cleanPath(info.absoluteFilePath());
+    const QByteArray digest = QCryptographicHash::hash(full.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    // The folder's own name makes the store recognisable; only letters, digits, '-', '_' and '.' keep.
+    QString name;
+    for (const QChar c : QFileInfo(full).fileName()) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.'))
+            name.append(c);
+    }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('_'));
+    return name.left(40) + QLatin1Char('-') + QString::fromLatin1(digest);
+}
+
+QString installationRoot(const QString& programFolder, const QString& base)
+{
+    return base + QStringLiteral("/installations/") + installationName(programFolder);
+}
+
+void openForInstallation(const QString& programFolder, const QString& appName, const QString& base)
+{
+    const QString target = installationRoot(programFolder, base);
+    setRoot(target);
+    if (QFileInfo::exists(target))
+        return;
+    const QDir shared(base + QStringLiteral("/settings"));
+    const QString sharedTitleFile = shared.filePath(appName + QStringLiteral(".ini"));
+    if (!QFileInfo(sharedTitleFile).isFile())
+        return;
+    {
+        QSettings earlier(sharedTitleFile, QSettings::IniFormat);
+        const QString group = findName(earlier.childGroups(), QStringLiteral("Config"));
+        earlier.beginGroup(group);
+        const QString appPath = earlier.value(findName(earlier.childKeys(), QStringLiteral("AppPath"))).toString();
+        if (appPath.isEmpty() || installationName(appPath) != installationName(programFolder))
+            return;
+    }
+    // Moved, not copied: nothing reads the shared folder any more, and what it holds (a database
+    // password in clear among it) must not stay behind where every installation once looked.
+    QDir().mkpath(target);
+    for (const QFileInfo& file : shared.entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
+        const QString destination = QDir(target).filePath(file.fileName());
+        if (!QFile::rename(file.filePath(), destination) && QFile::copy(file.filePath(), destination))
+            QFile::remove(file.filePath());
+    }
 }
 
 }  // namespace SettingsStore

@@ -33,6 +33,8 @@ inline constexpr long kItemNotFound = 3265;
 inline constexpr long kInvalidUseOfNull = 94;
 /// A text that should read as a number does not.
 inline constexpr long kTypeMismatch = 13;
+/// The file is no database of this system (empty, or without the system's tables).
+inline constexpr long kUnrecognizedFormat = 3343;
 /// The file to be made exists already.
 inline constexpr long kFileExists = 58;
 /// A file outside the database (the statement log) cannot be opened or written.

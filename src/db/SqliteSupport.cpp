@@ -220,6 +220,9 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
 
     if (!create && !QFileInfo::exists(path))
         throw AppError(DBError::kFail, QStringLiteral("Could not find file '%1'.").arg(path));
+    // The engine takes an empty file for an empty database and would make it one at the first write.
+    if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+        throw AppError(DBError::kUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);

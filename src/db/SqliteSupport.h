@@ -49,7 +49,8 @@ private:
 /// Runs a statement without values to its end. Throws AppError on failure.
 void exec(sqlite3* db, const QString& sql);
 
-/// Opens an existing file (never creates one) or, when create is set, a new one. Applies the key when
+/// Opens an existing file (never creates one, and refuses an empty one) or, when create is set, a new
+/// one. Applies the key when
 /// the password is not empty, keeps the cipher library quiet about wrong keys, checks that the cipher
 /// library answers, reads the schema (so a wrong key or a file that is no database fails here) and
 /// sets the rollback journal, full synchronous writes and the busy time-out. Registers the Jet

@@ -10,9 +10,9 @@
 #include "core/DecimalDigits.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
-#include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "db/DBErrors.h"
+#include "db/DBPasswordConfig.h"
 #include "db/DBTransaction.h"
 #include "db/SqliteSupport.h"
 #include "db/modAdoDB.h"
@@ -26,6 +26,7 @@ sqlite3* s_db = nullptr;
 /// A connection was tried and did not open: the services answer "not open" rather than "no object".
 bool s_failedObject = false;
 int s_busyTimeoutMs = 3000;
+int s_connectTimeoutMs = 30000;
 
 sqlite3* connection()
 {
@@ -81,7 +82,22 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         s_db = nullptr;
     }
     try {
-        s_db = SqliteSupport::openConnection(databaseFile, password, readOnly, false, s_busyTimeoutMs);
+        // Opening waits for other PCs' locks as long as the connection time-out allows; the
+        // statements afterwards wait the shorter busy time-out.
+        sqlite3* db = SqliteSupport::openConnection(databaseFile, password, readOnly, false, s_connectTimeoutMs);
+        try {
+            SqliteSupport::Statement probe(
+                db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'options' COLLATE NOCASE"),
+                {});
+            if (!probe.step() || probe.value(0).toLongLong() == 0)
+                throw AppError(DBError::kUnrecognizedFormat,
+                               QStringLiteral("Unrecognized database format '%1'.").arg(databaseFile));
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+        sqlite3_busy_timeout(db, s_busyTimeoutMs);
+        s_db = db;
         s_failedObject = false;
         return true;
     } catch (const AppError& error) {
@@ -94,7 +110,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
 
 QString ConfiguredDBPassword()
 {
-    return GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), QString());
+    return DBPasswordConfig::read();
 }
 
 void DBTerminate()
@@ -296,14 +312,21 @@ QString DBGetNewCode(const QString& table, const QString& column, qint16 totalLe
     const QString zeros(n, QLatin1Char('0'));
     const QString nines(n, QLatin1Char('9'));
 
-    QString sql = QStringLiteral("SELECT MAX(") + column + QStringLiteral(") FROM ") + table;
+    // Written so that an index on the column serves it: the engine walks the index down from the top of
+    // the range and stops at the first code that passes, instead of reading the table. "column <> ''"
+    // changes nothing (no empty code lies in the range or begins with a prefix) but lets the engine use
+    // an index of the non-empty codes only. Without a prefix the length test uses the engine's own
+    // length(), so that an index on (length(column), column) serves it exactly when the column also
+    // holds codes of other lengths; for a numeric text it counts the same characters as LEN.
+    QString sql = QStringLiteral("SELECT MAX(") + column + QStringLiteral(") FROM ") + table + QStringLiteral(" WHERE ") + column
+                  + QStringLiteral(" <> ''");
     QVariantList values;
     if (prefix.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" BETWEEN '") + zeros + QStringLiteral("' AND '") + nines
-               + QStringLiteral("'") + QStringLiteral(" AND LEN(") + column + QStringLiteral(") = ") + QString::number(n)
+        sql += QStringLiteral(" AND length(") + column + QStringLiteral(") = ") + QString::number(n) + QStringLiteral(" AND ")
+               + column + QStringLiteral(" BETWEEN '") + zeros + QStringLiteral("' AND '") + nines + QStringLiteral("'")
                + QStringLiteral(" AND ISNUMERIC(") + column + QStringLiteral(")");
     } else {
-        sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" LIKE ?") + QStringLiteral(" AND RIGHT(") + column
+        sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ?") + QStringLiteral(" AND RIGHT(") + column
                + QStringLiteral(",") + QString::number(n) + QStringLiteral(")") + QStringLiteral(" BETWEEN '") + zeros
                + QStringLiteral("' AND '") + nines + QStringLiteral("'");
         values.append(prefix + QLatin1Char('%'));
@@ -385,4 +408,14 @@ void SetDBBusyTimeout(int milliseconds)
 int DBBusyTimeout()
 {
     return s_busyTimeoutMs;
+}
+
+void SetDBConnectTimeout(int milliseconds)
+{
+    s_connectTimeoutMs = milliseconds;
+}
+
+int DBConnectTimeout()
+{
+    return s_connectTimeoutMs;
 }

@@ -48,7 +48,7 @@ struct sqlite3;
 ///   DBChkExistence (db/modDBUpdate_ADO.h)  procedure error box             returns Existence::Unknown
 ///   DBAddColumn                     DBExecute's box                        returns false
 ///   DBPatch (db/modMain_dbPatch.h)  the failing step's box                 returns false
-///   CreateNewDatabase (db/modSchema.h)  nothing                            removes the file, throws AppError
+///   CreateNewDatabase (db/modSchema.h)  nothing                            leaves no file, throws AppError
 ///   FindSchemaGap, CloseSchemaGap (db/SchemaSync.h)  nothing               throw AppError
 ///   DBColumnNames, DBIndexNames (db/SchemaInspection.h)  nothing          throw AppError
 ///   DatabaseFileHasTable            nothing                                returns false
@@ -59,14 +59,16 @@ extern bool g_bDBReadOnly;
 extern bool g_bSQLLog;
 
 /// Opens the one connection to an existing database file (a missing file is not created). A non-empty
-/// password is the file's encryption key; a wrong one, or a file that is not a database, fails. Sets
-/// g_bDBReadOnly and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF, the error number, " : " and
+/// password is the file's encryption key; a wrong one, or a file that is not a database of this system
+/// (empty, foreign, or without the table "options"), fails, and nothing is written to it. Opening
+/// waits up to the connection time-out (30 seconds) for a lock another PC holds. Sets g_bDBReadOnly
+/// and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF, the error number, " : " and
 /// the description (exclamation icon, title "오류") and returns false. The password is never shown.
 bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
 
-/// The database password of this installation: the settings store's value g_sAppTitle / "Config" /
-/// "DBPassword", empty (a plain file) when it was never set. Start-up passes it to DBConnect; it is
-/// never logged or shown.
+/// The database password of this installation (db/DBPasswordConfig.h: kept in the secret store or a
+/// file only the user can read, never in clear in the settings), empty (a plain file) when it was never
+/// set. Start-up passes it to DBConnect; it is never logged or shown.
 QString ConfiguredDBPassword();
 
 /// Closes the connection; a second call does nothing. A failing close shows the procedure error box and
@@ -202,3 +204,8 @@ sqlite3* DBNativeHandle();
 /// Applies to connections opened afterwards.
 void SetDBBusyTimeout(int milliseconds);
 int DBBusyTimeout();
+
+/// How long opening a database waits for another PC's lock before it fails (milliseconds; 30 seconds
+/// unless set).
+void SetDBConnectTimeout(int milliseconds);
+int DBConnectTimeout();

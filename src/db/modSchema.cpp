@@ -4,6 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
@@ -36,22 +43,74 @@ void fillDatabase(sqlite3* db, const std::vector<BoundStatement>& firstRows)
     SqliteSupport::exec(db, QStringLiteral("COMMIT"));
 }
 
+/// The temporary file was made readable by its owner only; the database gets the permissions the
+/// engine gives a file it makes (read for all, write for the owner, less what the user's mask takes).
+void shareLikeANewFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(path).constData(), 0644 & ~mask);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+/// Makes a rename in the folder durable.
+void syncFolder(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
 }  // namespace
 
 void CreateNewDatabase(const QString& path, const QString& databasePassword, const std::vector<BoundStatement>& firstRows)
 {
     if (QFileInfo::exists(path))
         throw AppError(DBError::kFileExists, QStringLiteral("File already exists: ") + path);
-    sqlite3* db = SqliteSupport::openConnection(path, databasePassword, false, true, 3000);
+    // Made under a temporary name beside the file and renamed into place when complete, so that the
+    // file's name never stands for half a database, whenever the process stops.
+    const QFileInfo target(path);
+    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.new"));
+    if (!reserved.open())
+        throw AppError(DBError::kFileAccess, QStringLiteral("Cannot create a file in ") + target.absolutePath() + QStringLiteral(": ")
+                                                 + reserved.errorString());
+    const QString temporary = reserved.fileName();
+    reserved.close();
+    const auto removeTemporary = [&temporary] {
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
+    };
+    sqlite3* db = nullptr;
     try {
+        db = SqliteSupport::openConnection(temporary, databasePassword, false, true, 3000);
         fillDatabase(db, firstRows);
     } catch (...) {
-        sqlite3_close(db);
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        if (db)
+            sqlite3_close(db);
+        removeTemporary();
         throw;
     }
     const int rc = sqlite3_close(db);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        removeTemporary();
         throw SqliteSupport::engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    shareLikeANewFile(temporary);
+    // The rename never replaces a file that appeared in the meantime.
+    if (!QFile::rename(temporary, path)) {
+        removeTemporary();
+        if (QFileInfo::exists(path))
+            throw AppError(DBError::kFileExists, QStringLiteral("File already exists: ") + path);
+        throw AppError(DBError::kFileAccess, QStringLiteral("Cannot rename the new database to ") + path);
+    }
+    syncFolder(target.absolutePath());
 }

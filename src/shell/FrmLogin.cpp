@@ -282,7 +282,7 @@ void FrmLogin::TryLogin()
 {
     if (m_txtUser->text().trimmed().isEmpty()) {
         MsgInfo(QStringLiteral("사용자 ID를 입력하세요."));
-        m_txtUser->setFocus(Qt::OtherFocusReason);
+        focusAndSelect(m_txtUser);
         return;
     }
     ++m_nTry;
@@ -307,10 +307,19 @@ void FrmLogin::TryLogin()
                                "존재하지 않는 유저명이거나,\r\n"
                                "암호가 잘못 입력되었습니다.\r\n\r\n"
                                "※최초 접속인 경우, 암호란을 비우고 엔터키를 치세요."));
-        m_txtPass->setFocus(Qt::OtherFocusReason);
+        // The box keeps its text, selected, so that typing the password again replaces it.
+        focusAndSelect(m_txtPass);
     }
     if (m_nTry >= 3 || m_bSuccess)
         close();
+}
+
+void FrmLogin::focusAndSelect(QLineEdit* box)
+{
+    // A box that has the focus already (the password box after Enter) gets no focus event that would
+    // select its text.
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 void FrmLogin::closeEvent(QCloseEvent* event)

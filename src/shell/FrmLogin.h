@@ -49,6 +49,7 @@ private:
     void mask(bool masked);
     QString typedPassword() const;
     void finishClosing();
+    void focusAndSelect(QLineEdit* box);
 
     QLineEdit* m_txtPass = nullptr;
     QLineEdit* m_txtUser = nullptr;

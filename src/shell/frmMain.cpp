@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include "AppVersion.h"
 #include "core/AppError.h"
@@ -52,6 +55,30 @@ constexpr ToolbarTarget kDropDownTargets[] = {
     {"현장관리", "FrmSite_Admin"},
     {"현장-거래처 관리", "FrmSite_Client"},
 };
+
+/// A toolbar icon whose disabled look is plainly off: grey and faint. The style's own disabled form
+/// of a dark icon stays almost as dark as the icon, so a disabled button looks enabled but for its
+/// grey caption.
+QIcon toolbarIcon(const QIcon& source, const QSize& size)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap normal = source.pixmap(size, ratio);
+        icon.addPixmap(normal, QIcon::Normal);
+        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const int grey = 255 - (255 - qGray(line[x])) * 3 / 5;
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        QPixmap disabled = QPixmap::fromImage(faded);
+        disabled.setDevicePixelRatio(normal.devicePixelRatio());
+        icon.addPixmap(disabled, QIcon::Disabled);
+    }
+    return icon;
+}
 
 // The goods classes whose movements the Shift+Ctrl gesture deletes.
 const QString kSmallEquipment = QStringLiteral("소형장비");
@@ -260,7 +287,7 @@ void frmMain::buildToolbar()
         auto* b = new QToolButton(m_toolbar);
         b->setObjectName(QStringLiteral("Toolbar1_Button%1").arg(index));
         b->setText(caption);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(toolbarIcon(style()->standardIcon(icon), m_toolbar->iconSize()));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         connect(b, &QToolButton::clicked, this, [this, caption] { ToolbarButtonClick(caption); });
         if (!dropDown.isEmpty()) {

@@ -75,10 +75,12 @@ void showTilingNotice()
 void applyColor(quint32 color, MainBGTarget& frm)
 {
     SaveSetting(kApp, kSection, kColorKey, QString::number(color));
-    if (state().layout == kLogoTiled)
-        showTilingNotice();
+    // The colour shows before the tiling notice does: a notice that says the colour is not applied,
+    // in front of an area that has not changed yet, reads as a failure.
     frm.setBackColor(color);
     ReDrawMainBG(frm);
+    if (state().layout == kLogoTiled)
+        showTilingNotice();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ MissingFolder handleMissingDbFolder()
 /// opens (with the installation's password) and holds the table. Shows nothing.
 bool ownEnvironmentCheck(const QString& databaseFile, const QString& tableName)
 {
-    return DatabaseFileHasTable(databaseFile, ConfiguredDBPassword(), tableName, DBBusyTimeout());
+    return DatabaseFileHasTable(databaseFile, ConfiguredDBPassword(), tableName, DBConnectTimeout());
 }
 
 std::function<void(int)>& endProcessHandler()

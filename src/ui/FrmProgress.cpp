@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include "core/Clock.h"
 #include "ui/GuardedStep.h"
 #include "ui/Twips.h"
 
@@ -39,6 +40,8 @@ FrmProgress::FrmProgress(QWidget* parent)
     setFixedSize(Twips::toPixelsX(7680) - 2 * Twips::toPixelsX(60), Twips::toPixelsY(810) - Twips::toPixelsY(60));
     m_inner = makeBar(this, 0, 90);
     m_outer = makeBar(this, 1, 435);
+    m_catchUp.setSingleShot(true);
+    connect(&m_catchUp, &QTimer::timeout, this, [this] { syncBars(); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -68,6 +71,8 @@ void FrmProgress::SetFormMode(const QString& title, qint32 maxval)
     GuardedStep(kSetFormModeClosing, [&] { setWindowTitle(title); });
     GuardedStep(kSetFormModeClosing, [&] {
         m_counter.setMaxVal(maxval);
+        m_steps = 0;
+        m_maxval = maxval;
         syncBars();
     });
     GuardedStep(kSetFormModeClosing, [&] { show(); });
@@ -77,11 +82,19 @@ void FrmProgress::SetFormMode(const QString& title, qint32 maxval)
 void FrmProgress::ProgInc()
 {
     m_counter.inc();
-    syncBars();
+    ++m_steps;
+    const qint64 now = Clock::now().toMSecsSinceEpoch();
+    // A clock set back counts as time gone by.
+    if (m_steps >= m_maxval || now - m_lastSync >= kRepaintIntervalMs || now < m_lastSync)
+        syncBars();
+    else if (!m_catchUp.isActive())
+        m_catchUp.start(kRepaintIntervalMs);
 }
 
 void FrmProgress::syncBars()
 {
+    m_catchUp.stop();
+    m_lastSync = Clock::now().toMSecsSinceEpoch();
     // Set the maximum before the value so the bar never clamps a value that is about to fit.
     m_inner->setMaximum(m_counter.innerMax);
     m_inner->setValue(m_counter.innerValue);

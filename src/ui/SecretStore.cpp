@@ -3,11 +3,7 @@
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
-#include "core/AppState.h"
-
 namespace {
-
-SecretStore* g_installed = nullptr;
 
 /// Runs a keychain job to its end. The jobs answer through signals; the wait keeps the caller's
 /// step in order (the keyring answers at once or fails at once when it is not there).
@@ -48,19 +44,4 @@ bool KeychainSecretStore::deleteSecret(const QString& key)
     job.setKey(key);
     runToEnd(job);
     return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
-}
-
-SecretStore& secretStore()
-{
-    if (g_installed)
-        return *g_installed;
-    static KeychainSecretStore keyring(AppState::applicationTitle());
-    return keyring;
-}
-
-SecretStore* setSecretStore(SecretStore* store)
-{
-    SecretStore* previous = g_installed;
-    g_installed = store;
-    return previous;
 }

@@ -100,6 +100,18 @@ TEST_F(DUDateAdvTest, ChangeIsRaisedByEverySetting)
     EXPECT_EQ(3, changes.count());
 }
 
+TEST_F(DUDateAdvTest, QuietValueShowsTheDateWithoutChange)
+{
+    QSignalSpy changes(m_box, &DUDateAdv::Change);
+    m_box->setValueQuietly(QStringLiteral("2024-05-01 13:45:00"));
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_box->Value());
+    m_box->setValueQuietly(QStringLiteral("2023-02-29"));
+    EXPECT_EQ(QString(), m_box->Value()) << "a text that is no date empties the box, as a Text write does";
+    EXPECT_EQ(0, changes.count());
+    m_box->setText(QStringLiteral("2024-05-02"));
+    EXPECT_EQ(1, changes.count()) << "a plain write still raises Change";
+}
+
 // ---- entering and leaving ----
 
 TEST_F(DUDateAdvTest, EnteringAnEmptyBoxShowsTodayUnlessEmptyIsAllowed)
@@ -355,6 +367,34 @@ TEST_F(DUDateAdvTest, HostKeyEventsCarryTheKeyCodesWindowsTestFor)
     EXPECT_EQ(QList<int>({40, 16, 13, 53}), ups);
 }
 
+// Digits typed right after the box was entered rewrite the date the box shows, from its first digit,
+// whenever the box itself has just written that date.
+TEST_F(DUDateAdvTest, DigitsTypedRightAfterEnteringRewriteTheShownDate)
+{
+    // Tab into the empty box: today appears.
+    focus(m_before);
+    QTest::keyClick(m_before, Qt::Key_Tab);
+    ASSERT_TRUE(field()->hasFocus());
+    ASSERT_EQ(today(), m_box->Text());
+    QTest::keyClicks(field(), QStringLiteral("20240515"));
+    EXPECT_EQ(QStringLiteral("2024-05-15"), m_box->Text());
+
+    // After the invalid-date message today replaces the wrong entry.
+    typeAt(5, QStringLiteral("13"));
+    QTest::keyClick(field(), Qt::Key_Tab);
+    settle();
+    expectInvalidDateMessage();
+    ASSERT_EQ(today(), m_box->Text());
+    QTest::keyClicks(field(), QStringLiteral("20240515"));
+    EXPECT_EQ(QStringLiteral("2024-05-15"), m_box->Text());
+
+    // A date written by the program while the box has the focus (the spin arrows) alike.
+    QTest::mouseClick(arrow("Up"), Qt::LeftButton);
+    ASSERT_EQ(QStringLiteral("2024-05-16"), m_box->Text());
+    QTest::keyClicks(field(), QStringLiteral("20231231"));
+    EXPECT_EQ(QStringLiteral("2023-12-31"), m_box->Text());
+}
+
 TEST_F(DUDateAdvTest, ADigitOverwritesTheCharacterAtTheCaret)
 {
     m_box->setText(QStringLiteral("2024-05-01"));
@@ -498,6 +538,19 @@ protected:
     }
     duDate* m_box = nullptr;
 };
+
+TEST_F(DuDateTest, DigitsTypedAfterTheMessageRewriteToday)
+{
+    focus(m_box->meDate());
+    m_box->meDate()->setCursorPosition(5);
+    QTest::keyClicks(m_box->meDate(), QStringLiteral("13"));
+    m_after->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(1, int(testMessages().records().size()));
+    ASSERT_TRUE(m_box->meDate()->hasFocus());
+    ASSERT_EQ(today(), m_box->Text());
+    QTest::keyClicks(m_box->meDate(), QStringLiteral("20240515"));
+    EXPECT_EQ(QStringLiteral("2024-05-15"), m_box->Text());
+}
 
 TEST_F(DuDateTest, HasNoArrowsAndChecksOnlyOnLeaving)
 {

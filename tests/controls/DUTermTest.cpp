@@ -52,6 +52,30 @@ TEST_F(DUTermTest, TodayThisMonthAndThisYear)
     EXPECT_EQ(QStringLiteral("2024-05-17"), m_term->Text2());
 }
 
+TEST_F(DUTermTest, QuietValueHoldsThePeriodWithoutChange)
+{
+    QSignalSpy changes(m_term, &DUTerm::Change);
+    struct Case {
+        const char* value;
+        const char* from;
+        const char* to;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"2024-05-01~2024-05-31", "2024-05-01", "2024-05-31", "2024-05-01~2024-05-31"},
+        {"2024-05-01", "2024-05-01", "2024-05-01", "2024-05-01~2024-05-01"},
+        {"~2024-05-31", "", "2024-05-31", "~2024-05-31"},
+        {"2024-02-30~x", "", "", "~"},
+    };
+    for (const Case& c : cases) {
+        m_term->setValueQuietly(QString::fromLatin1(c.value));
+        EXPECT_EQ(QString::fromLatin1(c.from), m_term->Text1()) << c.value;
+        EXPECT_EQ(QString::fromLatin1(c.to), m_term->Text2()) << c.value;
+        EXPECT_EQ(QString::fromLatin1(c.read), m_term->Value()) << c.value;
+    }
+    EXPECT_EQ(0, changes.count());
+}
+
 TEST_F(DUTermTest, FocusEventsAreTheWholeControls)
 {
     QSignalSpy got(m_term, &DUTerm::GotFocus);
@@ -116,6 +140,24 @@ TEST_F(DUTermTest, TabbingFromAnImpossibleFromDateKeepsTheEntryAndTheFocus)
     m_after->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(2, int(testMessages().records().size()));
     EXPECT_EQ(today(), m_term->Text1());
+}
+
+TEST_F(DUTermTest, DigitsTypedRightAfterTabbingIntoAnEmptyPartRewriteToday)
+{
+    m_term->setText2(QString());
+    focus(from());
+    QTest::keyClick(from(), Qt::Key_Tab);
+    ASSERT_TRUE(to()->hasFocus());
+    ASSERT_EQ(today(), m_term->Text2());
+    QTest::keyClicks(to(), QStringLiteral("20240515"));
+    EXPECT_EQ(QStringLiteral("2024-05-15"), m_term->Text2());
+
+    // The from-date after the picker: the focus comes back to it, and typing rewrites it.
+    DialogService::pushDriver([](QDialog& d) { d.reject(); });
+    QTest::mouseClick(m_term->cmdAdvn(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return from()->hasFocus(); }, 200));
+    QTest::keyClicks(from(), QStringLiteral("20240501"));
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_term->Text1());
 }
 
 TEST_F(DUTermTest, SpinOnTheToDateChangesOnlyTheToDate)

@@ -131,8 +131,9 @@ TEST_P(DUTextNumberKeys, TypingIntoAnEnteredNumberBox)
     type(c.keys);
     EXPECT_EQ(c.shown, shown());
     EXPECT_EQ(c.text, box->Text());
-    if (c.caret >= 0)
+    if (c.caret >= 0) {
         EXPECT_EQ(c.caret, txtBox()->cursorPosition());
+    }
     EXPECT_EQ(c.beeps, beeps);
 }
 

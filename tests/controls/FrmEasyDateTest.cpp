@@ -160,6 +160,16 @@ TEST_F(FrmEasyDateTest, LeavingABoxWithoutADateIsRefusedAndTheEntryStays)
     EXPECT_EQ(QStringLiteral("2024-13-06"), box(picker, 1));
 }
 
+TEST_F(FrmEasyDateTest, DigitsTypedIntoTheFromBoxOfANewPickerRewriteItsDate)
+{
+    FrmEasyDate picker;
+    show(picker);
+    // The from-box takes the focus as the window opens (no Tab puts the caret anywhere).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.meDate(0)->hasFocus(); }, 1000));
+    QTest::keyClicks(picker.meDate(0), QStringLiteral("20240515"));
+    EXPECT_EQ(QStringLiteral("2024-05-15"), box(picker, 0));
+}
+
 TEST_F(FrmEasyDateTest, EnterAndArrowsMoveBetweenTheBoxes)
 {
     FrmEasyDate picker;

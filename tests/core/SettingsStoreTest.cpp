@@ -1,5 +1,9 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "support/TestProgramFolder.h"
 
@@ -63,6 +67,89 @@ TEST_F(SettingsStoreTest, NamesWithSeparatorsStayWhole)
     EXPECT_EQ(QStringLiteral("v"), GetSetting(QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral("c\\d")));
     EXPECT_EQ(QString(), GetSetting(QStringLiteral("../evil"), QStringLiteral("a"), QStringLiteral("b/c\\d")));
     EXPECT_EQ(QStringList{QStringLiteral("c\\d")}, GetSettingKeys(QStringLiteral("../evil"), QStringLiteral("a/b")));
+}
+
+// Two program folders on one machine are two installations: what one stores (its database folder
+// above all) is never what the other reads.
+class InstallationStoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(serverA()));
+        ASSERT_TRUE(QDir().mkpath(serverB()));
+    }
+    QString serverA() const { return dir.filePath(QStringLiteral("a/장비자재관리")); }
+    QString serverB() const { return dir.filePath(QStringLiteral("b/장비자재관리")); }
+    QString base() const { return dir.filePath(QStringLiteral("config")); }
+    QString dbPath() const { return GetSetting(app, QStringLiteral("Config"), QStringLiteral("DB경로"), QStringLiteral("<default>")); }
+
+    const QString app = QStringLiteral("장비자재관리");
+    QTemporaryDir dir;
+    TestProgramFolder folder;  // puts the program folder and the store back under it afterwards
+};
+
+TEST_F(InstallationStoreTest, EachProgramFolderKeepsItsOwnSettings)
+{
+    SettingsStore::openForInstallation(serverA(), app, base());
+    SaveSetting(app, QStringLiteral("Config"), QStringLiteral("DB경로"), QStringLiteral("/srv/a/DBS"));
+    SaveSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상"), QStringLiteral("255"));
+
+    SettingsStore::openForInstallation(serverB(), app, base());
+    EXPECT_EQ(QStringLiteral("<default>"), dbPath()) << "the other installation's database is not opened";
+    EXPECT_EQ(QString(), GetSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상")));
+
+    SettingsStore::openForInstallation(serverA(), app, base());
+    EXPECT_EQ(QStringLiteral("/srv/a/DBS"), dbPath());
+}
+
+TEST_F(InstallationStoreTest, NameFollowsTheFolderNotTheWayItIsWritten)
+{
+    using SettingsStore::installationName;
+    EXPECT_NE(installationName(serverA()), installationName(serverB())) << "same folder name, other folder";
+    EXPECT_EQ(installationName(serverA()), installationName(serverA() + QStringLiteral("/")));
+    EXPECT_EQ(installationName(serverA()), installationName(dir.filePath(QStringLiteral("a/./x/../장비자재관리"))));
+    ASSERT_TRUE(QFile::link(serverA(), dir.filePath(QStringLiteral("link"))));
+    EXPECT_EQ(installationName(serverA()), installationName(dir.filePath(QStringLiteral("link"))));
+    EXPECT_TRUE(installationName(serverA()).startsWith(QStringLiteral("장비자재관리-")));
+    EXPECT_FALSE(installationName(QStringLiteral("/")).contains(QLatin1Char('/')));
+}
+
+TEST_F(InstallationStoreTest, DefaultRootFollowsTheProgramFolder)
+{
+    SettingsStore::setRoot(QString());
+    ProgramFolder::set(serverA());
+    EXPECT_EQ(SettingsStore::installationRoot(serverA()), SettingsStore::root());
+    ProgramFolder::set(serverB());
+    EXPECT_EQ(SettingsStore::installationRoot(serverB()), SettingsStore::root());
+    SettingsStore::setRoot(folder.filePath(QStringLiteral(".settings")));
+}
+
+// Earlier versions kept one shared store: the installation it belongs to (its "AppPath") takes it over;
+// another installation starts afresh and never sees its database path.
+TEST_F(InstallationStoreTest, SharedStoreOfEarlierVersionsGoesToItsOwnInstallationOnly)
+{
+    const QString shared = base() + QStringLiteral("/settings");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    {
+        SettingsStore::setRoot(shared);
+        SaveSetting(app, QStringLiteral("config"), QStringLiteral("apppath"), serverA());
+        SaveSetting(app, QStringLiteral("Config"), QStringLiteral("DB경로"), QStringLiteral("/srv/a/DBS"));
+        SaveSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상"), QStringLiteral("255"));
+    }
+
+    SettingsStore::openForInstallation(serverB(), app, base());
+    EXPECT_EQ(QStringLiteral("<default>"), dbPath());
+    EXPECT_TRUE(QFile::exists(shared + QLatin1Char('/') + app + QStringLiteral(".ini"))) << "not taken by another installation";
+
+    SettingsStore::openForInstallation(serverA(), app, base());
+    EXPECT_EQ(QStringLiteral("/srv/a/DBS"), dbPath());
+    EXPECT_EQ(QStringLiteral("255"), GetSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상")));
+    EXPECT_TRUE(QDir(shared).entryList(QDir::Files).isEmpty()) << "moved, so nothing stays behind in the shared folder";
+
+    // Once the installation has its own store, it is what counts.
+    SaveSetting(app, QStringLiteral("Config"), QStringLiteral("DB경로"), QStringLiteral("/srv/a/DBS2"));
+    SettingsStore::openForInstallation(serverA(), app, base());
+    EXPECT_EQ(QStringLiteral("/srv/a/DBS2"), dbPath());
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <future>
+#include <sqlite3.h>
 
 #include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "db/DBErrors.h"
+#include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/ScriptedMessageService.h"
@@ -15,7 +21,12 @@ namespace {
 
 class ConnectionTest : public testing::Test {
 protected:
-    void TearDown() override { DBTerminate(); }
+    void TearDown() override
+    {
+        DBTerminate();
+        SetDBBusyTimeout(3000);
+        SetDBConnectTimeout(30000);
+    }
     QString path(const char* name) const { return folder.filePath(QString::fromUtf8(name)); }
     TestProgramFolder folder;
 };
@@ -73,6 +84,93 @@ TEST_F(ConnectionTest, WrongKeyOrNoDatabaseFailsQuietly)
     EXPECT_EQ(QStringLiteral("3"),
               DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = ?"), {QStringLiteral("dbver")}).toString());
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// An empty file, a database without tables and another program's database open with the engine
+// but are no database of this system: the connection fails with its message, and the file stays as
+// it was (the engine would make an empty file a database at the first write).
+TEST_F(ConnectionTest, FileOfNoDatabaseOfThisSystemFailsAndStaysUntouched)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        QStringList statements;  // made by the engine when not empty
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"empty file", "empty.mdb", {}, false},
+        {"empty file, read-only", "empty.mdb", {}, true},
+        {"database without tables", "bare.mdb", {QStringLiteral("PRAGMA user_version = 7")}, false},
+        {"another program's database", "notes.mdb",
+         {QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"), QStringLiteral("INSERT INTO notes (body) VALUES ('x')")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.file);
+        if (!QFileInfo::exists(file)) {
+            if (c.statements.isEmpty()) {
+                QFile empty(file);
+                ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+            } else {
+                sqlite3* db = SqliteSupport::openConnection(file, QString(), false, true, 1000);
+                for (const QString& sql : c.statements)
+                    SqliteSupport::exec(db, sql);
+                sqlite3_close(db);
+            }
+        }
+        const QByteArray before = contentsOf(file);
+        testMessages().clear();
+
+        EXPECT_FALSE(DBConnect(file, QString(), c.readOnly));
+        EXPECT_FALSE(DBIsConnected());
+        ASSERT_EQ(1u, testMessages().records().size());
+        EXPECT_EQ(QStringLiteral("DB 연결 실패\r\n3343 : Unrecognized database format '") + file + QStringLiteral("'."),
+                  testMessages().lastBox().text);
+        EXPECT_EQ(before, contentsOf(file));
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    }
+}
+
+// Opening waits for another PC's lock as long as the connection time-out (not the statements' short
+// busy time-out) allows; the statements afterwards wait their own time-out only.
+TEST_F(ConnectionTest, OpeningWaitsForAnotherPcUpToTheConnectionTimeOut)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("plain.mdb"), QString()));
+    SetDBBusyTimeout(10);
+    OtherPc other(path("plain.mdb"));
+    other.exec("BEGIN EXCLUSIVE");  // another PC in the middle of a save
+
+    SetDBConnectTimeout(30);
+    EXPECT_FALSE(DBConnect(path("plain.mdb"), QString()));
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("DB 연결 실패\r\n3261 : ")))
+        << testMessages().lastBox().text.toStdString();
+
+    testMessages().clear();
+    SetDBConnectTimeout(10000);
+    auto opening = std::async(std::launch::async, [this] { return DBConnect(path("plain.mdb"), QString()); });
+    // Longer than the statements' busy time-out: a connection that waited only that long has failed.
+    QTest::qWait(80);
+    other.exec("COMMIT");
+    EXPECT_TRUE(opening.get());
+    EXPECT_TRUE(testMessages().records().empty());
+
+    other.exec("BEGIN EXCLUSIVE");
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(-1, [] {
+        Recordset rs;
+        return DBOpenRecordset(rs, QStringLiteral("SELECT * FROM options"));
+    }());
+    EXPECT_LT(waited.elapsed(), 5000) << "a statement waits the busy time-out, not the connection's";
+    EXPECT_EQ(QStringLiteral("MDB 오류"), testMessages().lastBox().title);
+    other.exec("ROLLBACK");
 }
 
 TEST_F(ConnectionTest, PasswordComesFromConfiguration)

@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
+        // A table of this test's own shape in place of the declared one.
+        exec(QStringLiteral("DROP TABLE client"));
         exec(QStringLiteral("CREATE TABLE client (client_code INTEGER PRIMARY KEY AUTOINCREMENT,"
                             " client_name TEXT COLLATE NOCASE DEFAULT '', client_qty DOUBLE DEFAULT 0)"));
         exec(QStringLiteral("INSERT INTO client (client_name, client_qty) VALUES (?, ?)"), {QStringLiteral("없음"), 0});
@@ -112,8 +114,9 @@ TEST_F(StatementTest, FailureKindsOfOpenRecordset)
         EXPECT_EQ(c.firstLine + QLatin1Char('\r') + QString::fromUtf8(c.sql), box.text);
         EXPECT_EQ(QString::fromUtf8(c.title), box.title);
         EXPECT_EQ(MsgIcon::Information, box.icon);
-        if (c.withoutConnection)
+        if (c.withoutConnection) {
             ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        }
     }
 }
 

@@ -196,8 +196,9 @@ TEST_F(ExcelExportTest, WorkbookHoldsHeaderRowsThenTheDataAsTheGridShowsThem)
             EXPECT_EQ("center", c.hAlign);
             EXPECT_EQ("center", c.vAlign);
         }
-        if (e.number)
+        if (e.number) {
             EXPECT_EQ("#,##0;[Red]-#,##0", c.numFmt);
+        }
     }
     EXPECT_FALSE(book->has("C4"));  // an empty note stays an empty cell
     EXPECT_EQ(5, book->lastRow);

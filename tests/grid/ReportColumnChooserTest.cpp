@@ -127,8 +127,9 @@ TEST_F(ReportColumnChooserTest, SaveStoresTheListedColumnsAndKeepsTheOthers)
         EXPECT_EQ(c.hiddenColumnKey, stored("spList_RPTCOL", "2"));
         EXPECT_EQ("1", stored("spList_RPTCOL", "3"));
         EXPECT_EQ("1", stored("spList_RPTCOL", "4"));
-        if (c.ini)
+        if (c.ini) {
             EXPECT_EQ("9", stored("spList_ColsWidth", "1"));
+        }
         EXPECT_FALSE(chooser.changed());
     }
 }

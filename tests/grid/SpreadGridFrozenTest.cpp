@@ -185,8 +185,9 @@ TEST_F(FrozenColumnsTest, ScrollingShowsWholeColumnsBesideTheFrozenPart)
         const int expected = step.expectBeside ? step.expectBeside() : -1;
         step.act(hbar());
         expectWholeColumnBesideFrozen();
-        if (expected >= 0)
+        if (expected >= 0) {
             EXPECT_EQ(expected, beside());
+        }
     }
     // At the right end the last column is shown whole.
     EXPECT_LE(grid.columnViewportPosition(11) + grid.columnWidth(11), grid.viewport()->width());

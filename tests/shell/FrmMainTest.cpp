@@ -171,6 +171,51 @@ TEST_F(FrmMainTest, CommandsWithoutTheirWindowAreDisabledAndTheHiddenOnesHidden)
     EXPECT_FALSE(window->findChild<QToolButton*>(QStringLiteral("Toolbar1_Button9"))->isVisible());
 }
 
+/// How dark an image looks: the darkness of each pixel weighted by its opacity, summed.
+double inkOf(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ink += qAlpha(p) / 255.0 * (255 - qGray(p)) / 255.0;
+        }
+    }
+    return ink;
+}
+
+bool isGrey(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 0 && (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A disabled toolbar button looks disabled in its icon too, not only in its caption.
+TEST_F(FrmMainTest, DisabledToolbarIconsAreGreyAndFaint)
+{
+    int disabled = 0;
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        if (!button->objectName().startsWith(QLatin1String("Toolbar1_Button")))
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        const QPixmap normal = button->icon().pixmap(button->iconSize(), QIcon::Normal);
+        const QPixmap faded = button->icon().pixmap(button->iconSize(), QIcon::Disabled);
+        ASSERT_GT(inkOf(normal), 0.0);
+        EXPECT_LT(inkOf(faded), 0.4 * inkOf(normal));
+        EXPECT_TRUE(isGrey(faded));
+        disabled += button->isEnabled() ? 0 : 1;
+    }
+    EXPECT_GT(disabled, 0) << "no disabled button to look at";
+}
+
 TEST_F(FrmMainTest, MenuCaptionsAsTheUserSeesThem)
 {
     struct Case {

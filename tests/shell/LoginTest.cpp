@@ -229,6 +229,39 @@ TEST_F(LoginTest, TriesEmptyIdWrongTwiceThenTheThirdEndsTheProgram)
     EXPECT_EQ(0, mainWindowsOpened);
 }
 
+// After a failed try the focus is back in a box whose text is selected: typing replaces it.
+TEST_F(LoginTest, RetypingAfterAFailedTryReplacesTheText)
+{
+    addUser(3, QStringLiteral("KIM"), HashPassword(QStringLiteral("pw")));
+    setConfig(QStringLiteral("RecentID"), QStringLiteral("KIM"));
+    FrmLogin& login = open();
+    ASSERT_TRUE(txtPass()->hasFocus());
+
+    QTest::keyClicks(txtPass(), QStringLiteral("wrong"));
+    QTest::keyClick(txtPass(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kMismatch, testMessages().lastBox().text);
+    EXPECT_TRUE(txtPass()->hasFocus());
+    EXPECT_EQ(QStringLiteral("wrong"), txtPass()->selectedText());
+
+    QTest::keyClicks(txtPass(), QStringLiteral("pw"));
+    EXPECT_EQ(QStringLiteral("pw"), txtPass()->text());
+    QTest::keyClick(txtPass(), Qt::Key_Return);
+    EXPECT_TRUE(login.loginSucceeded());
+
+    // A blank ID: the message, then the blanks selected in the ID box.
+    testMessages().clear();
+    FrmLogin& again = open();
+    txtUser()->setText(QStringLiteral("   "));
+    QTest::keyClick(txtPass(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringList{QStringLiteral("사용자 ID를 입력하세요.")}, testMessages().boxTexts());
+    EXPECT_TRUE(txtUser()->hasFocus());
+    QTest::keyClicks(txtUser(), QStringLiteral("KIM"));
+    EXPECT_EQ(QStringLiteral("KIM"), txtUser()->text());
+    EXPECT_EQ(0, again.tryCount());
+}
+
 TEST_F(LoginTest, IdIsFoundWithoutRegardToCaseAndAnEditedIdIsRemembered)
 {
     addUser(3, QStringLiteral("Kim"), HashPassword(QStringLiteral("pw")));

@@ -19,7 +19,11 @@ const QString kSection = QStringLiteral("메인배경");
 
 class FakeTarget : public MainBGTarget {
 public:
-    void setBackColor(quint32 bgr) override { color = bgr; }
+    void setBackColor(quint32 bgr) override
+    {
+        color = bgr;
+        boxesWhenColourSet = int(testMessages().records().size());
+    }
     quint32 backColor() const override { return color; }
     bool isMinimized() const override { return minimized; }
     bool isVisible() const override { return visible; }
@@ -28,11 +32,13 @@ public:
     {
         picture = p;
         ++repaints;
+        boxesWhenPainted = int(testMessages().records().size());
     }
     void clearBackgroundPicture() override
     {
         picture = QImage();
         ++repaints;
+        boxesWhenPainted = int(testMessages().records().size());
     }
 
     quint32 color = 0;
@@ -41,6 +47,9 @@ public:
     QSize size{200, 100};
     QImage picture;
     int repaints = 0;
+    /// Boxes shown before the colour was set and before the last repaint.
+    int boxesWhenColourSet = -1;
+    int boxesWhenPainted = -1;
 };
 
 class MainBackgroundTest : public testing::Test {
@@ -132,7 +141,7 @@ TEST_F(MainBackgroundTest, FirstStartTilesTheDefaultLogoOnLightGrey)
     EXPECT_EQ(15856113u, frm.color);
     ASSERT_TRUE(MainBGLogoLoaded());
     ASSERT_FALSE(frm.picture.isNull());
-    EXPECT_EQ(qRgb(0, 0, 255), frm.picture.pixel(0, 0) & 0xFFFFFF | 0xFF000000);
+    EXPECT_EQ(qRgb(0, 0, 255), (frm.picture.pixel(0, 0) & 0xFFFFFF) | 0xFF000000);
     const int tileWidth = 30;  // one logo pixel per screen pixel
     EXPECT_EQ(qRgb(0, 0, 255), frm.picture.pixel(tileWidth, 0) | 0xFF000000);
     EXPECT_TRUE(testMessages().records().empty());
@@ -215,6 +224,9 @@ TEST_F(MainBackgroundTest, ColourCommandsAndTheTilingNotice)
     const quint32 chosen = 0x332211;
     EXPECT_EQ(QString::number(chosen), stored(QStringLiteral("배경색상")));
     EXPECT_EQ(chosen, frm.color);
+    EXPECT_TRUE(frm.picture.isNull()) << "no logo: the colour alone";
+    EXPECT_EQ(0, frm.boxesWhenColourSet) << "the chosen colour shows before the notice";
+    EXPECT_EQ(0, frm.boxesWhenPainted);
     ASSERT_EQ(1, testMessages().boxTexts().size());
     EXPECT_EQ(QStringLiteral("로고가 타일형으로 배치되어 있으면 배경색이 적용되지 않습니다.\r\n\r\n가운데 배치 또는 로고를 없앨 경우만 적용됩니다."),
               testMessages().lastBox().text);

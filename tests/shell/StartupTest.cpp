@@ -2,6 +2,7 @@
 // settings, the missing database folder, the schema upgrade, and the shut-down services.
 #include <QApplication>
 #include <algorithm>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -12,11 +13,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "StartupFakes.h"
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "masters/repo/UserRepo.h"
@@ -221,6 +224,16 @@ TEST_F(StartupTest, EncryptedDatabasePassesTheCheckAndOpensWithTheConfiguredPass
     ASSERT_EQ(StartupOutcome::LoginShown, Main());
     EXPECT_TRUE(DBIsConnected());
     EXPECT_TRUE(testMessages().records().empty());
+
+    // The password has left the settings file; the next start finds it where it went.
+    QFile settings(QDir(SettingsStore::root()).filePath(kTitle + QStringLiteral(".ini")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settings.readAll().contains("installation-key"));
+    TearDown();
+    SetUp();
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_TRUE(DBIsConnected());
+    EXPECT_TRUE(testMessages().records().empty());
 }
 
 TEST_F(StartupTest, StoredEmptyDatabaseFolderIsReplacedAndSaved)
@@ -251,19 +264,59 @@ TEST_F(StartupTest, FailedUpgradeEndsBeforeTheLoginWithoutAppId)
     EXPECT_FALSE(testMessages().boxTexts().contains(QStringLiteral("업그레이드가 완료되었습니다.")));
 }
 
-TEST_F(StartupTest, DatabaseThatCannotOpenEndsAtOnce)
+// A file that is no database of this system ends the start at the connection, with its one message,
+// and is left as it was: no upgrade runs on it and nothing is written to it.
+TEST_F(StartupTest, FileThatIsNoDatabaseEndsAtTheConnectionUntouched)
 {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const auto writeBytes = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+    };
+    const auto sqliteFile = [](const QStringList& statements) {
+        return [statements](const QString& path) {
+            sqlite3* db = SqliteSupport::openConnection(path, QString(), false, true, 1000);
+            for (const QString& sql : statements)
+                SqliteSupport::exec(db, sql);
+            sqlite3_close(db);
+        };
+    };
+    const Case cases[] = {
+        {"text", writeBytes("this is no database file, and it is long enough to be read as one.")},
+        {"empty file", writeBytes(QByteArray())},
+        {"database without tables", sqliteFile({QStringLiteral("PRAGMA user_version = 7")})},
+        {"another program's database", sqliteFile({QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"),
+                                                   QStringLiteral("INSERT INTO notes (body) VALUES ('hello')")})},
+    };
     markEnvironmentChecked();
     QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
-    QFile notADatabase(dbsFile());
-    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
-    notADatabase.write("this is no database file, and it is long enough to be read as one.");
-    notADatabase.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dbsFile());
+        c.make(dbsFile());
+        QFile before(dbsFile());
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        testMessages().clear();
 
-    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
-    ASSERT_FALSE(testMessages().boxTexts().isEmpty());
-    EXPECT_TRUE(testMessages().boxTexts().front().startsWith(QStringLiteral("DB 연결 실패")));
-    EXPECT_EQ(nullptr, shownLoginWindow());
+        EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+        ASSERT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(testMessages().boxTexts().front().startsWith(QStringLiteral("DB 연결 실패\r\n")));
+        EXPECT_EQ(nullptr, shownLoginWindow());
+        QFile after(dbsFile());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bytes, after.readAll()) << "nothing is written to the file";
+        EXPECT_FALSE(QFile::exists(dbsFile() + QStringLiteral("-journal")));
+        g_objFpPreview.reset();
+        SingleInstance::release();
+    }
 }
 
 // The missing database folder: server and client installations.

@@ -50,3 +50,8 @@ void OtherPc::exec(const char* sql)
     EXPECT_EQ(SQLITE_OK, rc) << sql << ": " << (message ? message : "");
     sqlite3_free(message);
 }
+
+int OtherPc::tryExec(const char* sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+}

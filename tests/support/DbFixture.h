@@ -33,6 +33,8 @@ public:
     OtherPc& operator=(const OtherPc&) = delete;
     /// Runs a statement; fails the test when it fails.
     void exec(const char* sql);
+    /// Runs a statement and returns the engine's result code (SQLITE_OK when it ran), judging nothing.
+    int tryExec(const char* sql);
 
 private:
     sqlite3* m_db = nullptr;

@@ -215,8 +215,9 @@ TEST_P(HasIndexTable, ReadsTheIndexFromTheName)
     QWidget control;
     control.setObjectName(QString::fromUtf8(c.objectName));
     EXPECT_EQ(c.hasIndex, HasIndex(&control));
-    if (c.hasIndex)
+    if (c.hasIndex) {
         EXPECT_EQ(c.index, ControlIndex(&control).value());
+    }
     EXPECT_EQ(QString::fromUtf8(c.arrayName), ControlArrayName(&control));
 }
 

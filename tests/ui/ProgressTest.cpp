@@ -1,6 +1,8 @@
 #include <QProgressBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/Clock.h"
 #include "ui/FrmProgress.h"
 #include "ui/ProgressCounter.h"
 
@@ -97,15 +99,50 @@ TEST(ProgressCounterTest, FullOuterBarStartsOver)
     EXPECT_EQ(1, p.outerValue);
 }
 
-TEST(FrmProgressTest, WindowShowsTheCounter)
+class FrmProgressTest : public testing::Test {
+protected:
+    void SetUp() override { Clock::setNow(QDateTime(QDate(2024, 5, 15), QTime(9, 0))); }
+    void TearDown() override
+    {
+        FrmProgress::Unload();
+        Clock::reset();
+    }
+};
+
+struct Bars {
+    int innerValue, innerMax, outerValue, outerMax;
+    bool operator==(const Bars&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Bars& b)
+{
+    return os << "inner " << b.innerValue << "/" << b.innerMax << ", outer " << b.outerValue << "/" << b.outerMax;
+}
+
+Bars barsOf(const FrmProgress& w)
+{
+    const auto* inner = w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1_0"));
+    const auto* outer = w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1_1"));
+    return {inner->value(), inner->maximum(), outer->value(), outer->maximum()};
+}
+
+Bars countOf(const FrmProgress& w)
+{
+    const ProgressCounter& c = w.counter();
+    return {c.innerValue, c.innerMax, c.outerValue, c.outerMax};
+}
+
+TEST_F(FrmProgressTest, WindowShowsTheCounter)
 {
     FrmProgress& w = FrmProgress::instance();
     EXPECT_EQ(&w, &FrmProgress::instance());
     w.SetFormMode(QStringLiteral("자료 처리중"), 250);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(QStringLiteral("자료 처리중"), w.windowTitle());
-    for (int i = 0; i < 201; ++i)
+    for (int i = 0; i < 200; ++i)
         w.ProgInc();
+    Clock::advance(FrmProgress::kRepaintIntervalMs);
+    w.ProgInc();
     auto* inner = w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1_0"));
     auto* outer = w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1_1"));
     ASSERT_NE(nullptr, inner);
@@ -122,13 +159,53 @@ TEST(FrmProgressTest, WindowShowsTheCounter)
     FrmProgress::Unload();
 }
 
-TEST(FrmProgressTest, ZeroKeepsInnerMaximum)
+TEST_F(FrmProgressTest, ZeroKeepsInnerMaximum)
 {
     FrmProgress& w = FrmProgress::instance();
     w.SetFormMode(QStringLiteral("t"), 0);
     EXPECT_EQ(100, w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1_0"))->maximum());
     EXPECT_EQ(1, w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1_1"))->maximum());
     FrmProgress::Unload();
+}
+
+// A long loop does not repaint on every step: the bars follow the exact count only when the repaint
+// interval has passed, at the last step, and once the loop lets events run.
+TEST_F(FrmProgressTest, BarsRepaintAtABoundedRateAndEndExact)
+{
+    FrmProgress& w = FrmProgress::instance();
+    w.SetFormMode(QStringLiteral("t"), 1000);
+    const Bars start{0, 100, 1, 11};
+    ASSERT_EQ(start, barsOf(w));
+
+    for (int i = 0; i < 150; ++i)
+        w.ProgInc();
+    EXPECT_EQ((Bars{50, 100, 2, 11}), countOf(w)) << "the count is exact at every step";
+    EXPECT_EQ(start, barsOf(w)) << "no repaint while the clock stands";
+
+    Clock::advance(FrmProgress::kRepaintIntervalMs - 1);
+    w.ProgInc();
+    EXPECT_EQ(start, barsOf(w)) << "not before the interval";
+    Clock::advance(1);
+    w.ProgInc();
+    EXPECT_EQ((Bars{52, 100, 2, 11}), barsOf(w)) << "caught up once the interval has passed";
+
+    for (int i = 152; i < 999; ++i)
+        w.ProgInc();
+    EXPECT_EQ((Bars{52, 100, 2, 11}), barsOf(w));
+    w.ProgInc();  // the last step shows at once
+    EXPECT_EQ((Bars{100, 100, 10, 11}), barsOf(w));
+    EXPECT_EQ(countOf(w), barsOf(w));
+}
+
+TEST_F(FrmProgressTest, BarsCatchUpWhenTheLoopLetsEventsRun)
+{
+    FrmProgress& w = FrmProgress::instance();
+    w.SetFormMode(QStringLiteral("t"), 500);
+    for (int i = 0; i < 30; ++i)
+        w.ProgInc();
+    ASSERT_EQ((Bars{0, 100, 1, 6}), barsOf(w));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barsOf(w) == countOf(w); }, 1000));
+    EXPECT_EQ((Bars{30, 100, 1, 6}), barsOf(w));
 }
 
 }  // namespace

@@ -1,0 +1,322 @@
+#include "grid/print/SpreadPageLayout.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QImage>
+#include <algorithm>
+#include <optional>
+
+#include "grid/SpreadGrid.h"
+#include "grid/print/HeaderFooterCode.h"
+#include "grid/print/SpreadPrintProps.h"
+
+namespace {
+
+constexpr double kTwipsPerPoint = 20.0;
+// Space between the header and the sheet, and between the sheet and the footer.
+constexpr double kBlockGap = 7.2;
+constexpr double kEpsilon = 0.01;
+
+// Fonts are measured at ten device pixels to the point, so that hinting does not round the metrics.
+constexpr double kMeasurePixelsPerPoint = 10.0;
+
+const QImage& measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(72.0 * kMeasurePixelsPerPoint / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
+struct LineMetrics {
+    double height = 0;
+    double ascent = 0;
+};
+
+LineMetrics metricsOf(const PrintFont& font)
+{
+    const QImage& device = measureDevice();
+    const QFontMetricsF m(font.toFont(kMeasurePixelsPerPoint, device.logicalDpiY()), &device);
+    return {m.height() / kMeasurePixelsPerPoint, m.ascent() / kMeasurePixelsPerPoint};
+}
+
+// Reads header and footer tokens into lines.
+class BlockReader {
+public:
+    PrintedBlock read(const QString& code)
+    {
+        using HeaderFooterCode::Kind;
+        for (const HeaderFooterCode::Token& t : HeaderFooterCode::tokenize(code).tokens) {
+            switch (t.kind) {
+            case Kind::Text:
+                addRun(PrintedRun::Text, t.text);
+                break;
+            case Kind::Slash:
+                addRun(PrintedRun::Text, QStringLiteral("/"));
+                break;
+            case Kind::PageNumber:
+                addRun(PrintedRun::PageNumber, {});
+                break;
+            case Kind::PageCount:
+                addRun(PrintedRun::PageCount, {});
+                break;
+            case Kind::NewLine:
+                openLine();
+                m_open = false;
+                break;
+            case Kind::Left:
+            case Kind::Center:
+            case Kind::Right:
+                openLine();
+                m_part = t.kind == Kind::Left ? 0 : t.kind == Kind::Center ? 1 : 2;
+                break;
+            default:
+                applyFontCode(t);
+                break;
+            }
+        }
+        PrintedBlock block;
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            PrintedLine& line = m_lines[i];
+            LineMetrics lm = metricsOf(m_lineFonts[i]);
+            bool any = false;
+            for (const auto& part : line.parts)
+                for (const PrintedRun& run : part) {
+                    const LineMetrics rm = metricsOf(run.font);
+                    lm.height = any ? std::max(lm.height, rm.height) : rm.height;
+                    lm.ascent = any ? std::max(lm.ascent, rm.ascent) : rm.ascent;
+                    any = true;
+                }
+            line.height = lm.height;
+            line.ascent = lm.ascent;
+            block.height += lm.height;
+            block.lines.push_back(std::move(line));
+        }
+        return block;
+    }
+
+private:
+    void openLine()
+    {
+        if (m_open)
+            return;
+        m_lines.emplace_back();
+        m_lineFonts.push_back(m_font);
+        m_part = 0;
+        m_open = true;
+    }
+    void addRun(PrintedRun::Type type, const QString& text)
+    {
+        if (type == PrintedRun::Text && text.isEmpty())
+            return;
+        openLine();
+        m_lines.back().parts[size_t(m_part)].push_back({type, text, m_font});
+    }
+    void applyFontCode(const HeaderFooterCode::Token& t)
+    {
+        using HeaderFooterCode::Kind;
+        switch (t.kind) {
+        case Kind::FontName:
+            if (!t.text.isEmpty())
+                m_font.name = t.text;
+            break;
+        case Kind::FontSize: {
+            bool ok = false;
+            const double size = t.text.trimmed().toDouble(&ok);
+            if (ok && size > 0)
+                m_font.size = size;
+            break;
+        }
+        case Kind::Bold:
+            m_font.bold = HeaderFooterCode::switchOn(t.arg);
+            break;
+        case Kind::Italic:
+            m_font.italic = HeaderFooterCode::switchOn(t.arg);
+            break;
+        case Kind::Underline:
+            m_font.underline = HeaderFooterCode::switchOn(t.arg);
+            break;
+        case Kind::Strike:
+            m_font.strike = HeaderFooterCode::switchOn(t.arg);
+            break;
+        case Kind::StoreFont:
+            if (t.arg.isDigit())
+                m_stored[size_t(t.arg.digitValue())] = m_font;
+            break;
+        case Kind::UseFont:
+            if (t.arg.isDigit() && m_stored[size_t(t.arg.digitValue())])
+                m_font = *m_stored[size_t(t.arg.digitValue())];
+            break;
+        default:
+            break;
+        }
+    }
+
+    PrintFont m_font;
+    std::array<std::optional<PrintFont>, 10> m_stored;
+    std::vector<PrintedLine> m_lines;
+    std::vector<PrintFont> m_lineFonts;  // the font at the start of each line: the height of an empty line
+    int m_part = 0;
+    bool m_open = false;
+};
+
+// Splits extents into pages: each page takes as many as fit in `room`; one that alone is larger than
+// the room gets a page of its own. Answers the index of each page's first extent, then the count.
+std::vector<int> paginate(const std::vector<double>& extents, double room)
+{
+    std::vector<int> starts{0};
+    double used = 0;
+    for (size_t i = 0; i < extents.size(); ++i) {
+        if (used > 0 && used + extents[i] > room + kEpsilon) {
+            starts.push_back(int(i));
+            used = 0;
+        }
+        used += extents[i];
+    }
+    starts.push_back(int(extents.size()));
+    return starts;
+}
+
+}  // namespace
+
+QFont PrintFont::toFont(double pointPixels, double deviceDpi) const
+{
+    QFont f(name);
+    const double points = size > 0 ? size : 10.0;
+    f.setPointSizeF(std::max(0.1, points * pointPixels * 72.0 / std::max(1.0, deviceDpi)));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strike);
+    return f;
+}
+
+PrintedBlock PrintedBlock::fromCode(const QString& code)
+{
+    return BlockReader().read(code);
+}
+
+std::vector<int> SpreadPageLayout::breakRows() const
+{
+    std::vector<int> out;
+    for (int p = 1; p < rowPages(); ++p) {
+        const int index = rowPageStart[size_t(p)];
+        if (index < int(rows.size()))
+            out.push_back(rows[size_t(index)]);
+    }
+    return out;
+}
+
+SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPrintProps& props)
+{
+    SpreadPageLayout L;
+    L.marginLeft = std::max(0, props.PrintMarginLeft) / kTwipsPerPoint;
+    L.marginRight = std::max(0, props.PrintMarginRight) / kTwipsPerPoint;
+    L.marginTop = std::max(0, props.PrintMarginTop) / kTwipsPerPoint;
+    L.marginBottom = std::max(0, props.PrintMarginBottom) / kTwipsPerPoint;
+    L.header = PrintedBlock::fromCode(props.PrintHeader);
+    L.footer = PrintedBlock::fromCode(props.PrintFooter);
+    L.colHeaders = props.PrintColHeaders != 0;
+    L.rowHeaders = props.PrintRowHeaders != 0;
+    L.gridLines = props.PrintGridLines != 0;
+    L.border = props.PrintBorder != 0;
+    L.color = props.PrintColor != 0;
+    L.shadows = props.PrintShadows != 0;
+
+    // Sizes on screen become points at the grid's own resolution.
+    const double xPoints = 72.0 / std::max(1, grid.logicalDpiX());
+    const double yPoints = 72.0 / std::max(1, grid.logicalDpiY());
+    L.headerRows = L.colHeaders && grid.ColHeadersShow() ? grid.ColHeaderRows() : 0;
+    L.headerRowHeight = grid.RowHeight(0);
+    if (L.rowHeaders && grid.RowHeadersShow()) {
+        const QHeaderView* v = grid.verticalHeader();
+        L.rowHeaderWidth = std::clamp(v->sizeHint().width(), v->minimumWidth(), v->maximumWidth()) * xPoints;
+    }
+
+    const bool block = props.PrintRange == SpreadPrintProps::RangeBlock;
+    const auto span = [block](int a, int b, int max) {
+        if (!block || a < 1 || b < 1)
+            return std::pair<int, int>{1, max};
+        return std::pair<int, int>{std::min(a, b), std::min(max, std::max(a, b))};
+    };
+    const auto [c1, c2] = span(grid.Col(), grid.Col2(), grid.MaxCols());
+    const auto [r1, r2] = span(grid.Row(), grid.Row2(), grid.MaxRows());
+
+    std::vector<double> widths;
+    for (int c = c1; c <= c2; ++c) {
+        if (grid.isColumnHidden(c - 1))
+            continue;
+        const double w = grid.columnWidth(c - 1) * xPoints;
+        if (w <= 0)
+            continue;
+        L.columns.push_back({c, w});
+        widths.push_back(w);
+    }
+    L.rows.reserve(size_t(std::max(0, r2 - r1 + 1)));
+    L.rowHeights.reserve(L.rows.capacity());
+    for (int r = r1; r <= r2; ++r) {
+        if (grid.isRowHidden(r - 1))
+            continue;
+        const double h = grid.rowHeight(r - 1) * yPoints;
+        if (h <= 0)
+            continue;
+        L.rows.push_back(r);
+        L.rowHeights.push_back(h);
+    }
+
+    double sheetWidth = L.rowHeaderWidth;
+    for (double w : widths)
+        sheetWidth += w;
+    double sheetHeight = L.headerRows * L.headerRowHeight;
+    for (double h : L.rowHeights)
+        sheetHeight += h;
+
+    const QSizeF portrait = props.pageSize.size(QPageSize::Point);
+    const auto paperFor = [&portrait](int orientation) {
+        const double shortSide = std::min(portrait.width(), portrait.height());
+        const double longSide = std::max(portrait.width(), portrait.height());
+        return orientation == 2 ? QSizeF(longSide, shortSide) : QSizeF(shortSide, longSide);
+    };
+    const double headerRoom = L.header.height + (L.header.lines.empty() ? 0 : kBlockGap);
+    const double footerRoom = L.footer.height + (L.footer.lines.empty() ? 0 : kBlockGap);
+    const auto areaFor = [&](int orientation) {
+        const QSizeF paper = paperFor(orientation);
+        return QRectF(L.marginLeft, L.marginTop + headerRoom,
+                      std::max(1.0, paper.width() - L.marginLeft - L.marginRight),
+                      std::max(1.0, paper.height() - L.marginTop - L.marginBottom - headerRoom - footerRoom));
+    };
+    const auto fitScale = [&](const QRectF& area) {
+        double s = 1.0;
+        if (sheetWidth > 0)
+            s = std::min(s, area.width() / sheetWidth);
+        if (sheetHeight > 0)
+            s = std::min(s, area.height() / sheetHeight);
+        return s;
+    };
+
+    L.orientation = props.PrintOrientation == 2 ? 2 : 1;
+    if (props.PrintScalingMethod != 0) {
+        // The whole sheet on one page, on the paper's side that shows it larger.
+        const int other = L.orientation == 2 ? 1 : 2;
+        if (fitScale(areaFor(other)) > fitScale(areaFor(L.orientation)) + 1e-9)
+            L.orientation = other;
+        L.scale = fitScale(areaFor(L.orientation));
+    }
+    L.paper = paperFor(L.orientation);
+    L.sheetArea = areaFor(L.orientation);
+
+    const std::vector<int> colStarts = paginate(widths, L.sheetArea.width() / L.scale - L.rowHeaderWidth);
+    for (size_t i = 0; i + 1 < colStarts.size(); ++i)
+        if (colStarts[i] < colStarts[i + 1] || L.bands.empty())
+            L.bands.push_back({colStarts[i], colStarts[i + 1]});
+    if (L.bands.empty())
+        L.bands.push_back({0, 0});
+    L.rowPageStart = paginate(L.rowHeights, L.sheetArea.height() / L.scale - L.headerRows * L.headerRowHeight);
+    if (L.rowPageStart.size() < 2)
+        L.rowPageStart = {0, 0};
+    return L;
+}

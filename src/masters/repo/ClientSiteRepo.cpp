@@ -1,0 +1,117 @@
+#include "masters/repo/ClientSiteRepo.h"
+
+#include "core/AppState.h"
+#include "db/DBErrors.h"
+#include "db/RowTable.h"
+#include "db/SchemaRegistry.h"
+#include "masters/repo/ClientRepo.h"
+#include "masters/repo/SiteRepo.h"
+
+namespace {
+
+const RowTable<ClientSiteRow>& assignments()
+{
+    static const RowTable<ClientSiteRow> table{
+        TableDef{QStringLiteral("client_site"),
+                 QStringLiteral("cs_"),
+                 0,
+                 {},
+                 {IndexDef{QStringLiteral("client_site_pair"), {QStringLiteral("client_code"), QStringLiteral("site_code")}, true, {}},
+                  IndexDef{QStringLiteral("client_site_site"), {QStringLiteral("site_code"), QStringLiteral("client_code")}, false, {}}},
+                 {}},
+        {{IntegerColumn(QStringLiteral("client_code"), 0), &ClientSiteRow::client_code},
+         {IntegerColumn(QStringLiteral("site_code"), 0), &ClientSiteRow::site_code}},
+        &ClientSiteRow::audit};
+    return table;
+}
+
+/// The columns of a table's row set as "<alias>.<column>" for a join.
+QString columnsOf(const TableDef& table, const QString& alias)
+{
+    QStringList names;
+    for (const ColumnDef& c : table.columns)
+        names.append(alias + QLatin1Char('.') + c.name);
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+namespace ClientSiteRepo {
+
+const TableDef& table()
+{
+    return assignments().table();
+}
+
+std::vector<SiteAssignment> sitesForClient(qint64 officeCode, qint64 clientCode)
+{
+    const QString sql = QStringLiteral("SELECT ") + columnsOf(SiteRepo::table(), QStringLiteral("s"))
+                        + QStringLiteral(", cs.client_code AS assigned_key FROM site s"
+                                         " LEFT JOIN client_site cs ON cs.site_code = s.site_code AND cs.client_code = ?"
+                                         " WHERE s.site_code > 1 AND s.office_code = ? ORDER BY s.site_code");
+    Recordset rs;
+    DBQuery(rs, sql, {clientCode, officeCode});
+    std::vector<SiteAssignment> rows;
+    rows.reserve(size_t(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext()) {
+        const QVariant& assigned = rs.field("assigned_key");
+        rows.push_back(SiteAssignment{SiteRepo::read(rs), assigned.isNull() ? 0 : assigned.toLongLong()});
+    }
+    CloseRecordset(rs);
+    return rows;
+}
+
+std::vector<ClientAssignment> clientsForSite(qint64 officeCode, qint64 siteCode)
+{
+    const QString sql = QStringLiteral("SELECT ") + columnsOf(ClientRepo::table(), QStringLiteral("c"))
+                        + QStringLiteral(", cs.site_code AS assigned_key FROM client c"
+                                         " LEFT JOIN client_site cs ON cs.client_code = c.client_code AND cs.site_code = ?"
+                                         " WHERE c.client_code > 1 AND c.office_code = ? ORDER BY c.client_code");
+    Recordset rs;
+    DBQuery(rs, sql, {siteCode, officeCode});
+    std::vector<ClientAssignment> rows;
+    rows.reserve(size_t(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext()) {
+        const QVariant& assigned = rs.field("assigned_key");
+        rows.push_back(ClientAssignment{ClientRepo::read(rs), assigned.isNull() ? 0 : assigned.toLongLong()});
+    }
+    CloseRecordset(rs);
+    return rows;
+}
+
+bool isAssigned(qint64 clientCode, qint64 siteCode)
+{
+    return DBGetCount(QStringLiteral("client_site"), QStringLiteral("client_code = ? AND site_code = ?"), {clientCode, siteCode}) > 0;
+}
+
+int assign(qint64 clientCode, qint64 siteCode)
+{
+    ClientSiteRow row{clientCode, siteCode, {}};
+    try {
+        assignments().insert(row);
+    } catch (const AppError& error) {
+        // The unique index on the pair: assigned already (by another window or PC).
+        if (error.number() == DBError::kIntegrity)
+            return 0;
+        throw;
+    }
+    return 1;
+}
+
+int unassign(qint64 clientCode, qint64 siteCode)
+{
+    return DBExecute(QStringLiteral("DELETE FROM client_site WHERE client_code = ? AND site_code = ?"), {clientCode, siteCode},
+                     DBExecOption::Raise | DBExecOption::NoMessage);
+}
+
+int movementCountAt(qint64 siteCode, qint64 clientCode)
+{
+    if (!SchemaRegistry::find(QStringLiteral("product_move")))
+        return 0;
+    return DBGetCount(QStringLiteral("product_move"),
+                      QStringLiteral("pmove_code > 1 AND ((pmove_out_site = ? AND pmove_out_client = ?)"
+                                     " OR (pmove_in_site = ? AND pmove_in_client = ?))"),
+                      {siteCode, clientCode, siteCode, clientCode});
+}
+
+}  // namespace ClientSiteRepo

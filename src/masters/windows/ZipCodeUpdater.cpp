@@ -1,0 +1,216 @@
+#include "masters/windows/ZipCodeUpdater.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <memory>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "db/SideDatabase.h"
+#include "masters/repo/PostRepo.h"
+
+namespace {
+
+/// A download that receives nothing for this long is given up.
+constexpr int kStallTimeoutMs = 60 * 1000;
+
+bool isAllowedScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
+}
+
+qint64 g_sizeLimit = ZipCodeUpdater::kDefaultSizeLimit;
+
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+/// True when an entry is the one file the update takes: a plain file (no folder, no link) named as
+/// the zip-code file, letter case aside, without any folder part.
+bool isExpectedEntry(archive_entry* entry)
+{
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
+        return false;
+    const char* name = archive_entry_pathname_utf8(entry);
+    if (!name)
+        name = archive_entry_pathname(entry);
+    return name && QString::fromUtf8(name).compare(QLatin1String(ProgramFolder::kPostDbFileName), Qt::CaseInsensitive) == 0;
+}
+
+/// Writes the archive's one expected entry into out. False when the archive cannot be read, holds
+/// anything else, or the file cannot be written.
+bool extractExpectedEntry(const QString& archiveFile, QFile& out)
+{
+    std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
+    if (!a)
+        return false;
+    archive_read_support_format_zip(a.get());
+    const QByteArray path = QFile::encodeName(archiveFile);
+    if (archive_read_open_filename(a.get(), path.constData(), 64 * 1024) != ARCHIVE_OK)
+        return false;
+    archive_entry* entry = nullptr;
+    if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK || !isExpectedEntry(entry))
+        return false;
+    char buffer[64 * 1024];
+    qint64 total = 0;
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        total += n;
+        if (total > g_sizeLimit || out.write(buffer, n) != n)
+            return false;
+    }
+    // Anything after the one file refuses the whole archive.
+    return archive_read_next_header(a.get(), &entry) == ARCHIVE_EOF;
+}
+
+/// Writes the file's data through to the disk, so that a file put in place survives a crash.
+bool syncToDisk(QFile& file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+/// Makes a rename in a folder survive a crash (best effort: a folder that cannot be synced is left).
+void syncFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#endif
+}
+
+}  // namespace
+
+void ZipCodeUpdater::setSizeLimit(qint64 bytes)
+{
+    g_sizeLimit = bytes > 0 ? bytes : kDefaultSizeLimit;
+}
+
+qint64 ZipCodeUpdater::sizeLimit()
+{
+    return g_sizeLimit;
+}
+
+QUrl ZipCodeUpdater::archiveAddress()
+{
+    QString server = GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL")).trimmed();
+    if (server.isEmpty()) {
+        const QString host = GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("HomePageHost")).trimmed();
+        if (host.isEmpty())
+            return QUrl();
+        server = QStringLiteral("https://") + host;
+    }
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    return QUrl(server + QLatin1String(kArchivePath));
+}
+
+bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName)
+{
+    if (!url.isValid() || !isAllowedScheme(url))
+        return false;
+    QFile out(localFileName);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kStallTimeoutMs);
+    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    bool written = true;
+    const auto takeData = [&] {
+        const QByteArray data = reply->readAll();
+        if (written && (out.size() + data.size() > g_sizeLimit || out.write(data) != data.size())) {
+            written = false;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeData);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    takeData();
+    const bool ok = written && reply->error() == QNetworkReply::NoError && syncToDisk(out);
+    out.close();
+    if (!ok)
+        out.remove();
+    return ok;
+}
+
+ZipCodeUpdater::Result ZipCodeUpdater::install(const QString& archiveFile, const QString& dbFile)
+{
+    const QFileInfo target(dbFile);
+    QDir().mkpath(target.absolutePath());
+    // Beside the zip-code file, so that putting it in place is a rename within one folder.
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/dbPost.XXXXXX.tmp"));
+    if (!temp.open())
+        return Result::ReplaceFailed;
+    const bool extracted = extractExpectedEntry(archiveFile, temp);
+    const bool synced = extracted && syncToDisk(temp);
+    temp.close();
+    if (!extracted)
+        return Result::ArchiveRefused;
+    if (!synced)
+        return Result::ReplaceFailed;
+    try {
+        const std::unique_ptr<SideDatabase> candidate = SideDatabase::open(temp.fileName());
+        if (PostRepo::checkedRowCount(*candidate) <= 0)
+            return Result::CheckFailed;
+    } catch (const AppError&) {
+        return Result::CheckFailed;
+    }
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(), QFile::encodeName(target.absoluteFilePath()).toStdString(),
+                            error);
+    if (error)
+        return Result::ReplaceFailed;
+    temp.setAutoRemove(false);
+    syncFolder(target.absolutePath());
+    return Result::Replaced;
+}
+
+ZipCodeUpdater::Result ZipCodeUpdater::run(const QUrl& url, const QString& dbsFolder)
+{
+    QDir().mkpath(dbsFolder);
+    const QString archiveFile = dbsFolder + QLatin1Char('/') + QLatin1String(kArchiveFileName);
+    if (!DownloadFile(url, archiveFile))
+        return Result::DownloadFailed;
+    const Result result = install(archiveFile, dbsFolder + QLatin1Char('/') + QLatin1String(ProgramFolder::kPostDbFileName));
+    QFile::remove(archiveFile);
+    return result;
+}

@@ -1,0 +1,328 @@
+#include "masters/windows/frmZipcode.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/AppError.h"
+#include "core/ProgramFolder.h"
+#include "core/modMsgBox.h"
+#include "db/modMDB_Func.h"
+#include "grid/SpreadGrid.h"
+#include "grid/SpreadRowSource.h"
+#include "masters/repo/PostRepo.h"
+#include "masters/windows/ZipCodeConnection.h"
+#include "masters/windows/ZipCodeUpdater.h"
+#include "ui/DialogService.h"
+#include "ui/FormStyle.h"
+#include "ui/KeyCodes.h"
+#include "ui/SpreadCellAccess.h"
+#include "ui/Twips.h"
+
+namespace {
+
+constexpr quint8 kNothingFound = 0;
+constexpr quint8 kOneTaken = 1;
+constexpr quint8 kShowList = 2;
+
+constexpr int kKeyF3 = vbKeyF1 + 2;
+constexpr int kKeyF5 = vbKeyF1 + 4;
+
+/// The list's columns: heading and designed width in character widths (0: the grid's default).
+struct ColumnDesign {
+    const char* heading;
+    double width;
+};
+constexpr ColumnDesign kColumns[] = {
+    {"우편번호", 0}, {"시/도", 10}, {"구/군", 10.37}, {"동/면", 22.5}, {"번지", 13.62},
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+
+/// The rows of a search as the list shows them: the code written with its dash.
+class PostRowSource final : public SpreadRowSource {
+public:
+    explicit PostRowSource(const std::vector<PostRow>& rows) : m_rows(rows) {}
+    int columnCount() const override { return kColumnCount; }
+    QString columnName(int c) const override { return QString::fromUtf8(kColumns[c].heading); }
+    int rowCount() const override { return int(m_rows.size()); }
+    QVariant value(int r, int c) const override
+    {
+        const PostRow& row = m_rows[size_t(r)];
+        switch (c) {
+        case 0:
+            return frmZipcode::FormatZipCode(row.ZIPCODE);
+        case 1:
+            return row.SIDO;
+        case 2:
+            return row.GUGUN;
+        case 3:
+            return row.DONG;
+        default:
+            return row.BUNJI;
+        }
+    }
+
+private:
+    const std::vector<PostRow>& m_rows;
+};
+
+QPushButton* makeButton(const QString& name, const QString& caption, QRect rect, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(rect);
+    // Enter belongs to the search box and the list, never to a default button.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+frmZipcode::frmZipcode(std::shared_ptr<ZipCodeConnection> connection, QWidget* owner)
+    : QDialog(owner), m_connection(std::move(connection))
+{
+    setObjectName(QStringLiteral("frmZipcode"));
+    setWindowTitle(QStringLiteral("우편번호 검색"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Twips::toPixelsX(8085), Twips::toPixelsY(6165));
+
+    m_lblInput = new QLabel(QStringLiteral("읍/면/동"), this);
+    m_lblInput->setObjectName(QStringLiteral("lblInput"));
+    m_lblInput->setGeometry(Twips::toPixelRect(120, 150, 780, 270));
+    m_txtInput = new QLineEdit(this);
+    m_txtInput->setObjectName(QStringLiteral("txtInput"));
+    m_txtInput->setGeometry(Twips::toPixelRect(900, 120, 1815, 330));
+    m_lblInput->setBuddy(m_txtInput);
+    m_lblHint = new QLabel(QStringLiteral("(읍/면/동을 입력하세요.)"), this);
+    m_lblHint->setObjectName(QStringLiteral("lblHint"));
+    m_lblHint->setGeometry(Twips::toPixelRect(2820, 150, 2550, 270));
+    m_btnSel = makeButton(QStringLiteral("btnSel"), QStringLiteral("선택 &S"), Twips::toPixelRect(5580, 90, 1170, 390), this);
+    m_btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("닫기 &C"), Twips::toPixelRect(6810, 90, 1170, 390), this);
+
+    m_spList = new SpreadGrid(this);
+    m_spList->setObjectName(QStringLiteral("spList"));
+    m_spList->setGeometry(Twips::toPixelRect(120, 570, 7860, 5010));
+    m_spList->setMaxCols(kColumnCount);
+    for (int c = 1; c <= kColumnCount; ++c) {
+        m_spList->SetText(c, 0, QString::fromUtf8(kColumns[c - 1].heading));
+        if (kColumns[c - 1].width > 0)
+            m_spList->setColWidth(c, kColumns[c - 1].width);
+    }
+    m_spList->setRowHeight(0, 12.6);
+    m_spList->setRowHeight(-1, 12);
+    m_spList->setOperationMode(3);
+
+    m_btnDBUpdate = makeButton(QStringLiteral("btnDBUpdate"), QStringLiteral("최신 우편번호 업그레이드"),
+                               Twips::toPixelRect(120, 5670, 2700, 390), this);
+
+    connect(m_btnSel, &QPushButton::clicked, this, &frmZipcode::btnSel_Click);
+    // Esc and the close box close the window without a choice, as btnClose does.
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnDBUpdate, &QPushButton::clicked, this, &frmZipcode::btnDBUpdate_Click);
+    connect(m_spList, &SpreadGrid::DblClick, this, [this](int, int row) {
+        if (row > 0)
+            btnSel_Click();
+    });
+    connect(m_spList, &SpreadGrid::KeyDown, this, [this](int& keyCode, int) {
+        if (keyCode == vbKeyReturn && m_spList->ActiveRow() > 0) {
+            keyCode = 0;
+            btnSel_Click();
+        }
+    });
+
+    // The window sees its keys before its controls.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    SetFormStyle(this);
+    InitSheet();
+}
+
+frmZipcode::~frmZipcode() = default;
+
+void frmZipcode::InitSheet()
+{
+    m_spList->setCursorType(0);
+    m_spList->setCursorStyle(2);
+    m_spList->setCol(-1);
+    m_spList->setRow(-1);
+    m_spList->setLock(true);
+    m_spList->setMaxRows(0);
+    m_spList->SetRefStyle(2);
+    m_spList->SetOddEvenRowColor(0xFFFFFF, 0x000000, 0xF5F5F5, 0x000000);
+}
+
+QString frmZipcode::FormatZipCode(const QString& code)
+{
+    if (code.size() != 6)
+        return code;
+    return code.left(3) + QLatin1Char('-') + code.right(3);
+}
+
+quint8 frmZipcode::InitForm(const QString& sData)
+{
+    m_txtInput->setText(sData);
+    if (sData.isEmpty())
+        return kShowList;
+    RefreshSheet();
+    const int rows = m_spList->MaxRows();
+    if (rows == 0)
+        return kNothingFound;
+    if (rows == 1) {
+        if (SelectRow(1))
+            return kOneTaken;
+        MsgInfo(QStringLiteral("데이터에 문제가 있어 우편번호를 찾을 수 없습니다."));
+        return kNothingFound;
+    }
+    return kShowList;
+}
+
+void frmZipcode::ShowModal()
+{
+    ExecDialog(*this);
+}
+
+bool frmZipcode::DownloadFile(const QString& URL, const QString& LocalFileName)
+{
+    return ZipCodeUpdater::DownloadFile(QUrl(URL), LocalFileName);
+}
+
+void frmZipcode::RefreshSheet()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_spList->setMaxRows(0);
+    m_rows.clear();
+    try {
+        m_rows = PostRepo::search(m_connection->database(), m_txtInput->text());
+        m_spList->setDataSource(PostRowSource(m_rows));
+        m_spList->setMaxRows(m_spList->DataRowCnt());
+        if (!m_rows.empty())
+            m_spList->SetActiveCell(1, 1);
+    } catch (const AppError& error) {
+        m_rows.clear();
+        QApplication::restoreOverrideCursor();
+        ShowDBQueryFailure(error);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+bool frmZipcode::SelectRow(int row)
+{
+    if (row == 0)
+        return false;
+    const QString code = SpreadGetText(m_spList, 1, row);
+    if (code.isEmpty())
+        return false;
+    m_post = FormatZipCode(code);
+    m_addr = SpreadGetText(m_spList, 2, row) + QLatin1Char(' ') + SpreadGetText(m_spList, 3, row) + QLatin1Char(' ')
+             + SpreadGetText(m_spList, 4, row);
+    return true;
+}
+
+void frmZipcode::Search()
+{
+    const QString text = m_txtInput->text();
+    if (text.isEmpty()) {
+        MsgInfo(QStringLiteral("검색어를 입력하세요."));
+        return;
+    }
+    RefreshSheet();
+    if (m_spList->MaxRows() > 0) {
+        m_spList->SetFocus();
+    } else {
+        MsgInfo(QStringLiteral("'") + text + QStringLiteral("' 를 찾을 수 없습니다."));
+        m_txtInput->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void frmZipcode::btnSel_Click()
+{
+    if (SelectRow(m_spList->ActiveRow()))
+        accept();
+    else
+        MsgInfo(QStringLiteral("리스트에서 선택하세요."));
+}
+
+void frmZipcode::btnDBUpdate_Click()
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString question = QStringLiteral("정말 최신 우편번호로 업그레이드 하시겠습니까?") + crlf + crlf
+                             + QStringLiteral("컴퓨터환경에 따라 수분의 시간이 소요될수 있으며,") + crlf
+                             + QStringLiteral("업그레이드 도중 다른작업은 할 수 없습니다.");
+    if (MsgYesNo(question, QString(), false) != vbYes)
+        return;
+
+    // The file must be free before it is replaced.
+    m_connection->close();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    const ZipCodeUpdater::Result result = ZipCodeUpdater::run(ZipCodeUpdater::archiveAddress(), ProgramFolder::dbsFolder());
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+
+    if (result == ZipCodeUpdater::Result::Replaced)
+        MsgInfo(QStringLiteral("우편번호 최신 업그레이드가 정상적으로 완료 되었습니다."));
+    else
+        MsgWarn(QStringLiteral("우편번호 최신 업그레이드 실패하였습니다."));
+    if (m_connection->open() == ZipCodeConnection::OpenResult::Missing)
+        reject();
+}
+
+bool frmZipcode::formKey(int keyCode)
+{
+    if (keyCode == kKeyF3) {
+        m_txtInput->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (keyCode == kKeyF5) {
+        Search();
+        return true;
+    }
+    return false;
+}
+
+bool frmZipcode::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int keyCode = KeyCodeOf(key);
+        if (formKey(keyCode))
+            return true;
+        if (watched == m_txtInput && keyCode == vbKeyReturn) {
+            Search();
+            return true;
+        }
+    } else if (watched == m_txtInput && event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, m_txtInput, &QLineEdit::selectAll);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmZipcode::focusFirst()
+{
+    if (m_spList->MaxRows() > 0)
+        m_spList->SetFocus();
+    else
+        m_txtInput->setFocus(Qt::OtherFocusReason);
+}
+
+void frmZipcode::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    focusFirst();
+}
+
+void RegisterZipCodeWindow()
+{
+    auto connection = std::make_shared<ZipCodeConnection>();
+    ZipCodeWindowFactory::set([connection]() -> std::unique_ptr<ZipCodeWindow> {
+        connection->openOnFirstUse();
+        return std::make_unique<frmZipcode>(connection, QApplication::activeWindow());
+    });
+}

@@ -1,0 +1,224 @@
+// The zip-code search window behind the zip-code lookup: search by town name and by code, the choice
+// in the list, the window's keys and messages, and a missing zip-code file.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/AppState.h"
+#include "grid/SpreadGrid.h"
+#include "masters/windows/frmZipcode.h"
+#include "ui/DialogService.h"
+#include "ui/ZipCodeLookup.h"
+#include "ui/ZipCodeWindow.h"
+#include "support/ScriptedMessageService.h"
+#include "support/TestProgramFolder.h"
+#include "support/builders/PostDatabaseBuilder.h"
+
+namespace {
+
+const QString kNotFound = QStringLiteral("해당 주소를 찾을 수 없습니다.");
+
+class ZipCodeWindowTest : public testing::Test {
+protected:
+    void SetUp() override { RegisterZipCodeWindow(); }
+    void TearDown() override { ZipCodeWindowFactory::set({}); }
+
+    QString dbFile() const { return folder.filePath(QStringLiteral("DBS/dbPost.mdb")); }
+    // Rows stored out of code order; one code kept with its dash, one of five digits.
+    void writeRows()
+    {
+        PostDatabaseBuilder()
+            .row(QStringLiteral("135081"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼1동"))
+            .row(QStringLiteral("135080"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"), QStringLiteral("1~100"))
+            .row(QStringLiteral("100011"), QStringLiteral("서울"), QStringLiteral("중구"), QStringLiteral("명동1가"))
+            .row(QStringLiteral("137-070"), QStringLiteral("서울"), QStringLiteral("서초구"), QStringLiteral("서초동"))
+            .row(QStringLiteral("12345"), QStringLiteral("서울"), QStringLiteral("종로구"), QStringLiteral("청운동"))
+            .write(dbFile());
+    }
+    // Runs the lookup with a driver for the window, should it be shown.
+    bool lookup(const QString& keyword, std::function<void(frmZipcode&)> driver = {})
+    {
+        if (driver)
+            DialogService::pushDriver([driver](QDialog& d) { driver(static_cast<frmZipcode&>(d)); });
+        return FindZipCode(keyword, zip, address);
+    }
+
+    TestProgramFolder folder;
+    QString zip;
+    QString address;
+};
+
+SpreadGrid* listOf(frmZipcode& w)
+{
+    return w.findChild<SpreadGrid*>(QStringLiteral("spList"));
+}
+QLineEdit* inputOf(frmZipcode& w)
+{
+    return w.findChild<QLineEdit*>(QStringLiteral("txtInput"));
+}
+QStringList codesIn(SpreadGrid* grid)
+{
+    QStringList codes;
+    for (int r = 1; r <= grid->MaxRows(); ++r)
+        codes.append(SpreadGetText(grid, 1, r));
+    return codes;
+}
+
+TEST_F(ZipCodeWindowTest, OneMatchIsTakenAtOnceByCodeOrByTownName)
+{
+    writeRows();
+    struct Case {
+        const char* keyword;
+        bool found;
+        const char* zip;
+        const char* address;
+    } cases[] = {
+        {"135080", true, "135-080", "서울 강남구 역삼동"},
+        // Typed with its dash, the code still finds the one stored without (and the other way round).
+        {"135-080", true, "135-080", "서울 강남구 역삼동"},
+        {"137070", true, "137-070", "서울 서초구 서초동"},
+        // A code of another length than six comes back unchanged.
+        {"12345", true, "12345", "서울 종로구 청운동"},
+        {"명동", true, "100-011", "서울 중구 명동1가"},
+        // A code search finds whole codes only, never codes that begin with the digits.
+        {"135", false, "", ""},
+        {"없는동", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        testMessages().clear();
+        zip = address = QString();
+        EXPECT_EQ(c.found, lookup(QString::fromUtf8(c.keyword)));
+        EXPECT_EQ(QString::fromUtf8(c.zip), zip);
+        EXPECT_EQ(QString::fromUtf8(c.address), address);
+        EXPECT_EQ(c.found ? QStringList() : QStringList{kNotFound}, testMessages().boxTexts());
+    }
+}
+
+TEST_F(ZipCodeWindowTest, SeveralMatchesAreListedByCodeAndEnterTakesTheActiveRow)
+{
+    writeRows();
+    QStringList listed;
+    bool listHadFocus = false;
+    EXPECT_TRUE(lookup(QStringLiteral("역삼"), [&](frmZipcode& w) {
+        SpreadGrid* grid = listOf(w);
+        listed = codesIn(grid);
+        listHadFocus = w.focusWidget() == grid;
+        grid->SetActiveCell(1, 2);
+        QTest::keyClick(grid, Qt::Key_Return);
+    }));
+    EXPECT_EQ((QStringList{QStringLiteral("135-080"), QStringLiteral("135-081")}), listed);
+    EXPECT_TRUE(listHadFocus);
+    EXPECT_EQ(QStringLiteral("135-081"), zip);
+    EXPECT_EQ(QStringLiteral("서울 강남구 역삼1동"), address);
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(ZipCodeWindowTest, DoubleClickOnARowChoosesIt)
+{
+    writeRows();
+    EXPECT_TRUE(lookup(QStringLiteral("역삼"), [](frmZipcode& w) {
+        SpreadGrid* grid = listOf(w);
+        const QRect cell = grid->visualRect(grid->model()->index(0, 3));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }));
+    EXPECT_EQ(QStringLiteral("135-080"), zip);
+    EXPECT_EQ(QStringLiteral("서울 강남구 역삼동"), address);
+}
+
+TEST_F(ZipCodeWindowTest, EmptyKeywordOpensAnEmptyListAndClosingFailsQuietly)
+{
+    writeRows();
+    int rows = -1;
+    bool inputHadFocus = false;
+    EXPECT_FALSE(lookup(QString(), [&](frmZipcode& w) {
+        rows = listOf(w)->MaxRows();
+        inputHadFocus = w.focusWidget() == inputOf(w);
+        w.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+    }));
+    EXPECT_EQ(0, rows);
+    EXPECT_TRUE(inputHadFocus);
+    EXPECT_TRUE(zip.isEmpty());
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(ZipCodeWindowTest, TheWindowsKeysAndItsMessages)
+{
+    writeRows();
+    QStringList boxes;
+    EXPECT_FALSE(lookup(QString(), [&](frmZipcode& w) {
+        QLineEdit* input = inputOf(w);
+        SpreadGrid* grid = listOf(w);
+        // Enter in the empty search box asks for a word; 선택 on the empty list asks for a row.
+        QTest::keyClick(input, Qt::Key_Return);
+        w.findChild<QPushButton*>(QStringLiteral("btnSel"))->click();
+        EXPECT_TRUE(w.isVisible());
+        // A word that finds nothing says so and keeps the focus in the search box.
+        input->setText(QStringLiteral("없는동"));
+        QTest::keyClick(input, Qt::Key_Return);
+        EXPECT_EQ(input, w.focusWidget());
+        // F5 searches and gives the list the focus; F3 goes back to the search box.
+        input->setText(QStringLiteral("서초"));
+        QTest::keyClick(input, Qt::Key_F5);
+        EXPECT_EQ((QStringList{QStringLiteral("137-070")}), codesIn(grid));
+        EXPECT_EQ(grid, w.focusWidget());
+        QTest::keyClick(grid, Qt::Key_F3);
+        EXPECT_EQ(input, w.focusWidget());
+        boxes = testMessages().boxTexts();
+        // Esc closes without a choice.
+        QTest::keyClick(input, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }));
+    EXPECT_EQ((QStringList{QStringLiteral("검색어를 입력하세요."), QStringLiteral("리스트에서 선택하세요."),
+                           QStringLiteral("'없는동' 를 찾을 수 없습니다.")}),
+              boxes);
+    EXPECT_TRUE(zip.isEmpty());
+}
+
+TEST_F(ZipCodeWindowTest, TheOnlyRowWithoutACodeIsRefused)
+{
+    PostDatabaseBuilder().row(QString(), QStringLiteral("서울"), QStringLiteral("중구"), QStringLiteral("빈동")).write(dbFile());
+    EXPECT_FALSE(lookup(QStringLiteral("빈동")));
+    EXPECT_EQ((QStringList{QStringLiteral("데이터에 문제가 있어 우편번호를 찾을 수 없습니다."), kNotFound}), testMessages().boxTexts());
+}
+
+TEST_F(ZipCodeWindowTest, MissingFileIsReportedOnceAndEveryLookupThenFails)
+{
+    EXPECT_FALSE(lookup(QStringLiteral("역삼")));
+    const auto& first = testMessages().records();
+    ASSERT_EQ(3u, first.size());
+    EXPECT_EQ(QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile()), first[0].text);
+    EXPECT_EQ(MsgIcon::Warning, first[0].icon);
+    EXPECT_TRUE(first[1].text.startsWith(QStringLiteral("Data Base MDB가 선언되지 않았습니다.\r")));
+    EXPECT_EQ(QStringLiteral("MDB 오류"), first[1].title);
+    EXPECT_EQ(kNotFound, first[2].text);
+
+    // The file appearing later is not picked up: the connection was tried when the window was first made.
+    writeRows();
+    testMessages().clear();
+    EXPECT_FALSE(lookup(QStringLiteral("역삼")));
+    ASSERT_EQ(2u, testMessages().records().size());
+    EXPECT_EQ(QStringLiteral("MDB 오류"), testMessages().records()[0].title);
+    EXPECT_EQ(kNotFound, testMessages().records()[1].text);
+}
+
+TEST_F(ZipCodeWindowTest, AFileThatIsNoDatabaseCannotBeConnected)
+{
+    QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
+    QFile file(dbFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    EXPECT_FALSE(lookup(QStringLiteral("역삼")));
+    ASSERT_FALSE(testMessages().records().empty());
+    EXPECT_TRUE(testMessages().records()[0].text.startsWith(QStringLiteral("DB 연결 실패\r\n")));
+    EXPECT_EQ(QStringLiteral("오류"), testMessages().records()[0].title);
+    EXPECT_EQ(kNotFound, testMessages().boxTexts().last());
+}
+
+}  // namespace
