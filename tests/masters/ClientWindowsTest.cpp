@@ -182,6 +182,12 @@ protected:
             MovementBuilder(1).from(site, key).to(2, 7).insert();
         else if (name == "MovementReceiving")
             MovementBuilder(1).from(site, 1).to(site, key).insert();
+        else if (name == "Repair")
+            exec(QStringLiteral("INSERT INTO repair (client_code) VALUES (?)"), {key});
+        else if (name == "GoodsRegister")
+            exec(QStringLiteral("INSERT INTO product_info (client_code) VALUES (?)"), {key});
+        else if (name == "MovementLogReceiving")
+            exec(QStringLiteral("INSERT INTO product_move_log (pmove_in_client) VALUES (?)"), {key});
         else
             FAIL() << name;
     }
@@ -202,7 +208,8 @@ TEST_P(ClientDeleteGuards, ClientInUseIsNotDeleted)
 INSTANTIATE_TEST_SUITE_P(Tables, ClientDeleteGuards,
                          testing::Values(GuardCase{"Assignment", "거래처-현장"}, GuardCase{"OlderTableSending", "입출고"},
                                          GuardCase{"OlderTableReceiving", "입출고"}, GuardCase{"MovementSending", "물품이동"},
-                                         GuardCase{"MovementReceiving", "물품이동"}),
+                                         GuardCase{"MovementReceiving", "물품이동"}, GuardCase{"Repair", "수리"},
+                                         GuardCase{"GoodsRegister", "물품관리"}, GuardCase{"MovementLogReceiving", "물품이동"}),
                          [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClientWindowTest, BuiltInClientIsRefusedAfterTheGuardsAndAFreeClientGoesAfterYes)

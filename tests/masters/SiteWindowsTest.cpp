@@ -163,6 +163,10 @@ protected:
             MovementBuilder(1).from(key, client).to(2, 7).insert();
         else if (name == "MovementReceiving")
             MovementBuilder(1).from(1, 1).to(key, client).insert();
+        else if (name == "GoodsRegister")
+            exec(QStringLiteral("INSERT INTO product_info (site_code) VALUES (?)"), {key});
+        else if (name == "MovementLogSending")
+            exec(QStringLiteral("INSERT INTO product_move_log (pmove_out_site) VALUES (?)"), {key});
         else
             FAIL() << name;
     }
@@ -182,7 +186,8 @@ TEST_P(SiteDeleteGuards, SiteInUseIsNotDeleted)
 INSTANTIATE_TEST_SUITE_P(Tables, SiteDeleteGuards,
                          testing::Values(GuardCase{"Assignment", "거래처-현장"}, GuardCase{"OlderTableSending", "입출고"},
                                          GuardCase{"OlderTableReceiving", "입출고"}, GuardCase{"MovementSending", "물품이동"},
-                                         GuardCase{"MovementReceiving", "물품이동"}),
+                                         GuardCase{"MovementReceiving", "물품이동"}, GuardCase{"GoodsRegister", "물품정보"},
+                                         GuardCase{"MovementLogSending", "물품이동"}),
                          [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SiteWindowTest, DepotIsRefusedAfterTheGuardsAndAFreeSiteGoesAfterYes)
