@@ -18,6 +18,12 @@ void run(const QString& sql)
     DBExecute(sql, {}, DBExecOption::Raise | DBExecOption::NoMessage);
 }
 
+// An index that may wait while the rows break it, and they do.
+bool heldOffByDuplicates(const TableDef& table, const IndexDef& index)
+{
+    return index.unique && index.skipWhileDuplicated && !DBGetValue(table.duplicateProbeSql(index)).toString().isEmpty();
+}
+
 }  // namespace
 
 SchemaGap FindSchemaGap()
@@ -35,7 +41,7 @@ SchemaGap FindSchemaGap()
                 gap.columns.emplace_back(&table, &column);
         }
         for (const IndexDef& index : table.indexes) {
-            if (!containsName(indexes, index.name))
+            if (!containsName(indexes, index.name) && !heldOffByDuplicates(table, index))
                 gap.indexes.emplace_back(&table, &index);
         }
     }

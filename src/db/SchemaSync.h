@@ -13,7 +13,8 @@ struct SchemaGap {
     std::vector<const TableDef*> tables;
     /// Registered columns of existing tables that the file does not have.
     std::vector<std::pair<const TableDef*, const ColumnDef*>> columns;
-    /// Registered indexes of existing tables that the file does not have.
+    /// Registered indexes of existing tables that the file does not have (but a unique index that may
+    /// wait while the rows hold duplicates, IndexDef::skipWhileDuplicated, and they do).
     std::vector<std::pair<const TableDef*, const IndexDef*>> indexes;
 
     bool empty() const { return tables.empty() && columns.empty() && indexes.empty(); }

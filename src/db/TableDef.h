@@ -84,6 +84,10 @@ struct IndexDef {
     QStringList terms;
     bool unique = false;
     QString where;
+    /// A unique index that a file made before it may go without: while the table's rows hold the same
+    /// terms twice, the upgrade leaves it out (and tries again at the next start) instead of failing.
+    /// A new database always has it.
+    bool skipWhileDuplicated = false;
 };
 
 /// A row that every new database holds (the rows that stand for "none"): pairs of a column and the
@@ -115,6 +119,9 @@ struct TableDef {
     QString createSql(int version = kCurrentDbVersion) const;
     /// CREATE [UNIQUE] INDEX of one of its indexes.
     QString createIndexSql(const IndexDef& index) const;
+    /// A query that gives a row when two of the rows an index covers hold the same terms (the rows a
+    /// unique index would refuse).
+    QString duplicateProbeSql(const IndexDef& index) const;
     /// INSERT of one of its built-in rows.
     QString insertBuiltInSql(const BuiltInRow& row) const;
     /// ALTER TABLE ... ADD COLUMN of one of its columns.
