@@ -1,7 +1,9 @@
 #include "masters/Register.h"
 
 #include "core/AppState.h"
+#include "masters/windows/FrmClient_Admin.h"
 #include "masters/windows/FrmOffice_Sub.h"
+#include "masters/windows/FrmSite_Admin.h"
 #include "masters/windows/FrmUser_Admin.h"
 #include "shell/ChildWindowRegistry.h"
 #include "ui/DialogService.h"
@@ -9,6 +11,8 @@
 void RegisterMastersWindows()
 {
     ChildWindowRegistry::registerChild(QStringLiteral("FrmUser_Admin"), [] { return new FrmUser_Admin; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmClient_Admin"), [] { return new FrmClient_Admin; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmSite_Admin"), [] { return new FrmSite_Admin; });
     ChildWindowRegistry::registerCommand(QStringLiteral("FrmOffice_Sub"), [](QWidget* mainWindow) {
         FrmOffice_Sub dialog(mainWindow);
         dialog.SetFormMode(UpdateModeEdit, mainWindow, g_nOfficeCode);
