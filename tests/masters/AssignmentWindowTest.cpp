@@ -1,6 +1,7 @@
 // The two client-site windows: opening empty, the lookup on Enter, the views, assigning and removing by
 // a click on the button column from either side, stale marks between the two windows, the question
 // before removing a location that still holds movements, and the view kept per window.
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,8 +9,10 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "MastersFixture.h"
@@ -17,12 +20,11 @@
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
-#include "masters/repo/ClientRepo.h"
 #include "masters/repo/ClientSiteRepo.h"
-#include "masters/repo/SiteRepo.h"
-#include "masters/rules/MasterCallers.h"
+#include "masters/Register.h"
 #include "masters/windows/AssignmentWindow.h"
-#include "shell/GridSource.h"
+#include "shell/ChildWindowRegistry.h"
+#include "shell/frmMain.h"
 #include "shell/SearchWindow.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
@@ -40,41 +42,6 @@ const QString kSaved = QStringLiteral("자료가 저장되었습니다.");
 const QString kFailed = QStringLiteral("수정된 내용이 없거나, 자료저장을 실패하였습니다.");
 const QString kNothingFound = QStringLiteral("검색된 결과가 없습니다.");
 const QString kAssigned = QStringLiteral("투입");
-
-/// A search window over the clients or sites of the business place, answering the callers of the real
-/// one: what the assignment windows need of it (the query, the unseen lookup, the modal choice). It
-/// notes the site filter it was given.
-class FakeSearch final : public SearchWindow {
-public:
-    FakeSearch(Side side, QWidget* parent) : SearchWindow(specOf(side, this), parent) { Form_Load(); }
-
-    void SetFormMode(QWidget* frmTemp, const QString& sInput, qint64 nSiteCode)
-    {
-        SearchWindow::SetFormMode(frmTemp, sInput);
-        siteFilter = nSiteCode;
-    }
-    qint64 siteFilter = 0;
-
-private:
-    static SearchWindowSpec specOf(Side side, FakeSearch* self)
-    {
-        if (side == Side::ClientSites) {
-            using Grid = RowGridSource<ClientRow>;
-            return {QStringLiteral("FrmClient_Search"), QStringLiteral("거래처 검색"),
-                    std::make_shared<Grid>(std::vector<Grid::Column>{{QStringLiteral("거래처 code"), 9, Grid::field(&ClientRow::client_code)},
-                                                                     {QStringLiteral("거래처명"), 15, Grid::field(&ClientRow::client_name)}},
-                                           [self] { return ClientRepo::search(g_nOfficeCode, self->searchText(), self->siteFilter); },
-                                           &ClientRepo::byKey),
-                    CallerNames(MasterCallers::clientSearchAnswers()), {}};
-        }
-        using Grid = RowGridSource<SiteRow>;
-        return {QStringLiteral("FrmSite_Search"), QStringLiteral("현장 검색"),
-                std::make_shared<Grid>(std::vector<Grid::Column>{{QStringLiteral("현장 code"), 9, Grid::field(&SiteRow::site_code)},
-                                                                 {QStringLiteral("현 장 명"), 15, Grid::field(&SiteRow::site_name)}},
-                                       [self] { return SiteRepo::search(g_nOfficeCode, self->searchText()); }, &SiteRepo::byKey),
-                CallerNames(MasterCallers::siteSearchAnswers()), {}};
-    }
-};
 
 class AssignmentWindowTest : public MastersFixture {
 protected:
@@ -97,23 +64,6 @@ protected:
         MastersFixture::TearDown();
     }
 
-    /// The lookup of a side through the fake search window (the client search with no site filter).
-    LookupRequest lookupOf(Side side)
-    {
-        LookupRequest request;
-        request.searchWindow = [this, side](QWidget* parent) {
-            auto search = std::make_unique<FakeSearch>(side, parent);
-            lastSearch = search.get();
-            return std::unique_ptr<SearchWindow>(std::move(search));
-        };
-        if (side == Side::ClientSites) {
-            request.setMode = [](SearchWindow& search, QWidget* entry, const QString& text) {
-                static_cast<FakeSearch&>(search).SetFormMode(entry, text, -2);
-            };
-        }
-        return request;
-    }
-
     /// A window opened as the main window opens it: an MDI child, shown and active.
     AssignmentWindow& open(Side side)
     {
@@ -124,7 +74,7 @@ protected:
             QApplication::setActiveWindow(m_area.get());
             EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
         }
-        auto* window = new AssignmentWindow(side, lookupOf(side));
+        auto* window = new AssignmentWindow(side);
         window->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow* sub = m_area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -193,7 +143,6 @@ protected:
     static QString n(qint64 key) { return QString::number(key); }
 
     qint64 alpha = 0, beta = 0, siteA = 0, siteB = 0, elsewhereClient = 0;
-    FakeSearch* lastSearch = nullptr;
 
 private:
     std::unique_ptr<QMdiArea> m_area;
@@ -262,7 +211,6 @@ TEST_F(AssignmentWindowTest, EnterLooksTheTextUp)
     // One match is taken at once: the box shows the name, the Tag the key, and the list is filled.
     typeInto(w, QStringLiteral("베타"));
     enterInBox(w);
-    ASSERT_NE(nullptr, lastSearch);
     EXPECT_EQ(QStringLiteral("베타산업"), box(w).Text());
     EXPECT_EQ(n(beta), box(w).Tag());
     EXPECT_EQ(QStringList({n(2), n(siteA), n(siteB)}), rows(w));
@@ -277,7 +225,6 @@ TEST_F(AssignmentWindowTest, EnterLooksTheTextUp)
         search.ChoiceValue(2);
     });
     enterInBox(w);
-    EXPECT_EQ(-2, lastSearch->siteFilter);
     EXPECT_EQ(QStringLiteral("알파건설"), box(w).Text());
     EXPECT_EQ(n(alpha), box(w).Tag());
 
@@ -300,6 +247,69 @@ TEST_F(AssignmentWindowTest, EnterLooksTheTextUp)
     EXPECT_EQ(QStringLiteral("없는회사"), box(w).Text());
     EXPECT_EQ(QString(), box(w).Tag());
     EXPECT_TRUE(testMessages().floatTexts().empty()) << "the hidden search window shows no floating message";
+}
+
+// The site window finds managed sites only: a hidden site can be assigned from a client's window but
+// never chosen here.
+TEST_F(AssignmentWindowTest, TheSiteWindowChoosesManagedSitesOnly)
+{
+    AssignmentWindow& w = open(Side::SiteClients);
+    typeInto(w, QStringLiteral("나 현장"));
+    enterInBox(w);
+    EXPECT_EQ(QStringList({QStringLiteral("검색한 현장이 존재하지 않습니다.")}), testMessages().boxTexts());
+    EXPECT_EQ(QString(), box(w).Tag());
+
+    box(w).setText(QString());
+    typeInto(w, QStringLiteral("가 현"));
+    enterInBox(w);
+    EXPECT_EQ(QStringLiteral("가 현장"), box(w).Text());
+    EXPECT_EQ(n(siteA), box(w).Tag());
+    EXPECT_EQ(QStringList({n(2), n(alpha), n(beta)}), rows(w));
+}
+
+TEST_F(AssignmentWindowTest, TheMainWindowOpensEachWindowOnce)
+{
+    ChildWindowRegistry::clear();
+    RegisterMastersWindows();
+    g_sDBFile = dbPath();
+    auto* main = new frmMain;
+    main->show();
+    const auto count = [main](const QString& name) {
+        int found = 0;
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            found += sub->widget() && sub->widget()->objectName() == name;
+        return found;
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+        QString window;
+    };
+    QAction* clientSite = main->findChild<QAction*>(QStringLiteral("mnuBasic_ClientSite"));
+    QAction* siteClient = main->findChild<QAction*>(QStringLiteral("mnuBasic_SiteClient"));
+    ASSERT_TRUE(clientSite && siteClient);
+    EXPECT_TRUE(clientSite->isEnabled());
+    EXPECT_TRUE(siteClient->isEnabled());
+    const Case cases[] = {
+        {"menu 거래처-현장 관리", [&] { clientSite->trigger(); }, QStringLiteral("FrmClient_Site")},
+        {"drop-down 현장-거래처 관리", [&] { main->ToolbarDropDownClick(QStringLiteral("현장-거래처 관리")); }, QStringLiteral("FrmSite_Client")},
+        {"drop-down 거래처-현장 관리", [&] { main->ToolbarDropDownClick(QStringLiteral("거래처-현장 관리")); }, QStringLiteral("FrmClient_Site")},
+        {"menu 현장-거래처 관리", [&] { siteClient->trigger(); }, QStringLiteral("FrmSite_Client")},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        QMdiSubWindow* active = main->mdiArea()->activeSubWindow();
+        ASSERT_NE(nullptr, active) << c.how;
+        EXPECT_EQ(c.window, active->widget()->objectName()) << c.how;
+        EXPECT_EQ(1, count(c.window)) << c.how;
+    }
+    for (const char* button : {"Toolbar1_Button1", "Toolbar1_Button2"})
+        EXPECT_TRUE(main->findChild<QToolButton*>(QString::fromLatin1(button))->isEnabled()) << button;
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    main->close();
+    QCoreApplication::processEvents();
+    delete main;
+    ChildWindowRegistry::clear();
 }
 
 // An empty box searches every record of the business place; the only one is taken at once.

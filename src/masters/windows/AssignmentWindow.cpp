@@ -10,6 +10,9 @@
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "masters/windows/AssignmentGrid.h"
+#include "masters/windows/FrmClient_Search.h"
+#include "masters/windows/FrmSite_Search.h"
+#include "shell/RecordLookup.h"
 #include "shell/SearchWindow.h"
 #include "shell/WindowParts.h"
 #include "ui/SSPanel.h"
@@ -18,6 +21,22 @@ namespace {
 
 using AssignmentRules::Side;
 using AssignmentRules::View;
+
+/// The lookup of the chosen record: the text as typed, no offer to create a record that is not found.
+LookupRequest lookupOf(Side side)
+{
+    LookupRequest request;
+    if (side == Side::ClientSites) {
+        request.searchWindow = [](QWidget* parent) { return std::make_unique<FrmClient_Search>(parent); };
+        request.setMode = [](SearchWindow& search, QWidget* entry, const QString& text) {
+            static_cast<FrmClient_Search&>(search).SetFormMode(entry, text, -2);
+        };
+    } else {
+        request.searchWindow = [](QWidget* parent) { return std::make_unique<FrmSite_Search>(parent); };
+    }
+    request.notFoundText = AssignmentRules::window(side).lookupNotFound;
+    return request;
+}
 
 ListWindowSpec assignmentList(Side side, std::shared_ptr<const GridSource> grid)
 {
@@ -32,17 +51,14 @@ ListWindowSpec assignmentList(Side side, std::shared_ptr<const GridSource> grid)
 
 }  // namespace
 
-AssignmentWindow::AssignmentWindow(Side side, LookupRequest lookup, QWidget* parent)
-    : AssignmentWindow(side, std::make_shared<AssignmentGrid>(side), std::move(lookup), parent)
+AssignmentWindow::AssignmentWindow(Side side, QWidget* parent)
+    : AssignmentWindow(side, std::make_shared<AssignmentGrid>(side), parent)
 {
 }
 
-AssignmentWindow::AssignmentWindow(Side side, std::shared_ptr<AssignmentGrid> grid, LookupRequest lookup, QWidget* parent)
-    : ListWindow(assignmentList(side, grid), parent), m_side(side), m_lookup(std::move(lookup)), m_grid(std::move(grid))
+AssignmentWindow::AssignmentWindow(Side side, std::shared_ptr<AssignmentGrid> grid, QWidget* parent)
+    : ListWindow(assignmentList(side, grid), parent), m_side(side), m_grid(std::move(grid))
 {
-    m_lookup.notFoundText = AssignmentRules::window(side).lookupNotFound;
-    m_lookup.editWindow = nullptr;
-    m_lookup.noneSearchesAll = false;
     buildControls();
 
     // The stored view selects its option; the options wait for a choice.
@@ -126,7 +142,7 @@ void AssignmentWindow::selectKeyDown(int& keyCode)
 {
     if (keyCode != 13)
         return;
-    LookupRecord(*this, m_txtSelect->Text(), m_lookup);
+    LookupRecord(*this, m_txtSelect->Text(), lookupOf(m_side));
 }
 
 void AssignmentWindow::InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString&)

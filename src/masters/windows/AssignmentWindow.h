@@ -4,7 +4,7 @@
 
 #include "masters/rules/AssignmentRules.h"
 #include "shell/ListWindow.h"
-#include "shell/RecordLookup.h"
+#include "shell/WindowCalls.h"
 
 class AssignmentGrid;
 class DUText;
@@ -21,9 +21,10 @@ class QRadioButton;
 /// double-click in the grid do nothing. It opens empty.
 ///
 /// The chosen record: its name is the text of `txtSelect`, its key the box's Tag; a Tag whose number is
-/// not above 1 means nothing is chosen. Enter in the box looks the text up through the side's search
-/// window (one match is taken at once; no match shows the side's not-found box, and the box keeps its
-/// text); the choice comes back through InputData. Any change of the box's text empties the Tag and the
+/// not above 1 means nothing is chosen. Enter in the box looks the text up, as typed, through the side's
+/// search window (FrmClient_Search with no site filter, or FrmSite_Search, which offers managed sites
+/// only): one match is taken at once, several show the search window, no match shows the side's
+/// not-found box and the box keeps its text; the choice comes back through InputData. Any change of the box's text empties the Tag and the
 /// grid and disables the view options.
 ///
 /// The view options `optSelect(0..2)` (all, assigned, not assigned) are stored per window under the
@@ -31,9 +32,7 @@ class QRadioButton;
 class AssignmentWindow final : public ListWindow, public InputDataTarget {
     Q_OBJECT
 public:
-    /// lookup: the side's search window and how it is given the caller and the text (the client search
-    /// with no site filter); its not-found text is the side's.
-    AssignmentWindow(AssignmentRules::Side side, LookupRequest lookup, QWidget* parent = nullptr);
+    explicit AssignmentWindow(AssignmentRules::Side side, QWidget* parent = nullptr);
     ~AssignmentWindow() override;
 
     /// Takes the record chosen in the side's search window (any other window changes nothing): the name
@@ -54,7 +53,7 @@ protected:
     void designSheet() override;
 
 private:
-    AssignmentWindow(AssignmentRules::Side side, std::shared_ptr<AssignmentGrid> grid, LookupRequest lookup, QWidget* parent);
+    AssignmentWindow(AssignmentRules::Side side, std::shared_ptr<AssignmentGrid> grid, QWidget* parent);
     void buildControls();
     void selectChanged();
     void selectKeyDown(int& keyCode);
@@ -64,7 +63,6 @@ private:
     AssignmentRules::View checkedView() const;
 
     AssignmentRules::Side m_side;
-    LookupRequest m_lookup;
     std::shared_ptr<AssignmentGrid> m_grid;
     QLabel* m_label = nullptr;
     DUText* m_txtSelect = nullptr;
