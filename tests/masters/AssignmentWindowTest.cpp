@@ -369,6 +369,23 @@ TEST_F(AssignmentWindowTest, ViewsListTheChosenRecordsPairs)
     EXPECT_EQ(QStringList({kNothingFound}), testMessages().floatTexts());
 }
 
+TEST_F(AssignmentWindowTest, AFailedQueryShowsItsErrorAndAnEmptyList)
+{
+    AssignmentWindow& w = open(Side::ClientSites);
+    choose(w, alpha, QStringLiteral("알파건설"));
+    ASSERT_EQ(3, w.spList().MaxRows());
+    exec(QStringLiteral("DROP TABLE client_site"));
+    testMessages().clear();
+    press(w, Qt::Key_F5);
+    // The database layer's box, then the floating message.
+    const auto& shown = testMessages().records();
+    ASSERT_EQ(2, int(shown.size()));
+    EXPECT_FALSE(shown[0].floating);
+    EXPECT_TRUE(shown[1].floating);
+    EXPECT_EQ(kNothingFound, shown[1].text);
+    EXPECT_EQ(0, w.spList().MaxRows());
+}
+
 TEST_F(AssignmentWindowTest, AClickOnTheButtonAssignsAndRemovesFromEitherSide)
 {
     struct Case {

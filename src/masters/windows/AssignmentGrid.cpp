@@ -110,7 +110,7 @@ int AssignmentGrid::fill(SpreadGrid& grid) const
 {
     const std::vector<Listed> records = m_side == Side::ClientSites ? sitesOf(m_chosen) : clientsOf(m_chosen);
     const int count = int(records.size());
-    GridWrite::setRowCount(grid, count);
+    grid.setMaxRows(count);
     if (count == 0)
         return 0;
     grid.setCol(kButtonCol);
@@ -127,11 +127,11 @@ int AssignmentGrid::fill(SpreadGrid& grid) const
             continue;
         ++row;
         for (int i = 0; i < record.cells.size(); ++i)
-            GridWrite::cell(grid, kKeyCol + i, row, record.cells.at(i));
+            grid.SetText(kKeyCol + i, row, record.cells.at(i));
         if (assigned)
             markRow(grid, row, m_chosen);
     }
-    GridWrite::setRowCount(grid, row);
+    grid.setMaxRows(row);
     return count;
 }
 
