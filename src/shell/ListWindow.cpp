@@ -1,7 +1,5 @@
 #include "shell/ListWindow.h"
 
-#include <QCloseEvent>
-#include <QShowEvent>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -39,10 +37,8 @@ const QString kNothingFound = QStringLiteral("검색된 결과가 없습니다."
 }  // namespace
 
 ListWindow::ListWindow(ListWindowSpec spec, QWidget* parent)
-    : QWidget(parent), KeyPreview(static_cast<QWidget&>(*this)), m_spec(std::move(spec))
+    : ChildWindow(spec.name, spec.caption, parent), m_spec(std::move(spec))
 {
-    setObjectName(m_spec.name);
-    setWindowTitle(m_spec.caption);
     buildControls();
     connectGrid();
 }
@@ -113,28 +109,13 @@ void ListWindow::connectGrid()
     ConnectSheetServices(*this, *m_spList);
 }
 
-void ListWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    m_loading = true;
-    formLoad();
-    m_loading = false;
-}
-
 void ListWindow::formLoad()
 {
-    QWidget& frame = WindowParts::FrameOf(*this);
-    if (&frame != this)
-        frame.setGeometry(Twips::toPixelRect(0, 0, kOpenWidth, kOpenHeight));
-    else
-        resize(Twips::toPixelsX(kOpenWidth), Twips::toPixelsY(kOpenHeight));
+    placeFrame(0, 0, kOpenWidth, kOpenHeight);
     SetFormStyle(this, true);
     designSheet();
     LoadFormIni(*this, false, QString());
-    m_position.record(*this);
+    recordPosition();
     if (m_spec.refreshOnLoad)
         RefreshList();
     arrange();
@@ -170,17 +151,6 @@ void ListWindow::arrange()
     CtrlResizeHeight(m_pnlTop[2], h, m_spList);
 }
 
-void ListWindow::closeEvent(QCloseEvent* event)
-{
-    m_position.saveIfChanged(*this);
-    event->accept();
-}
-
-void ListWindow::CloseWindow()
-{
-    WindowParts::FrameOf(*this).close();
-}
-
 void ListWindow::RefreshList()
 {
     WaitCursor wait;
@@ -193,7 +163,7 @@ void ListWindow::RefreshList()
         ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
     }
-    if (count <= 0 && isVisible() && !m_loading)
+    if (count <= 0 && isVisible() && !loading())
         ShowFloatMsg(kNothingFound, 500, 1);
     m_spList->SetActiveCell(1, 1);
     m_spList->setReDraw(true);

@@ -2,15 +2,13 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "db/InUseGuard.h"
-#include "shell/KeyPreview.h"
+#include "shell/ChildWindow.h"
 #include "shell/WindowCalls.h"
-#include "shell/WindowParts.h"
 
 class EditDialog;
 class GridSource;
@@ -42,10 +40,9 @@ struct ListWindowSpec {
     bool refreshOnLoad = true;
 };
 
-/// The list window of an entity (`Frm<Entity>_Admin`): an MDI child with one grid `spList` of the
-/// records of the user's business place, and the buttons to query, add, edit, delete, print and
-/// export. The window is the single instance the main window shows; it loads when it is first shown in
-/// its frame.
+/// The list window of an entity (`Frm<Entity>_Admin`): an MDI child (ChildWindow) with one grid
+/// `spList` of the records of the user's business place, and the buttons to query, add, edit, delete,
+/// print and export. It opens at 15300 x 9195 twips before its layout file applies.
 ///
 /// Keys: F5 조회, F2 추가, F4 삭제, F7 인쇄, F8 엑셀 wherever the focus is (each focuses its button
 /// first); Alt+C 닫기, Alt+E 수정. In the grid Enter and a double-click edit the active row, the right
@@ -54,7 +51,7 @@ struct ListWindowSpec {
 ///
 /// An entity with more than the Part's common steps derives from it: more controls in the bars, its own
 /// conditions in the grid source's query, further refusals of a deletion (deletionRefused).
-class ListWindow : public QWidget, public KeyPreview, public SyncUpdateTarget {
+class ListWindow : public ChildWindow, public SyncUpdateTarget {
     Q_OBJECT
 public:
     explicit ListWindow(ListWindowSpec spec, QWidget* parent = nullptr);
@@ -77,12 +74,9 @@ public:
     /// 인쇄 and 엑셀.
     void PrintList();
     void ExportList();
-    /// Closes the window with its frame.
-    void CloseWindow();
 
     SpreadGrid& spList() const { return *m_spList; }
     const ListWindowSpec& spec() const { return m_spec; }
-    bool loaded() const { return m_loaded; }
 
 protected:
     /// A refusal of the entity's own, checked after the guards and the built-in keys and before the
@@ -95,13 +89,11 @@ protected:
     /// The three bars and the buttons, for entities that add controls.
     SSPanel* pnlTop(int index) const { return m_pnlTop[index]; }
 
-    void showEvent(QShowEvent* event) override;
+    void formLoad() override;
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
-    void formLoad();
     void arrange();
     void connectGrid();
     /// Runs the guards; true when the record is in use (the guard has shown its message).
@@ -118,7 +110,4 @@ private:
     chameleonButton* m_btnRecEdit = nullptr;
     chameleonButton* m_btnRecAdd = nullptr;
     chameleonButton* m_btnQuery = nullptr;
-    bool m_loaded = false;
-    bool m_loading = false;
-    FormPosition m_position;
 };

@@ -148,20 +148,34 @@ const TableDef& table()
     return sites().table();
 }
 
-std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool includeHidden)
+int list(qint64 officeCode, const QString& nameContains, bool includeHidden, const std::function<void(const SiteRow&)>& each)
 {
     QString where = QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ?");
     if (!includeHidden)
         where += QStringLiteral(" AND hidden = 0");
-    return sites().query(sites().selectSql(where + QStringLiteral(" ORDER BY site_name, site_code")),
-                         {officeCode, contains(nameContains)});
+    return sites().forEach(sites().selectSql(where + QStringLiteral(" ORDER BY site_name, site_code")),
+                           {officeCode, contains(nameContains)}, each);
+}
+
+std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool includeHidden)
+{
+    std::vector<SiteRow> rows;
+    list(officeCode, nameContains, includeHidden, [&rows](const SiteRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+int search(qint64 officeCode, const QString& text, const std::function<void(const SiteRow&)>& each)
+{
+    return sites().forEach(
+        sites().selectSql(QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ? AND hidden = 0 ORDER BY site_code")),
+        {officeCode, contains(text)}, each);
 }
 
 std::vector<SiteRow> search(qint64 officeCode, const QString& text)
 {
-    return sites().query(
-        sites().selectSql(QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ? AND hidden = 0 ORDER BY site_code")),
-        {officeCode, contains(text)});
+    std::vector<SiteRow> rows;
+    search(officeCode, text, [&rows](const SiteRow& row) { rows.push_back(row); });
+    return rows;
 }
 
 SiteRow read(const Recordset& rs)

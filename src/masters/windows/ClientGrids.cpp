@@ -21,7 +21,7 @@ std::shared_ptr<const GridSource> List(const FrmClient_Admin* window)
                                   {QStringLiteral("전화번호2"), kWidth, Grid::field(&ClientRow::client_tel2)},
                                   {QStringLiteral("전화번호3"), kWidth, Grid::field(&ClientRow::client_tel3)},
                                   {QStringLiteral("팩    스"), kWidth, Grid::field(&ClientRow::client_fax)}},
-        [window] { return ClientRepo::list(g_nOfficeCode, window->nameFilter()); }, &ClientRepo::byKey);
+        [window](const Grid::Each& each) { ClientRepo::list(g_nOfficeCode, window->nameFilter(), each); }, &ClientRepo::byKey);
 }
 
 std::shared_ptr<const GridSource> Search(const FrmClient_Search* window)
@@ -33,7 +33,8 @@ std::shared_ptr<const GridSource> Search(const FrmClient_Search* window)
                                   {QStringLiteral("전화번호1"), 16.87, Grid::field(&ClientRow::client_tel1)},
                                   {QStringLiteral("팩    스"), 16.87, Grid::field(&ClientRow::client_fax)},
                                   {QStringLiteral("담당직원"), 7, Grid::field(&ClientRow::client_empname)}},
-        [window] { return ClientRepo::search(g_nOfficeCode, window->searchText(), window->siteFilter()); }, &ClientRepo::byKey);
+        [window](const Grid::Each& each) { ClientRepo::search(g_nOfficeCode, window->searchText(), window->siteFilter(), each); },
+        &ClientRepo::byKey);
 }
 
 }  // namespace ClientGrids

@@ -38,8 +38,8 @@ std::shared_ptr<const GridSource> List(const FrmSite_Admin* window)
                                   {QStringLiteral("우편번호"), kGridDefault, Grid::field(&SiteRow::site_postzip)},
                                   {QStringLiteral("소    장"), 5.75, Grid::field(&SiteRow::site_captain)},
                                   {QStringLiteral("담당직원"), 9.58, Grid::field(&SiteRow::site_empname)}},
-        [window] { return SiteRepo::list(g_nOfficeCode, window->nameFilter(), window->includeHidden()); }, &SiteRepo::byKey,
-        &paintRow);
+        [window](const Grid::Each& each) { SiteRepo::list(g_nOfficeCode, window->nameFilter(), window->includeHidden(), each); },
+        &SiteRepo::byKey, &paintRow);
 }
 
 std::shared_ptr<const GridSource> Search(const FrmSite_Search* window, std::function<void(bool found)> onRead)
@@ -53,7 +53,7 @@ std::shared_ptr<const GridSource> Search(const FrmSite_Search* window, std::func
                                   {QStringLiteral("팩    스"), kWidth, Grid::field(&SiteRow::site_fax)},
                                   {QStringLiteral("소    장"), kWidth, Grid::field(&SiteRow::site_captain)},
                                   {QStringLiteral("담당직원"), kWidth, Grid::field(&SiteRow::site_empname)}},
-        [window] { return SiteRepo::search(g_nOfficeCode, window->searchText()); },
+        [window](const Grid::Each& each) { SiteRepo::search(g_nOfficeCode, window->searchText(), each); },
         [onRead = std::move(onRead)](qint64 key) {
             std::optional<SiteRow> site = SiteRepo::byKey(key);
             if (onRead)
