@@ -112,14 +112,14 @@ public:
         return rows.front();
     }
 
-    /// The INSERT of a row: every column the struct carries but the key, the audit stamps as the row
-    /// holds them.
+    /// The INSERT of a row: every column the struct carries but the key and the columns not written
+    /// (ColumnDef::notWritten), the audit stamps as the row holds them.
     BoundStatement insertStatement(const Row& row) const
     {
         QStringList names;
         QVariantList values;
         for (const Field& f : m_fields) {
-            if (f.column.isKey() || std::holds_alternative<std::monostate>(f.member))
+            if (f.column.isKey() || f.column.notWritten || std::holds_alternative<std::monostate>(f.member))
                 continue;
             names.append(f.column.name);
             values.append(value(row, f.member));
@@ -154,8 +154,8 @@ public:
         return key;
     }
 
-    /// Saves a changed row by its key: every column the struct carries but the key and the columns
-    /// written by the insert only; the edit stamps become the logged-in user and the database's time,
+    /// Saves a changed row by its key: every column the struct carries but the key, the columns
+    /// written by the insert only and the columns not written at all; the edit stamps become the logged-in user and the database's time,
     /// the insert stamps stay. Returns the number of rows changed (0 when the key is gone).
     int update(Row& row) const
     {
@@ -167,7 +167,7 @@ public:
                 key = row.*std::get<qint64 Row::*>(f.member);
                 continue;
             }
-            if (f.column.insertOnly || std::holds_alternative<std::monostate>(f.member))
+            if (f.column.insertOnly || f.column.notWritten || std::holds_alternative<std::monostate>(f.member))
                 continue;
             sets.append(f.column.name + QStringLiteral(" = ?"));
             values.append(value(row, f.member));

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include "core/AppError.h"
+#include "db/DBErrors.h"
+#include "db/DBTransaction.h"
 #include "db/SchemaInspection.h"
 #include "db/SchemaRegistry.h"
 #include "db/modMDB_Func.h"
@@ -18,10 +21,39 @@ void run(const QString& sql)
     DBExecute(sql, {}, DBExecOption::Raise | DBExecOption::NoMessage);
 }
 
-// An index that may wait while the rows break it, and they do.
-bool heldOffByDuplicates(const TableDef& table, const IndexDef& index)
+/// True when rows of the table share the values of the index's terms (the rows its condition covers,
+/// no term null): the unique index cannot be made over them. A term naming a column the file does not
+/// have yet answers false (making the index then tells); other failures are thrown.
+bool rowsBreakUniqueIndex(const TableDef& table, const IndexDef& index)
 {
-    return index.unique && index.skipWhileDuplicated && !DBGetValue(table.duplicateProbeSql(index)).toString().isEmpty();
+    QStringList conditions;
+    if (!index.where.isEmpty())
+        conditions.append(QLatin1Char('(') + index.where + QLatin1Char(')'));
+    for (const QString& term : index.terms)
+        conditions.append(QLatin1Char('(') + term + QStringLiteral(") IS NOT NULL"));
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + table.name + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
+                        + QStringLiteral(" GROUP BY ") + index.terms.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*) > 1 LIMIT 1");
+    try {
+        return !DBGetValue(sql).toString().isEmpty();
+    } catch (const AppError& error) {
+        if (error.number() != DBError::kNotFound)
+            throw;
+        return false;
+    }
+}
+
+/// Makes an index that may wait in a savepoint of its own; rows that break it leave it out.
+void makeIndexThatMayWait(const TableDef& table, const IndexDef& index)
+{
+    DBTransaction savepoint;
+    try {
+        run(table.createIndexSql(index));
+    } catch (const AppError& error) {
+        if (error.number() != DBError::kIntegrity)
+            throw;
+        return;  // the savepoint is rolled back as it goes
+    }
+    savepoint.commit();
 }
 
 }  // namespace
@@ -41,7 +73,11 @@ SchemaGap FindSchemaGap()
                 gap.columns.emplace_back(&table, &column);
         }
         for (const IndexDef& index : table.indexes) {
-            if (!containsName(indexes, index.name) && !heldOffByDuplicates(table, index))
+            if (containsName(indexes, index.name))
+                continue;
+            if (index.unique && index.skipWhileDuplicated && rowsBreakUniqueIndex(table, index))
+                gap.heldBack.emplace_back(&table, &index);
+            else
                 gap.indexes.emplace_back(&table, &index);
         }
     }
@@ -59,6 +95,10 @@ void CloseSchemaGap(const SchemaGap& gap)
     }
     for (const auto& [table, column] : gap.columns)
         run(table->addColumnSql(*column));
-    for (const auto& [table, index] : gap.indexes)
-        run(table->createIndexSql(*index));
+    for (const auto& [table, index] : gap.indexes) {
+        if (index->unique && index->skipWhileDuplicated)
+            makeIndexThatMayWait(*table, *index);
+        else
+            run(table->createIndexSql(*index));
+    }
 }

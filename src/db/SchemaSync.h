@@ -13,18 +13,25 @@ struct SchemaGap {
     std::vector<const TableDef*> tables;
     /// Registered columns of existing tables that the file does not have.
     std::vector<std::pair<const TableDef*, const ColumnDef*>> columns;
-    /// Registered indexes of existing tables that the file does not have (but a unique index that may
-    /// wait while the rows hold duplicates, IndexDef::skipWhileDuplicated, and they do).
+    /// Registered indexes of existing tables that the file does not have.
     std::vector<std::pair<const TableDef*, const IndexDef*>> indexes;
+    /// Missing unique indexes that may wait (IndexDef::skipWhileDuplicated) and that the file's rows
+    /// break now: left out, and no reason to take the write lock.
+    std::vector<std::pair<const TableDef*, const IndexDef*>> heldBack;
 
+    /// True when nothing is to be made (indexes held back do not count).
     bool empty() const { return tables.empty() && columns.empty() && indexes.empty(); }
 };
 
-/// Compares the registry with the open database. Shows nothing; throws AppError when the catalogue
-/// cannot be read. The gap points into the registry: use it before the registry changes.
+/// Compares the registry with the open database. A missing index that may wait is held back when rows
+/// of its table already share a value it would make unique. Reads only; shows nothing; throws AppError
+/// when the catalogue cannot be read. The gap points into the registry: use it before the registry
+/// changes.
 SchemaGap FindSchemaGap();
 
 /// Makes the missing tables (each with its indexes and built-in rows), then adds the missing columns,
-/// then the missing indexes, each statement through DBExecute. Shows nothing: a failure throws
-/// AppError, and the caller's transaction undoes what ran before it. Run it inside a DBTransaction.
+/// then the missing indexes, each statement through DBExecute. An index that may wait and that the
+/// rows break all the same (a duplicate written since FindSchemaGap read) is left out without
+/// failing. Shows nothing: any other failure throws AppError, and the caller's transaction undoes
+/// what ran before it. Run it inside a DBTransaction.
 void CloseSchemaGap(const SchemaGap& gap);

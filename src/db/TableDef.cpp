@@ -145,15 +145,6 @@ QString TableDef::createIndexSql(const IndexDef& index) const
     return sql;
 }
 
-QString TableDef::duplicateProbeSql(const IndexDef& index) const
-{
-    QString sql = QStringLiteral("SELECT 1 FROM ") + name;
-    if (!index.where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + index.where;
-    return sql + QStringLiteral(" GROUP BY ") + index.terms.join(QStringLiteral(", "))
-           + QStringLiteral(" HAVING COUNT(*) > 1 LIMIT 1");
-}
-
 QString TableDef::insertBuiltInSql(const BuiltInRow& row) const
 {
     QStringList names;

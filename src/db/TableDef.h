@@ -50,6 +50,10 @@ struct ColumnDef {
     bool primaryKey = false;
     /// Written by the insert only; an update of the row leaves it (the business place of a row).
     bool insertOnly = false;
+    /// Read with the row, written by neither its insert nor its update: a new row gets the column's
+    /// default and a save leaves the stored value, because a statement of its own sets it (the print
+    /// mark of the goods list).
+    bool notWritten = false;
     /// The schema version that added the column to an existing table (0: made with the table).
     int sinceVersion = 0;
 
@@ -84,9 +88,10 @@ struct IndexDef {
     QStringList terms;
     bool unique = false;
     QString where;
-    /// A unique index that a file made before it may go without: while the table's rows hold the same
-    /// terms twice, the upgrade leaves it out (and tries again at the next start) instead of failing.
-    /// A new database always has it.
+    /// A unique index that the rows of an existing file may break (codes typed twice before the index
+    /// existed): the upgrade leaves it out while such rows are there, without failing, and makes it at
+    /// a later start once they are gone. The saves of the table check the uniqueness themselves inside
+    /// their write transaction, so the index is a second guard, not the only one.
     bool skipWhileDuplicated = false;
 };
 
@@ -119,9 +124,6 @@ struct TableDef {
     QString createSql(int version = kCurrentDbVersion) const;
     /// CREATE [UNIQUE] INDEX of one of its indexes.
     QString createIndexSql(const IndexDef& index) const;
-    /// A query that gives a row when two of the rows an index covers hold the same terms (the rows a
-    /// unique index would refuse).
-    QString duplicateProbeSql(const IndexDef& index) const;
     /// INSERT of one of its built-in rows.
     QString insertBuiltInSql(const BuiltInRow& row) const;
     /// ALTER TABLE ... ADD COLUMN of one of its columns.

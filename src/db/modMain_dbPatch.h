@@ -8,7 +8,9 @@
 ///
 /// Version 3 or more ("dbver"): nothing is shown; the tables, columns and indexes registered since the
 /// file was made (db/SchemaSync.h) are added in one write transaction when any is missing, and the
-/// result is true. The write lock is taken only when something is missing.
+/// result is true. The write lock is taken only when something is missing. A unique index that may
+/// wait (IndexDef::skipWhileDuplicated) is left out while the file's rows hold duplicates, without a
+/// message and without failing; it is made at the first start after they are gone.
 ///
 /// Below version 3: shows "데이터베이스가 업그레이드 되었습니다." (two line breaks) "곧 업그레이드 작업이
 /// 진행 됩니다." titled "DB업그레이드", adds the columns the version lacks (product.prod_check_print below

@@ -1,2 +1,2 @@
 # Rows, repositories and rules of the stock movements.
-equip_data(movements DEPS core db Qt6::Core)
+equip_data(movements DEPS core db goods_data Qt6::Core)

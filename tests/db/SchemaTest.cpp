@@ -8,7 +8,9 @@
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "db/DBErrors.h"
+#include "db/DBTransaction.h"
 #include "db/SchemaRegistry.h"
+#include "db/SchemaSync.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
@@ -46,21 +48,20 @@ void runOn(sqlite3* db, const QString& sql)
 
 /// A file as an installation holds it at a schema version. Version 3: made by the program before the
 /// goods, movement and master tables were declared (the reference tables only). Versions 0 to 2: made
-/// by the earlier system, which had the goods and site tables of that version (the declared ones
-/// without the columns later versions added), and the cost-record table that a version step alters.
+/// by the earlier system, which had the goods, cost-record and site tables of that version (the
+/// declared ones without the columns later versions added).
 void makeFileOfVersion(const QString& path, int version)
 {
     sqlite3* db = SqliteSupport::openConnection(path, QString(), false, true, 1000);
     for (const QString& sql : ReferenceSchema::statements())
         runOn(db, sql);
     if (version < 3) {
-        for (const char* name : {"product", "site"}) {
+        for (const char* name : {"product", "product_info", "site"}) {
             const TableDef* table = SchemaRegistry::find(QString::fromLatin1(name));
             runOn(db, table->createSql(version));
             for (const BuiltInRow& row : table->builtInRows)
                 runOn(db, table->insertBuiltInSql(row));
         }
-        runOn(db, QStringLiteral("CREATE TABLE product_info (pinfo_code INTEGER PRIMARY KEY AUTOINCREMENT, pinfo_name TEXT)"));
     }
     runOn(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('dbver', '") + QString::number(version)
                   + QStringLiteral("')"));
@@ -103,9 +104,18 @@ TEST_F(SchemaTest, NewDatabaseMakesTheEarlierTablesWordForWordWithTheirBuiltInRo
     for (const QString& table : ReferenceSchema::tableNames()) {
         SCOPED_TRACE(table.toStdString());
         ASSERT_TRUE(made.count(table));
-        EXPECT_EQ(reference.at(table).sql, made.at(table).sql);
-        EXPECT_EQ(reference.at(table).columns, made.at(table).columns);
-        EXPECT_EQ(reference.at(table).indexes, withoutLaterIndexes(made.at(table).indexes));
+        const TableShape& was = reference.at(table);
+        const TableShape& now = made.at(table);
+        if (was.columns.size() == now.columns.size()) {
+            EXPECT_EQ(was.sql, now.sql);
+            EXPECT_EQ(was.columns, now.columns);
+        } else {
+            // The older goods tables have since been declared with every column their readers count;
+            // the columns the earlier files have stay exactly as they were.
+            for (const QString& column : was.columns)
+                EXPECT_TRUE(now.columns.contains(column)) << column.toStdString();
+        }
+        EXPECT_EQ(was.indexes, withoutLaterIndexes(now.indexes));
         EXPECT_EQ(referenceRows[table], TableRows(table, kVolatile));
     }
     // The volatile values are there all the same: audit times of the database clock, a password no one types.
@@ -187,20 +197,19 @@ TEST_F(SchemaTest, CurrentFileNeedsNoWriteLock)
     SetDBBusyTimeout(3000);
 }
 
-// A declared index that the file's rows break fails the upgrade as a whole: the table made before it in
-// the same upgrade is not left behind, and the version stays.
+// A declared index that cannot be made (another object of the file holds its name) fails the upgrade as
+// a whole: the table made before it in the same upgrade is not left behind, and the version stays.
 TEST_F(SchemaTest, FailingStepLeavesNothingOfTheUpgrade)
 {
     makeFileOfVersion(path("old.mdb"), 2);
     ASSERT_TRUE(DBConnect(path("old.mdb"), QString()));
-    DBExecute(QStringLiteral("INSERT INTO product (prod_prodcode) VALUES ('A-7'), ('a-7')"), {}, DBExecOption::Raise);
+    DBExecute(QStringLiteral("CREATE TABLE product_info_date (x INTEGER)"), {}, DBExecOption::Raise);
     testMessages().clear();
 
     EXPECT_FALSE(DBPatch());
     ASSERT_EQ(2, testMessages().boxTexts().size());
     EXPECT_EQ(kStartText, testMessages().boxTexts().at(0));
-    EXPECT_TRUE(testMessages().boxTexts().at(1).startsWith(QStringLiteral("Error ") + QString::number(DBError::kIntegrity)))
-        << testMessages().boxTexts().at(1).toStdString();
+    EXPECT_TRUE(testMessages().boxTexts().at(1).startsWith(QStringLiteral("Error ")));
     EXPECT_EQ(0, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move'")));
     EXPECT_EQ(0, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'site' AND sql LIKE '%hidden%'")));
     EXPECT_EQ(QStringLiteral("2"), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
@@ -230,6 +239,65 @@ TEST_F(SchemaTest, SharedLoginIdsHoldTheUniqueIndexBackWithoutFailingTheUpgrade)
     EXPECT_THROW(DBExecute(QStringLiteral("INSERT INTO local_user (loginid) VALUES ('Lee')"), {},
                            DBExecOption::Raise | DBExecOption::NoMessage),
                  AppError);
+}
+
+class HeldBackIndexTest : public SchemaTest {
+protected:
+    qint32 goodsCodeIndexes() { return DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_prodcode'")); }
+};
+
+// Goods codes typed twice before the unique index existed must not lock the installation out: the
+// upgrade completes without the index, every later start passes without a message and without the
+// write lock, and the index is made at the first start after the codes were mended.
+TEST_F(HeldBackIndexTest, DuplicateGoodsCodesLeaveTheIndexOutUntilMended)
+{
+    makeFileOfVersion(path("old.mdb"), 2);
+    SetDBBusyTimeout(20);
+    ASSERT_TRUE(DBConnect(path("old.mdb"), QString()));
+    DBExecute(QStringLiteral("INSERT INTO product (prod_prodcode) VALUES ('A-7'), ('a-7'), (''), ('')"), {}, DBExecOption::Raise);
+    testMessages().clear();
+
+    ASSERT_TRUE(DBPatch());
+    EXPECT_EQ(QStringList({kStartText, kDoneText}), testMessages().boxTexts());
+    EXPECT_EQ(QStringLiteral("3"), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move'")));
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'site' AND sql LIKE '%hidden%'")));
+    EXPECT_EQ(0, goodsCodeIndexes());
+
+    {
+        testMessages().clear();
+        OtherPc other(path("old.mdb"));
+        other.exec("BEGIN IMMEDIATE");
+        EXPECT_TRUE(DBPatch());
+        EXPECT_TRUE(testMessages().records().empty());
+        other.exec("ROLLBACK");
+    }
+
+    DBExecute(QStringLiteral("UPDATE product SET prod_prodcode = 'A-8' WHERE prod_code = (SELECT MAX(prod_code) FROM product WHERE prod_prodcode = 'A-7')"), {}, DBExecOption::Raise);
+    EXPECT_TRUE(DBPatch());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(1, goodsCodeIndexes());
+    SetDBBusyTimeout(3000);
+}
+
+// A duplicate written by another PC after the gap was read: the index is left out, the rest of the
+// upgrade stands.
+TEST_F(HeldBackIndexTest, DuplicateWrittenAfterTheGapWasReadLeavesTheIndexOut)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("current.mdb"), QString()));
+    ASSERT_TRUE(DBConnect(path("current.mdb"), QString()));
+    DBExecute(QStringLiteral("DROP INDEX product_prodcode"), {}, DBExecOption::Raise);
+    DBExecute(QStringLiteral("DROP INDEX product_move_date_in"), {}, DBExecOption::Raise);
+    const SchemaGap gap = FindSchemaGap();
+    ASSERT_EQ(2u, gap.indexes.size());
+    DBExecute(QStringLiteral("INSERT INTO product (prod_prodcode) VALUES ('A-7'), ('A-7')"), {}, DBExecOption::Raise);
+
+    DBTransaction transaction;
+    EXPECT_NO_THROW(CloseSchemaGap(gap));
+    transaction.commit();
+    EXPECT_EQ(0, goodsCodeIndexes());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move_date_in'")));
+    EXPECT_TRUE(testMessages().records().empty());
 }
 
 TEST_F(SchemaTest, ExistingFileIsNeverTouched)
@@ -269,7 +337,8 @@ TEST_F(SchemaTest, UserColumnsOfEveryTableAreListed)
     for (const char* expected : {"office.office_insemp", "office.office_editemp", "local_user.local_insemp", "local_user.local_editemp",
                                  "product.prod_insemp", "product.prod_editemp", "product_log.prod_insemp", "product_log.prod_editemp",
                                  "house.house_insemp", "house.house_editemp", "bill_detail.billd_insemp", "bill_detail.billd_editemp",
-                                 "product_move.pmove_insemp", "product_move.pmove_editemp"}) {
+                                 "product_move.pmove_insemp", "product_move.pmove_editemp", "product_move_log.pmove_insemp",
+                                 "product_move_log.pmove_editemp", "product_info.pinfo_insemp", "repair.repair_editemp"}) {
         EXPECT_NE(found.end(), std::find(found.begin(), found.end(), QString::fromLatin1(expected))) << expected;
     }
     for (const QString& entry : found) {

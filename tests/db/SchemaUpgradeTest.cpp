@@ -60,13 +60,21 @@ TEST_F(SchemaUpgradeTest, FromNoVersionRowAddsAllThreeColumnsOnce)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-// The version steps of 0 and 1 are skipped. The goods table is declared, so the columns it lacks come
-// with the declared schema whatever the version; the cost-record table is not declared yet.
+// The version steps of 0 and 1 are skipped: their columns come with the declared goods and cost-record
+// tables instead (declared columns, not the steps' statements), whatever the version.
 TEST_F(SchemaUpgradeTest, FromVersionTwoAddsOnlySiteHiddenOfTheVersionSteps)
 {
     setVersion(QStringLiteral("2"));
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, true));  // the statement log shows what ran
     ASSERT_TRUE(DBPatch());
-    EXPECT_FALSE(has("product_info", "pinfo_repay_check"));
+    QFile log(SQLLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray content = log.readAll();
+    EXPECT_FALSE(content.contains(SQLToHex(QStringLiteral("`prod_check_print`")).toLatin1()));
+    EXPECT_FALSE(content.contains(SQLToHex(QStringLiteral("`pinfo_repay_check`")).toLatin1()));
+    EXPECT_TRUE(content.contains(SQLToHex(QStringLiteral("`hidden`")).toLatin1()));
+    EXPECT_TRUE(has("product_info", "pinfo_repay_check"));
     EXPECT_TRUE(has("product", "prod_check_print"));
     EXPECT_EQ(2, DBGetCount(QStringLiteral("site"), QStringLiteral("hidden = ?"), {0}));
     EXPECT_EQ(QStringLiteral("3"), version());

@@ -117,6 +117,7 @@ struct SampleRow {
     QString smp_goods;
     double smp_amount = 0;
     qint64 smp_office = 1;
+    QString smp_mark;
     AuditStamps audit;
 };
 
@@ -134,6 +135,12 @@ const RowTable<SampleRow>& sampleRows()
               return c;
           }(),
           &SampleRow::smp_office},
+         {[] {
+              ColumnDef c = TextColumn(QStringLiteral("smp_mark"), QStringLiteral("'unmarked'"));
+              c.notWritten = true;
+              return c;
+          }(),
+          &SampleRow::smp_mark},
          {TextColumn(QStringLiteral("smp_unmapped"), QStringLiteral("'kept'")), {}}},
         &SampleRow::audit};
     return table;
@@ -160,7 +167,7 @@ TEST_F(RowTableTest, DeclarationComesFromTheFieldsAndThePrefix)
     for (const ColumnDef& c : sampleRows().table().columns)
         names.append(c.name);
     EXPECT_EQ(QStringList({QStringLiteral("smp_code"), QStringLiteral("loginid"), QStringLiteral("smp_goods"), QStringLiteral("smp_amount"),
-                           QStringLiteral("smp_office"), QStringLiteral("smp_unmapped"), QStringLiteral("smp_insemp"),
+                           QStringLiteral("smp_office"), QStringLiteral("smp_mark"), QStringLiteral("smp_unmapped"), QStringLiteral("smp_insemp"),
                            QStringLiteral("smp_insdate"), QStringLiteral("smp_editemp"), QStringLiteral("smp_editdate")}),
               names);
 }
@@ -171,6 +178,7 @@ TEST_F(RowTableTest, InsertStampsTheRowAndReadsBackEveryValue)
     row.loginid = QStringLiteral("O'Brien \"%\"");
     row.smp_amount = 1234.5;
     row.smp_office = 3;
+    row.smp_mark = QStringLiteral("marked");
     const qint64 key = sampleRows().insert(row);
     EXPECT_EQ(1, key);
     EXPECT_EQ(key, row.smp_code);
@@ -184,21 +192,24 @@ TEST_F(RowTableTest, InsertStampsTheRowAndReadsBackEveryValue)
     EXPECT_EQ(3, read->smp_office);
     EXPECT_EQ(7, read->audit.editEmp);
     EXPECT_EQ(row.audit.insDate, read->audit.insDate);
-    // An empty text is stored as the empty text, not as a missing value; an unmapped column keeps its default.
+    // An empty text is stored as the empty text, not as a missing value; an unmapped column and a column
+    // that the insert does not write keep their defaults, and the latter is read back.
     EXPECT_EQ(1, DBGetCount(QStringLiteral("sample_rows"), QStringLiteral("smp_goods = '' AND smp_unmapped = 'kept'")));
+    EXPECT_EQ(QStringLiteral("unmarked"), read->smp_mark);
     EXPECT_FALSE(sampleRows().byKey(key + 1));
 }
 
-TEST_F(RowTableTest, UpdateKeepsTheInsertOnlyColumnsAndStamps)
+TEST_F(RowTableTest, UpdateKeepsTheInsertOnlyAndUnwrittenColumnsAndStamps)
 {
     SampleRow row;
     row.smp_office = 3;
     sampleRows().insert(row);
-    exec(QStringLiteral("UPDATE sample_rows SET smp_insdate = '2001-01-01 00:00:00', smp_unmapped = 'other'"));
+    exec(QStringLiteral("UPDATE sample_rows SET smp_insdate = '2001-01-01 00:00:00', smp_unmapped = 'other', smp_mark = 'set apart'"));
 
     g_nUserCode = 9;
     row.smp_goods = QStringLiteral("changed");
     row.smp_office = 5;
+    row.smp_mark = QString();
     EXPECT_EQ(1, sampleRows().update(row));
     const std::optional<SampleRow> read = sampleRows().byKey(row.smp_code);
     ASSERT_TRUE(read);
@@ -207,6 +218,7 @@ TEST_F(RowTableTest, UpdateKeepsTheInsertOnlyColumnsAndStamps)
     EXPECT_EQ(7, read->audit.insEmp);
     EXPECT_EQ(QStringLiteral("2001-01-01 00:00:00"), read->audit.insDate);
     EXPECT_EQ(9, read->audit.editEmp);
+    EXPECT_EQ(QStringLiteral("set apart"), read->smp_mark);
     EXPECT_EQ(1, DBGetCount(QStringLiteral("sample_rows"), QStringLiteral("smp_unmapped = 'other'")));
 
     EXPECT_EQ(1, sampleRows().remove(row.smp_code));

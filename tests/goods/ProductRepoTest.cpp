@@ -4,9 +4,12 @@
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
+#include "db/modDBMS_comn.h"
 #include "db/modMDB_Func.h"
 #include "goods/repo/ProductRepo.h"
 #include "support/DbFixture.h"
+#include "support/StatementRecorder.h"
+#include "support/ScriptedMessageService.h"
 #include "support/builders/ProductBuilder.h"
 
 namespace {
@@ -70,7 +73,6 @@ TEST_F(ProductRepoTest, EveryColumnIsWrittenAndReadBack)
     row.prod_buy_date = QStringLiteral("2011-11-30");
     row.prod_price_in = 1500000.5;
     row.prod_car_agency = QStringLiteral("대리점 \"갑\"");
-    row.prod_check_print = QStringLiteral("표시");
     const qint64 key = ProductRepo::insert(row);
     const std::optional<ProductRow> read = ProductRepo::byKey(key);
     ASSERT_TRUE(read);
@@ -79,7 +81,26 @@ TEST_F(ProductRepoTest, EveryColumnIsWrittenAndReadBack)
     EXPECT_EQ(row.prod_buy_date, read->prod_buy_date);
     EXPECT_EQ(row.prod_price_in, read->prod_price_in);
     EXPECT_EQ(row.prod_car_agency, read->prod_car_agency);
-    EXPECT_EQ(row.prod_check_print, read->prod_check_print);
+}
+
+// Only the goods list's own statement sets the print mark: an insert never writes it and a save of the
+// record keeps it, whatever the row struct holds.
+TEST_F(ProductRepoTest, PrintMarkIsWrittenByItsOwnStatementOnly)
+{
+    ProductRow row;
+    row.prod_check_print = QStringLiteral("표시");
+    const qint64 key = ProductRepo::insert(row);
+    EXPECT_EQ(QString(), ProductRepo::byKey(key)->prod_check_print);
+
+    EXPECT_EQ(1, ProductRepo::setPrintMark(key, QStringLiteral("표시")));
+    ProductRow edited = *ProductRepo::byKey(key);
+    edited.prod_check_print = QString();
+    edited.prod_name = QStringLiteral("바뀐 이름");
+    EXPECT_EQ(1, ProductRepo::update(edited));
+    const std::optional<ProductRow> read = ProductRepo::byKey(key);
+    EXPECT_EQ(QStringLiteral("표시"), read->prod_check_print);
+    EXPECT_EQ(QStringLiteral("바뀐 이름"), read->prod_name);
+    EXPECT_EQ(0, ProductRepo::setPrintMark(key + 1, QStringLiteral("표시")));
 }
 
 // The goods code is unique over the table, letter case not significant, where it is not empty.
@@ -97,4 +118,66 @@ TEST_F(ProductRepoTest, GoodsCodeIsUniqueWhenNotEmpty)
     }
 }
 
+// Every table and column that the delete checks of goods, sites, clients and users count exists in a new
+// database (a missing one would make every such deletion fail), and a row naming the key is found.
+TEST_F(ProductRepoTest, ColumnsTheDeleteChecksCountExist)
+{
+    struct Case {
+        const char* table;
+        const char* column;
+        bool text;
+    };
+    const Case cases[] = {
+        {"bill_detail", "preal_code", false},       {"house", "prod_code", false},
+        {"product", "prod_prodcode", true},         {"product_info", "prod_code", false},
+        {"product_log", "prod_code", false},        {"product_log", "prod_prodcode", true},
+        {"product_move", "prod_code", false},       {"repair", "preal_code", false},
+        {"house", "house_out_site_code", false},    {"house", "house_in_client_code", false},
+        {"house", "house_insemp", false},           {"bill_detail", "billd_editemp", false},
+        {"product_log", "prod_insemp", false},      {"product_move_log", "pmove_out_client", false},
+        {"product_move_log", "pmove_in_site", false}, {"product_move_log", "pmove_editemp", false},
+        {"repair", "client_code", false},           {"repair", "repair_insemp", false},
+    };
+    int logRows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const QString table = QString::fromLatin1(c.table);
+        const QString column = QString::fromLatin1(c.column);
+        const QVariant key = c.text ? QVariant(QStringLiteral("4242")) : QVariant(4242);
+        EXPECT_FALSE(CheckInUse(table, column, key, c.text, QStringLiteral("물품"), false));
+        if (table == QLatin1String("product_move_log"))  // log rows are told apart by their movement key
+            exec(QStringLiteral("INSERT INTO product_move_log (pmove_code, ") + column + QStringLiteral(") VALUES (?, ?)"), {++logRows, key});
+        else
+            exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + column + QStringLiteral(") VALUES (?)"), {key});
+        EXPECT_TRUE(CheckInUse(table, column, key, c.text, QStringLiteral("물품"), false));
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
 }  // namespace
+
+// The next code of a series is a seek, also for the twenty-digit copy series among the ten-digit goods
+// codes: the draw names the code's length, and an index on the length and the code serves it.
+TEST_F(ProductRepoTest, CodeSeriesDrawsAreServedByAnIndex)
+{
+    for (qint16 length : {qint16(10), qint16(20)}) {
+        SCOPED_TRACE(length);
+        const NewCodeSeries series = ProductRepo::codeSeries(length);
+        QStringList statements;
+        {
+            StatementRecorder recorder;
+            DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition,
+                         series.extraValues);
+            statements = recorder.statements;
+        }
+        ASSERT_EQ(1, statements.size());
+        Recordset rs;
+        ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statements.first()), 0);
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString detail = rs.field("detail").toString();
+            // The length is the index's first term: the walk stays within codes of the series' length.
+            EXPECT_TRUE(detail.startsWith(QLatin1String("SEARCH product USING"))) << detail.toStdString();
+            EXPECT_TRUE(detail.contains(QLatin1String("(<expr>=?"))) << detail.toStdString();
+        }
+    }
+}

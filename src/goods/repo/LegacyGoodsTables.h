@@ -3,7 +3,9 @@
 
 #include "db/TableDef.h"
 
-/// Older tables that no window writes and the schema keeps: `product_log` (goods snapshots), `house`
-/// (in/out records), `bill_detail` (voucher lines), whose audit columns the delete guards count, and
-/// `product_real` (unit records, read by the repair windows).
+/// Tables that the goods list's delete check counts and that no goods window writes: `product_log`
+/// (older dated snapshots of goods rows), `house` (older in/out records), `bill_detail` (older voucher
+/// lines), `repair` (the repair records, written by the repair windows of the bills subsystem), and
+/// `product_real` (older unit records, read by the repair windows). A missing one would make every
+/// deletion of goods fail, so the schema keeps them all.
 const std::vector<TableDef>& LegacyGoodsTables();

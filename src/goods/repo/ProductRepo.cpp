@@ -23,7 +23,14 @@ const RowTable<ProductRow>& products()
                  QStringLiteral("prod_"),
                  0,
                  {},
+                 // A second guard of the code's uniqueness beside the saves' own check; an older file
+                 // whose rows hold a code twice is upgraded without it until they are mended.
+                 // The second index lets the draw of a code series of one length (ten digits for new
+                 // goods, twenty for copies) seek its last code instead of walking every code.
                  {IndexDef{QStringLiteral("product_prodcode"), {QStringLiteral("prod_prodcode")}, true,
+                           QStringLiteral("prod_prodcode <> ''"), true},
+                  IndexDef{QStringLiteral("product_prodcode_length"),
+                           {QStringLiteral("length(prod_prodcode)"), QStringLiteral("prod_prodcode")}, false,
                            QStringLiteral("prod_prodcode <> ''")}},
                  // Row 1 stands for no goods.
                  {BuiltInRow{{{QStringLiteral("prod_code"), QStringLiteral("1")},
@@ -74,8 +81,14 @@ const RowTable<ProductRow>& products()
          number("prod_car_ppprev_year", &ProductRow::prod_car_ppprev_year),
          text("prod_car_check_trouble", &ProductRow::prod_car_check_trouble, "무"),
          text("prod_car_agency", &ProductRow::prod_car_agency),
-         // Added by schema version 1, as the upgrade of older files adds it.
-         {VarCharColumn(QStringLiteral("prod_check_print"), 20, 1), &ProductRow::prod_check_print}},
+         // Added by schema version 1, as the upgrade of older files adds it. Only the goods list's print
+         // mark writes it: a new row and a copy get the empty text, a save keeps the mark.
+         {[] {
+              ColumnDef c = VarCharColumn(QStringLiteral("prod_check_print"), 20, 1);
+              c.notWritten = true;
+              return c;
+          }(),
+          &ProductRow::prod_check_print}},
         &ProductRow::audit};
     return table;
 }
@@ -97,6 +110,32 @@ std::optional<ProductRow> byKey(qint64 prodCode)
 qint64 insert(ProductRow& row)
 {
     return products().insert(row);
+}
+
+int update(ProductRow& row)
+{
+    return products().update(row);
+}
+
+int setPrintMark(qint64 prodCode, const QString& mark)
+{
+    return DBExecute(QStringLiteral("UPDATE product SET prod_check_print = ? WHERE prod_code = ?"), {mark, prodCode},
+                     DBExecOption::Raise | DBExecOption::NoMessage);
+}
+
+qint32 codeCount(const QString& goodsCode, qint64 leftOutKey)
+{
+    if (leftOutKey > 1)
+        return DBGetCount(QStringLiteral("product"), QStringLiteral("prod_prodcode = ? AND prod_code <> ?"), {goodsCode, leftOutKey});
+    return DBGetCount(QStringLiteral("product"), QStringLiteral("prod_prodcode = ?"), {goodsCode});
+}
+
+NewCodeSeries codeSeries(qint16 length)
+{
+    // Only codes of digits take part: a hand-typed code such as "1.50000000" reads as a number too but
+    // has no digit text to count on.
+    return NewCodeSeries{QStringLiteral("product"), QStringLiteral("prod_prodcode"), length, QString(),
+                         QStringLiteral("prod_prodcode NOT GLOB '*[^0-9]*'"), {}};
 }
 
 }  // namespace ProductRepo

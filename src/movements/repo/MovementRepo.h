@@ -7,6 +7,7 @@
 
 #include "db/TableDef.h"
 #include "movements/rows/MovementRow.h"
+#include "movements/rows/StockLocation.h"
 
 /// The movement ledger `product_move`: its declaration and the statements on it. Failures throw
 /// AppError and show nothing (the repository convention of db/modMDB_Func.h).
@@ -23,6 +24,34 @@ std::optional<MovementRow> byKey(qint64 pmoveCode);
 /// Inserts a row with the audit stamps of the logged-in user; the row's key becomes the new one,
 /// which is returned.
 qint64 insert(MovementRow& row);
+
+/// Saves the row of row.pmove_code: every column but the key and the insert stamps; the edit stamps
+/// become the logged-in user and the database's time. Returns the number of rows changed (0 when the
+/// key is gone).
+int update(MovementRow& row);
+
+/// Deletes the movement of a key; its log rows stay. Returns the number of rows deleted.
+int remove(qint64 pmoveCode);
+
+/// Stock on hand of a product at a location, from the whole ledger: the two sums of the stock rule,
+/// usable count and grade count, each summed on its own.
+struct StockQty {
+    double count = 0;
+    double grade = 0;
+    /// Count plus grade: what the stock rule answers.
+    double total() const { return count + grade; }
+};
+
+/// The stock rule over every row of the ledger, whatever its date, business place or voucher, row 1
+/// included: arrivals of "입고" and "매입" at the location; arrivals of "전표" items at it (their
+/// arriving quantities at the voucher depot (2, 7), their leaving quantities anywhere else); less the
+/// leaving quantities of "출고", "매출" and "전표" from it. Not clamped: stock can be negative. Each
+/// part is an index seek on the product and the location. Throws DBQueryError when the query fails.
+StockQty stockAt(StockLocation at, qint64 prodCode);
+
+/// The statement stockAt runs, with its values: one row of the two sums. For the benchmark and the
+/// query-plan check, which run it beside the engine's bare interface.
+BoundStatement stockAtStatement(StockLocation at, qint64 prodCode);
 
 /// The product code of every movement whose goods are of one of the classes (`product.prod_classname`)
 /// and whose kind is not keptKind (a movement without a kind is not of it), ordered by product code:

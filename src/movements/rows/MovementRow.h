@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "db/RowTable.h"
+#include "movements/rows/StockLocation.h"
 
 /// One row of the movement ledger `product_move`, its members named as its columns: a quantity of one
 /// product moved from a source location (site, client) to a destination location, with the fee terms
@@ -37,4 +38,19 @@ struct MovementRow {
     QString pmove_date_end;
     QString pmove_bigo;
     AuditStamps audit;
+
+    /// The source location (pmove_out_site, pmove_out_client).
+    StockLocation source() const { return StockLocation(SiteCode(pmove_out_site), ClientCode(pmove_out_client)); }
+    /// The destination location (pmove_in_site, pmove_in_client).
+    StockLocation destination() const { return StockLocation(SiteCode(pmove_in_site), ClientCode(pmove_in_client)); }
+    void setSource(StockLocation at)
+    {
+        pmove_out_site = at.site();
+        pmove_out_client = at.client();
+    }
+    void setDestination(StockLocation at)
+    {
+        pmove_in_site = at.site();
+        pmove_in_client = at.client();
+    }
 };

@@ -28,10 +28,32 @@ ProductBuilder& ProductBuilder::goodsCode(const QString& code)
     return *this;
 }
 
+ProductBuilder& ProductBuilder::office(qint64 officeCode)
+{
+    m_row.office_code = officeCode;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::bought(const QString& buyDate, double price)
+{
+    m_row.prod_buy_date = buyDate;
+    m_row.prod_price_in = price;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::printMark(const QString& mark)
+{
+    m_printMark = mark;
+    return *this;
+}
+
 qint64 ProductBuilder::insert()
 {
     try {
-        return ProductRepo::insert(m_row);
+        const qint64 key = ProductRepo::insert(m_row);
+        if (!m_printMark.isEmpty())
+            ProductRepo::setPrintMark(key, m_printMark);
+        return key;
     } catch (const AppError& e) {
         ADD_FAILURE() << "the goods row could not be written: " << e.description().toStdString();
         return 0;

@@ -13,10 +13,17 @@ public:
     ProductBuilder& className(const QString& className);
     /// The visible goods code.
     ProductBuilder& goodsCode(const QString& code);
+    /// The business place.
+    ProductBuilder& office(qint64 officeCode);
+    /// Purchase date and price.
+    ProductBuilder& bought(const QString& buyDate, double price);
+    /// The print mark, set after the insert by the goods list's own statement.
+    ProductBuilder& printMark(const QString& mark);
     /// Inserts the row and returns its key; a failure fails the test and gives 0.
     qint64 insert();
     const ProductRow& row() const { return m_row; }
 
 private:
     ProductRow m_row;
+    QString m_printMark;
 };
