@@ -63,7 +63,7 @@ void type(QDialog& d, int index, const QString& text)
 void activate(QWidget& w)
 {
     QApplication::setActiveWindow(&w);
-    QTest::qWaitForWindowActive(&w, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 1000));
 }
 
 class RecordingPreview : public cFpPreview {
