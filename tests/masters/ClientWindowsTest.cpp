@@ -235,6 +235,7 @@ TEST_F(ClientWindowTest, BuiltInClientIsRefusedAfterTheGuardsAndAFreeClientGoesA
 TEST_F(ClientWindowTest, EmptyNameIsRefusedAndAZeroIsAName)
 {
     auto edit = openEdit(nullptr, UpdateModeNew);
+    EXPECT_TRUE(hasFocus(field(*edit, EmpName))) << "the window opens in its first field";
     type(*edit, Alias, QStringLiteral("약칭만"));
     press(*edit, Qt::Key_F2);
     const ScriptedMessageService::Record refusal = testMessages().lastBox();

@@ -209,6 +209,21 @@ TEST_F(SiteWindowTest, DepotIsRefusedAfterTheGuardsAndAFreeSiteGoesAfterYes)
     EXPECT_EQ(QList<qint64>({2}), keys(grid));
 }
 
+TEST_F(SiteWindowTest, DepotIsEditedLikeAnySite)
+{
+    auto& list = openList<FrmSite_Admin>();
+    list.spList().SetActiveCell(2, rowOf(list.spList(), 2));
+    DialogService::pushDriver([&](QDialog& d) {
+        EXPECT_EQ(QStringLiteral("중기사업소"), field(d, Name)->Text());
+        field(d, Captain)->setText(QStringLiteral("박소장"));
+        EXPECT_EQ(SaveOutcome::Saved, static_cast<EditDialog&>(d).Save());
+    });
+    press(list, Qt::Key_Return);
+    EXPECT_TRUE(testMessages().boxTexts().isEmpty());
+    EXPECT_EQ(QStringLiteral("박소장"), SiteRepo::byKey(2)->site_captain);
+    EXPECT_EQ(QStringLiteral("박소장"), list.spList().sheet().text(9, rowOf(list.spList(), 2)));
+}
+
 TEST_F(SiteWindowTest, AutomaticCodeIsDrawnAtTheSaveAndItsBoxStateIsKept)
 {
     site(QStringLiteral("기존"), QStringLiteral("0000000041"));
@@ -251,6 +266,7 @@ TEST_F(SiteWindowTest, ChecksRunInTheirOrderAndFocusTheirField)
     SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMSITE_SUB_CHKSERIAL"), QStringLiteral("0"));
     auto edit = openEdit(nullptr, UpdateModeNew);
     ASSERT_FALSE(box(*edit, "chkAuto")->isChecked());
+    EXPECT_TRUE(hasFocus(field(*edit, EmpName))) << "the window opens in its first field";
 
     press(*edit, Qt::Key_F2);
     EXPECT_EQ(QStringLiteral("[현장코드]은(는) 필수 입력 사항입니다."), testMessages().lastBox().text);

@@ -19,8 +19,9 @@
 /// "0000000001" ... "9999999999", drawn inside that transaction.
 namespace SiteRepo {
 
-/// The table's declaration: the built-in rows 1 ("없음") and 2 ("중기사업소") of business place 1, with
-/// no code; the unique index on the non-empty codes, which the automatic series also seeks by.
+/// The table's declaration: the built-in rows 1 ("없음", no code) and 2 ("중기사업소", code "0000000000")
+/// of business place 1; the unique index on the non-empty codes, which the automatic series also seeks
+/// by.
 const TableDef& table();
 
 /// The sites of a business place as the site list shows them: key above 1, the name containing the

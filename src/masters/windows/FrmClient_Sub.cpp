@@ -49,6 +49,8 @@ FrmClient_Sub::FrmClient_Sub(QWidget* parent) : EditDialog(clientEdit(), parent)
     buildFields();
     connectFields();
     Form_Load();
+    // The window opens in its first field (not on 저장, the first button of the dialog).
+    FirstField()->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmClient_Sub::buildFields()

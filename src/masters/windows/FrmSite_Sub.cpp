@@ -69,6 +69,8 @@ FrmSite_Sub::FrmSite_Sub(QWidget* parent) : EditDialog(siteEdit(), parent)
     Form_Load();
     // The box starts unticked: a stored "1" is a change and disables the code box.
     chkAuto->setChecked(GetSetting(g_sAppTitle, kConfig, serialSettingKey(), QStringLiteral("1")) == QLatin1String("1"));
+    // The window opens in its first field (not on 저장, the first button of the dialog).
+    FirstField()->setFocus(Qt::OtherFocusReason);
 }
 
 QString FrmSite_Sub::serialSettingKey() const
