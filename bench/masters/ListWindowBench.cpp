@@ -1,8 +1,9 @@
 // The user list with 100,000 users of its business place: the window's query, rows into its grid and
 // the first paint, against a plain grid filled with the same cells and painted, plus a bare
-// sqlite3_step read of the same rows. Prints the figures and the ratio (goal: <= 2).
-// Run under QT_QPA_PLATFORM=offscreen, built in Release with -DEQUIP_BUILD_BENCH=ON.
-#include <benchmark/benchmark.h>
+// sqlite3_step read of the same rows. Paired, interleaved runs; prints the medians of CPU and wall time
+// and the ratio (goal: <= 2).
+// Run under QT_QPA_PLATFORM=offscreen, built in Release with -DEQUIP_BUILD_BENCH=ON:
+//   build-bench/bench/masters/masters_bench [repetitions]
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -10,8 +11,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
@@ -26,6 +32,7 @@
 #include "masters/repo/UserRepo.h"
 #include "masters/windows/FrmUser_Admin.h"
 #include "movements/repo/MovementsTables.h"
+#include "support/PairedRuns.h"
 
 namespace {
 
@@ -84,7 +91,68 @@ void paintOnce(QWidget& view)
     view.render(&image);
 }
 
-void BM_UserListRefreshAndPaint(benchmark::State& state)
+/// CPU time of the measuring thread and wall-clock time, in milliseconds.
+struct Times {
+    double cpu = 0;
+    double wall = 0;
+};
+
+Times now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const double cpu = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return {cpu, wall};
+}
+
+Times timed(const std::function<void()>& work)
+{
+    const Times start = now();
+    work();
+    const Times end = now();
+    return {end.cpu - start.cpu, end.wall - start.wall};
+}
+
+struct Series {
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    void add(Times t)
+    {
+        cpu.push_back(t.cpu);
+        wall.push_back(t.wall);
+    }
+};
+
+bool readBare()
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(DBNativeHandle(), kQuery, -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        bench::keep(sqlite3_column_int64(stmt, 0));
+        for (int c = 1; c < kCols; ++c) {
+            bench::keep(sqlite3_column_text(stmt, c));
+            bench::keep(sqlite3_column_bytes(stmt, c));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows == kRows;
+}
+
+void printLine(const char* name, const Series& s)
+{
+    std::printf("   %-44s %10.2f %10.2f %12.2f %10.2f\n", name, bench::median(s.cpu), s.cpu.front(), bench::median(s.wall),
+                s.wall.front());
+}
+
+/// Every repetition runs the list and its baseline (the plain grid fill and paint, then the bare read)
+/// once, in alternating order; each figure is the median over the repetitions, the ratio the median of
+/// the per-repetition ratios. The repository's read alone runs after both, as a pointer to where the
+/// list's time goes.
+int run(int repetitions)
 {
     QMdiArea area;
     area.resize(1200, 800);
@@ -93,84 +161,65 @@ void BM_UserListRefreshAndPaint(benchmark::State& state)
     area.addSubWindow(list);
     list->show();  // loads: the first query
     if (list->spList().MaxRows() != kRows) {
-        state.SkipWithError("unexpected row count");
-        return;
+        std::fprintf(stderr, "the list shows %d rows, not %d\n", list->spList().MaxRows(), kRows);
+        return 1;
     }
-    for (auto _ : state) {
-        list->RefreshList();
-        paintOnce(list->spList());
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BM_PlainGridFillAndPaint(benchmark::State& state)
-{
-    static const SameCells cells;
+    const SameCells cells;
     SpreadGrid grid;
     grid.resize(1100, 600);
     grid.show();
-    for (auto _ : state) {
-        grid.setDataSource(cells);
-        paintOnce(grid);
+    grid.setDataSource(cells);
+    if (!readBare()) {
+        std::fprintf(stderr, "the bare read did not give %d rows\n", kRows);
+        return 1;
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
 
-void BM_BareSqliteRead(benchmark::State& state)
-{
-    for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(DBNativeHandle(), kQuery, -1, &stmt, nullptr) != SQLITE_OK) {
-            state.SkipWithError("prepare failed");
-            return;
+    Series listTimes;
+    Series gridTimes;
+    Series bareTimes;
+    Series repoTimes;
+    Series ratios;
+    for (int i = 0; i < repetitions; ++i) {
+        Times l;
+        Times g;
+        Times b;
+        const auto runList = [&] {
+            l = timed([&] {
+                list->RefreshList();
+                paintOnce(list->spList());
+            });
+        };
+        const auto runBaseline = [&] {
+            g = timed([&] {
+                grid.setDataSource(cells);
+                paintOnce(grid);
+            });
+            b = timed([] { readBare(); });
+        };
+        if (i % 2 == 0) {
+            runList();
+            runBaseline();
+        } else {
+            runBaseline();
+            runList();
         }
-        int rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
-            for (int c = 1; c < kCols; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
-            }
-            ++rows;
-        }
-        sqlite3_finalize(stmt);
-        if (rows != kRows) {
-            state.SkipWithError("unexpected row count");
-            return;
-        }
+        listTimes.add(l);
+        gridTimes.add(g);
+        bareTimes.add(b);
+        ratios.add({l.cpu / (g.cpu + b.cpu), l.wall / (g.wall + b.wall)});
+        repoTimes.add(timed([] { UserRepo::listByOffice(1, [](const UserRow& row) { bench::keep(&row); }); }));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    std::printf("\n%d rows, %d columns, %d paired repetitions (medians; the first run beside them)\n", kRows, kCols,
+                repetitions);
+    std::printf("   %-44s %10s %10s %12s %10s\n", "", "CPU ms", "(first)", "wall ms", "(first)");
+    printLine("user list: query, grid, first paint", listTimes);
+    printLine("plain grid fill and paint", gridTimes);
+    printLine("bare sqlite3_step read", bareTimes);
+    printLine("the repository's read alone (not paired)", repoTimes);
+    std::printf("   ratio list / (grid + read), median of the repetitions: CPU %.2f, wall %.2f (goal <= 2.00)\n",
+                bench::median(ratios.cpu), bench::median(ratios.wall));
+    return 0;
 }
-
-// Where the list's time goes: the repository's read of the same rows alone (row set and rows).
-void BM_UserRepoRead(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(UserRepo::listByOffice(1, [](const UserRow& row) { benchmark::DoNotOptimize(&row); }));
-}
-
-BENCHMARK(BM_UserListRefreshAndPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UserRepoRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainGridFillAndPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond);
-
-/// The usual table, keeping each benchmark's best time per iteration over the repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const double time = run.GetAdjustedRealTime();
-            auto it = seconds.find(run.run_name.function_name);
-            if (it == seconds.end() || time < it->second)
-                seconds[run.run_name.function_name] = time;
-        }
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -179,12 +228,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    if (argc == 1)
-        arguments.push_back(repetitions);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 
     QTemporaryDir dir;
     ProgramFolder::set(dir.path());
@@ -201,19 +245,7 @@ int main(int argc, char** argv)
     g_nOfficeCode = 1;
     g_nUserCode = 1;
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double list = reporter.seconds["BM_UserListRefreshAndPaint"];
-    const double grid = reporter.seconds["BM_PlainGridFillAndPaint"];
-    const double bare = reporter.seconds["BM_BareSqliteRead"];
-    const double repo = reporter.seconds["BM_UserRepoRead"];
-    if (list > 0 && grid > 0 && bare > 0) {
-        std::printf("\nbest of the repetitions:\nuser list: query, grid, first paint: %.2f ms\nplain grid fill and paint:           %.2f ms\n"
-                    "bare sqlite3_step read:              %.2f ms\nratio list / (grid + read): %.2f (goal <= 2.00)\n"
-                    "of the list's time, the repository's read alone: %.2f ms\n",
-                    list, grid, bare, list / (grid + bare), repo);
-    }
+    const int result = run(repetitions);
     DBTerminate();
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }
