@@ -295,6 +295,56 @@ void Recordset::decodeCurrent() const
     m_decodedRow = m_row;
 }
 
+void Recordset::locateCells() const
+{
+    m_cells.resize(size_t(fieldCount()));
+    const char* cell = rowData(m_row);
+    for (const char*& start : m_cells) {
+        start = cell;
+        cell += cellSize(cell);
+    }
+    m_cellsRow = m_row;
+}
+
+QString Recordset::fieldText(int index) const
+{
+    const char* cell = cellAt(index);
+    if (cell[0] == kText) {
+        quint32 bytes = 0;
+        std::memcpy(&bytes, cell + 1, 4);
+        return QString::fromUtf8(cell + 5, qsizetype(bytes));
+    }
+    if (cell[0] == kNull)
+        return QString();
+    return decodeCell(cell).toString();
+}
+
+qint64 Recordset::fieldInteger(int index) const
+{
+    const char* cell = cellAt(index);
+    if (cell[0] == kInteger) {
+        qint64 value = 0;
+        std::memcpy(&value, cell + 1, 8);
+        return value;
+    }
+    if (cell[0] == kNull)
+        return 0;
+    return decodeCell(cell).toLongLong();
+}
+
+double Recordset::fieldReal(int index) const
+{
+    const char* cell = cellAt(index);
+    if (cell[0] == kReal) {
+        double value = 0;
+        std::memcpy(&value, cell + 1, 8);
+        return value;
+    }
+    if (cell[0] == kNull)
+        return 0;
+    return decodeCell(cell).toDouble();
+}
+
 QVariant Recordset::decodeCell(const char*& cell)
 {
     const char kind = cell[0];
@@ -403,5 +453,6 @@ void RecordsetBuilder::finish()
     m_target.m_rowCount = m_rows;
     m_target.m_row = 0;
     m_target.m_decodedRow = -1;
+    m_target.m_cellsRow = -1;
     m_target.m_open = true;
 }

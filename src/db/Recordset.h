@@ -77,6 +77,14 @@ public:
     /// Position of a column, -1 when the query has none of that name.
     int fieldIndex(QAnyStringView name) const;
 
+    /// Reads of the current row's field by position that build no QVariant, for code that maps many rows
+    /// into types of its own: each gives what field(index) converted gives (QVariant::toString,
+    /// toLongLong, toDouble), a null field the null text or 0. They fail as field(index) does.
+    bool fieldIsNull(int index) const { return *cellAt(index) == 0; }
+    QString fieldText(int index) const;
+    qint64 fieldInteger(int index) const;
+    double fieldReal(int index) const;
+
     /// Closes the row set and drops its rows.
     void close();
 
@@ -103,6 +111,20 @@ private:
     /// Decodes the cell that begins at the pointer and moves the pointer past it.
     static QVariant decodeCell(const char*& cell);
     void decodeCurrent() const;
+    /// Where the current row's field begins in the row data.
+    const char* cellAt(int index) const
+    {
+        if (index < 0 || index >= fieldCount()) {
+            checkCurrent();
+            throwItemNotFound();
+        }
+        if (m_row >= m_rowCount || !m_open)
+            checkCurrent();
+        if (m_cellsRow != m_row)
+            locateCells();
+        return m_cells[size_t(index)];
+    }
+    void locateCells() const;
 
     bool m_open = false;
     int m_rowCount = 0;
@@ -172,6 +194,9 @@ private:
     /// The current row's values, decoded when one of its fields is first read.
     mutable std::vector<QVariant> m_current;
     mutable int m_decodedRow = -1;
+    /// Where each field of the current row begins, found when a field of it is first read by kind.
+    mutable std::vector<const char*> m_cells;
+    mutable int m_cellsRow = -1;
 };
 
 /// Fills a row set; used by the database services only.

@@ -11,6 +11,7 @@
 #include "core/AppState.h"
 #include "db/DBErrors.h"
 #include "db/OptionValues.h"
+#include "db/QueryRow.h"
 #include "db/TableDef.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
@@ -90,8 +91,20 @@ public:
 
     /// Runs a query (DBQuery) and hands its rows in order to each, one at a time, without keeping them
     /// (the way to read many rows into another shape). Returns the number of rows.
+    ///
+    /// While a StreamedReads lives (db/QueryRow.h) the rows come straight from the engine as it reads
+    /// them (DBQueryEach), and each must change nothing in the database; otherwise the whole result is
+    /// read first and each may do what it likes.
     int forEach(const QString& sql, const QVariantList& values, const std::function<void(const Row&)>& each) const
     {
+        if (StreamedReads::active()) {
+            std::optional<FieldIndexes> indexes;
+            return DBQueryEach(sql, values, [&](const QueryRow& row) {
+                if (!indexes)
+                    indexes = fieldIndexes(row);
+                each(read(row, *indexes));
+            });
+        }
         Recordset rs;
         DBQuery(rs, sql, values);
         const int count = rs.recordCount();
@@ -200,7 +213,9 @@ private:
         int audit[4] = {-1, -1, -1, -1};
     };
 
-    FieldIndexes fieldIndexes(const Recordset& rs) const
+    /// Of a row set or of a query's current row (QueryRow): both read fields alike.
+    template <class Fields>
+    FieldIndexes fieldIndexes(const Fields& rs) const
     {
         FieldIndexes indexes;
         indexes.fields.reserve(m_fields.size());
@@ -214,19 +229,24 @@ private:
         return indexes;
     }
 
-    Row read(const Recordset& rs, const FieldIndexes& indexes) const
+    template <class Fields>
+    Row read(const Fields& rs, const FieldIndexes& indexes) const
     {
         Row row;
         for (size_t i = 0; i < m_fields.size(); ++i) {
             if (indexes.fields[i] >= 0)
-                assign(row, m_fields[i].member, rs.field(indexes.fields[i]));
+                assign(row, m_fields[i].member, rs, indexes.fields[i]);
         }
         if (m_audit && !m_table.auditPrefix.isEmpty()) {
             AuditStamps& stamps = row.*m_audit;
-            readAudit(rs, indexes.audit[0], &stamps.insEmp, nullptr);
-            readAudit(rs, indexes.audit[1], nullptr, &stamps.insDate);
-            readAudit(rs, indexes.audit[2], &stamps.editEmp, nullptr);
-            readAudit(rs, indexes.audit[3], nullptr, &stamps.editDate);
+            if (indexes.audit[0] >= 0)
+                stamps.insEmp = rs.fieldInteger(indexes.audit[0]);
+            if (indexes.audit[1] >= 0)
+                stamps.insDate = rs.fieldText(indexes.audit[1]);
+            if (indexes.audit[2] >= 0)
+                stamps.editEmp = rs.fieldInteger(indexes.audit[2]);
+            if (indexes.audit[3] >= 0)
+                stamps.editDate = rs.fieldText(indexes.audit[3]);
         }
         return row;
     }
@@ -246,14 +266,16 @@ private:
             marks.append(QStringLiteral("?"));
         return marks.join(QStringLiteral(", "));
     }
-    static void assign(Row& row, const Member& member, const QVariant& v)
+    /// Reads a field into a member by its kind; a null field gives 0 or the null text.
+    template <class Fields>
+    static void assign(Row& row, const Member& member, const Fields& rs, int index)
     {
         if (const auto* m = std::get_if<qint64 Row::*>(&member))
-            row.**m = v.isNull() ? 0 : v.toLongLong();
+            row.**m = rs.fieldInteger(index);
         else if (const auto* m = std::get_if<double Row::*>(&member))
-            row.**m = v.isNull() ? 0.0 : v.toDouble();
+            row.**m = rs.fieldReal(index);
         else if (const auto* m = std::get_if<QString Row::*>(&member))
-            row.**m = v.isNull() ? QString() : v.toString();
+            row.**m = rs.fieldText(index);
     }
     static QVariant value(const Row& row, const Member& member)
     {
@@ -265,17 +287,6 @@ private:
             return row.**m;
         return {};
     }
-    static void readAudit(const Recordset& rs, int index, qint64* number, QString* text)
-    {
-        if (index < 0)
-            return;
-        const QVariant& v = rs.field(index);
-        if (number)
-            *number = v.isNull() ? 0 : v.toLongLong();
-        else
-            *text = v.isNull() ? QString() : v.toString();
-    }
-
     TableDef m_table;
     std::vector<Field> m_fields;
     AuditStamps Row::*m_audit;

@@ -224,6 +224,35 @@ int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values)
     }
 }
 
+int DBQueryEach(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
+{
+    const auto failed = [&sql](const AppError& error) { return DBQueryError(error, sql); };
+    std::optional<SqliteSupport::Statement> statement;
+    QStringList names;
+    try {
+        statement.emplace(connection(), sql, values);
+        const int columns = statement->columnCount();
+        names.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            names.append(statement->columnName(i));
+    } catch (const AppError& error) {
+        throw failed(error);
+    }
+    const QueryRow row(statement->handle(), names);
+    int count = 0;
+    for (;;) {
+        try {
+            if (!statement->step())
+                break;
+        } catch (const AppError& error) {
+            throw failed(error);
+        }
+        each(row);
+        ++count;
+    }
+    return count;
+}
+
 void ShowDBQueryFailure(const AppError& error)
 {
     const auto* query = dynamic_cast<const DBQueryError*>(&error);

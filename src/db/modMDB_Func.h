@@ -3,8 +3,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 #include "core/AppError.h"
+#include "db/QueryRow.h"
 #include "db/Recordset.h"
 
 struct sqlite3;
@@ -106,6 +108,12 @@ private:
 /// and returns the row count; shows nothing. On failure the row set is closed and DBQueryError is
 /// thrown. The read of the repositories.
 int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values = {});
+
+/// Runs a query and hands its rows in order to each straight from the engine as it reads them, keeping
+/// none (a large result is never copied); returns the number of rows. Shows nothing. A failure of the
+/// engine (also one part way through, after rows were handed on) throws DBQueryError; what each throws
+/// passes on as it is. each must change nothing in the database while the rows come.
+int DBQueryEach(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each);
 
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of
 /// failure, then the statement when the failure is a DBQueryError), for callers of a repository read.

@@ -15,6 +15,7 @@ class SpreadDelegate;
 class SpreadHeaderView;
 class SpreadRowHeaderView;
 class SpreadRowSource;
+class SpreadRowWriter;
 class SpreadGrid;
 
 /// Writes a grid to an Excel file. The grid writes through the .xlsx writer of its export layer unless
@@ -106,6 +107,10 @@ public:
     void setFormula(const QString& formula);
     /// Fills the grid from a row source: columns, header texts and rows as the source has them.
     void setDataSource(const SpreadRowSource& source);
+    /// Fills the grid as setDataSource does, the columns and header texts being the headers, the cells
+    /// those write hands the writer row after row (SpreadModel::fillRows). When write throws, the grid
+    /// has no rows and the exception passes on.
+    void fillRows(const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write);
 
     // Cell style of the block ---------------------------------------------------------------------------
     int CellType() const;

@@ -110,6 +110,23 @@ void SpreadGrid::setDataSource(const SpreadRowSource& source)
     updateFrozen();
 }
 
+void SpreadGrid::fillRows(const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write)
+{
+    const auto settle = [this] {
+        forgetDroppedRowHeights();
+        forgetDroppedColumnSettings();
+        applyBodySpans();
+        updateFrozen();
+    };
+    try {
+        m_model->fillRows(headers, write);
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+}
+
 // --- cell style ---------------------------------------------------------------------------------------
 
 int SpreadGrid::CellType() const

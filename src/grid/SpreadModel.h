@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "grid/SpreadTypes.h"
 
 class SpreadRowSource;
+class SpreadRowWriter;
 
 /// The values and cell styles of one grid, addressed in grid coordinates (see SpreadTypes.h).
 ///
@@ -98,6 +100,10 @@ public:
     void sortByColumn(int col, Qt::SortOrder order);
     /// Fills from a row source: columns = its columns, rows = its rows, header texts = column names.
     void fill(const SpreadRowSource& source);
+    /// Fills as fill does, the columns and header texts being the headers, the rows whatever write hands
+    /// the writer (a last row begun and not finished is dropped). When write throws, the grid is left
+    /// with no rows and the exception passes on.
+    void fillRows(const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write);
 
     /// While off, value changes send no signals; switching on refreshes every view once.
     void setNotify(bool on);
@@ -141,6 +147,9 @@ private:
     void moveSlot(quint32 from, quint32 to);
     /// Drops the rows from position rows on and packs the slots of the rows kept into 0..rows-1.
     void dropRowsFrom(int rows);
+    /// The end of a fill: the data columns hold the rows in slot order; sets the rows, the header texts
+    /// and drops the settings of the old rows.
+    void finishFill(int rows, const QStringList& headers);
     /// The formula index is rebuilt before its next use.
     void formulasMoved() { m_readersValid = false; }
     void ensureReaders() const;

@@ -280,8 +280,6 @@ void SpreadModel::fill(const SpreadRowSource& source)
     const int cols = std::max(0, source.columnCount());
     const int rows = std::max(0, source.rowCount());
     m_cols = cols;
-    m_rows = rows;
-    // The columns keep their storage for the new rows (unless it is far larger than they need).
     m_values.resize(size_t(cols) + 1);
     for (std::vector<QVariant>& column : m_values) {
         column.clear();
@@ -289,18 +287,62 @@ void SpreadModel::fill(const SpreadRowSource& source)
             column.shrink_to_fit();
         column.resize(size_t(rows));
     }
-    m_slotOf.resize(size_t(rows));
-    for (int r = 0; r < rows; ++r)
-        m_slotOf[size_t(r)] = quint32(r);
     // Read in the source's own order, row after row.
     for (int r = 0; r < rows; ++r)
         for (int c = 1; c <= cols; ++c)
             m_values[size_t(c)][size_t(r)] = source.value(r, c - 1);
+    QStringList headers;
+    headers.reserve(cols);
+    for (int c = 0; c < cols; ++c)
+        headers.append(source.columnName(c));
+    finishFill(rows, headers);
+}
+
+void SpreadModel::fillRows(const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write)
+{
+    beginResetModel();
+    const int cols = int(headers.size());
+    // Nothing addresses the rows while they are written.
+    m_rows = 0;
+    m_slotOf.clear();
+    m_cols = cols;
+    m_values.resize(size_t(cols) + 1);
+    for (std::vector<QVariant>& column : m_values)
+        column.clear();
+    SpreadRowWriter writer(m_values.data() + 1, cols);
+    try {
+        if (cols > 0)
+            write(writer);
+    } catch (...) {
+        for (std::vector<QVariant>& column : m_values)
+            column.clear();
+        finishFill(0, headers);
+        throw;
+    }
+    // The last column holds as many cells as there are whole rows.
+    const int rows = cols > 0 ? int(m_values[size_t(cols)].size()) : 0;
+    finishFill(rows, headers);
+}
+
+void SpreadModel::finishFill(int rows, const QStringList& headers)
+{
+    const int cols = int(headers.size());
+    m_cols = cols;
+    m_rows = rows;
+    // The columns keep their storage for the next fill (unless it is far larger than they need).
+    for (std::vector<QVariant>& column : m_values) {
+        column.resize(size_t(rows));
+        if (column.capacity() > 2 * size_t(rows) + 1024)
+            column.shrink_to_fit();
+    }
+    m_slotOf.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        m_slotOf[size_t(r)] = quint32(r);
     m_colStyle.resize(size_t(cols) + 1);
     for (auto& h : m_header)
         h.assign(size_t(cols) + 1, QVariant());
     for (int c = 1; c <= cols; ++c)
-        m_header[0][size_t(c)] = source.columnName(c - 1);
+        m_header[0][size_t(c)] = headers.at(c - 1);
     // The rows are new: the styles given to the old data rows, by cell or by whole row, go with them.
     m_cellStyle.removeIf([](const auto& it) { return int(it.key() >> 32) - 4096 >= 1; });
     m_rowStyle.removeIf([](const auto& it) { return it.key() >= 1; });

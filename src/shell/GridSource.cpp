@@ -5,9 +5,9 @@
 #include "ui/PopupMenuItems.h"
 #include "ui/SpreadCellAccess.h"
 
-void GridCells::fillGrid(SpreadGrid& grid) const
+void FillGridRows(SpreadGrid& grid, const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write)
 {
-    grid.setDataSource(*this);
+    grid.fillRows(headers, write);
 }
 
 void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text)

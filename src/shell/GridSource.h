@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/QueryRow.h"
 #include "grid/SpreadRowSource.h"
 
 class SpreadGrid;
@@ -32,28 +33,10 @@ public:
     virtual bool fillRow(SpreadGrid& grid, int row, qint64 key) const = 0;
 };
 
-/// The cells of a query's rows as the grid takes them in one step (its row source): texts row by row,
-/// the header texts as column names.
-class GridCells final : public SpreadRowSource {
-public:
-    explicit GridCells(QStringList headers) : m_headers(std::move(headers)) {}
-    void append(const QString& text) { m_values.push_back(text); }
-    /// Puts the cells into the grid: row count, cells and header texts, with its column widths, hidden
-    /// columns and cell types kept.
-    void fillGrid(SpreadGrid& grid) const;
-
-    int columnCount() const override { return int(m_headers.size()); }
-    QString columnName(int c) const override { return m_headers.at(c); }
-    int rowCount() const override { return m_headers.isEmpty() ? 0 : int(m_values.size() / size_t(m_headers.size())); }
-    QVariant value(int r, int c) const override { return m_values[size_t(r) * size_t(m_headers.size()) + size_t(c)]; }
-
-private:
-    QStringList m_headers;
-    std::vector<QString> m_values;
-};
-
 /// Writes one cell (kept out of the template so that its header needs no grid).
 void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text);
+/// Fills the grid with the cells write hands the writer row after row (SpreadGrid::fillRows).
+void FillGridRows(SpreadGrid& grid, const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write);
 
 /// A grid over the row structs of a repository: each column names a header, a width and the text of a
 /// row struct it shows; the query hands its rows in order to a function (the repository's visiting
@@ -102,19 +85,24 @@ public:
         QStringList headers;
         for (const Column& c : m_columns)
             headers << c.header;
-        GridCells cells(headers);
-        // Rows are kept only where they are decorated after the grid is filled.
+        // The rows come straight from the engine as it reads them and their texts go straight into the
+        // grid: no copy of the result is made on the way. Rows are kept only where they are decorated,
+        // after the grid is filled. A failure part way through leaves the grid with no rows.
         std::vector<Row> kept;
-        m_query([&](const Row& record) {
-            for (const Column& c : m_columns)
-                cells.append(c.text(record));
-            if (m_decorate)
-                kept.push_back(record);
+        int count = 0;
+        FillGridRows(grid, headers, [&](SpreadRowWriter& cells) {
+            const StreamedReads streamed;
+            m_query([&](const Row& record) {
+                for (const Column& c : m_columns)
+                    cells.append(c.text(record));
+                ++count;
+                if (m_decorate)
+                    kept.push_back(record);
+            });
         });
-        cells.fillGrid(grid);
         for (size_t i = 0; i < kept.size(); ++i)
             m_decorate(grid, int(i) + 1, kept[i]);
-        return cells.rowCount();
+        return count;
     }
 
     bool fillRow(SpreadGrid& grid, int row, qint64 key) const override

@@ -5,6 +5,7 @@
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "db/DBErrors.h"
+#include "db/QueryRow.h"
 #include "db/RowTable.h"
 #include "db/TableDef.h"
 #include "db/modMDB_Func.h"
@@ -237,6 +238,123 @@ TEST_F(RowTableTest, PartialQueriesAndMissingValues)
     EXPECT_EQ(0.0, rows[0].smp_amount);
     EXPECT_EQ(0, rows[0].smp_office);
     EXPECT_EQ(0, rows[0].audit.insEmp);
+}
+
+/// Every member of a row, as text.
+QStringList membersOf(const SampleRow& row)
+{
+    return {QString::number(row.smp_code), row.loginid, row.smp_goods, QString::number(row.smp_amount, 'g', 17),
+            QString::number(row.smp_office), row.smp_mark, QString::number(row.audit.insEmp), row.audit.insDate,
+            QString::number(row.audit.editEmp), row.audit.editDate};
+}
+
+/// The rows forEach hands on, read whole first or straight from the engine.
+std::vector<QStringList> readRows(const QString& sql, bool streamed, int* count = nullptr)
+{
+    std::optional<StreamedReads> scope;
+    if (streamed)
+        scope.emplace();
+    std::vector<QStringList> rows;
+    const int n = sampleRows().forEach(sql, {}, [&rows](const SampleRow& row) { rows.push_back(membersOf(row)); });
+    if (count)
+        *count = n;
+    return rows;
+}
+
+// Rows read straight from the engine are the rows of the whole read, field for field, whatever kind of
+// value the query gives a member (missing values, numbers for texts, texts and bytes for numbers).
+TEST_F(RowTableTest, StreamedReadsGiveTheRowsOfAWholeRead)
+{
+    exec(QStringLiteral("INSERT INTO sample_rows (loginid, smp_goods, smp_amount, smp_office, smp_insemp, smp_insdate, smp_editemp,"
+                        " smp_editdate) VALUES ('김철수', '', 12.25, 3, 7, '2024-01-02 09:00:00', 8, '2024-02-03 10:00:00')"));
+    struct Case {
+        const char* name;
+        const char* sql;
+        int rows;
+    };
+    const Case cases[] = {
+        {"every column", "SELECT * FROM sample_rows", 1},
+        {"missing values",
+         "SELECT NULL AS smp_code, NULL AS loginid, NULL AS smp_goods, NULL AS smp_amount, NULL AS smp_office, NULL AS smp_mark,"
+         " NULL AS smp_insemp, NULL AS smp_insdate, NULL AS smp_editemp, NULL AS smp_editdate",
+         1},
+        {"other kinds of value",
+         "SELECT '12' AS smp_code, 42 AS loginid, X'ED959C' AS smp_goods, '12.5abc' AS smp_amount, 7.5 AS smp_office,"
+         " 2.25 AS smp_mark, '3' AS smp_insemp, 20240102 AS smp_insdate, X'3132' AS smp_editemp, -0.5 AS smp_editdate",
+         1},
+        {"names in other case, some columns only", "SELECT LOGINID, Smp_Code FROM sample_rows UNION ALL SELECT 'b', 9", 2},
+        {"no rows", "SELECT * FROM sample_rows WHERE 0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int wholeCount = -1;
+        int streamedCount = -1;
+        const std::vector<QStringList> whole = readRows(QString::fromUtf8(c.sql), false, &wholeCount);
+        const std::vector<QStringList> streamed = readRows(QString::fromUtf8(c.sql), true, &streamedCount);
+        EXPECT_EQ(c.rows, int(whole.size()));
+        EXPECT_EQ(c.rows, wholeCount);
+        EXPECT_EQ(whole, streamed);
+        EXPECT_EQ(c.rows, streamedCount);
+    }
+    EXPECT_EQ(QStringList({"1", "김철수", "", "12.25", "3", "unmarked", "7", "2024-01-02 09:00:00", "8", "2024-02-03 10:00:00"}),
+              readRows(QStringLiteral("SELECT * FROM sample_rows"), true).at(0));
+    EXPECT_EQ(QStringList({"12", "42", "한", "0"}),
+              readRows(QString::fromUtf8(cases[2].sql), true).at(0).mid(0, 4));
+}
+
+// A read that the engine fails part way (an integer overflow of the third row only): read straight from
+// the engine, the rows before it have been handed on; either way the failure passes on with the statement
+// and the statement is gone afterwards (the table can be dropped). What the rows' function throws passes
+// on as it is.
+TEST_F(RowTableTest, StreamedReadsFailingPartWay)
+{
+    for (int i = 0; i < 4; ++i) {
+        SampleRow row;
+        sampleRows().insert(row);
+    }
+    const QString failing = QStringLiteral("SELECT smp_code, abs(smp_code - 3 - 9223372036854775807 - 1) AS overflow FROM sample_rows ORDER BY smp_code");
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "whole");
+        std::optional<StreamedReads> scope;
+        if (streamed)
+            scope.emplace();
+        QStringList codes;
+        try {
+            sampleRows().forEach(failing, {}, [&codes](const SampleRow& row) { codes << QString::number(row.smp_code); });
+            ADD_FAILURE() << "the read must fail";
+        } catch (const DBQueryError& error) {
+            EXPECT_EQ(failing, error.statement());
+            EXPECT_FALSE(error.description().isEmpty());
+        }
+        EXPECT_EQ(streamed ? QStringList({"1", "2"}) : QStringList(), codes);
+
+        codes.clear();
+        EXPECT_THROW(sampleRows().forEach(sampleRows().selectSql(), {},
+                                          [&codes](const SampleRow& row) {
+                                              codes << QString::number(row.smp_code);
+                                              throw AppError(5, QStringLiteral("stop"));
+                                          }),
+                     AppError);
+        EXPECT_EQ(QStringList({"1"}), codes);
+    }
+    {
+        const StreamedReads scope;
+        try {
+            sampleRows().forEach(QStringLiteral("SELECT * FROM no_such_table"), {}, [](const SampleRow&) {});
+            ADD_FAILURE() << "the read must fail";
+        } catch (const DBQueryError& error) {
+            EXPECT_EQ(DBError::kNotFound, error.number());
+        }
+        try {
+            sampleRows().forEach(sampleRows().selectSql(), {}, [](const SampleRow&) { throw AppError(5, QStringLiteral("stop")); });
+        } catch (const DBQueryError&) {
+            ADD_FAILURE() << "a failure of the rows' function is no failed query";
+        } catch (const AppError& error) {
+            EXPECT_EQ(5, error.number());
+        }
+    }
+    exec(QStringLiteral("DROP TABLE sample_rows"));
+    EXPECT_TRUE(testMessages().records().empty());
 }
 
 // Failures are thrown with the statement, never shown, so the caller decides what the user sees.

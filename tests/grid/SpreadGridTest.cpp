@@ -642,6 +642,101 @@ TEST_F(SpreadGridTest, ColumnsDroppedByADataSourceForgetTheirSettings)
     EXPECT_EQ(0, grid.ColMergeOf(4));
 }
 
+// Rows written cell by cell (fillRows) end as a row source's fill of the same cells does; no cell of
+// the rows before survives, also where a later fill has fewer rows and the grid grows again.
+TEST_F(SpreadGridTest, RowsWrittenInOrderFillAsADataSourceDoes)
+{
+    grid.setDataSource(TableSource());
+    QStringList expected;
+    for (int r = 0; r <= grid.MaxRows(); ++r)
+        for (int c = 1; c <= grid.MaxCols(); ++c)
+            expected << cell(c, r);
+
+    fillNamed();
+    grid.setMaxRows(9);
+    fillNamed();
+    const auto writeRows = [](int rows) {
+        return [rows](SpreadRowWriter& cells) {
+            for (int r = 0; r < rows; ++r) {
+                cells.append(QVariant(r + 10));
+                cells.append(QString("n%1").arg(r));
+            }
+        };
+    };
+    grid.fillRows({"code", "name"}, writeRows(3));
+    EXPECT_EQ(2, grid.MaxCols());
+    ASSERT_EQ(3, grid.MaxRows());
+    QStringList actual;
+    for (int r = 0; r <= grid.MaxRows(); ++r)
+        for (int c = 1; c <= grid.MaxCols(); ++c)
+            actual << cell(c, r);
+    EXPECT_EQ(expected, actual);
+
+    grid.fillRows({"code", "name"}, writeRows(1));
+    grid.setMaxRows(3);
+    EXPECT_EQ("10", cell(1, 1));
+    EXPECT_EQ("", cell(1, 2));
+    EXPECT_EQ("", cell(2, 3));
+}
+
+TEST_F(SpreadGridTest, RowsWrittenInOrderEdgeCases)
+{
+    struct Case {
+        const char* name;
+        std::vector<QVariant> cells;  // in row order, two columns
+        QStringList texts;            // of the rows the grid keeps, row by row
+    };
+    const Case cases[] = {
+        {"no rows", {}, {}},
+        {"missing values are empty cells", {QVariant(), QString("a"), QString(), QVariant()}, {"", "a", "", ""}},
+        {"a last row begun and not finished is dropped", {QString("a"), QString("b"), QString("c")}, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillNamed();
+        grid.fillRows({"one", "two"}, [&c](SpreadRowWriter& cells) {
+            for (const QVariant& value : c.cells)
+                cells.append(value);
+        });
+        EXPECT_EQ("two", cell(2, 0));
+        ASSERT_EQ(int(c.texts.size() / 2), grid.MaxRows());
+        QStringList texts;
+        for (int r = 1; r <= grid.MaxRows(); ++r)
+            texts << cell(1, r) << cell(2, r);
+        EXPECT_EQ(c.texts, texts);
+    }
+}
+
+// A fill that fails part way leaves a grid of no rows (with the new columns) that works as any other,
+// and the failure passes on to the caller.
+TEST_F(SpreadGridTest, AFailedFillOfRowsLeavesNoRows)
+{
+    fillNamed();
+    grid.setCol(-1);
+    grid.setRow(1);
+    grid.setBackColor(255);
+    EXPECT_THROW(grid.fillRows({"one", "two", "three"},
+                               [](SpreadRowWriter& cells) {
+                                   for (int i = 0; i < 7; ++i)
+                                       cells.append(QString::number(i));
+                                   throw std::runtime_error("read failed");
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(0, grid.MaxRows());
+    EXPECT_EQ(0, grid.sheet().rowCount());
+    EXPECT_EQ(3, grid.MaxCols());
+    EXPECT_EQ("three", cell(3, 0));
+
+    grid.setMaxRows(2);
+    EXPECT_EQ("", cell(1, 1));
+    EXPECT_EQ("", cell(3, 2));
+    grid.setRow(1);
+    grid.setCol(1);
+    EXPECT_EQ(16777215u, grid.BackColor());
+    grid.SetText(2, 2, "after");
+    EXPECT_EQ("after", cell(2, 2));
+}
+
 TEST_F(SpreadGridTest, HeaderClickSortsOnlyWithUserColAction)
 {
     // Numbers written as text sort as numbers.
