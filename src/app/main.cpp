@@ -25,6 +25,7 @@
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "bills/repo/BillsTables.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
 #include "masters/repo/MastersTables.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
+    RegisterBillsTables();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {
