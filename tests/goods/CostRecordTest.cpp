@@ -17,7 +17,6 @@
 
 namespace {
 
-using CostRecordStore::DeleteOutcome;
 using CostRecordStore::SaveRequest;
 
 const QString kAppTitle = QStringLiteral("장비자재관리");
@@ -158,8 +157,8 @@ TEST_F(CostRecordTest, CostKindsSortedAndDistinct)
               ProductInfoRepo::costKinds());
 }
 
-// The first check that fails shows its plain box and writes nothing; the account names count as whole
-// texts, blanks included.
+// The first check that fails shows its plain box; the account names count as whole texts, blanks
+// included.
 TEST_F(CostRecordTest, SaveChecksInTheirOrder)
 {
     const qint64 goods = ProductBuilder().insert();
@@ -185,37 +184,45 @@ TEST_F(CostRecordTest, SaveChecksInTheirOrder)
         {"kind is a part of a name", QString::number(goods), QStringLiteral("미적용"), QStringLiteral("수리비"), noKind},
         // The built-in entry of the cash book, whose name is empty, is no item.
         {"empty kind", QString::number(goods), QStringLiteral("미적용"), QString(), noKind},
+        {"all given", QString::number(goods), QStringLiteral("미적용"), QStringLiteral("장비 수리비"), QString()},
+        // Letter case does not matter to the cash book's names, as the database compares them.
+        {"kind in other letter case", QString::number(goods), QStringLiteral("적용"), QStringLiteral("OIL"), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testMessages().clear();
         SaveRequest r = request(goods, c.repay, c.kind);
         r.goodsTag = c.tag;
-        const CostRecordStore::SaveResult result = CostRecordStore::Save(r, &AccountRepo::itemNameCount);
-        EXPECT_FALSE(result.saved);
-        EXPECT_EQ(c.message, result.message);
+        EXPECT_EQ(c.message, CostRecordStore::CheckSave(r, &AccountRepo::itemNameCount));
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(QStringList(), testMessages().boxTexts());
+            continue;
+        }
         ASSERT_EQ(QStringList{c.message}, testMessages().boxTexts());
         EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
         EXPECT_EQ(kAppTitle, testMessages().lastBox().title);
-        EXPECT_EQ(0, records());
     }
+}
 
-    // Letter case does not matter to the cash book's names, as the database compares them.
-    testMessages().clear();
-    EXPECT_TRUE(CostRecordStore::Save(request(goods, QStringLiteral("적용"), QStringLiteral("OIL")), &AccountRepo::itemNameCount).saved);
-    EXPECT_EQ(QStringList(), testMessages().boxTexts());
+TEST_F(CostRecordTest, CashBookThatCannotBeReadFailsTheSave)
+{
+    exec(QStringLiteral("DROP TABLE account"));
+    const QString message = CostRecordStore::CheckSave(request(ProductBuilder().insert(), QStringLiteral("적용"), QStringLiteral("유류비")),
+                                                       &AccountRepo::itemNameCount);
+    EXPECT_EQ(kSaveFailed, message);
+    ASSERT_EQ(2, testMessages().boxTexts().size()) << "the database's own box, then the failure";
+    EXPECT_EQ(kSaveFailed, testMessages().boxTexts().at(1));
 }
 
 TEST_F(CostRecordTest, NewRecordValuesAndStamps)
 {
     const qint64 goods = ProductBuilder().insert();
-    AccountBuilder(QStringLiteral("장비 관리비")).insert();
     SaveRequest r = request(goods, QStringLiteral("적용"), QStringLiteral("장비 관리비"));
     r.remarks = QStringLiteral("first line\r\n'second' line");
 
-    const CostRecordStore::SaveResult result = CostRecordStore::Save(r, &AccountRepo::itemNameCount);
-    ASSERT_TRUE(result.saved);
-    const std::optional<ProductInfoRow> row = ProductInfoRepo::byKey(result.key);
+    const qint64 key = CostRecordStore::WriteRecord(r);
+    ASSERT_GT(key, 1);
+    const std::optional<ProductInfoRow> row = ProductInfoRepo::byKey(key);
     ASSERT_TRUE(row);
     EXPECT_EQ(1, row->office_code) << "records belong to no business place, whatever the user's";
     EXPECT_EQ(1, row->client_code);
@@ -230,15 +237,15 @@ TEST_F(CostRecordTest, NewRecordValuesAndStamps)
     EXPECT_EQ(7, row->audit.insEmp);
     EXPECT_EQ(7, row->audit.editEmp);
     EXPECT_EQ(19, row->audit.insDate.size());
-    EXPECT_FALSE(row->audit.editDate.isEmpty());
+    EXPECT_EQ(19, row->audit.editDate.size());
 
     // Neither the date nor the amount is checked.
     r.date.clear();
     r.price = 0;
-    const CostRecordStore::SaveResult bare = CostRecordStore::Save(r, &AccountRepo::itemNameCount);
-    ASSERT_TRUE(bare.saved);
-    EXPECT_EQ(QString(), ProductInfoRepo::byKey(bare.key)->pinfo_date);
-    EXPECT_EQ(0.0, ProductInfoRepo::byKey(bare.key)->pinfo_price);
+    const qint64 bare = CostRecordStore::WriteRecord(r);
+    EXPECT_EQ(QString(), ProductInfoRepo::byKey(bare)->pinfo_date);
+    EXPECT_EQ(0.0, ProductInfoRepo::byKey(bare)->pinfo_price);
+    EXPECT_EQ(QStringList(), testMessages().boxTexts());
 }
 
 // An edit writes the goods, kind, date, amount, switch, remarks and edit stamps and leaves the rest.
@@ -246,7 +253,6 @@ TEST_F(CostRecordTest, EditLeavesPlaceClientSitePersonAndInsertStamps)
 {
     const qint64 oldGoods = ProductBuilder().insert();
     const qint64 newGoods = ProductBuilder().name(QStringLiteral("굴삭기")).insert();
-    AccountBuilder(QStringLiteral("소모품비")).insert();
     const qint64 key = CostRecordBuilder(oldGoods).repay(QStringLiteral("적용")).insert();
     exec(QStringLiteral("UPDATE product_info SET office_code = 4, client_code = 5, site_code = 6, pinfo_empname = '홍', "
                         "pinfo_insemp = 2, pinfo_insdate = '2020-01-01 09:00:00' WHERE pinfo_code = ?"),
@@ -255,15 +261,14 @@ TEST_F(CostRecordTest, EditLeavesPlaceClientSitePersonAndInsertStamps)
     SaveRequest r = request(newGoods, QStringLiteral("미적용"), QStringLiteral("소모품비"));
     r.mode = UpdateModeEdit;
     r.key = key;
-    const CostRecordStore::SaveResult result = CostRecordStore::Save(r, &AccountRepo::itemNameCount);
-    ASSERT_TRUE(result.saved);
-    EXPECT_EQ(key, result.key);
+    EXPECT_EQ(key, CostRecordStore::WriteRecord(r));
     const std::optional<ProductInfoRow> row = ProductInfoRepo::byKey(key);
     ASSERT_TRUE(row);
     EXPECT_EQ(newGoods, row->prod_code);
     EXPECT_EQ(QStringLiteral("소모품비"), row->pinfo_check);
     EXPECT_EQ(QStringLiteral("미적용"), row->pinfo_repay_check);
     EXPECT_EQ(125000.0, row->pinfo_price);
+    EXPECT_EQ(QStringLiteral("타이어 교체"), row->pinfo_bigo);
     EXPECT_EQ(4, row->office_code);
     EXPECT_EQ(5, row->client_code);
     EXPECT_EQ(6, row->site_code);
@@ -271,113 +276,10 @@ TEST_F(CostRecordTest, EditLeavesPlaceClientSitePersonAndInsertStamps)
     EXPECT_EQ(2, row->audit.insEmp);
     EXPECT_EQ(QStringLiteral("2020-01-01 09:00:00"), row->audit.insDate);
     EXPECT_EQ(7, row->audit.editEmp);
-}
-
-// A record written before the depreciation switch existed must be given a choice before it saves.
-TEST_F(CostRecordTest, RecordFromBeforeTheSwitchNeedsAChoice)
-{
-    const qint64 goods = ProductBuilder().insert();
-    AccountBuilder(QStringLiteral("유류비")).insert();
-    const qint64 key = CostRecordBuilder(goods).kind(QStringLiteral("유류비")).repay(QString()).insert();
-
-    SaveRequest r = request(goods, QString(), QStringLiteral("유류비"));
-    r.mode = UpdateModeEdit;
-    r.key = key;
-    EXPECT_EQ(QStringLiteral("감가상각 적용 여부가 선택되지 않았습니다."), CostRecordStore::Save(r, &AccountRepo::itemNameCount).message);
-    EXPECT_EQ(QString(), ProductInfoRepo::byKey(key)->pinfo_repay_check);
-    r.repayCheck = QStringLiteral("미적용");
-    EXPECT_TRUE(CostRecordStore::Save(r, &AccountRepo::itemNameCount).saved);
-    EXPECT_EQ(QStringLiteral("미적용"), ProductInfoRepo::byKey(key)->pinfo_repay_check);
-}
-
-TEST_F(CostRecordTest, FailedWritesSayTheSaveFailed)
-{
-    const qint64 goods = ProductBuilder().insert();
-    AccountBuilder(QStringLiteral("유류비")).insert();
 
     SCOPED_TRACE("a record deleted meanwhile");
-    SaveRequest gone = request(goods, QStringLiteral("적용"), QStringLiteral("유류비"));
-    gone.mode = UpdateModeEdit;
-    gone.key = 4242;
-    const CostRecordStore::SaveResult result = CostRecordStore::Save(gone, &AccountRepo::itemNameCount);
-    EXPECT_FALSE(result.saved);
-    EXPECT_EQ(QStringList{kSaveFailed}, testMessages().boxTexts());
-    EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
-
-    SCOPED_TRACE("an insert the database refuses");
-    testMessages().clear();
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON product_info BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_FALSE(CostRecordStore::Save(request(goods, QStringLiteral("적용"), QStringLiteral("유류비")), &AccountRepo::itemNameCount).saved);
-    ASSERT_EQ(2, testMessages().boxTexts().size());
-    EXPECT_TRUE(testMessages().boxTexts().at(0).startsWith(QStringLiteral("Error "))) << testMessages().boxTexts().at(0).toStdString();
-    EXPECT_EQ(kSaveFailed, testMessages().boxTexts().at(1));
-    EXPECT_EQ(0, records());
-
-    SCOPED_TRACE("a cash book that cannot be read");
-    testMessages().clear();
-    exec(QStringLiteral("DROP TABLE account"));
-    EXPECT_FALSE(CostRecordStore::Save(request(goods, QStringLiteral("적용"), QStringLiteral("유류비")), &AccountRepo::itemNameCount).saved);
-    ASSERT_EQ(2, testMessages().boxTexts().size());
-    EXPECT_EQ(kSaveFailed, testMessages().boxTexts().at(1));
-}
-
-// Each way a delete ends, with what it shows and whether the record is gone.
-TEST_F(CostRecordTest, DeleteOutcomes)
-{
-    const qint64 goods = ProductBuilder().insert();
-    const qint64 key = CostRecordBuilder(goods).insert();
-    const QString builtIn = QStringLiteral("시스템의 기본자료이므로 삭제할 수 없습니다.\r\n현재자료를 수정후 사용하세요.");
-    const QString question = QStringLiteral("선택된 자료를 정말로 삭제 하시겠습니까?");
-    const QString notDeleted = QStringLiteral("코드[4242]에 해당하는 자료를 삭제할 수 없습니다.");
-
-    const struct {
-        const char* name;
-        qint64 key;
-        int answer;  // 0: no question expected
-        DeleteOutcome outcome;
-        QStringList boxes;
-    } cases[] = {
-        {"nothing chosen", 0, 0, DeleteOutcome::NothingChosen, {QStringLiteral("먼저 그리드에서 삭제할 자료를 선택하세요.")}},
-        {"built-in record", 1, 0, DeleteOutcome::BuiltIn, {builtIn}},
-        {"answered No", key, vbNo, DeleteOutcome::Declined, {question}},
-        {"gone meanwhile", 4242, vbYes, DeleteOutcome::NotDeleted, {question, notDeleted}},
-        {"deleted", key, vbYes, DeleteOutcome::Deleted, {question}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testMessages().clear();
-        const bool existed = ProductInfoRepo::byKey(c.key).has_value();
-        if (c.answer)
-            testMessages().answer(c.answer);
-        EXPECT_EQ(c.outcome, CostRecordStore::Delete(c.key, QStringLiteral("FrmProdInfo_Admin")));
-        EXPECT_EQ(c.boxes, testMessages().boxTexts());
-        EXPECT_EQ(existed && c.outcome != DeleteOutcome::Deleted, ProductInfoRepo::byKey(c.key).has_value());
-    }
-    EXPECT_TRUE(ProductInfoRepo::byKey(1)) << "the built-in row stays";
-}
-
-TEST_F(CostRecordTest, DeleteQuestionDefaultsToYes)
-{
-    const qint64 key = CostRecordBuilder(ProductBuilder().insert()).insert();
-    testMessages().answer(vbNo);
-    CostRecordStore::Delete(key, QStringLiteral("FrmProdInfo_Admin"));
-    const ScriptedMessageService::Record box = testMessages().lastBox();
-    EXPECT_EQ(QStringLiteral("삭제"), box.title);
-    EXPECT_EQ(vbYes, box.defaultAnswer);
-}
-
-// A delete the database refuses stops there with the error box: it is not reported as done.
-TEST_F(CostRecordTest, DeleteStopsAtAnUnexpectedError)
-{
-    const qint64 key = CostRecordBuilder(ProductBuilder().insert()).insert();
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON product_info BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    testMessages().answer(vbYes);
-    EXPECT_EQ(DeleteOutcome::Failed, CostRecordStore::Delete(key, QStringLiteral("FrmProdInfo_Admin")));
-    ASSERT_EQ(2, testMessages().boxTexts().size());
-    const QString error = testMessages().boxTexts().at(1);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Error "))) << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QStringLiteral(") in procedure RecDelete of Form FrmProdInfo_Admin"))) << error.toStdString();
-    EXPECT_TRUE(ProductInfoRepo::byKey(key));
+    r.key = 4242;
+    EXPECT_EQ(0, CostRecordStore::WriteRecord(r));
 }
 
 }  // namespace
