@@ -41,8 +41,7 @@ protected:
     static std::vector<qint64> listed(const ProductInfoRepo::ListFilter& filter)
     {
         std::vector<qint64> keys;
-        for (const ProductInfoListRow& row : ProductInfoRepo::list(filter))
-            keys.push_back(row.info.pinfo_code);
+        ProductInfoRepo::list(filter, [&keys](const ProductInfoListRow& row) { keys.push_back(row.info.pinfo_code); });
         return keys;
     }
     static qint32 records() { return DBGetCount(QStringLiteral("product_info"), QStringLiteral("pinfo_code > 1")); }
@@ -128,7 +127,8 @@ TEST_F(CostRecordTest, ListShowsGoodsColumnsAndLeavesOutTheBuiltInRow)
 
     ProductInfoRepo::ListFilter all;
     all.ignorePeriod = true;
-    const std::vector<ProductInfoListRow> rows = ProductInfoRepo::list(all);
+    std::vector<ProductInfoListRow> rows;
+    ProductInfoRepo::list(all, [&rows](const ProductInfoListRow& row) { rows.push_back(row); });
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(key, rows[0].info.pinfo_code);
     EXPECT_EQ(truck, rows[0].info.prod_code);

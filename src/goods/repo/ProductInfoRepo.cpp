@@ -67,22 +67,19 @@ QString listSql(const QString& tail)
            + QStringLiteral(" FROM product_info AS a INNER JOIN product AS p ON a.prod_code = p.prod_code ") + tail;
 }
 
-std::vector<ProductInfoListRow> readList(const QString& sql, const QVariantList& values)
+void readList(const QString& sql, const QVariantList& values, const std::function<void(const ProductInfoListRow&)>& each)
 {
     Recordset rs;
     DBQuery(rs, sql, values);
-    std::vector<ProductInfoListRow> rows;
-    rows.reserve(size_t(rs.recordCount()));
     for (; !rs.eof(); rs.moveNext()) {
         ProductInfoListRow row;
         row.info = records().read(rs);
         row.prod_name = rs.field(u"prod_name").toString();
         row.prod_stand = rs.field(u"prod_stand").toString();
         row.prod_car_number = rs.field(u"prod_car_number").toString();
-        rows.push_back(std::move(row));
+        each(row);
     }
     CloseRecordset(rs);
-    return rows;
 }
 
 }  // namespace
@@ -114,7 +111,7 @@ int remove(qint64 pinfoCode)
     return records().remove(pinfoCode);
 }
 
-std::vector<ProductInfoListRow> list(const ListFilter& filter)
+void list(const ListFilter& filter, const std::function<void(const ProductInfoListRow&)>& each)
 {
     QString where = QStringLiteral("WHERE a.pinfo_code > 1 AND p.prod_name LIKE ?");
     QVariantList values{QStringLiteral("%") + filter.goodsText + QStringLiteral("%")};
@@ -130,16 +127,15 @@ std::vector<ProductInfoListRow> list(const ListFilter& filter)
         where += QStringLiteral(" AND p.prod_code = ?");
         values << filter.goodsCode;
     }
-    return readList(listSql(where + QStringLiteral(" ORDER BY p.prod_name, p.prod_stand, p.prod_car_number, a.pinfo_date, a.pinfo_code")),
-                    values);
+    readList(listSql(where + QStringLiteral(" ORDER BY p.prod_name, p.prod_stand, p.prod_car_number, a.pinfo_date, a.pinfo_code")),
+             values, each);
 }
 
 std::optional<ProductInfoListRow> listRow(qint64 pinfoCode)
 {
-    std::vector<ProductInfoListRow> rows = readList(listSql(QStringLiteral("WHERE a.pinfo_code = ?")), {pinfoCode});
-    if (rows.empty())
-        return std::nullopt;
-    return rows.front();
+    std::optional<ProductInfoListRow> found;
+    readList(listSql(QStringLiteral("WHERE a.pinfo_code = ?")), {pinfoCode}, [&found](const ProductInfoListRow& row) { found = row; });
+    return found;
 }
 
 QStringList costKinds()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,9 +49,9 @@ struct ListFilter {
 };
 
 /// The records above the built-in row that meet the filter, with their goods, ordered by goods name,
-/// standard, vehicle number and registration date (then by key). A record whose goods row is gone is
-/// not listed.
-std::vector<ProductInfoListRow> list(const ListFilter& filter);
+/// standard, vehicle number and registration date (then by key), handed one by one to each. A record
+/// whose goods row is gone is not listed.
+void list(const ListFilter& filter, const std::function<void(const ProductInfoListRow&)>& each);
 
 /// One record with its goods, whatever the list's filter; nullopt when there is none.
 std::optional<ProductInfoListRow> listRow(qint64 pinfoCode);
