@@ -283,3 +283,20 @@ TEST_F(CostRecordTest, EditLeavesPlaceClientSitePersonAndInsertStamps)
 }
 
 }  // namespace
+
+namespace {
+
+// Amounts go into the number boxes and the grid's number cells as plain numbers: a separator or an
+// exponent there would be read as a different number.
+TEST(CostRecordAmountText, PlainNumbers)
+{
+    const struct {
+        double amount;
+        const char* text;
+    } cases[] = {{0, "0"}, {-0.0, "0"}, {125000, "125000"}, {1234567.5, "1234567.5"}, {1e6, "1000000"},
+                 {999999999999, "999999999999"}, {0.25, "0.25"}, {-4500, "-4500"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QString::fromLatin1(c.text), CostRecordStore::AmountText(c.amount)) << c.amount;
+}
+
+}  // namespace

@@ -61,4 +61,14 @@ qint64 WriteRecord(const SaveRequest& request)
     return ProductInfoRepo::update(row) > 0 ? request.key : 0;
 }
 
+QString AmountText(double amount)
+{
+    QString text = QString::number(amount, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 }  // namespace CostRecordStore

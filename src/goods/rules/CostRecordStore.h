@@ -52,4 +52,8 @@ QString CheckSave(const SaveRequest& request, const ItemNameCount& itemNameCount
 /// when the statement fails.
 qint64 WriteRecord(const SaveRequest& request);
 
+/// An amount as the number boxes and the grid take it: a plain number, without separators and without
+/// trailing zeros of its decimals ("1234567.5", "125000", "0").
+QString AmountText(double amount);
+
 }  // namespace CostRecordStore
