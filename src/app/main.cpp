@@ -28,6 +28,7 @@
 #include "bills/repo/BillsTables.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
+#include "masters/Register.h"
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
 #include "masters/windows/frmZipcode.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv)
     RegisterGoodsTables();
     RegisterMovementsTables();
     RegisterBillsTables();
+    // The windows the main window opens.
+    RegisterMastersWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {
