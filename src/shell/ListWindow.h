@@ -58,10 +58,13 @@ public:
     void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override;
 
     /// Runs the query and fills the grid; afterwards row 1 is the active row. An empty result shows
-    /// "검색된 결과가 없습니다." while the window is visible (not while it loads).
-    void RefreshList();
-    /// Deletes the active row's record after its guards and the user's confirmation.
-    void RecDelete();
+    /// "검색된 결과가 없습니다." while the window is visible (not while it loads). Loading runs it too;
+    /// an entity whose list stays empty until the first query, or that adds a step after it (a total),
+    /// overrides it.
+    virtual void RefreshList();
+    /// Deletes the active row's record after its guards and the user's confirmation. An entity that adds
+    /// a step after it overrides it.
+    virtual void RecDelete();
     /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's.
     void AddRecord();
     void EditRecord();
