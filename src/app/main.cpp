@@ -26,6 +26,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "bills/repo/BillsTables.h"
+#include "goods/CostRecordWindows.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
 #include "masters/Register.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     RegisterBillsTables();
     // The windows the main window opens.
     RegisterMastersWindows();
+    RegisterCostRecordWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

@@ -1,7 +1,10 @@
 // The cost record dialog: its save checks in order as a user meets them, the goods box that forgets its
 // goods when its name changes, a record from before the depreciation switch, the continue loop, the
-// callback to the list, Escape, and the cost-kind lookup through the cash book's picker.
+// callback to the list, Escape, the goods lookup through the goods picker and the cost-kind lookup
+// through the cash book's picker.
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -12,6 +15,7 @@
 #include "goods/repo/ProductRepo.h"
 #include "goods/windows/FrmProdInfo_Sub.h"
 #include "shell/WindowCalls.h"
+#include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/AccountBuilder.h"
 #include "support/builders/CostRecordBuilder.h"
@@ -289,6 +293,70 @@ TEST_F(CostRecordEditTest, CostKindTakenOnlyFromTheCashBooksPicker)
     d->InputData(&stranger, truck, QStringLiteral("덤프트럭"), QString());
     EXPECT_EQ(QString(), box(*d, 0)->Text());
     EXPECT_EQ(QStringLiteral("1"), box(*d, 0)->Tag());
+}
+
+// Enter in the goods box looks the typed name up: no match leaves the name without goods, one match is
+// taken at once with its standard and vehicle number, several show the picker for a choice.
+TEST_F(CostRecordEditTest, GoodsLookup)
+{
+    ProductRow row;
+    row.prod_name = QStringLiteral("덤프트럭 25톤");
+    row.prod_stand = QStringLiteral("25톤");
+    const qint64 bigTruck = ProductRepo::insert(row);
+    goodsPicker.goods = {{truck, QStringLiteral("덤프트럭")}, {bigTruck, QStringLiteral("덤프트럭 25톤")}};
+
+    const struct {
+        const char* typed;
+        int chosenRow;  // row chosen in the shown picker, 0: closed without a choice
+        const char* name;
+        qint64 code;
+        const char* stand;
+        const char* carNumber;
+        QStringList boxes;
+    } cases[] = {
+        {"굴삭기", -1, "굴삭기", 1, "", "", {QStringLiteral("검색된 물품이 존재하지 않습니다.")}},
+        {"25톤", -1, "덤프트럭 25톤", bigTruck, "25톤", "", {}},
+        {"덤프", 1, "덤프트럭", truck, "15톤", "경기12가3456", {}},
+        {"덤프", 0, "덤프", 1, "", "", {}},
+    };
+    FakeCaller list(QStringLiteral("FrmProdInfo_Admin"));
+    std::unique_ptr<FrmProdInfo_Sub> d = open(list, UpdateModeNew);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        goodsPicker.log.clear();
+        testMessages().clear();
+        if (c.chosenRow >= 0) {
+            DialogService::pushDriver([&](QDialog& picker) {
+                EXPECT_EQ(2, static_cast<SearchWindow&>(picker).rowCount());
+                if (c.chosenRow == 0) {
+                    picker.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+                    return;
+                }
+                static_cast<SearchWindow&>(picker).ChoiceValue(c.chosenRow);
+            });
+        }
+        activate(*d);
+        box(*d, 0)->setText(QString::fromUtf8(c.typed));
+        box(*d, 0)->setFocus();
+        QTest::keyClick(box(*d, 0)->findChild<QLineEdit*>(), Qt::Key_Return);
+        EXPECT_EQ(QStringList{QStringLiteral("SetFormMode(FrmProdInfo_Sub,%1,0,0,0,0)").arg(QString::fromUtf8(c.typed))}, goodsPicker.log);
+        EXPECT_EQ(QString::fromUtf8(c.name), box(*d, 0)->Text());
+        EXPECT_EQ(QString::number(c.code), box(*d, 0)->Tag());
+        EXPECT_EQ(QString::fromUtf8(c.stand), box(*d, 1)->Text());
+        EXPECT_EQ(QString::fromUtf8(c.carNumber), box(*d, 2)->Text());
+        EXPECT_EQ(c.boxes, testMessages().boxTexts());
+        if (!c.boxes.isEmpty()) {
+            EXPECT_EQ(g_sAppTitle, testMessages().lastBox().title);
+            EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
+        }
+    }
+
+    // A save after the failed lookup is refused for want of goods.
+    testMessages().clear();
+    activate(*d);
+    box(*d, 0)->setText(QStringLiteral("굴삭기"));
+    QTest::keyClick(box(*d, 0)->findChild<QLineEdit*>(), Qt::Key_F2);
+    EXPECT_EQ(QStringList{QStringLiteral("물품이 정상적으로 등록되지 않았습니다.")}, testMessages().boxTexts());
 }
 
 // Until the cash book's picker is there, Enter in the cost-kind box leaves the typed text as it is.

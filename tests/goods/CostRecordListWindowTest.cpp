@@ -1,8 +1,10 @@
 // The cost record list "물품 관리 II": opening without a query, the filters from its boxes, the total
 // of the stored amounts after a query, a save and a delete, the records a save shows whatever the
 // filters, the delete that stops at an unexpected error, the goods box's callback, print and Excel.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include "CostRecordWindowFixture.h"
@@ -12,10 +14,13 @@
 #include "controls/DUText.h"
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
+#include "goods/CostRecordWindows.h"
 #include "goods/repo/ProductInfoRepo.h"
 #include "goods/repo/ProductRepo.h"
 #include "goods/windows/FrmProdInfo_Sub.h"
+#include "shell/ChildWindowRegistry.h"
 #include "shell/EditDialog.h"
+#include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/AccountBuilder.h"
 #include "support/builders/CostRecordBuilder.h"
@@ -362,6 +367,80 @@ TEST_F(CostRecordListTest, GoodsBoxAnswersOnlyTheGoodsWindows)
     }
     list.InputData(nullptr, 99, QStringLiteral("x"), QString());
     EXPECT_EQ(QStringLiteral("typed"), goods(list)->Text());
+}
+
+// Enter in the goods box looks the name up through the goods picker: no match says so and leaves the
+// text alone, one match is taken at once, several show the picker; a taken item narrows the query to it.
+TEST_F(CostRecordListTest, GoodsBoxLooksGoodsUpOnEnter)
+{
+    const qint64 crane = ProductBuilder().name(QStringLiteral("크레인")).insert();
+    const qint64 bigCrane = ProductBuilder().name(QStringLiteral("크레인 50톤")).insert();
+    const qint64 small = CostRecordBuilder(crane).date(QStringLiteral("2024-03-15")).price(10).insert();
+    const qint64 big = CostRecordBuilder(bigCrane).date(QStringLiteral("2024-03-15")).price(200).insert();
+    goodsPicker.goods = {{crane, QStringLiteral("크레인")}, {bigCrane, QStringLiteral("크레인 50톤")}};
+
+    FrmProdInfo_Admin& list = openList();
+    const struct {
+        const char* typed;
+        int chosenRow;  // row chosen in the shown picker; -1: the picker is not shown
+        const char* name;
+        qint64 code;
+        QStringList boxes;
+        QStringList listed;
+    } cases[] = {
+        {"굴삭기", -1, "굴삭기", 1, {QStringLiteral("검색된 물품이 존재하지 않습니다.")}, {}},
+        {"50톤", -1, "크레인 50톤", bigCrane, {}, keys({big})},
+        {"크레인", 1, "크레인", crane, {}, keys({small})},
+        {"크레인", 2, "크레인 50톤", bigCrane, {}, keys({big})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.chosenRow));
+        goodsPicker.log.clear();
+        testMessages().clear();
+        if (c.chosenRow > 0)
+            DialogService::pushDriver([&](QDialog& picker) { static_cast<SearchWindow&>(picker).ChoiceValue(c.chosenRow); });
+        goods(list)->setText(QString::fromUtf8(c.typed));
+        goods(list)->setFocus();
+        QTest::keyClick(goods(list)->findChild<QLineEdit*>(), Qt::Key_Return);
+        EXPECT_EQ(QStringList{QStringLiteral("SetFormMode(FrmProdInfo_Admin,%1,0,0,0,0)").arg(QString::fromUtf8(c.typed))}, goodsPicker.log);
+        EXPECT_EQ(QString::fromUtf8(c.name), goods(list)->Text());
+        EXPECT_EQ(QString::number(c.code), goods(list)->Tag());
+        EXPECT_EQ(c.boxes, testMessages().boxTexts());
+        EXPECT_EQ(0, list.spList().MaxRows()) << "the filter takes effect at the next query";
+        testMessages().clear();
+        list.spList().setFocus();
+        press(list, Qt::Key_F5);
+        EXPECT_EQ(c.listed, column(list.spList(), 1));
+        list.spList().setMaxRows(0);
+    }
+}
+
+TEST_F(CostRecordListTest, MainWindowOpensOneListAndBringsItBack)
+{
+    ChildWindowRegistry::clear();
+    RegisterCostRecordWindows();
+    auto* window = new frmMain;
+    window->show();
+    QAction* item = window->findChild<QAction*>(QStringLiteral("mnuBasic_Prod_Info"));
+    ASSERT_NE(nullptr, item);
+    EXPECT_TRUE(item->isEnabled());
+
+    item->trigger();
+    QMdiSubWindow* open = window->findChildWindow(QStringLiteral("FrmProdInfo_Admin"));
+    ASSERT_NE(nullptr, open);
+    EXPECT_EQ(QStringLiteral("물품 관리 II"), open->widget()->windowTitle());
+    open->showMinimized();
+    item->trigger();
+    EXPECT_EQ(1, window->mdiArea()->subWindowList().size());
+    EXPECT_EQ(open, window->mdiArea()->activeSubWindow());
+    EXPECT_FALSE(open->isMinimized());
+
+    open->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete window;
+    ChildWindowRegistry::clear();
 }
 
 TEST_F(CostRecordListTest, PrintAndExcelWithTheListsArguments)
