@@ -27,6 +27,7 @@
 #include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/cFpPreview.h"
+#include "ui/Twips.h"
 #include "ui/chameleonButton.h"
 
 namespace {
@@ -441,6 +442,29 @@ TEST_F(CostRecordListTest, MainWindowOpensOneListAndBringsItBack)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     delete window;
     ChildWindowRegistry::clear();
+}
+
+// The grid's bar lies below the total's and fills the rest of the window at any size; the total's bar
+// keeps its size.
+TEST_F(CostRecordListTest, ResizingFillsTheWindowBelowTheTotal)
+{
+    FrmProdInfo_Admin& list = openList();
+    QWidget* totalBar = list.findChild<QWidget*>(QStringLiteral("pnlTop1"));
+    ASSERT_NE(nullptr, totalBar);
+    const QSize totalSize = totalBar->size();
+    for (const QSize size : {QSize(1300, 800), QSize(800, 500)}) {
+        SCOPED_TRACE(size.width());
+        list.parentWidget()->resize(size);
+        QCoreApplication::processEvents();
+        const SpreadGrid& grid = list.spList();
+        const QRect gridRect(grid.mapTo(&list, QPoint(0, 0)), grid.size());
+        EXPECT_GE(gridRect.top(), totalBar->geometry().bottom()) << "the grid stays below the total";
+        EXPECT_NEAR(Twips::toPixelsY(Twips::fromPixelsY(list.height()) - 60), gridRect.bottom(), Twips::toPixelsY(60));
+        EXPECT_NEAR(Twips::toPixelsX(Twips::fromPixelsX(list.width()) - 60), gridRect.right(), Twips::toPixelsX(60));
+        EXPECT_EQ(totalSize, totalBar->size());
+        EXPECT_NEAR(Twips::toPixelsX(Twips::fromPixelsX(list.width()) - 30 - 1155),
+                    list.findChild<QWidget*>(QStringLiteral("btnClose"))->x(), 1);
+    }
 }
 
 TEST_F(CostRecordListTest, PrintAndExcelWithTheListsArguments)
