@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "shell/GridSource.h"
 #include "shell/SearchWindow.h"
 #include "support/DbFixture.h"
+#include "support/MdiHost.h"
 #include "support/TypeText.h"
 
 /// A stand-in for the cash book's item picker: it lists the distinct names of a fixed list that contain
@@ -150,7 +150,7 @@ protected:
     }
     void TearDown() override
     {
-        m_area.reset();
+        m_host.reset();
         RegisterAccountItemPicker({});
         GoodsPickerLookup::RegisterGoodsPicker({});
         Clock::reset();
@@ -159,25 +159,7 @@ protected:
     }
 
     /// The list opened as the main window opens it: an MDI child shown and active.
-    FrmProdInfo_Admin& openList()
-    {
-        if (!m_area) {
-            m_area = std::make_unique<QMdiArea>();
-            m_area->resize(1500, 950);
-            m_area->show();
-            QApplication::setActiveWindow(m_area.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
-        }
-        auto* list = new FrmProdInfo_Admin;
-        list->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(list);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        list->show();
-        m_area->setActiveSubWindow(sub);
-        list->spList().setFocus();
-        QCoreApplication::processEvents();
-        return *list;
-    }
+    FrmProdInfo_Admin& openList() { return m_host.open<FrmProdInfo_Admin>(); }
 
     /// The texts of a grid column, rows 1 to MaxRows.
     static QStringList column(const SpreadGrid& grid, int col)
@@ -217,5 +199,5 @@ protected:
     FakeGoodsPicker::Script goodsPicker;
 
 private:
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost m_host;
 };
