@@ -372,4 +372,18 @@ TEST_F(CostRecordEditTest, CostKindLookupWithoutThePicker)
     EXPECT_EQ(QStringList(), testMessages().boxTexts());
 }
 
+// Until the goods picker is there, Enter in the goods box shows nothing and takes no goods.
+TEST_F(CostRecordEditTest, GoodsLookupWithoutThePicker)
+{
+    GoodsPickerLookup::RegisterGoodsPicker({});
+    FakeCaller list(QStringLiteral("FrmProdInfo_Admin"));
+    std::unique_ptr<FrmProdInfo_Sub> d = open(list, UpdateModeNew);
+    box(*d, 0)->setText(QStringLiteral("덤프"));
+    box(*d, 0)->setFocus();
+    QTest::keyClick(box(*d, 0)->findChild<QLineEdit*>(), Qt::Key_Return);
+    EXPECT_EQ(QStringLiteral("덤프"), box(*d, 0)->Text());
+    EXPECT_EQ(QStringLiteral("1"), box(*d, 0)->Tag());
+    EXPECT_EQ(QStringList(), testMessages().boxTexts());
+}
+
 }  // namespace
