@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "support/DbFixture.h"
+#include "support/StatementRecorder.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "db/DBErrors.h"
@@ -74,22 +75,6 @@ TEST_F(CodesTest, NextCodeTable)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-/// The statements the program's connection runs, with their values written in.
-class StatementRecorder {
-public:
-    StatementRecorder() { sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, &StatementRecorder::record, this); }
-    ~StatementRecorder() { sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr); }
-    QStringList statements;
-
-private:
-    static int record(unsigned, void* context, void* statement, void*)
-    {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-        static_cast<StatementRecorder*>(context)->statements.append(QString::fromUtf8(sql));
-        sqlite3_free(sql);
-        return 0;
-    }
-};
 
 QStringList queryPlan(const QString& sql)
 {
