@@ -52,4 +52,12 @@ void Store(int view, const QString& header, bool shown)
     SaveSetting(g_sAppTitle, kSection, Key(view, header), shown ? kTrue : QStringLiteral("False"));
 }
 
+void StoreAll(const std::vector<Choice>& choices)
+{
+    QList<QPair<QString, QString>> values;
+    for (const Choice& c : choices)
+        values.append({Key(c.view, c.header), c.shown ? kTrue : QStringLiteral("False")});
+    SaveSettings(g_sAppTitle, kSection, values);
+}
+
 }  // namespace GoodsColumnSet

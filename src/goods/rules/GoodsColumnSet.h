@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 /// The column sets of the goods list: for each of its three views (0 all goods, 1 goods only, 2
 /// vehicles only) which of its columns show. They live in the per-user settings store (application
@@ -30,5 +31,14 @@ bool IsShown(int view, const QString& header);
 
 /// Stores whether a column shows in a view ("True" or "False").
 void Store(int view, const QString& header, bool shown);
+
+/// Whether one column shows in one view.
+struct Choice {
+    int view = 0;
+    QString header;
+    bool shown = true;
+};
+/// Stores many choices in one write of the settings store.
+void StoreAll(const std::vector<Choice>& choices);
 
 }  // namespace GoodsColumnSet
