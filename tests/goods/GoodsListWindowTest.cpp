@@ -115,6 +115,21 @@ TEST_F(GoodsListTest, OpensWithEveryColumnOfTheViewAndTheRowsByClass)
     EXPECT_EQ(QStringLiteral("모두보기"), classCombo(list)->currentText());
 }
 
+// Prices beyond the 32-bit range keep their digits, and so do the values derived from them.
+TEST_F(GoodsListTest, AmountsBeyondThirtyTwoBitsAreShownWhole)
+{
+    const qint64 crane = ProductBuilder().name(QStringLiteral("타워크레인")).office(kOffice)
+                             .bought(QStringLiteral("2020-01-15"), 3000001000.0).insert();
+    FrmProduct_Admin& list = open();
+    const SpreadGrid& grid = list.spList();
+    const int r = rowOf(grid, crane);
+    ASSERT_NE(0, r);
+    EXPECT_EQ(QStringLiteral("3000001000"), grid.sheet().text(13, r));
+    EXPECT_EQ(QStringLiteral("1500002000"), grid.sheet().text(14, r)) << "30 months of 50,000,000 written off";
+    EXPECT_EQ(QStringLiteral("50000000"), grid.sheet().text(24, r));
+    EXPECT_EQ(QStringLiteral("1500001000"), grid.sheet().text(25, r));
+}
+
 TEST_F(GoodsListTest, FiltersTakeEffectAtTheNextQuery)
 {
     struct Case {
