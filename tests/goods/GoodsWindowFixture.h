@@ -1,7 +1,5 @@
 #pragma once
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "grid/SpreadGrid.h"
 #include "shell/WindowCalls.h"
 #include "support/DbFixture.h"
+#include "support/MdiHost.h"
 
 /// A window that calls the goods windows: it records every call back it receives.
 class GoodsCaller : public QWidget, public SyncUpdateTarget, public InputDataTarget {
@@ -47,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        m_area.reset();
+        m_host.reset();
         Clock::reset();
         AppState::reset();
         DbFixture::TearDown();
@@ -61,25 +60,12 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
     }
 
-    /// An MDI child shown and active in a main area, as the main window opens its list windows.
+    /// An MDI child shown and active in a main area, its grid focused, as the main window opens its list
+    /// windows.
     template <class Window>
     Window& openChild()
     {
-        if (!m_area) {
-            m_area = std::make_unique<QMdiArea>();
-            m_area->resize(1500, 950);
-            m_area->show();
-            QApplication::setActiveWindow(m_area.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
-        }
-        auto* window = new Window;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        m_area->setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-        return *window;
+        return m_host.open<Window>();
     }
 
     /// The texts of a grid column, rows 1 to MaxRows.
@@ -100,5 +86,5 @@ protected:
     }
 
 private:
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost m_host;
 };
