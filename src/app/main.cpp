@@ -26,9 +26,9 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "bills/repo/BillsTables.h"
-#include "goods/CostRecordWindows.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
+#include "goods/Register.h"
 #include "masters/Register.h"
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     RegisterBillsTables();
     // The windows the main window opens.
     RegisterMastersWindows();
-    RegisterCostRecordWindows();
+    RegisterGoodsWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

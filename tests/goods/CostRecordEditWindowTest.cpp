@@ -14,6 +14,8 @@
 #include "goods/repo/ProductInfoRepo.h"
 #include "goods/repo/ProductRepo.h"
 #include "goods/windows/FrmProdInfo_Sub.h"
+#include "goods/windows/FrmProduct_Search.h"
+#include "shell/SearchWindow.h"
 #include "shell/WindowCalls.h"
 #include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
@@ -45,6 +47,7 @@ protected:
         row.prod_name = QStringLiteral("덤프트럭");
         row.prod_stand = QStringLiteral("15톤");
         row.prod_car_number = QStringLiteral("경기12가3456");
+        row.office_code = 3;
         truck = ProductRepo::insert(row);
         AccountBuilder(QStringLiteral("장비 수리비")).insert();
     }
@@ -302,8 +305,9 @@ TEST_F(CostRecordEditTest, GoodsLookup)
     ProductRow row;
     row.prod_name = QStringLiteral("덤프트럭 25톤");
     row.prod_stand = QStringLiteral("25톤");
+    row.office_code = 3;
     const qint64 bigTruck = ProductRepo::insert(row);
-    goodsPicker.goods = {{truck, QStringLiteral("덤프트럭")}, {bigTruck, QStringLiteral("덤프트럭 25톤")}};
+    ProductBuilder().name(QStringLiteral("굴삭기")).office(1).insert();  // of another business place: never found
 
     const struct {
         const char* typed;
@@ -323,11 +327,11 @@ TEST_F(CostRecordEditTest, GoodsLookup)
     std::unique_ptr<FrmProdInfo_Sub> d = open(list, UpdateModeNew);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        goodsPicker.log.clear();
         testMessages().clear();
         if (c.chosenRow >= 0) {
             DialogService::pushDriver([&](QDialog& picker) {
                 EXPECT_EQ(2, static_cast<SearchWindow&>(picker).rowCount());
+                EXPECT_EQ((std::array<qint64, 4>{}), static_cast<FrmProduct_Search&>(picker).locationCodes());
                 if (c.chosenRow == 0) {
                     picker.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
                     return;
@@ -339,7 +343,6 @@ TEST_F(CostRecordEditTest, GoodsLookup)
         box(*d, 0)->setText(QString::fromUtf8(c.typed));
         box(*d, 0)->setFocus();
         QTest::keyClick(box(*d, 0)->findChild<QLineEdit*>(), Qt::Key_Return);
-        EXPECT_EQ(QStringList{QStringLiteral("SetFormMode(FrmProdInfo_Sub,%1,0,0,0,0)").arg(QString::fromUtf8(c.typed))}, goodsPicker.log);
         EXPECT_EQ(QString::fromUtf8(c.name), box(*d, 0)->Text());
         EXPECT_EQ(QString::number(c.code), box(*d, 0)->Tag());
         EXPECT_EQ(QString::fromUtf8(c.stand), box(*d, 1)->Text());
@@ -369,20 +372,6 @@ TEST_F(CostRecordEditTest, CostKindLookupWithoutThePicker)
     box(*d, 3)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QStringLiteral("유류"), box(*d, 3)->Text());
-    EXPECT_EQ(QStringList(), testMessages().boxTexts());
-}
-
-// Until the goods picker is there, Enter in the goods box shows nothing and takes no goods.
-TEST_F(CostRecordEditTest, GoodsLookupWithoutThePicker)
-{
-    GoodsPickerLookup::RegisterGoodsPicker({});
-    FakeCaller list(QStringLiteral("FrmProdInfo_Admin"));
-    std::unique_ptr<FrmProdInfo_Sub> d = open(list, UpdateModeNew);
-    box(*d, 0)->setText(QStringLiteral("덤프"));
-    box(*d, 0)->setFocus();
-    QTest::keyClick(box(*d, 0)->findChild<QLineEdit*>(), Qt::Key_Return);
-    EXPECT_EQ(QStringLiteral("덤프"), box(*d, 0)->Text());
-    EXPECT_EQ(QStringLiteral("1"), box(*d, 0)->Tag());
     EXPECT_EQ(QStringList(), testMessages().boxTexts());
 }
 

@@ -14,12 +14,13 @@
 #include "controls/DUText.h"
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
-#include "goods/CostRecordWindows.h"
+#include "goods/Register.h"
 #include "goods/repo/ProductInfoRepo.h"
 #include "goods/repo/ProductRepo.h"
 #include "goods/windows/FrmProdInfo_Sub.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/EditDialog.h"
+#include "shell/SearchWindow.h"
 #include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/AccountBuilder.h"
@@ -374,11 +375,10 @@ TEST_F(CostRecordListTest, GoodsBoxAnswersOnlyTheGoodsWindows)
 // text alone, one match is taken at once, several show the picker; a taken item narrows the query to it.
 TEST_F(CostRecordListTest, GoodsBoxLooksGoodsUpOnEnter)
 {
-    const qint64 crane = ProductBuilder().name(QStringLiteral("크레인")).insert();
-    const qint64 bigCrane = ProductBuilder().name(QStringLiteral("크레인 50톤")).insert();
+    const qint64 crane = ProductBuilder().name(QStringLiteral("크레인")).office(3).insert();
+    const qint64 bigCrane = ProductBuilder().name(QStringLiteral("크레인 50톤")).office(3).insert();
     const qint64 small = CostRecordBuilder(crane).date(QStringLiteral("2024-03-15")).price(10).insert();
     const qint64 big = CostRecordBuilder(bigCrane).date(QStringLiteral("2024-03-15")).price(200).insert();
-    goodsPicker.goods = {{crane, QStringLiteral("크레인")}, {bigCrane, QStringLiteral("크레인 50톤")}};
 
     FrmProdInfo_Admin& list = openList();
     const struct {
@@ -396,14 +396,12 @@ TEST_F(CostRecordListTest, GoodsBoxLooksGoodsUpOnEnter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.chosenRow));
-        goodsPicker.log.clear();
         testMessages().clear();
         if (c.chosenRow > 0)
             DialogService::pushDriver([&](QDialog& picker) { static_cast<SearchWindow&>(picker).ChoiceValue(c.chosenRow); });
         goods(list)->setText(QString::fromUtf8(c.typed));
         goods(list)->setFocus();
         QTest::keyClick(goods(list)->findChild<QLineEdit*>(), Qt::Key_Return);
-        EXPECT_EQ(QStringList{QStringLiteral("SetFormMode(FrmProdInfo_Admin,%1,0,0,0,0)").arg(QString::fromUtf8(c.typed))}, goodsPicker.log);
         EXPECT_EQ(QString::fromUtf8(c.name), goods(list)->Text());
         EXPECT_EQ(QString::number(c.code), goods(list)->Tag());
         EXPECT_EQ(c.boxes, testMessages().boxTexts());
@@ -419,7 +417,7 @@ TEST_F(CostRecordListTest, GoodsBoxLooksGoodsUpOnEnter)
 TEST_F(CostRecordListTest, MainWindowOpensOneListAndBringsItBack)
 {
     ChildWindowRegistry::clear();
-    RegisterCostRecordWindows();
+    RegisterGoodsWindows();
     auto* window = new frmMain;
     window->show();
     QAction* item = window->findChild<QAction*>(QStringLiteral("mnuBasic_Prod_Info"));

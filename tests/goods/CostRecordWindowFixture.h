@@ -11,10 +11,7 @@
 #include "core/Clock.h"
 #include "goods/windows/AccountItemPicker.h"
 #include "goods/windows/FrmProdInfo_Admin.h"
-#include "goods/windows/GoodsPickerLookup.h"
 #include "grid/SpreadGrid.h"
-#include "shell/GridSource.h"
-#include "shell/SearchWindow.h"
 #include "support/DbFixture.h"
 #include "support/MdiHost.h"
 #include "support/TypeText.h"
@@ -78,50 +75,6 @@ private:
     QStringList m_rows;
 };
 
-/// A stand-in for the goods picker: it lists the goods of a fixed list whose name contains the search
-/// text and answers the cost record windows through InputData as the picker does. What it is asked is
-/// written to a shared log.
-class FakeGoodsPicker final : public SearchWindow {
-public:
-    struct Goods {
-        qint64 code = 0;
-        QString name;
-    };
-    struct Script {
-        std::vector<Goods> goods;
-        QStringList log;
-    };
-
-    FakeGoodsPicker(Script& script, QWidget* parent)
-        : SearchWindow({QStringLiteral("FrmProduct_Search"), QStringLiteral("물품 검색"), grid(script, this),
-                        CallerNames{QStringLiteral("FrmProdInfo_Admin"), QStringLiteral("FrmProdInfo_Sub")}, {}, 10230, 7080},
-                       parent)
-    {
-        Form_Load();
-    }
-
-private:
-    using Grid = RowGridSource<Goods>;
-    static std::shared_ptr<const GridSource> grid(Script& script, const SearchWindow* self)
-    {
-        return std::make_shared<Grid>(
-            std::vector<Grid::Column>{{QStringLiteral("code"), 8, Grid::field(&Goods::code)}, {QStringLiteral("물품명"), 20, Grid::field(&Goods::name)}},
-            [&script, self](const Grid::Each& each) {
-                for (const Goods& g : script.goods) {
-                    if (g.name.contains(self->searchText()))
-                        each(g);
-                }
-            },
-            [&script](qint64 key) -> std::optional<Goods> {
-                for (const Goods& g : script.goods) {
-                    if (g.code == key)
-                        return g;
-                }
-                return std::nullopt;
-            });
-    }
-};
-
 /// A fresh database and the logged-in user 7 of business place 3, with the clock on 2024-03-15, for the
 /// cost record windows.
 class CostRecordWindowTest : public DbFixture {
@@ -135,24 +88,11 @@ protected:
         g_nOfficeCode = 3;
         Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
         RegisterAccountItemPicker([this](QWidget* parent) { return std::make_unique<FakeAccountPicker>(picker, parent); });
-        GoodsPickerLookup::RegisterGoodsPicker(
-            {[this](QWidget* parent) { return std::make_unique<FakeGoodsPicker>(goodsPicker, parent); },
-             [this](SearchWindow& search, QWidget* frmTemp, const QString& sInput, qint64 inSite, qint64 inClient, qint64 outSite,
-                    qint64 outClient) {
-                 goodsPicker.log << QStringLiteral("SetFormMode(%1,%2,%3,%4,%5,%6)")
-                                        .arg(frmTemp ? frmTemp->objectName() : QString(), sInput)
-                                        .arg(inSite)
-                                        .arg(inClient)
-                                        .arg(outSite)
-                                        .arg(outClient);
-                 search.SetFormMode(frmTemp, sInput);
-             }});
     }
     void TearDown() override
     {
         m_host.reset();
         RegisterAccountItemPicker({});
-        GoodsPickerLookup::RegisterGoodsPicker({});
         Clock::reset();
         AppState::reset();
         DbFixture::TearDown();
@@ -196,7 +136,6 @@ protected:
     }
 
     FakeAccountPicker::Script picker;
-    FakeGoodsPicker::Script goodsPicker;
 
 private:
     MdiHost m_host;

@@ -14,7 +14,7 @@
 #include "db/modMDB_Func.h"
 #include "goods/rules/CostRecordStore.h"
 #include "goods/windows/FrmProdInfo_Sub.h"
-#include "goods/windows/GoodsPickerLookup.h"
+#include "goods/windows/GoodsLookup.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "shell/GridSource.h"
@@ -116,7 +116,7 @@ void FrmProdInfo_Admin::buildFilterControls()
     MakeLookupBox(*m_txtInput);
     connect(m_txtInput, &DUText::KeyDown, this, [this](int& keyCode, int&) {
         if (keyCode == 13)
-            GoodsPickerLookup::Lookup(*this, m_txtInput->Text());
+            GoodsLookup::Run(*this, m_txtInput->Text());
     });
 
     m_pnlTop1 = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
@@ -230,7 +230,8 @@ void FrmProdInfo_Admin::ShowPriceSum()
 
 void FrmProdInfo_Admin::InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString&)
 {
-    if (!GoodsPickerLookup::isGoodsAnswer(frmTemp))
+    static const CallerNames answering{QStringLiteral("FrmProduct_Search"), QStringLiteral("FrmProduct_Sub")};
+    if (!answering.contains(frmTemp))
         return;
     TakeIntoLookupBox(*m_txtInput, nCode, sName);
 }

@@ -15,7 +15,7 @@
 #include "db/modMDB_Func.h"
 #include "goods/repo/ProductInfoRepo.h"
 #include "goods/repo/ProductRepo.h"
-#include "goods/windows/GoodsPickerLookup.h"
+#include "goods/windows/GoodsLookup.h"
 #include "shell/FormBars.h"
 #include "shell/RecordLookup.h"
 #include "shell/WindowParts.h"
@@ -131,7 +131,7 @@ void FrmProdInfo_Sub::connectFields()
     connect(txtData[GoodsName], &DUText::Change, this, &FrmProdInfo_Sub::goodsNameChanged);
     connect(txtData[GoodsName], &DUText::KeyDown, this, [this](int& keyCode, int&) {
         if (keyCode == 13)
-            GoodsPickerLookup::Lookup(*this, txtData[GoodsName]->Text());
+            GoodsLookup::Run(*this, txtData[GoodsName]->Text());
     });
     connect(txtData[CostKind], &DUText::KeyDown, this, [this](int& keyCode, int&) {
         if (keyCode == 13)
@@ -171,7 +171,8 @@ void FrmProdInfo_Sub::costKindLookup()
 
 void FrmProdInfo_Sub::InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString&)
 {
-    if (!GoodsPickerLookup::isGoodsAnswer(frmTemp))
+    static const CallerNames answering{QStringLiteral("FrmProduct_Search"), QStringLiteral("FrmProduct_Sub")};
+    if (!answering.contains(frmTemp))
         return;
     TakeIntoLookupBox(*txtData[GoodsName], nCode, sName);
     try {
