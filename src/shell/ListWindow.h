@@ -64,10 +64,13 @@ public:
 
     /// Runs the query and fills the grid; afterwards row 1 is the active row. An empty result shows
     /// "검색된 결과가 없습니다." while the window is visible (not while it loads). An entity whose query
-    /// needs more than the business place (a chosen record) checks it first and then calls this.
+    /// needs more than the business place (a chosen record) checks it first and then calls this; one
+    /// whose list stays empty until the first query, or that adds a step after it (a total), overrides
+    /// it too.
     virtual void RefreshList();
-    /// Deletes the active row's record after its guards and the user's confirmation.
-    void RecDelete();
+    /// Deletes the active row's record after its guards and the user's confirmation. An entity that adds
+    /// a step after it overrides it.
+    virtual void RecDelete();
     /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's.
     void AddRecord();
     void EditRecord();
@@ -82,6 +85,9 @@ protected:
     /// A refusal of the entity's own, checked after the guards and the built-in keys and before the
     /// question: shows its message and returns true to stop the deletion. None by default.
     virtual bool deletionRefused(qint64 key);
+    /// Called when the edit window of 추가 or 수정 (mode UpdateModeNew or UpdateModeEdit) has closed,
+    /// saved or not, before the grid gets the focus. Nothing by default.
+    virtual void editWindowClosed(qint32 mode);
     /// The grid's design; the default is the source's columns with the house style and the key
     /// column hidden. Entities that hide more columns or give cell types add to it.
     virtual void designSheet();
