@@ -23,6 +23,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "db/DBTransaction.h"
+#include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
@@ -150,8 +151,8 @@ void printLine(const char* name, const Series& s)
 
 /// Every repetition runs the list and its baseline (the plain grid fill and paint, then the bare read)
 /// once, in alternating order; each figure is the median over the repetitions, the ratio the median of
-/// the per-repetition ratios. The repository's read alone runs after both, as a pointer to where the
-/// list's time goes.
+/// the per-repetition ratios. The repository's read alone (straight from the engine, as the list reads)
+/// runs after both, as a pointer to where the list's time goes.
 int run(int repetitions)
 {
     QMdiArea area;
@@ -207,7 +208,10 @@ int run(int repetitions)
         gridTimes.add(g);
         bareTimes.add(b);
         ratios.add({l.cpu / (g.cpu + b.cpu), l.wall / (g.wall + b.wall)});
-        repoTimes.add(timed([] { UserRepo::listByOffice(1, [](const UserRow& row) { bench::keep(&row); }); }));
+        repoTimes.add(timed([] {
+            const StreamedReads streamed;  // as the list reads
+            UserRepo::listByOffice(1, [](const UserRow& row) { bench::keep(&row); });
+        }));
     }
     std::printf("\n%d rows, %d columns, %d paired repetitions (medians; the first run beside them)\n", kRows, kCols,
                 repetitions);
