@@ -14,8 +14,9 @@
 namespace MovementRepo {
 
 /// The table's declaration: every column, the built-in row 1, and the indexes that the stock rule
-/// (a product at a destination or source location), the period filters (`pmove_date_in`) and the
-/// movements of a product seek by.
+/// (a product at a destination or source location), the stock matrix, the period filters
+/// (`pmove_date_in`) and the movements of a product seek by. The two location indexes cover every
+/// column the stock rule and the stock matrix read.
 const TableDef& table();
 
 /// Every column of a row; nullopt when there is none.

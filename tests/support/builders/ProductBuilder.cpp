@@ -16,6 +16,24 @@ ProductBuilder& ProductBuilder::name(const QString& name)
     return *this;
 }
 
+ProductBuilder& ProductBuilder::stand(const QString& stand)
+{
+    m_row.prod_stand = stand;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::alias(const QString& alias)
+{
+    m_row.prod_alias = alias;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::uniqueKind(const QString& checkOne)
+{
+    m_row.prod_check_one = checkOne;
+    return *this;
+}
+
 ProductBuilder& ProductBuilder::className(const QString& className)
 {
     m_row.prod_classname = className;

@@ -9,6 +9,11 @@ class ProductBuilder {
 public:
     ProductBuilder();
     ProductBuilder& name(const QString& name);
+    /// The standard ("형식 및 규격").
+    ProductBuilder& stand(const QString& stand);
+    ProductBuilder& alias(const QString& alias);
+    /// "고유장비" for a unit of unique equipment (the default of a new record), "" for ordinary goods.
+    ProductBuilder& uniqueKind(const QString& checkOne);
     /// The goods class ("소형장비", "측량기", ...).
     ProductBuilder& className(const QString& className);
     /// The visible goods code.
