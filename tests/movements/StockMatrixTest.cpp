@@ -251,6 +251,20 @@ TEST_F(StockMatrixTest, RefusedQueryShowsItsBoxAndCountsAsEmpty)
         << testMessages().lastBox().text.toStdString();
 }
 
+TEST_F(StockMatrixTest, RefusedLedgerReadLeavesTheCellsEmpty)
+{
+    exec(QStringLiteral("DROP TABLE product_move"));
+    const StockMatrix m = BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{});
+    EXPECT_EQ(5, m.rowCount());
+    ASSERT_EQ(4, m.columnCount());
+    for (int r = 0; r < m.rowCount(); ++r) {
+        for (int c = 0; c < m.columnCount(); ++c)
+            EXPECT_FALSE(m.cell(r, c)) << r << " " << c;
+    }
+    ASSERT_EQ(1, int(testMessages().records().size()));
+    EXPECT_TRUE(testMessages().lastBox().text.contains(QStringLiteral("product_move"))) << testMessages().lastBox().text.toStdString();
+}
+
 // A goods name or standard that holds a quote or a LIKE wildcard is matched as typed.
 TEST_F(StockMatrixTest, QuotesInNamesAreValues)
 {
@@ -304,23 +318,27 @@ struct ProgressRecorder : StockMatrixProgressSink {
 
 TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
 {
+    // Quick stock-in: one step per location row.
     ProgressRecorder quick;
-    const StockMatrix q = BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{}, &quick);
+    BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{}, &quick);
     EXPECT_EQ((QStringList{QStringLiteral("start 5"), QStringLiteral("end after 5")}), quick.events);
 
+    // Stock report: the read of the ledger, over the six products that have a column, arrivals and
+    // departures (the other business place's 합판 has none).
     ProgressRecorder report;
     BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}, &report);
-    const int sums = int(StockMatrixRepo::stockSums(StockMatrixFilter{}, kVoucherDepot).size());
-    EXPECT_EQ((QStringList{QStringLiteral("start %1").arg(sums), QStringLiteral("end after %1").arg(sums)}), report.events);
+    EXPECT_EQ((QStringList{QStringLiteral("start 12"), QStringLiteral("end after 12")}), report.events);
 
     ProgressRecorder batch;
     BuildStockMatrix(StockMatrixOptions::batchChange(), StockMatrixFilter{}, &batch);
     EXPECT_TRUE(batch.events.isEmpty());
 
-    ProgressRecorder none;
     exec(QStringLiteral("DELETE FROM product_move"));
-    BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{}, &none);
-    EXPECT_TRUE(none.events.isEmpty()) << "no stock sum: no progress window";
+    for (const StockMatrixOptions& options : {StockMatrixOptions::quickStockIn(), StockMatrixOptions::stockReport()}) {
+        ProgressRecorder none;
+        BuildStockMatrix(options, StockMatrixFilter{}, &none);
+        EXPECT_TRUE(none.events.isEmpty()) << "no stock sum: no progress window";
+    }
 }
 
 TEST(StockMatrixRules, NeighbouringEqualNamesMerge)

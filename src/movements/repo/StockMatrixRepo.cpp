@@ -114,13 +114,13 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
     // locations, not by the movements.
     const QString voucherLeaving = QStringLiteral("pmove_check = ? AND NOT (pmove_in_site = ? AND pmove_in_client = ?)");
     const QString sql =
-        QStringLiteral("SELECT prod_code, pmove_in_site, pmove_in_client,"
+        QStringLiteral("SELECT 0, prod_code, pmove_in_site, pmove_in_client,"
                        " TOTAL(CASE WHEN ") + voucherLeaving + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END),"
                        " TOTAL(CASE WHEN ") + voucherLeaving + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END)"
                        " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ") + sharedSql
         + QStringLiteral(" GROUP BY prod_code, pmove_in_site, pmove_in_client"
                          " UNION ALL "
-                         "SELECT prod_code, pmove_out_site, pmove_out_client, -TOTAL(pmove_out_count), -TOTAL(pmove_out_quality)"
+                         "SELECT 1, prod_code, pmove_out_site, pmove_out_client, -TOTAL(pmove_out_count), -TOTAL(pmove_out_quality)"
                          " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
         + sharedSql + QStringLiteral(" GROUP BY prod_code, pmove_out_site, pmove_out_client");
     const qint64 depotSite = voucherArrivalDepot.site();
@@ -132,18 +132,13 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
     return {sql, values};
 }
 
-std::vector<StockSum> stockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
+int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot, const std::function<void(const StockSum&)>& sum)
 {
     const BoundStatement statement = stockSumsStatement(filter, voucherArrivalDepot);
-    Recordset rs;
-    DBQuery(rs, statement.sql, statement.values);
-    std::vector<StockSum> sums;
-    sums.reserve(size_t(rs.recordCount()));
-    for (; !rs.eof(); rs.moveNext())
-        sums.push_back({rs.field(0).toLongLong(), StockLocation(SiteCode(rs.field(1).toLongLong()), ClientCode(rs.field(2).toLongLong())),
-                        rs.field(3).toDouble(), rs.field(4).toDouble()});
-    CloseRecordset(rs);
-    return sums;
+    return DBQueryEach(statement.sql, statement.values, [&](const DBRow& row) {
+        sum({row.integer(1), StockLocation(SiteCode(row.integer(2)), ClientCode(row.integer(3))), row.integer(0) != 0, row.number(4),
+             row.number(5)});
+    });
 }
 
 QStringList goodsClasses(qint64 officeCode)

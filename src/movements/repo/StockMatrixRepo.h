@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "db/TableDef.h"
@@ -43,6 +44,8 @@ std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder 
 struct StockSum {
     qint64 prodCode = 0;
     StockLocation at = StockLocation::none();
+    /// True for what leaves the location (count and grade negative), false for what arrives.
+    bool leaving = false;
     double count = 0;
     double grade = 0;
 };
@@ -53,10 +56,15 @@ struct StockSum {
 /// movements other than the built-in row 1, of products that pass the name and class filters (any
 /// business place), dated not later than the reference date when there is one (an empty date always
 /// counts). A product has at most one arriving and one leaving sum per location; a location or
-/// product no movement reaches has none.
-std::vector<StockSum> stockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
+/// product no movement reaches has none. The arriving sums come first, then the leaving ones, each in
+/// ascending product code.
+///
+/// Each sum is handed to `sum` as the database reads it and none is kept, so memory does not grow with
+/// the ledger; `sum` must be quick and show nothing (db/modMDB_Func.h DBQueryEach). Returns the number
+/// of sums read.
+int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot, const std::function<void(const StockSum&)>& sum);
 
-/// The statement stockSums runs, with its values (for the benchmark and the query-plan check).
+/// The statement readStockSums runs, with its values (for the benchmark and the query-plan check).
 BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
 
 /// The goods classes (`prod_classname`) of a business place's goods other than the built-in row, each

@@ -38,8 +38,9 @@ enum class StockMatrixProgress {
     None,
     /// One step per location row.
     PerLocationRow,
-    /// One step per row of stock sums read from the ledger.
-    PerStockRow,
+    /// Steps as the read of the ledger passes the products (twice: arrivals, then departures), from the
+    /// first stock sum read on.
+    WhileReadingLedger,
 };
 
 /// The settings in which the windows that show a stock matrix differ. Three windows show one: the quick
@@ -73,13 +74,13 @@ struct StockMatrixOptions {
     }
 
     /// The stock report "재고 현황 - 물품": as the quick stock-in, but the depot is (2, 7) alone, the row
-    /// of (2, 2) is hidden (it counts in "현 장 계"), and progress follows the stock sums.
+    /// of (2, 2) is hidden (it counts in "현 장 계"), and progress follows the read of the ledger.
     static StockMatrixOptions stockReport()
     {
         StockMatrixOptions o;
         o.depotGroup = {kVoucherDepot};
         o.hiddenRow = StockLocation(SiteCode(2), ClientCode(2));
-        o.progress = StockMatrixProgress::PerStockRow;
+        o.progress = StockMatrixProgress::WhileReadingLedger;
         return o;
     }
 

@@ -1,6 +1,7 @@
 #include "movements/rules/StockMatrix.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,115 +98,118 @@ std::optional<int> StockMatrix::rowOf(StockLocation at) const
     return std::nullopt;
 }
 
-/// Fills a matrix from what its queries gave.
+/// Makes a matrix: columns and rows from their queries, cells summed from the ledger as it is read.
 class StockMatrixBuilder {
 public:
-    StockMatrixBuilder(const StockMatrixOptions& options, StockMatrixProgressSink* progress) : m_options(options), m_progress(progress) {}
+    StockMatrixBuilder(const StockMatrixOptions& options, StockMatrixProgressSink* progress)
+        : m_options(options), m_progress(options.progress == StockMatrixProgress::None ? nullptr : progress)
+    {
+    }
 
-    StockMatrix build(std::vector<GoodsGroup> columns, std::vector<StockMatrixRepo::LocationRow> rows,
-                      const std::vector<StockMatrixRepo::GroupProduct>& products, const std::vector<StockMatrixRepo::StockSum>& sums)
+    StockMatrix build(const StockMatrixFilter& filter)
     {
         StockMatrix m;
-        m.m_columns = std::move(columns);
+        m.m_columns = orEmpty([&] { return StockMatrixRepo::goodsGroups(filter); });
         std::vector<QString> names;
         names.reserve(m.m_columns.size());
         for (const GoodsGroup& group : m.m_columns)
             names.push_back(group.name);
         m.m_spans = SpanSameHeaders(names);
-        m.m_rows = std::move(rows);
+        m.m_rows = orEmpty([&] { return StockMatrixRepo::locations(m_options.includeHiddenSites, m_options.rowOrder); });
         m.m_cells.assign(m.m_rows.size() * m.m_columns.size(), kEmpty);
-        fillCells(m, products, sums);
-        addTotals(m);
+        // With no column or no row there is no cell to fill: the ledger is not read.
+        const bool anySum = !m.m_cells.empty() && fillCells(m, filter);
+        addTotals(m, anySum);
         if (m_options.hiddenRow)
             m.m_hiddenRow = m.rowOf(*m_options.hiddenRow);
         return m;
     }
 
 private:
-    /// Where each stock sum lands: its row and column, or -1 when its location has no row or its
-    /// product no column.
-    struct Target {
-        int row;
-        int column;
-    };
-
-    std::vector<Target> targets(const StockMatrix& m, const std::vector<StockMatrixRepo::GroupProduct>& products,
-                                const std::vector<StockMatrixRepo::StockSum>& sums) const
+    /// Sums the ledger into the cells; false when the ledger gave no sum (or its read failed).
+    bool fillCells(StockMatrix& m, const StockMatrixFilter& filter)
     {
+        const std::vector<StockMatrixRepo::GroupProduct> products = orEmpty([&] { return StockMatrixRepo::filteredProducts(filter); });
         QHash<QString, int> columnByGroup;
         for (int c = 0; c < m.columnCount(); ++c)
             columnByGroup.insert(groupKey(m.m_columns[size_t(c)]), c);
         QHash<qint64, int> columnByProduct;
+        std::vector<qint64> readOrder;  // the products that have a column, in the order the ledger is read
         for (const StockMatrixRepo::GroupProduct& product : products) {
             const auto it = columnByGroup.constFind(groupKey(product.group));
-            if (it != columnByGroup.constEnd())
+            if (it != columnByGroup.constEnd()) {
                 columnByProduct.insert(product.prodCode, *it);
+                readOrder.push_back(product.prodCode);
+            }
         }
+        std::sort(readOrder.begin(), readOrder.end());
         QHash<quint64, int> rowByLocation;
         for (int r = m.rowCount() - 1; r >= 0; --r)  // the first row of a location wins
             rowByLocation.insert(locationKey(m.m_rows[size_t(r)].at), r);
 
-        std::vector<Target> result;
-        result.reserve(sums.size());
-        for (const StockMatrixRepo::StockSum& sum : sums) {
-            const int column = columnByProduct.value(sum.prodCode, -1);
-            const int row = column < 0 ? -1 : rowByLocation.value(locationKey(sum.at), -1);
-            result.push_back({row, row < 0 ? -1 : column});
+        const size_t columns = m.m_columns.size();
+        LedgerProgress progress(m_options.progress == StockMatrixProgress::WhileReadingLedger ? m_progress : nullptr, readOrder);
+        int read = 0;
+        try {
+            read = StockMatrixRepo::readStockSums(filter, m_options.voucherArrivalDepot, [&](const StockMatrixRepo::StockSum& sum) {
+                progress.reached(sum);
+                const int column = columnByProduct.value(sum.prodCode, -1);
+                if (column < 0)
+                    return;
+                const int row = rowByLocation.value(locationKey(sum.at), -1);
+                if (row < 0)
+                    return;
+                double& cell = m.m_cells[size_t(row) * columns + size_t(column)];
+                const double value = m_options.countWithGrade ? sum.count + sum.grade : sum.count;
+                cell = std::isnan(cell) ? value : cell + value;
+            });
+        } catch (const AppError& error) {
+            progress.end();
+            ShowDBQueryFailure(error);
+            return false;
         }
-        return result;
+        progress.end();
+        return read > 0;
     }
 
-    void add(StockMatrix& m, const Target& target, const StockMatrixRepo::StockSum& sum) const
-    {
-        if (target.row < 0)
-            return;
-        double& cell = m.m_cells[size_t(target.row) * m.m_columns.size() + size_t(target.column)];
-        const double value = m_options.countWithGrade ? sum.count + sum.grade : sum.count;
-        cell = std::isnan(cell) ? value : cell + value;
-    }
-
-    void fillCells(StockMatrix& m, const std::vector<StockMatrixRepo::GroupProduct>& products,
-                   const std::vector<StockMatrixRepo::StockSum>& sums)
-    {
-        if (sums.empty())
-            return;
-        const std::vector<Target> where = targets(m, products, sums);
-        const bool shown = m_progress && m_options.progress != StockMatrixProgress::None;
-        if (m_options.progress == StockMatrixProgress::PerLocationRow) {
-            // The sums of each row are added when the fill reaches that row.
-            std::vector<int> firstOfRow(size_t(m.rowCount()) + 1, 0);
-            for (const Target& t : where) {
-                if (t.row >= 0)
-                    ++firstOfRow[size_t(t.row) + 1];
+    /// The progress window while the ledger is read: opened at the first sum, advanced to the position of
+    /// each sum's product among the products read (arrivals first, then departures).
+    class LedgerProgress {
+    public:
+        LedgerProgress(StockMatrixProgressSink* sink, const std::vector<qint64>& products) : m_sink(sink), m_products(products) {}
+        void reached(const StockMatrixRepo::StockSum& sum)
+        {
+            if (!m_sink)
+                return;
+            const int total = 2 * int(m_products.size());
+            if (!m_started) {
+                m_sink->progressStart(total);
+                m_started = true;
             }
-            for (size_t r = 1; r < firstOfRow.size(); ++r)
-                firstOfRow[r] += firstOfRow[r - 1];
-            std::vector<int> byRow(size_t(firstOfRow.back()));
-            std::vector<int> next(firstOfRow.begin(), firstOfRow.end() - 1);
-            for (int i = 0; i < int(where.size()); ++i) {
-                if (where[size_t(i)].row >= 0)
-                    byRow[size_t(next[size_t(where[size_t(i)].row)]++)] = i;
-            }
-            if (shown)
-                m_progress->progressStart(m.rowCount());
-            for (int r = 0; r < m.rowCount(); ++r) {
-                for (int k = firstOfRow[size_t(r)]; k < firstOfRow[size_t(r) + 1]; ++k)
-                    add(m, where[size_t(byRow[size_t(k)])], sums[size_t(byRow[size_t(k)])]);
-                if (shown)
-                    m_progress->progressStep();
-            }
-        } else {
-            if (shown)
-                m_progress->progressStart(int(sums.size()));
-            for (size_t i = 0; i < sums.size(); ++i) {
-                add(m, where[i], sums[i]);
-                if (shown)
-                    m_progress->progressStep();
-            }
+            const auto at = std::lower_bound(m_products.begin(), m_products.end(), sum.prodCode);
+            const int position = int(at - m_products.begin()) + (sum.leaving ? int(m_products.size()) : 0);
+            advanceTo(std::min(position, total));
         }
-        if (shown)
-            m_progress->progressEnd();
-    }
+        void end()
+        {
+            if (!m_started)
+                return;
+            advanceTo(2 * int(m_products.size()));
+            m_sink->progressEnd();
+            m_started = false;
+        }
+
+    private:
+        void advanceTo(int position)
+        {
+            for (; m_steps < position; ++m_steps)
+                m_sink->progressStep();
+        }
+        StockMatrixProgressSink* m_sink;
+        const std::vector<qint64>& m_products;
+        bool m_started = false;
+        int m_steps = 0;
+    };
 
     bool inDepotGroup(StockLocation at) const
     {
@@ -216,11 +220,16 @@ private:
         return false;
     }
 
-    void addTotals(StockMatrix& m) const
+    /// Sums every location row into the totals, one step of the progress window per row when it
+    /// follows the location rows (and the ledger gave any sum).
+    void addTotals(StockMatrix& m, bool anySum) const
     {
         const size_t columns = m.m_columns.size();
         m.m_siteTotals.assign(columns, 0);
         m.m_depotTotals.assign(columns, 0);
+        const bool shown = m_progress && anySum && m_options.progress == StockMatrixProgress::PerLocationRow;
+        if (shown)
+            m_progress->progressStart(m.rowCount());
         for (int r = 0; r < m.rowCount(); ++r) {
             std::vector<double>& totals = inDepotGroup(m.m_rows[size_t(r)].at) ? m.m_depotTotals : m.m_siteTotals;
             const double* cells = m.m_cells.data() + size_t(r) * columns;
@@ -228,7 +237,11 @@ private:
                 if (!std::isnan(cells[c]))
                     totals[c] += cells[c];
             }
+            if (shown)
+                m_progress->progressStep();
         }
+        if (shown)
+            m_progress->progressEnd();
     }
 
     const StockMatrixOptions& m_options;
@@ -237,15 +250,5 @@ private:
 
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter, StockMatrixProgressSink* progress)
 {
-    std::vector<GoodsGroup> columns = orEmpty([&] { return StockMatrixRepo::goodsGroups(filter); });
-    std::vector<StockMatrixRepo::LocationRow> rows =
-        orEmpty([&] { return StockMatrixRepo::locations(options.includeHiddenSites, options.rowOrder); });
-    std::vector<StockMatrixRepo::GroupProduct> products;
-    std::vector<StockMatrixRepo::StockSum> sums;
-    // With no column or no row there is no cell to fill: the ledger is not read.
-    if (!columns.empty() && !rows.empty()) {
-        products = orEmpty([&] { return StockMatrixRepo::filteredProducts(filter); });
-        sums = orEmpty([&] { return StockMatrixRepo::stockSums(filter, options.voucherArrivalDepot); });
-    }
-    return StockMatrixBuilder(options, progress).build(std::move(columns), std::move(rows), products, sums);
+    return StockMatrixBuilder(options, progress).build(filter);
 }

@@ -75,18 +75,20 @@ private:
 };
 
 /// The progress window of the window that makes a matrix, driven as its options ask
-/// (StockMatrixOptions::progress). The defaults do nothing.
+/// (StockMatrixOptions::progress), and only when the ledger gives at least one stock sum. The
+/// defaults do nothing.
 class StockMatrixProgressSink {
 public:
     virtual ~StockMatrixProgressSink() = default;
-    /// The cell fill begins with total steps (only when there is at least one stock sum).
+    /// The window opens for total steps.
     virtual void progressStart(int total) { (void)total; }
     virtual void progressStep() {}
-    /// The cell fill has ended (after progressStart only).
+    /// The window closes (after progressStart only, when all its steps are made).
     virtual void progressEnd() {}
 };
 
 /// Makes the matrix of the options from the database, in the order goods columns, location rows, cells,
-/// totals. A query the database refuses shows the database layer's query box (db/modMDB_Func.h
+/// totals. The ledger is read once, each side of it in one grouped query whose sums go straight into
+/// the cells, so memory follows the size of the matrix, not of the ledger. A query the database refuses shows the database layer's query box (db/modMDB_Func.h
 /// ShowDBQueryFailure) and counts as empty: no columns, no rows, or no cell. Never throws.
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter, StockMatrixProgressSink* progress = nullptr);
