@@ -25,6 +25,16 @@ namespace {
 const QString kStartText = QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다.");
 const QString kDoneText = QStringLiteral("업그레이드가 완료되었습니다.");
 
+/// Indexes declared after the reference files were made: a new database has them besides the
+/// reference's, and the upgrade adds them.
+const QStringList kIndexesSinceReference = {QStringLiteral("local_user_loginid")};
+
+QStringList withoutLaterIndexes(QStringList indexes)
+{
+    indexes.removeIf([](const QString& entry) { return kIndexesSinceReference.contains(entry.section(QLatin1Char('|'), 0, 0)); });
+    return indexes;
+}
+
 /// Columns whose values differ from file to file: times of the built-in rows and row 1's random password.
 const QStringList kVolatile = {QStringLiteral("office_insdate"), QStringLiteral("office_editdate"), QStringLiteral("local_insdate"),
                                QStringLiteral("local_editdate"), QStringLiteral("loginpwd")};
@@ -105,7 +115,7 @@ TEST_F(SchemaTest, NewDatabaseMakesTheEarlierTablesWordForWordWithTheirBuiltInRo
             for (const QString& column : was.columns)
                 EXPECT_TRUE(now.columns.contains(column)) << column.toStdString();
         }
-        EXPECT_EQ(was.indexes, now.indexes);
+        EXPECT_EQ(was.indexes, withoutLaterIndexes(now.indexes));
         EXPECT_EQ(referenceRows[table], TableRows(table, kVolatile));
     }
     // The volatile values are there all the same: audit times of the database clock, a password no one types.
@@ -203,6 +213,32 @@ TEST_F(SchemaTest, FailingStepLeavesNothingOfTheUpgrade)
     EXPECT_EQ(0, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move'")));
     EXPECT_EQ(0, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'site' AND sql LIKE '%hidden%'")));
     EXPECT_EQ(QStringLiteral("2"), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
+}
+
+// Users of a file made before login IDs were kept unique may share an ID: the upgrade goes on without
+// the unique index (the login copes with shared IDs), and a later start makes it once the IDs differ.
+TEST_F(SchemaTest, SharedLoginIdsHoldTheUniqueIndexBackWithoutFailingTheUpgrade)
+{
+    makeFileOfVersion(path("old.mdb"), 3);
+    ASSERT_TRUE(DBConnect(path("old.mdb"), QString()));
+    DBExecute(QStringLiteral("INSERT INTO local_user (code, loginid) VALUES (2, 'kim'), (3, 'KIM'), (4, ''), (5, '')"), {},
+              DBExecOption::Raise);
+    testMessages().clear();
+
+    ASSERT_TRUE(DBPatch());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'local_user_loginid'")));
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move'")))
+        << "the rest of the upgrade ran";
+
+    DBExecute(QStringLiteral("UPDATE local_user SET loginid = 'LEE' WHERE code = 3"), {}, DBExecOption::Raise);
+    ASSERT_TRUE(DBPatch());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'local_user_loginid'")));
+    // Rows without an ID stay outside it; the same ID in another case does not.
+    EXPECT_NO_THROW(DBExecute(QStringLiteral("INSERT INTO local_user (loginid) VALUES ('')"), {}, DBExecOption::Raise));
+    EXPECT_THROW(DBExecute(QStringLiteral("INSERT INTO local_user (loginid) VALUES ('Lee')"), {},
+                           DBExecOption::Raise | DBExecOption::NoMessage),
+                 AppError);
 }
 
 class HeldBackIndexTest : public SchemaTest {

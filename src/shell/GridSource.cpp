@@ -1,0 +1,34 @@
+#include "shell/GridSource.h"
+
+#include "grid/SpreadGrid.h"
+#include "grid/modSpread60.h"
+#include "ui/PopupMenuItems.h"
+#include "ui/SpreadCellAccess.h"
+
+void GridCells::fillGrid(SpreadGrid& grid) const
+{
+    grid.setDataSource(*this);
+}
+
+void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text)
+{
+    grid.SetText(col, row, text);
+}
+
+void DesignSheet(SpreadGrid& grid, const GridSource& source)
+{
+    grid.setMaxCols(source.columnCount());
+    for (int c = 1; c <= source.columnCount(); ++c) {
+        grid.SetText(c, 0, source.header(c));
+        grid.setColWidth(c, source.width(c));
+    }
+    CommonSpreadDesign(grid, true, true, true, true, true);
+    SetColHidden(grid, 1, true);
+}
+
+qint64 GetSelCode(const SpreadGrid& grid, int row)
+{
+    if (grid.MaxRows() <= 0)
+        return 0;
+    return LeadingNumber(SpreadGetText(&grid, 1, row));
+}
