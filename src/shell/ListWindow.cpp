@@ -87,6 +87,10 @@ void ListWindow::buildControls()
     bindKey(Qt::Key_F4, m_btnRecDel);
     bindKey(Qt::Key_F7, m_btnPrint);
     bindKey(Qt::Key_F8, m_btnExcel);
+
+    m_btnRecAdd->setEnabled(bool(m_spec.editWindow));
+    m_btnRecEdit->setEnabled(bool(m_spec.editWindow));
+    m_btnRecDel->setEnabled(bool(m_spec.remove));
 }
 
 void ListWindow::connectGrid()
@@ -112,7 +116,8 @@ void ListWindow::formLoad()
     designSheet();
     LoadFormIni(*this, false, QString());
     recordPosition();
-    RefreshList();
+    if (m_spec.refreshOnLoad)
+        RefreshList();
     arrange();
 }
 
@@ -199,6 +204,8 @@ bool ListWindow::deletionRefused(qint64)
 
 void ListWindow::RecDelete()
 {
+    if (!m_spec.remove)
+        return;
     const qint64 key = GetSelCode(*m_spList, -2);
     if (key == 0) {
         MsgInfo(QStringLiteral("먼저 그리드에서 삭제할 자료를 선택하세요."));
@@ -254,11 +261,15 @@ void ListWindow::RecDelete()
 
 void ListWindow::AddRecord()
 {
+    if (!m_spec.editWindow)
+        return;
     openEditWindow(UpdateModeNew, 0);
 }
 
 void ListWindow::EditRecord()
 {
+    if (!m_spec.editWindow)
+        return;
     const qint64 key = GetSelCode(*m_spList, -2);
     if (key == 0) {
         MsgInfo(QStringLiteral("먼저 그리드에서 수정할 자료를 선택하세요."));
@@ -270,11 +281,9 @@ void ListWindow::EditRecord()
 
 void ListWindow::openEditWindow(qint32 mode, qint64 key)
 {
-    if (m_spec.editWindow) {
-        std::unique_ptr<EditDialog> dialog(m_spec.editWindow(this));
-        dialog->SetFormMode(mode, this, key, QString());
-        ExecDialog(*dialog);
-    }
+    std::unique_ptr<EditDialog> dialog(m_spec.editWindow(this));
+    dialog->SetFormMode(mode, this, key, QString());
+    ExecDialog(*dialog);
     m_spList->SetFocus();
 }
 

@@ -29,10 +29,15 @@ struct ListWindowSpec {
     std::vector<InUseGuard> guards;
     /// Keys of built-in records, which are never deleted.
     QList<qint64> builtInKeys;
-    /// Deletes the record of a key; the number of rows deleted. Throws AppError on failure.
+    /// Deletes the record of a key; the number of rows deleted. Throws AppError on failure. Empty for a
+    /// list whose records are not deleted there: 삭제 is disabled and F4 does nothing.
     std::function<int(qint64 key)> remove;
-    /// Makes a new instance of the entity's edit window, loaded, owned by the given parent.
+    /// Makes a new instance of the entity's edit window, loaded, owned by the given parent. Empty for a
+    /// list without an edit window: 추가 and 수정 are disabled, and F2, Enter and a double-click in the
+    /// grid do nothing.
     std::function<EditDialog*(QWidget* parent)> editWindow;
+    /// False for a list that opens empty: loading runs no query.
+    bool refreshOnLoad = true;
 };
 
 /// The list window of an entity (`Frm<Entity>_Admin`): an MDI child (ChildWindow) with one grid
@@ -58,8 +63,9 @@ public:
     void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override;
 
     /// Runs the query and fills the grid; afterwards row 1 is the active row. An empty result shows
-    /// "검색된 결과가 없습니다." while the window is visible (not while it loads).
-    void RefreshList();
+    /// "검색된 결과가 없습니다." while the window is visible (not while it loads). An entity whose query
+    /// needs more than the business place (a chosen record) checks it first and then calls this.
+    virtual void RefreshList();
     /// Deletes the active row's record after its guards and the user's confirmation.
     void RecDelete();
     /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's.
