@@ -27,6 +27,7 @@
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
+#include "masters/Register.h"
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
 #include "masters/windows/frmZipcode.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
+    // The windows the main window opens.
+    RegisterMastersWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

@@ -25,6 +25,16 @@ namespace {
 const QString kStartText = QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다.");
 const QString kDoneText = QStringLiteral("업그레이드가 완료되었습니다.");
 
+/// Indexes declared after the reference files were made: a new database has them besides the
+/// reference's, and the upgrade adds them.
+const QStringList kIndexesSinceReference = {QStringLiteral("local_user_loginid")};
+
+QStringList withoutLaterIndexes(QStringList indexes)
+{
+    indexes.removeIf([](const QString& entry) { return kIndexesSinceReference.contains(entry.section(QLatin1Char('|'), 0, 0)); });
+    return indexes;
+}
+
 /// Columns whose values differ from file to file: times of the built-in rows and row 1's random password.
 const QStringList kVolatile = {QStringLiteral("office_insdate"), QStringLiteral("office_editdate"), QStringLiteral("local_insdate"),
                                QStringLiteral("local_editdate"), QStringLiteral("loginpwd")};
@@ -105,7 +115,7 @@ TEST_F(SchemaTest, NewDatabaseMakesTheEarlierTablesWordForWordWithTheirBuiltInRo
             for (const QString& column : was.columns)
                 EXPECT_TRUE(now.columns.contains(column)) << column.toStdString();
         }
-        EXPECT_EQ(was.indexes, now.indexes);
+        EXPECT_EQ(was.indexes, withoutLaterIndexes(now.indexes));
         EXPECT_EQ(referenceRows[table], TableRows(table, kVolatile));
     }
     // The volatile values are there all the same: audit times of the database clock, a password no one types.

@@ -59,6 +59,8 @@ protected:
 
 TEST_F(UserRepoTest, LoginReadsFindTheIdWithoutRegardToCaseInKeyOrder)
 {
+    // A database made before login IDs were kept unique may hold one ID twice.
+    exec(QStringLiteral("DROP INDEX local_user_loginid"));
     const qint64 kimUpper = UserBuilder().loginId(QStringLiteral("KIM")).storedPassword(QStringLiteral("one")).insert();
     const qint64 kimLower = UserBuilder().loginId(QStringLiteral("kim")).storedPassword(QStringLiteral("two")).name(QStringLiteral("김이")).office(2).insert();
     const qint64 quoted = UserBuilder().loginId(QStringLiteral("O'Neil")).insert();

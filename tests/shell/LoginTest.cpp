@@ -73,6 +73,8 @@ protected:
                                               "VALUES (?, ?, ?, ?, ?)"),
                                {code, loginId, storedPassword, name, office}));
     }
+    /// A database made before login IDs were kept unique, whose users may share an ID.
+    void allowSharedIds() { ASSERT_EQ(0, DBExecute(QStringLiteral("DROP INDEX local_user_loginid"))); }
     QVariant storedPasswordOf(qint64 code)
     {
         return DBGetValue(QStringLiteral("SELECT loginpwd FROM local_user WHERE code = ?"), {code});
@@ -307,9 +309,11 @@ TEST_F(LoginTest, CloseBoxRunsDestroyAppOnce)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-// Two users share an ID: the password decides who logs in, and a password both share logs in no one.
+// Two users share an ID (in a database made before IDs were kept unique): the password decides who
+// logs in, and a password both share logs in no one.
 TEST_F(LoginTest, SharedIdLoadsTheUserWhosePasswordVerified)
 {
+    allowSharedIds();
     addUser(3, QStringLiteral("KIM"), HashPassword(QStringLiteral("first")), QStringLiteral("김일"), 1);
     addUser(4, QStringLiteral("kim"), HashPassword(QStringLiteral("second")), QStringLiteral("김이"), 2);
     setConfig(QStringLiteral("RecentID"), QStringLiteral("KIM"));
@@ -324,6 +328,7 @@ TEST_F(LoginTest, SharedIdLoadsTheUserWhosePasswordVerified)
 
 TEST_F(LoginTest, SharedIdWithTheSamePasswordIsRefused)
 {
+    allowSharedIds();
     addUser(3, QStringLiteral("KIM"), HashPassword(QStringLiteral("same")));
     addUser(4, QStringLiteral("KIM"), QStringLiteral("same"));
     setConfig(QStringLiteral("RecentID"), QStringLiteral("KIM"));

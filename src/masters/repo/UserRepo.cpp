@@ -2,6 +2,12 @@
 
 #include "db/RowTable.h"
 
+#include <QHash>
+#include <algorithm>
+
+#include "db/DBTransaction.h"
+#include "db/SchemaRegistry.h"
+
 namespace {
 
 ColumnDef insertOnly(ColumnDef column)
@@ -17,7 +23,9 @@ const RowTable<UserRow>& users()
                  QStringLiteral("local_"),
                  0,
                  {},
-                 {},
+                 // One login ID, letter case aside, per user; rows without an ID (row 1) stay out.
+                 {IndexDef{QStringLiteral("local_user_loginid"), {QStringLiteral("UPPER(loginid)")}, true,
+                           QStringLiteral("loginid <> ''"), true}},
                  // Row 1 stands for no user; it has no login ID and a password that no entry matches.
                  {BuiltInRow{{{QStringLiteral("code"), QStringLiteral("1")},
                               {QStringLiteral("manage_id"), QStringLiteral("''")},
@@ -29,7 +37,7 @@ const RowTable<UserRow>& users()
                               {QStringLiteral("local_editemp"), QStringLiteral("1")},
                               {QStringLiteral("local_editdate"), QStringLiteral("now()")}}}}},
         {{KeyColumn(QStringLiteral("code")), &UserRow::code},
-         {TextColumn(QStringLiteral("manage_id")), &UserRow::manage_id},
+         {insertOnly(TextColumn(QStringLiteral("manage_id"))), &UserRow::manage_id},
          {TextColumn(QStringLiteral("loginid")), &UserRow::loginid},
          {CaseTextColumn(QStringLiteral("loginpwd")), &UserRow::loginpwd},
          {insertOnly(IntegerColumn(QStringLiteral("office_code"), 1)), &UserRow::office_code},
@@ -49,6 +57,8 @@ const RowTable<UserRow>& users()
         &UserRow::audit};
     return table;
 }
+
+const QString kOfficeList = QStringLiteral("WHERE code > 1 AND office_code = ?");
 
 const QString kByLoginId = QStringLiteral("WHERE UCASE(loginid) = UCASE(?) ORDER BY code");
 
@@ -97,6 +107,84 @@ std::optional<UserRow> byKey(qint64 code)
 qint64 insert(UserRow& row)
 {
     return users().insert(row);
+}
+
+std::vector<UserRow> listByOffice(qint64 officeCode)
+{
+    return users().query(users().selectSql(kOfficeList + QStringLiteral(" ORDER BY code")), {officeCode});
+}
+
+std::vector<UserRow> search(qint64 officeCode, const QString& text)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return users().query(users().selectSql(kOfficeList + QStringLiteral(" AND (local_name LIKE ? OR loginid LIKE ?) ORDER BY code")),
+                         {officeCode, pattern, pattern});
+}
+
+bool loginIdTaken(const QString& loginId, qint64 exceptCode)
+{
+    if (loginId.isEmpty())
+        return false;
+    return DBGetCount(QStringLiteral("local_user"), QStringLiteral("UCASE(loginid) = UCASE(?) AND code <> ?"), {loginId, exceptCode}) > 0;
+}
+
+SaveResult insertUser(UserRow& row)
+{
+    DBTransaction transaction;
+    if (loginIdTaken(row.loginid, 0))
+        return SaveResult::DuplicateLoginId;
+    users().insert(row);
+    transaction.commit();
+    return SaveResult::Saved;
+}
+
+SaveResult updateUser(UserRow& row, bool keepPassword)
+{
+    DBTransaction transaction;
+    const std::optional<UserRow> stored = users().byKey(row.code);
+    if (!stored)
+        return SaveResult::NotFound;
+    if (loginIdTaken(row.loginid, row.code))
+        return SaveResult::DuplicateLoginId;
+    if (keepPassword)
+        row.loginpwd = stored->loginpwd;
+    if (users().update(row) <= 0)
+        return SaveResult::NotFound;
+    transaction.commit();
+    return SaveResult::Saved;
+}
+
+int remove(qint64 code)
+{
+    return users().remove(code);
+}
+
+QString guardLabel(const QString& table)
+{
+    // The registers as the refusal names them, by table.
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("account"), QStringLiteral("현금출납장")},    {QStringLiteral("bill_detail"), QStringLiteral("전표")},
+        {QStringLiteral("bill_master"), QStringLiteral("전표")},      {QStringLiteral("client"), QStringLiteral("거래처")},
+        {QStringLiteral("client_site"), QStringLiteral("현장")},       {QStringLiteral("house"), QStringLiteral("입출고")},
+        {QStringLiteral("local_user"), QStringLiteral("사용자")},      {QStringLiteral("office"), QStringLiteral("사업장")},
+        {QStringLiteral("product"), QStringLiteral("물품관리")},       {QStringLiteral("product_info"), QStringLiteral("물품이력")},
+        {QStringLiteral("product_log"), QStringLiteral("물품정보")},   {QStringLiteral("product_move"), QStringLiteral("물품이동")},
+        {QStringLiteral("product_move_log"), QStringLiteral("물품이동")}, {QStringLiteral("repair"), QStringLiteral("수리")},
+        {QStringLiteral("site"), QStringLiteral("현장")},
+    };
+    return labels.value(table.toLower(), table);
+}
+
+std::vector<InUseGuard> inUseGuards()
+{
+    std::vector<InUseGuard> guards;
+    for (const SchemaRegistry::UserColumn& c : SchemaRegistry::auditUserColumns())
+        guards.push_back({c.table, c.column, guardLabel(c.table)});
+    // By table name; the registry lists a table's insert column before its edit column.
+    std::stable_sort(guards.begin(), guards.end(), [](const InUseGuard& a, const InUseGuard& b) {
+        return a.table.compare(b.table, Qt::CaseInsensitive) < 0;
+    });
+    return guards;
 }
 
 BoundStatement firstUserInsert(const FirstUser& user)

@@ -1,0 +1,38 @@
+#include "shell/GridSource.h"
+
+#include "grid/SpreadGrid.h"
+#include "grid/modSpread60.h"
+#include "ui/PopupMenuItems.h"
+#include "ui/SpreadCellAccess.h"
+
+namespace GridWrite {
+
+void setRowCount(SpreadGrid& grid, int rows)
+{
+    grid.setMaxRows(rows);
+}
+
+void cell(SpreadGrid& grid, int col, int row, const QString& text)
+{
+    grid.SetText(col, row, text);
+}
+
+}  // namespace GridWrite
+
+void DesignSheet(SpreadGrid& grid, const GridSource& source)
+{
+    grid.setMaxCols(source.columnCount());
+    for (int c = 1; c <= source.columnCount(); ++c) {
+        grid.SetText(c, 0, source.header(c));
+        grid.setColWidth(c, source.width(c));
+    }
+    CommonSpreadDesign(grid, true, true, true, true, true);
+    SetColHidden(grid, 1, true);
+}
+
+qint64 GetSelCode(const SpreadGrid& grid, int row)
+{
+    if (grid.MaxRows() <= 0)
+        return 0;
+    return LeadingNumber(SpreadGetText(&grid, 1, row));
+}

@@ -1,0 +1,115 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class SpreadGrid;
+
+/// The grid of a list or search window as the entity declares it: its columns (column 1 holds the
+/// record's key and is hidden, the entity's columns follow) and how its records are read and written
+/// into rows. The reads throw AppError (the repositories' convention); the window shows the failure.
+class GridSource {
+public:
+    virtual ~GridSource() = default;
+
+    /// Number of columns, the key column included.
+    virtual int columnCount() const = 0;
+    /// Header text and width (in character widths of the grid's font) of a column, counted from 1.
+    virtual QString header(int col) const = 0;
+    virtual double width(int col) const = 0;
+
+    /// Runs the window's query and writes its records in order into rows 1, 2, ...: the row count is set
+    /// once from the number of records, then the cells are written. Returns the number of records.
+    virtual int fill(SpreadGrid& grid) const = 0;
+    /// Reads one record by key (whatever the window's query conditions) and writes it into the row as
+    /// fill writes a row; false, with nothing written, when there is no such record.
+    virtual bool fillRow(SpreadGrid& grid, int row, qint64 key) const = 0;
+};
+
+/// The grid writes RowGridSource uses (kept out of the template so that its header needs no grid).
+namespace GridWrite {
+void setRowCount(SpreadGrid& grid, int rows);
+void cell(SpreadGrid& grid, int col, int row, const QString& text);
+}  // namespace GridWrite
+
+/// A grid over the row structs of a repository: each column names a header, a width and the text of a
+/// row struct it shows; the query and the read by key are the repository's.
+///
+///     using Grid = RowGridSource<UserRow>;
+///     Grid grid({{QStringLiteral("사용자 code"), 8, Grid::field(&UserRow::code)},
+///                {QStringLiteral("사용자 ID"), 12, Grid::field(&UserRow::loginid)}},
+///               [] { return UserRepo::listByOffice(g_nOfficeCode); }, &UserRepo::byKey);
+template <class Row>
+class RowGridSource final : public GridSource {
+public:
+    struct Column {
+        QString header;
+        double width = 10;
+        std::function<QString(const Row&)> text;
+    };
+    using Query = std::function<std::vector<Row>()>;
+    using ByKey = std::function<std::optional<Row>(qint64)>;
+    /// Called after a row's cells are written (colours of a row by its record); may be empty.
+    using Decorate = std::function<void(SpreadGrid&, int row, const Row&)>;
+
+    RowGridSource(std::vector<Column> columns, Query query, ByKey byKey, Decorate decorate = {})
+        : m_columns(std::move(columns)), m_query(std::move(query)), m_byKey(std::move(byKey)), m_decorate(std::move(decorate))
+    {
+    }
+
+    /// The text of a member: a text as it is, a number in decimal.
+    static std::function<QString(const Row&)> field(QString Row::*member)
+    {
+        return [member](const Row& r) { return r.*member; };
+    }
+    static std::function<QString(const Row&)> field(qint64 Row::*member)
+    {
+        return [member](const Row& r) { return QString::number(r.*member); };
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    QString header(int col) const override { return m_columns.at(size_t(col - 1)).header; }
+    double width(int col) const override { return m_columns.at(size_t(col - 1)).width; }
+
+    int fill(SpreadGrid& grid) const override
+    {
+        const std::vector<Row> rows = m_query();
+        GridWrite::setRowCount(grid, int(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i)
+            writeRow(grid, int(i) + 1, rows[i]);
+        return int(rows.size());
+    }
+
+    bool fillRow(SpreadGrid& grid, int row, qint64 key) const override
+    {
+        const std::optional<Row> found = m_byKey(key);
+        if (!found)
+            return false;
+        writeRow(grid, row, *found);
+        return true;
+    }
+
+private:
+    void writeRow(SpreadGrid& grid, int row, const Row& record) const
+    {
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            GridWrite::cell(grid, int(c) + 1, row, m_columns[c].text(record));
+        if (m_decorate)
+            m_decorate(grid, row, record);
+    }
+
+    std::vector<Column> m_columns;
+    Query m_query;
+    ByKey m_byKey;
+    Decorate m_decorate;
+};
+
+/// DesignSheet of a list or search window: the columns, header texts and widths of the source, the
+/// house style with every option on (no rows), and the key column hidden.
+void DesignSheet(SpreadGrid& grid, const GridSource& source);
+
+/// The record key of a grid row (-2 the active row): the number at the start of the text of column 1;
+/// 0 when the grid has no rows or the text starts with no number.
+qint64 GetSelCode(const SpreadGrid& grid, int row);

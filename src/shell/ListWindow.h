@@ -1,0 +1,118 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "db/InUseGuard.h"
+#include "shell/KeyPreview.h"
+#include "shell/WindowCalls.h"
+#include "shell/WindowParts.h"
+
+class EditDialog;
+class GridSource;
+class SSPanel;
+class SpreadGrid;
+class chameleonButton;
+
+/// What a list window of an entity is made of: the data its Part gives, declared once.
+struct ListWindowSpec {
+    /// The window's name ("FrmUser_Admin"): its layout file, its print settings and the name its edit
+    /// window knows it by.
+    QString name;
+    /// The caption ("사용자 관리"), also the title of its printout.
+    QString caption;
+    /// The grid: columns, the list's query and the read of one record by key.
+    std::shared_ptr<const GridSource> grid;
+    /// The in-use guards of a deletion, in the order they run.
+    std::vector<InUseGuard> guards;
+    /// Keys of built-in records, which are never deleted.
+    QList<qint64> builtInKeys;
+    /// Deletes the record of a key; the number of rows deleted. Throws AppError on failure.
+    std::function<int(qint64 key)> remove;
+    /// Makes a new instance of the entity's edit window, loaded, owned by the given parent.
+    std::function<EditDialog*(QWidget* parent)> editWindow;
+};
+
+/// The list window of an entity (`Frm<Entity>_Admin`): an MDI child with one grid `spList` of the
+/// records of the user's business place, and the buttons to query, add, edit, delete, print and
+/// export. The window is the single instance the main window shows; it loads when it is first shown in
+/// its frame.
+///
+/// Keys: F5 조회, F2 추가, F4 삭제, F7 인쇄, F8 엑셀 wherever the focus is (each focuses its button
+/// first); Alt+C 닫기, Alt+E 수정. In the grid Enter and a double-click edit the active row, the right
+/// mouse button opens the grid's menu, other keys are the grid's shortcut keys, and column widths are
+/// stored as they change.
+///
+/// An entity with more than the Part's common steps derives from it: more controls in the bars, its own
+/// conditions in the grid source's query, further refusals of a deletion (deletionRefused).
+class ListWindow : public QWidget, public KeyPreview, public SyncUpdateTarget {
+    Q_OBJECT
+public:
+    explicit ListWindow(ListWindowSpec spec, QWidget* parent = nullptr);
+    ~ListWindow() override;
+
+    /// Re-reads one saved record into the grid: UpdateModeNew appends it as the new last row, any other
+    /// mode rewrites the active row; the row becomes the active row. A record not found writes nothing
+    /// (an appended row stays empty).
+    void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override;
+
+    /// Runs the query and fills the grid; afterwards row 1 is the active row. An empty result shows
+    /// "검색된 결과가 없습니다." while the window is visible (not while it loads).
+    void RefreshList();
+    /// Deletes the active row's record after its guards and the user's confirmation.
+    void RecDelete();
+    /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's.
+    void AddRecord();
+    void EditRecord();
+    /// 인쇄 and 엑셀.
+    void PrintList();
+    void ExportList();
+    /// Closes the window with its frame.
+    void CloseWindow();
+
+    SpreadGrid& spList() const { return *m_spList; }
+    const ListWindowSpec& spec() const { return m_spec; }
+    bool loaded() const { return m_loaded; }
+
+protected:
+    /// A refusal of the entity's own, checked after the guards and the built-in keys and before the
+    /// question: shows its message and returns true to stop the deletion. None by default.
+    virtual bool deletionRefused(qint64 key);
+    /// The grid's design; the default is the source's columns with the house style and the key
+    /// column hidden. Entities that hide more columns or give cell types add to it.
+    virtual void designSheet();
+
+    /// The three bars and the buttons, for entities that add controls.
+    SSPanel* pnlTop(int index) const { return m_pnlTop[index]; }
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void formLoad();
+    void arrange();
+    void connectGrid();
+    /// Runs the guards; true when the record is in use (the guard has shown its message).
+    bool inUse(qint64 key) const;
+    void openEditWindow(qint32 mode, qint64 key);
+
+    ListWindowSpec m_spec;
+    SSPanel* m_pnlTop[3] = {};
+    SpreadGrid* m_spList = nullptr;
+    chameleonButton* m_btnClose = nullptr;
+    chameleonButton* m_btnExcel = nullptr;
+    chameleonButton* m_btnPrint = nullptr;
+    chameleonButton* m_btnRecDel = nullptr;
+    chameleonButton* m_btnRecEdit = nullptr;
+    chameleonButton* m_btnRecAdd = nullptr;
+    chameleonButton* m_btnQuery = nullptr;
+    bool m_loaded = false;
+    bool m_loading = false;
+    FormPosition m_position;
+};
