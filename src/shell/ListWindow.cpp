@@ -131,7 +131,8 @@ void ListWindow::formLoad()
     designSheet();
     LoadFormIni(*this, false, QString());
     m_position.record(*this);
-    RefreshList();
+    if (m_spec.queryOnLoad)
+        RefreshList();
     arrange();
 }
 
@@ -188,7 +189,7 @@ void ListWindow::RefreshList()
         ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
     }
-    if (count <= 0 && isVisible() && !m_loading)
+    if (count <= 0 && m_spec.reportNothingFound && isVisible() && !m_loading)
         ShowFloatMsg(kNothingFound, 500, 1);
     m_spList->SetActiveCell(1, 1);
     m_spList->setReDraw(true);

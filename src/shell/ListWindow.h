@@ -35,6 +35,11 @@ struct ListWindowSpec {
     std::function<int(qint64 key)> remove;
     /// Makes a new instance of the entity's edit window, loaded, owned by the given parent.
     std::function<EditDialog*(QWidget* parent)> editWindow;
+    /// The query runs when the window loads; otherwise the grid stays empty until the first 조회.
+    bool queryOnLoad = true;
+    /// A query that finds nothing shows "검색된 결과가 없습니다." (while the window is visible);
+    /// otherwise the grid just stays empty.
+    bool reportNothingFound = true;
 };
 
 /// The list window of an entity (`Frm<Entity>_Admin`): an MDI child with one grid `spList` of the
@@ -63,11 +68,13 @@ public:
     /// Runs the query and fills the grid; afterwards row 1 is the active row. An empty result shows
     /// "검색된 결과가 없습니다." while the window is visible (not while it loads).
     void RefreshList();
-    /// Deletes the active row's record after its guards and the user's confirmation.
-    void RecDelete();
-    /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's.
+    /// Deletes the active row's record after its guards and the user's confirmation. Entities whose
+    /// refusals come before the common ones (the kind of a row) give their own.
+    virtual void RecDelete();
+    /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's. Entities
+    /// that refuse to edit some rows give their own 수정.
     void AddRecord();
-    void EditRecord();
+    virtual void EditRecord();
     /// 인쇄 and 엑셀.
     void PrintList();
     void ExportList();
