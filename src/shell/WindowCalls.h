@@ -3,17 +3,16 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "core/UpdateMode.h"
+
 class QWidget;
 
 /// How the list, edit, search and entry windows call each other. A callee knows its caller only as a
 /// window: it compares the caller's window name (objectName), without regard to case, with a fixed list
 /// of its own (CallerNames) and calls an operation back only on a caller in that list that offers it.
 
-/// The mode of an edit window, passed on with SetFormMode and SyncUpdate.
-enum UpdateMode : qint32 {
-    UpdateModeNew = 1,   ///< the edit window works on a new record
-    UpdateModeEdit = 2,  ///< on an existing record
-};
+/// The mode of an edit window, passed on with SetFormMode and SyncUpdate, is UpdateMode
+/// (core/UpdateMode.h).
 
 /// A list or search window that re-reads one saved record into its grid.
 class SyncUpdateTarget {

@@ -160,6 +160,13 @@ StockQty stockAt(StockLocation at, qint64 prodCode)
     return stock;
 }
 
+qint32 entriesFromNowhere(qint64 prodCode)
+{
+    return DBGetCount(QStringLiteral("product_move"),
+                      QStringLiteral("prod_code = ? AND pmove_check IN (?, ?) AND pmove_out_site = 1 AND pmove_out_client = 1"),
+                      {prodCode, MovementKind::kIn, MovementKind::kPurchase});
+}
+
 std::vector<qint64> movedProductsOfClasses(const QStringList& classNames, const QString& keptKind)
 {
     if (classNames.isEmpty())

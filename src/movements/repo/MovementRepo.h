@@ -54,6 +54,10 @@ StockQty stockAt(StockLocation at, qint64 prodCode);
 /// query-plan check, which run it beside the engine's bare interface.
 BoundStatement stockAtStatement(StockLocation at, qint64 prodCode);
 
+/// The number of stock-ins and purchases ("입고", "매입") of a product that come from no place (1, 1):
+/// how often a unit of unique equipment has entered the ledger.
+qint32 entriesFromNowhere(qint64 prodCode);
+
 /// The product code of every movement whose goods are of one of the classes (`product.prod_classname`)
 /// and whose kind is not keptKind (a movement without a kind is not of it), ordered by product code:
 /// one entry per movement, so a product repeats once for each of its movements.

@@ -77,3 +77,23 @@ qint64 ProductBuilder::insert()
         return 0;
     }
 }
+
+ProductBuilder& ProductBuilder::ordinary()
+{
+    m_row.prod_check_one.clear();
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::fees(double perDay, double perMonth, const QString& basis)
+{
+    m_row.prod_price_day = perDay;
+    m_row.prod_price_month = perMonth;
+    m_row.prod_check_md = basis;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::carNumber(const QString& number)
+{
+    m_row.prod_car_number = number;
+    return *this;
+}
