@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "../masters/WindowLook.h"
 #include "MovementWindowFixture.h"
 #include "controls/DUText.h"
 #include "db/modMDB_Func.h"
@@ -20,14 +21,18 @@
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
+#include "support/MdiHost.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
 #include "ui/DialogService.h"
+#include "ui/FormStyle.h"
 
 namespace {
 
 using namespace MovementKind;
 using Box = FrmProdMove_Sub::Box;
+using WindowLook::expectNothingCutOff;
+using WindowLook::grab;
 
 class QuickStockInTest : public MovementWindowTest {
 public:
@@ -41,7 +46,7 @@ public:
     }
     void TearDown() override
     {
-        m_area.reset();
+        host.reset();
         DialogService::clearDrivers();
         MovementWindowTest::TearDown();
     }
@@ -49,19 +54,9 @@ public:
     /// The window opened as the main window opens it and queried with F5.
     FrmProdMove_Simple& openQueried()
     {
-        m_area = std::make_unique<QMdiArea>();
-        m_area->resize(1500, 950);
-        m_area->show();
-        Activate(*m_area);
-        auto* window = new FrmProdMove_Simple;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(window);
-        window->show();
-        m_area->setActiveSubWindow(sub);
-        window->spList().setFocus();
-        QCoreApplication::processEvents();
-        Press(*window, Qt::Key_F5);
-        return *window;
+        FrmProdMove_Simple& window = host.open<FrmProdMove_Simple>();
+        Press(window, Qt::Key_F5);
+        return window;
     }
     static int colOf(const SpreadGrid& grid, const QString& name)
     {
@@ -98,18 +93,12 @@ public:
                           {site, client});
     }
 
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost host;
 };
 
 TEST_F(QuickStockInTest, OpensEmptyAndQueriesOnF5)
 {
-    m_area = std::make_unique<QMdiArea>();
-    auto* window = new FrmProdMove_Simple;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    m_area->addSubWindow(window);
-    m_area->show();
-    window->show();
-    QCoreApplication::processEvents();
+    auto* window = &host.open<FrmProdMove_Simple>();
     EXPECT_EQ(QStringLiteral("물품 간편 입고"), window->windowTitle());
     EXPECT_EQ(0, window->spList().MaxRows()) << "nothing is queried at opening";
     EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("btnRecAdd"))->isEnabled());
@@ -117,7 +106,6 @@ TEST_F(QuickStockInTest, OpensEmptyAndQueriesOnF5)
     EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("btnRecDel"))->isEnabled());
     EXPECT_EQ(QStringLiteral("모두보기"), window->findChild<QComboBox*>(QStringLiteral("cmbSelect"))->currentText());
 
-    window->spList().setFocus();
     Press(*window, Qt::Key_F5);
     const SpreadGrid& grid = window->spList();
     const int col = colOf(grid, QStringLiteral("철근"));
@@ -290,6 +278,35 @@ TEST_F(QuickStockInTest, UniqueEquipmentThroughTheUnitPicker)
     doubleClick(grid, col, row);
     EXPECT_EQ(QStringLiteral("3"), cell(grid, col, row));
     EXPECT_EQ(3, unitStockIns(busan, minguk));
+}
+
+// Both windows as a user sees them: no control outside its bar or window, every caption fitting, at the
+// size they open with and (the quick stock-in window) at a small size. With EQUIP_GRAB_DIR set, each is
+// also written there as a PNG.
+TEST_F(QuickStockInTest, Look)
+{
+    g_bUseFormStyle = true;
+    FrmProdMove_Simple& window = openQueried();
+    for (const QSize size : {QSize(1200, 700), QSize(700, 400)}) {
+        window.parentWidget()->resize(size);
+        QCoreApplication::processEvents();
+        expectNothingCutOff(window);
+        for (SSPanel* bar : window.findChildren<SSPanel*>())
+            expectNothingCutOff(*bar);
+    }
+    grab(*window.parentWidget(), "FrmProdMove_Simple");
+
+    const qint64 unit = ProductBuilder().name(QStringLiteral("측량기")).goodsCode(QStringLiteral("S-1")).insert();
+    ASSERT_GT(unit, 0);
+    FrmProdMove_Simple_Sub picker;
+    picker.SetFormMode(&window, QStringLiteral("측량기"), QString(), ClientCode(daehan), SiteCode(seoul));
+    picker.Refresh_Sheet();
+    picker.show();
+    QCoreApplication::processEvents();
+    expectNothingCutOff(picker);
+    for (SSPanel* bar : picker.findChildren<SSPanel*>())
+        expectNothingCutOff(*bar);
+    grab(picker, "FrmProdMove_Simple_Sub");
 }
 
 // The main window's entry "간편 입고" opens the one quick stock-in window.

@@ -16,18 +16,6 @@ ProductBuilder& ProductBuilder::name(const QString& name)
     return *this;
 }
 
-ProductBuilder& ProductBuilder::stand(const QString& stand)
-{
-    m_row.prod_stand = stand;
-    return *this;
-}
-
-ProductBuilder& ProductBuilder::alias(const QString& alias)
-{
-    m_row.prod_alias = alias;
-    return *this;
-}
-
 ProductBuilder& ProductBuilder::uniqueKind(const QString& checkOne)
 {
     m_row.prod_check_one = checkOne;
@@ -56,6 +44,24 @@ ProductBuilder& ProductBuilder::bought(const QString& buyDate, double price)
 {
     m_row.prod_buy_date = buyDate;
     m_row.prod_price_in = price;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::alias(const QString& alias)
+{
+    m_row.prod_alias = alias;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::stand(const QString& stand)
+{
+    m_row.prod_stand = stand;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::vehicle()
+{
+    m_row.prod_check_car = QStringLiteral("차량");
     return *this;
 }
 

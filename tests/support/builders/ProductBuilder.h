@@ -9,9 +9,6 @@ class ProductBuilder {
 public:
     ProductBuilder();
     ProductBuilder& name(const QString& name);
-    /// The standard ("형식 및 규격").
-    ProductBuilder& stand(const QString& stand);
-    ProductBuilder& alias(const QString& alias);
     /// "고유장비" for a unit of unique equipment (the default of a new record), "" for ordinary goods.
     ProductBuilder& uniqueKind(const QString& checkOne);
     /// The goods class ("소형장비", "측량기", ...).
@@ -22,6 +19,11 @@ public:
     ProductBuilder& office(qint64 officeCode);
     /// Purchase date and price.
     ProductBuilder& bought(const QString& buyDate, double price);
+    /// The short name and the model and specification.
+    ProductBuilder& alias(const QString& alias);
+    ProductBuilder& stand(const QString& stand);
+    /// Marks the goods as a vehicle ("차량").
+    ProductBuilder& vehicle();
     /// The print mark, set after the insert by the goods list's own statement.
     ProductBuilder& printMark(const QString& mark);
     /// Inserts the row and returns its key; a failure fails the test and gives 0.
