@@ -177,6 +177,31 @@ TEST_F(QuickStockInTest, OrdinaryGoodsThroughTheEntryDialog)
     EXPECT_EQ(QStringLiteral("21"), cell(grid, col, grid.MaxRows()));
 }
 
+// A stock-in in the row of the depot pair (2, 2) goes to (2, 2) and counts in "중기사업소" from the
+// next query on.
+TEST_F(QuickStockInTest, StockInAtTheDepotCountsInTheDepotTotal)
+{
+    ASSERT_EQ(1, ClientSiteRepo::assign(2, 2));
+    FrmProdMove_Simple& window = openQueried();
+    SpreadGrid& grid = window.spList();
+    const int col = colOf(grid, QStringLiteral("철근"));
+    const int row = rowOf(grid, 2, 2);
+    ASSERT_TRUE(col > 0 && row > 0);
+    EXPECT_EQ(QString(), cell(grid, col, grid.MaxRows() - 1));
+    DialogService::pushDriver([&](QDialog& d) {
+        Activate(d);
+        TypeInto(d.findChild<DUText*>(QStringLiteral("txtData_%1").arg(Box::InCount)), QStringLiteral("3"));
+        Press(d, Qt::Key_F2);
+    });
+    doubleClick(grid, col, row);
+    EXPECT_EQ(QStringLiteral("3"), cell(grid, col, row));
+    EXPECT_EQ(QString(), cell(grid, col, grid.MaxRows() - 1));
+    EXPECT_EQ(3.0, MovementRepo::stockAt(StockLocation(SiteCode(2), ClientCode(2)), rebar).count);
+    Press(window, Qt::Key_F5);
+    EXPECT_EQ(QStringLiteral("3"), cell(grid, col, grid.MaxRows() - 1));
+    EXPECT_EQ(QStringLiteral("20"), cell(grid, col, grid.MaxRows()));
+}
+
 // Cells that take no stock-in: total rows, headers and the location columns open nothing.
 TEST_F(QuickStockInTest, DoubleClicksOutsideTheStockCellsDoNothing)
 {
