@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-#include "../masters/WindowLook.h"
 #include "MovementWindowFixture.h"
 #include "controls/DUText.h"
 #include "db/modMDB_Func.h"
@@ -23,6 +22,7 @@
 #include "shell/frmMain.h"
 #include "support/MdiHost.h"
 #include "support/ScriptedMessageService.h"
+#include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/FormStyle.h"
