@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <QRegularExpression>
-
 #include "core/Clock.h"
 #include "core/DecimalDigits.h"
 
@@ -101,6 +99,17 @@ void jetLen(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int64(context, charCount(text, sqlite3_value_bytes(argv[0])));
 }
 
+bool isPlainDigits(const char* text, int bytes)
+{
+    if (bytes <= 0)
+        return false;
+    for (int i = 0; i < bytes; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
 void jetIsNumeric(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
 {
     bool numeric = false;
@@ -111,7 +120,9 @@ void jetIsNumeric(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
         break;
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        numeric = isNumericText(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])));
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        // Codes are mostly plain digits: those need no conversion.
+        numeric = isPlainDigits(text, bytes) || isNumericText(QString::fromUtf8(text, bytes));
         break;
     }
     default:
@@ -189,10 +200,13 @@ bool isNumericText(const QString& text)
     int i = 0;
     if (s.at(0) == QLatin1Char('+') || s.at(0) == QLatin1Char('-'))
         ++i;
-    int mantissaEnd = s.size();
-    const int exponent = int(s.indexOf(QRegularExpression(QStringLiteral("[eEdD]")), i));
-    if (exponent >= 0)
-        mantissaEnd = exponent;
+    int exponent = -1;
+    for (int k = i; k < s.size() && exponent < 0; ++k) {
+        const char16_t c = s.at(k).unicode();
+        if (c == u'e' || c == u'E' || c == u'd' || c == u'D')
+            exponent = k;
+    }
+    const int mantissaEnd = exponent >= 0 ? exponent : int(s.size());
     const int point = int(s.indexOf(QLatin1Char('.'), i));
     bool mantissaOk = false;
     if (point >= 0 && point < mantissaEnd) {

@@ -1,5 +1,6 @@
 #include "db/Recordset.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -47,12 +48,13 @@ quint32 hashOf(QAnyStringView name)
 enum CellKind : char { kNull = 0, kInteger = 1, kReal = 2, kText = 3, kBlob = 4 };
 
 constexpr size_t kBlockSize = size_t(1) << 20;
-/// Blocks kept for the next row sets: enough for a few hundred thousand rows.
-constexpr size_t kPoolLimit = 64;
+static_assert(kBlockSize / sizeof(const char*) == size_t(1) << 17, "an index block holds 2^kIndexShift row starts");
 
 /// Released blocks of the standard size, reused so that reading a large result does not ask the
-/// system for fresh memory each time. The services run in one thread; the lock keeps a stray caller
-/// from another thread harmless.
+/// system for fresh memory each time: fresh memory costs a page fault per page on first use, which for
+/// a result of a million rows is more than the engine takes to read them. The pool keeps every block
+/// released, so it never holds more than the row sets held at their largest. The services run in one
+/// thread; the lock keeps a stray caller from another thread harmless.
 struct BlockPool {
     std::mutex mutex;
     std::vector<char*> free;
@@ -138,10 +140,8 @@ RecordsetBlock::~RecordsetBlock()
         return;
     if (m_capacity == kBlockSize) {
         std::lock_guard lock(pool().mutex);
-        if (pool().free.size() < kPoolLimit) {
-            pool().free.push_back(m_data);
-            return;
-        }
+        pool().free.push_back(m_data);
+        return;
     }
     delete[] m_data;
 }
@@ -243,18 +243,23 @@ int Recordset::fieldIndex(QAnyStringView name) const
                    QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
 }
 
-int Recordset::uncachedFieldIndex(QAnyStringView name, int encoding) const
+int Recordset::uncachedFieldIndex(QAnyStringView name, int encoding, quint32 hash) const
 {
-    const auto* data = static_cast<const char*>(name.data());
-    const qsizetype bytes = name.size_bytes();
     const int index = fieldIndex(name);
-    if (index >= 0) {
-        LookupCacheEntry& entry = m_lookupCache[lookupSlot(data, bytes)];
-        entry.encoding = encoding;
-        entry.bytes.resize(bytes);
-        std::memcpy(entry.bytes.data(), data, size_t(bytes));
-        entry.index = index;
-    }
+    // Unknown names are not kept: they fail anyway. A full table stops taking names (at most half
+    // full, so that a search always meets a free slot).
+    if (index < 0 || m_lookupCache.empty() || size_t(m_lookupCacheUsed + 1) * 2 > m_lookupCache.size())
+        return index;
+    const size_t mask = m_lookupCache.size() - 1;
+    size_t slot = hash & mask;
+    while (m_lookupCache[slot].index >= 0)
+        slot = (slot + 1) & mask;
+    LookupCacheEntry& entry = m_lookupCache[slot];
+    entry.hash = hash;
+    entry.encoding = encoding;
+    entry.bytes = QByteArray(static_cast<const char*>(name.data()), name.size_bytes());
+    entry.index = index;
+    ++m_lookupCacheUsed;
     return index;
 }
 
@@ -335,7 +340,9 @@ void RecordsetBuilder::setColumns(const QStringList& names)
     while (size < size_t(names.size()) * 2)
         size *= 2;
     m_target.m_slots.assign(size, -1);
-    m_target.m_rowStart.reserve(1024);
+    // Room for every column under a few spellings (a literal, a QString, upper or lower case).
+    m_target.m_lookupCache.assign(std::max<size_t>(16, size * 2), {});
+    m_target.m_lookupCacheUsed = 0;
     const size_t mask = size - 1;
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
@@ -369,9 +376,16 @@ char* RecordsetBuilder::newBlock(size_t bytes)
     m_target.m_blocks.push_back(std::move(block));
     m_used = rowSoFar;
     m_rowOffset = 0;
-    if (!m_target.m_rowStart.empty())
-        m_target.m_rowStart.back() = {quint32(m_target.m_blocks.size() - 1), 0};
+    if (m_rowSlot)
+        *m_rowSlot = m_block;
     return m_block + m_used;
+}
+
+void RecordsetBuilder::newIndexBlock()
+{
+    RecordsetBlock block(kBlockSize);
+    m_indexData = reinterpret_cast<const char**>(block.get());
+    m_target.m_index.push_back(std::move(block));
 }
 
 void RecordsetBuilder::putSized(char kind, const void* data, quint32 bytes)
@@ -386,7 +400,7 @@ void RecordsetBuilder::putSized(char kind, const void* data, quint32 bytes)
 
 void RecordsetBuilder::finish()
 {
-    m_target.m_rowCount = int(m_target.m_rowStart.size());
+    m_target.m_rowCount = m_rows;
     m_target.m_row = 0;
     m_target.m_decodedRow = -1;
     m_target.m_open = true;

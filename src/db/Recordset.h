@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -83,11 +82,9 @@ public:
 
 private:
     friend class RecordsetBuilder;
-    /// Where a row begins: a block of the row data and the offset in it.
-    struct RowStart {
-        quint32 block;
-        quint32 offset;
-    };
+    /// Row starts per index block (a block of pointers).
+    static constexpr int kIndexShift = 17;
+    static constexpr int kIndexMask = (1 << kIndexShift) - 1;
     void checkCurrent() const;
     [[noreturn]] static void throwItemNotFound();
     [[noreturn]] static void throwClosed();
@@ -99,7 +96,10 @@ private:
             decodeCurrent();
         return m_current[size_t(index)];
     }
-    const char* rowData(int row) const { return m_blocks[m_rowStart[size_t(row)].block].get() + m_rowStart[size_t(row)].offset; }
+    const char* rowData(int row) const
+    {
+        return reinterpret_cast<const char* const*>(m_index[size_t(row) >> kIndexShift].get())[row & kIndexMask];
+    }
     /// Decodes the cell that begins at the pointer and moves the pointer past it.
     static QVariant decodeCell(const char*& cell);
     void decodeCurrent() const;
@@ -115,16 +115,36 @@ private:
     /// The rows in a compact form, one after another in blocks: per cell a kind byte, then 8 bytes for a
     /// number, or a 4-byte length and the bytes for a text (UTF-8) or binary value. A row never spans
     /// two blocks. Only the current row is turned into values, when a field of it is read, so a large result
-    /// costs little more memory than its data, and blocks are reused from one row set to the next.
+    /// costs little more memory than its data. Blocks are reused from one row set to the next, so that
+    /// a large result does not take fresh memory from the system on every query.
     std::vector<RecordsetBlock> m_blocks;
-    std::vector<RowStart> m_rowStart;
+    /// Where each row begins, in blocks of pointers taken from the same reused storage.
+    std::vector<RecordsetBlock> m_index;
+
+    /// Callers name the same fields row after row: a small table keyed by the name's text (exactly as
+    /// given, in its encoding) answers them without comparing names letter by letter.
     struct LookupCacheEntry {
+        quint32 hash = 0;
         int encoding = 0;
+        int index = -1;  // -1: a free slot
         QByteArray bytes;
-        int index = -1;
     };
-    /// Callers name the same fields row after row, mostly by the same literal: a small cache keyed by
-    /// where the name lies answers them, after checking that the bytes there are still that name.
+    /// A cheap hash of the name's bytes: its length, its first and its last eight bytes (names differ
+    /// there); names that meet anyway take the next slot.
+    static quint32 contentHash(const char* data, qsizetype bytes, int encoding)
+    {
+        quint64 head = 0;
+        quint64 tail = 0;
+        if (bytes >= 8) {
+            std::memcpy(&head, data, 8);
+            std::memcpy(&tail, data + bytes - 8, 8);
+        } else {
+            std::memcpy(&head, data, size_t(bytes));
+        }
+        quint64 hash = (head ^ (quint64(bytes) << 56) ^ quint64(encoding)) * 0x9E3779B97F4A7C15ull;
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        return quint32(hash >> 32);
+    }
     int cachedFieldIndex(QAnyStringView name) const
     {
         const int encoding = name.visit([](auto view) {
@@ -133,18 +153,22 @@ private:
         });
         const auto* data = static_cast<const char*>(name.data());
         const qsizetype bytes = name.size_bytes();
-        const LookupCacheEntry& entry = m_lookupCache[lookupSlot(data, bytes)];
-        if (entry.index >= 0 && entry.encoding == encoding && entry.bytes.size() == bytes
-            && std::memcmp(entry.bytes.constData(), data, size_t(bytes)) == 0)
-            return entry.index;
-        return uncachedFieldIndex(name, encoding);
+        const quint32 hash = contentHash(data, bytes, encoding);
+        const size_t mask = m_lookupCache.size() - 1;
+        for (size_t slot = hash & mask; !m_lookupCache.empty(); slot = (slot + 1) & mask) {
+            const LookupCacheEntry& entry = m_lookupCache[slot];
+            if (entry.index < 0)
+                break;
+            if (entry.hash == hash && entry.encoding == encoding && entry.bytes.size() == bytes
+                && std::memcmp(entry.bytes.constData(), data, size_t(bytes)) == 0)
+                return entry.index;
+        }
+        return uncachedFieldIndex(name, encoding, hash);
     }
-    static size_t lookupSlot(const char* data, qsizetype bytes)
-    {
-        return size_t(((quint64(quintptr(data)) ^ quint64(bytes)) * 0x9E3779B97F4A7C15ull) >> 58);
-    }
-    int uncachedFieldIndex(QAnyStringView name, int encoding) const;
-    mutable std::array<LookupCacheEntry, 64> m_lookupCache;
+    int uncachedFieldIndex(QAnyStringView name, int encoding, quint32 hash) const;
+    /// Open addressing, at most half full; sized when the columns are set.
+    mutable std::vector<LookupCacheEntry> m_lookupCache;
+    mutable int m_lookupCacheUsed = 0;
     /// The current row's values, decoded when one of its fields is first read.
     mutable std::vector<QVariant> m_current;
     mutable int m_decodedRow = -1;
@@ -158,8 +182,14 @@ public:
     /// Starts the next row; its cells follow in column order.
     void beginRow()
     {
+        if (!m_block)
+            newBlock(0);
+        if ((m_rows & Recordset::kIndexMask) == 0)
+            newIndexBlock();
         m_rowOffset = m_used;
-        m_target.m_rowStart.push_back({quint32(m_target.m_blocks.empty() ? 0 : m_target.m_blocks.size() - 1), quint32(m_used)});
+        m_rowSlot = m_indexData + (m_rows & Recordset::kIndexMask);
+        *m_rowSlot = m_block + m_used;
+        ++m_rows;
     }
     void appendNull() { *reserve(1) = 0; ++m_used; }
     void appendInteger(qint64 value) { putFixed(char(1), &value); }
@@ -182,10 +212,15 @@ private:
     char* reserve(size_t bytes) { return m_block && m_used + bytes <= m_capacity ? m_block + m_used : newBlock(bytes); }
     /// Starts a new block, moving the row begun so far into it, so a row never spans two blocks.
     char* newBlock(size_t bytes);
+    void newIndexBlock();
 
     Recordset& m_target;
     char* m_block = nullptr;
     size_t m_used = 0;
     size_t m_capacity = 0;
     size_t m_rowOffset = 0;
+    int m_rows = 0;
+    const char** m_indexData = nullptr;
+    /// The index entry of the row being written (nullptr before the first row).
+    const char** m_rowSlot = nullptr;
 };

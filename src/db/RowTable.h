@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -77,35 +78,29 @@ public:
 
     /// The current row of a row set. Columns the query did not select, and columns without a value,
     /// leave the member at its initial value (0 or the empty text).
-    Row read(const Recordset& rs) const
-    {
-        Row row;
-        for (const Field& f : m_fields) {
-            const int index = rs.fieldIndex(f.column.name);
-            if (index >= 0)
-                assign(row, f.member, rs.field(index));
-        }
-        if (m_audit && !m_table.auditPrefix.isEmpty()) {
-            AuditStamps& stamps = row.*m_audit;
-            readAudit(rs, QStringLiteral("insemp"), &stamps.insEmp, nullptr);
-            readAudit(rs, QStringLiteral("insdate"), nullptr, &stamps.insDate);
-            readAudit(rs, QStringLiteral("editemp"), &stamps.editEmp, nullptr);
-            readAudit(rs, QStringLiteral("editdate"), nullptr, &stamps.editDate);
-        }
-        return row;
-    }
+    Row read(const Recordset& rs) const { return read(rs, fieldIndexes(rs)); }
 
     /// Runs a query (DBQuery) and reads every row of it.
     std::vector<Row> query(const QString& sql, const QVariantList& values = {}) const
     {
+        std::vector<Row> rows;
+        forEach(sql, values, [&rows](const Row& row) { rows.push_back(row); });
+        return rows;
+    }
+
+    /// Runs a query (DBQuery) and hands its rows in order to each, one at a time, without keeping them
+    /// (the way to read many rows into another shape). Returns the number of rows.
+    int forEach(const QString& sql, const QVariantList& values, const std::function<void(const Row&)>& each) const
+    {
         Recordset rs;
         DBQuery(rs, sql, values);
-        std::vector<Row> rows;
-        rows.reserve(size_t(rs.recordCount()));
+        const int count = rs.recordCount();
+        // Where each column stands in the row set, looked up once for all rows.
+        const FieldIndexes indexes = fieldIndexes(rs);
         for (; !rs.eof(); rs.moveNext())
-            rows.push_back(read(rs));
+            each(read(rs, indexes));
         CloseRecordset(rs);
-        return rows;
+        return count;
     }
 
     /// The row of a key, every column read; nullopt when there is none.
@@ -198,6 +193,44 @@ public:
     }
 
 private:
+    /// The position in a row set of each field (in field order) and of the four audit columns (insemp,
+    /// insdate, editemp, editdate); -1 for a column the row set lacks.
+    struct FieldIndexes {
+        std::vector<int> fields;
+        int audit[4] = {-1, -1, -1, -1};
+    };
+
+    FieldIndexes fieldIndexes(const Recordset& rs) const
+    {
+        FieldIndexes indexes;
+        indexes.fields.reserve(m_fields.size());
+        for (const Field& f : m_fields)
+            indexes.fields.push_back(rs.fieldIndex(f.column.name));
+        if (m_audit && !m_table.auditPrefix.isEmpty()) {
+            const char* suffixes[4] = {"insemp", "insdate", "editemp", "editdate"};
+            for (int i = 0; i < 4; ++i)
+                indexes.audit[i] = rs.fieldIndex(m_table.auditPrefix + QLatin1String(suffixes[i]));
+        }
+        return indexes;
+    }
+
+    Row read(const Recordset& rs, const FieldIndexes& indexes) const
+    {
+        Row row;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            if (indexes.fields[i] >= 0)
+                assign(row, m_fields[i].member, rs.field(indexes.fields[i]));
+        }
+        if (m_audit && !m_table.auditPrefix.isEmpty()) {
+            AuditStamps& stamps = row.*m_audit;
+            readAudit(rs, indexes.audit[0], &stamps.insEmp, nullptr);
+            readAudit(rs, indexes.audit[1], nullptr, &stamps.insDate);
+            readAudit(rs, indexes.audit[2], &stamps.editEmp, nullptr);
+            readAudit(rs, indexes.audit[3], nullptr, &stamps.editDate);
+        }
+        return row;
+    }
+
     QString keyName() const
     {
         const ColumnDef* key = m_table.key();
@@ -232,9 +265,8 @@ private:
             return row.**m;
         return {};
     }
-    void readAudit(const Recordset& rs, const QString& suffix, qint64* number, QString* text) const
+    static void readAudit(const Recordset& rs, int index, qint64* number, QString* text)
     {
-        const int index = rs.fieldIndex(m_table.auditPrefix + suffix);
         if (index < 0)
             return;
         const QVariant& v = rs.field(index);

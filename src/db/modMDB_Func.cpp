@@ -312,14 +312,21 @@ QString DBGetNewCode(const QString& table, const QString& column, qint16 totalLe
     const QString zeros(n, QLatin1Char('0'));
     const QString nines(n, QLatin1Char('9'));
 
-    QString sql = QStringLiteral("SELECT MAX(") + column + QStringLiteral(") FROM ") + table;
+    // Written so that an index on the column serves it: the engine walks the index down from the top of
+    // the range and stops at the first code that passes, instead of reading the table. "column <> ''"
+    // changes nothing (no empty code lies in the range or begins with a prefix) but lets the engine use
+    // an index of the non-empty codes only. Without a prefix the length test uses the engine's own
+    // length(), so that an index on (length(column), column) serves it exactly when the column also
+    // holds codes of other lengths; for a numeric text it counts the same characters as LEN.
+    QString sql = QStringLiteral("SELECT MAX(") + column + QStringLiteral(") FROM ") + table + QStringLiteral(" WHERE ") + column
+                  + QStringLiteral(" <> ''");
     QVariantList values;
     if (prefix.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" BETWEEN '") + zeros + QStringLiteral("' AND '") + nines
-               + QStringLiteral("'") + QStringLiteral(" AND LEN(") + column + QStringLiteral(") = ") + QString::number(n)
+        sql += QStringLiteral(" AND length(") + column + QStringLiteral(") = ") + QString::number(n) + QStringLiteral(" AND ")
+               + column + QStringLiteral(" BETWEEN '") + zeros + QStringLiteral("' AND '") + nines + QStringLiteral("'")
                + QStringLiteral(" AND ISNUMERIC(") + column + QStringLiteral(")");
     } else {
-        sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" LIKE ?") + QStringLiteral(" AND RIGHT(") + column
+        sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ?") + QStringLiteral(" AND RIGHT(") + column
                + QStringLiteral(",") + QString::number(n) + QStringLiteral(")") + QStringLiteral(" BETWEEN '") + zeros
                + QStringLiteral("' AND '") + nines + QStringLiteral("'");
         values.append(prefix + QLatin1Char('%'));

@@ -11,10 +11,16 @@ struct Ref {
 };
 
 // A recursive-descent reader over the formula text; any error sets m_failed and the result is dropped.
+// With a list of ranges given, it only collects the cells the formula reads: no cell is read and no
+// value can fail.
 class Parser {
 public:
     Parser(const QString& text, int col, int row, const CellValue& cellValue, int depth)
         : m_text(text), m_col(col), m_row(row), m_cellValue(cellValue), m_depth(depth)
+    {
+    }
+    Parser(const QString& text, int col, int row, std::vector<CellRange>& reads)
+        : m_text(text), m_col(col), m_row(row), m_cellValue(noCells()), m_depth(0), m_reads(&reads)
     {
     }
 
@@ -72,7 +78,7 @@ private:
                 v *= factor();
             } else if (accept('/')) {
                 const double d = factor();
-                if (d == 0.0)
+                if (d == 0.0 && !m_reads)
                     m_failed = true;
                 else
                     v /= d;
@@ -168,7 +174,16 @@ private:
             m_failed = true;
             return 0;
         }
+        if (m_reads) {
+            m_reads->push_back(CellRange{r.col, r.row, r.col, r.row});
+            return 0;
+        }
         return m_cellValue(r.col, r.row, m_depth + 1);
+    }
+    static const CellValue& noCells()
+    {
+        static const CellValue none = [](int, int, int) { return 0.0; };
+        return none;
     }
     double sum()
     {
@@ -180,6 +195,16 @@ private:
                     const Ref b = ref();
                     if (m_failed)
                         return 0;
+                    if (m_reads) {
+                        const int col1 = std::max(1, std::min(a.col, b.col));
+                        const int row1 = std::max(1, std::min(a.row, b.row));
+                        if (std::max(a.col, b.col) >= 1 && std::max(a.row, b.row) >= 1)
+                            m_reads->push_back(CellRange{col1, row1, std::max(a.col, b.col), std::max(a.row, b.row)});
+                        // A range reaching row or column 0 reads no cell there, and fails when evaluated.
+                        if (std::min(a.col, b.col) < 1 || std::min(a.row, b.row) < 1)
+                            m_failed = true;
+                        continue;
+                    }
                     for (int r = std::min(a.row, b.row); r <= std::max(a.row, b.row); ++r)
                         for (int c = std::min(a.col, b.col); c <= std::max(a.col, b.col); ++c)
                             total += cell(Ref{c, r});
@@ -200,6 +225,7 @@ private:
     int m_row;
     const CellValue& m_cellValue;
     int m_depth;
+    std::vector<CellRange>* m_reads = nullptr;
     bool m_failed = false;
 };
 
@@ -215,6 +241,17 @@ std::optional<double> evaluate(const QString& formula, int col, int row, const C
     if (text.isEmpty())
         return std::nullopt;
     return Parser(text, col, row, cellValue, depth).run();
+}
+
+std::vector<CellRange> references(const QString& formula, int col, int row)
+{
+    std::vector<CellRange> reads;
+    QString text = formula.trimmed();
+    if (text.startsWith('='))
+        text.remove(0, 1);
+    if (!text.isEmpty())
+        Parser(text, col, row, reads).run();
+    return reads;
 }
 
 }  // namespace SpreadFormula

@@ -72,9 +72,9 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     connect(m_header, &QHeaderView::sectionClicked, this, &SpreadGrid::onHeaderClicked);
     connectDelegate(m_delegate);
     connect(m_model, &SpreadModel::cellEdited, this, [this](int, int) { m_editChanged = true; });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
         if (!m_colMerge.isEmpty())
-            scheduleSpans();
+            scheduleSpans(topLeft, bottomRight);
     });
     if (auto* corner = findChild<QAbstractButton*>())
         corner->installEventFilter(new CornerPainter(this, this));
@@ -236,20 +236,54 @@ void SpreadGrid::Refresh()
     m_header->viewport()->update();
 }
 
-void SpreadGrid::scheduleSpans()
+void SpreadGrid::scheduleSpans(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (m_spansPending || !m_redraw)
+    if (!m_redraw)
+        return;
+    const QRect changed(QPoint(topLeft.column(), topLeft.row()), QPoint(bottomRight.column(), bottomRight.row()));
+    m_spansDirty = m_spansPending ? m_spansDirty.united(changed) : changed;
+    if (m_spansPending)
         return;
     m_spansPending = true;
     QTimer::singleShot(0, this, [this] {
         if (m_spansPending)
-            applyBodySpans();
+            applyPendingSpans();
     });
+}
+
+void SpreadGrid::applyPendingSpans()
+{
+    // Only the merged columns' own blocks are changed here; a block the program joined (AddCellSpan) in a
+    // merged column would be lost, so such a grid takes the whole pass.
+    bool joinedInMergedColumn = false;
+    for (const CellSpan& s : m_model->spans()) {
+        for (int c = s.col; s.row >= 1 && c < s.col + s.cols && !joinedInMergedColumn; ++c)
+            joinedInMergedColumn = m_colMerge.value(c, 0) != 0;
+    }
+    std::vector<SpreadMergeRuns::Span> removed;
+    std::vector<SpreadMergeRuns::Span> added;
+    if (!m_redraw || joinedInMergedColumn
+        || !m_mergeRuns.update(*m_model, m_colMerge, m_spansDirty.left() + 1, m_spansDirty.top() + 1, m_spansDirty.right() + 1,
+                               m_spansDirty.bottom() + 1, removed, added)) {
+        applyBodySpans();
+        return;
+    }
+    m_spansPending = false;
+    QList<QTableView*> views{this};
+    if (m_frozen)
+        views << m_frozen;
+    for (QTableView* v : views) {
+        for (const SpreadMergeRuns::Span& s : removed)
+            v->setSpan(s.row - 1, s.col - 1, 1, 1);
+        for (const SpreadMergeRuns::Span& s : added)
+            v->setSpan(s.row - 1, s.col - 1, s.rows, 1);
+    }
 }
 
 void SpreadGrid::applyBodySpans()
 {
     m_spansPending = false;
+    m_mergeRuns.clear();
     if (!m_redraw)
         return;
     QList<QTableView*> views{this};
@@ -267,37 +301,10 @@ void SpreadGrid::applyBodySpans()
     }
     if (m_colMerge.isEmpty() || MaxRows() < 2)
         return;
-    // Runs of equal neighbouring texts; mode 2 runs also stay within the runs of the column to the left.
-    std::vector<int> leftRun;
-    for (int c = 1; c <= MaxCols(); ++c) {
-        const int mode = m_colMerge.value(c, 0);
-        std::vector<int> run(size_t(MaxRows()) + 1, 0);
-        if (mode == 0) {
-            for (int r = 1; r <= MaxRows(); ++r)
-                run[size_t(r)] = r;
-            leftRun = run;
-            continue;
-        }
-        int start = 1;
-        QString prev = m_model->text(c, 1);
-        run[1] = 1;
-        for (int r = 2; r <= MaxRows() + 1; ++r) {
-            const QString cur = r <= MaxRows() ? m_model->text(c, r) : QString();
-            const bool same = r <= MaxRows() && !cur.isEmpty() && cur == prev
-                              && (mode == 1 || (!leftRun.empty() && leftRun[size_t(r)] == leftRun[size_t(r - 1)]));
-            if (same) {
-                run[size_t(r)] = start;
-                continue;
-            }
-            if (r - start > 1)
-                setSpan(start, c, r - start, 1);
-            start = r;
-            prev = cur;
-            if (r <= MaxRows())
-                run[size_t(r)] = r;
-        }
-        leftRun = run;
-    }
+    std::vector<SpreadMergeRuns::Span> merged;
+    m_mergeRuns.rebuild(*m_model, m_colMerge, merged);
+    for (const SpreadMergeRuns::Span& s : merged)
+        setSpan(s.row, s.col, s.rows, 1);
 }
 
 // --- house style ----------------------------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 #include "ui/SpreadCellAccess.h"
 #include <QColor>
 #include <QHash>
+#include <QRect>
 #include <QTableView>
 #include <functional>
 #include <vector>
 
+#include "grid/SpreadMergeRuns.h"
 #include "grid/SpreadModel.h"
 #include "grid/SpreadTypes.h"
 
@@ -289,7 +291,10 @@ private:
     void applyHeaderColors();
     void applySelection();
     void applyBodySpans();
-    void scheduleSpans();
+    /// Notes cells whose texts changed, for the merged columns to follow at the next pass of the event loop.
+    void scheduleSpans(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    /// Re-merges the rows of the noted changes only, or everything when that cannot be done.
+    void applyPendingSpans();
     void onSectionResized(int logical, int oldSize, int newSize);
     void onHeaderClicked(int logical);
     void updateFrozen();
@@ -315,7 +320,7 @@ private:
     static int keyCode(int qtKey);
     /// 1 Shift, 2 Ctrl, 4 Alt, added.
     static int keyShift(Qt::KeyboardModifiers modifiers);
-    void moveRowSettings(const std::function<int(int)>& newRow);
+    void moveRowSettings(int from, const std::function<int(int)>& newRow);
     /// Inserts (count > 0) or deletes (count < 0) columns at col, keeping MaxCols.
     void moveColumns(int col, int count);
 
@@ -330,6 +335,9 @@ private:
     int m_index = -1;
     bool m_redraw = true;
     bool m_spansPending = false;
+    /// The cells changed since the merged columns were last brought up to date (model coordinates).
+    QRect m_spansDirty;
+    SpreadMergeRuns m_mergeRuns;
     bool m_programResize = false;
     bool m_frozenSync = false;   // the grid itself is sizing the frozen part's columns
     bool m_scrollSnap = false;   // the grid itself is moving the horizontal scroll: no snapping to a column edge

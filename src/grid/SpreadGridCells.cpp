@@ -397,7 +397,7 @@ void SpreadGrid::InsertRows(int row, int count)
     if (row < 1 || row > MaxRows() || count <= 0)
         return;
     m_model->insertRowsKeep(row, count);
-    moveRowSettings([row, count](int r) { return r >= row ? r + count : r; });
+    moveRowSettings(row, [row, count](int r) { return r >= row ? r + count : r; });
     applyBodySpans();
 }
 
@@ -406,15 +406,18 @@ void SpreadGrid::DeleteRows(int row, int count)
     if (row < 1 || row > MaxRows() || count <= 0)
         return;
     m_model->deleteRowsKeep(row, count);
-    moveRowSettings([row, count](int r) { return r >= row + count ? r - count : r >= row ? 0 : r; });
+    moveRowSettings(row, [row, count](int r) { return r >= row + count ? r - count : r >= row ? 0 : r; });
     applyBodySpans();
 }
 
-void SpreadGrid::moveRowSettings(const std::function<int(int)>& newRow)
+void SpreadGrid::moveRowSettings(int from, const std::function<int(int)>& newRow)
 {
     // Hidden rows and rows of their own height move with their rows; newRow answers 0 for a dropped row.
+    // Rows above `from` stay where they are.
+    if (verticalHeader()->hiddenSectionCount() == 0 && m_rowHeights.isEmpty())
+        return;
     std::vector<int> hidden;
-    for (int r = 1; r <= MaxRows(); ++r)
+    for (int r = from; r <= MaxRows(); ++r)
         if (isRowHidden(r - 1))
             hidden.push_back(r);
     QHash<int, double> heights;
@@ -434,7 +437,7 @@ void SpreadGrid::moveRowSettings(const std::function<int(int)>& newRow)
         views << m_frozen;
     if (m_redraw)
         setUpdatesEnabled(false);
-    for (int r = 1; r <= MaxRows(); ++r) {
+    for (int r = from; r <= MaxRows(); ++r) {
         if (isRowHidden(r - 1) == wanted[size_t(r)])
             continue;
         for (QTableView* v : views)

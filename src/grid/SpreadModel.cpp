@@ -91,12 +91,19 @@ void SpreadModel::setMaxRows(int rows)
     else
         beginRemoveRows({}, rows, m_rows - 1);
     const int old = m_rows;
-    m_rows = rows;
-    for (auto& col : m_values)
-        col.resize(size_t(rows));
-    if (rows < old) {
-        shiftRowsOfSparse([rows](int& r) { return r <= rows; });
+    if (rows > old) {
+        // New rows take the next slots: the slots in use are 0..old-1.
+        m_slotOf.reserve(size_t(rows));
+        for (int s = old; s < rows; ++s)
+            m_slotOf.push_back(quint32(s));
+        for (auto& col : m_values)
+            col.resize(size_t(rows));
+        m_rows = rows;
+    } else {
+        dropRowsFrom(rows);
+        shiftSpanRows([rows](int& r) { return r <= rows; });
     }
+    formulasMoved();
     if (rows > old)
         endInsertRows();
     else
@@ -120,6 +127,7 @@ void SpreadModel::setMaxCols(int cols)
         h.resize(size_t(cols) + 1);
     if (cols < old)
         shiftColsOfSparse([cols](int& c) { return c <= cols; });
+    formulasMoved();
     if (cols > old)
         endInsertColumns();
     else
@@ -136,11 +144,12 @@ void SpreadModel::setColHeaderRows(int rows)
 int SpreadModel::dataRowCnt() const
 {
     for (int r = m_rows; r >= 1; --r) {
+        const size_t slot = m_slotOf[size_t(r - 1)];
         for (int c = 1; c <= m_cols; ++c) {
-            const QVariant& v = m_values[size_t(c)][size_t(r - 1)];
+            const QVariant& v = m_values[size_t(c)][slot];
             if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
                 return r;
-            if (m_formulas.contains(key(c, r)))
+            if (!m_formulas.isEmpty() && m_formulas.contains(key(c, int(slot) + 1)))
                 return r;
         }
     }
@@ -173,7 +182,7 @@ QVariant* SpreadModel::slot(int col, int row)
     const int h = Spread::headerIndex(row);
     if (h >= 0)
         return &m_header[size_t(h)][size_t(col)];
-    return &m_values[size_t(col)][size_t(row - 1)];
+    return &m_values[size_t(col)][m_slotOf[size_t(row - 1)]];
 }
 
 QVariant SpreadModel::value(int col, int row) const
@@ -223,24 +232,23 @@ void SpreadModel::cellChanged(int col, int row)
     }
     const QModelIndex i = index(row - 1, col - 1);
     emit dataChanged(i, i);
-    // Formula cells show values computed from other cells: repaint them too, as one block, since a
-    // signal per formula cell makes every write cost as much as the grid has formulas.
-    int r1 = m_rows + 1;
-    int r2 = 0;
-    int c1 = m_cols + 1;
+    // Formula cells show values computed from other cells: the formulas that read this cell, directly or
+    // through other formulas, are repainted too, as one block.
+    int c1 = 0;
+    int r1 = 0;
     int c2 = 0;
-    for (auto it = m_formulas.cbegin(); it != m_formulas.cend(); ++it) {
-        const int fr = int(it.key() >> 32) - 4096;
-        const int fc = int(it.key() & 0xffffffffu) - 4096;
-        if (fr < 1 || fc < 1 || fr > m_rows || fc > m_cols)
-            continue;
-        r1 = std::min(r1, fr);
-        r2 = std::max(r2, fr);
-        c1 = std::min(c1, fc);
-        c2 = std::max(c2, fc);
-    }
-    if (r2 > 0)
+    int r2 = 0;
+    if (formulaReadersOf(col, row, c1, r1, c2, r2))
         emit dataChanged(index(r1 - 1, c1 - 1), index(r2 - 1, c2 - 1));
+}
+
+void SpreadModel::rowsChangedFrom(int row)
+{
+    if (!m_notify || row > m_rows)
+        return;
+    if (m_cols > 0)
+        emit dataChanged(index(row - 1, 0), index(m_rows - 1, m_cols - 1));
+    headerChanged(Qt::Vertical, row - 1, m_rows - 1);
 }
 
 QString SpreadModel::text(int col, int row) const
@@ -248,7 +256,7 @@ QString SpreadModel::text(int col, int row) const
     col = Spread::normaliseCol(col);
     if (!isCell(col, row))
         return {};
-    if (row >= 1 && col >= 1 && m_formulas.contains(key(col, row))) {
+    if (row >= 1 && col >= 1 && !m_formulas.isEmpty() && m_formulas.contains(key(col, rowKey(row)))) {
         const double d = numericValue(col, row);
         return std::isnan(d) ? QString() : plainNumber(d);
     }
@@ -279,7 +287,7 @@ double SpreadModel::numericValue(int col, int row, int depth) const
 {
     if (depth > SpreadFormula::kMaxDepth)
         return std::nan("");
-    const auto f = m_formulas.constFind(key(col, row));
+    const auto f = m_formulas.isEmpty() ? m_formulas.cend() : m_formulas.constFind(key(col, rowKey(row)));
     if (f != m_formulas.cend()) {
         const auto v = SpreadFormula::evaluate(
             *f, col, row, [this](int c, int r, int d) { return numericValue(c, r, d); }, depth);
@@ -291,17 +299,23 @@ double SpreadModel::numericValue(int col, int row, int depth) const
 
 QString SpreadModel::formula(int col, int row) const
 {
-    return m_formulas.value(key(col, row));
+    return m_formulas.value(key(col, rowKey(row)));
 }
 
 void SpreadModel::setFormula(int col, int row, const QString& formula)
 {
     if (!isCell(col, row) || col < 1 || row < 1)
         return;
-    if (formula.trimmed().isEmpty())
-        m_formulas.remove(key(col, row));
+    const bool clear = formula.trimmed().isEmpty();
+    if (clear)
+        m_formulas.remove(key(col, rowKey(row)));
     else
-        m_formulas.insert(key(col, row), formula);
+        m_formulas.insert(key(col, rowKey(row)), formula);
+    if (m_readersValid) {
+        removeReader(key(col, row));
+        if (!clear)
+            addReader(key(col, row), formula);
+    }
     cellChanged(col, row);
 }
 
@@ -325,11 +339,11 @@ void SpreadModel::editStyle(int col, int row, int col2, int row2, const StyleEdi
         const int r2 = header ? r1 : std::min(m_rows, std::max(row, row2));
         for (int r = r1; r <= r2; ++r) {
             if (allCols) {
-                edit(m_rowStyle[r], gen);
+                edit(m_rowStyle[rowKey(r)], gen);
                 continue;
             }
             for (int c = std::max(0, std::min(col, col2)); c <= std::min(m_cols, std::max(col, col2)); ++c)
-                edit(m_cellStyle[key(c, r)], gen);
+                edit(m_cellStyle[key(c, rowKey(r))], gen);
         }
     }
     refreshAll();
@@ -345,9 +359,10 @@ CellStyle SpreadModel::style(int col, int row) const
         st.merge(m_sheetStyle);
     if (col >= 0 && col <= m_cols && (dataCell || col == 0))
         st.merge(m_colStyle[size_t(col)]);
-    if (const auto r = m_rowStyle.constFind(row); r != m_rowStyle.cend())
+    const int k = rowKey(row);
+    if (const auto r = m_rowStyle.constFind(k); r != m_rowStyle.cend())
         st.merge(*r);
-    if (const auto c = m_cellStyle.constFind(key(col, row)); c != m_cellStyle.cend())
+    if (const auto c = m_cellStyle.constFind(key(col, k)); c != m_cellStyle.cend())
         st.merge(*c);
     return st;
 }

@@ -8,13 +8,15 @@
 #include <optional>
 #include <vector>
 
+#include "grid/SpreadFormula.h"
 #include "grid/SpreadTypes.h"
 
 class SpreadRowSource;
 
 /// The values and cell styles of one grid, addressed in grid coordinates (see SpreadTypes.h).
 ///
-/// Values are kept column by column as QVariants (no item objects); styles are kept in four layers
+/// Values are kept column by column as QVariants (no item objects), rows in slots that inserting, deleting
+/// and sorting rows never move; styles are kept in four layers
 /// (whole sheet, column, row, cell), sparse, resolved per cell with the latest setting winning. As a Qt
 /// model, model row i is grid row i + 1 and model column j is grid column j + 1; header rows and the
 /// row-header column are reached through the grid-coordinate functions only.
@@ -117,14 +119,36 @@ signals:
 
 private:
     static quint64 key(int col, int row) { return (quint64(quint32(row + 4096)) << 32) | quint32(col + 4096); }
+    static int keyRow(quint64 k) { return int(k >> 32) - 4096; }
+    static int keyCol(quint64 k) { return int(k & 0xffffffffu) - 4096; }
+    /// The row under which a row's sparse settings (cell styles, whole-row styles, formulas) are kept: for a
+    /// data row its storage slot + 1, so that they move with the row for free; other rows their own number.
+    int rowKey(int row) const { return row >= 1 && row <= m_rows ? int(m_slotOf[size_t(row - 1)]) + 1 : row; }
     QVariant* slot(int col, int row);
     const QVariant* slot(int col, int row) const;
     void cellChanged(int col, int row);
     void headerChanged(Qt::Orientation orientation, int first, int last);
+    /// Tells the views that the rows from row on (and their row headers) may have changed.
+    void rowsChangedFrom(int row);
     template <class Map>
     static Map shiftedKeys(const Map& map, const std::function<bool(int& col, int& row)>& move);
-    void shiftRowsOfSparse(const std::function<bool(int& row)>& move);
     void shiftColsOfSparse(const std::function<bool(int& col)>& move);
+    /// Moves or drops the spans of data rows; move answers false for a span to drop.
+    void shiftSpanRows(const std::function<bool(int& row)>& move);
+    /// Empties the given storage slots: values, cell styles, whole-row styles and formulas.
+    void clearSlots(const quint32* emptied, size_t count);
+    /// Moves everything stored in slot from into the empty slot to.
+    void moveSlot(quint32 from, quint32 to);
+    /// Drops the rows from position rows on and packs the slots of the rows kept into 0..rows-1.
+    void dropRowsFrom(int rows);
+    /// The formula index is rebuilt before its next use.
+    void formulasMoved() { m_readersValid = false; }
+    void ensureReaders() const;
+    void addReader(quint64 formulaCell, const QString& formula) const;
+    void removeReader(quint64 formulaCell) const;
+    /// The block of formula cells whose value reads the cell, directly or through other formulas; false
+    /// when there is none.
+    bool formulaReadersOf(int col, int row, int& c1, int& r1, int& c2, int& r2) const;
 
     int m_rows = 0;
     int m_cols = 0;
@@ -132,14 +156,26 @@ private:
     bool m_notify = true;
     bool m_protect = true;
     quint64 m_gen = 0;
-    std::vector<std::vector<QVariant>> m_values;              // [col 0..MaxCols][row-1]
+    /// Cell values by column and storage slot: [col 0..MaxCols][slot]. Rows are kept in slots that never
+    /// move; m_slotOf gives the slot of each row, so that inserting, deleting and sorting rows move row
+    /// numbers, not cells.
+    std::vector<std::vector<QVariant>> m_values;
+    std::vector<quint32> m_slotOf;                            // [row-1] -> slot
     std::array<std::vector<QVariant>, Spread::kMaxHeaderRows> m_header;  // [header row][col 0..MaxCols]
     CellStyle m_sheetStyle;
     std::vector<CellStyle> m_colStyle;                        // [col 0..MaxCols]
-    QHash<int, CellStyle> m_rowStyle;                         // data rows and header rows (-1000..)
-    QHash<quint64, CellStyle> m_cellStyle;
-    QHash<quint64, QString> m_formulas;
+    QHash<int, CellStyle> m_rowStyle;                         // by rowKey: data rows and header rows (-1000..)
+    QHash<quint64, CellStyle> m_cellStyle;                    // by key(col, rowKey)
+    QHash<quint64, QString> m_formulas;                       // by key(col, rowKey)
     std::vector<CellSpan> m_spans;
     bool m_oddEven = false;
     std::array<quint32, 4> m_oddEvenColors{};
+
+    /// Which formulas read which cells, by grid position, so that a write repaints only the formulas it
+    /// changes: formula cells by block of 64 rows of one column they read, and the formulas reading too
+    /// many blocks to list (a column total), which every write checks. Rebuilt after rows or columns move.
+    mutable bool m_readersValid = false;
+    mutable QHash<quint64, std::vector<quint64>> m_readers;      // key(col, row / 64) -> formula cells
+    mutable std::vector<quint64> m_wideReaders;
+    mutable QHash<quint64, std::vector<SpreadFormula::CellRange>> m_formulaReads;  // formula cell -> ranges
 };

@@ -23,25 +23,95 @@ Map SpreadModel::shiftedKeys(const Map& map, const std::function<bool(int& col, 
     return out;
 }
 
-void SpreadModel::shiftRowsOfSparse(const std::function<bool(int& row)>& move)
+void SpreadModel::shiftSpanRows(const std::function<bool(int& row)>& move)
 {
-    // Header rows (negative) and the whole-column layers never move with data rows.
-    const auto moveCell = [&move](int&, int& row) { return row < 1 || move(row); };
-    m_cellStyle = shiftedKeys(m_cellStyle, moveCell);
-    m_formulas = shiftedKeys(m_formulas, moveCell);
-    QHash<int, CellStyle> rows;
-    for (auto it = m_rowStyle.cbegin(); it != m_rowStyle.cend(); ++it) {
-        int r = it.key();
-        if (r < 1 || move(r))
-            rows.insert(r, it.value());
-    }
-    m_rowStyle = rows;
+    // Spans of header rows (negative) never move with data rows.
     std::vector<CellSpan> spans;
     for (CellSpan s : m_spans) {
         if (s.row < 1 || move(s.row))
             spans.push_back(s);
     }
     m_spans = spans;
+}
+
+void SpreadModel::clearSlots(const quint32* emptied, size_t count)
+{
+    if (count == 0)
+        return;
+    for (auto& col : m_values)
+        for (size_t i = 0; i < count; ++i)
+            col[emptied[i]] = QVariant();
+    for (size_t i = 0; i < count; ++i)
+        m_rowStyle.remove(int(emptied[i]) + 1);
+    // Settings of the emptied' cells: looked up cell by cell when that is less work than a pass over them.
+    const auto dropCells = [this, emptied, count](auto& map) {
+        if (map.isEmpty())
+            return;
+        if (qsizetype(count) * (m_cols + 1) <= map.size()) {
+            for (size_t i = 0; i < count; ++i)
+                for (int c = 0; c <= m_cols; ++c)
+                    map.remove(key(c, int(emptied[i]) + 1));
+            return;
+        }
+        std::vector<bool> dropped(m_slotOf.size() + 1, false);
+        for (size_t i = 0; i < count; ++i)
+            dropped[emptied[i]] = true;
+        map.removeIf([&dropped](const auto& it) {
+            const int r = keyRow(it.key());
+            return r >= 1 && size_t(r) <= dropped.size() && dropped[size_t(r - 1)];
+        });
+    };
+    dropCells(m_cellStyle);
+    dropCells(m_formulas);
+}
+
+void SpreadModel::moveSlot(quint32 from, quint32 to)
+{
+    for (auto& col : m_values)
+        col[to] = std::move(col[from]);
+    if (const auto it = m_rowStyle.find(int(from) + 1); it != m_rowStyle.end()) {
+        const CellStyle st = *it;
+        m_rowStyle.erase(it);
+        m_rowStyle.insert(int(to) + 1, st);
+    }
+    const auto moveCells = [this, from, to](auto& map) {
+        if (map.isEmpty())
+            return;
+        for (int c = 0; c <= m_cols; ++c) {
+            const auto it = map.find(key(c, int(from) + 1));
+            if (it == map.end())
+                continue;
+            const auto value = *it;
+            map.erase(it);
+            map.insert(key(c, int(to) + 1), value);
+        }
+    };
+    moveCells(m_cellStyle);
+    moveCells(m_formulas);
+}
+
+void SpreadModel::dropRowsFrom(int rows)
+{
+    const std::vector<quint32> dropped(m_slotOf.begin() + rows, m_slotOf.end());
+    clearSlots(dropped.data(), dropped.size());
+    // The rows kept that sit in emptied beyond the new size take the emptied freed below it.
+    std::vector<quint32> freeBelow;
+    for (const quint32 s : dropped)
+        if (s < quint32(rows))
+            freeBelow.push_back(s);
+    for (int r = 0; r < rows && !freeBelow.empty(); ++r) {
+        const quint32 s = m_slotOf[size_t(r)];
+        if (s < quint32(rows))
+            continue;
+        const quint32 to = freeBelow.back();
+        freeBelow.pop_back();
+        moveSlot(s, to);
+        m_slotOf[size_t(r)] = to;
+    }
+    m_slotOf.resize(size_t(rows));
+    for (auto& col : m_values)
+        col.resize(size_t(rows));
+    m_rows = rows;
 }
 
 void SpreadModel::shiftColsOfSparse(const std::function<bool(int& col)>& move)
@@ -62,17 +132,18 @@ void SpreadModel::insertRowsKeep(int row, int count)
     if (row < 1 || row > m_rows || count <= 0)
         return;
     count = std::min(count, m_rows - row + 1);
-    for (auto& col : m_values) {
-        col.insert(col.begin() + (row - 1), size_t(count), QVariant());
-        col.resize(size_t(m_rows));
-    }
+    // The last count rows are pushed past the end: their emptied, emptied, become the new rows. Only the
+    // row numbers move.
+    std::rotate(m_slotOf.begin() + (row - 1), m_slotOf.end() - count, m_slotOf.end());
+    clearSlots(m_slotOf.data() + (row - 1), size_t(count));
     const int rows = m_rows;
-    shiftRowsOfSparse([row, count, rows](int& r) {
+    shiftSpanRows([row, count, rows](int& r) {
         if (r >= row)
             r += count;
         return r <= rows;
     });
-    refreshAll();
+    formulasMoved();
+    rowsChangedFrom(row);
 }
 
 void SpreadModel::deleteRowsKeep(int row, int count)
@@ -80,18 +151,18 @@ void SpreadModel::deleteRowsKeep(int row, int count)
     if (row < 1 || row > m_rows || count <= 0)
         return;
     count = std::min(count, m_rows - row + 1);
-    for (auto& col : m_values) {
-        col.erase(col.begin() + (row - 1), col.begin() + (row - 1 + count));
-        col.resize(size_t(m_rows));
-    }
-    shiftRowsOfSparse([row, count](int& r) {
+    // The deleted rows' emptied, emptied, come back as the empty rows at the end.
+    std::rotate(m_slotOf.begin() + (row - 1), m_slotOf.begin() + (row - 1 + count), m_slotOf.end());
+    clearSlots(m_slotOf.data() + (m_rows - count), size_t(count));
+    shiftSpanRows([row, count](int& r) {
         if (r >= row + count)
             r -= count;
         else if (r >= row)
             return false;
         return true;
     });
-    refreshAll();
+    formulasMoved();
+    rowsChangedFrom(row);
 }
 
 void SpreadModel::insertColsKeep(int col, int count)
@@ -113,6 +184,7 @@ void SpreadModel::insertColsKeep(int col, int count)
             c += count;
         return c <= cols;
     });
+    formulasMoved();
     refreshAll();
 }
 
@@ -136,6 +208,7 @@ void SpreadModel::deleteColsKeep(int col, int count)
             return false;
         return true;
     });
+    formulasMoved();
     refreshAll();
 }
 
@@ -153,10 +226,12 @@ void SpreadModel::sortByColumn(int col, Qt::SortOrder order)
     for (int r = 1; r <= m_rows; ++r) {
         Key& k = keys[size_t(r - 1)];
         k.row = r;
-        const QVariant& v = m_values[size_t(col)][size_t(r - 1)];
+        const quint32 slot = m_slotOf[size_t(r - 1)];
+        const QVariant& v = m_values[size_t(col)][slot];
         // Numbers sort as numbers also when they were written as text ("1,234").
-        const std::optional<double> number =
-            m_formulas.contains(key(col, r)) ? std::optional<double>(numericValue(col, r)) : parseNumber(v);
+        const std::optional<double> number = !m_formulas.isEmpty() && m_formulas.contains(key(col, int(slot) + 1))
+                                                 ? std::optional<double>(numericValue(col, r))
+                                                 : parseNumber(v);
         if (number && !std::isnan(*number)) {
             k.kind = 0;
             k.number = *number;
@@ -182,23 +257,20 @@ void SpreadModel::sortByColumn(int col, Qt::SortOrder order)
         }
         return false;
     });
-    std::vector<int> newRowOf(size_t(m_rows) + 1);
+    // The rows (their cells, styles and formulas) take their new numbers; column 0 keeps its texts where
+    // they stand, since the row headers number the rows.
+    std::vector<QVariant> rowHeaders(static_cast<size_t>(m_rows));
     for (int i = 0; i < m_rows; ++i)
-        newRowOf[size_t(keys[size_t(i)].row)] = i + 1;
-    // Column 0 keeps its texts: the row headers number the rows where they stand.
-    for (size_t c = 1; c < m_values.size(); ++c) {
-        std::vector<QVariant> sorted(static_cast<size_t>(m_rows));
-        for (int i = 0; i < m_rows; ++i)
-            sorted[size_t(i)] = std::move(m_values[c][size_t(keys[size_t(i)].row - 1)]);
-        m_values[c] = std::move(sorted);
-    }
-    const auto remap = [&newRowOf](int& r) {
-        r = newRowOf[size_t(r)];
-        return true;
-    };
+        rowHeaders[size_t(i)] = std::move(m_values[0][m_slotOf[size_t(i)]]);
+    std::vector<quint32> sorted(static_cast<size_t>(m_rows));
+    for (int i = 0; i < m_rows; ++i)
+        sorted[size_t(i)] = m_slotOf[size_t(keys[size_t(i)].row - 1)];
+    m_slotOf = std::move(sorted);
+    for (int i = 0; i < m_rows; ++i)
+        m_values[0][m_slotOf[size_t(i)]] = std::move(rowHeaders[size_t(i)]);
     // Spans belong to positions, not to rows; they are dropped from the body by a sort.
     std::erase_if(m_spans, [](const CellSpan& s) { return s.row >= 1; });
-    shiftRowsOfSparse(remap);
+    formulasMoved();
     refreshAll();
 }
 
@@ -209,14 +281,21 @@ void SpreadModel::fill(const SpreadRowSource& source)
     const int rows = std::max(0, source.rowCount());
     m_cols = cols;
     m_rows = rows;
-    m_values.assign(size_t(cols) + 1, {});
-    m_values[0].resize(size_t(rows));
-    for (int c = 1; c <= cols; ++c) {
-        std::vector<QVariant>& column = m_values[size_t(c)];
+    // The columns keep their storage for the new rows (unless it is far larger than they need).
+    m_values.resize(size_t(cols) + 1);
+    for (std::vector<QVariant>& column : m_values) {
+        column.clear();
+        if (column.capacity() > 2 * size_t(rows) + 1024)
+            column.shrink_to_fit();
         column.resize(size_t(rows));
-        for (int r = 0; r < rows; ++r)
-            column[size_t(r)] = source.value(r, c - 1);
     }
+    m_slotOf.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        m_slotOf[size_t(r)] = quint32(r);
+    // Read in the source's own order, row after row.
+    for (int r = 0; r < rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            m_values[size_t(c)][size_t(r)] = source.value(r, c - 1);
     m_colStyle.resize(size_t(cols) + 1);
     for (auto& h : m_header)
         h.assign(size_t(cols) + 1, QVariant());
@@ -227,6 +306,7 @@ void SpreadModel::fill(const SpreadRowSource& source)
     m_rowStyle.removeIf([](const auto& it) { return it.key() >= 1; });
     m_formulas.clear();
     std::erase_if(m_spans, [](const CellSpan& s) { return s.row >= 1; });
+    formulasMoved();
     endResetModel();
 }
 

@@ -5,19 +5,15 @@
 #include "ui/PopupMenuItems.h"
 #include "ui/SpreadCellAccess.h"
 
-namespace GridWrite {
-
-void setRowCount(SpreadGrid& grid, int rows)
+void GridCells::fillGrid(SpreadGrid& grid) const
 {
-    grid.setMaxRows(rows);
+    grid.setDataSource(*this);
 }
 
-void cell(SpreadGrid& grid, int col, int row, const QString& text)
+void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text)
 {
     grid.SetText(col, row, text);
 }
-
-}  // namespace GridWrite
 
 void DesignSheet(SpreadGrid& grid, const GridSource& source)
 {

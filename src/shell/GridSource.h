@@ -1,9 +1,13 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "grid/SpreadRowSource.h"
 
 class SpreadGrid;
 
@@ -28,19 +32,37 @@ public:
     virtual bool fillRow(SpreadGrid& grid, int row, qint64 key) const = 0;
 };
 
-/// The grid writes RowGridSource uses (kept out of the template so that its header needs no grid).
-namespace GridWrite {
-void setRowCount(SpreadGrid& grid, int rows);
-void cell(SpreadGrid& grid, int col, int row, const QString& text);
-}  // namespace GridWrite
+/// The cells of a query's rows as the grid takes them in one step (its row source): texts row by row,
+/// the header texts as column names.
+class GridCells final : public SpreadRowSource {
+public:
+    explicit GridCells(QStringList headers) : m_headers(std::move(headers)) {}
+    void append(const QString& text) { m_values.push_back(text); }
+    /// Puts the cells into the grid: row count, cells and header texts, with its column widths, hidden
+    /// columns and cell types kept.
+    void fillGrid(SpreadGrid& grid) const;
+
+    int columnCount() const override { return int(m_headers.size()); }
+    QString columnName(int c) const override { return m_headers.at(c); }
+    int rowCount() const override { return m_headers.isEmpty() ? 0 : int(m_values.size() / size_t(m_headers.size())); }
+    QVariant value(int r, int c) const override { return m_values[size_t(r) * size_t(m_headers.size()) + size_t(c)]; }
+
+private:
+    QStringList m_headers;
+    std::vector<QString> m_values;
+};
+
+/// Writes one cell (kept out of the template so that its header needs no grid).
+void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text);
 
 /// A grid over the row structs of a repository: each column names a header, a width and the text of a
-/// row struct it shows; the query and the read by key are the repository's.
+/// row struct it shows; the query hands its rows in order to a function (the repository's visiting
+/// read, which keeps no rows), the read by key is the repository's.
 ///
 ///     using Grid = RowGridSource<UserRow>;
 ///     Grid grid({{QStringLiteral("사용자 code"), 8, Grid::field(&UserRow::code)},
 ///                {QStringLiteral("사용자 ID"), 12, Grid::field(&UserRow::loginid)}},
-///               [] { return UserRepo::listByOffice(g_nOfficeCode); }, &UserRepo::byKey);
+///               [](const Grid::Each& each) { UserRepo::listByOffice(g_nOfficeCode, each); }, &UserRepo::byKey);
 template <class Row>
 class RowGridSource final : public GridSource {
 public:
@@ -49,7 +71,9 @@ public:
         double width = 10;
         std::function<QString(const Row&)> text;
     };
-    using Query = std::function<std::vector<Row>()>;
+    using Each = std::function<void(const Row&)>;
+    /// Runs the query and hands each row in order to the function.
+    using Query = std::function<void(const Each&)>;
     using ByKey = std::function<std::optional<Row>(qint64)>;
     /// Called after a row's cells are written (colours of a row by its record); may be empty.
     using Decorate = std::function<void(SpreadGrid&, int row, const Row&)>;
@@ -75,11 +99,22 @@ public:
 
     int fill(SpreadGrid& grid) const override
     {
-        const std::vector<Row> rows = m_query();
-        GridWrite::setRowCount(grid, int(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i)
-            writeRow(grid, int(i) + 1, rows[i]);
-        return int(rows.size());
+        QStringList headers;
+        for (const Column& c : m_columns)
+            headers << c.header;
+        GridCells cells(headers);
+        // Rows are kept only where they are decorated after the grid is filled.
+        std::vector<Row> kept;
+        m_query([&](const Row& record) {
+            for (const Column& c : m_columns)
+                cells.append(c.text(record));
+            if (m_decorate)
+                kept.push_back(record);
+        });
+        cells.fillGrid(grid);
+        for (size_t i = 0; i < kept.size(); ++i)
+            m_decorate(grid, int(i) + 1, kept[i]);
+        return cells.rowCount();
     }
 
     bool fillRow(SpreadGrid& grid, int row, qint64 key) const override
@@ -87,19 +122,14 @@ public:
         const std::optional<Row> found = m_byKey(key);
         if (!found)
             return false;
-        writeRow(grid, row, *found);
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            WriteGridCell(grid, int(c) + 1, row, m_columns[c].text(*found));
+        if (m_decorate)
+            m_decorate(grid, row, *found);
         return true;
     }
 
 private:
-    void writeRow(SpreadGrid& grid, int row, const Row& record) const
-    {
-        for (size_t c = 0; c < m_columns.size(); ++c)
-            GridWrite::cell(grid, int(c) + 1, row, m_columns[c].text(record));
-        if (m_decorate)
-            m_decorate(grid, row, record);
-    }
-
     std::vector<Column> m_columns;
     Query m_query;
     ByKey m_byKey;

@@ -1,7 +1,5 @@
 #include "shell/ListWindow.h"
 
-#include <QCloseEvent>
-#include <QShowEvent>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -39,10 +37,8 @@ const QString kNothingFound = QStringLiteral("검색된 결과가 없습니다."
 }  // namespace
 
 ListWindow::ListWindow(ListWindowSpec spec, QWidget* parent)
-    : QWidget(parent), KeyPreview(static_cast<QWidget&>(*this)), m_spec(std::move(spec))
+    : ChildWindow(spec.name, spec.caption, parent), m_spec(std::move(spec))
 {
-    setObjectName(m_spec.name);
-    setWindowTitle(m_spec.caption);
     buildControls();
     connectGrid();
 }
@@ -91,6 +87,10 @@ void ListWindow::buildControls()
     bindKey(Qt::Key_F4, m_btnRecDel);
     bindKey(Qt::Key_F7, m_btnPrint);
     bindKey(Qt::Key_F8, m_btnExcel);
+
+    m_btnRecAdd->setEnabled(bool(m_spec.editWindow));
+    m_btnRecEdit->setEnabled(bool(m_spec.editWindow));
+    m_btnRecDel->setEnabled(bool(m_spec.remove));
 }
 
 void ListWindow::connectGrid()
@@ -109,29 +109,14 @@ void ListWindow::connectGrid()
     ConnectSheetServices(*this, *m_spList);
 }
 
-void ListWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    m_loading = true;
-    formLoad();
-    m_loading = false;
-}
-
 void ListWindow::formLoad()
 {
-    QWidget& frame = WindowParts::FrameOf(*this);
-    if (&frame != this)
-        frame.setGeometry(Twips::toPixelRect(0, 0, kOpenWidth, kOpenHeight));
-    else
-        resize(Twips::toPixelsX(kOpenWidth), Twips::toPixelsY(kOpenHeight));
+    placeFrame(0, 0, kOpenWidth, kOpenHeight);
     SetFormStyle(this, true);
     designSheet();
     LoadFormIni(*this, false, QString());
-    m_position.record(*this);
-    if (m_spec.queryOnLoad)
+    recordPosition();
+    if (m_spec.refreshOnLoad)
         RefreshList();
     arrange();
 }
@@ -166,17 +151,6 @@ void ListWindow::arrange()
     CtrlResizeHeight(m_pnlTop[2], h, m_spList);
 }
 
-void ListWindow::closeEvent(QCloseEvent* event)
-{
-    m_position.saveIfChanged(*this);
-    event->accept();
-}
-
-void ListWindow::CloseWindow()
-{
-    WindowParts::FrameOf(*this).close();
-}
-
 void ListWindow::RefreshList()
 {
     WaitCursor wait;
@@ -189,7 +163,7 @@ void ListWindow::RefreshList()
         ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
     }
-    if (count <= 0 && m_spec.reportNothingFound && isVisible() && !m_loading)
+    if (count <= 0 && m_spec.reportNothingFound && isVisible() && !loading())
         ShowFloatMsg(kNothingFound, 500, 1);
     m_spList->SetActiveCell(1, 1);
     m_spList->setReDraw(true);
@@ -230,6 +204,8 @@ bool ListWindow::deletionRefused(qint64)
 
 void ListWindow::RecDelete()
 {
+    if (!m_spec.remove)
+        return;
     const qint64 key = GetSelCode(*m_spList, -2);
     if (key == 0) {
         MsgInfo(QStringLiteral("먼저 그리드에서 삭제할 자료를 선택하세요."));
@@ -285,11 +261,15 @@ void ListWindow::RecDelete()
 
 void ListWindow::AddRecord()
 {
+    if (!m_spec.editWindow)
+        return;
     openEditWindow(UpdateModeNew, 0);
 }
 
 void ListWindow::EditRecord()
 {
+    if (!m_spec.editWindow)
+        return;
     const qint64 key = GetSelCode(*m_spList, -2);
     if (key == 0) {
         MsgInfo(QStringLiteral("먼저 그리드에서 수정할 자료를 선택하세요."));
@@ -301,11 +281,9 @@ void ListWindow::EditRecord()
 
 void ListWindow::openEditWindow(qint32 mode, qint64 key)
 {
-    if (m_spec.editWindow) {
-        std::unique_ptr<EditDialog> dialog(m_spec.editWindow(this));
-        dialog->SetFormMode(mode, this, key, QString());
-        ExecDialog(*dialog);
-    }
+    std::unique_ptr<EditDialog> dialog(m_spec.editWindow(this));
+    dialog->SetFormMode(mode, this, key, QString());
+    ExecDialog(*dialog);
     m_spList->SetFocus();
 }
 

@@ -2,15 +2,13 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "db/InUseGuard.h"
-#include "shell/KeyPreview.h"
+#include "shell/ChildWindow.h"
 #include "shell/WindowCalls.h"
-#include "shell/WindowParts.h"
 
 class EditDialog;
 class GridSource;
@@ -31,21 +29,23 @@ struct ListWindowSpec {
     std::vector<InUseGuard> guards;
     /// Keys of built-in records, which are never deleted.
     QList<qint64> builtInKeys;
-    /// Deletes the record of a key; the number of rows deleted. Throws AppError on failure.
+    /// Deletes the record of a key; the number of rows deleted. Throws AppError on failure. Empty for a
+    /// list whose records are not deleted there: 삭제 is disabled and F4 does nothing.
     std::function<int(qint64 key)> remove;
-    /// Makes a new instance of the entity's edit window, loaded, owned by the given parent.
+    /// Makes a new instance of the entity's edit window, loaded, owned by the given parent. Empty for a
+    /// list without an edit window: 추가 and 수정 are disabled, and F2, Enter and a double-click in the
+    /// grid do nothing.
     std::function<EditDialog*(QWidget* parent)> editWindow;
-    /// The query runs when the window loads; otherwise the grid stays empty until the first 조회.
-    bool queryOnLoad = true;
+    /// False for a list that opens empty: loading runs no query.
+    bool refreshOnLoad = true;
     /// A query that finds nothing shows "검색된 결과가 없습니다." (while the window is visible);
     /// otherwise the grid just stays empty.
     bool reportNothingFound = true;
 };
 
-/// The list window of an entity (`Frm<Entity>_Admin`): an MDI child with one grid `spList` of the
-/// records of the user's business place, and the buttons to query, add, edit, delete, print and
-/// export. The window is the single instance the main window shows; it loads when it is first shown in
-/// its frame.
+/// The list window of an entity (`Frm<Entity>_Admin`): an MDI child (ChildWindow) with one grid
+/// `spList` of the records of the user's business place, and the buttons to query, add, edit, delete,
+/// print and export. It opens at 15300 x 9195 twips before its layout file applies.
 ///
 /// Keys: F5 조회, F2 추가, F4 삭제, F7 인쇄, F8 엑셀 wherever the focus is (each focuses its button
 /// first); Alt+C 닫기, Alt+E 수정. In the grid Enter and a double-click edit the active row, the right
@@ -54,7 +54,7 @@ struct ListWindowSpec {
 ///
 /// An entity with more than the Part's common steps derives from it: more controls in the bars, its own
 /// conditions in the grid source's query, further refusals of a deletion (deletionRefused).
-class ListWindow : public QWidget, public KeyPreview, public SyncUpdateTarget {
+class ListWindow : public ChildWindow, public SyncUpdateTarget {
     Q_OBJECT
 public:
     explicit ListWindow(ListWindowSpec spec, QWidget* parent = nullptr);
@@ -66,8 +66,10 @@ public:
     void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override;
 
     /// Runs the query and fills the grid; afterwards row 1 is the active row. An empty result shows
-    /// "검색된 결과가 없습니다." while the window is visible (not while it loads).
-    void RefreshList();
+    /// "검색된 결과가 없습니다." while the window is visible (not while it loads), unless the entity
+    /// says otherwise (reportNothingFound). An entity whose query needs more than the business place (a
+    /// chosen record) checks it first and then calls this.
+    virtual void RefreshList();
     /// Deletes the active row's record after its guards and the user's confirmation. Entities whose
     /// refusals come before the common ones (the kind of a row) give their own.
     virtual void RecDelete();
@@ -78,12 +80,9 @@ public:
     /// 인쇄 and 엑셀.
     void PrintList();
     void ExportList();
-    /// Closes the window with its frame.
-    void CloseWindow();
 
     SpreadGrid& spList() const { return *m_spList; }
     const ListWindowSpec& spec() const { return m_spec; }
-    bool loaded() const { return m_loaded; }
 
 protected:
     /// A refusal of the entity's own, checked after the guards and the built-in keys and before the
@@ -96,13 +95,11 @@ protected:
     /// The three bars and the buttons, for entities that add controls.
     SSPanel* pnlTop(int index) const { return m_pnlTop[index]; }
 
-    void showEvent(QShowEvent* event) override;
+    void formLoad() override;
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
-    void formLoad();
     void arrange();
     void connectGrid();
     /// Runs the guards; true when the record is in use (the guard has shown its message).
@@ -119,7 +116,4 @@ private:
     chameleonButton* m_btnRecEdit = nullptr;
     chameleonButton* m_btnRecAdd = nullptr;
     chameleonButton* m_btnQuery = nullptr;
-    bool m_loaded = false;
-    bool m_loading = false;
-    FormPosition m_position;
 };

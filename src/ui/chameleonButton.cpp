@@ -51,8 +51,11 @@ void chameleonButton::applyColours()
     QPalette pal = palette();
     if (m_ownBackColor)
         pal.setColor(QPalette::Button, colorFromBgr(m_backColor));
-    if (m_ownForeColor)
-        pal.setColor(QPalette::ButtonText, colorFromBgr(m_foreColor));
+    // A disabled button keeps the style's grey text, so that a coloured caption does not look enabled.
+    if (m_ownForeColor) {
+        pal.setColor(QPalette::Active, QPalette::ButtonText, colorFromBgr(m_foreColor));
+        pal.setColor(QPalette::Inactive, QPalette::ButtonText, colorFromBgr(m_foreColor));
+    }
     setPalette(pal);
     update();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "support/DbFixture.h"
+#include "support/StatementRecorder.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "db/DBErrors.h"
@@ -52,13 +54,79 @@ TEST_F(CodesTest, NextCodeTable)
          QStringLiteral("18446744073709551616")},
         {"a blank after the digits", {QStringLiteral("7 ")}, 2, {}, QStringLiteral("08")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM bill_master"));
-        store(c.stored);
-        EXPECT_EQ(c.expected, DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), c.length, c.prefix));
+    // An index on the code column, or on its length and the column, must not change what is found.
+    const char* const indexes[] = {nullptr, "CREATE INDEX bill_serial ON bill_master (billm_serial)",
+                                   "CREATE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''",
+                                   "CREATE INDEX bill_serial ON bill_master (length(billm_serial), billm_serial)"};
+    for (const char* index : indexes) {
+        SCOPED_TRACE(index ? index : "no index");
+        DBTransaction transaction;  // one write to disk per variant, not one per statement
+        exec(QStringLiteral("DROP INDEX IF EXISTS bill_serial"));
+        if (index)
+            exec(QString::fromUtf8(index));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            exec(QStringLiteral("DELETE FROM bill_master"));
+            store(c.stored);
+            EXPECT_EQ(c.expected, DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), c.length, c.prefix));
+        }
+        transaction.commit();
     }
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+
+QStringList queryPlan(const QString& sql)
+{
+    Recordset rs;
+    QStringList lines;
+    if (DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + sql) < 0)
+        return lines;
+    for (; !rs.eof(); rs.moveNext())
+        lines.append(rs.field("detail").toString());
+    return lines;
+}
+
+// A new code must not read the whole table: with an index on the code column (or on its length and
+// the column) the engine searches the index, also for a series with a prefix.
+TEST_F(CodesTest, CodeQueryIsServedByAnIndexOnTheColumn)
+{
+    store({QStringLiteral("0000000007"), QStringLiteral("00000000000000000003"), QStringLiteral("2024030501")});
+    struct Case {
+        const char* index;
+        qint16 length;
+        QString prefix;
+        const char* usedIndex;
+    };
+    const Case cases[] = {
+        {"CREATE INDEX bill_serial ON bill_master (billm_serial)", 10, {}, "(billm_serial>? AND billm_serial<?)"},
+        {"CREATE INDEX bill_serial ON bill_master (billm_serial)", 10, QStringLiteral("20240305"), "(billm_serial>? AND billm_serial<?)"},
+        // The unique indexes of the code columns cover the non-empty codes only.
+        {"CREATE UNIQUE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''", 10, {},
+         "(billm_serial>? AND billm_serial<?)"},
+        {"CREATE UNIQUE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''", 10, QStringLiteral("20240305"),
+         "(billm_serial>? AND billm_serial<?)"},
+        {"CREATE INDEX bill_serial ON bill_master (length(billm_serial), billm_serial)", 20, {},
+         "(<expr>=? AND billm_serial>? AND billm_serial<?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        exec(QStringLiteral("DROP INDEX IF EXISTS bill_serial"));
+        exec(QString::fromUtf8(c.index));
+        QStringList statements;
+        {
+            StatementRecorder recorder;
+            DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), c.length, c.prefix);
+            statements = recorder.statements;
+        }
+        ASSERT_EQ(1, statements.size());
+        const QStringList plan = queryPlan(statements.first());
+        ASSERT_FALSE(plan.isEmpty());
+        for (const QString& line : plan) {
+            EXPECT_TRUE(line.startsWith(QLatin1String("SEARCH bill_master USING COVERING INDEX bill_serial"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QLatin1String(c.usedIndex))) << line.toStdString();
+        }
+    }
 }
 
 TEST_F(CodesTest, PrefixLongerThanTotalRunsNoQuery)

@@ -58,6 +58,38 @@ TEST_F(JetFunctionsTest, ExpressionsReadAsTheSystemWritesThem)
     }
 }
 
+// The earlier engine's reading of a text as a number, case by case (codes, typed amounts, exponents).
+TEST(IsNumericTextTest, ReadsNumbersAsTheEarlierEngineDid)
+{
+    struct Case {
+        const char* text;
+        bool numeric;
+    };
+    const Case cases[] = {
+        {"0", true},          {"0012", true},      {" 12 ", true},       {"+7", true},        {"-1,234.5", true},
+        {"1,2", true},        {",12", false},      {"1.", true},         {".5", true},        {".", false},
+        {"1.2.3", false},     {"1E3", true},       {"1e-3", true},       {"2D+4", true},      {"2d4", true},
+        {"1E", false},        {"E3", false},       {".E3", false},       {"1.5E3.0", false},  {"1,5e2", true},
+        {"&HFF", true},       {"&hff", true},      {"&O17", true},       {"&O18", false},     {"&H", false},
+        {"A1", false},        {"1A", false},       {"", false},          {"   ", false},       {"12 34", false},
+        {"１２", false},       {"1-", false},       {"--1", false},       {"1e+", false},      {"0000000000", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.numeric, JetFunctions::isNumericText(QString::fromUtf8(c.text))) << c.text;
+}
+
+// The function inside a statement gives the same answers, also for texts that are plain digits (read
+// without conversion) and texts that are not.
+TEST_F(JetFunctionsTest, IsNumericInAStatementMatchesTheTextRule)
+{
+    const char* const texts[] = {"0012", "12 ", "1E3", "&H1F", "A1", "", "1.5", "９", "007a"};
+    for (const char* text : texts) {
+        const QString value = QString::fromUtf8(text);
+        EXPECT_EQ(JetFunctions::isNumericText(value) ? -1 : 0, DBGetValue(QStringLiteral("SELECT ISNUMERIC(?)"), {value}).toInt())
+            << text;
+    }
+}
+
 TEST_F(JetFunctionsTest, NegativeCountIsInvalidCall)
 {
     EXPECT_THROW(DBGetValue(QStringLiteral("SELECT LEFT('abc', -1)")), AppError);

@@ -80,6 +80,71 @@ TEST_F(RecordsetStorageTest, LargeResultsAndLargeValues)
     }
 }
 
+// Row starts are kept in blocks of their own: a result with more rows than one such block holds reads
+// back every row in order, also across the boundary, and again after a second query reused the storage.
+TEST_F(RecordsetStorageTest, ResultsWithMoreRowsThanOneIndexBlock)
+{
+    constexpr int kRows = 140000;  // one index block holds 131072 row starts
+    exec(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?)"
+                        " INSERT INTO mv (k, name, qty) SELECT k, 'row ' || k, k * 0.25 FROM n"),
+         {kRows});
+    for (int pass = 0; pass < 2; ++pass) {
+        Recordset rs;
+        ASSERT_EQ(kRows, DBOpenRecordset(rs, QStringLiteral("SELECT k, name, qty FROM mv ORDER BY k")));
+        int k = 0;
+        int wrong = 0;
+        for (; !rs.eof(); rs.moveNext()) {
+            ++k;
+            wrong += rs.field("k").toInt() != k || rs.field("name").toString() != QStringLiteral("row %1").arg(k)
+                     || rs.field("qty").toDouble() != k * 0.25;
+        }
+        EXPECT_EQ(kRows, k);
+        EXPECT_EQ(0, wrong);
+        rs.moveFirst();
+        for (const int wanted : {131072, 131073, 131071, kRows}) {
+            rs.moveFirst();
+            rs.find("k", wanted);
+            ASSERT_FALSE(rs.eof()) << wanted;
+            EXPECT_EQ(QStringLiteral("row %1").arg(wanted), rs.field("name").toString());
+        }
+    }
+}
+
+// Every column named in several spellings, row after row, more spellings than the name table keeps:
+// each lookup finds its own column, whichever names share a slot or are left out of the table.
+TEST_F(RecordsetStorageTest, ManyNamesInManySpellingsFindTheirColumns)
+{
+    constexpr int kColumns = 40;
+    QStringList select;
+    for (int c = 0; c < kColumns; ++c)
+        select.append(QStringLiteral("k * %1 AS col_%1").arg(c + 1));
+    for (int k = 1; k <= 3; ++k)
+        exec(QStringLiteral("INSERT INTO mv (k) VALUES (?)"), {k});
+    Recordset rs;
+    ASSERT_EQ(3, DBOpenRecordset(rs, QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM mv ORDER BY k")));
+    std::vector<QString> lower;
+    std::vector<QString> upper;
+    std::vector<QByteArray> latin;
+    for (int c = 0; c < kColumns; ++c) {
+        lower.push_back(QStringLiteral("col_%1").arg(c + 1));
+        upper.push_back(QStringLiteral("COL_%1").arg(c + 1));
+        latin.push_back(QStringLiteral("Col_%1").arg(c + 1).toLatin1());
+    }
+    for (int k = 1; !rs.eof(); ++k, rs.moveNext()) {
+        int wrong = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            const qlonglong expected = qlonglong(k) * (c + 1);
+            wrong += rs.field(lower[size_t(c)]).toLongLong() != expected;
+            wrong += rs.field(upper[size_t(c)]).toLongLong() != expected;
+            wrong += rs.field(QLatin1StringView(latin[size_t(c)])).toLongLong() != expected;
+            wrong += rs.field(QUtf8StringView(latin[size_t(c)])).toLongLong() != expected;
+        }
+        EXPECT_EQ(0, wrong) << "row " << k;
+        EXPECT_THROW(rs.field("col_41"), AppError);
+        EXPECT_THROW(rs.field(QStringLiteral("col_")), AppError);
+    }
+}
+
 TEST_F(RecordsetStorageTest, NamesInAnyFormAndHangulAliases)
 {
     exec(QStringLiteral("INSERT INTO mv (k, name) VALUES (1, 'x')"));

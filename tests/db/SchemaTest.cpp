@@ -215,6 +215,32 @@ TEST_F(SchemaTest, FailingStepLeavesNothingOfTheUpgrade)
     EXPECT_EQ(QStringLiteral("2"), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
 }
 
+// Users of a file made before login IDs were kept unique may share an ID: the upgrade goes on without
+// the unique index (the login copes with shared IDs), and a later start makes it once the IDs differ.
+TEST_F(SchemaTest, SharedLoginIdsHoldTheUniqueIndexBackWithoutFailingTheUpgrade)
+{
+    makeFileOfVersion(path("old.mdb"), 3);
+    ASSERT_TRUE(DBConnect(path("old.mdb"), QString()));
+    DBExecute(QStringLiteral("INSERT INTO local_user (code, loginid) VALUES (2, 'kim'), (3, 'KIM'), (4, ''), (5, '')"), {},
+              DBExecOption::Raise);
+    testMessages().clear();
+
+    ASSERT_TRUE(DBPatch());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'local_user_loginid'")));
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move'")))
+        << "the rest of the upgrade ran";
+
+    DBExecute(QStringLiteral("UPDATE local_user SET loginid = 'LEE' WHERE code = 3"), {}, DBExecOption::Raise);
+    ASSERT_TRUE(DBPatch());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'local_user_loginid'")));
+    // Rows without an ID stay outside it; the same ID in another case does not.
+    EXPECT_NO_THROW(DBExecute(QStringLiteral("INSERT INTO local_user (loginid) VALUES ('')"), {}, DBExecOption::Raise));
+    EXPECT_THROW(DBExecute(QStringLiteral("INSERT INTO local_user (loginid) VALUES ('Lee')"), {},
+                           DBExecOption::Raise | DBExecOption::NoMessage),
+                 AppError);
+}
+
 class HeldBackIndexTest : public SchemaTest {
 protected:
     qint32 goodsCodeIndexes() { return DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_prodcode'")); }

@@ -8,6 +8,7 @@
 #include "db/modMDB_Func.h"
 #include "goods/repo/ProductRepo.h"
 #include "support/DbFixture.h"
+#include "support/StatementRecorder.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/ProductBuilder.h"
 
@@ -154,3 +155,29 @@ TEST_F(ProductRepoTest, ColumnsTheDeleteChecksCountExist)
 }
 
 }  // namespace
+
+// The next code of a series is a seek, also for the twenty-digit copy series among the ten-digit goods
+// codes: the draw names the code's length, and an index on the length and the code serves it.
+TEST_F(ProductRepoTest, CodeSeriesDrawsAreServedByAnIndex)
+{
+    for (qint16 length : {qint16(10), qint16(20)}) {
+        SCOPED_TRACE(length);
+        const NewCodeSeries series = ProductRepo::codeSeries(length);
+        QStringList statements;
+        {
+            StatementRecorder recorder;
+            DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition,
+                         series.extraValues);
+            statements = recorder.statements;
+        }
+        ASSERT_EQ(1, statements.size());
+        Recordset rs;
+        ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statements.first()), 0);
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString detail = rs.field("detail").toString();
+            // The length is the index's first term: the walk stays within codes of the series' length.
+            EXPECT_TRUE(detail.startsWith(QLatin1String("SEARCH product USING"))) << detail.toStdString();
+            EXPECT_TRUE(detail.contains(QLatin1String("(<expr>=?"))) << detail.toStdString();
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "grid/SpreadFormula.h"
 
@@ -48,6 +49,38 @@ TEST(SpreadFormulaTest, EvaluatesReferencesRangesAndArithmeticFromTheFormulaCell
         ASSERT_EQ(c.expected.has_value(), v.has_value()) << c.name;
         if (c.expected) {
             EXPECT_DOUBLE_EQ(*c.expected, *v) << c.name;
+        }
+    }
+}
+
+// The cells a formula reads, as the grid's index of formula readers takes them.
+TEST(SpreadFormulaTest, ListsTheCellsAFormulaReads)
+{
+    struct RefCase {
+        const char* name;
+        const char* formula;
+        std::vector<SpreadFormula::CellRange> expected;
+    };
+    // The formula cell is column 6, row 2.
+    const RefCase cases[] = {
+        {"row sum", "SUM(RC3: RC5)", {{3, 2, 5, 2}}},
+        {"block given bottom-up", "SUM(R4C2:R1C1)", {{1, 1, 2, 4}}},
+        {"references and arithmetic", "=RC1 + R[1]C[-2] * 2", {{1, 2, 1, 2}, {4, 3, 4, 3}}},
+        {"division by a cell that is zero now still reads it", "RC1/RC2", {{1, 2, 1, 2}, {2, 2, 2, 2}}},
+        {"nested expression in a sum", "SUM(2*RC1, R1C1)", {{1, 2, 1, 2}, {1, 1, 1, 1}}},
+        {"no references", "1+2", {}},
+        {"reference before the first column reads nothing", "RC[-6]", {}},
+        {"text that is no formula", "AVERAGE(RC1)", {}},
+    };
+    for (const RefCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SpreadFormula::CellRange> refs = SpreadFormula::references(c.formula, 6, 2);
+        ASSERT_EQ(c.expected.size(), refs.size());
+        for (size_t i = 0; i < refs.size(); ++i) {
+            EXPECT_EQ(c.expected[i].col1, refs[i].col1);
+            EXPECT_EQ(c.expected[i].row1, refs[i].row1);
+            EXPECT_EQ(c.expected[i].col2, refs[i].col2);
+            EXPECT_EQ(c.expected[i].row2, refs[i].row2);
         }
     }
 }

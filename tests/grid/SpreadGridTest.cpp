@@ -223,6 +223,37 @@ TEST_F(SpreadGridTest, InsertAndDeleteRowsKeepTheRowCount)
     EXPECT_EQ(2, grid.DataRowCnt());
 }
 
+// Hidden rows and rows of their own height move with their rows, those above the change stay.
+TEST_F(SpreadGridTest, HiddenRowsAndOwnHeightsMoveWithTheirRows)
+{
+    const double common = grid.RowHeight(1);
+    const auto hide = [this](int row) {
+        grid.setRow(row);
+        grid.setRowHidden(true);
+    };
+    hide(1);
+    hide(4);
+    grid.setRowHeight(2, 30);
+    const auto hiddenRows = [this] {
+        QList<int> rows;
+        for (int r = 1; r <= grid.MaxRows(); ++r)
+            if (grid.isRowHidden(r - 1))
+                rows << r;
+        return rows;
+    };
+
+    grid.InsertRows(2, 1);
+    EXPECT_EQ(QList<int>({1, 5}), hiddenRows());
+    EXPECT_DOUBLE_EQ(30, grid.RowHeight(3));
+    EXPECT_DOUBLE_EQ(common, grid.RowHeight(2));
+
+    grid.DeleteRows(1, 1);  // the hidden first row goes
+    EXPECT_EQ(QList<int>({4}), hiddenRows());
+    EXPECT_DOUBLE_EQ(30, grid.RowHeight(2));
+    EXPECT_DOUBLE_EQ(common, grid.RowHeight(3));
+    EXPECT_EQ(grid.rowHeight(0), grid.rowHeight(2));
+}
+
 TEST_F(SpreadGridTest, DataRowCntIsTheLastRowHoldingDataNotMaxRows)
 {
     EXPECT_EQ(0, grid.DataRowCnt());
@@ -317,6 +348,59 @@ TEST_F(SpreadGridTest, ColMergeJoinsEqualNeighboursAndModeTwoStaysInsideTheLeftR
     EXPECT_EQ(1, grid.rowSpan(0, 0));
 }
 
+// Edits re-merge only the rows around them: after every batch of edits the merged blocks must be those a
+// grid merged afresh shows, for each mode, a mode 2 column behind a mode 0 column, and a merged column
+// of formulas whose texts change with the cells they read.
+TEST(SpreadGridMergeTest, EditsReMergeAsAFreshMergeWould)
+{
+    constexpr int kRows = 40;
+    const int modes[] = {1, 2, 2, 0, 2, 1};
+    SpreadGrid edited;
+    SpreadGrid fresh;
+    quint32 state = 12345;
+    const auto roll = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % quint32(n));
+    };
+    const QString texts[] = {"A", "B", "", "A"};
+    for (SpreadGrid* g : {&edited, &fresh}) {
+        g->setMaxCols(6);
+        g->setMaxRows(kRows);
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 1; c <= 5; ++c)
+                g->SetText(c, r, texts[(r / 3 + c) % 4]);
+            g->setCol(6);
+            g->setRow(r);
+            g->setFormula("RC4");  // column 6 shows column 4's numbers
+        }
+        for (int c = 1; c <= 6; ++c) {
+            g->setCol(c);
+            g->setColMerge(modes[c - 1]);
+        }
+    }
+    const auto spansOf = [](const SpreadGrid& g) {
+        QStringList out;
+        for (int c = 0; c < 6; ++c)
+            for (int r = 0; r < kRows; ++r)
+                if (g.rowSpan(r, c) > 1)
+                    out << QStringLiteral("(%1,%2)x%3").arg(c + 1).arg(r + 1).arg(g.rowSpan(r, c));
+        return out;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const int edits = roll(3) + 1;
+        for (int i = 0; i < edits; ++i) {
+            const int col = roll(5) + 1;
+            const int row = roll(kRows) + 1;
+            const QString text = col == 4 ? QString::number(roll(2)) : texts[roll(4)];
+            edited.SetText(col, row, text);
+            fresh.SetText(col, row, text);
+        }
+        QApplication::processEvents();  // the edited grid brings its merges up to date here
+        fresh.Refresh();                // the other merges everything afresh
+        ASSERT_EQ(spansOf(fresh), spansOf(edited)) << "step " << step;
+    }
+}
+
 TEST_F(SpreadGridTest, MovingAcrossMergedCellsKeepsTheActiveRow)
 {
     // Column 2 joins rows 1 to 4 ("A"), column 4 rows 2 to 5 ("B").
@@ -373,25 +457,93 @@ TEST_F(SpreadGridTest, RowSumFormulaFollowsItsCells)
     EXPECT_EQ("", cell(6, 1));
 }
 
-TEST_F(SpreadGridTest, ACellWriteRepaintsEveryFormulaCellInOneSignal)
+TEST_F(SpreadGridTest, ACellWriteRepaintsTheFormulasThatReadItInOneSignal)
 {
-    // A total column on a long report: one write must not cost one signal per formula row.
+    // A report with a total column: one write costs one signal for the cell and one for the block of the
+    // formulas whose value it changes, directly or through other formulas, and nothing for the others.
+    grid.setMaxCols(6);
     grid.setMaxRows(300);
     grid.setCol(4);
-    for (int r = 1; r <= grid.MaxRows(); ++r) {
+    for (int r = 1; r <= 300; ++r) {
         grid.setRow(r);
         grid.setFormula("RC1+RC2");
     }
-    QSignalSpy spy(&grid.sheet(), &QAbstractItemModel::dataChanged);
-    grid.SetText(1, 7, "5");
-    ASSERT_EQ(2, spy.count());
-    const QModelIndex first = spy.at(1).at(0).toModelIndex();
-    const QModelIndex last = spy.at(1).at(1).toModelIndex();
-    EXPECT_EQ(0, first.row());
-    EXPECT_EQ(299, last.row());
-    EXPECT_EQ(3, first.column());
-    EXPECT_EQ(3, last.column());
+    const auto putFormula = [this](int col, int row, const char* formula) {
+        grid.setCol(col);
+        grid.setRow(row);
+        grid.setFormula(formula);
+    };
+    putFormula(5, 1, "SUM(R1C4:R300C4)");
+    putFormula(6, 2, "R1C5*2");
+    struct Case {
+        const char* name;
+        int col;
+        int row;
+        int signalCount;
+        int c1, r1, c2, r2;  // the repainted block of formulas (grid coordinates)
+    };
+    const Case cases[] = {
+        {"read by a row formula, through it by the total and a formula over the total", 1, 7, 2, 4, 1, 6, 7},
+        {"the last row", 2, 300, 2, 4, 1, 6, 300},
+        {"read by nothing", 3, 7, 1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(&grid.sheet(), &QAbstractItemModel::dataChanged);
+        grid.SetText(c.col, c.row, "5");
+        ASSERT_EQ(c.signalCount, spy.count());
+        EXPECT_EQ(c.row - 1, spy.at(0).at(0).toModelIndex().row());
+        if (c.signalCount < 2)
+            continue;
+        const QModelIndex first = spy.at(1).at(0).toModelIndex();
+        const QModelIndex last = spy.at(1).at(1).toModelIndex();
+        EXPECT_EQ(c.r1 - 1, first.row());
+        EXPECT_EQ(c.c1 - 1, first.column());
+        EXPECT_EQ(c.r2 - 1, last.row());
+        EXPECT_EQ(c.c2 - 1, last.column());
+    }
     EXPECT_EQ("5", cell(4, 7));
+    EXPECT_EQ("10", cell(5, 1));  // rows 7 and 300
+    EXPECT_EQ("20", cell(6, 2));
+}
+
+// The formulas move with their rows; the cells a moved formula reads are found at its new place.
+TEST_F(SpreadGridTest, FormulasAfterInsertsAndDeletesReadAndRepaintFromTheirNewRows)
+{
+    grid.setMaxCols(6);
+    grid.setMaxRows(10);
+    for (int r = 1; r <= 10; ++r)
+        grid.SetText(1, r, QString::number(r));
+    grid.setCol(5);
+    grid.setRow(4);
+    grid.setFormula("RC1*10");
+    grid.setRow(10);
+    grid.setFormula("SUM(R1C1:R3C1)");  // absolute rows stay where they point
+    EXPECT_EQ("40", cell(5, 4));
+    EXPECT_EQ("6", cell(5, 10));
+
+    grid.InsertRows(2, 2);
+    EXPECT_EQ("", grid.sheet().formula(5, 4));
+    EXPECT_EQ("RC1*10", grid.sheet().formula(5, 6));
+    EXPECT_EQ("40", cell(5, 6));
+    EXPECT_EQ("", cell(5, 10));  // the total was pushed past the end
+    QSignalSpy spy(&grid.sheet(), &QAbstractItemModel::dataChanged);
+    grid.SetText(1, 6, "7");
+    ASSERT_EQ(2, spy.count());
+    EXPECT_EQ(5, spy.at(1).at(0).toModelIndex().row());
+    EXPECT_EQ("70", cell(5, 6));
+
+    grid.DeleteRows(1, 3);
+    EXPECT_EQ("RC1*10", grid.sheet().formula(5, 3));
+    EXPECT_EQ("70", cell(5, 3));
+    spy.clear();
+    grid.SetText(1, 3, "8");
+    ASSERT_EQ(2, spy.count());
+    EXPECT_EQ(2, spy.at(1).at(0).toModelIndex().row());
+    EXPECT_EQ("80", cell(5, 3));
+    spy.clear();
+    grid.SetText(1, 6, "1");  // the formula's old row: no formula reads it any more
+    EXPECT_EQ(1, spy.count());
 }
 
 TEST_F(SpreadGridTest, HiddenRowsAndColumnsByBlock)

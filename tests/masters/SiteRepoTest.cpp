@@ -52,7 +52,10 @@ TEST_F(SiteRepoTest, NewDatabaseHoldsNoneAndTheDepot)
     EXPECT_EQ(QStringLiteral("없음"), none->site_name);
     EXPECT_EQ(QStringLiteral("중기사업소"), depot->site_name);
     EXPECT_EQ(0, depot->hidden);
-    EXPECT_EQ(QString(), depot->site_serial);
+    EXPECT_EQ(QString(), none->site_serial);
+    // The depot is edited like any site and needs a code; it takes none of the automatic series.
+    EXPECT_EQ(QStringLiteral("0000000000"), depot->site_serial);
+    EXPECT_EQ(QStringLiteral("0000000001"), SiteRepo::nextSerial());
     EXPECT_EQ(QList<qint64>({2}), listed(QString(), true));
     EXPECT_EQ(QList<qint64>({2}), keysOf(SiteRepo::search(1, QString()), &SiteRow::site_code));
     EXPECT_EQ(QList<qint64>({1, 2}), SiteRepo::builtInKeys());
@@ -135,7 +138,7 @@ TEST_F(SiteRepoTest, FullSeriesStopsTheSaveWithItsMessage)
     EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
     EXPECT_EQ(before, DBGetCount(QStringLiteral("site")));
     EXPECT_EQ(0, row.site_code);
-    EXPECT_EQ(2, sitesWithSerial(QString()));  // only the built-in rows have no code
+    EXPECT_EQ(1, sitesWithSerial(QString()));  // only the built-in "없음" has no code
 }
 
 TEST_F(SiteRepoTest, SaveDrawsTheCodeAndTakesTheLoginState)
@@ -312,7 +315,7 @@ TEST_F(SiteRepoTest, EmptyCodeIsNeverStored)
     EXPECT_EQ(Step::Refused, step.outcome);
     EXPECT_EQ(SiteField::Serial, step.focus);
     EXPECT_EQ(QStringList({QStringLiteral("[현장코드]은(는) 필수 입력 사항입니다.")}), testMessages().boxTexts());
-    EXPECT_EQ(2, sitesWithSerial(QString()));
+    EXPECT_EQ(1, sitesWithSerial(QString()));
 }
 
 TEST_F(SiteRepoTest, GuardsNameTheFirstTableThatHoldsTheSite)

@@ -14,6 +14,7 @@
 #include "core/AppError.h"
 #include "db/modMDB_Func.h"
 #include "grid/modFormIni.h"
+#include "grid/modSpread60.h"
 #include "masters/repo/UserRepo.h"
 #include "masters/Register.h"
 #include "shell/ChildWindowRegistry.h"
@@ -62,7 +63,7 @@ void type(QDialog& d, int index, const QString& text)
 void activate(QWidget& w)
 {
     QApplication::setActiveWindow(&w);
-    QTest::qWaitForWindowActive(&w, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 1000));
 }
 
 class RecordingPreview : public cFpPreview {
@@ -150,6 +151,7 @@ TEST_F(UserListTest, QueryReadsAgainAndMakesTheFirstRowActive)
     EXPECT_EQ(3, list.spList().MaxRows());
     EXPECT_EQ(QString::number(late), list.spList().sheet().text(1, 3));
     EXPECT_EQ(1, list.spList().ActiveRow());
+    EXPECT_TRUE(list.spList().isColumnHidden(0)) << "the key column stays hidden";
     EXPECT_EQ(list.findChild<chameleonButton*>(QStringLiteral("btnQuery")), QApplication::focusWidget())
         << "F5 gives its button the focus";
 }
@@ -406,6 +408,7 @@ TEST_F(UserListTest, ClosingWithoutAMoveLeavesTheLayoutFileAndAMovedWindowComesB
     frame->setGeometry(40, 30, 700, 450);  // within the test screen
     second.spList().setColWidth(3, 21);
     SaveColWidthIni(second, second.spList(), 3, QString(), -1);
+    const int pixels = second.spList().columnWidth(2);
     const QRect left = frame->geometry();
     second.CloseWindow();
     QCoreApplication::processEvents();
@@ -414,6 +417,54 @@ TEST_F(UserListTest, ClosingWithoutAMoveLeavesTheLayoutFileAndAMovedWindowComesB
     FrmUser_Admin& third = openList();
     EXPECT_EQ(left, third.parentWidget()->geometry());
     EXPECT_DOUBLE_EQ(21, third.spList().ColWidth(3));
+    EXPECT_EQ(pixels, third.spList().columnWidth(2)) << "the restored width survives the list's query";
+}
+
+TEST_F(UserListTest, ResizingKeepsTheButtonsAtTheRightEdgeAndTheGridFillingTheWindow)
+{
+    FrmUser_Admin& list = openList();
+    QWidget* frame = list.parentWidget();
+    frame->resize(700, 450);
+    QCoreApplication::processEvents();
+    const int w = Twips::fromPixelsX(list.width());
+    const int h = Twips::fromPixelsY(list.height());
+    const struct {
+        const char* button;
+        int index;
+    } rightEdge[] = {{"btnClose", 1}, {"btnExcel", 2}, {"btnPrint", 3}, {"btnRecDel", 1}, {"btnRecEdit", 2}, {"btnRecAdd", 3}, {"btnQuery", 4}};
+    for (const auto& b : rightEdge) {
+        SCOPED_TRACE(b.button);
+        EXPECT_NEAR(Twips::toPixelsX(w - 30 - b.index * 1155), list.findChild<QWidget*>(QString::fromLatin1(b.button))->x(), 1);
+    }
+    const SpreadGrid& grid = list.spList();
+    EXPECT_NEAR(Twips::toPixelsX(w - 105), grid.width(), 1);
+    EXPECT_NEAR(Twips::toPixelsY(h - 990 - 105), grid.height(), 1);
+
+    frame->resize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(frame->width(), Twips::toPixelsX(4635) - 1) << "never smaller than the least size";
+    EXPECT_GE(frame->height(), Twips::toPixelsY(5000) - 1);
+}
+
+TEST_F(UserListTest, RightButtonOpensTheGridMenuAndAFailingQueryIsShown)
+{
+    QStringList menu;
+    SheetMenu::setPopupHandler([&menu](QWidget*, const QStringList& items) {
+        menu = items;
+        return 0;
+    });
+    FrmUser_Admin& list = openList();
+    QTest::mouseClick(list.spList().viewport(), Qt::RightButton, {}, QPoint(60, 10));
+    SheetMenu::setPopupHandler({});
+    EXPECT_FALSE(menu.isEmpty());
+
+    exec(QStringLiteral("ALTER TABLE local_user RENAME TO local_user_gone"));
+    press(list, Qt::Key_F5);
+    const ScriptedMessageService::Record failure = testMessages().lastBox();
+    EXPECT_TRUE(failure.text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\r"))) << failure.text.toStdString();
+    EXPECT_EQ(QStringLiteral("Query"), failure.title);
+    EXPECT_EQ(QStringList({QStringLiteral("검색된 결과가 없습니다.")}), testMessages().floatTexts());
+    EXPECT_EQ(0, list.spList().MaxRows());
 }
 
 TEST_F(UserListTest, MainWindowOpensOneListAndBringsItBack)

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "db/DBErrors.h"
 #include "db/modMDB_Func.h"
+#include "db/SchemaRegistry.h"
 #include "db/modSchema.h"
 #include "masters/repo/UserRepo.h"
 #include "support/DbFixture.h"
@@ -115,6 +116,96 @@ TEST_F(UserRepoTest, StoredPasswordIsWrittenForOneUser)
     EXPECT_EQ(QStringLiteral("New"), UserRepo::byKey(park)->loginpwd);
     EXPECT_EQ(QStringLiteral("old"), UserRepo::byKey(choi)->loginpwd);
     EXPECT_EQ(0, UserRepo::setStoredPassword(99, QStringLiteral("x")));
+}
+
+// The guards of a user's deletion in the order and with the names the refusal uses; tables of other
+// subsystems join as they are registered.
+TEST(UserGuards, EveryRegisteredAuditUserColumnInTableOrderWithItsRegistersName)
+{
+    const char* const all[][3] = {
+        {"account", "account_insemp", "현금출납장"},     {"account", "account_editemp", "현금출납장"},
+        {"bill_detail", "billd_insemp", "전표"},          {"bill_detail", "billd_editemp", "전표"},
+        {"bill_master", "billm_insemp", "전표"},          {"bill_master", "billm_editemp", "전표"},
+        {"client", "client_insemp", "거래처"},            {"client", "client_editemp", "거래처"},
+        {"client_site", "cs_insemp", "현장"},             {"client_site", "cs_editemp", "현장"},
+        {"house", "house_insemp", "입출고"},              {"house", "house_editemp", "입출고"},
+        {"local_user", "local_insemp", "사용자"},         {"local_user", "local_editemp", "사용자"},
+        {"office", "office_insemp", "사업장"},            {"office", "office_editemp", "사업장"},
+        {"product", "prod_insemp", "물품관리"},           {"product", "prod_editemp", "물품관리"},
+        {"product_info", "pinfo_insemp", "물품이력"},     {"product_info", "pinfo_editemp", "물품이력"},
+        {"product_log", "prod_insemp", "물품정보"},       {"product_log", "prod_editemp", "물품정보"},
+        {"product_move", "pmove_insemp", "물품이동"},     {"product_move", "pmove_editemp", "물품이동"},
+        {"product_move_log", "pmove_insemp", "물품이동"}, {"product_move_log", "pmove_editemp", "물품이동"},
+        {"repair", "repair_insemp", "수리"},              {"repair", "repair_editemp", "수리"},
+        {"site", "site_insemp", "현장"},                  {"site", "site_editemp", "현장"},
+    };
+    QStringList expected;
+    for (const auto& guard : all) {
+        if (SchemaRegistry::find(QString::fromLatin1(guard[0])))
+            expected << QString::fromLatin1(guard[0]) + QLatin1Char('.') + QString::fromLatin1(guard[1]) + QLatin1Char(' ')
+                            + QString::fromUtf8(guard[2]);
+    }
+    QStringList guards;
+    for (const InUseGuard& g : UserRepo::inUseGuards())
+        guards << g.table + QLatin1Char('.') + g.column + QLatin1Char(' ') + g.label;
+    EXPECT_EQ(expected, guards);
+    EXPECT_GE(guards.size(), 14) << "the masters', goods' and movements' tables are registered";
+}
+
+TEST_F(UserRepoTest, ListAndSearchKeepToTheBusinessPlaceAndLeaveRowOneOut)
+{
+    const qint64 kim = UserBuilder().loginId(QStringLiteral("KIM")).name(QStringLiteral("김 100%")).insert();
+    UserBuilder().loginId(QStringLiteral("LEE")).office(2).insert();
+    const qint64 park = UserBuilder().loginId(QStringLiteral("PARK")).name(QStringLiteral("박")).insert();
+
+    EXPECT_EQ(QList<qint64>({kim, park}), codesOf(UserRepo::listByOffice(1)));
+    EXPECT_EQ(QList<qint64>({kim}), codesOf(UserRepo::search(1, QStringLiteral("100%"))));
+    EXPECT_EQ(QList<qint64>({kim, park}), codesOf(UserRepo::search(1, QStringLiteral("%"))))
+        << "the text goes into the pattern as typed";
+    EXPECT_EQ(QList<qint64>({}), codesOf(UserRepo::search(1, QStringLiteral("LEE"))));
+}
+
+TEST_F(UserRepoTest, SavesRefuseALoginIdAnotherUserHasAndKeepThePasswordWhenAsked)
+{
+    g_nUserCode = 7;
+    UserRow kim;
+    kim.loginid = QStringLiteral("KIM");
+    kim.loginpwd = QStringLiteral("hash-1");
+    kim.office_code = 2;
+    kim.manage_id = QStringLiteral("05");
+    ASSERT_EQ(UserRepo::SaveResult::Saved, UserRepo::insertUser(kim));
+
+    UserRow twin;
+    twin.loginid = QStringLiteral("kim");
+    EXPECT_EQ(UserRepo::SaveResult::DuplicateLoginId, UserRepo::insertUser(twin));
+    EXPECT_EQ(0, twin.code);
+
+    UserRow edited = kim;
+    edited.loginid = QStringLiteral("Kim");
+    edited.loginpwd = QStringLiteral("ignored");
+    edited.office_code = 9;
+    edited.manage_id = QStringLiteral("99");
+    edited.local_name = QStringLiteral("김");
+    ASSERT_EQ(UserRepo::SaveResult::Saved, UserRepo::updateUser(edited, true));
+    const std::optional<UserRow> read = UserRepo::byKey(kim.code);
+    EXPECT_EQ(QStringLiteral("hash-1"), read->loginpwd);
+    EXPECT_EQ(2, read->office_code);
+    EXPECT_EQ(QStringLiteral("05"), read->manage_id);
+    EXPECT_EQ(QStringLiteral("김"), read->local_name);
+
+    UserRow lee;
+    lee.loginid = QStringLiteral("LEE");
+    ASSERT_EQ(UserRepo::SaveResult::Saved, UserRepo::insertUser(lee));
+    lee.loginid = QStringLiteral("kIm");
+    EXPECT_EQ(UserRepo::SaveResult::DuplicateLoginId, UserRepo::updateUser(lee, true));
+    EXPECT_EQ(QStringLiteral("LEE"), UserRepo::byKey(lee.code)->loginid);
+
+    UserRow gone;
+    gone.code = 99;
+    gone.loginid = QStringLiteral("GONE");
+    EXPECT_EQ(UserRepo::SaveResult::NotFound, UserRepo::updateUser(gone, false));
+    EXPECT_EQ(1, UserRepo::remove(lee.code));
+    EXPECT_EQ(0, UserRepo::remove(lee.code));
 }
 
 TEST_F(UserRepoTest, FailuresAreThrownAndShowNothing)

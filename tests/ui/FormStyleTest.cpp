@@ -169,6 +169,8 @@ TEST(ChameleonButtonTest, ShowsItsColoursAndPointer)
     button.setBackColor(0xCD848D);
     EXPECT_EQ(colorFromBgr(0xCD848D), button.palette().color(QPalette::Button));
     EXPECT_EQ(colorFromBgr(0x963703), button.palette().color(QPalette::ButtonText));
+    // A disabled delete button must not keep its red caption, which would make it look enabled.
+    EXPECT_NE(colorFromBgr(0x963703), button.palette().color(QPalette::Disabled, QPalette::ButtonText));
     EXPECT_EQ(QStringLiteral("조회 F5"), button.Caption());
 
     const std::pair<int, Qt::CursorShape> pointers[] = {

@@ -25,8 +25,13 @@ const RowTable<ProductRow>& products()
                  {},
                  // A second guard of the code's uniqueness beside the saves' own check; an older file
                  // whose rows hold a code twice is upgraded without it until they are mended.
+                 // The second index lets the draw of a code series of one length (ten digits for new
+                 // goods, twenty for copies) seek its last code instead of walking every code.
                  {IndexDef{QStringLiteral("product_prodcode"), {QStringLiteral("prod_prodcode")}, true,
-                           QStringLiteral("prod_prodcode <> ''"), true}},
+                           QStringLiteral("prod_prodcode <> ''"), true},
+                  IndexDef{QStringLiteral("product_prodcode_length"),
+                           {QStringLiteral("length(prod_prodcode)"), QStringLiteral("prod_prodcode")}, false,
+                           QStringLiteral("prod_prodcode <> ''")}},
                  // Row 1 stands for no goods.
                  {BuiltInRow{{{QStringLiteral("prod_code"), QStringLiteral("1")},
                               {QStringLiteral("office_code"), QStringLiteral("1")},

@@ -75,14 +75,21 @@ const TableDef& table()
     return clients().table();
 }
 
-std::vector<ClientRow> list(qint64 officeCode, const QString& nameContains)
+int list(qint64 officeCode, const QString& nameContains, const std::function<void(const ClientRow&)>& each)
 {
-    return clients().query(
+    return clients().forEach(
         clients().selectSql(QStringLiteral("WHERE client_code > 1 AND office_code = ? AND client_name LIKE ? ORDER BY client_code")),
-        {officeCode, contains(nameContains)});
+        {officeCode, contains(nameContains)}, each);
 }
 
-std::vector<ClientRow> search(qint64 officeCode, const QString& text, qint64 siteFilter)
+std::vector<ClientRow> list(qint64 officeCode, const QString& nameContains)
+{
+    std::vector<ClientRow> rows;
+    list(officeCode, nameContains, [&rows](const ClientRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+int search(qint64 officeCode, const QString& text, qint64 siteFilter, const std::function<void(const ClientRow&)>& each)
 {
     QString where = QStringLiteral("WHERE client_code > 1 AND office_code = ? AND (client_name LIKE ? OR client_alias LIKE ?)");
     QVariantList values{officeCode, contains(text), contains(text)};
@@ -90,7 +97,14 @@ std::vector<ClientRow> search(qint64 officeCode, const QString& text, qint64 sit
         where += QStringLiteral(" AND client_code IN (SELECT client_code FROM client_site WHERE site_code = ?)");
         values.append(siteFilter);
     }
-    return clients().query(clients().selectSql(where + QStringLiteral(" ORDER BY client_code")), values);
+    return clients().forEach(clients().selectSql(where + QStringLiteral(" ORDER BY client_code")), values, each);
+}
+
+std::vector<ClientRow> search(qint64 officeCode, const QString& text, qint64 siteFilter)
+{
+    std::vector<ClientRow> rows;
+    search(officeCode, text, siteFilter, [&rows](const ClientRow& row) { rows.push_back(row); });
+    return rows;
 }
 
 ClientRow read(const Recordset& rs)

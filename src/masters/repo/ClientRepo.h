@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,12 +19,16 @@ const TableDef& table();
 
 /// The clients of a business place as the client list shows them: key above 1, the name containing
 /// the text anywhere (a LIKE pattern "%" + text + "%", the text as typed, its wildcard characters
-/// acting as such; an empty text matches every name), in key order. The alias is not searched.
+/// acting as such; an empty text matches every name), in key order. The alias is not searched. The
+/// first form hands the rows one at a time to each and returns their number.
+int list(qint64 officeCode, const QString& nameContains, const std::function<void(const ClientRow&)>& each);
 std::vector<ClientRow> list(qint64 officeCode, const QString& nameContains);
 
 /// The clients of a business place as the client search window offers them: key above 1, the name or
 /// the alias containing the text (as list()), in key order. With siteFilter above 1 only the clients
-/// assigned to that site (`client_site`); 1, 0 or a negative value filter nothing.
+/// assigned to that site (`client_site`); 1, 0 or a negative value filter nothing. The first form
+/// hands the rows one at a time to each and returns their number.
+int search(qint64 officeCode, const QString& text, qint64 siteFilter, const std::function<void(const ClientRow&)>& each);
 std::vector<ClientRow> search(qint64 officeCode, const QString& text, qint64 siteFilter);
 
 /// The row a row set stands on, read by column name (columns the query did not select stay empty):

@@ -35,11 +35,12 @@ ColumnDef hiddenColumn()
     return column;
 }
 
-BuiltInRow builtIn(const char* code, const char* name)
+BuiltInRow builtIn(const char* code, const char* name, const char* serial)
 {
     return BuiltInRow{{{QStringLiteral("site_code"), QString::fromLatin1(code)},
                        {QStringLiteral("office_code"), QStringLiteral("1")},
                        {QStringLiteral("site_name"), QStringLiteral("'") + QString::fromUtf8(name) + QStringLiteral("'")},
+                       {QStringLiteral("site_serial"), QStringLiteral("'") + QString::fromLatin1(serial) + QStringLiteral("'")},
                        {QStringLiteral("site_insemp"), QStringLiteral("1")},
                        {QStringLiteral("site_insdate"), QStringLiteral("now()")},
                        {QStringLiteral("site_editemp"), QStringLiteral("1")},
@@ -53,11 +54,12 @@ const RowTable<SiteRow>& sites()
                  QStringLiteral("site_"),
                  0,
                  {},
-                 // The codes are unique; the built-in rows and rows saved without a code hold "".
+                 // The codes are unique; "없음" and rows saved without a code hold "".
                  {IndexDef{QStringLiteral("site_serial_unique"), {QStringLiteral("site_serial")}, true,
                            QStringLiteral("site_serial <> ''")}},
-                 // 1 stands for no site; 2 is the company's own depot.
-                 {builtIn("1", "없음"), builtIn("2", "중기사업소")}},
+                 // 1 stands for no site; 2 is the company's own depot, listed and edited like any site, so it
+                 // carries a code: the one below the automatic series, which still starts at 0000000001.
+                 {builtIn("1", "없음", ""), builtIn("2", "중기사업소", "0000000000")}},
         {{KeyColumn(QStringLiteral("site_code")), &SiteRow::site_code},
          {insertOnly(IntegerColumn(QStringLiteral("office_code"), 1)), &SiteRow::office_code},
          text("site_empname", &SiteRow::site_empname),
@@ -148,20 +150,34 @@ const TableDef& table()
     return sites().table();
 }
 
-std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool includeHidden)
+int list(qint64 officeCode, const QString& nameContains, bool includeHidden, const std::function<void(const SiteRow&)>& each)
 {
     QString where = QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ?");
     if (!includeHidden)
         where += QStringLiteral(" AND hidden = 0");
-    return sites().query(sites().selectSql(where + QStringLiteral(" ORDER BY site_name, site_code")),
-                         {officeCode, contains(nameContains)});
+    return sites().forEach(sites().selectSql(where + QStringLiteral(" ORDER BY site_name, site_code")),
+                           {officeCode, contains(nameContains)}, each);
+}
+
+std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool includeHidden)
+{
+    std::vector<SiteRow> rows;
+    list(officeCode, nameContains, includeHidden, [&rows](const SiteRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+int search(qint64 officeCode, const QString& text, const std::function<void(const SiteRow&)>& each)
+{
+    return sites().forEach(
+        sites().selectSql(QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ? AND hidden = 0 ORDER BY site_code")),
+        {officeCode, contains(text)}, each);
 }
 
 std::vector<SiteRow> search(qint64 officeCode, const QString& text)
 {
-    return sites().query(
-        sites().selectSql(QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ? AND hidden = 0 ORDER BY site_code")),
-        {officeCode, contains(text)});
+    std::vector<SiteRow> rows;
+    search(officeCode, text, [&rows](const SiteRow& row) { rows.push_back(row); });
+    return rows;
 }
 
 SiteRow read(const Recordset& rs)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,18 +19,23 @@
 /// "0000000001" ... "9999999999", drawn inside that transaction.
 namespace SiteRepo {
 
-/// The table's declaration: the built-in rows 1 ("없음") and 2 ("중기사업소") of business place 1, with
-/// no code; the unique index on the non-empty codes, which the automatic series also seeks by.
+/// The table's declaration: the built-in rows 1 ("없음", no code) and 2 ("중기사업소", code "0000000000")
+/// of business place 1; the unique index on the non-empty codes, which the automatic series also seeks
+/// by.
 const TableDef& table();
 
 /// The sites of a business place as the site list shows them: key above 1, the name containing the
 /// text anywhere (a LIKE pattern "%" + text + "%", the text as typed, its wildcard characters acting
 /// as such; an empty text matches every name), the hidden ones only with includeHidden; ordered by
-/// name, then key. Only the name is searched.
+/// name, then key. Only the name is searched. The first form hands the rows one at a time to each and
+/// returns their number.
+int list(qint64 officeCode, const QString& nameContains, bool includeHidden, const std::function<void(const SiteRow&)>& each);
 std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool includeHidden);
 
 /// The sites of a business place as the site search window offers them: key above 1, not hidden, the
-/// name containing the text (as list()), in key order.
+/// name containing the text (as list()), in key order. The first form hands the rows one at a time to
+/// each and returns their number.
+int search(qint64 officeCode, const QString& text, const std::function<void(const SiteRow&)>& each);
 std::vector<SiteRow> search(qint64 officeCode, const QString& text);
 
 /// The row a row set stands on, read by column name (columns the query did not select stay empty):

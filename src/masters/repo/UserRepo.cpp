@@ -109,16 +109,34 @@ qint64 insert(UserRow& row)
     return users().insert(row);
 }
 
+int listByOffice(qint64 officeCode, const std::function<void(const UserRow&)>& each)
+{
+    return users().forEach(QStringLiteral("SELECT code, loginid, local_name, local_tel1, local_email, local_birthday,"
+                                          " local_memoryday FROM local_user ")
+                               + kOfficeList + QStringLiteral(" ORDER BY code"),
+                           {officeCode}, each);
+}
+
 std::vector<UserRow> listByOffice(qint64 officeCode)
 {
-    return users().query(users().selectSql(kOfficeList + QStringLiteral(" ORDER BY code")), {officeCode});
+    std::vector<UserRow> rows;
+    listByOffice(officeCode, [&rows](const UserRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+int search(qint64 officeCode, const QString& text, const std::function<void(const UserRow&)>& each)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return users().forEach(QStringLiteral("SELECT code, local_name, loginid, local_tel1, local_hp FROM local_user ") + kOfficeList
+                               + QStringLiteral(" AND (local_name LIKE ? OR loginid LIKE ?) ORDER BY code"),
+                           {officeCode, pattern, pattern}, each);
 }
 
 std::vector<UserRow> search(qint64 officeCode, const QString& text)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    return users().query(users().selectSql(kOfficeList + QStringLiteral(" AND (local_name LIKE ? OR loginid LIKE ?) ORDER BY code")),
-                         {officeCode, pattern, pattern});
+    std::vector<UserRow> rows;
+    search(officeCode, text, [&rows](const UserRow& row) { rows.push_back(row); });
+    return rows;
 }
 
 bool loginIdTaken(const QString& loginId, qint64 exceptCode)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,12 +38,17 @@ std::optional<UserRow> byKey(qint64 code);
 /// which is returned.
 qint64 insert(UserRow& row);
 
-/// The users of a business place as its user list shows them: every column, key above 1 (row 1 is no
-/// user), in key order.
+/// The users of a business place as the user list shows them (key, login ID, name, first telephone,
+/// e-mail, birthday, memorial day; the other members stay empty), key above 1 (row 1 is no user), in
+/// key order. The first form hands the rows one at a time to each and returns their number.
+int listByOffice(qint64 officeCode, const std::function<void(const UserRow&)>& each);
 std::vector<UserRow> listByOffice(qint64 officeCode);
 
 /// The users of a business place whose name or login ID contains the text anywhere (LIKE with "%"
-/// before and after the text as typed, its wildcard characters included), key above 1, in key order.
+/// before and after the text as typed, its wildcard characters included), key above 1, in key order,
+/// as the user search shows them (key, name, login ID, first telephone, mobile). The first form hands
+/// the rows one at a time to each and returns their number.
+int search(qint64 officeCode, const QString& text, const std::function<void(const UserRow&)>& each);
 std::vector<UserRow> search(qint64 officeCode, const QString& text);
 
 /// True when a user other than exceptCode has the login ID, letter case aside, in any business place.

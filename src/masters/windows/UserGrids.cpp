@@ -18,7 +18,7 @@ std::shared_ptr<const GridSource> List()
                                   {QStringLiteral("E - Mail"), 26, Grid::field(&UserRow::local_email)},
                                   {QStringLiteral("생    일"), 11, Grid::field(&UserRow::local_birthday)},
                                   {QStringLiteral("기 념 일"), 11, Grid::field(&UserRow::local_memoryday)}},
-        [] { return UserRepo::listByOffice(g_nOfficeCode); }, &UserRepo::byKey);
+        [](const Grid::Each& each) { UserRepo::listByOffice(g_nOfficeCode, each); }, &UserRepo::byKey);
 }
 
 std::shared_ptr<const GridSource> Search(const FrmUser_Search* window)
@@ -29,7 +29,7 @@ std::shared_ptr<const GridSource> Search(const FrmUser_Search* window)
                                   {QStringLiteral("LogIn ID"), 14, Grid::field(&UserRow::loginid)},
                                   {QStringLiteral("전화번호1"), 16, Grid::field(&UserRow::local_tel1)},
                                   {QStringLiteral("휴대전화"), 16, Grid::field(&UserRow::local_hp)}},
-        [window] { return UserRepo::search(g_nOfficeCode, window->searchText()); }, &UserRepo::byKey);
+        [window](const Grid::Each& each) { UserRepo::search(g_nOfficeCode, window->searchText(), each); }, &UserRepo::byKey);
 }
 
 }  // namespace UserGrids

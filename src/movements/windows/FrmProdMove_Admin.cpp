@@ -41,7 +41,7 @@ ListWindowSpec stockList(FrmProdMove_Admin* window)
     spec.builtInKeys = {1};
     spec.remove = &MovementRepo::remove;
     spec.editWindow = [](QWidget* parent) -> EditDialog* { return new FrmProdMove_Sub(parent); };
-    spec.queryOnLoad = false;
+    spec.refreshOnLoad = false;
     spec.reportNothingFound = false;
     return spec;
 }

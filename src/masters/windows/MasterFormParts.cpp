@@ -1,0 +1,72 @@
+#include "masters/windows/MasterFormParts.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QStyle>
+
+#include "controls/DUText.h"
+#include "shell/WindowParts.h"
+#include "ui/SSPanel.h"
+#include "ui/chameleonButton.h"
+
+namespace MasterFormParts {
+
+int outerWidth(int innerWidth)
+{
+    return innerWidth + (innerWidth - WindowParts::DialogInnerWidth(innerWidth));
+}
+
+int outerHeight(int innerHeight)
+{
+    return innerHeight + (innerHeight - WindowParts::DialogInnerHeight(innerHeight));
+}
+
+DUText* textBox(QWidget* window, int index)
+{
+    auto* box = new DUText(window);
+    box->setObjectName(QStringLiteral("txtData_%1").arg(index));
+    box->setIndex(index);
+    return box;
+}
+
+QPlainTextEdit* noteBox(QWidget* window)
+{
+    auto* note = new QPlainTextEdit(window);
+    note->setObjectName(QStringLiteral("txtBigo"));
+    note->setTabChangesFocus(true);
+    note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return note;
+}
+
+chameleonButton* zipButton(QWidget* window)
+{
+    chameleonButton* button = WindowParts::Button(window, QStringLiteral("btnCharge"), QString());
+    button->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    return button;
+}
+
+void Fields::label(QWidget* panel, int left, int top, const QString& caption, int height)
+{
+    SSPanel* label = WindowParts::Label(panel, QStringLiteral("pnlLabel_%1").arg(m_count++), caption);
+    WindowParts::Place(label, left, top, kLabelWidth, height);
+}
+
+void Fields::field(QWidget* panel, int labelLeft, int top, const QString& caption, QWidget* widget, int fieldLeft, int width,
+                   int height, int labelHeight)
+{
+    label(panel, labelLeft, top, caption, labelHeight);
+    widget->setParent(panel);
+    WindowParts::Place(widget, fieldLeft, top, width, height);
+}
+
+void chainTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+}  // namespace MasterFormParts
