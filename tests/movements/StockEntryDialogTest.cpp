@@ -14,9 +14,12 @@
 #include "controls/DUText.h"
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
+#include "masters/repo/ClientSiteRepo.h"
+#include "movements/Register.h"
 #include "movements/repo/MovementRepo.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/windows/FrmProdMove_Sub.h"
+#include "shell/ChildWindowRegistry.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/MovementBuilder.h"
@@ -199,6 +202,40 @@ TEST_F(StockEntryDialogTest, TypedStockInIsSavedWithItsLogAndTheListIsTold)
     Press(*dialog, Qt::Key_F2);
     EXPECT_EQ(2, moves());
     EXPECT_EQ(2, list.calls.size());
+}
+
+// The program's own site and firm pickers, as the windows' registration installs them: a site found
+// once is taken at once, a firm only when it is assigned to the chosen site, and a text that finds
+// nothing shows its message and leaves the box unchosen.
+TEST_F(StockEntryDialogTest, ProgramPickersLookSitesAndAssignedFirmsUp)
+{
+    lookups.reset();
+    ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
+    ChildWindowRegistry::clear();
+    RegisterMovementsWindows();
+    open([this](FrmProdMove_Sub& d) { d.SetFormMode(UpdateModeNew, &list, 0); });
+    chooseKind(kIn);
+
+    pick(Box::InSite, QStringLiteral("서울"));
+    EXPECT_EQ(QString::number(seoul), box(Box::InSite)->Tag());
+    EXPECT_TRUE(box(Box::InClient)->isEnabled());
+    pick(Box::InClient, QStringLiteral("민국"));
+    EXPECT_EQ(QStringList({QStringLiteral("검색된 거래처가 존재하지 않습니다.")}), testMessages().boxTexts())
+        << "민국산업 is not assigned to 서울현장";
+    EXPECT_EQ(QStringLiteral("1"), box(Box::InClient)->Tag());
+    pick(Box::InClient, QStringLiteral("대한"));
+    EXPECT_EQ(QStringLiteral("대한건설"), box(Box::InClient)->Text());
+    EXPECT_EQ(QString::number(daehan), box(Box::InClient)->Tag());
+
+    testMessages().clear();
+    pick(Box::InSite, QStringLiteral("대구"));
+    EXPECT_EQ(QStringList({QStringLiteral("검색된 현장이 존재하지 않습니다.")}), testMessages().boxTexts());
+    EXPECT_EQ(QStringLiteral("1"), box(Box::InSite)->Tag());
+    EXPECT_FALSE(box(Box::InClient)->isEnabled()) << "typing in the site box undid the firm";
+
+    dialog.reset();
+    MovementDialogs::registerEntryLookups({});
+    ChildWindowRegistry::clear();
 }
 
 TEST_F(StockEntryDialogTest, EscapeSavesNothing)
