@@ -27,6 +27,7 @@
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
+#include "goods/Register.h"
 #include "masters/Register.h"
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
     RegisterMovementsTables();
     // The windows the main window opens.
     RegisterMastersWindows();
+    RegisterGoodsWindows();
     RegisterMovementsWindows();
 
     const QStringList args = QCoreApplication::arguments();

@@ -150,6 +150,22 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     s->sync();
 }
 
+void SaveSettings(const QString& appName, const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    auto s = open(appName);
+    const QString group = findName(s->childGroups(), section);
+    s->beginGroup(group);
+    QStringList stored = s->childKeys();
+    for (const auto& [key, value] : values) {
+        const QString name = findName(stored, key);
+        if (!stored.contains(name))
+            stored.append(name);
+        s->setValue(name, value);
+    }
+    s->endGroup();
+    s->sync();
+}
+
 void DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
     auto s = open(appName);

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 /// The per-user settings store: values addressed by application name, section and key, as the
@@ -12,6 +14,9 @@
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue = {});
 /// Writes a value (and makes it visible to other processes at once).
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
+/// Writes several values of one section at once (one write of the store, so that a dialog that saves
+/// many choices does not rewrite it for each).
+void SaveSettings(const QString& appName, const QString& section, const QList<QPair<QString, QString>>& values);
 /// Deletes one key, or the whole section when the key is empty. Missing names are no failure.
 void DeleteSetting(const QString& appName, const QString& section, const QString& key = {});
 /// The keys of one section (as stored).

@@ -9,4 +9,6 @@ struct InUseGuard {
     QString table;
     QString column;
     QString label;
+    /// The column holds text: the key is compared written as text (decimal) rather than as a number.
+    bool valueIsText = false;
 };

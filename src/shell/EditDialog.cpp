@@ -151,7 +151,7 @@ void EditDialog::notifyCaller()
     if (!m_caller)
         return;
     CallSyncUpdate(m_caller, m_spec.syncUpdateCallers, m_mode, m_key);
-    CallInputData(m_caller, m_spec.inputDataCallers, this, m_key, NameText());
+    CallInputData(m_caller, m_spec.inputDataCallers, this, m_key, NameText(), StandText());
 }
 
 bool EditDialog::previewKey(QKeyEvent& event)

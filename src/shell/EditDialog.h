@@ -111,6 +111,8 @@ protected:
     virtual SaveOutcome SaveRecord() = 0;
     /// The text of the name field, handed to InputData callers.
     virtual QString NameText() const = 0;
+    /// The standard handed to InputData callers with the name (goods only); empty by default.
+    virtual QString StandText() const { return {}; }
     /// The field that takes the focus for the next record.
     virtual QWidget* FirstField() const = 0;
     /// A name given by the caller of a new record; the entity puts it into its name field.

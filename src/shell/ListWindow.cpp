@@ -191,11 +191,13 @@ void ListWindow::SyncUpdate(qint32 eUpdateMode, qint64 nCode)
 bool ListWindow::inUse(qint64 key) const
 {
     for (const InUseGuard& guard : m_spec.guards) {
-        if (CheckInUse(guard.table, guard.column, key, false, guard.label, true))
+        if (CheckInUse(guard.table, guard.column, key, guard.valueIsText, guard.label, true))
             return true;
     }
     return false;
 }
+
+void ListWindow::editWindowClosed(qint32) {}
 
 bool ListWindow::deletionRefused(qint64)
 {
@@ -284,6 +286,7 @@ void ListWindow::openEditWindow(qint32 mode, qint64 key)
     std::unique_ptr<EditDialog> dialog(m_spec.editWindow(this));
     dialog->SetFormMode(mode, this, key, QString());
     ExecDialog(*dialog);
+    editWindowClosed(mode);
     m_spList->SetFocus();
 }
 

@@ -88,6 +88,9 @@ protected:
     /// A refusal of the entity's own, checked after the guards and the built-in keys and before the
     /// question: shows its message and returns true to stop the deletion. None by default.
     virtual bool deletionRefused(qint64 key);
+    /// Called when the edit window of 추가 or 수정 (mode UpdateModeNew or UpdateModeEdit) has closed,
+    /// saved or not, before the grid gets the focus. Nothing by default.
+    virtual void editWindowClosed(qint32 mode);
     /// The grid's design; the default is the source's columns with the house style and the key
     /// column hidden. Entities that hide more columns or give cell types add to it.
     virtual void designSheet();

@@ -48,7 +48,9 @@ void SearchWindow::buildControls()
     m_spList->setObjectName(QStringLiteral("spList"));
     WindowParts::Place(m_spList, 45, 45, barWidth - 105, listHeight - 105);
 
-    const int buttonsLeft = barWidth - 90 - 5 * WindowParts::kButtonWidth - 4 * 30;
+    // A search window without an edit window has no 추가 and 수정.
+    const int buttonCount = m_spec.editWindow ? 5 : 3;
+    const int buttonsLeft = barWidth - 90 - buttonCount * WindowParts::kButtonWidth - (buttonCount - 1) * 30;
     m_label1 = new QLabel(QStringLiteral("검색(F3) :"), m_pnlTop);
     m_label1->setObjectName(QStringLiteral("Label1"));
     WindowParts::Place(m_label1, 120, 120, 1020, 255);
@@ -66,16 +68,20 @@ void SearchWindow::buildControls()
     };
     m_btnQuery = button(0, "btnQuery", QStringLiteral("조회 F5  "));
     m_btnSel = button(1, "btnSel", QStringLiteral("선택 &S   "));
-    m_btnRecAdd = button(2, "btnRecAdd", QStringLiteral("추가 F2  "));
-    m_btnRecEdit = button(3, "btnRecEdit", QStringLiteral("수정 &E   "));
-    m_btnClose = button(4, "btnClose", QStringLiteral("닫기 &C   "));
-    for (chameleonButton* b : {m_btnQuery, m_btnSel, m_btnRecAdd, m_btnRecEdit, m_btnClose})
-        b->setAutoDefault(false);
+    if (m_spec.editWindow) {
+        m_btnRecAdd = button(2, "btnRecAdd", QStringLiteral("추가 F2  "));
+        m_btnRecEdit = button(3, "btnRecEdit", QStringLiteral("수정 &E   "));
+        connect(m_btnRecAdd, &QPushButton::clicked, this, [this] { openEditWindow(UpdateModeNew, 0); });
+        connect(m_btnRecEdit, &QPushButton::clicked, this, &SearchWindow::EditRecord);
+    }
+    m_btnClose = button(buttonCount - 1, "btnClose", QStringLiteral("닫기 &C   "));
+    for (chameleonButton* b : {m_btnQuery, m_btnSel, m_btnRecAdd, m_btnRecEdit, m_btnClose}) {
+        if (b)
+            b->setAutoDefault(false);
+    }
 
     connect(m_btnQuery, &QPushButton::clicked, this, &SearchWindow::Refresh_Sheet);
     connect(m_btnSel, &QPushButton::clicked, this, [this] { ChoiceValue(-1); });
-    connect(m_btnRecAdd, &QPushButton::clicked, this, [this] { openEditWindow(UpdateModeNew, 0); });
-    connect(m_btnRecEdit, &QPushButton::clicked, this, &SearchWindow::EditRecord);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -56,7 +56,7 @@ public:
     void Refresh_Sheet();
     /// Hands the record of a row (-1 the active row) to the caller and closes the window. A row without a
     /// record (an empty list) hands nothing back and leaves the window open.
-    void ChoiceValue(int nRow);
+    virtual void ChoiceValue(int nRow);
     /// As the list's, on the search grid.
     void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override;
 
@@ -79,6 +79,11 @@ protected:
     virtual QString standOf(int row) const;
     /// The grid's design (as the list's).
     virtual void designSheet();
+
+    /// The top bar with the search label and box, for entities that add controls to it.
+    SSPanel* pnlTop() const { return m_pnlTop; }
+    QLabel* label1() const { return m_label1; }
+    QLineEdit* txtinput() const { return m_txtinput; }
 
     void done(int result) override;
 

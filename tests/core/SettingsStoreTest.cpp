@@ -60,6 +60,23 @@ TEST_F(SettingsStoreTest, DeleteKeyAndSection)
     DeleteSetting(app, QStringLiteral("Nothing"), QStringLiteral("x"));
 }
 
+// Several values written at once follow the same name rules as one: another spelling of a stored key
+// replaces it, a key given twice keeps the last value.
+TEST_F(SettingsStoreTest, SeveralValuesInOneWrite)
+{
+    const QString app = QStringLiteral("App");
+    SaveSetting(app, QStringLiteral("Cols"), QStringLiteral("Key_단    위"), QStringLiteral("True"));
+    SaveSettings(app, QStringLiteral("COLS"),
+                 {{QStringLiteral("KEY_단    위"), QStringLiteral("False")},
+                  {QStringLiteral("Key_물 품 명"), QStringLiteral("True")},
+                  {QStringLiteral("key_물 품 명"), QStringLiteral("False")},
+                  {QStringLiteral("a/b"), QStringLiteral("1")}});
+    EXPECT_EQ(QStringLiteral("False"), GetSetting(app, QStringLiteral("Cols"), QStringLiteral("Key_단    위")));
+    EXPECT_EQ(QStringLiteral("False"), GetSetting(app, QStringLiteral("Cols"), QStringLiteral("Key_물 품 명")));
+    EXPECT_EQ(QStringLiteral("1"), GetSetting(app, QStringLiteral("Cols"), QStringLiteral("A/B")));
+    EXPECT_EQ(3, GetSettingKeys(app, QStringLiteral("Cols")).size());
+}
+
 TEST_F(SettingsStoreTest, NamesWithSeparatorsStayWhole)
 {
     // Application, section and key names are names: slashes neither nest groups nor leave the store.

@@ -26,6 +26,7 @@
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
 #include "shell/SearchWindow.h"
+#include "support/MdiHost.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/ClientBuilder.h"
@@ -60,26 +61,15 @@ protected:
     }
     void TearDown() override
     {
-        m_area.reset();
+        m_mdi.reset();
         MastersFixture::TearDown();
     }
 
     /// A window opened as the main window opens it: an MDI child, shown and active.
     AssignmentWindow& open(Side side)
     {
-        if (!m_area) {
-            m_area = std::make_unique<QMdiArea>();
-            m_area->resize(1500, 950);
-            m_area->show();
-            QApplication::setActiveWindow(m_area.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
-        }
         auto* window = new AssignmentWindow(side);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        m_area->setActiveSubWindow(sub);
+        m_mdi.add(window);
         window->setFocus();
         QCoreApplication::processEvents();
         return *window;
@@ -145,7 +135,7 @@ protected:
     qint64 alpha = 0, beta = 0, siteA = 0, siteB = 0, elsewhereClient = 0;
 
 private:
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost m_mdi;
 };
 
 TEST_F(AssignmentWindowTest, OpensEmptyWithItsStoredViewAndAsksForAChoice)

@@ -12,6 +12,7 @@
 #include "grid/SpreadGrid.h"
 #include "shell/WindowCalls.h"
 #include "support/DbFixture.h"
+#include "support/MdiHost.h"
 #include "support/TypeText.h"
 #include "ui/ZipCodeWindow.h"
 
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        m_area.reset();
+        m_mdi.reset();
         ZipCodeWindowFactory::set({});
         g_nUserCode = 0;
         g_nOfficeCode = 0;
@@ -40,25 +41,7 @@ protected:
 
     /// A list window opened as the main window opens it: an MDI child shown and active.
     template <class Window>
-    Window& openList()
-    {
-        if (!m_area) {
-            m_area = std::make_unique<QMdiArea>();
-            m_area->resize(1500, 950);
-            m_area->show();
-            QApplication::setActiveWindow(m_area.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
-        }
-        auto* list = new Window;
-        list->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(list);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        list->show();
-        m_area->setActiveSubWindow(sub);
-        list->spList().setFocus();
-        QCoreApplication::processEvents();
-        return *list;
-    }
+    Window& openList() { return m_mdi.open<Window>(); }
 
     /// The texts of a grid column, rows 1 to MaxRows.
     static QStringList column(const SpreadGrid& grid, int col)
@@ -87,7 +70,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost m_mdi;
 };
 
 /// Presses a key on the widget that has the window's focus (or the window).

@@ -10,6 +10,7 @@
 #include "grid/SpreadGrid.h"
 #include "masters/windows/FrmUser_Admin.h"
 #include "support/DbFixture.h"
+#include "support/MdiHost.h"
 #include "support/builders/UserBuilder.h"
 
 /// A fresh database with the logged-in user ADMIN (code 2) of business place 1, for the user windows.
@@ -25,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        m_area.reset();
+        m_mdi.reset();
         g_nUserCode = 0;
         g_nOfficeCode = 0;
         DbFixture::TearDown();
@@ -42,26 +43,8 @@ protected:
     }
 
     /// The user list opened as the main window opens it: an MDI child shown and active.
-    FrmUser_Admin& openList()
-    {
-        if (!m_area) {
-            m_area = std::make_unique<QMdiArea>();
-            m_area->resize(1500, 950);
-            m_area->show();
-            QApplication::setActiveWindow(m_area.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
-        }
-        auto* list = new FrmUser_Admin;
-        list->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(list);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        list->show();
-        m_area->setActiveSubWindow(sub);
-        list->spList().setFocus();
-        QCoreApplication::processEvents();
-        return *list;
-    }
-    QMdiArea& area() { return *m_area; }
+    FrmUser_Admin& openList() { return m_mdi.open<FrmUser_Admin>(); }
+    QMdiArea& area() { return m_mdi.area(); }
 
     /// The texts of a grid column, rows 1 to MaxRows.
     static QStringList column(const SpreadGrid& grid, int col)
@@ -75,5 +58,5 @@ protected:
     qint64 admin = 0;
 
 private:
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost m_mdi;
 };

@@ -1,12 +1,9 @@
 // The user windows as a user sees them: no control sticks out of its bar or window, and every caption
 // fits its control. With EQUIP_GRAB_DIR set, each window is also written there as a PNG to look at.
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QDir>
-#include <QLabel>
 #include <QMdiSubWindow>
 
 #include "UserWindowFixture.h"
+#include "WindowLook.h"
 #include "masters/windows/FrmUser_Search.h"
 #include "masters/windows/FrmUser_Sub.h"
 #include "ui/FormStyle.h"
@@ -16,56 +13,8 @@
 
 namespace {
 
-/// The controls a window places itself: named widgets standing in the window or in one of its panels.
-QList<QWidget*> placedControls(QWidget& window)
-{
-    QList<QWidget*> found;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        QWidget* parent = w->parentWidget();
-        if (!w->isVisibleTo(&window) || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        if (parent == &window || qobject_cast<SSPanel*>(parent))
-            found << w;
-    }
-    return found;
-}
-
-QString captionOf(const QWidget* w)
-{
-    QString text;
-    if (const auto* panel = qobject_cast<const SSPanel*>(w))
-        text = panel->Caption();
-    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        text = button->text();
-    else if (const auto* label = qobject_cast<const QLabel*>(w))
-        text = label->text();
-    return text.remove(QLatin1Char('&')).trimmed();
-}
-
-void expectNothingCutOff(QWidget& window)
-{
-    const QList<QWidget*> controls = placedControls(window);
-    EXPECT_FALSE(controls.isEmpty());
-    for (QWidget* w : controls) {
-        SCOPED_TRACE(w->objectName().toStdString());
-        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << "outside its parent";
-        const QString caption = captionOf(w);
-        if (caption.isEmpty())
-            continue;
-        // Room for the text: check boxes have their indicator before it, the others a small margin.
-        const int indicator = qobject_cast<QCheckBox*>(w) ? 22 : 6;
-        EXPECT_LE(w->fontMetrics().horizontalAdvance(caption) + indicator, w->width()) << caption.toStdString();
-    }
-}
-
-void grab(QWidget& widget, const char* name)
-{
-    const QString folder = qEnvironmentVariable("EQUIP_GRAB_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    widget.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
+using WindowLook::expectNothingCutOff;
+using WindowLook::grab;
 
 class UserWindowLook : public UserWindowTest {
 protected:

@@ -117,6 +117,77 @@ int update(ProductRow& row)
     return products().update(row);
 }
 
+std::vector<ProductRow> list(const ListFilter& filter)
+{
+    QString where = QStringLiteral("WHERE prod_code > 1 AND office_code = ?");
+    QVariantList values{filter.officeCode};
+    if (!filter.nameContains.isEmpty()) {
+        where += QStringLiteral(" AND prod_name LIKE ?");
+        values.append(QLatin1Char('%') + filter.nameContains + QLatin1Char('%'));
+    }
+    if (filter.className) {
+        where += QStringLiteral(" AND prod_classname = ?");
+        values.append(*filter.className);
+    }
+    if (filter.view == 1 || filter.view == 2) {
+        where += QStringLiteral(" AND prod_check_car = ?");
+        values.append(filter.view == 2 ? QStringLiteral("차량") : QString(QLatin1String("")));
+    }
+    if (filter.printMark == 1 || filter.printMark == 2) {
+        where += QStringLiteral(" AND prod_check_print = ?");
+        values.append(filter.printMark == 1 ? QStringLiteral("표시") : QString(QLatin1String("")));
+    }
+    return products().query(products().selectSql(where + QStringLiteral(" ORDER BY prod_classname, prod_name, prod_code")), values);
+}
+
+std::vector<ProductRow> search(qint64 officeCode, const QString& text)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    return products().query(
+        products().selectSql(QStringLiteral("WHERE prod_code > 1 AND office_code = ? AND (prod_name LIKE ? OR prod_alias LIKE ? OR "
+                                            "prod_prodcode LIKE ?) ORDER BY prod_code")),
+        {officeCode, pattern, pattern, pattern});
+}
+
+QStringList classNames(std::optional<qint64> officeCode)
+{
+    QString sql = QStringLiteral("SELECT prod_classname FROM product WHERE prod_code > 1");
+    QVariantList values;
+    if (officeCode) {
+        sql += QStringLiteral(" AND office_code = ?");
+        values.append(*officeCode);
+    }
+    sql += QStringLiteral(" GROUP BY prod_classname ORDER BY prod_classname");
+    Recordset rs;
+    DBQuery(rs, sql, values);
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names.append(rs.field(0).toString());
+    CloseRecordset(rs);
+    return names;
+}
+
+int remove(qint64 prodCode)
+{
+    return DBExecute(QStringLiteral("DELETE FROM product WHERE prod_code = ?"), {prodCode}, DBExecOption::Raise | DBExecOption::NoMessage);
+}
+
+std::vector<InUseGuard> deleteGuards()
+{
+    return {
+        {QStringLiteral("bill_detail"), QStringLiteral("preal_code"), QStringLiteral("전표")},
+        {QStringLiteral("house"), QStringLiteral("prod_code"), QStringLiteral("입출고")},
+        // The visible code compared with the key written as text: a goods row whose code is "42" keeps
+        // goods 42 from being deleted, its own row included.
+        {QStringLiteral("product"), QStringLiteral("prod_prodcode"), QStringLiteral("물품관리"), true},
+        {QStringLiteral("product_info"), QStringLiteral("prod_code"), QStringLiteral("물품정보")},
+        {QStringLiteral("product_log"), QStringLiteral("prod_code"), QStringLiteral("물품이력")},
+        {QStringLiteral("product_log"), QStringLiteral("prod_prodcode"), QStringLiteral("물품이력"), true},
+        {QStringLiteral("product_move"), QStringLiteral("prod_code"), QStringLiteral("물품이동")},
+        {QStringLiteral("repair"), QStringLiteral("preal_code"), QStringLiteral("수리")},
+    };
+}
+
 int setPrintMark(qint64 prodCode, const QString& mark)
 {
     return DBExecute(QStringLiteral("UPDATE product SET prod_check_print = ? WHERE prod_code = ?"), {mark, prodCode},

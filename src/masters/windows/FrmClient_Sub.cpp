@@ -5,7 +5,6 @@
 
 #include "controls/DUText.h"
 #include "masters/repo/ClientRepo.h"
-#include "masters/rules/BizNoRule.h"
 #include "masters/rules/ClientRules.h"
 #include "masters/rules/MasterCallers.h"
 #include "masters/windows/MasterFormParts.h"
@@ -112,14 +111,7 @@ void FrmClient_Sub::SetMaxLengths()
 
 void FrmClient_Sub::serialLeft()
 {
-    DUText* box = txtData[Serial];
-    const BizNoRule::Entry entry = BizNoRule::onLeave(box->Text());
-    if (!entry.accepted) {
-        box->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (entry.text != box->Text())
-        box->setText(entry.text);
+    MasterFormParts::leaveBizNoBox(txtData[Serial]);
 }
 
 void FrmClient_Sub::zipKeyPress(int& keyAscii)

@@ -6,7 +6,7 @@
 
 #include "controls/DUText.h"
 #include "masters/repo/OfficeRepo.h"
-#include "masters/rules/BizNoRule.h"
+#include "masters/windows/MasterFormParts.h"
 #include "shell/WindowParts.h"
 #include "ui/SSPanel.h"
 #include "ui/ZipCodeLookup.h"
@@ -136,14 +136,7 @@ void FrmOffice_Sub::SetMaxLengths()
 
 void FrmOffice_Sub::serialLeft()
 {
-    DUText* box = txtData[Serial];
-    const BizNoRule::Entry entry = BizNoRule::onLeave(box->Text());
-    if (!entry.accepted) {
-        box->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (entry.text != box->Text())
-        box->setText(entry.text);
+    MasterFormParts::leaveBizNoBox(txtData[Serial]);
 }
 
 void FrmOffice_Sub::zipKeyPress(int& keyAscii)

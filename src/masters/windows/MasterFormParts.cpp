@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "controls/DUText.h"
+#include "masters/rules/BizNoRule.h"
 #include "shell/WindowParts.h"
 #include "ui/SSPanel.h"
 #include "ui/chameleonButton.h"
@@ -67,6 +68,17 @@ void chainTabOrder(std::initializer_list<QWidget*> widgets)
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
+}
+
+void leaveBizNoBox(DUText* box)
+{
+    const BizNoRule::Entry entry = BizNoRule::onLeave(box->Text());
+    if (!entry.accepted) {
+        box->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (entry.text != box->Text())
+        box->setText(entry.text);
 }
 
 }  // namespace MasterFormParts

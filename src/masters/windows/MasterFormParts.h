@@ -23,6 +23,10 @@ QPlainTextEdit* noteBox(QWidget* window);
 /// The zip-code button btnCharge beside the zip box: a picture button without caption.
 chameleonButton* zipButton(QWidget* window);
 
+/// The business-number box being left: a number that fails its rule keeps the focus, an accepted one
+/// is shown in its written form.
+void leaveBizNoBox(DUText* box);
+
 /// Places fields behind their label panels ("pnlLabel_<n>", numbered in the order made).
 class Fields {
 public:

@@ -41,6 +41,24 @@ ProductBuilder& ProductBuilder::bought(const QString& buyDate, double price)
     return *this;
 }
 
+ProductBuilder& ProductBuilder::alias(const QString& alias)
+{
+    m_row.prod_alias = alias;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::stand(const QString& stand)
+{
+    m_row.prod_stand = stand;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::vehicle()
+{
+    m_row.prod_check_car = QStringLiteral("차량");
+    return *this;
+}
+
 ProductBuilder& ProductBuilder::printMark(const QString& mark)
 {
     m_printMark = mark;

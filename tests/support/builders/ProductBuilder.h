@@ -17,6 +17,11 @@ public:
     ProductBuilder& office(qint64 officeCode);
     /// Purchase date and price.
     ProductBuilder& bought(const QString& buyDate, double price);
+    /// The short name and the model and specification.
+    ProductBuilder& alias(const QString& alias);
+    ProductBuilder& stand(const QString& stand);
+    /// Marks the goods as a vehicle ("차량").
+    ProductBuilder& vehicle();
     /// The print mark, set after the insert by the goods list's own statement.
     ProductBuilder& printMark(const QString& mark);
     /// Inserts the row and returns its key; a failure fails the test and gives 0.

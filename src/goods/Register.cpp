@@ -1,0 +1,9 @@
+#include "goods/Register.h"
+
+#include "goods/windows/FrmProduct_Admin.h"
+#include "shell/ChildWindowRegistry.h"
+
+void RegisterGoodsWindows()
+{
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmProduct_Admin"), [] { return new FrmProduct_Admin; });
+}

@@ -1,0 +1,130 @@
+// The goods windows as a user sees them: no control sticks out of its panel or window and every
+// caption fits its control. With EQUIP_GRAB_DIR set, each window is also written there as a PNG.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "GoodsWindowFixture.h"
+#include "goods/windows/FrmProduct_Admin.h"
+#include "goods/windows/FrmProduct_ColumSet.h"
+#include "goods/windows/FrmProduct_Search.h"
+#include "goods/windows/FrmProduct_Sub.h"
+#include "support/builders/ProductBuilder.h"
+#include "ui/SSPanel.h"
+
+namespace {
+
+/// The controls a window places itself: named widgets standing in the window or in one of its panels.
+QList<QWidget*> placedControls(QWidget& window)
+{
+    QList<QWidget*> found;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        QWidget* parent = w->parentWidget();
+        if (!w->isVisibleTo(&window) || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (parent == &window || qobject_cast<SSPanel*>(parent))
+            found << w;
+    }
+    return found;
+}
+
+QString captionOf(const QWidget* w)
+{
+    QString text;
+    if (const auto* panel = qobject_cast<const SSPanel*>(w))
+        text = panel->Caption();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (const auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+void expectNothingCutOff(QWidget& window)
+{
+    const QList<QWidget*> controls = placedControls(window);
+    EXPECT_FALSE(controls.isEmpty());
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << "outside its parent";
+        const QString caption = captionOf(w);
+        if (caption.isEmpty())
+            continue;
+        const int indicator = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ? 22 : 6;
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(caption) + indicator, w->width()) << caption.toStdString();
+    }
+}
+
+/// Every panel of a window, and the window itself, with nothing cut off.
+void expectNothingCutOffAnywhere(QWidget& window)
+{
+    expectNothingCutOff(window);
+    for (SSPanel* panel : window.findChildren<SSPanel*>()) {
+        if (panel->isVisibleTo(&window) && !placedControls(*panel).isEmpty())
+            expectNothingCutOff(*panel);
+    }
+}
+
+class GoodsWindowLook : public GoodsWindowTest {
+protected:
+    void SetUp() override
+    {
+        GoodsWindowTest::SetUp();
+        g_bUseFormStyle = true;  // as the program starts
+        ProductBuilder().name(QStringLiteral("비계 파이프")).stand(QStringLiteral("48.6×2.4")).className(QStringLiteral("자 재"))
+            .goodsCode(QStringLiteral("0000000001")).bought(QStringLiteral("2021-03-02"), 1250000).office(kOffice)
+            .printMark(QStringLiteral("표시")).insert();
+        ProductBuilder().name(QStringLiteral("굴삭기 0.6㎥")).stand(QStringLiteral("DX140W")).className(QStringLiteral("중장비"))
+            .goodsCode(QStringLiteral("0000000002")).bought(QStringLiteral("2019-11-20"), 3000000000).office(kOffice).insert();
+    }
+};
+
+TEST_F(GoodsWindowLook, ListWindow)
+{
+    FrmProduct_Admin& list = openChild<FrmProduct_Admin>();
+    list.parentWidget()->resize(1100, 600);
+    QCoreApplication::processEvents();
+    expectNothingCutOffAnywhere(list);
+    grab(*list.parentWidget(), QStringLiteral("FrmProduct_Admin"));
+}
+
+TEST_F(GoodsWindowLook, EditDialog)
+{
+    FrmProduct_Sub edit;
+    GoodsCaller list(QStringLiteral("FrmProduct_Admin"));
+    edit.SetFormMode(UpdateModeNew, &list, 0, QString());
+    edit.show();
+    QCoreApplication::processEvents();
+    expectNothingCutOffAnywhere(edit);
+    const QList<SSPanel*> labels = edit.findChildren<SSPanel*>(QRegularExpression(QStringLiteral("^pnlLabel_")));
+    EXPECT_EQ(33, labels.size());
+    grab(edit, QStringLiteral("FrmProduct_Sub"));
+}
+
+TEST_F(GoodsWindowLook, Picker)
+{
+    FrmProduct_Search search;
+    search.SetFormMode(nullptr, QString());
+    search.Refresh_Sheet();
+    search.show();
+    QCoreApplication::processEvents();
+    expectNothingCutOffAnywhere(search);
+    grab(search, QStringLiteral("FrmProduct_Search"));
+}
+
+TEST_F(GoodsWindowLook, ColumnChoice)
+{
+    FrmProduct_Admin& list = openChild<FrmProduct_Admin>();
+    FrmProduct_ColumSet dialog(&list);
+    dialog.SetFormMode(&list);
+    dialog.show();
+    QCoreApplication::processEvents();
+    expectNothingCutOffAnywhere(dialog);
+    grab(dialog, QStringLiteral("FrmProduct_ColumSet"));
+}
+
+}  // namespace
