@@ -19,6 +19,7 @@
 #include "goods/windows/FrmProduct_Sub.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
+#include "support/RecordingPreview.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -373,29 +374,6 @@ TEST_F(GoodsListTest, SavedRowsComeBackThroughSyncUpdate)
     EXPECT_EQ(QStringLiteral("표시"), grid.sheet().text(2, 1)) << "the mark is not rewritten";
 }
 
-class RecordingPreview : public cFpPreview {
-public:
-    bool SpreadPreview(QWidget* obj, const QString& sRegKey, const QString& sTitle, const QString& sHeadLeft,
-                       const QString& sHeadCenter, qint32 printOT, double fLeft, double fRight, double fTop, double fBottom,
-                       bool bPrintFoot, qint16 iPrintScalingMethod, const QString& sPrintFootText, bool bSkipPreview,
-                       qint16 sTitleFont) override
-    {
-        calls << QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8,%9,%10|%11|%12|%13|%14|%15")
-                     .arg(obj ? obj->objectName() : QString(), sRegKey, sTitle, sHeadLeft, sHeadCenter)
-                     .arg(printOT)
-                     .arg(fLeft)
-                     .arg(fRight)
-                     .arg(fTop)
-                     .arg(fBottom)
-                     .arg(bPrintFoot)
-                     .arg(iPrintScalingMethod)
-                     .arg(sPrintFootText)
-                     .arg(bSkipPreview)
-                     .arg(sTitleFont);
-        return true;
-    }
-    QStringList calls;
-};
 
 TEST_F(GoodsListTest, F7PrintsTheGridWithTheListsTitle)
 {

@@ -11,6 +11,7 @@
 #include "shell/WindowCalls.h"
 #include "support/DbFixture.h"
 #include "support/MdiHost.h"
+#include "support/WindowLook.h"
 
 /// A window that calls the goods windows: it records every call back it receives.
 class GoodsCaller : public QWidget, public SyncUpdateTarget, public InputDataTarget {
@@ -78,12 +79,7 @@ protected:
     }
 
     /// Grabs a window to a PNG under the test output folder (EQUIP_GRAB_DIR, when set), for looking at.
-    static void grab(QWidget& w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("EQUIP_GRAB_DIR");
-        if (!dir.isEmpty())
-            w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    static void grab(QWidget& w, const QString& name) { WindowLook::grab(w, name); }
 
 private:
     MdiHost m_host;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "GoodsWindowFixture.h"
+#include "support/WindowLook.h"
 #include "goods/windows/FrmProduct_Admin.h"
 #include "goods/windows/FrmProduct_ColumSet.h"
 #include "goods/windows/FrmProduct_Search.h"
@@ -18,46 +19,8 @@
 
 namespace {
 
-/// The controls a window places itself: named widgets standing in the window or in one of its panels.
-QList<QWidget*> placedControls(QWidget& window)
-{
-    QList<QWidget*> found;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        QWidget* parent = w->parentWidget();
-        if (!w->isVisibleTo(&window) || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        if (parent == &window || qobject_cast<SSPanel*>(parent))
-            found << w;
-    }
-    return found;
-}
-
-QString captionOf(const QWidget* w)
-{
-    QString text;
-    if (const auto* panel = qobject_cast<const SSPanel*>(w))
-        text = panel->Caption();
-    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        text = button->text();
-    else if (const auto* label = qobject_cast<const QLabel*>(w))
-        text = label->text();
-    return text.remove(QLatin1Char('&')).trimmed();
-}
-
-void expectNothingCutOff(QWidget& window)
-{
-    const QList<QWidget*> controls = placedControls(window);
-    EXPECT_FALSE(controls.isEmpty());
-    for (QWidget* w : controls) {
-        SCOPED_TRACE(w->objectName().toStdString());
-        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << "outside its parent";
-        const QString caption = captionOf(w);
-        if (caption.isEmpty())
-            continue;
-        const int indicator = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ? 22 : 6;
-        EXPECT_LE(w->fontMetrics().horizontalAdvance(caption) + indicator, w->width()) << caption.toStdString();
-    }
-}
+using WindowLook::expectNothingCutOff;
+using WindowLook::placedControls;
 
 /// Every panel of a window, and the window itself, with nothing cut off.
 void expectNothingCutOffAnywhere(QWidget& window)

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 
 #include "MastersFixture.h"
-#include "WindowLook.h"
+#include "support/WindowLook.h"
 #include "grid/SpreadGrid.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "masters/repo/OfficeRepo.h"

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "MasterWindowFixture.h"
-#include "WindowLook.h"
+#include "support/WindowLook.h"
 #include "masters/windows/FrmClient_Admin.h"
 #include "masters/windows/FrmClient_Search.h"
 #include "masters/windows/FrmClient_Sub.h"

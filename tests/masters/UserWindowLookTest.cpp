@@ -3,7 +3,7 @@
 #include <QMdiSubWindow>
 
 #include "UserWindowFixture.h"
-#include "WindowLook.h"
+#include "support/WindowLook.h"
 #include "masters/windows/FrmUser_Search.h"
 #include "masters/windows/FrmUser_Sub.h"
 #include "ui/FormStyle.h"

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ inline void expectNothingCutOff(QWidget& window)
         if (caption.isEmpty())
             continue;
         // Room for the text: check boxes have their indicator before it, the others a small margin.
-        const int indicator = qobject_cast<QCheckBox*>(w) ? 22 : 6;
+        const int indicator = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ? 22 : 6;
         EXPECT_LE(w->fontMetrics().horizontalAdvance(caption) + indicator, w->width()) << caption.toStdString();
     }
 }
