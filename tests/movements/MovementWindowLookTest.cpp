@@ -4,13 +4,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "../masters/WindowLook.h"
 #include "MovementWindowFixture.h"
 #include "grid/SpreadGrid.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/windows/FrmProdBS_Admin.h"
 #include "movements/windows/FrmProdMove_Admin.h"
 #include "movements/windows/FrmProdMove_Sub.h"
+#include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "ui/FormStyle.h"
 
