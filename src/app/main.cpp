@@ -25,6 +25,7 @@
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "bills/repo/BillsTables.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
 #include "goods/Register.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
+    RegisterBillsTables();
     // The windows the main window opens.
     RegisterMastersWindows();
     RegisterGoodsWindows();

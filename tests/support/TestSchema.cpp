@@ -1,5 +1,6 @@
 #include "support/TestSchema.h"
 
+#include "bills/repo/BillsTables.h"
 #include "goods/repo/GoodsTables.h"
 #include "masters/repo/MastersTables.h"
 #include "movements/repo/MovementsTables.h"
@@ -9,4 +10,5 @@ void RegisterTestSchema()
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
+    RegisterBillsTables();
 }

@@ -1,6 +1,7 @@
 #include "goods/repo/ProductInfoRepo.h"
 
 #include "db/RowTable.h"
+#include "db/modMDB_Func.h"
 
 namespace {
 
@@ -53,6 +54,34 @@ const RowTable<ProductInfoRow>& records()
     return table;
 }
 
+/// The SELECT of the list: every column of the record (a) with the name, standard and vehicle number
+/// of its goods item (p), joined on the goods key; the tail adds the conditions and the order.
+QString listSql(const QString& tail)
+{
+    QStringList names;
+    for (const ColumnDef& c : records().table().columns)
+        names.append(QStringLiteral("a.") + c.name + QStringLiteral(" AS ") + c.name);
+    names << QStringLiteral("p.prod_name AS prod_name") << QStringLiteral("p.prod_stand AS prod_stand")
+          << QStringLiteral("p.prod_car_number AS prod_car_number");
+    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
+           + QStringLiteral(" FROM product_info AS a INNER JOIN product AS p ON a.prod_code = p.prod_code ") + tail;
+}
+
+void readList(const QString& sql, const QVariantList& values, const std::function<void(const ProductInfoListRow&)>& each)
+{
+    Recordset rs;
+    DBQuery(rs, sql, values);
+    for (; !rs.eof(); rs.moveNext()) {
+        ProductInfoListRow row;
+        row.info = records().read(rs);
+        row.prod_name = rs.field(u"prod_name").toString();
+        row.prod_stand = rs.field(u"prod_stand").toString();
+        row.prod_car_number = rs.field(u"prod_car_number").toString();
+        each(row);
+    }
+    CloseRecordset(rs);
+}
+
 }  // namespace
 
 namespace ProductInfoRepo {
@@ -75,6 +104,49 @@ qint64 insert(ProductInfoRow& row)
 int update(ProductInfoRow& row)
 {
     return records().update(row);
+}
+
+int remove(qint64 pinfoCode)
+{
+    return records().remove(pinfoCode);
+}
+
+void list(const ListFilter& filter, const std::function<void(const ProductInfoListRow&)>& each)
+{
+    QString where = QStringLiteral("WHERE a.pinfo_code > 1 AND p.prod_name LIKE ?");
+    QVariantList values{QStringLiteral("%") + filter.goodsText + QStringLiteral("%")};
+    if (!filter.ignorePeriod) {
+        where += QStringLiteral(" AND a.pinfo_date BETWEEN ? AND ?");
+        values << filter.dateFrom << filter.dateTo;
+    }
+    if (filter.costKind) {
+        where += QStringLiteral(" AND a.pinfo_check = ?");
+        values << *filter.costKind;
+    }
+    if (filter.goodsCode > 1) {
+        where += QStringLiteral(" AND p.prod_code = ?");
+        values << filter.goodsCode;
+    }
+    readList(listSql(where + QStringLiteral(" ORDER BY p.prod_name, p.prod_stand, p.prod_car_number, a.pinfo_date, a.pinfo_code")),
+             values, each);
+}
+
+std::optional<ProductInfoListRow> listRow(qint64 pinfoCode)
+{
+    std::optional<ProductInfoListRow> found;
+    readList(listSql(QStringLiteral("WHERE a.pinfo_code = ?")), {pinfoCode}, [&found](const ProductInfoListRow& row) { found = row; });
+    return found;
+}
+
+QStringList costKinds()
+{
+    Recordset rs;
+    DBQuery(rs, QStringLiteral("SELECT pinfo_check FROM product_info WHERE pinfo_code > 1 GROUP BY pinfo_check ORDER BY pinfo_check"));
+    QStringList kinds;
+    for (; !rs.eof(); rs.moveNext())
+        kinds.append(rs.field(0).toString());
+    CloseRecordset(rs);
+    return kinds;
 }
 
 }  // namespace ProductInfoRepo

@@ -1,0 +1,9 @@
+#include "bills/repo/BillsTables.h"
+
+#include "bills/repo/AccountRepo.h"
+#include "db/SchemaRegistry.h"
+
+void RegisterBillsTables()
+{
+    SchemaRegistry::add(AccountRepo::table());
+}

@@ -1,0 +1,237 @@
+#include "goods/windows/FrmProdInfo_Admin.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include "controls/DUTerm.h"
+#include "controls/DUText.h"
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/DUTextFormat.h"
+#include "core/SettingsStore.h"
+#include "db/modMDB_Func.h"
+#include "goods/rules/CostRecordStore.h"
+#include "goods/windows/FrmProdInfo_Sub.h"
+#include "goods/windows/GoodsLookup.h"
+#include "grid/SpreadGrid.h"
+#include "grid/modSpread60.h"
+#include "shell/GridSource.h"
+#include "shell/RecordLookup.h"
+#include "shell/WindowParts.h"
+#include "ui/SSPanel.h"
+
+namespace {
+
+const QString kName = QStringLiteral("FrmProdInfo_Admin");
+const QString kAllKinds = QStringLiteral("모두보기");
+const QString kIgnorePeriodKey = QStringLiteral("기간무시");
+
+/// Columns of the grid, counted from 1.
+enum Col { ColKey = 1, ColGoodsKey, ColName, ColStand, ColCarNumber, ColKind, ColDate, ColPrice, ColRepay, ColRemarks };
+
+constexpr int kBarHeight = 480;
+constexpr int kTotalBarTop = 990;
+constexpr int kGridBarTop = 1470;
+constexpr int kOpenWidth = 15300;
+constexpr int kOpenHeight = 9195;
+
+using Grid = RowGridSource<ProductInfoListRow>;
+
+
+QString priceText(const ProductInfoListRow& r)
+{
+    return CostRecordStore::AmountText(r.info.pinfo_price);
+}
+
+std::shared_ptr<const GridSource> costGrid(const FrmProdInfo_Admin* window)
+{
+    return std::make_shared<Grid>(
+        std::vector<Grid::Column>{
+            {QStringLiteral("이력 code"), 8, [](const ProductInfoListRow& r) { return QString::number(r.info.pinfo_code); }},
+            {QStringLiteral("물품 code"), 8, [](const ProductInfoListRow& r) { return QString::number(r.info.prod_code); }},
+            {QStringLiteral("물 품 명"), 22, Grid::field(&ProductInfoListRow::prod_name)},
+            {QStringLiteral("규    격"), 14, Grid::field(&ProductInfoListRow::prod_stand)},
+            {QStringLiteral("차량번호"), 12, Grid::field(&ProductInfoListRow::prod_car_number)},
+            {QStringLiteral("이력구분"), 16, [](const ProductInfoListRow& r) { return r.info.pinfo_check; }},
+            {QStringLiteral("등록일자"), 11, [](const ProductInfoListRow& r) { return r.info.pinfo_date; }},
+            {QStringLiteral("지불비용"), 13, &priceText},
+            {QStringLiteral("감가상각"), 9, [](const ProductInfoListRow& r) { return r.info.pinfo_repay_check; }},
+            {QStringLiteral("비    고"), 30, [](const ProductInfoListRow& r) { return r.info.pinfo_bigo; }}},
+        [window](const Grid::Each& each) { ProductInfoRepo::list(window->filter(), each); }, &ProductInfoRepo::listRow);
+}
+
+ListWindowSpec costList(const FrmProdInfo_Admin* window)
+{
+    return {kName,
+            QStringLiteral("물품 관리 II"),
+            costGrid(window),
+            {},
+            {1},
+            &ProductInfoRepo::remove,
+            [](QWidget* parent) -> EditDialog* { return new FrmProdInfo_Sub(parent); },
+            // The list stays empty until the first query.
+            false};
+}
+
+QLabel* caption(QWidget* bar, const char* name, const QString& text, int left, int width)
+{
+    auto* label = new QLabel(text, bar);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WindowParts::Place(label, left, 75, width, 330);
+    return label;
+}
+
+}  // namespace
+
+FrmProdInfo_Admin::FrmProdInfo_Admin(QWidget* parent) : ListWindow(costList(this), parent)
+{
+    buildFilterControls();
+}
+
+void FrmProdInfo_Admin::buildFilterControls()
+{
+    caption(pnlTop(0), "lblDate", QStringLiteral("등록기간 :"), 60, 1020);
+    m_mbDate = new DUTerm(pnlTop(0));
+    m_mbDate->setObjectName(QStringLiteral("mbDate"));
+    WindowParts::Place(m_mbDate, 1140, 45, 3960, 390);
+    m_chkTerm = new QCheckBox(QStringLiteral("기간무시"), pnlTop(0));
+    m_chkTerm->setObjectName(QStringLiteral("chkTerm"));
+    WindowParts::Place(m_chkTerm, 5220, 90, 1200, 300);
+    connect(m_chkTerm, &QCheckBox::clicked, this, [](bool ticked) {
+        SaveSetting(g_sAppTitle, kName, kIgnorePeriodKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+
+    caption(pnlTop(1), "lblSelect", QStringLiteral("이력구분 :"), 60, 1020);
+    m_cmbSelect = new QComboBox(pnlTop(1));
+    m_cmbSelect->setObjectName(QStringLiteral("cmbSelect"));
+    WindowParts::Place(m_cmbSelect, 1140, 60, 3960, 360);
+    caption(pnlTop(1), "lblInput", QStringLiteral("물품명 :"), 5160, 900);
+    m_txtInput = new DUText(pnlTop(1));
+    m_txtInput->setObjectName(QStringLiteral("txtInput"));
+    m_txtInput->setIMEMode(10);
+    WindowParts::Place(m_txtInput, 6120, 60, 3000, 360);
+    MakeLookupBox(*m_txtInput);
+    connect(m_txtInput, &DUText::KeyDown, this, [this](int& keyCode, int&) {
+        if (keyCode == 13)
+            GoodsLookup::Run(*this, m_txtInput->Text());
+    });
+
+    m_pnlTop1 = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
+    WindowParts::Place(m_pnlTop1, 0, kTotalBarTop, kOpenWidth, kBarHeight);
+    QLabel* sumLabel = caption(m_pnlTop1, "lblPriceSum", QStringLiteral("총합계금액 :"), 60, 1380);
+    QFont bold = sumLabel->font();
+    bold.setBold(true);
+    sumLabel->setFont(bold);
+    m_txtPriceSum = new DUText(m_pnlTop1);
+    m_txtPriceSum->setObjectName(QStringLiteral("txtPriceSum"));
+    m_txtPriceSum->setAcceptType(1);
+    m_txtPriceSum->setShowSeparate(true);
+    m_txtPriceSum->setEnabled(false);
+    m_txtPriceSum->setBackColor(0xFFFFC0);
+    QFont large(QStringLiteral("굴림"));
+    large.setPointSizeF(14.25);
+    large.setBold(true);
+    m_txtPriceSum->setFont(large);
+    m_txtPriceSum->setText(QStringLiteral("0"));
+    WindowParts::Place(m_txtPriceSum, 1500, 45, 3300, 390);
+
+    // The grid's bar begins below the total's.
+    WindowParts::Place(pnlTop(2), 0, kGridBarTop, kOpenWidth, kOpenHeight - kGridBarTop);
+    WindowParts::Place(&spList(), 45, 45, kOpenWidth - 105, kOpenHeight - kGridBarTop - 105);
+
+    // Tab order of the filters: period, 기간무시, kind, goods.
+    setTabOrder(m_mbDate, m_chkTerm);
+    setTabOrder(m_chkTerm, m_cmbSelect);
+    setTabOrder(m_cmbSelect, m_txtInput);
+}
+
+void FrmProdInfo_Admin::designSheet()
+{
+    ListWindow::designSheet();
+    SetColHidden(spList(), ColGoodsKey, true);
+    SetNumberCell(spList(), ColPrice, 0);
+    // The window's own loading steps come with the grid's design, before its layout file applies.
+    FillCheckCombo();
+    InitFilter();
+    m_chkTerm->setChecked(GetSetting(g_sAppTitle, kName, kIgnorePeriodKey, QStringLiteral("0")).toInt() != 0);
+}
+
+void FrmProdInfo_Admin::FillCheckCombo()
+{
+    m_cmbSelect->clear();
+    m_cmbSelect->addItem(kAllKinds);
+    try {
+        m_cmbSelect->addItems(ProductInfoRepo::costKinds());
+    } catch (const AppError& error) {
+        ShowDBQueryFailure(error);
+    }
+    SelectComboText(kAllKinds);
+}
+
+void FrmProdInfo_Admin::SelectComboText(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const int index = m_cmbSelect->findText(text, Qt::MatchExactly);
+    if (index >= 0)
+        m_cmbSelect->setCurrentIndex(index);
+}
+
+void FrmProdInfo_Admin::InitFilter()
+{
+    m_mbDate->ToDay();
+    m_txtInput->setText(QString());
+}
+
+ProductInfoRepo::ListFilter FrmProdInfo_Admin::filter() const
+{
+    ProductInfoRepo::ListFilter f;
+    f.ignorePeriod = m_chkTerm->isChecked();
+    f.dateFrom = m_mbDate->Text1();
+    f.dateTo = m_mbDate->Text2();
+    // The first entry of the kind list is "모두보기"; any other entry, the empty kind too, is a kind.
+    if (m_cmbSelect->currentIndex() > 0)
+        f.costKind = m_cmbSelect->currentText();
+    f.goodsText = m_txtInput->Text();
+    f.goodsCode = qint64(DUTextFormat::LeadingValue(m_txtInput->Tag()));
+    return f;
+}
+
+void FrmProdInfo_Admin::RefreshList()
+{
+    ListWindow::RefreshList();
+    ShowPriceSum();
+}
+
+void FrmProdInfo_Admin::RecDelete()
+{
+    ListWindow::RecDelete();
+    ShowPriceSum();
+}
+
+void FrmProdInfo_Admin::SyncUpdate(qint32 eUpdateMode, qint64 nCode)
+{
+    ListWindow::SyncUpdate(eUpdateMode, nCode);
+    ShowPriceSum();
+}
+
+void FrmProdInfo_Admin::ShowPriceSum()
+{
+    // The stored amounts, not the shown texts with their separators.
+    double total = 0;
+    const SpreadModel& sheet = spList().sheet();
+    for (int row = 1; row <= sheet.maxRows(); ++row)
+        total += SpreadModel::parseNumber(sheet.value(ColPrice, row)).value_or(0.0);
+    m_txtPriceSum->setText(CostRecordStore::AmountText(total));
+}
+
+void FrmProdInfo_Admin::InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString&)
+{
+    static const CallerNames answering{QStringLiteral("FrmProduct_Search"), QStringLiteral("FrmProduct_Sub")};
+    if (!answering.contains(frmTemp))
+        return;
+    TakeIntoLookupBox(*m_txtInput, nCode, sName);
+}
