@@ -11,9 +11,6 @@ class QWidget;
 /// window: it compares the caller's window name (objectName), without regard to case, with a fixed list
 /// of its own (CallerNames) and calls an operation back only on a caller in that list that offers it.
 
-/// The mode of an edit window, passed on with SetFormMode and SyncUpdate, is UpdateMode
-/// (core/UpdateMode.h).
-
 /// A list or search window that re-reads one saved record into its grid.
 class SyncUpdateTarget {
 public:

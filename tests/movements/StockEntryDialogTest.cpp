@@ -14,12 +14,17 @@
 #include "controls/DUText.h"
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
+#include "goods/windows/FrmProduct_Sub.h"
+#include "masters/repo/ClientSiteRepo.h"
+#include "movements/Register.h"
 #include "movements/repo/MovementRepo.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/windows/FrmProdMove_Sub.h"
+#include "shell/ChildWindowRegistry.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/MovementBuilder.h"
+#include "ui/DialogService.h"
 
 namespace {
 
@@ -199,6 +204,72 @@ TEST_F(StockEntryDialogTest, TypedStockInIsSavedWithItsLogAndTheListIsTold)
     Press(*dialog, Qt::Key_F2);
     EXPECT_EQ(2, moves());
     EXPECT_EQ(2, list.calls.size());
+}
+
+// The program's own pickers, as the windows' registration installs them: a site found once is taken
+// at once, a firm only when it is assigned to the chosen site, goods with their standard and fees, and
+// a text that finds nothing shows its message (for goods the offer to register them) and leaves the box
+// unchosen.
+TEST_F(StockEntryDialogTest, ProgramPickersLookSitesAssignedFirmsAndGoodsUp)
+{
+    lookups.reset();
+    ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
+    ChildWindowRegistry::clear();
+    RegisterMovementsWindows();
+    open([this](FrmProdMove_Sub& d) { d.SetFormMode(UpdateModeNew, &list, 0); });
+    chooseKind(kIn);
+
+    pick(Box::InSite, QStringLiteral("서울"));
+    EXPECT_EQ(QString::number(seoul), box(Box::InSite)->Tag());
+    EXPECT_TRUE(box(Box::InClient)->isEnabled());
+    pick(Box::InClient, QStringLiteral("민국"));
+    EXPECT_EQ(QStringList({QStringLiteral("검색된 거래처가 존재하지 않습니다.")}), testMessages().boxTexts())
+        << "민국산업 is not assigned to 서울현장";
+    EXPECT_EQ(QStringLiteral("1"), box(Box::InClient)->Tag());
+    pick(Box::InClient, QStringLiteral("대한"));
+    EXPECT_EQ(QStringLiteral("대한건설"), box(Box::InClient)->Text());
+    EXPECT_EQ(QString::number(daehan), box(Box::InClient)->Tag());
+    pick(Box::Goods, QStringLiteral("철"));
+    EXPECT_EQ(QStringLiteral("철근"), box(Box::Goods)->Text());
+    EXPECT_EQ(QString::number(rebar), box(Box::Goods)->Tag());
+    EXPECT_EQ(QStringLiteral("D13"), box(Box::Stand)->Text());
+    EXPECT_EQ(QStringLiteral("30000"), box(Box::PriceMonth)->Text());
+
+    testMessages().clear();
+    testMessages().answer(vbNo);
+    pick(Box::Goods, QStringLiteral("합판"));
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().boxTexts()[0].startsWith(QStringLiteral("검색된 물품이 존재하지 않습니다.")));
+    EXPECT_TRUE(testMessages().boxTexts()[0].endsWith(QStringLiteral("새로 등록하시겠습니까?")));
+    EXPECT_EQ(QStringLiteral("1"), box(Box::Goods)->Tag());
+
+    // Yes: the goods edit dialog opens named after the text; its save hands the new goods back.
+    testMessages().clear();
+    testMessages().answer(vbYes);
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE"), QStringLiteral("1"));
+    QString offeredName;
+    DialogService::pushDriver([&offeredName](QDialog& goodsDialog) {
+        auto* name = goodsDialog.findChild<DUText*>(QStringLiteral("txtData_%1").arg(FrmProduct_Sub::Name));
+        offeredName = name ? name->Text() : QString();
+        QTest::keyClick(&goodsDialog, Qt::Key_F2);
+    });
+    pick(Box::Goods, QStringLiteral("합판"));
+    EXPECT_EQ(0, DialogService::pendingDrivers());
+    EXPECT_EQ(QStringLiteral("합판"), offeredName);
+    EXPECT_EQ(QStringLiteral("합판"), box(Box::Goods)->Text());
+    const qint64 plywood = box(Box::Goods)->Tag().toLongLong();
+    EXPECT_GT(plywood, rebar);
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("product"), QStringLiteral("prod_code = ? AND prod_name = '합판'"), {plywood}));
+
+    testMessages().clear();
+    pick(Box::InSite, QStringLiteral("대구"));
+    EXPECT_EQ(QStringList({QStringLiteral("검색된 현장이 존재하지 않습니다.")}), testMessages().boxTexts());
+    EXPECT_EQ(QStringLiteral("1"), box(Box::InSite)->Tag());
+    EXPECT_FALSE(box(Box::InClient)->isEnabled()) << "typing in the site box undid the firm";
+
+    dialog.reset();
+    MovementDialogs::registerEntryLookups({});
+    ChildWindowRegistry::clear();
 }
 
 TEST_F(StockEntryDialogTest, EscapeSavesNothing)
