@@ -33,6 +33,7 @@
 #include "masters/repo/MastersTables.h"
 #include "masters/repo/UserRepo.h"
 #include "masters/windows/frmZipcode.h"
+#include "movements/Register.h"
 #include "movements/repo/MovementsTables.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     // The windows the main window opens.
     RegisterMastersWindows();
     RegisterGoodsWindows();
+    RegisterMovementsWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

@@ -6,7 +6,7 @@
 
 struct sqlite3_stmt;
 
-/// The current row of a query while the engine reads it (DBQueryEach): read by position, without
+/// The current row of a query while the engine reads it (DBQueryRows): read by position, without
 /// building a QVariant, each read gives what Recordset's read of the same field gives (a null field
 /// the null text or 0). Valid only inside the function the row is handed to.
 class QueryRow {

@@ -93,13 +93,13 @@ public:
     /// (the way to read many rows into another shape). Returns the number of rows.
     ///
     /// While a StreamedReads lives (db/QueryRow.h) the rows come straight from the engine as it reads
-    /// them (DBQueryEach), and each must change nothing in the database; otherwise the whole result is
+    /// them (DBQueryRows), and each must change nothing in the database; otherwise the whole result is
     /// read first and each may do what it likes.
     int forEach(const QString& sql, const QVariantList& values, const std::function<void(const Row&)>& each) const
     {
         if (StreamedReads::active()) {
             std::optional<FieldIndexes> indexes;
-            return DBQueryEach(sql, values, [&](const QueryRow& row) {
+            return DBQueryRows(sql, values, [&](const QueryRow& row) {
                 if (!indexes)
                     indexes = fieldIndexes(row);
                 each(read(row, *indexes));

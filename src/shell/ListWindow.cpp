@@ -163,7 +163,7 @@ void ListWindow::RefreshList()
         ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
     }
-    if (count <= 0 && isVisible() && !loading())
+    if (count <= 0 && m_spec.reportNothingFound && isVisible() && !loading())
         ShowFloatMsg(kNothingFound, 500, 1);
     m_spList->SetActiveCell(1, 1);
     m_spList->setReDraw(true);

@@ -38,6 +38,9 @@ struct ListWindowSpec {
     std::function<EditDialog*(QWidget* parent)> editWindow;
     /// False for a list that opens empty: loading runs no query.
     bool refreshOnLoad = true;
+    /// A query that finds nothing shows "검색된 결과가 없습니다." (while the window is visible);
+    /// otherwise the grid just stays empty.
+    bool reportNothingFound = true;
 };
 
 /// The list window of an entity (`Frm<Entity>_Admin`): an MDI child (ChildWindow) with one grid
@@ -63,17 +66,19 @@ public:
     void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override;
 
     /// Runs the query and fills the grid; afterwards row 1 is the active row. An empty result shows
-    /// "검색된 결과가 없습니다." while the window is visible (not while it loads). An entity whose query
-    /// needs more than the business place (a chosen record) checks it first and then calls this; one
-    /// whose list stays empty until the first query, or that adds a step after it (a total), overrides
-    /// it too.
+    /// "검색된 결과가 없습니다." while the window is visible (not while it loads), unless the entity
+    /// says otherwise (reportNothingFound). An entity whose query needs more than the business place (a
+    /// chosen record) checks it first and then calls this; one whose list stays empty until the first
+    /// query, or that adds a step after it (a total), overrides it too.
     virtual void RefreshList();
-    /// Deletes the active row's record after its guards and the user's confirmation. An entity that adds
-    /// a step after it overrides it.
+    /// Deletes the active row's record after its guards and the user's confirmation. Entities whose
+    /// refusals come before the common ones (the kind of a row), or that add a step after it, give their
+    /// own.
     virtual void RecDelete();
-    /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's.
+    /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's. Entities
+    /// that refuse to edit some rows give their own 수정.
     void AddRecord();
-    void EditRecord();
+    virtual void EditRecord();
     /// 인쇄 and 엑셀.
     void PrintList();
     void ExportList();

@@ -206,6 +206,45 @@ TEST_F(StatementTest, ValueThatCannotBeBoundLeavesNoOpenStatement)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
+TEST_F(StatementTest, QueryEachHandsOverRowsInOrderAndKeepsNone)
+{
+    exec(QStringLiteral("INSERT INTO client (client_name, client_qty) VALUES (NULL, NULL)"));
+    QStringList seen;
+    const int count = DBQueryEach(QStringLiteral("SELECT client_code, client_name, client_qty FROM client WHERE client_code > ? ORDER BY client_code"),
+                                  {1}, [&](const DBRow& row) {
+                                      seen.append(QStringLiteral("%1|%2|%3").arg(row.integer(0)).arg(row.text(1)).arg(row.number(2)));
+                                  });
+    EXPECT_EQ(3, count);
+    EXPECT_EQ((QStringList{QStringLiteral("2|중기사업소|1.5"), QStringLiteral("3|Alpha|7"), QStringLiteral("4||0")}), seen);
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(StatementTest, QueryEachFailuresAndTheReadLockLetGo)
+{
+    try {
+        DBQueryEach(QStringLiteral("SELECT no_such FROM client"), {}, [](const DBRow&) {});
+        ADD_FAILURE() << "an unknown column must throw";
+    } catch (const DBQueryError& error) {
+        EXPECT_EQ(DBError::kNotFound, error.number());
+        EXPECT_EQ(QStringLiteral("SELECT no_such FROM client"), error.statement());
+    }
+    // What the receiver throws passes through as it is, and the read ends with it: another PC can
+    // take the write lock at once.
+    struct Stop {};
+    int rows = 0;
+    EXPECT_THROW(DBQueryEach(QStringLiteral("SELECT client_code FROM client"), {},
+                             [&](const DBRow&) {
+                                 if (++rows == 2)
+                                     throw Stop{};
+                             }),
+                 Stop);
+    EXPECT_EQ(2, rows);
+    OtherPc other(dbPath());
+    other.exec("BEGIN EXCLUSIVE");
+    other.exec("COMMIT");
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
 TEST_F(StatementTest, LockedDatabaseWaitsBrieflyThenFails)
 {
     OtherPc other(dbPath());

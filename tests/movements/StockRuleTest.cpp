@@ -140,8 +140,8 @@ TEST_F(StockRuleTest, EveryPartSeeksByIndex)
     for (; !rs.eof(); rs.moveNext())
         details.append(rs.field("detail").toString());
     const QString plan = details.join(QLatin1Char('\n'));
-    EXPECT_EQ(2, plan.count(QLatin1String("USING INDEX product_move_in "))) << plan.toStdString();
-    EXPECT_EQ(1, plan.count(QLatin1String("USING INDEX product_move_out "))) << plan.toStdString();
+    EXPECT_EQ(2, plan.count(QLatin1String("USING COVERING INDEX product_move_in_stock "))) << plan.toStdString();
+    EXPECT_EQ(1, plan.count(QLatin1String("USING COVERING INDEX product_move_out_stock "))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QLatin1String("SCAN product_move"))) << plan.toStdString();
     EXPECT_EQ(3, plan.count(QLatin1String("(prod_code=? AND pmove_"))) << plan.toStdString();
 }

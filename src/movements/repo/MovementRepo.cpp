@@ -36,9 +36,17 @@ const RowTable<MovementRow>& movements()
                  QStringLiteral("pmove_"),
                  0,
                  {},
-                 {index("product_move_in", {QStringLiteral("prod_code"), QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client")}),
-                  index("product_move_out",
-                        {QStringLiteral("prod_code"), QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client")}),
+                 // The stock of a product at a location, and the stock matrix over all products and
+                 // locations, read these two alone: each holds every column those statements read, so
+                 // a seek (or a walk in the order of the matrix's grouping) never visits the table.
+                 {index("product_move_in_stock",
+                        {QStringLiteral("prod_code"), QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"),
+                         QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in"), QStringLiteral("pmove_in_count"),
+                         QStringLiteral("pmove_in_quality"), QStringLiteral("pmove_out_count"), QStringLiteral("pmove_out_quality")}),
+                  index("product_move_out_stock",
+                        {QStringLiteral("prod_code"), QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client"),
+                         QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in"), QStringLiteral("pmove_out_count"),
+                         QStringLiteral("pmove_out_quality")}),
                   index("product_move_date_in", {QStringLiteral("pmove_date_in")})},
                  // Row 1 stands for no movement: no real product, no real place on either side.
                  {BuiltInRow{{{QStringLiteral("pmove_code"), QStringLiteral("1")},
@@ -150,6 +158,13 @@ StockQty stockAt(StockLocation at, qint64 prodCode)
     }
     CloseRecordset(rs);
     return stock;
+}
+
+qint32 entriesFromNowhere(qint64 prodCode)
+{
+    return DBGetCount(QStringLiteral("product_move"),
+                      QStringLiteral("prod_code = ? AND pmove_check IN (?, ?) AND pmove_out_site = 1 AND pmove_out_client = 1"),
+                      {prodCode, MovementKind::kIn, MovementKind::kPurchase});
 }
 
 std::vector<qint64> movedProductsOfClasses(const QStringList& classNames, const QString& keptKind)

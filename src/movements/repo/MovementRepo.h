@@ -14,8 +14,9 @@
 namespace MovementRepo {
 
 /// The table's declaration: every column, the built-in row 1, and the indexes that the stock rule
-/// (a product at a destination or source location), the period filters (`pmove_date_in`) and the
-/// movements of a product seek by.
+/// (a product at a destination or source location), the stock matrix, the period filters
+/// (`pmove_date_in`) and the movements of a product seek by. The two location indexes cover every
+/// column the stock rule and the stock matrix read.
 const TableDef& table();
 
 /// Every column of a row; nullopt when there is none.
@@ -52,6 +53,10 @@ StockQty stockAt(StockLocation at, qint64 prodCode);
 /// The statement stockAt runs, with its values: one row of the two sums. For the benchmark and the
 /// query-plan check, which run it beside the engine's bare interface.
 BoundStatement stockAtStatement(StockLocation at, qint64 prodCode);
+
+/// The number of stock-ins and purchases ("입고", "매입") of a product that come from no place (1, 1):
+/// how often a unit of unique equipment has entered the ledger.
+qint32 entriesFromNowhere(qint64 prodCode);
 
 /// The product code of every movement whose goods are of one of the classes (`product.prod_classname`)
 /// and whose kind is not keptKind (a movement without a kind is not of it), ordered by product code:

@@ -81,17 +81,22 @@ bool WriteMoveLog(qint64 pmoveCode, const QString& logDate)
     return outcome.written;
 }
 
-MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovement, const QString& logDate)
+MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovement, const QString& logDate,
+                                       const SaveRefusal& refusal)
 {
     // Decided under the lock, shown after the transaction has ended.
-    enum class Ended { Saved, NoRow, LogFailed, Refused } ended = Ended::Saved;
+    enum class Ended { Saved, NoRow, LogFailed, Refused, CheckRefused } ended = Ended::Saved;
     qint64 key = 0;
     LogTry log;
     std::optional<AppError> refused;
+    QString refusalText;
     try {
         DBTransaction transaction;
-        key = writeMovement();
-        if (key <= 0) {
+        if (refusal)
+            refusalText = refusal();
+        if (!refusalText.isEmpty()) {
+            ended = Ended::CheckRefused;
+        } else if ((key = writeMovement()) <= 0) {
             ended = Ended::NoRow;
         } else {
             log = writeLogWithTries(key, logDate);
@@ -106,7 +111,10 @@ MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovem
     }
     switch (ended) {
     case Ended::Saved:
-        return {true, key};
+        return {true, false, key};
+    case Ended::CheckRefused:
+        MsgPlain(refusalText);
+        return {false, true, 0};
     case Ended::LogFailed:
         showLogFailure(log);
         break;
@@ -119,7 +127,7 @@ MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovem
     return failed();
 }
 
-MovementSaveResult SaveMovement(MovementRow& row, UpdateMode mode)
+MovementSaveResult SaveMovement(MovementRow& row, UpdateMode mode, const SaveRefusal& refusal)
 {
     MovementRow written = row;
     const MovementSaveResult result = SaveMovementWithLog(
@@ -128,7 +136,7 @@ MovementSaveResult SaveMovement(MovementRow& row, UpdateMode mode)
                 return MovementRepo::insert(written);
             return MovementRepo::update(written) > 0 ? written.pmove_code : 0;
         },
-        row.pmove_date_access);
+        row.pmove_date_access, refusal);
     if (result.saved)
         row = written;
     return result;

@@ -34,19 +34,30 @@ bool WriteMoveLog(qint64 pmoveCode, const QString& logDate);
 /// What a logged save did.
 struct MovementSaveResult {
     bool saved = false;
+    /// The save's own check refused it (SaveRefusal); its message has shown and nothing was written.
+    bool refused = false;
     /// The movement's key (the new one after an insert); 0 when the save failed.
     qint64 pmoveCode = 0;
 };
+
+/// A check of the save that must see the ledger as the save writes it: it runs inside the save's write
+/// transaction, before the movement statement, so that no other PC writes between the check and the
+/// save. It answers the text of its refusal, or the empty text to let the save go on; a read that fails
+/// throws AppError (the save then fails as for any database failure). A refusal rolls back, shows its
+/// text in a plain box once the transaction has ended and writes nothing; no failure message follows.
+using SaveRefusal = std::function<QString()>;
 
 /// The one write path of a logged save. In one write transaction: runs writeMovement, the writer's own
 /// statement on `product_move`, which returns the movement's key (the new key of an insert), or 0 when
 /// it changed no row, and throws AppError when refused; then writes the log row under logDate by the
 /// retry contract above; then commits. Any failure leaves nothing written and shows, after the
 /// rollback, the database layer's box when the database refused something and then
-/// "수정된 내용이 없거나, 자료저장을 실패하였습니다." (information icon, application title). Never throws.
-MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovement, const QString& logDate);
+/// "수정된 내용이 없거나, 자료저장을 실패하였습니다." (information icon, application title). A refusal,
+/// when given, runs first in the transaction (see SaveRefusal). Never throws.
+MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovement, const QString& logDate,
+                                       const SaveRefusal& refusal = {});
 
 /// A stock entry, purchase or sale, or voucher item saved with its log row: mode UpdateModeNew inserts
 /// the row (its key becomes the new one), UpdateModeEdit updates the row of row.pmove_code (its insert
 /// stamps stay); the log date is row.pmove_date_access. As SaveMovementWithLog otherwise.
-MovementSaveResult SaveMovement(MovementRow& row, UpdateMode mode);
+MovementSaveResult SaveMovement(MovementRow& row, UpdateMode mode, const SaveRefusal& refusal = {});

@@ -16,6 +16,12 @@ ProductBuilder& ProductBuilder::name(const QString& name)
     return *this;
 }
 
+ProductBuilder& ProductBuilder::uniqueKind(const QString& checkOne)
+{
+    m_row.prod_check_one = checkOne;
+    return *this;
+}
+
 ProductBuilder& ProductBuilder::className(const QString& className)
 {
     m_row.prod_classname = className;
@@ -76,4 +82,24 @@ qint64 ProductBuilder::insert()
         ADD_FAILURE() << "the goods row could not be written: " << e.description().toStdString();
         return 0;
     }
+}
+
+ProductBuilder& ProductBuilder::ordinary()
+{
+    m_row.prod_check_one.clear();
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::fees(double perDay, double perMonth, const QString& basis)
+{
+    m_row.prod_price_day = perDay;
+    m_row.prod_price_month = perMonth;
+    m_row.prod_check_md = basis;
+    return *this;
+}
+
+ProductBuilder& ProductBuilder::carNumber(const QString& number)
+{
+    m_row.prod_car_number = number;
+    return *this;
 }

@@ -9,6 +9,8 @@ class ProductBuilder {
 public:
     ProductBuilder();
     ProductBuilder& name(const QString& name);
+    /// "고유장비" for a unit of unique equipment (the default of a new record), "" for ordinary goods.
+    ProductBuilder& uniqueKind(const QString& checkOne);
     /// The goods class ("소형장비", "측량기", ...).
     ProductBuilder& className(const QString& className);
     /// The visible goods code.
@@ -26,6 +28,14 @@ public:
     ProductBuilder& printMark(const QString& mark);
     /// Inserts the row and returns its key; a failure fails the test and gives 0.
     qint64 insert();
+
+    /// Ordinary goods (an empty `prod_check_one`) rather than a unit of unique equipment ("고유장비",
+    /// the default of a new record).
+    ProductBuilder& ordinary();
+    /// The default fees: daily, monthly and the basis ("일당", "월당", "미적용" or any text).
+    ProductBuilder& fees(double perDay, double perMonth, const QString& basis);
+    /// The vehicle number (`prod_car_number`).
+    ProductBuilder& carNumber(const QString& number);
     const ProductRow& row() const { return m_row; }
 
 private:

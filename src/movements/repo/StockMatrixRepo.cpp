@@ -1,0 +1,158 @@
+#include "movements/repo/StockMatrixRepo.h"
+
+#include "db/modAdoDB.h"
+#include "db/modMDB_Func.h"
+#include "movements/rows/MovementKind.h"
+
+namespace {
+
+/// Conditions of a statement joined by " AND ", with their values in placeholder order.
+struct Conditions {
+    QStringList terms;
+    QVariantList values;
+
+    void add(const QString& term, const QVariantList& termValues = {})
+    {
+        terms.append(term);
+        values.append(termValues);
+    }
+    QString where() const { return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND ")); }
+};
+
+/// The name and class filters on the columns of `product`.
+void addGoodsFilter(Conditions& conditions, const StockMatrixFilter& filter)
+{
+    if (!filter.nameContains.isEmpty()) {
+        const QString pattern = QLatin1Char('%') + filter.nameContains + QLatin1Char('%');
+        conditions.add(QStringLiteral("(prod_name LIKE ? OR prod_alias LIKE ?)"), {pattern, pattern});
+    }
+    if (!filter.allClasses())
+        conditions.add(QStringLiteral("prod_classname = ?"), {filter.className});
+}
+
+// A text column read with an absent value as the empty text, compared as the column is.
+const QString kName = QStringLiteral("IFNULL(prod_name, '') COLLATE NOCASE");
+const QString kStand = QStringLiteral("IFNULL(prod_stand, '') COLLATE NOCASE");
+
+}  // namespace
+
+namespace StockMatrixRepo {
+
+std::vector<GoodsGroup> goodsGroups(const StockMatrixFilter& filter)
+{
+    Conditions conditions;
+    conditions.add(QStringLiteral("office_code = ?"), {filter.officeCode});
+    conditions.add(QStringLiteral("prod_code > 1"));
+    addGoodsFilter(conditions, filter);
+    // Names that differ in letter case only are one group; it shows the first of its spellings.
+    const QString sql = QStringLiteral("SELECT MIN(IFNULL(prod_name, '') COLLATE BINARY), MIN(IFNULL(prod_stand, '') COLLATE BINARY)"
+                                       " FROM product")
+                        + conditions.where() + QStringLiteral(" GROUP BY ") + kName + QStringLiteral(", ") + kStand
+                        + QStringLiteral(" ORDER BY ") + kName + QStringLiteral(", ") + kStand;
+    Recordset rs;
+    DBQuery(rs, sql, conditions.values);
+    std::vector<GoodsGroup> groups;
+    groups.reserve(size_t(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext())
+        groups.push_back({rs.field(0).toString(), rs.field(1).toString()});
+    CloseRecordset(rs);
+    return groups;
+}
+
+std::vector<GroupProduct> filteredProducts(const StockMatrixFilter& filter)
+{
+    Conditions conditions;
+    addGoodsFilter(conditions, filter);
+    Recordset rs;
+    DBQuery(rs, QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product") + conditions.where(),
+            conditions.values);
+    std::vector<GroupProduct> products;
+    products.reserve(size_t(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext())
+        products.push_back({rs.field(0).toLongLong(), {rs.field(1).toString(), rs.field(2).toString()}});
+    CloseRecordset(rs);
+    return products;
+}
+
+std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder order)
+{
+    QString sql = QStringLiteral(
+        "SELECT cs.site_code, s.site_name, cs.client_code, c.client_name FROM client_site AS cs"
+        " INNER JOIN client AS c ON cs.client_code = c.client_code INNER JOIN site AS s ON cs.site_code = s.site_code");
+    if (!includeHiddenSites)
+        sql += QStringLiteral(" WHERE s.hidden = 0");
+    sql += order == StockMatrixRowOrder::SiteNameThenClientName
+               ? QStringLiteral(" ORDER BY s.site_name, c.client_name, cs.site_code, cs.client_code")
+               : QStringLiteral(" ORDER BY cs.client_code, cs.site_code");
+    Recordset rs;
+    DBQuery(rs, sql);
+    std::vector<LocationRow> rows;
+    rows.reserve(size_t(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext())
+        rows.push_back({StockLocation(SiteCode(rs.field(0).toLongLong()), ClientCode(rs.field(2).toLongLong())),
+                        rs.field(1).toString(), rs.field(3).toString()});
+    CloseRecordset(rs);
+    return rows;
+}
+
+BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
+{
+    using namespace MovementKind;
+    // The conditions both sides share: not the built-in row, the products of the filters, the date.
+    Conditions shared;
+    shared.add(QStringLiteral("pmove_code <> 1"));
+    if (filter.referenceDate)
+        shared.add(QStringLiteral("pmove_date_in <= ?"), {*filter.referenceDate});
+    Conditions goods;
+    addGoodsFilter(goods, filter);
+    if (!goods.terms.isEmpty())
+        shared.add(QStringLiteral("prod_code IN (SELECT prod_code FROM product") + goods.where() + QLatin1Char(')'), goods.values);
+    const QString sharedSql = shared.terms.join(QStringLiteral(" AND "));
+
+    // Each side is summed in the order of its covering index, so neither sorts nor reads the table.
+    // Every result row is one product at one location: its number is bounded by the goods and the
+    // locations, not by the movements.
+    const QString voucherLeaving = QStringLiteral("pmove_check = ? AND NOT (pmove_in_site = ? AND pmove_in_client = ?)");
+    const QString sql =
+        QStringLiteral("SELECT 0, prod_code, pmove_in_site, pmove_in_client,"
+                       " TOTAL(CASE WHEN ") + voucherLeaving + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END),"
+                       " TOTAL(CASE WHEN ") + voucherLeaving + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END)"
+                       " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ") + sharedSql
+        + QStringLiteral(" GROUP BY prod_code, pmove_in_site, pmove_in_client"
+                         " UNION ALL "
+                         "SELECT 1, prod_code, pmove_out_site, pmove_out_client, -TOTAL(pmove_out_count), -TOTAL(pmove_out_quality)"
+                         " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        + sharedSql + QStringLiteral(" GROUP BY prod_code, pmove_out_site, pmove_out_client");
+    const qint64 depotSite = voucherArrivalDepot.site();
+    const qint64 depotClient = voucherArrivalDepot.client();
+    QVariantList values{kVoucher, depotSite, depotClient, kVoucher, depotSite, depotClient, kIn, kPurchase, kVoucher};
+    values.append(shared.values);
+    values.append(QVariantList{kOut, kSale, kVoucher});
+    values.append(shared.values);
+    return {sql, values};
+}
+
+int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot, const std::function<void(const StockSum&)>& sum)
+{
+    const BoundStatement statement = stockSumsStatement(filter, voucherArrivalDepot);
+    return DBQueryEach(statement.sql, statement.values, [&](const DBRow& row) {
+        sum({row.integer(1), StockLocation(SiteCode(row.integer(2)), ClientCode(row.integer(3))), row.integer(0) != 0, row.number(4),
+             row.number(5)});
+    });
+}
+
+QStringList goodsClasses(qint64 officeCode)
+{
+    Recordset rs;
+    DBQuery(rs,
+            QStringLiteral("SELECT MIN(IFNULL(prod_classname, '') COLLATE BINARY) FROM product WHERE office_code = ? AND prod_code > 1"
+                           " GROUP BY IFNULL(prod_classname, '') COLLATE NOCASE ORDER BY IFNULL(prod_classname, '') COLLATE NOCASE"),
+            {officeCode});
+    QStringList classes;
+    for (; !rs.eof(); rs.moveNext())
+        classes.append(rs.field(0).toString());
+    CloseRecordset(rs);
+    return classes;
+}
+
+}  // namespace StockMatrixRepo

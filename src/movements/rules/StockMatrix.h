@@ -1,0 +1,94 @@
+#pragma once
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "movements/repo/StockMatrixRepo.h"
+#include "movements/rows/GoodsGroup.h"
+#include "movements/rows/StockLocation.h"
+#include "movements/rows/StockMatrixOptions.h"
+
+/// A run of neighbouring goods columns whose names are equal: their first header row shows one cell
+/// across them. Columns count from 0 among the goods columns.
+struct HeaderSpan {
+    int first = 0;
+    int count = 0;
+    friend bool operator==(const HeaderSpan&, const HeaderSpan&) = default;
+};
+
+/// The runs of two or more neighbouring equal names (letter case of A to Z aside), the run that ends at
+/// the last name included; a name that stands alone makes no run.
+std::vector<HeaderSpan> SpanSameHeaders(const std::vector<QString>& names);
+
+/// The total-row value as the matrix writes it ("#,###"): rounded to a whole number (halves away from
+/// zero), thousands separators, a leading "-" when negative, and the empty text for 0.
+QString StockTotalText(double value);
+
+/// The stock on hand of goods groups at stock locations, derived from the movement ledger: one column
+/// per goods group of the user's business place, one row per `client_site` location, and three totals
+/// under them. Made by BuildStockMatrix, never stored; it holds no widget and is shown by the grid
+/// renderer of the stock movements (movements/windows/StockMatrixSheet.h).
+///
+/// Rows and columns count from 0 here (grid row r + 1, grid column c + 5).
+class StockMatrix {
+public:
+    /// The labels of the three total rows, in their order under the location rows.
+    static inline const QString kSiteTotalLabel = QStringLiteral("현 장 계");
+    static inline const QString kDepotTotalLabel = QStringLiteral("중기사업소");
+    static inline const QString kGrandTotalLabel = QStringLiteral("합    계");
+
+    const std::vector<GoodsGroup>& columns() const { return m_columns; }
+    /// The merged name cells of the first header row.
+    const std::vector<HeaderSpan>& nameSpans() const { return m_spans; }
+    const std::vector<StockMatrixRepo::LocationRow>& rows() const { return m_rows; }
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return int(m_rows.size()); }
+
+    /// The stock of a cell; nothing for a cell that no movement reaches (a cell whose movements add up
+    /// to 0 holds 0).
+    std::optional<double> cell(int row, int column) const;
+    /// The sums of a goods column over the location rows outside the depot group ("현 장 계"), inside it
+    /// ("중기사업소"), and both ("합    계"). Every location row counts, the hidden one too.
+    double siteTotal(int column) const { return m_siteTotals[size_t(column)]; }
+    double depotTotal(int column) const { return m_depotTotals[size_t(column)]; }
+    double grandTotal(int column) const { return siteTotal(column) + depotTotal(column); }
+
+    /// The location row hidden after the totals (its numbering skipped), or nothing.
+    std::optional<int> hiddenRow() const { return m_hiddenRow; }
+    /// The column of a goods group, by its name and standard as the database compares them; nothing
+    /// when it has none.
+    std::optional<int> columnOf(const GoodsGroup& group) const;
+    /// The first row of a location; nothing when it has none.
+    std::optional<int> rowOf(StockLocation at) const;
+
+private:
+    friend class StockMatrixBuilder;
+    std::vector<GoodsGroup> m_columns;
+    std::vector<HeaderSpan> m_spans;
+    std::vector<StockMatrixRepo::LocationRow> m_rows;
+    /// Row-major, NaN for a cell no movement reaches.
+    std::vector<double> m_cells;
+    std::vector<double> m_siteTotals;
+    std::vector<double> m_depotTotals;
+    std::optional<int> m_hiddenRow;
+};
+
+/// The progress window of the window that makes a matrix, driven as its options ask
+/// (StockMatrixOptions::progress), and only when the ledger gives at least one stock sum. The
+/// defaults do nothing.
+class StockMatrixProgressSink {
+public:
+    virtual ~StockMatrixProgressSink() = default;
+    /// The window opens for total steps.
+    virtual void progressStart(int total) { (void)total; }
+    virtual void progressStep() {}
+    /// The window closes (after progressStart only, when all its steps are made).
+    virtual void progressEnd() {}
+};
+
+/// Makes the matrix of the options from the database, in the order goods columns, location rows, cells,
+/// totals. The ledger is read once, each side of it in one grouped query whose sums go straight into
+/// the cells, so memory follows the size of the matrix, not of the ledger. A query the database refuses shows the database layer's query box (db/modMDB_Func.h
+/// ShowDBQueryFailure) and counts as empty: no columns, no rows, or no cell. Never throws.
+StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter, StockMatrixProgressSink* progress = nullptr);

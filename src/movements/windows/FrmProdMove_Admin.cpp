@@ -1,0 +1,161 @@
+#include "movements/windows/FrmProdMove_Admin.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QResizeEvent>
+
+#include "controls/DUTerm.h"
+#include "controls/DUText.h"
+#include "grid/SpreadGrid.h"
+#include "core/AppState.h"
+#include "core/DUTextFormat.h"
+#include "core/MessageService.h"
+#include "core/SettingsStore.h"
+#include "movements/repo/MovementRepo.h"
+#include "movements/rows/MovementKind.h"
+#include "movements/windows/FrmProdMove_Sub.h"
+#include "movements/windows/MovementDialogs.h"
+#include "movements/windows/MovementGrids.h"
+#include "shell/WindowParts.h"
+#include "ui/SSPanel.h"
+#include "ui/Twips.h"
+#include "ui/chameleonButton.h"
+#include "ui/modFrmCtrl.h"
+
+namespace {
+
+const QString kName = QStringLiteral("FrmProdMove_Admin");
+const QString kIgnorePeriod = QStringLiteral("기간무시");
+/// Top of the bar of the location filters and of the grid's bar below it (twips).
+constexpr int kFilterBarTop = 990;
+constexpr int kGridBarTop = 1485;
+constexpr int kBarHeight = 480;
+
+ListWindowSpec stockList(FrmProdMove_Admin* window)
+{
+    ListWindowSpec spec;
+    spec.name = kName;
+    spec.caption = QStringLiteral("입고, 출고 관리");
+    spec.grid = MovementGrids::StockMoves([window] { return window->Filter(); });
+    spec.builtInKeys = {1};
+    spec.remove = &MovementRepo::remove;
+    spec.editWindow = [](QWidget* parent) -> EditDialog* { return new FrmProdMove_Sub(parent); };
+    spec.refreshOnLoad = false;
+    spec.reportNothingFound = false;
+    return spec;
+}
+
+MovementDelete::ListKinds stockKinds()
+{
+    return {{MovementKind::kIn, MovementKind::kOut}, QStringLiteral("입고, 출고가 아닌 자료는 삭제할 수 없습니다."), kName};
+}
+
+QLabel* caption(QWidget* bar, const QString& text, int left, int width)
+{
+    auto* label = new QLabel(text, bar);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WindowParts::Place(label, left, 90, width, 300);
+    return label;
+}
+
+}  // namespace
+
+FrmProdMove_Admin::FrmProdMove_Admin(QWidget* parent)
+    : MovementListWindow(stockList(this), stockKinds(), QStringLiteral("입고나 출고가 아닌 자료는 수정할 수 없습니다."), parent)
+{
+    buildFilters();
+}
+
+void FrmProdMove_Admin::buildFilters()
+{
+    SSPanel* top = pnlTop(0);
+    caption(top, QStringLiteral("투입일자 :"), 60, 900);
+    mbTerm = new DUTerm(top);
+    mbTerm->setObjectName(QStringLiteral("mbTerm"));
+    WindowParts::Place(mbTerm, 1020, 75, 3900, 330);
+    chkTerm = new QCheckBox(kIgnorePeriod, top);
+    chkTerm->setObjectName(QStringLiteral("chkTerm"));
+    WindowParts::Place(chkTerm, 5040, 90, 1200, 300);
+    chkTerm->setChecked(DUTextFormat::LeadingValue(GetSetting(g_sAppTitle, kName, kIgnorePeriod, QStringLiteral("0"))) != 0);
+    connect(chkTerm, &QCheckBox::clicked, this, [](bool ticked) {
+        SaveSetting(g_sAppTitle, kName, kIgnorePeriod, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    btnInfoChange = WindowParts::Button(top, QStringLiteral("btnInfoChange"), QStringLiteral("정보변경"));
+    btnInfoChange->move(0, Twips::toPixelsY(45));
+    btnInfoChange->setEnabled(bool(MovementDialogs::feeTermChange()));
+    connect(btnInfoChange, &QPushButton::clicked, this, &FrmProdMove_Admin::InfoChange);
+
+    SSPanel* second = pnlTop(1);
+    caption(second, QStringLiteral("구분 :"), 60, 900);
+    cmbSelect = makeKindCombo(second);
+    WindowParts::Place(cmbSelect, 1020, 75, 1500, 330);
+    caption(second, QStringLiteral("물품명 :"), 2640, 900);
+    txtInput = new DUText(second);
+    txtInput->setObjectName(QStringLiteral("txtInput"));
+    WindowParts::Place(txtInput, 3600, 75, 3000, 330);
+
+    pnlTop1 = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
+    WindowParts::Place(pnlTop1, 0, kFilterBarTop, 12900, kBarHeight);
+    const QString names[4] = {QStringLiteral("반출현장 :"), QStringLiteral("반출업체 :"), QStringLiteral("반입현장 :"),
+                              QStringLiteral("반입업체 :")};
+    for (int i = 0; i < 4; ++i) {
+        caption(pnlTop1, names[i], 60 + i * 3210, 900);
+        txtSelect[i] = new DUText(pnlTop1);
+        txtSelect[i]->setObjectName(QStringLiteral("txtSelect_%1").arg(i));
+        txtSelect[i]->setIndex(i);
+        WindowParts::Place(txtSelect[i], 1020 + i * 3210, 75, 2100, 330);
+    }
+    const QRect grid = pnlTop(2)->geometry();
+    pnlTop(2)->setGeometry(grid.x(), Twips::toPixelsY(kGridBarTop), grid.width(), grid.height() - Twips::toPixelsY(kGridBarTop - 990));
+
+    // Tab order: the filters from the top left, then the grid.
+    QWidget* previous = nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(mbTerm), static_cast<QWidget*>(chkTerm), static_cast<QWidget*>(cmbSelect),
+                       static_cast<QWidget*>(txtInput), static_cast<QWidget*>(txtSelect[0]), static_cast<QWidget*>(txtSelect[1]),
+                       static_cast<QWidget*>(txtSelect[2]), static_cast<QWidget*>(txtSelect[3]), static_cast<QWidget*>(&spList())}) {
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+MovementListRepo::StockMoveFilter FrmProdMove_Admin::Filter() const
+{
+    MovementListRepo::StockMoveFilter filter;
+    filter.kinds = kindsOf(cmbSelect->currentText());
+    filter.dateFrom = mbTerm->Text1();
+    filter.dateTo = mbTerm->Text2();
+    filter.ignorePeriod = chkTerm->isChecked();
+    filter.goodsName = txtInput->Text();
+    filter.outSiteName = txtSelect[0]->Text();
+    filter.outClientName = txtSelect[1]->Text();
+    filter.inSiteName = txtSelect[2]->Text();
+    filter.inClientName = txtSelect[3]->Text();
+    return filter;
+}
+
+void FrmProdMove_Admin::designSheet()
+{
+    MovementListWindow::designSheet();
+    MovementGrids::DesignQuantityColumns(spList(), 14);
+}
+
+void FrmProdMove_Admin::resizeEvent(QResizeEvent* event)
+{
+    MovementListWindow::resizeEvent(event);
+    if (btnInfoChange && FrmResizeLimit(this, -1, -1))
+        CtrlAlignRight(btnInfoChange, Twips::fromPixelsX(width()), 4);
+}
+
+void FrmProdMove_Admin::InfoChange()
+{
+    const MovementDialogs::FeeTermChange& change = MovementDialogs::feeTermChange();
+    if (!change)
+        return;
+    const QString warning = QStringLiteral("물품의 정보 변경 시\r\n자동으로 해당 물품이 일괄적으로\r\n입고, 출고가 이루어 집니다.\r\n"
+                                           "그래도 계속 수행하시겠습니까?");
+    if (messageService().showMessage({warning, g_sAppTitle, MsgIcon::None, MsgButtons::YesNo, vbYes}) == vbNo)
+        return;
+    change(this);
+}

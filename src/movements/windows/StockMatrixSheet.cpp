@@ -1,0 +1,144 @@
+#include "movements/windows/StockMatrixSheet.h"
+
+#include "grid/SpreadGrid.h"
+#include "grid/modSpread60.h"
+#include "movements/rules/StockMatrix.h"
+
+namespace StockMatrixSheet {
+
+namespace {
+
+constexpr int kSiteCodeCol = 1;
+constexpr int kSiteNameCol = 2;
+constexpr int kClientCodeCol = 3;
+constexpr int kClientNameCol = 4;
+constexpr int kHeader1 = Spread::kHeader;
+constexpr int kHeader2 = Spread::kHeader + 1;
+
+void writeColumns(SpreadGrid& grid, const StockMatrix& matrix)
+{
+    grid.setMaxCols(kFirstGoodsCol - 1 + matrix.columnCount());
+    for (int c = 0; c < matrix.columnCount(); ++c) {
+        const GoodsGroup& group = matrix.columns()[size_t(c)];
+        const int col = kFirstGoodsCol + c;
+        grid.SetText(col, kHeader1, group.name);
+        grid.SetText(col, kHeader2, group.standHeader());
+        grid.setCol(col);
+        grid.setColTag(group.columnKey());
+        SetNumberCell(grid, col, 0, true, Spread::kAll, true, false);
+    }
+    for (const HeaderSpan& span : matrix.nameSpans())
+        grid.AddCellSpan(kFirstGoodsCol + span.first, kHeader1, span.count, 1);
+}
+
+void writeRows(SpreadGrid& grid, const StockMatrix& matrix)
+{
+    SpreadModel& sheet = grid.sheet();
+    for (int r = 0; r < matrix.rowCount(); ++r) {
+        const auto& location = matrix.rows()[size_t(r)];
+        const int row = r + 1;
+        sheet.setValue(kSiteCodeCol, row, location.at.site());
+        sheet.setValue(kSiteNameCol, row, location.siteName);
+        sheet.setValue(kClientCodeCol, row, location.at.client());
+        sheet.setValue(kClientNameCol, row, location.clientName);
+        for (int c = 0; c < matrix.columnCount(); ++c) {
+            if (const std::optional<double> value = matrix.cell(r, c))
+                sheet.setValue(kFirstGoodsCol + c, row, *value);
+        }
+    }
+}
+
+void writeTotals(SpreadGrid& grid, const StockMatrix& matrix)
+{
+    const int first = matrix.rowCount() + 1;
+    const QString labels[] = {StockMatrix::kSiteTotalLabel, StockMatrix::kDepotTotalLabel, StockMatrix::kGrandTotalLabel};
+    double (StockMatrix::*const totals[])(int) const = {&StockMatrix::siteTotal, &StockMatrix::depotTotal, &StockMatrix::grandTotal};
+    for (int k = 0; k < 3; ++k) {
+        const int row = first + k;
+        grid.SetText(kClientNameCol, row, labels[k]);
+        for (int c = 0; c < matrix.columnCount(); ++c)
+            grid.SetText(kFirstGoodsCol + c, row, StockTotalText((matrix.*totals[k])(c)));
+    }
+    grid.setCol(Spread::kAll);
+    grid.setRow(first);
+    grid.setRow2(first + 2);
+    grid.setBackColor(kTotalRowColor);
+}
+
+void hideAndNumber(SpreadGrid& grid, const StockMatrix& matrix)
+{
+    const std::optional<int> hidden = matrix.hiddenRow();
+    if (!hidden)
+        return;
+    grid.setCol(Spread::kAll);
+    grid.setRow(*hidden + 1);
+    grid.setRowHidden(true);
+    int number = 0;
+    for (int row = 1; row <= grid.MaxRows(); ++row)
+        grid.SetText(0, row, row == *hidden + 1 ? QString() : QString::number(++number));
+}
+
+}  // namespace
+
+void DesignSheet(SpreadGrid& grid)
+{
+    CommonSpreadDesign(grid, true, true, true, true, true);
+    grid.setUserColAction(0);
+    grid.setScrollBarMode(3);
+    grid.setColHeaderRows(2);
+    ClearSheet(grid);
+    grid.SetText(kSiteNameCol, kHeader1, QStringLiteral("현장"));
+    grid.SetText(kClientNameCol, kHeader1, QStringLiteral("협력업체"));
+    grid.AddCellSpan(kSiteNameCol, kHeader1, 1, 2);
+    grid.AddCellSpan(kClientNameCol, kHeader1, 1, 2);
+    grid.setColWidth(kSiteNameCol, 14);
+    grid.setColWidth(kClientNameCol, 14);
+    grid.setFrozenColCount(4);
+    SetColHidden(grid, kClientCodeCol, true);
+    SetColHidden(grid, kSiteCodeCol, true);
+}
+
+void ClearSheet(SpreadGrid& grid)
+{
+    grid.setMaxRows(0);
+    grid.setMaxCols(kFirstGoodsCol - 1);
+}
+
+void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix)
+{
+    ClearSheet(grid);
+    writeColumns(grid, matrix);
+    grid.setMaxRows(matrix.rowCount() + 3);
+    writeRows(grid, matrix);
+    writeTotals(grid, matrix);
+    hideAndNumber(grid, matrix);
+}
+
+std::optional<StockLocation> LocationOfRow(const SpreadGrid& grid, int row)
+{
+    if (row < 1 || row > grid.MaxRows())
+        return std::nullopt;
+    QString site;
+    QString client;
+    if (!grid.GetText(kSiteCodeCol, row, site) || !grid.GetText(kClientCodeCol, row, client))
+        return std::nullopt;
+    bool siteOk = false;
+    bool clientOk = false;
+    const qint64 siteCode = site.toLongLong(&siteOk);
+    const qint64 clientCode = client.toLongLong(&clientOk);
+    if (!siteOk || !clientOk)
+        return std::nullopt;
+    return StockLocation(SiteCode(siteCode), ClientCode(clientCode));
+}
+
+std::optional<GoodsGroup> GroupOfColumn(const SpreadGrid& grid, int col)
+{
+    if (col < kFirstGoodsCol || col > grid.MaxCols())
+        return std::nullopt;
+    const QString key = grid.ColTagOf(col);
+    if (key.isEmpty())
+        return std::nullopt;
+    return GoodsGroup::fromColumnKey(key);
+}
+
+}  // namespace StockMatrixSheet

@@ -1,0 +1,194 @@
+// The unit picker driven as a user drives it: the never-moved units of a kind of unique equipment,
+// ticks by click, double-click and keys, the question, the stock-in rows and the count told to the
+// caller, and a unit the database refuses.
+#include <QPushButton>
+
+#include "MovementWindowFixture.h"
+#include "db/modMDB_Func.h"
+#include "grid/SpreadGrid.h"
+#include "movements/rows/MovementKind.h"
+#include "movements/windows/FrmProdMove_Simple_Sub.h"
+#include "support/ScriptedMessageService.h"
+#include "support/builders/MovementBuilder.h"
+
+namespace {
+
+using namespace MovementKind;
+
+/// Stands in for the quick stock-in window: notes the counts it is told.
+class CountingCaller : public QWidget, public UnitStockInTarget {
+public:
+    void ProductIn_One(qint32 nCount) override { counts.append(nCount); }
+    QList<qint32> counts;
+};
+
+class UnitPickerTest : public MovementWindowTest {
+public:
+    void SetUp() override
+    {
+        MovementWindowTest::SetUp();
+        for (int i = 1; i <= 5; ++i)
+            units.push_back(ProductBuilder().name(QStringLiteral("측량기")).stand(QStringLiteral("T'5")).goodsCode(QStringLiteral("S-%1").arg(i)).insert());
+        // Any kind of movement makes a unit moved.
+        MovementBuilder(units[1]).kind(kOut).from(seoul, daehan).to(1, 1).counts(1, 0, 0, 0).insert();
+        MovementBuilder(units[3]).kind(QStringLiteral("전표")).from(seoul, daehan).to(busan, minguk).counts(1, 0, 1, 0).insert();
+    }
+    void TearDown() override
+    {
+        picker.reset();
+        MovementWindowTest::TearDown();
+    }
+
+    /// The picker as the quick stock-in window opens it, then shown.
+    FrmProdMove_Simple_Sub& open()
+    {
+        picker = std::make_unique<FrmProdMove_Simple_Sub>();
+        picker->SetFormMode(&caller, QStringLiteral("측량기"), QStringLiteral("T'5"), ClientCode(minguk), SiteCode(busan));
+        picker->Refresh_Sheet();
+        picker->show();
+        Activate(*picker);
+        return *picker;
+    }
+    QStringList listed() const
+    {
+        QStringList codes;
+        for (int r = 1; r <= picker->MaxRows(); ++r)
+            codes << picker->spList().sheet().text(3, r) + (picker->isTicked(r) ? QStringLiteral("*") : QString());
+        return codes;
+    }
+    QPoint centre(int col, int row) const
+    {
+        SpreadGrid& grid = picker->spList();
+        return grid.visualRect(grid.model()->index(row - 1, col - 1)).center();
+    }
+    int stockIns() const
+    {
+        return DBGetCount(QStringLiteral("product_move"),
+                          QStringLiteral("pmove_check = '입고' AND pmove_out_site = 1 AND pmove_out_client = 1 AND pmove_in_site = ? "
+                                         "AND pmove_in_client = ? AND pmove_out_count = 1 AND pmove_out_quality = 0 "
+                                         "AND pmove_in_count = 1 AND pmove_in_quality = 0 AND pmove_date_in = '' AND pmove_date_end = '' "
+                                         "AND pmove_price_month = 0 AND pmove_insemp = 2 AND pmove_editemp = 2"),
+                          {busan, minguk});
+    }
+
+    std::vector<qint64> units;
+    CountingCaller caller;
+    std::unique_ptr<FrmProdMove_Simple_Sub> picker;
+};
+
+TEST_F(UnitPickerTest, ListsTheNeverMovedUnits)
+{
+    open();
+    EXPECT_EQ(QStringLiteral("물품 검색(고유장비)"), picker->windowTitle());
+    EXPECT_EQ(QStringList({QStringLiteral("S-1"), QStringLiteral("S-3"), QStringLiteral("S-5")}), listed());
+    EXPECT_TRUE(testMessages().records().empty());
+
+    // F5 inside the open picker once every unit has moved: an empty grid and no message.
+    MovementBuilder(units[0]).kind(kIn).to(seoul, daehan).counts(1, 0, 1, 0).insert();
+    MovementBuilder(units[2]).kind(kIn).to(seoul, daehan).counts(1, 0, 1, 0).insert();
+    MovementBuilder(units[4]).kind(kIn).to(seoul, daehan).counts(1, 0, 1, 0).insert();
+    Press(*picker, Qt::Key_F5);
+    EXPECT_EQ(0, picker->MaxRows());
+    EXPECT_TRUE(testMessages().records().empty());
+
+    // Goods without any product at all: the floating message, while shown.
+    picker->SetFormMode(nullptr, QStringLiteral("없는장비"), QString(), ClientCode(minguk), SiteCode(busan));
+    Press(*picker, Qt::Key_F5);
+    EXPECT_EQ(QStringList({QStringLiteral("검색된 결과가 없습니다.")}), testMessages().floatTexts());
+}
+
+// Ticks: a click only in "선택", a double-click anywhere (in "선택" the click and the double-click
+// cancel out), every character key and Enter on the active row; F5 clears them.
+TEST_F(UnitPickerTest, TickingByMouseAndKeys)
+{
+    open();
+    QWidget* view = picker->spList().viewport();
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QStringList expected;
+    } steps[] = {
+        {"click in 선택", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, centre(2, 1)); }, {"S-1*", "S-3", "S-5"}},
+        {"click in 물품CODE", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, centre(3, 2)); }, {"S-1*", "S-3", "S-5"}},
+        {"double-click in 물품CODE",
+         [&] {
+             QTest::mouseClick(view, Qt::LeftButton, {}, centre(3, 2));
+             QTest::mouseDClick(view, Qt::LeftButton, {}, centre(3, 2));
+         },
+         {"S-1*", "S-3*", "S-5"}},
+        {"double-click in 선택",
+         [&] {
+             QTest::mouseClick(view, Qt::LeftButton, {}, centre(2, 1));
+             QTest::mouseDClick(view, Qt::LeftButton, {}, centre(2, 1));
+         },
+         {"S-1*", "S-3*", "S-5"}},
+        {"Space on row 3",
+         [&] {
+             picker->spList().SetActiveCell(3, 3);
+             QTest::keyClick(&picker->spList(), Qt::Key_Space);
+         },
+         {"S-1*", "S-3*", "S-5*"}},
+        {"Enter on row 3", [&] { QTest::keyClick(&picker->spList(), Qt::Key_Return); }, {"S-1*", "S-3*", "S-5"}},
+        {"a letter on row 3", [&] { QTest::keyClick(&picker->spList(), Qt::Key_A); }, {"S-1*", "S-3*", "S-5*"}},
+        {"F5", [&] { Press(*picker, Qt::Key_F5); }, {"S-1", "S-3", "S-5"}},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(s.expected, listed()) << s.step;
+    }
+}
+
+TEST_F(UnitPickerTest, ConfirmingStocksTheTickedUnitsIn)
+{
+    open();
+    picker->ToggleRow(1);
+    picker->ToggleRow(3);
+    testMessages().answer(vbNo);
+    picker->findChild<QPushButton*>(QStringLiteral("btnSel"))->click();
+    EXPECT_EQ(QStringLiteral("현장 : 부산현장\r\n협력업체 : 민국산업\r\n\r\n위 현장으로 선택한 장비를 입고하시겠습니까?\r\n\r\n"
+                             "(입고 시 취소가 불가능합니다.)"),
+              testMessages().lastBox().text);
+    EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(QStringList({QStringLiteral("S-1*"), QStringLiteral("S-3"), QStringLiteral("S-5*")}), listed());
+    EXPECT_TRUE(caller.counts.isEmpty());
+    EXPECT_EQ(0, stockIns());
+
+    testMessages().answer(vbYes);
+    picker->findChild<QPushButton*>(QStringLiteral("btnSel"))->click();
+    EXPECT_EQ(QList<qint32>({2}), caller.counts);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(2, stockIns());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = ?"), {units[0], busan}));
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = ?"), {units[4], busan}));
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("product_move_log")));
+}
+
+TEST_F(UnitPickerTest, ConfirmingWithoutTicksTellsZero)
+{
+    open();
+    testMessages().answer(vbYes);
+    picker->ConfirmUnitStockIn();
+    EXPECT_EQ(QList<qint32>({0}), caller.counts);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(0, stockIns());
+}
+
+// A unit the database refuses gets its message; the others are still written and counted.
+TEST_F(UnitPickerTest, RefusedUnitLeavesTheOthersWritten)
+{
+    exec(QStringLiteral("CREATE TRIGGER refuse_unit BEFORE INSERT ON product_move WHEN NEW.prod_code = %1 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+             .arg(units[2]));
+    open();
+    for (int r = 1; r <= 3; ++r)
+        picker->ToggleRow(r);
+    testMessages().answer(vbYes);
+    picker->ConfirmUnitStockIn();
+    EXPECT_TRUE(testMessages().boxTexts().contains(QStringLiteral("S-3물품의 입고가 정상적으로 이루어지지 않았습니다.")));
+    EXPECT_EQ(QList<qint32>({2}), caller.counts);
+    EXPECT_EQ(2, stockIns());
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ?"), {units[2]}));
+}
+
+}  // namespace
