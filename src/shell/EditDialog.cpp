@@ -69,6 +69,16 @@ void EditDialog::placeButtonBar(SSPanel* bar, int barWidth)
                        WindowParts::kButtonHeight);
 }
 
+void EditDialog::makeTextBoxes(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* box = new DUText(this);
+        box->setObjectName(QStringLiteral("txtData_%1").arg(i));
+        box->setIndex(i);
+        txtData.push_back(box);
+    }
+}
+
 void EditDialog::Form_Load()
 {
     SetFormStyle(this, true);

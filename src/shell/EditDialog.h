@@ -120,6 +120,9 @@ protected:
     /// The normalising step of F2, before the focus moves to 저장.
     virtual void BeforeSave() {}
 
+    /// Makes the text boxes txtData[0..count-1], named "txtData_<index>" and carrying their index.
+    void makeTextBoxes(int count);
+
     std::vector<DUText*> txtData;
     QPlainTextEdit* txtBigo = nullptr;
     std::vector<DUDateAdv*> mbDate;

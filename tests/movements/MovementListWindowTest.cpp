@@ -26,6 +26,8 @@
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
+#include "support/MdiHost.h"
+#include "support/RecordingPreview.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/MovementBuilder.h"
@@ -49,7 +51,7 @@ public:
     }
     void TearDown() override
     {
-        m_area.reset();
+        m_mdi.reset();
         MovementDialogs::registerFeeTermChange({});
         MovementDialogs::registerPurchaseSaleEntry({});
         Clock::reset();
@@ -58,23 +60,7 @@ public:
 
     /// The window opened as the main window opens it: an MDI child shown and active.
     template <class Window>
-    Window& open()
-    {
-        if (!m_area) {
-            m_area = std::make_unique<QMdiArea>();
-            m_area->resize(1500, 950);
-            m_area->show();
-            Activate(*m_area);
-        }
-        auto* window = new Window;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(window);
-        window->show();
-        m_area->setActiveSubWindow(sub);
-        window->spList().setFocus();
-        QCoreApplication::processEvents();
-        return *window;
-    }
+    Window& open() { return m_mdi.open<Window>(); }
 
     static QStringList column(const SpreadGrid& grid, int col)
     {
@@ -106,7 +92,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost m_mdi;
 };
 
 TEST_F(MovementListTest, OpensEmptyWithTodaysPeriodAndTheStoredIgnoreBox)
@@ -340,28 +326,6 @@ TEST_F(MovementListTest, InfoChangeAsksAndOpensTheRegisteredDialog)
     EXPECT_EQ(0, list.spList().MaxRows()) << "the list is not queried again";
 }
 
-class RecordingPreview : public cFpPreview {
-public:
-    bool SpreadPreview(QWidget* obj, const QString& sRegKey, const QString& sTitle, const QString& sHeadLeft, const QString& sHeadCenter,
-                       qint32 printOT, double fLeft, double fRight, double fTop, double fBottom, bool bPrintFoot,
-                       qint16 iPrintScalingMethod, const QString& sPrintFootText, bool bSkipPreview, qint16 sTitleFont) override
-    {
-        calls << QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8,%9,%10|%11|%12|%13|%14|%15")
-                     .arg(obj ? obj->objectName() : QString(), sRegKey, sTitle, sHeadLeft, sHeadCenter)
-                     .arg(printOT)
-                     .arg(fLeft)
-                     .arg(fRight)
-                     .arg(fTop)
-                     .arg(fBottom)
-                     .arg(bPrintFoot)
-                     .arg(iPrintScalingMethod)
-                     .arg(sPrintFootText)
-                     .arg(bSkipPreview)
-                     .arg(sTitleFont);
-        return true;
-    }
-    QStringList calls;
-};
 
 TEST_F(MovementListTest, PrintAndExcelOfBothLists)
 {

@@ -10,6 +10,7 @@
 #include "movements/windows/FrmProdBS_Admin.h"
 #include "movements/windows/FrmProdMove_Admin.h"
 #include "movements/windows/FrmProdMove_Sub.h"
+#include "support/MdiHost.h"
 #include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "ui/FormStyle.h"
@@ -28,28 +29,14 @@ protected:
     }
     void TearDown() override
     {
-        m_area.reset();
+        m_mdi.reset();
         g_bUseFormStyle = false;
         MovementWindowTest::TearDown();
     }
 
+    /// The window opened as the main window opens it: an MDI child shown and active.
     template <class Window>
-    Window& open()
-    {
-        if (!m_area) {
-            m_area = std::make_unique<QMdiArea>();
-            m_area->resize(1500, 950);
-            m_area->show();
-            Activate(*m_area);
-        }
-        auto* window = new Window;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = m_area->addSubWindow(window);
-        window->show();
-        m_area->setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-        return *window;
-    }
+    Window& open() { return m_mdi.open<Window>(); }
 
     /// The list at the size it opened with, and its bars also at a small size (the bar of the location
     /// filters keeps its size and then reaches past the window's edge, as the window is designed).
@@ -69,7 +56,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<QMdiArea> m_area;
+    MdiHost m_mdi;
 };
 
 TEST_F(MovementWindowLook, MovementList)

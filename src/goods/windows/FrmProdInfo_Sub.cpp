@@ -58,12 +58,7 @@ FrmProdInfo_Sub::FrmProdInfo_Sub(QWidget* parent) : EditDialog(costEdit(), paren
 
 void FrmProdInfo_Sub::buildFields()
 {
-    for (int i = 0; i < FieldCount; ++i) {
-        auto* box = new DUText(this);
-        box->setObjectName(QStringLiteral("txtData_%1").arg(i));
-        box->setIndex(i);
-        txtData.push_back(box);
-    }
+    makeTextBoxes(FieldCount);
     txtData[GoodsName]->setIMEMode(10);
     txtData[CostKind]->setIMEMode(10);
     for (int i : {Stand, CarNumber}) {

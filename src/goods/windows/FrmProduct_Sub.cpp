@@ -176,12 +176,7 @@ QString FrmProduct_Sub::autoCodeSettingKey() const
 
 void FrmProduct_Sub::buildFields()
 {
-    for (int i = 0; i < BoxCount; ++i) {
-        auto* box = new DUText(this);
-        box->setObjectName(QStringLiteral("txtData_%1").arg(i));
-        box->setIndex(i);
-        txtData.push_back(box);
-    }
+    makeTextBoxes(BoxCount);
     for (const NumberBox& n : kNumberBoxes) {
         txtData[size_t(n.box)]->setAcceptType(1);
         txtData[size_t(n.box)]->setShowSeparate(n.separators);

@@ -58,12 +58,7 @@ QString FrmUser_Sub::duplicateLoginIdText()
 
 void FrmUser_Sub::buildFields()
 {
-    for (int i = 0; i < FieldCount; ++i) {
-        auto* box = new DUText(this);
-        box->setObjectName(QStringLiteral("txtData_%1").arg(i));
-        box->setIndex(i);
-        txtData.push_back(box);
-    }
+    makeTextBoxes(FieldCount);
     txtData[Password]->setPasswordChar(QStringLiteral("*"));
     txtData[PasswordAgain]->setPasswordChar(QStringLiteral("*"));
     for (int i = 0; i < 2; ++i) {

@@ -36,24 +36,16 @@ MovementDelete::ListKinds tradeKinds()
     return {{MovementKind::kPurchase, MovementKind::kSale}, QStringLiteral("매입, 매출이 아닌 자료는 삭제할 수 없습니다."), kName};
 }
 
-QLabel* caption(QWidget* bar, const QString& text, int left, int width)
-{
-    auto* label = new QLabel(text, bar);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WindowParts::Place(label, left, 90, width, 300);
-    return label;
-}
-
 }  // namespace
 
 FrmProdBS_Admin::FrmProdBS_Admin(QWidget* parent)
     : MovementListWindow(tradeList(this, &cmbSelect, &txtInput), tradeKinds(),
                          QStringLiteral("매입나 매출가 아닌 자료는 수정할 수 없습니다."), parent)
 {
-    caption(pnlTop(0), QStringLiteral("구분 : "), 60, 900);
+    filterCaption(pnlTop(0), QStringLiteral("구분 : "), 60, 900);
     cmbSelect = makeKindCombo(pnlTop(0));
     WindowParts::Place(cmbSelect, 1020, 75, 1500, 330);
-    caption(pnlTop(1), QStringLiteral("물품명 : "), 60, 900);
+    filterCaption(pnlTop(1), QStringLiteral("물품명 : "), 60, 900);
     txtInput = new DUText(pnlTop(1));
     txtInput->setObjectName(QStringLiteral("txtInput"));
     WindowParts::Place(txtInput, 1020, 75, 3000, 330);

@@ -51,14 +51,6 @@ MovementDelete::ListKinds stockKinds()
     return {{MovementKind::kIn, MovementKind::kOut}, QStringLiteral("입고, 출고가 아닌 자료는 삭제할 수 없습니다."), kName};
 }
 
-QLabel* caption(QWidget* bar, const QString& text, int left, int width)
-{
-    auto* label = new QLabel(text, bar);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WindowParts::Place(label, left, 90, width, 300);
-    return label;
-}
-
 }  // namespace
 
 FrmProdMove_Admin::FrmProdMove_Admin(QWidget* parent)
@@ -70,7 +62,7 @@ FrmProdMove_Admin::FrmProdMove_Admin(QWidget* parent)
 void FrmProdMove_Admin::buildFilters()
 {
     SSPanel* top = pnlTop(0);
-    caption(top, QStringLiteral("투입일자 :"), 60, 900);
+    filterCaption(top, QStringLiteral("투입일자 :"), 60, 900);
     mbTerm = new DUTerm(top);
     mbTerm->setObjectName(QStringLiteral("mbTerm"));
     WindowParts::Place(mbTerm, 1020, 75, 3900, 330);
@@ -87,10 +79,10 @@ void FrmProdMove_Admin::buildFilters()
     connect(btnInfoChange, &QPushButton::clicked, this, &FrmProdMove_Admin::InfoChange);
 
     SSPanel* second = pnlTop(1);
-    caption(second, QStringLiteral("구분 :"), 60, 900);
+    filterCaption(second, QStringLiteral("구분 :"), 60, 900);
     cmbSelect = makeKindCombo(second);
     WindowParts::Place(cmbSelect, 1020, 75, 1500, 330);
-    caption(second, QStringLiteral("물품명 :"), 2640, 900);
+    filterCaption(second, QStringLiteral("물품명 :"), 2640, 900);
     txtInput = new DUText(second);
     txtInput->setObjectName(QStringLiteral("txtInput"));
     WindowParts::Place(txtInput, 3600, 75, 3000, 330);
@@ -100,7 +92,7 @@ void FrmProdMove_Admin::buildFilters()
     const QString names[4] = {QStringLiteral("반출현장 :"), QStringLiteral("반출업체 :"), QStringLiteral("반입현장 :"),
                               QStringLiteral("반입업체 :")};
     for (int i = 0; i < 4; ++i) {
-        caption(pnlTop1, names[i], 60 + i * 3210, 900);
+        filterCaption(pnlTop1, names[i], 60 + i * 3210, 900);
         txtSelect[i] = new DUText(pnlTop1);
         txtSelect[i]->setObjectName(QStringLiteral("txtSelect_%1").arg(i));
         txtSelect[i]->setIndex(i);

@@ -96,12 +96,7 @@ FrmProdMove_Sub::FrmProdMove_Sub(QWidget* parent) : EditDialog(stockEntry(), par
 
 void FrmProdMove_Sub::buildFields()
 {
-    for (int i = 0; i < BoxCount; ++i) {
-        auto* box = new DUText(this);
-        box->setObjectName(QStringLiteral("txtData_%1").arg(i));
-        box->setIndex(i);
-        txtData.push_back(box);
-    }
+    makeTextBoxes(BoxCount);
     for (int i : {OutCount, OutQuality, InCount, InQuality, PriceDay, PriceMonth})
         txtData[size_t(i)]->setAcceptType(1);
     txtData[PriceDay]->setShowSeparate(true);

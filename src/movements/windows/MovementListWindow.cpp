@@ -1,11 +1,13 @@
 #include "movements/windows/MovementListWindow.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include "core/modMsgBox.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "shell/GridSource.h"
+#include "shell/WindowParts.h"
 #include "ui/SpreadCellAccess.h"
 
 namespace {
@@ -53,4 +55,12 @@ void MovementListWindow::EditRecord()
         return;
     }
     ListWindow::EditRecord();
+}
+
+QLabel* MovementListWindow::filterCaption(QWidget* bar, const QString& text, int left, int width)
+{
+    auto* label = new QLabel(text, bar);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WindowParts::Place(label, left, 90, width, 300);
+    return label;
 }

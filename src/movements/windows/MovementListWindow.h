@@ -5,6 +5,7 @@
 #include "shell/ListWindow.h"
 
 class QComboBox;
+class QLabel;
 
 /// What the two movement lists (stock-ins and stock-outs, purchases and sales) share over the list
 /// framework: they list the movements of their own two kinds, of all business places, and edit and
@@ -28,6 +29,8 @@ protected:
 
     /// A kind list "전체" and the list's two kinds, "전체" chosen.
     QComboBox* makeKindCombo(QWidget* bar);
+    /// A filter caption on a bar, right-aligned before its box (twips).
+    static QLabel* filterCaption(QWidget* bar, const QString& text, int left, int width);
 
 private:
     /// The kind in column 2 of the active row, empty when the grid has no rows.
