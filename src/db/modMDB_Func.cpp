@@ -224,42 +224,6 @@ int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values)
     }
 }
 
-qint64 DBRow::integer(int column) const
-{
-    return sqlite3_column_int64(m_statement, column);
-}
-
-double DBRow::number(int column) const
-{
-    return sqlite3_column_double(m_statement, column);
-}
-
-QString DBRow::text(int column) const
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
-}
-
-int DBQueryEach(const QString& sql, const QVariantList& values, const std::function<void(const DBRow&)>& row)
-{
-    std::optional<SqliteSupport::Statement> statement;
-    const auto next = [&] {
-        try {
-            if (!statement)
-                statement.emplace(connection(), sql, values);
-            return statement->step();
-        } catch (const AppError& error) {
-            throw DBQueryError(error, sql);
-        }
-    };
-    int count = 0;
-    while (next()) {
-        row(DBRow(statement->handle()));
-        ++count;
-    }
-    return count;
-}
-
 int DBQueryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
 {
     const auto failed = [&sql](const AppError& error) { return DBQueryError(error, sql); };

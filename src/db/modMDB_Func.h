@@ -38,7 +38,7 @@ struct sqlite3_stmt;
 ///   DBTerminate                     procedure error box                    keeps the connection
 ///   DBOpenRecordset                 query box (see there)                  returns -1, never throws
 ///   DBQuery                         nothing                                throws DBQueryError
-///   DBQueryEach                     nothing                                throws DBQueryError
+///   DBQueryRows                     nothing                                throws DBQueryError
 ///   DBGetValue, DBGetCount          nothing                                throws AppError
 ///   DBExecute                       "Error n: ..." unless NoMessage         throws with Raise, else returns 0
 ///   DBGetNewCode                    exhausted series: its message          returns ""; other failures throw
@@ -111,32 +111,14 @@ private:
 /// thrown. The read of the repositories.
 int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values = {});
 
-/// The current row of a query that DBQueryEach reads; valid only during the call that receives it.
-/// Columns count from 0; an absent (null) value reads 0 or the empty text.
-class DBRow {
-public:
-    explicit DBRow(sqlite3_stmt* statement) : m_statement(statement) {}
-    qint64 integer(int column) const;
-    double number(int column) const;
-    QString text(int column) const;
-
-private:
-    sqlite3_stmt* m_statement;
-};
-
-/// Runs a query and hands each row to `row` as the engine reads it, keeping none: for results that the
-/// caller folds at once into something small (the stock matrix sums the ledger into its cells), so
-/// that memory does not grow with the result. The read holds the database's read lock until its last
-/// row: `row` must be quick and must show nothing. Returns the number of rows read; shows nothing. A
-/// failure throws DBQueryError; what `row` throws passes through. Either way the statement is
+/// Runs a query and hands each row to `each` as the engine reads it, keeping none (a large result is
+/// never copied): for lists filled straight into a grid and for results the caller folds at once into
+/// something small (the stock matrix sums the ledger into its cells). Each row is read by column name
+/// and in the kinds of a row set (QueryRow). The read holds the database's read lock until its last
+/// row: `each` must be quick, show nothing and change nothing in the database. Returns the number of
+/// rows read; shows nothing. A failure of the engine (also one part way through, after rows were
+/// handed on) throws DBQueryError; what `each` throws passes on as it is. Either way the statement is
 /// finished and the lock let go.
-int DBQueryEach(const QString& sql, const QVariantList& values, const std::function<void(const DBRow&)>& row);
-
-/// Runs a query and hands its rows in order to each straight from the engine as it reads them, keeping
-/// none (a large result is never copied), as DBQueryEach does, each row read by column name and in the
-/// kinds of a row set (QueryRow); returns the number of rows. Shows nothing. A failure of the
-/// engine (also one part way through, after rows were handed on) throws DBQueryError; what each throws
-/// passes on as it is. each must change nothing in the database while the rows come.
 int DBQueryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each);
 
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of

@@ -206,23 +206,23 @@ TEST_F(StatementTest, ValueThatCannotBeBoundLeavesNoOpenStatement)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-TEST_F(StatementTest, QueryEachHandsOverRowsInOrderAndKeepsNone)
+TEST_F(StatementTest, QueryRowsHandsOverRowsInOrderAndKeepsNone)
 {
     exec(QStringLiteral("INSERT INTO client (client_name, client_qty) VALUES (NULL, NULL)"));
     QStringList seen;
-    const int count = DBQueryEach(QStringLiteral("SELECT client_code, client_name, client_qty FROM client WHERE client_code > ? ORDER BY client_code"),
-                                  {1}, [&](const DBRow& row) {
-                                      seen.append(QStringLiteral("%1|%2|%3").arg(row.integer(0)).arg(row.text(1)).arg(row.number(2)));
+    const int count = DBQueryRows(QStringLiteral("SELECT client_code, client_name, client_qty FROM client WHERE client_code > ? ORDER BY client_code"),
+                                  {1}, [&](const QueryRow& row) {
+                                      seen.append(QStringLiteral("%1|%2|%3").arg(row.fieldInteger(0)).arg(row.fieldText(1)).arg(row.fieldReal(2)));
                                   });
     EXPECT_EQ(3, count);
     EXPECT_EQ((QStringList{QStringLiteral("2|중기사업소|1.5"), QStringLiteral("3|Alpha|7"), QStringLiteral("4||0")}), seen);
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-TEST_F(StatementTest, QueryEachFailuresAndTheReadLockLetGo)
+TEST_F(StatementTest, QueryRowsFailuresAndTheReadLockLetGo)
 {
     try {
-        DBQueryEach(QStringLiteral("SELECT no_such FROM client"), {}, [](const DBRow&) {});
+        DBQueryRows(QStringLiteral("SELECT no_such FROM client"), {}, [](const QueryRow&) {});
         ADD_FAILURE() << "an unknown column must throw";
     } catch (const DBQueryError& error) {
         EXPECT_EQ(DBError::kNotFound, error.number());
@@ -232,8 +232,8 @@ TEST_F(StatementTest, QueryEachFailuresAndTheReadLockLetGo)
     // take the write lock at once.
     struct Stop {};
     int rows = 0;
-    EXPECT_THROW(DBQueryEach(QStringLiteral("SELECT client_code FROM client"), {},
-                             [&](const DBRow&) {
+    EXPECT_THROW(DBQueryRows(QStringLiteral("SELECT client_code FROM client"), {},
+                             [&](const QueryRow&) {
                                  if (++rows == 2)
                                      throw Stop{};
                              }),

@@ -135,9 +135,9 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
 int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot, const std::function<void(const StockSum&)>& sum)
 {
     const BoundStatement statement = stockSumsStatement(filter, voucherArrivalDepot);
-    return DBQueryEach(statement.sql, statement.values, [&](const DBRow& row) {
-        sum({row.integer(1), StockLocation(SiteCode(row.integer(2)), ClientCode(row.integer(3))), row.integer(0) != 0, row.number(4),
-             row.number(5)});
+    return DBQueryRows(statement.sql, statement.values, [&](const QueryRow& row) {
+        sum({row.fieldInteger(1), StockLocation(SiteCode(row.fieldInteger(2)), ClientCode(row.fieldInteger(3))), row.fieldInteger(0) != 0,
+             row.fieldReal(4), row.fieldReal(5)});
     });
 }
 

@@ -60,7 +60,7 @@ struct StockSum {
 /// ascending product code.
 ///
 /// Each sum is handed to `sum` as the database reads it and none is kept, so memory does not grow with
-/// the ledger; `sum` must be quick and show nothing (db/modMDB_Func.h DBQueryEach). Returns the number
+/// the ledger; `sum` must be quick and show nothing (db/modMDB_Func.h DBQueryRows). Returns the number
 /// of sums read.
 int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot, const std::function<void(const StockSum&)>& sum);
 
