@@ -132,7 +132,9 @@ void makeCodeTable(sqlite3* db, const char* table, int n, CodeIndex index, Codes
     });
     // As the code columns' unique indexes are declared: of the non-empty codes only.
     if (index == CodeIndex::Column)
-        execOrDie(db, QStringLiteral("CREATE INDEX %1_code ON %1 (code) WHERE code <> ''").arg(QLatin1String(table)).toUtf8().constData());
+        execOrDie(
+            db,
+            QStringLiteral("CREATE INDEX %1_code ON %1 (code) WHERE code <> ''").arg(QLatin1String(table)).toUtf8().constData());
     else if (index == CodeIndex::LengthAndColumn)
         execOrDie(db, QStringLiteral("CREATE INDEX %1_code ON %1 (length(code), code) WHERE code <> ''")
                           .arg(QLatin1String(table))
@@ -154,7 +156,10 @@ void makeVoucherTable(sqlite3* db, const char* table, int n)
                                   + QByteArray::number(i % 20 + 1).rightJustified(2, '0');
         bindText(stmt, 1, serial);
     });
-    execOrDie(db, QStringLiteral("CREATE INDEX %1_serial ON %1 (serial) WHERE serial <> ''").arg(QLatin1String(table)).toUtf8().constData());
+    execOrDie(db, QStringLiteral("CREATE INDEX %1_serial ON %1 (serial) WHERE serial <> ''")
+                      .arg(QLatin1String(table))
+                      .toUtf8()
+                      .constData());
 }
 
 QString lastVoucherDay(int n)
@@ -164,8 +169,8 @@ QString lastVoucherDay(int n)
 
 void benchIsNumeric(const QString& path, const int sizes[2])
 {
-    bench::printHeader("ISNUMERIC over every row (SELECT COUNT(*) ... WHERE ISNUMERIC(code))",
-                       "the registered ISNUMERIC", "the same scan with the built-in LENGTH(code) > 0");
+    bench::printHeader("ISNUMERIC over every row (SELECT COUNT(*) ... WHERE ISNUMERIC(code))", "the registered ISNUMERIC",
+                       "the same scan with the built-in LENGTH(code) > 0");
     bench::Pair pairs[2];
     for (int s = 0; s < 2; ++s) {
         const QString table = QStringLiteral("codes_plain_%1").arg(sizes[s]);
@@ -188,9 +193,8 @@ void benchCodeWithoutIndex(const QString& path, const int sizes[2])
     for (int s = 0; s < 2; ++s) {
         const QString table = QStringLiteral("codes_plain_%1").arg(sizes[s]);
         reconnect(path);
-        const QByteArray base = QStringLiteral("SELECT MAX(code) FROM %1 WHERE code BETWEEN '0000000000' AND '9999999999'")
-                                    .arg(table)
-                                    .toUtf8();
+        const QByteArray base =
+            QStringLiteral("SELECT MAX(code) FROM %1 WHERE code BETWEEN '0000000000' AND '9999999999'").arg(table).toUtf8();
         pairs[s] = bench::runPaired(
             g_repetitions, [&] { bench::keep(DBGetNewCode(table, QStringLiteral("code"), 10)); }, [&] { bareQuery(base); });
         bench::printRow(sizes[s], pairs[s]);
@@ -235,17 +239,20 @@ void benchCodeSeries(const QString& path, const int sizes[2], const char* title,
 void benchCodeWithIndex(const QString& path, const int sizes[2])
 {
     benchCodeSeries(path, sizes, "DBGetNewCode, ten-digit series, index on (code) of the non-empty codes", "codes_indexed", 10);
-    benchCodeSeries(path, sizes, "DBGetNewCode, twenty-digit copy series among ten-digit goods codes, index on (length(code), code) of the non-empty"
-                    " codes",
-                    "goods_length_indexed", 20);
+    benchCodeSeries(
+        path, sizes,
+        "DBGetNewCode, twenty-digit copy series among ten-digit goods codes, index on (length(code), code) of the non-empty"
+        " codes",
+        "goods_length_indexed", 20);
     benchCodeSeries(path, sizes,
                     "DBGetNewCode, twenty-digit copy series among ten-digit goods codes, index on (code) of the non-empty codes"
                     " only: the index walk passes every ten-digit code",
                     "goods_indexed", 20);
 
-    bench::printHeader("DBGetNewCode with a date prefix (voucher numbers, twenty a day), index on (serial) of the non-empty codes",
-                       "DBGetNewCode(table, serial, 10, \"yyyymmdd\") for the last day",
-                       "bare statement: SELECT MAX(serial) ... WHERE serial <> '' AND serial LIKE 'yyyymmdd%'");
+    bench::printHeader(
+        "DBGetNewCode with a date prefix (voucher numbers, twenty a day), index on (serial) of the non-empty codes",
+        "DBGetNewCode(table, serial, 10, \"yyyymmdd\") for the last day",
+        "bare statement: SELECT MAX(serial) ... WHERE serial <> '' AND serial LIKE 'yyyymmdd%'");
     bench::Pair prefixed[2];
     for (int s = 0; s < 2; ++s) {
         const QString vouchers = QStringLiteral("vouchers_%1").arg(sizes[s]);
@@ -268,20 +275,19 @@ void benchCodeWithIndex(const QString& path, const int sizes[2])
 // --- snapshots -----------------------------------------------------------------------------------------
 
 const char* const kColumns[] = {
-    "pmove_code",      "prod_code",       "pmove_date",  "pmove_check", "pmove_out_site", "pmove_out_client",
-    "pmove_in_site",   "pmove_in_client", "pmove_count", "pmove_price", "pmove_bigo",     "billm_code",
-    "pmove_insemp",    "pmove_insdate",   "pmove_editemp", "pmove_editdate",
+    "pmove_code",    "prod_code",       "pmove_date",    "pmove_check",    "pmove_out_site", "pmove_out_client",
+    "pmove_in_site", "pmove_in_client", "pmove_count",   "pmove_price",    "pmove_bigo",     "billm_code",
+    "pmove_insemp",  "pmove_insdate",   "pmove_editemp", "pmove_editdate",
 };
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 
 void makeMoveTable(sqlite3* db, int n)
 {
-    execOrDie(db,
-              "CREATE TABLE product_move (pmove_code INTEGER PRIMARY KEY AUTOINCREMENT, prod_code INTEGER,"
-              " pmove_date TEXT COLLATE NOCASE, pmove_check TEXT COLLATE NOCASE, pmove_out_site INTEGER,"
-              " pmove_out_client INTEGER, pmove_in_site INTEGER, pmove_in_client INTEGER, pmove_count DOUBLE,"
-              " pmove_price DOUBLE, pmove_bigo TEXT COLLATE NOCASE, billm_code INTEGER, pmove_insemp INTEGER,"
-              " pmove_insdate TEXT COLLATE NOCASE, pmove_editemp INTEGER, pmove_editdate TEXT COLLATE NOCASE)");
+    execOrDie(db, "CREATE TABLE product_move (pmove_code INTEGER PRIMARY KEY AUTOINCREMENT, prod_code INTEGER,"
+                  " pmove_date TEXT COLLATE NOCASE, pmove_check TEXT COLLATE NOCASE, pmove_out_site INTEGER,"
+                  " pmove_out_client INTEGER, pmove_in_site INTEGER, pmove_in_client INTEGER, pmove_count DOUBLE,"
+                  " pmove_price DOUBLE, pmove_bigo TEXT COLLATE NOCASE, billm_code INTEGER, pmove_insemp INTEGER,"
+                  " pmove_insdate TEXT COLLATE NOCASE, pmove_editemp INTEGER, pmove_editdate TEXT COLLATE NOCASE)");
     const QByteArray in = QStringLiteral("입고").toUtf8();
     const QByteArray out = QStringLiteral("출고").toUtf8();
     fillRows(db,
@@ -379,18 +385,13 @@ void bareStepLoop(const QByteArray& sql, int n)
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                bench::keep(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                bench::keep(sqlite3_column_double(stmt, i));
-                break;
+            case SQLITE_INTEGER: bench::keep(sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: bench::keep(sqlite3_column_double(stmt, i)); break;
             case SQLITE_TEXT:
                 bench::keep(sqlite3_column_text(stmt, i));
                 bench::keep(sqlite3_column_bytes(stmt, i));
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         ++rows;
@@ -412,7 +413,8 @@ void benchSnapshot(const QString& path, const int sizes[3])
         const QString sql = moveQuery(sizes[s]);
         const QByteArray bare = sql.toUtf8();
         const int n = sizes[s];
-        pairs[s] = bench::runPaired(g_repetitions, [&] { walkByName(sql, n); }, [&] { bareStepLoop(bare, n); });
+        pairs[s] = bench::runPaired(
+            g_repetitions, [&] { walkByName(sql, n); }, [&] { bareStepLoop(bare, n); });
         bench::printRow(sizes[s], pairs[s]);
     }
     bench::printGrowth(sizes[0], pairs[0], sizes[2], pairs[2]);
@@ -442,7 +444,8 @@ void benchSnapshot(const QString& path, const int sizes[3])
         reconnect(path);
         const QString sql = moveQuery(sizes[s]);
         const int n = sizes[s];
-        pairs[s] = bench::runPaired(g_repetitions, [&] { walkByName(sql, n); }, [&] { walkByPosition(sql, n); });
+        pairs[s] = bench::runPaired(
+            g_repetitions, [&] { walkByName(sql, n); }, [&] { walkByPosition(sql, n); });
         bench::printRow(sizes[s], pairs[s]);
     }
     bench::printGrowth(sizes[0], pairs[0], sizes[1], pairs[1]);
@@ -453,7 +456,8 @@ void benchSnapshot(const QString& path, const int sizes[3])
         reconnect(path);
         const QString sql = moveQuery(sizes[s]);
         const int n = sizes[s];
-        pairs[s] = bench::runPaired(g_repetitions, [&] { walkByListedName(sql, n); }, [&] { walkByPosition(sql, n); });
+        pairs[s] = bench::runPaired(
+            g_repetitions, [&] { walkByListedName(sql, n); }, [&] { walkByPosition(sql, n); });
         bench::printRow(sizes[s], pairs[s]);
     }
     bench::printGrowth(sizes[0], pairs[0], sizes[1], pairs[1]);
@@ -485,15 +489,16 @@ int main(int argc, char** argv)
             makeCodeTable(db, qPrintable(QStringLiteral("codes_indexed_%1").arg(n)), n, CodeIndex::Column, Codes::OneLength);
             makeCodeTable(db, qPrintable(QStringLiteral("goods_length_indexed_%1").arg(n)), n, CodeIndex::LengthAndColumn,
                           Codes::GoodsWithCopies);
-            makeCodeTable(db, qPrintable(QStringLiteral("goods_indexed_%1").arg(n)), n, CodeIndex::Column, Codes::GoodsWithCopies);
+            makeCodeTable(db, qPrintable(QStringLiteral("goods_indexed_%1").arg(n)), n, CodeIndex::Column,
+                          Codes::GoodsWithCopies);
         }
         makeVoucherTable(db, "vouchers_10000", 10000);
         makeVoucherTable(db, "vouchers_1000000", 1000000);
         makeMoveTable(db, 1000000);
         sqlite3_close(db);
     }
-    std::printf("repetitions per figure: %d (medians of paired, interleaved runs; first runs shown apart); %s\n",
-                g_repetitions, bench::clockName());
+    std::printf("repetitions per figure: %d (medians of paired, interleaved runs; first runs shown apart); %s\n", g_repetitions,
+                bench::clockName());
 
     const int plainSizes[2] = {10000, 100000};
     const int indexedSizes[2] = {10000, 1000000};

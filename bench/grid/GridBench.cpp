@@ -42,8 +42,9 @@ public:
         m_values.resize(size_t(rows) * size_t(cols));
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
-                m_values[size_t(r) * size_t(cols) + size_t(c)] = c % 2 ? QVariant(double((r * 7919 + c * 104729) % 1000003))
-                                                                       : QVariant(QStringLiteral("품목 %1-%2").arg(r % 977).arg(c));
+                m_values[size_t(r) * size_t(cols) + size_t(c)] = c % 2
+                                                                     ? QVariant(double((r * 7919 + c * 104729) % 1000003))
+                                                                     : QVariant(QStringLiteral("품목 %1-%2").arg(r % 977).arg(c));
     }
     int columnCount() const override { return m_cols; }
     QString columnName(int c) const override { return QStringLiteral("col%1").arg(c + 1); }
@@ -91,7 +92,8 @@ public:
         std::vector<QVariant> sorted(m_values.size(), QVariant());
         for (int r = 0; r < m_rows; ++r)
             for (int c = 0; c < m_cols; ++c)
-                sorted[size_t(r) * size_t(m_cols) + size_t(c)] = std::move(m_values[size_t(order[size_t(r)]) * size_t(m_cols) + size_t(c)]);
+                sorted[size_t(r) * size_t(m_cols) + size_t(c)] =
+                    std::move(m_values[size_t(order[size_t(r)]) * size_t(m_cols) + size_t(c)]);
         m_values.swap(sorted);
         emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
     }
@@ -179,8 +181,7 @@ void benchFill(const int sizes[2])
 // --- insert and delete rows ------------------------------------------------------------------------------
 
 struct RowsFixture {
-    explicit RowsFixture(int rows)
-        : source(rows, kCols)
+    explicit RowsFixture(int rows) : source(rows, kCols)
     {
         grid.setDataSource(source);
         fillStandardModel(model, source);
@@ -279,8 +280,8 @@ void benchFormulas(const int sizes[2])
     }
     bench::printGrowth(sizes[0], pairs[0], sizes[1], pairs[1]);
 
-    bench::printHeader("A cell write with one formula per row in the grid (100 writes)", "SpreadGrid::SetText of a number in column 1",
-                       "QStandardItemModel::setData of the same cell");
+    bench::printHeader("A cell write with one formula per row in the grid (100 writes)",
+                       "SpreadGrid::SetText of a number in column 1", "QStandardItemModel::setData of the same cell");
     for (int s = 0; s < 2; ++s) {
         const int rows = sizes[s];
         SpreadGrid grid;
@@ -345,7 +346,8 @@ void benchMerge(const int sizes[2])
             },
             [&] {
                 const int row = rows / 2 + (n % 7);
-                model.setData(model.index(row - 1, 0), n % 2 ? QStringLiteral("바뀐 업체") : QStringLiteral("업체 %1").arg((row - 1) / 3));
+                model.setData(model.index(row - 1, 0),
+                              n % 2 ? QStringLiteral("바뀐 업체") : QStringLiteral("업체 %1").arg((row - 1) / 3));
                 QCoreApplication::processEvents();
                 ++n;
             });
@@ -378,7 +380,8 @@ void benchViewOperations(int rows)
             v.scrollToBottom();
             paintOnce(v);
         };
-        bench::printRow(rows, bench::runPaired(g_repetitions, [&] { scroll(grid); }, [&] { scroll(view); }));
+        bench::printRow(rows, bench::runPaired(
+                                  g_repetitions, [&] { scroll(grid); }, [&] { scroll(view); }));
     }
     {
         bench::printHeader("Sort by a column (text, then number)", "SpreadModel::sortByColumn",

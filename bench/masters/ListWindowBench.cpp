@@ -40,23 +40,26 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kCols = 7;
 
-const char kQuery[] =
-    "SELECT code, loginid, local_name, local_tel1, local_email, local_birthday, local_memoryday FROM local_user"
-    " WHERE code > 1 AND office_code = 1 ORDER BY code";
+const char kQuery[] = "SELECT code, loginid, local_name, local_tel1, local_email, local_birthday, local_memoryday FROM local_user"
+                      " WHERE code > 1 AND office_code = 1 ORDER BY code";
 
 bool fill()
 {
     DBTransaction transaction;
-    const QString insert = QStringLiteral(
-        "INSERT INTO local_user (manage_id, loginid, loginpwd, office_code, local_name, local_tel1, local_email,"
-        " local_birthday, local_memoryday, local_bigo, local_insemp, local_insdate, local_editemp, local_editdate)"
-        " VALUES ('', ?, '', 1, ?, ?, ?, ?, '', ?, 1, '2024-01-02 09:00:00', 1, '2024-01-02 09:00:00')");
+    const QString insert =
+        QStringLiteral("INSERT INTO local_user (manage_id, loginid, loginpwd, office_code, local_name, local_tel1, local_email,"
+                       " local_birthday, local_memoryday, local_bigo, local_insemp, local_insdate, local_editemp, local_editdate)"
+                       " VALUES ('', ?, '', 1, ?, ?, ?, ?, '', ?, 1, '2024-01-02 09:00:00', 1, '2024-01-02 09:00:00')");
     for (int i = 0; i < kRows; ++i) {
         const QString id = QStringLiteral("U%1").arg(i, 6, 10, QLatin1Char('0'));
-        if (DBExecute(insert, {id, QStringLiteral("사용자%1").arg(i % 9973), QStringLiteral("02-%1-%2").arg(i % 900 + 100).arg(i % 10000),
-                               id.toLower() + QStringLiteral("@example.co.kr"),
-                               QStringLiteral("19%1-%2-%3").arg(i % 90 + 10).arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
-                               QStringLiteral("비고 %1").arg(i)})
+        if (DBExecute(insert,
+                      {id, QStringLiteral("사용자%1").arg(i % 9973), QStringLiteral("02-%1-%2").arg(i % 900 + 100).arg(i % 10000),
+                       id.toLower() + QStringLiteral("@example.co.kr"),
+                       QStringLiteral("19%1-%2-%3")
+                           .arg(i % 90 + 10)
+                           .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                           .arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("비고 %1").arg(i)})
             != 1)
             return false;
     }
@@ -213,8 +216,7 @@ int run(int repetitions)
             UserRepo::listByOffice(1, [](const UserRow& row) { bench::keep(&row); });
         }));
     }
-    std::printf("\n%d rows, %d columns, %d paired repetitions (medians; the first run beside them)\n", kRows, kCols,
-                repetitions);
+    std::printf("\n%d rows, %d columns, %d paired repetitions (medians; the first run beside them)\n", kRows, kCols, repetitions);
     std::printf("   %-44s %10s %10s %12s %10s\n", "", "CPU ms", "(first)", "wall ms", "(first)");
     printLine("user list: query, grid, first paint", listTimes);
     printLine("plain grid fill and paint", gridTimes);

@@ -75,7 +75,7 @@ bool growLedger(int count)
     const QDate start(2021, 1, 1);
     for (; g_movements < count; ++g_movements) {
         const int k = kinds(random);
-        const QString& kind = k < 40 ? MovementKind::kIn
+        const QString& kind = k < 40   ? MovementKind::kIn
                               : k < 70 ? MovementKind::kOut
                               : k < 90 ? MovementKind::kVoucher
                               : k < 95 ? MovementKind::kPurchase
@@ -366,8 +366,9 @@ int main(int argc, char** argv)
         const double rule = reporter.at("BM_GetStockQty", size);
         const double bare = reporter.at("BM_BareStockStatement", size);
         const double once = reporter.at("BM_BareStockStatementPreparedOnce", size);
-        std::printf("%8ld movements: GetStockQty %.2f, bare statement %.2f (ratio %.2f, goal <= 1.50), prepared once %.2f (ratio %.2f)\n",
-                    size, rule, bare, bare > 0 ? rule / bare : 0.0, once, once > 0 ? rule / once : 0.0);
+        std::printf(
+            "%8ld movements: GetStockQty %.2f, bare statement %.2f (ratio %.2f, goal <= 1.50), prepared once %.2f (ratio %.2f)\n",
+            size, rule, bare, bare > 0 ? rule / bare : 0.0, once, once > 0 ? rule / once : 0.0);
     }
     const double small = reporter.at("BM_GetStockQty", sizes[0]);
     const double large = reporter.at("BM_GetStockQty", sizes[1]);

@@ -67,8 +67,9 @@ bool makeLedger()
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
-    sqlite3_prepare_v2(db, "INSERT INTO product (prod_code, prod_name, prod_stand, prod_car_number, office_code) VALUES (?, ?, ?, ?, 1)", -1,
-                       &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO product (prod_code, prod_name, prod_stand, prod_car_number, office_code) VALUES (?, ?, ?, ?, 1)", -1,
+        &stmt, nullptr);
     for (int g = 0; g < kGoods; ++g) {
         const QByteArray name = QStringLiteral("물품 %1").arg(g).toUtf8();
         const QByteArray stand = QStringLiteral("규격 %1").arg(g % 37).toUtf8();
@@ -98,7 +99,7 @@ bool makeLedger()
     const QDate start(2022, 7, 1);
     for (int i = 0; i < kMovements; ++i) {
         const int k = kinds(random);
-        const QString& kind = k < 40 ? MovementKind::kIn
+        const QString& kind = k < 40   ? MovementKind::kIn
                               : k < 70 ? MovementKind::kOut
                               : k < 90 ? MovementKind::kVoucher
                               : k < 95 ? MovementKind::kPurchase
@@ -301,8 +302,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double list = reporter.best["BM_MovementListIntoGrid"];
     const double bare = reporter.best["BM_BareLoopIntoGrid"];
-    std::printf("\nbest of the repetitions, %d rows of %d movements: movement list %.1f ms, bare loop %.1f ms (ratio %.2f, goal <= 2.00)\n",
-                g_rows, kMovements, list, bare, bare > 0 ? list / bare : 0.0);
+    std::printf(
+        "\nbest of the repetitions, %d rows of %d movements: movement list %.1f ms, bare loop %.1f ms (ratio %.2f, goal <= 2.00)\n",
+        g_rows, kMovements, list, bare, bare > 0 ? list / bare : 0.0);
     g_grid.reset();
     DBTerminate();
     benchmark::Shutdown();

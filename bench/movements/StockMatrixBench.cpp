@@ -59,8 +59,8 @@ bool makeMasters()
     }
     for (int s = 0; s < kSites; ++s) {
         for (int c = 0; c < kClientsPerSite; ++c) {
-            const std::string pair =
-                "INSERT INTO client_site (client_code, site_code) VALUES (" + std::to_string(3 + c) + ", " + std::to_string(3 + s) + ")";
+            const std::string pair = "INSERT INTO client_site (client_code, site_code) VALUES (" + std::to_string(3 + c) + ", "
+                                     + std::to_string(3 + s) + ")";
             if (!exec(db, pair.c_str()))
                 return false;
         }
@@ -103,7 +103,7 @@ bool growLedger(int count)
     const QDate start(2021, 1, 1);
     for (; g_movements < count; ++g_movements) {
         const int k = kinds(random);
-        const QString& kind = k < 40 ? MovementKind::kIn
+        const QString& kind = k < 40   ? MovementKind::kIn
                               : k < 70 ? MovementKind::kOut
                               : k < 90 ? MovementKind::kVoucher
                               : k < 95 ? MovementKind::kPurchase
@@ -279,7 +279,9 @@ int main(int argc, char** argv)
     const long sizes[] = {100000, 1000000};
     for (const long size : sizes) {
         benchmark::RegisterBenchmark("BM_StockMatrix", BM_StockMatrix)->Arg(size)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_StockMatrixDatedAndFiltered", BM_StockMatrixDatedAndFiltered)->Arg(size)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_StockMatrixDatedAndFiltered", BM_StockMatrixDatedAndFiltered)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_BareLedgerScan", BM_BareLedgerScan)->Arg(size)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_ShowMatrixInGrid", BM_ShowMatrixInGrid)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -291,8 +293,8 @@ int main(int argc, char** argv)
     for (const long size : sizes) {
         const double matrix = reporter.at("BM_StockMatrix", size);
         const double scan = reporter.at("BM_BareLedgerScan", size);
-        std::printf("%8ld movements: matrix %.1f, bare full scan %.1f (ratio %.2f, goal <= 3.00), heap peak %.1f MB\n", size, matrix,
-                    scan, scan > 0 ? matrix / scan : 0.0, g_peakMb[size]);
+        std::printf("%8ld movements: matrix %.1f, bare full scan %.1f (ratio %.2f, goal <= 3.00), heap peak %.1f MB\n", size,
+                    matrix, scan, scan > 0 ? matrix / scan : 0.0, g_peakMb[size]);
     }
     const double small = g_peakMb[sizes[0]];
     const double large = g_peakMb[sizes[1]];

@@ -27,8 +27,8 @@ inline void keep(const T& value)
 }
 
 struct Sample {
-    double first = 0;     ///< milliseconds of the first run
-    double median = 0;    ///< median of all runs, the first included
+    double first = 0;   ///< milliseconds of the first run
+    double median = 0;  ///< median of all runs, the first included
     std::vector<double> runs;
 };
 

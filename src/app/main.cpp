@@ -93,7 +93,8 @@ int createDatabase(const QStringList& args)
     try {
         const QString password = given ? *given : generatedPassword();
         QDir().mkpath(ProgramFolder::dbsFolder());
-        CreateNewDatabase(file, ConfiguredDBPassword(), {UserRepo::firstUserInsert(FirstUser{loginId, HashPassword(password), QString()})});
+        CreateNewDatabase(file, ConfiguredDBPassword(),
+                          {UserRepo::firstUserInsert(FirstUser{loginId, HashPassword(password), QString()})});
         std::printf("create-database: made %s\n", qUtf8Printable(file));
         std::printf("create-database: first user %s\n", qUtf8Printable(loginId));
         if (!given) {
@@ -141,8 +142,8 @@ int main(int argc, char** argv)
 
     QtTranslations::install();
 
-    ProgramFolder::set(ProgramFolder::resolve(args, qEnvironmentVariable(ProgramFolder::kEnvironment),
-                                              QCoreApplication::applicationDirPath()));
+    ProgramFolder::set(
+        ProgramFolder::resolve(args, qEnvironmentVariable(ProgramFolder::kEnvironment), QCoreApplication::applicationDirPath()));
     // The settings of this program are kept under its title, in a store of this installation's own;
     // its secrets (the database password, a kept login password) likewise in the keyring.
     g_sAppTitle = AppState::applicationTitle();

@@ -17,6 +17,7 @@ constexpr int kEntryCount = kYearCount * kMonthsPerYear;
 //   1 = 29 days, 2 = 30 days (no leap month after it);
 //   3 = 29 days + leap month of 29, 4 = 29 + leap 30, 5 = 30 + leap 29, 6 = 30 + leap 30.
 // A leap month follows the regular month of the same number and bears that number.
+// clang-format off
 constexpr std::string_view kMonthCodeRows[] = {
     /* 1841 */ "124 112 121 221 | 221 211 212 121 | 222 121 412 121 | 221 212 121 212 | 121 221 212 121 | 212 152 122 121 | 211 212 122 212 | 121 121 212 221 | 212 321 212 122 | 212 112 112 212",
     /* 1851 */ "221 211 212 152 | 212 211 212 112 | 212 212 121 212 | 121 212 521 212 | 112 122 122 121 | 211 212 122 212 | 121 152 121 222 | 121 121 122 122 | 212 112 112 122 | 216 112 112 122",
@@ -40,6 +41,7 @@ constexpr std::string_view kMonthCodeRows[] = {
     /* 2031 */ "215 212 212 121 | 211 212 212 212 | 121 121 522 212 | 121 121 212 221 | 212 112 112 212 | 221 214 112 122 | 221 211 211 212 | 221 212 121 121 | 221 252 121 211 | 212 212 212 121",
     /* 2041 */ "211 212 212 212 | 151 212 122 212 | 121 121 122 122",
 };
+// clang-format on
 
 // Reads the rows above into one code per lunar month, index (year - 1841) * 12 + (month - 1). Runs at
 // compile time: a stray character, a year without exactly twelve codes or a wrong total stops the build.
@@ -82,13 +84,10 @@ constexpr int leapDays(int code)
 {
     switch (code) {
     case 3:
-    case 5:
-        return 29;
+    case 5: return 29;
     case 4:
-    case 6:
-        return 30;
-    default:
-        return 0;
+    case 6: return 30;
+    default: return 0;
     }
 }
 
@@ -181,10 +180,9 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {1, false, "-", true},    {2, false, "/", true},    {4, false, ".", true},     {8, false, "", true},
-    {16, false, "-", false},  {32, false, "/", false},  {64, false, ".", false},   {128, true, "-", true},
-    {256, true, "/", true},   {512, true, ".", true},   {1024, true, "-", false},  {2048, true, "/", false},
-    {4096, true, ".", false},
+    {1, false, "-", true},    {2, false, "/", true},    {4, false, ".", true},    {8, false, "", true},   {16, false, "-", false},
+    {32, false, "/", false},  {64, false, ".", false},  {128, true, "-", true},   {256, true, "/", true}, {512, true, ".", true},
+    {1024, true, "-", false}, {2048, true, "/", false}, {4096, true, ".", false},
 };
 
 }  // namespace
@@ -226,8 +224,8 @@ bool Convlunar::IsYoon(int ChkYear)
 QString Convlunar::formatDate(int year, int month, int day, int outFormat) const
 {
     const int wanted = outFormat == 0 ? m_outputFormat : outFormat;
-    const Layout* layout = std::find_if(std::begin(kLayouts), std::end(kLayouts),
-                                        [wanted](const Layout& l) { return l.value == wanted; });
+    const Layout* layout =
+        std::find_if(std::begin(kLayouts), std::end(kLayouts), [wanted](const Layout& l) { return l.value == wanted; });
     if (layout == std::end(kLayouts))
         layout = &kLayouts[0];
 

@@ -183,9 +183,8 @@ void DUCombo::SetListSize(qint32 TwipWidth, qint32 TwipHeight)
 {
     // The list window's height includes the closed list itself; the rest holds the dropped rows.
     const int heightPx = Twips::toPixelsY(TwipHeight);
-    const int rowHeight = std::max(1, m_cmbMain->view()->sizeHintForRow(0) > 0
-                                          ? m_cmbMain->view()->sizeHintForRow(0)
-                                          : m_cmbMain->fontMetrics().height());
+    const int rowHeight = std::max(1, m_cmbMain->view()->sizeHintForRow(0) > 0 ? m_cmbMain->view()->sizeHintForRow(0)
+                                                                               : m_cmbMain->fontMetrics().height());
     m_cmbMain->setMaxVisibleItems(std::max(1, (heightPx - m_cmbMain->height()) / rowHeight));
     m_cmbMain->view()->setMinimumWidth(Twips::toPixelsX(TwipWidth));
 }
@@ -345,24 +344,23 @@ std::span<const StoredSetting> DUCombo::storedSettings() const
 {
     using S = StoredSettingsOf<DUCombo>;
     static const StoredSetting table[] = {
-        S::key("BorderStyle", qint16(0), &DUCombo::BorderStyle, [](DUCombo& c, const QVariant& v) {
-            c.m_borderStyle = qint16(v.toInt());
-        }),
+        S::key("BorderStyle", qint16(0), &DUCombo::BorderStyle,
+               [](DUCombo& c, const QVariant& v) { c.m_borderStyle = qint16(v.toInt()); }),
         S::writtenOnly("ListIndex", 0, &DUCombo::ListIndex),
         S::key("AutoTab", true, &DUCombo::AutoTab, &DUCombo::setAutoTab),
         S::key("AutoShowItem", true, &DUCombo::AutoShowItem, &DUCombo::setAutoShowItem),
         S::writtenOnly("Text", QStringLiteral("cmbMain"), &DUCombo::Text),
         S::writtenOnly("Text2", QStringLiteral("Combo2"), &DUCombo::Text2),
         S::key("BackColor", 0x80000005u, &DUCombo::BackColor, [](DUCombo& c, const QVariant& v) { c.m_backColor = v.toUInt(); }),
-        S::key("ForeColor", 0x80000008u, &DUCombo::ForeColor, [](DUCombo& c, const QVariant& v) {
-            c.m_foreColor = v.toUInt();
-            c.applyColours(c.m_backColor);
-        }),
+        S::key("ForeColor", 0x80000008u, &DUCombo::ForeColor,
+               [](DUCombo& c, const QVariant& v) {
+                   c.m_foreColor = v.toUInt();
+                   c.applyColours(c.m_backColor);
+               }),
         S::key("Enabled", true, &DUCombo::Enabled, [](DUCombo& c, const QVariant& v) { c.setEnabled(v.toBool()); }),
         S::key("Font", QVariant(), &DUCombo::storedFont, &DUCombo::loadFont),
-        S::key("BackStyle", qint16(0), &DUCombo::BackStyle, [](DUCombo& c, const QVariant& v) {
-            c.m_backStyle = qint16(v.toInt());
-        }),
+        S::key("BackStyle", qint16(0), &DUCombo::BackStyle,
+               [](DUCombo& c, const QVariant& v) { c.m_backStyle = qint16(v.toInt()); }),
         S::key("FocusEffect", false, &DUCombo::FocusEffect, &DUCombo::setFocusEffect),
         S::key("FocusEffectParam", kDefaultFocusEffectParam, &DUCombo::FocusEffectParam, &DUCombo::setFocusEffectParam),
     };

@@ -15,7 +15,9 @@ std::function<void()>& beepHook()
 
 }  // namespace
 
-DUControlBase::DUControlBase(QWidget* parent) : QWidget(parent) {}
+DUControlBase::DUControlBase(QWidget* parent) : QWidget(parent)
+{
+}
 
 void DUControlBase::setAutoTab(bool value)
 {

@@ -1,7 +1,6 @@
 #include "controls/DUDateAdv.h"
 
-DUDateAdv::DUDateAdv(QWidget* parent)
-    : DateBoxBase(DateEntryGroup::Options{}, parent)
+DUDateAdv::DUDateAdv(QWidget* parent) : DateBoxBase(DateEntryGroup::Options{}, parent)
 {
     resize(sizeHint());
 }

@@ -144,10 +144,12 @@ std::span<const StoredSetting> DUTerm::storedSettings() const
         S::key("BackStyle", 0, &DUTerm::BackStyle, &DUTerm::setBackStyle),
         S::key("BorderStyle", 0, &DUTerm::BorderStyle, &DUTerm::setBorderStyle),
         // The texts as shown; stored texts are taken without a check.
-        S::keyWithDefaultNow("Text1", today, [](const DUTerm& c) { return c.meDate(0)->shownText(); },
-                             [](DUTerm& c, const QVariant& v) { c.meDate(0)->showText(v.toString()); }),
-        S::keyWithDefaultNow("Text2", today, [](const DUTerm& c) { return c.meDate(1)->shownText(); },
-                             [](DUTerm& c, const QVariant& v) { c.meDate(1)->showText(v.toString()); }),
+        S::keyWithDefaultNow(
+            "Text1", today, [](const DUTerm& c) { return c.meDate(0)->shownText(); },
+            [](DUTerm& c, const QVariant& v) { c.meDate(0)->showText(v.toString()); }),
+        S::keyWithDefaultNow(
+            "Text2", today, [](const DUTerm& c) { return c.meDate(1)->shownText(); },
+            [](DUTerm& c, const QVariant& v) { c.meDate(1)->showText(v.toString()); }),
         S::key("AllowEmpty", false, &DUTerm::AllowEmpty, &DUTerm::setAllowEmpty),
         S::key("FocusEffect", false, &DUTerm::FocusEffect, &DUTerm::setFocusEffect),
         S::key("FocusEffectParam", kDefaultFocusEffectParam, &DUTerm::FocusEffectParam, &DUTerm::setFocusEffectParam),
@@ -183,8 +185,8 @@ void DUTerm::openEasyDate()
         picker.setText1(meDate(0)->shownText());
         picker.setText2(meDate(1)->shownText());
         const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-        const std::optional<double> left = EasyDateRules::PickerLeft(
-            m_easyDateShowPos, topLeft.x(), width(), picker.frameGeometry().width());
+        const std::optional<double> left =
+            EasyDateRules::PickerLeft(m_easyDateShowPos, topLeft.x(), width(), picker.frameGeometry().width());
         if (left)
             picker.move(qRound(*left), topLeft.y());
         ExecDialog(picker);

@@ -374,8 +374,8 @@ void DUText::setPasswordChar(const QString& value)
         m_txtBox->setStyleSheet(QString());
     } else {
         m_txtBox->setEchoMode(QLineEdit::Password);
-        m_txtBox->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
-                                    .arg(m_passwordChar.at(0).unicode()));
+        m_txtBox->setStyleSheet(
+            QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(m_passwordChar.at(0).unicode()));
     }
     recordPropertyChange(QStringLiteral("PasswordChar"));
 }
@@ -498,12 +498,12 @@ std::span<const StoredSetting> DUText::storedSettings() const
         // The background stays as it is: a loaded box keeps its stored colours.
         S::key("Enabled", true, &DUText::Enabled, [](DUText& c, const QVariant& v) { c.setEnabled(v.toBool()); }),
         S::key("ForeColor", 0x80000008u, &DUText::ForeColor, [](DUText& c, const QVariant& v) { c.m_foreColor = v.toUInt(); }),
-        S::key("Text", QString(), [](const DUText& c) { return c.m_txtBox->text(); },
-               [](DUText& c, const QVariant& v) { c.writeBoxText(v.toString()); }),
+        S::key(
+            "Text", QString(), [](const DUText& c) { return c.m_txtBox->text(); },
+            [](DUText& c, const QVariant& v) { c.writeBoxText(v.toString()); }),
         S::key("ConvertCase", 0, &DUText::ConvertCase, [](DUText& c, const QVariant& v) { c.m_convertCase = v.toInt(); }),
         S::key("AcceptType", 0, &DUText::AcceptType, [](DUText& c, const QVariant& v) { c.m_acceptType = v.toInt(); }),
-        S::key("ShowSeparate", false, &DUText::ShowSeparate,
-               [](DUText& c, const QVariant& v) { c.m_showSeparate = v.toBool(); }),
+        S::key("ShowSeparate", false, &DUText::ShowSeparate, [](DUText& c, const QVariant& v) { c.m_showSeparate = v.toBool(); }),
         S::key("MaxLength", 0, &DUText::MaxLength, &DUText::setMaxLength),
         S::step([](DUText& c) {
             // Aligned by the stored kind; a number box shows a whole number (DecPlace is not read yet).
@@ -514,37 +514,42 @@ std::span<const StoredSetting> DUText::storedSettings() const
                 c.writeBoxText(DUTextFormat::FormatNumber(c.m_txtBox->text(), c.numberPattern(c.m_showSeparate, 0)));
         }),
         S::key("Locked", false, &DUText::Locked, &DUText::setLocked),
-        S::key("BackColor", kWhite, &DUText::BackColor, [](DUText& c, const QVariant& v) {
-            c.m_backColor = v.toUInt();
-            c.m_surfaceColor = c.m_backColor;
-            DUControlColours::apply(c.m_txtBox, c.m_backColor, c.m_foreColor);
-        }),
+        S::key("BackColor", kWhite, &DUText::BackColor,
+               [](DUText& c, const QVariant& v) {
+                   c.m_backColor = v.toUInt();
+                   c.m_surfaceColor = c.m_backColor;
+                   DUControlColours::apply(c.m_txtBox, c.m_backColor, c.m_foreColor);
+               }),
         S::key("bChanged", false, &DUText::bChanged, [](DUText& c, const QVariant& v) { c.m_bChanged = v.toBool(); }),
         S::key("IMEMode", 0, &DUText::IMEMode, [](DUText& c, const QVariant& v) { c.applyIMEMode(v.toInt()); }),
         // As stored, without the negative check.
         S::key("DecPlace", 0, &DUText::DecPlace, [](DUText& c, const QVariant& v) { c.m_decPlace = v.toInt(); }),
-        S::key("PasswordChar", QString(), &DUText::PasswordChar, [](DUText& c, const QVariant& v) {
-            if (!v.toString().isEmpty())
-                c.setPasswordChar(v.toString());
-        }),
+        S::key("PasswordChar", QString(), &DUText::PasswordChar,
+               [](DUText& c, const QVariant& v) {
+                   if (!v.toString().isEmpty())
+                       c.setPasswordChar(v.toString());
+               }),
         S::key("AutoTab", true, &DUText::AutoTab, &DUText::setAutoTab),
         S::key("Appearance", 1, &DUText::Appearance, [](DUText& c, const QVariant& v) { c.m_appearance = v.toInt(); }),
         S::key("Font", QVariant(), &DUText::storedFont, &DUText::loadFont),
         S::key("FocusEffect", false, &DUText::FocusEffect, &DUText::setFocusEffect),
         S::key("FocusEffectParam", kDefaultFocusEffectParam, &DUText::FocusEffectParam, &DUText::setFocusEffectParam),
-        S::key("BorderStyle", 1, &DUText::BorderStyle, [](DUText& c, const QVariant& v) {
-            c.m_borderStyle = v.toInt();
-            c.m_txtBox->setFrame(c.m_borderStyle != 0);
-        }),
+        S::key("BorderStyle", 1, &DUText::BorderStyle,
+               [](DUText& c, const QVariant& v) {
+                   c.m_borderStyle = v.toInt();
+                   c.m_txtBox->setFrame(c.m_borderStyle != 0);
+               }),
         S::key("TopMagin", 0, &DUText::TopMagin, [](DUText& c, const QVariant& v) { c.m_topMagin = v.toInt(); }),
         S::step([](DUText& c) { c.m_savedIMEMode = c.m_imeMode; }),
         S::key("EdgeWidth", 1, &DUText::EdgeWidth, [](DUText& c, const QVariant& v) { c.m_edgeWidth = v.toInt(); }),
         // The two edge colours are stored as double-precision numbers and read back as colours.
-        S::key("EdgeColor", 16777215.0, [](const DUText& c) { return double(c.m_edgeColor); },
-               [](DUText& c, const QVariant& v) { c.m_edgeColor = v.toUInt(); }),
+        S::key(
+            "EdgeColor", 16777215.0, [](const DUText& c) { return double(c.m_edgeColor); },
+            [](DUText& c, const QVariant& v) { c.m_edgeColor = v.toUInt(); }),
         S::key("EdgeFocus", false, &DUText::EdgeFocus, [](DUText& c, const QVariant& v) { c.m_edgeFocus = v.toBool(); }),
-        S::key("EdgeFocusColor", 16777215.0, [](const DUText& c) { return double(c.m_edgeFocusColor); },
-               [](DUText& c, const QVariant& v) { c.m_edgeFocusColor = v.toUInt(); }),
+        S::key(
+            "EdgeFocusColor", 16777215.0, [](const DUText& c) { return double(c.m_edgeFocusColor); },
+            [](DUText& c, const QVariant& v) { c.m_edgeFocusColor = v.toUInt(); }),
         S::step([](DUText& c) {
             c.m_currentEdgeWidth = c.m_edgeWidth;
             c.m_currentEdgeColor = c.m_edgeColor;

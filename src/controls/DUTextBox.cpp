@@ -28,7 +28,9 @@ int keyAsciiOf(const QKeyEvent* event)
 
 using namespace DUTextKeys;
 
-DUTextPasteGuard::DUTextPasteGuard(DUText& owner) : QValidator(&owner), m_owner(owner) {}
+DUTextPasteGuard::DUTextPasteGuard(DUText& owner) : QValidator(&owner), m_owner(owner)
+{
+}
 
 QValidator::State DUTextPasteGuard::validate(QString& input, int&) const
 {
@@ -89,9 +91,8 @@ void DUTextBox::inputMethodEvent(QInputMethodEvent* event)
     if (!commit.isEmpty() && (m_owner.isDigitKind() || m_owner.m_acceptType == 2)) {
         for (const QChar c : commit) {
             const int k = c.unicode();
-            const bool ok = m_owner.m_acceptType == 2
-                                ? isAsciiLetter(k)
-                                : isAsciiDigit(k) || (k == kAsciiMinus && m_owner.isNumberBox());
+            const bool ok =
+                m_owner.m_acceptType == 2 ? isAsciiLetter(k) : isAsciiDigit(k) || (k == kAsciiMinus && m_owner.isNumberBox());
             if (!ok) {
                 DUControlBase::WarningBeep();
                 QInputMethodEvent dropped(event->preeditString(), event->attributes());
@@ -136,9 +137,7 @@ int DUTextPasteGuard::foreignCount(const QString& text) const
         const int k = c.unicode();
         bool ok = false;
         switch (kind) {
-        case 1:
-            ok = isAsciiDigit(k) || k == '-' || k == ',' || (k == '.' && m_owner.m_decPlace > 0 && ++points == 1);
-            break;
+        case 1: ok = isAsciiDigit(k) || k == '-' || k == ',' || (k == '.' && m_owner.m_decPlace > 0 && ++points == 1); break;
         case 2: ok = isAsciiLetter(k); break;
         case 3:
         case 5: ok = isAsciiDigit(k) || k == '-'; break;

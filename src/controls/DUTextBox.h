@@ -25,7 +25,6 @@ inline bool isAsciiDigit(int k)
     return k >= '0' && k <= '9';
 }
 
-
 /// The character a key press types, as the key-press rules see it: Enter 13, Backspace 8, Ctrl with
 /// a letter 1 to 26 (Ctrl+V is 22), else the typed character; 0 for a key that types nothing.
 int keyAsciiOf(const QKeyEvent* event);

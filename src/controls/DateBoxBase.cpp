@@ -85,14 +85,14 @@ std::span<const StoredSetting> DateBoxBase::storedSettings() const
         S::key("BackStyle", 0, &DateBoxBase::BackStyle, &DateBoxBase::setBackStyle),
         S::key("BorderStyle", 0, &DateBoxBase::BorderStyle, &DateBoxBase::setBorderStyle),
         // The text as shown; a stored text is taken without a check.
-        S::key("Text", DateText::kEmptyMask, [](const DateBoxBase& c) { return c.meDate()->shownText(); },
-               [](DateBoxBase& c, const QVariant& v) { c.meDate()->showText(v.toString()); }),
+        S::key(
+            "Text", DateText::kEmptyMask, [](const DateBoxBase& c) { return c.meDate()->shownText(); },
+            [](DateBoxBase& c, const QVariant& v) { c.meDate()->showText(v.toString()); }),
         S::key("AllowEmpty", false, &DateBoxBase::AllowEmpty, &DateBoxBase::setAllowEmpty),
         // The calendar button and the spin arrows follow the text part.
         S::key("Enabled", true, &DateBoxBase::Enabled, [](DateBoxBase& c, const QVariant& v) { c.setEnabled(v.toBool()); }),
         S::key("FocusEffect", false, &DateBoxBase::FocusEffect, &DateBoxBase::setFocusEffect),
-        S::key("FocusEffectParam", kDefaultFocusEffectParam, &DateBoxBase::FocusEffectParam,
-               &DateBoxBase::setFocusEffectParam),
+        S::key("FocusEffectParam", kDefaultFocusEffectParam, &DateBoxBase::FocusEffectParam, &DateBoxBase::setFocusEffectParam),
         S::key("BackColor", kSystemWindowBackground, &DateBoxBase::BackColor, &DateBoxBase::setBackColor),
         S::key("Font", QVariant(), &DateBoxBase::storedFont, &DateBoxBase::loadFont),
         S::key("AutoTab", true, &DateBoxBase::AutoTab, &DateBoxBase::setAutoTab),

@@ -23,7 +23,6 @@ constexpr int kGap = 30;
 constexpr int kSpinWidth = 240;
 constexpr int kCalendarWidth = 285;
 
-
 QIcon calendarIcon()
 {
     QPixmap pixmap(14, 14);
@@ -58,16 +57,14 @@ const QWidget* formOf(const QWidget* widget)
 
 bool isWindowFocusReason(Qt::FocusReason reason)
 {
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
-           || reason == Qt::MenuBarFocusReason || reason == Qt::NoFocusReason;
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason
+           || reason == Qt::NoFocusReason;
 }
 
 }  // namespace
 
 DateEntryGroup::DateEntryGroup(const EntrySettings* settings, Options options, const QString& suffix, QWidget* parent)
-    : QWidget(parent)
-    , m_settings(settings)
-    , m_options(options)
+    : QWidget(parent), m_settings(settings), m_options(options)
 {
     setFocusPolicy(Qt::NoFocus);
     m_field = new DateMaskEdit(this);

@@ -6,8 +6,7 @@
 
 #include "controls/DateText.h"
 
-DateMaskEdit::DateMaskEdit(QWidget* parent)
-    : QLineEdit(parent)
+DateMaskEdit::DateMaskEdit(QWidget* parent) : QLineEdit(parent)
 {
     // "0" takes a digit without requiring one, so partial entries stay as typed; "_" is the prompt.
     setInputMask(QStringLiteral("0000-00-00;_"));

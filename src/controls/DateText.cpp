@@ -55,8 +55,8 @@ bool validTime(const QString& hours, const QString& minutes, const QString& seco
 std::optional<QDate> ParseDate(const QString& text)
 {
     // One separator throughout: 2024-3/5 is not a date.
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;

@@ -78,8 +78,7 @@ Period shortcutPeriod(int index, const QDate& today)
 
 Period monthShift(const Period& p, int monthsToMove)
 {
-    return {firstOfMonth(p.from.year(), p.from.month() + monthsToMove),
-            lastOfMonth(p.to.year(), p.to.month() + monthsToMove)};
+    return {firstOfMonth(p.from.year(), p.from.month() + monthsToMove), lastOfMonth(p.to.year(), p.to.month() + monthsToMove)};
 }
 
 }  // namespace

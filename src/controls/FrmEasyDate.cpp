@@ -21,14 +21,14 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {"일", 630, 0, 4, 0},     {"주", 1035, 4, 4, 2},   {"월", 1440, 8, 4, 4},    {"년", 1845, 12, 4, 6},
+    {"일", 630, 0, 4, 0},     {"주", 1035, 4, 4, 2},     {"월", 1440, 8, 4, 4},     {"년", 1845, 12, 4, 6},
     {"분기", 2250, 16, 4, 8}, {"반기", 2655, 20, 2, 10}, {"최근", 3060, 22, 5, -1},
 };
 
 const char* const kShortcutCaptions[EasyDateRules::kShortcutCount] = {
-    "그제", "어제", "오늘   日", "내일", "지지난주", "지난주", "이번주   ", "다음주", "지지난달", "지난달",
-    "이번달 月", "다음달", "지지난해", "지난해", "올해   年", "다음해", "1분기", "2분기", "3분기", "4분기",
-    "전반기", "후반기", "최근1개월", "최근2개월", "최근3개월", "최근6개월", "최근1년",
+    "그제",   "어제",      "오늘   日", "내일",     "지지난주",  "지난주",    "이번주   ", "다음주",    "지지난달",
+    "지난달", "이번달 月", "다음달",    "지지난해", "지난해",    "올해   年", "다음해",    "1분기",     "2분기",
+    "3분기",  "4분기",     "전반기",    "후반기",   "최근1개월", "최근2개월", "최근3개월", "최근6개월", "최근1년",
 };
 
 constexpr int kShortcutLefts[] = {495, 1575, 2655, 3735, 4815};
@@ -51,8 +51,8 @@ void paintButton(QPushButton* button, quint32 bgr)
 }  // namespace
 
 FrmEasyDate::FrmEasyDate(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmEasyDate"));
     setWindowTitle(QStringLiteral("기간 간편설정"));

@@ -11,8 +11,7 @@ DateEntryGroup::Options olderBoxOptions()
 }
 }  // namespace
 
-duDate::duDate(QWidget* parent)
-    : DateBoxBase(olderBoxOptions(), parent)
+duDate::duDate(QWidget* parent) : DateBoxBase(olderBoxOptions(), parent)
 {
     resize(sizeHint());
 }

@@ -15,8 +15,7 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
 
 QString fail(const char* procedure)
 {
-    ShowProcedureError(kInvalidArgumentNumber, kInvalidArgument,
-                       QStringLiteral(") in procedure ") + QLatin1String(procedure));
+    ShowProcedureError(kInvalidArgumentNumber, kInvalidArgument, QStringLiteral(") in procedure ") + QLatin1String(procedure));
     return QString();
 }
 

@@ -133,8 +133,8 @@ QString timeMessage(const QString& text)
 {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("[") + text + QStringLiteral("]는 시간형식이 아닙니다.(00:00~23:59)") + crlf
-        + QStringLiteral("시:분 방식으로 입력하세요.") + crlf + QStringLiteral("예) 14:25 또는 1425") + crlf
-        + QStringLiteral("     01:05 또는 0105");
+           + QStringLiteral("시:분 방식으로 입력하세요.") + crlf + QStringLiteral("예) 14:25 또는 1425") + crlf
+           + QStringLiteral("     01:05 또는 0105");
 }
 
 }  // namespace
@@ -223,17 +223,10 @@ QString FormatTime(const QString& sTime)
     QString t;
     switch (sTime.size()) {
     case 1:
-    case 2:
-        t = FormatNumber(sTime, QStringLiteral("00")) + QStringLiteral(":00");
-        break;
-    case 4:
-        t = sTime.left(2) + QLatin1Char(':') + sTime.right(2);
-        break;
-    case 5:
-        t = sTime.at(2) == QLatin1Char(':') ? sTime : sTime.left(2) + QLatin1Char(':') + sTime.right(2);
-        break;
-    default:
-        return QString();
+    case 2: t = FormatNumber(sTime, QStringLiteral("00")) + QStringLiteral(":00"); break;
+    case 4: t = sTime.left(2) + QLatin1Char(':') + sTime.right(2); break;
+    case 5: t = sTime.at(2) == QLatin1Char(':') ? sTime : sTime.left(2) + QLatin1Char(':') + sTime.right(2); break;
+    default: return QString();
     }
     static const QRegularExpression kTime(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
     const QRegularExpressionMatch m = kTime.match(t);

@@ -61,8 +61,7 @@ QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterat
     const QByteArray utf8 = password.toUtf8();
     QByteArray key(keyBytes, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), keyBytes,
-                          reinterpret_cast<unsigned char*>(key.data()))
+                          int(salt.size()), iterations, EVP_sha256(), keyBytes, reinterpret_cast<unsigned char*>(key.data()))
         != 1)
         throw AppError(51, QStringLiteral("PBKDF2 key derivation failed"));
     return key;
@@ -79,7 +78,7 @@ QString HashPassword(const QString& password)
         throw AppError(51, QStringLiteral("The cryptographic random source failed"));
     const QByteArray key = deriveKey(password, salt, kPasswordIterations, kKeyBytes);
     return kScheme + QLatin1Char('$') + QString::number(kPasswordIterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+           + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
 }
 
 bool VerifyPassword(const QString& typed, const QVariant& stored)

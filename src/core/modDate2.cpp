@@ -22,14 +22,10 @@ QDate expandDigits(const QString& digits)
         return QDate(month.year(), month.month(), n);
     }
     case 3:
-    case 4:
-        return QDate(today.year(), n / 100, n % 100);
-    case 6:
-        return QDate(2000 + n / 10000, n / 100 % 100, n % 100);
-    case 8:
-        return QDate(n / 10000, n / 100 % 100, n % 100);
-    default:
-        return {};
+    case 4: return QDate(today.year(), n / 100, n % 100);
+    case 6: return QDate(2000 + n / 10000, n / 100 % 100, n % 100);
+    case 8: return QDate(n / 10000, n / 100 % 100, n % 100);
+    default: return {};
     }
 }
 
@@ -47,10 +43,9 @@ QString notADateMessage(const QString& typed)
 {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("[") + typed + QStringLiteral("]는 날짜형식이 아닙니다.             ") + crlf + crlf
-        + QStringLiteral(" 가능한 형식은 아래와 같습니다.") + crlf + crlf
-        + QStringLiteral("   * 2004-01-01") + crlf + QStringLiteral("   * 20040101") + crlf
-        + QStringLiteral("   * 040101") + crlf + QStringLiteral("   * 0101") + crlf
-        + QStringLiteral("   * 101 (※10월1일은 1001)") + crlf + QStringLiteral("   * 1 (당월의 일자지정시)");
+           + QStringLiteral(" 가능한 형식은 아래와 같습니다.") + crlf + crlf + QStringLiteral("   * 2004-01-01") + crlf
+           + QStringLiteral("   * 20040101") + crlf + QStringLiteral("   * 040101") + crlf + QStringLiteral("   * 0101") + crlf
+           + QStringLiteral("   * 101 (※10월1일은 1001)") + crlf + QStringLiteral("   * 1 (당월의 일자지정시)");
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ void MsgError(const QString& prompt, long errorNumber, const QString& errorDescr
 
 void ShowProcedureError(long errorNumber, const QString& errorDescription, const QString& closingText)
 {
-    const QString text = QStringLiteral("Error ") + QString::number(errorNumber) + QStringLiteral(" (")
-                         + errorDescription + closingText;
+    const QString text =
+        QStringLiteral("Error ") + QString::number(errorNumber) + QStringLiteral(" (") + errorDescription + closingText;
     MsgPlain(text);
 }
 

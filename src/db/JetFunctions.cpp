@@ -115,9 +115,7 @@ void jetIsNumeric(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
     bool numeric = false;
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        numeric = true;
-        break;
+    case SQLITE_FLOAT: numeric = true; break;
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         const int bytes = sqlite3_value_bytes(argv[0]);
@@ -125,8 +123,7 @@ void jetIsNumeric(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
         numeric = isPlainDigits(text, bytes) || isNumericText(QString::fromUtf8(text, bytes));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     sqlite3_result_int(context, numeric ? -1 : 0);
 }
@@ -168,9 +165,9 @@ struct FunctionDef {
 };
 
 const FunctionDef kFunctions[] = {
-    {"LEFT", 2, true, jetLeft},         {"RIGHT", 2, true, jetRight},     {"MID", 2, true, jetMid},
-    {"MID", 3, true, jetMid},           {"LEN", 1, true, jetLen},         {"ISNUMERIC", 1, true, jetIsNumeric},
-    {"UCASE", 1, true, jetUCase},       {"LCASE", 1, true, jetLCase},     {"NOW", 0, false, jetNow},
+    {"LEFT", 2, true, jetLeft},   {"RIGHT", 2, true, jetRight}, {"MID", 2, true, jetMid},
+    {"MID", 3, true, jetMid},     {"LEN", 1, true, jetLen},     {"ISNUMERIC", 1, true, jetIsNumeric},
+    {"UCASE", 1, true, jetUCase}, {"LCASE", 1, true, jetLCase}, {"NOW", 0, false, jetNow},
 };
 
 bool isDigits(const QString& text, int from, int to, bool allowCommas)

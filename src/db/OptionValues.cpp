@@ -48,8 +48,8 @@ bool SetOptionValue(const QString& name, const QString& value)
                                  + QStringLiteral(" WHERE optname = ?"),
                              {value, name});
     } else {
-        affected = DBExecute(QStringLiteral("INSERT INTO options") + QStringLiteral(" (optname, optvalue)") + QStringLiteral(" VALUES")
-                                 + QStringLiteral(" (?, ?)"),
+        affected = DBExecute(QStringLiteral("INSERT INTO options") + QStringLiteral(" (optname, optvalue)")
+                                 + QStringLiteral(" VALUES") + QStringLiteral(" (?, ?)"),
                              {name, value});
     }
     CloseRecordset(rs);

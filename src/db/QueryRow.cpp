@@ -14,18 +14,16 @@ namespace {
 QVariant valueOf(sqlite3_stmt* stmt, int index)
 {
     switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, index)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, index));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, index));
     case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, index)), sqlite3_column_bytes(stmt, index));
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, index)),
+                                 sqlite3_column_bytes(stmt, index));
     case SQLITE_BLOB: {
         const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));
         return QByteArray(data, sqlite3_column_bytes(stmt, index));
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -58,11 +56,10 @@ QString QueryRow::fieldText(int index) const
     check(index);
     switch (sqlite3_column_type(m_stmt, index)) {
     case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index)), sqlite3_column_bytes(m_stmt, index));
-    case SQLITE_NULL:
-        return QString();
-    default:
-        return valueOf(m_stmt, index).toString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index)),
+                                 sqlite3_column_bytes(m_stmt, index));
+    case SQLITE_NULL: return QString();
+    default: return valueOf(m_stmt, index).toString();
     }
 }
 
@@ -70,12 +67,9 @@ qint64 QueryRow::fieldInteger(int index) const
 {
     check(index);
     switch (sqlite3_column_type(m_stmt, index)) {
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(m_stmt, index);
-    case SQLITE_NULL:
-        return 0;
-    default:
-        return valueOf(m_stmt, index).toLongLong();
+    case SQLITE_INTEGER: return sqlite3_column_int64(m_stmt, index);
+    case SQLITE_NULL: return 0;
+    default: return valueOf(m_stmt, index).toLongLong();
     }
 }
 
@@ -83,11 +77,8 @@ double QueryRow::fieldReal(int index) const
 {
     check(index);
     switch (sqlite3_column_type(m_stmt, index)) {
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(m_stmt, index);
-    case SQLITE_NULL:
-        return 0;
-    default:
-        return valueOf(m_stmt, index).toDouble();
+    case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, index);
+    case SQLITE_NULL: return 0;
+    default: return valueOf(m_stmt, index).toDouble();
     }
 }

@@ -89,19 +89,16 @@ quint32 cellSize(const char* cell)
 {
     switch (cell[0]) {
     case kInteger:
-    case kReal:
-        return 9;
+    case kReal: return 9;
     case kText:
     case kBlob: {
         quint32 bytes = 0;
         std::memcpy(&bytes, cell + 1, 4);
         return 5 + bytes;
     }
-    default:
-        return 1;
+    default: return 1;
     }
 }
-
 
 bool sameValue(const QVariant& cell, const QVariant& value)
 {
@@ -120,8 +117,7 @@ bool sameValue(const QVariant& cell, const QVariant& value)
 
 }  // namespace
 
-RecordsetBlock::RecordsetBlock(size_t capacity)
-    : m_capacity(capacity)
+RecordsetBlock::RecordsetBlock(size_t capacity) : m_capacity(capacity)
 {
     if (capacity == kBlockSize) {
         std::lock_guard lock(pool().mutex);
@@ -371,9 +367,7 @@ QVariant Recordset::decodeCell(const char*& cell)
             return QVariant(QString::fromUtf8(start, qsizetype(bytes)));
         return QVariant(QByteArray(start, qsizetype(bytes)));
     }
-    default:
-        cell += 1;
-        return QVariant();
+    default: cell += 1; return QVariant();
     }
 }
 

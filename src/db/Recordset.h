@@ -216,7 +216,11 @@ public:
         *m_rowSlot = m_block + m_used;
         ++m_rows;
     }
-    void appendNull() { *reserve(1) = 0; ++m_used; }
+    void appendNull()
+    {
+        *reserve(1) = 0;
+        ++m_used;
+    }
     void appendInteger(qint64 value) { putFixed(char(1), &value); }
     void appendReal(double value) { putFixed(char(2), &value); }
     void appendText(const char* utf8, int bytes) { putSized(char(3), utf8, quint32(bytes)); }

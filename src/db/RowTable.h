@@ -168,8 +168,8 @@ public:
     }
 
     /// Saves a changed row by its key: every column the struct carries but the key, the columns
-    /// written by the insert only and the columns not written at all; the edit stamps become the logged-in user and the database's time,
-    /// the insert stamps stay. Returns the number of rows changed (0 when the key is gone).
+    /// written by the insert only and the columns not written at all; the edit stamps become the logged-in user and the
+    /// database's time, the insert stamps stay. Returns the number of rows changed (0 when the key is gone).
     int update(Row& row) const
     {
         QStringList sets;
@@ -201,7 +201,8 @@ public:
     /// Deletes the row of a key. Returns the number of rows deleted.
     int remove(qint64 key) const
     {
-        return DBExecute(QStringLiteral("DELETE FROM ") + m_table.name + QStringLiteral(" WHERE ") + keyName() + QStringLiteral(" = ?"),
+        return DBExecute(QStringLiteral("DELETE FROM ") + m_table.name + QStringLiteral(" WHERE ") + keyName()
+                             + QStringLiteral(" = ?"),
                          {key}, DBExecOption::Raise | DBExecOption::NoMessage);
     }
 
@@ -271,11 +272,11 @@ private:
     static void assign(Row& row, const Member& member, const Fields& rs, int index)
     {
         if (const auto* m = std::get_if<qint64 Row::*>(&member))
-            row.**m = rs.fieldInteger(index);
+            row.** m = rs.fieldInteger(index);
         else if (const auto* m = std::get_if<double Row::*>(&member))
-            row.**m = rs.fieldReal(index);
+            row.** m = rs.fieldReal(index);
         else if (const auto* m = std::get_if<QString Row::*>(&member))
-            row.**m = rs.fieldText(index);
+            row.** m = rs.fieldText(index);
     }
     static QVariant value(const Row& row, const Member& member)
     {

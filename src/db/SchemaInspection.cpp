@@ -11,8 +11,7 @@
 
 namespace {
 
-const QString kTableCount =
-    QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+const QString kTableCount = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
 
 }  // namespace
 

@@ -31,8 +31,9 @@ bool rowsBreakUniqueIndex(const TableDef& table, const IndexDef& index)
         conditions.append(QLatin1Char('(') + index.where + QLatin1Char(')'));
     for (const QString& term : index.terms)
         conditions.append(QLatin1Char('(') + term + QStringLiteral(") IS NOT NULL"));
-    const QString sql = QStringLiteral("SELECT 1 FROM ") + table.name + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
-                        + QStringLiteral(" GROUP BY ") + index.terms.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*) > 1 LIMIT 1");
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + table.name + QStringLiteral(" WHERE ")
+                        + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" GROUP BY ")
+                        + index.terms.join(QStringLiteral(", ")) + QStringLiteral(" HAVING COUNT(*) > 1 LIMIT 1");
     try {
         return !DBGetValue(sql).toString().isEmpty();
     } catch (const AppError& error) {

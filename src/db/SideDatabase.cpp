@@ -32,21 +32,13 @@ void fill(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& va
         builder.beginRow();
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                builder.appendInteger(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                builder.appendReal(sqlite3_column_double(stmt, i));
-                break;
+            case SQLITE_INTEGER: builder.appendInteger(sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: builder.appendReal(sqlite3_column_double(stmt, i)); break;
             case SQLITE_TEXT:
                 builder.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
                 break;
-            case SQLITE_BLOB:
-                builder.appendBlob(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i));
-                break;
-            default:
-                builder.appendNull();
-                break;
+            case SQLITE_BLOB: builder.appendBlob(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i)); break;
+            default: builder.appendNull(); break;
             }
         }
     }
@@ -55,7 +47,9 @@ void fill(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& va
 
 }  // namespace
 
-SideDatabase::SideDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+SideDatabase::SideDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path))
+{
+}
 
 SideDatabase::~SideDatabase()
 {

@@ -29,16 +29,13 @@ AppError engineError(int resultCode, const QString& message)
 {
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return AppError(DBError::kLocked, message);
+    case SQLITE_LOCKED: return AppError(DBError::kLocked, message);
     case SQLITE_ERROR:
         if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")))
             return AppError(DBError::kNotFound, message);
         return AppError(DBError::kSyntax, message);
-    case SQLITE_CONSTRAINT:
-        return AppError(DBError::kIntegrity, message);
-    case SQLITE_RANGE:
-        return AppError(DBError::kNoValue, message);
+    case SQLITE_CONSTRAINT: return AppError(DBError::kIntegrity, message);
+    case SQLITE_RANGE: return AppError(DBError::kNoValue, message);
     default:
         // Read-only writes, wrong keys, damaged files, input/output: the general failure.
         return AppError(DBError::kFail, message);
@@ -51,8 +48,7 @@ AppError engineError(sqlite3* db, int resultCode)
     return engineError(resultCode, message);
 }
 
-Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values)
-    : m_db(db)
+Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values) : m_db(db)
 {
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
@@ -109,21 +105,17 @@ void Statement::bind(int position, const QVariant& value)
         case QMetaType::UShort:
         case QMetaType::Char:
         case QMetaType::SChar:
-        case QMetaType::UChar:
-            rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
-            break;
+        case QMetaType::UChar: rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong()); break;
         case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
-            break;
+        case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, position, value.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
             rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QDate:
-            rc = sqlite3_bind_text(m_stmt, position, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), -1,
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(m_stmt, position, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
+                                   -1, SQLITE_TRANSIENT);
             break;
         case QMetaType::QDateTime: {
             const QByteArray text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
@@ -166,10 +158,8 @@ QString Statement::columnName(int index) const
 QVariant Statement::value(int index) const
 {
     switch (sqlite3_column_type(m_stmt, index)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, index)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, index));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, index));
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index)));
@@ -178,8 +168,7 @@ QVariant Statement::value(int index) const
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
         return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, index)));
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 

@@ -6,16 +6,11 @@ QString typeText(const ColumnDef& column)
 {
     switch (column.type) {
     case ColumnType::Key:
-    case ColumnType::Integer:
-        return QStringLiteral("INTEGER");
-    case ColumnType::Double:
-        return QStringLiteral("DOUBLE");
-    case ColumnType::Text:
-        return QStringLiteral("TEXT");
-    case ColumnType::VarChar:
-        return QStringLiteral("VARCHAR(") + QString::number(column.size) + QLatin1Char(')');
-    case ColumnType::TinyInt:
-        return QStringLiteral("TINYINT");
+    case ColumnType::Integer: return QStringLiteral("INTEGER");
+    case ColumnType::Double: return QStringLiteral("DOUBLE");
+    case ColumnType::Text: return QStringLiteral("TEXT");
+    case ColumnType::VarChar: return QStringLiteral("VARCHAR(") + QString::number(column.size) + QLatin1Char(')');
+    case ColumnType::TinyInt: return QStringLiteral("TINYINT");
     }
     return QStringLiteral("TEXT");
 }

@@ -18,10 +18,8 @@ QVariant asNumber(const QVariant& value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return value;
-    default:
-        break;
+    case QMetaType::Float: return value;
+    default: break;
     }
     const QString text = value.toString().trimmed();
     bool ok = false;
@@ -36,9 +34,8 @@ QVariant asNumber(const QVariant& value)
 
 }  // namespace
 
-bool CheckInUse(const QString& table, const QString& column, const QVariant& value, bool valueIsText,
-                const QString& displayName, bool showMessage, const QString& extraCondition,
-                const QVariantList& extraValues)
+bool CheckInUse(const QString& table, const QString& column, const QVariant& value, bool valueIsText, const QString& displayName,
+                bool showMessage, const QString& extraCondition, const QVariantList& extraValues)
 {
     QString condition = column + QStringLiteral(" = ?");
     QVariantList values{valueIsText ? QVariant(value.toString()) : asNumber(value)};
@@ -49,6 +46,7 @@ bool CheckInUse(const QString& table, const QString& column, const QVariant& val
     if (DBGetCount(table, condition, values) <= 0)
         return false;
     if (showMessage)
-        MsgInfo(QStringLiteral("해당 데이터가 「") + displayName + QStringLiteral("」에서 사용중이기 때문에 삭제할 수 없습니다."));
+        MsgInfo(QStringLiteral("해당 데이터가 「") + displayName
+                + QStringLiteral("」에서 사용중이기 때문에 삭제할 수 없습니다."));
     return true;
 }

@@ -16,22 +16,15 @@ bool meansMissing(long number)
 QString typeText(int typeCode, int size)
 {
     switch (typeCode) {
-    case kColSmallInt:
-        return QStringLiteral("SMALLINT");
-    case kColLong:
-        return QStringLiteral("INTEGER");
-    case kColDouble:
-        return QStringLiteral("DOUBLE");
+    case kColSmallInt: return QStringLiteral("SMALLINT");
+    case kColLong: return QStringLiteral("INTEGER");
+    case kColDouble: return QStringLiteral("DOUBLE");
     case kColVarChar:
         return QStringLiteral("VARCHAR(") + QString::number(size == 0 ? 255 : size) + QStringLiteral(") COLLATE NOCASE");
-    case kColText:
-        return QStringLiteral("TEXT COLLATE NOCASE");
-    case kColDate:
-        return QStringLiteral("TEXT COLLATE NOCASE");
-    case kColTinyInt:
-        return QStringLiteral("TINYINT");
-    default:
-        return {};
+    case kColText: return QStringLiteral("TEXT COLLATE NOCASE");
+    case kColDate: return QStringLiteral("TEXT COLLATE NOCASE");
+    case kColTinyInt: return QStringLiteral("TINYINT");
+    default: return {};
     }
 }
 
@@ -67,7 +60,8 @@ Existence DBChkExistence(int kind, const QString& table, const QString& column)
     } catch (const AppError& error) {
         if (meansMissing(error.number()))
             return Existence::Missing;
-        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure DBChkExistence of Module modDBUpdate_ADO"));
+        ShowProcedureError(error.number(), error.description(),
+                           QStringLiteral(") in procedure DBChkExistence of Module modDBUpdate_ADO"));
         return Existence::Unknown;
     }
 }
@@ -97,12 +91,9 @@ bool DBAddColumn(const QString& table, const QString& column, int typeCode, int 
                  const QString& afterStatement)
 {
     switch (DBChkExistence(2, table, column)) {
-    case Existence::Exists:
-        return true;
-    case Existence::Unknown:
-        return false;
-    case Existence::Missing:
-        break;
+    case Existence::Exists: return true;
+    case Existence::Unknown: return false;
+    case Existence::Missing: break;
     }
     const AddColumnStatements statements = BuildAddColumn(table, column, typeCode, size, defaultValue, afterStatement);
     if (statements.alter.isEmpty())

@@ -102,7 +102,8 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         return true;
     } catch (const AppError& error) {
         s_failedObject = true;
-        showBox(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ") + error.description(),
+        showBox(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
+                    + error.description(),
                 QStringLiteral("오류"), MsgIcon::Warning);
         return false;
     }
@@ -122,7 +123,8 @@ void DBTerminate()
     const int rc = sqlite3_close(s_db);
     if (rc != SQLITE_OK) {
         const AppError error = SqliteSupport::engineError(s_db, rc);
-        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure DBTerminate of Module modMDB_Func"));
+        ShowProcedureError(error.number(), error.description(),
+                           QStringLiteral(") in procedure DBTerminate of Module modMDB_Func"));
         return;
     }
     s_db = nullptr;
@@ -152,12 +154,8 @@ void fillRecordset(Recordset& rs, const QString& sql, const QVariantList& values
         builder.beginRow();
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                builder.appendInteger(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                builder.appendReal(sqlite3_column_double(stmt, i));
-                break;
+            case SQLITE_INTEGER: builder.appendInteger(sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: builder.appendReal(sqlite3_column_double(stmt, i)); break;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
                 builder.appendText(text, sqlite3_column_bytes(stmt, i));
@@ -168,9 +166,7 @@ void fillRecordset(Recordset& rs, const QString& sql, const QVariantList& values
                 builder.appendBlob(data, sqlite3_column_bytes(stmt, i));
                 break;
             }
-            default:
-                builder.appendNull();
-                break;
+            default: builder.appendNull(); break;
             }
         }
     }
@@ -294,8 +290,8 @@ int DBExecute(const QString& sql, const QVariantList& values, DBExecOptions opti
 void ShowDBExecuteFailure(const AppError& error)
 {
     const bool readOnlyWrite = g_bDBReadOnly && error.number() == DBError::kFail;
-    showBox(readOnlyWrite ? QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다.") : errorText(error), g_sAppTitle,
-            MsgIcon::None);
+    showBox(readOnlyWrite ? QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다.") : errorText(error),
+            g_sAppTitle, MsgIcon::None);
 }
 
 qint32 DBGetCount(const QString& table, const QString& condition, const QVariantList& values)
@@ -390,8 +386,7 @@ qint32 DBGetIdentity()
     return qint32(sqlite3_last_insert_rowid(connection()));
 }
 
-NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& insertSql, QVariantList values,
-                                  int codeValueIndex)
+NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& insertSql, QVariantList values, int codeValueIndex)
 {
     NewCodeInsert result;
     std::optional<DBTransaction> transaction;
@@ -401,8 +396,8 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
         ShowDBExecuteFailure(error);
         return result;
     }
-    result.code = DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition,
-                               series.extraValues);
+    result.code =
+        DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition, series.extraValues);
     if (result.code.isEmpty())  // the series is exhausted and its message has shown: nothing to save
         return result;
     if (codeValueIndex >= 0 && codeValueIndex < values.size())

@@ -207,8 +207,7 @@ struct NewCodeInsert {
 /// shows DBGetNewCode's message and inserts nothing (recordsAffected 0). A failure of the insert,
 /// or of starting or committing the transaction, shows DBExecute's message and leaves nothing written
 /// (recordsAffected 0); a failure of the code query throws AppError as DBGetNewCode does.
-NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& insertSql, QVariantList values,
-                                  int codeValueIndex);
+NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& insertSql, QVariantList values, int codeValueIndex);
 
 /// The open connection for the layers that need the engine itself (backup, benchmarks); nullptr when
 /// not connected. Statements go through the services above.

@@ -29,7 +29,8 @@ bool addVersionColumns(int version)
         && !DBAddColumn(QStringLiteral("product"), QStringLiteral("prod_check_print"), kColVarChar, 20, QString(), kDefUpdate))
         return false;
     if (version < 2
-        && !DBAddColumn(QStringLiteral("product_info"), QStringLiteral("pinfo_repay_check"), kColVarChar, 20, QString(), kDefUpdate))
+        && !DBAddColumn(QStringLiteral("product_info"), QStringLiteral("pinfo_repay_check"), kColVarChar, 20, QString(),
+                        kDefUpdate))
         return false;
     return DBAddColumn(QStringLiteral("site"), QStringLiteral("hidden"), kColTinyInt, 0, 0, kDefUpdate);
 }
@@ -50,7 +51,8 @@ bool DBPatch()
     }
 
     if (versionStep)
-        MsgInfo(QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."), QStringLiteral("DB업그레이드"));
+        MsgInfo(QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."),
+                QStringLiteral("DB업그레이드"));
 
     try {
         DBTransaction transaction;

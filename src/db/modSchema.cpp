@@ -81,8 +81,8 @@ void CreateNewDatabase(const QString& path, const QString& databasePassword, con
     const QFileInfo target(path);
     QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.new"));
     if (!reserved.open())
-        throw AppError(DBError::kFileAccess, QStringLiteral("Cannot create a file in ") + target.absolutePath() + QStringLiteral(": ")
-                                                 + reserved.errorString());
+        throw AppError(DBError::kFileAccess, QStringLiteral("Cannot create a file in ") + target.absolutePath()
+                                                 + QStringLiteral(": ") + reserved.errorString());
     const QString temporary = reserved.fileName();
     reserved.close();
     const auto removeTemporary = [&temporary] {

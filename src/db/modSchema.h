@@ -13,5 +13,4 @@
 /// AppError is thrown and nothing is left. An existing file is never touched (DBError::kFileExists).
 /// Needs no open connection and leaves the program's connection alone. Tests of every subsystem make
 /// their fresh databases with it.
-void CreateNewDatabase(const QString& path, const QString& databasePassword,
-                       const std::vector<BoundStatement>& firstRows = {});
+void CreateNewDatabase(const QString& path, const QString& databasePassword, const std::vector<BoundStatement>& firstRows = {});

@@ -113,8 +113,7 @@ void FrmSprRPTCol::cmdSave_Click()
     for (int n = 0; n < m_list->count(); ++n) {
         const QListWidgetItem* item = m_list->item(n);
         const QString value = item->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
-        if (!PrivateProfile::WritePrivateProfileString(section, QString::number(item->data(kColumnRole).toInt()),
-                                                       value, file)) {
+        if (!PrivateProfile::WritePrivateProfileString(section, QString::number(item->data(kColumnRole).toInt()), value, file)) {
             ShowProcedureError(75, QStringLiteral("Path/File access error"),
                                QStringLiteral(") in procedure cmdSave_Click of Form FrmSprRPTCol\r\n") + file);
             return;
@@ -127,8 +126,7 @@ void FrmSprRPTCol::cmdSave_Click()
 
 void FrmSprRPTCol::done(int result)
 {
-    if (m_changed
-        && MsgYesNo(QStringLiteral("수정된 내용이 저장되지 않았습니다. 그래도, 닫으시겠습니까?"), {}, false) != vbYes)
+    if (m_changed && MsgYesNo(QStringLiteral("수정된 내용이 저장되지 않았습니다. 그래도, 닫으시겠습니까?"), {}, false) != vbYes)
         return;
     m_form = nullptr;
     m_grid = nullptr;

@@ -44,8 +44,7 @@ bool keyIs(const QString& line, const QString& key)
 
 }  // namespace
 
-QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                                const QString& file)
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue, const QString& file)
 {
     bool inSection = false;
     for (const QString& line : readLines(file)) {

@@ -57,8 +57,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     setVerticalHeader(m_rowHeader);
     setItemDelegate(m_delegate);
     setWordWrap(false);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Fixed row heights: rows are never measured against their contents.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -86,9 +85,8 @@ SpreadGrid::~SpreadGrid() = default;
 
 void SpreadGrid::connectDelegate(SpreadDelegate* delegate)
 {
-    connect(delegate, &SpreadDelegate::buttonClicked, this, [this](const QModelIndex& i) {
-        emit ButtonCellClicked(i.column() + 1, i.row() + 1, 0);
-    });
+    connect(delegate, &SpreadDelegate::buttonClicked, this,
+            [this](const QModelIndex& i) { emit ButtonCellClicked(i.column() + 1, i.row() + 1, 0); });
     // Keys typed into a cell editor reach KeyDown first, as keys typed into the grid do.
     connect(delegate, &SpreadDelegate::editorKeyPress, this, [this](QKeyEvent* event, bool& consumed) {
         int code = keyCode(event->key());
@@ -333,8 +331,7 @@ void SpreadGrid::applySelection()
     setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setSelectionMode(rows || m_selectBlockOptions == 0 ? QAbstractItemView::SingleSelection
                                                        : QAbstractItemView::ExtendedSelection);
-    EditTriggers t = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                     | QAbstractItemView::AnyKeyPressed;
+    EditTriggers t = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
     if (m_editPermanent)
         t |= QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked;
     setEditTriggers(m_operationMode == 1 ? QAbstractItemView::NoEditTriggers : t);

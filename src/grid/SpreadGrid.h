@@ -24,8 +24,7 @@ class SpreadExcelWriter {
 public:
     virtual ~SpreadExcelWriter() = default;
     /// One sheet named sheetName into file, a log into logFile; true on success.
-    virtual bool exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName,
-                             const QString& logFile) = 0;
+    virtual bool exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName, const QString& logFile) = 0;
     /// The grid's whole book into file; true on success.
     virtual bool exportBook(const SpreadGrid& grid, const QString& file, const QString& logFile) = 0;
 };
@@ -344,8 +343,8 @@ private:
     QRect m_spansDirty;
     SpreadMergeRuns m_mergeRuns;
     bool m_programResize = false;
-    bool m_frozenSync = false;   // the grid itself is sizing the frozen part's columns
-    bool m_scrollSnap = false;   // the grid itself is moving the horizontal scroll: no snapping to a column edge
+    bool m_frozenSync = false;  // the grid itself is sizing the frozen part's columns
+    bool m_scrollSnap = false;  // the grid itself is moving the horizontal scroll: no snapping to a column edge
     bool m_rowHeadersShow = true;
     bool m_rowHeaderColHidden = false;
     bool m_editChanged = false;
@@ -355,7 +354,7 @@ private:
     QHash<int, int> m_colMerge;
     QHash<int, QString> m_colTag;
     QHash<int, double> m_rowHeights;  // rows given their own height, in points
-    double m_rowHeightAll = 0;  // 0: the font's own height
+    double m_rowHeightAll = 0;        // 0: the font's own height
     double m_headerRowHeight = 0;
     int m_frozenCount = 0;
     int m_scrollBarMode = 3;

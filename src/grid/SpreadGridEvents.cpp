@@ -18,11 +18,10 @@ int SpreadGrid::keyCode(int qtKey)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return 112 + (qtKey - Qt::Key_F1);
     static const QHash<int, int> codes{
-        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},     {Qt::Key_Backtab, 9},   {Qt::Key_Return, 13},
-        {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},  {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},
-        {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},  {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34},
-        {Qt::Key_End, 35},      {Qt::Key_Home, 36},   {Qt::Key_Left, 37},     {Qt::Key_Up, 38},
-        {Qt::Key_Right, 39},    {Qt::Key_Down, 40},   {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
+        {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},    {Qt::Key_Escape, 27}, {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},    {Qt::Key_Home, 36},   {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},       {Qt::Key_Right, 39},    {Qt::Key_Down, 40},   {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46},
     };
     return codes.value(qtKey, 0);
 }
@@ -64,8 +63,7 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
 void SpreadGrid::emitMouseDown(QMouseEvent* event, QWidget* source)
 {
     const QPoint p = source->mapTo(this, event->position().toPoint());
-    emit MouseDown(buttonOf(event->button()), keyShift(event->modifiers()), Twips::fromPixelsX(p.x()),
-                   Twips::fromPixelsY(p.y()));
+    emit MouseDown(buttonOf(event->button()), keyShift(event->modifiers()), Twips::fromPixelsX(p.x()), Twips::fromPixelsY(p.y()));
 }
 
 void SpreadGrid::mousePressEvent(QMouseEvent* event)
@@ -126,9 +124,7 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
     if (!header)
         return QTableView::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        emitMouseDown(static_cast<QMouseEvent*>(event), header->viewport());
-        break;
+    case QEvent::MouseButtonPress: emitMouseDown(static_cast<QMouseEvent*>(event), header->viewport()); break;
     case QEvent::MouseButtonRelease:
         // The user's drag has ended: report every column it resized, once.
         if (!m_resizedCols.empty()) {
@@ -147,8 +143,7 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
             emit DblClick(header->logicalIndexAt(p) + 1, 0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QTableView::eventFilter(watched, event);
 }
@@ -375,20 +370,15 @@ void SpreadGrid::stepFrozenScroll(int action)
     const int page = std::max(1, viewport()->width() - frozenWidth());
     int target = 0;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        target = frozenScrollStop(value + 1, true);
-        break;
-    case QAbstractSlider::SliderSingleStepSub:
-        target = frozenScrollStop(value - 1, false);
-        break;
+    case QAbstractSlider::SliderSingleStepAdd: target = frozenScrollStop(value + 1, true); break;
+    case QAbstractSlider::SliderSingleStepSub: target = frozenScrollStop(value - 1, false); break;
     case QAbstractSlider::SliderPageStepAdd:
         target = std::max(frozenScrollStop(value + page, false), frozenScrollStop(value + 1, true));
         break;
     case QAbstractSlider::SliderPageStepSub:
         target = std::min(frozenScrollStop(value - page, true), frozenScrollStop(value - 1, false));
         break;
-    default:
-        return;
+    default: return;
     }
     bar->setSliderPosition(std::clamp(target, bar->minimum(), bar->maximum()));
 }

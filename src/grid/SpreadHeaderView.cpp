@@ -8,8 +8,7 @@
 #include "grid/SpreadModel.h"
 #include "ui/Twips.h"
 
-SpreadHeaderView::SpreadHeaderView(SpreadModel* model, QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent), m_model(model)
+SpreadHeaderView::SpreadHeaderView(SpreadModel* model, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_model(model)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
@@ -83,8 +82,7 @@ void SpreadHeaderView::paintEvent(QPaintEvent* event)
             const int col = logical + 1;
             const CellSpan* span = m_model->spanAt(col, row);
             if (!span) {
-                paintCell(p, QRect(sectionViewportPosition(logical), h * m_rowPx, sectionSize(logical), m_rowPx),
-                          col, row);
+                paintCell(p, QRect(sectionViewportPosition(logical), h * m_rowPx, sectionSize(logical), m_rowPx), col, row);
                 continue;
             }
             if (!drawn.insert(span).second)

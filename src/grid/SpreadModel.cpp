@@ -29,10 +29,8 @@ std::optional<double> SpreadModel::parseNumber(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return v.toDouble();
-    default:
-        break;
+    case QMetaType::UShort: return v.toDouble();
+    default: break;
     }
     QString s = v.toString().trimmed();
     s.remove(',');

@@ -169,13 +169,13 @@ private:
     /// move; m_slotOf gives the slot of each row, so that inserting, deleting and sorting rows move row
     /// numbers, not cells.
     std::vector<std::vector<QVariant>> m_values;
-    std::vector<quint32> m_slotOf;                            // [row-1] -> slot
+    std::vector<quint32> m_slotOf;                                       // [row-1] -> slot
     std::array<std::vector<QVariant>, Spread::kMaxHeaderRows> m_header;  // [header row][col 0..MaxCols]
     CellStyle m_sheetStyle;
-    std::vector<CellStyle> m_colStyle;                        // [col 0..MaxCols]
-    QHash<int, CellStyle> m_rowStyle;                         // by rowKey: data rows and header rows (-1000..)
-    QHash<quint64, CellStyle> m_cellStyle;                    // by key(col, rowKey)
-    QHash<quint64, QString> m_formulas;                       // by key(col, rowKey)
+    std::vector<CellStyle> m_colStyle;      // [col 0..MaxCols]
+    QHash<int, CellStyle> m_rowStyle;       // by rowKey: data rows and header rows (-1000..)
+    QHash<quint64, CellStyle> m_cellStyle;  // by key(col, rowKey)
+    QHash<quint64, QString> m_formulas;     // by key(col, rowKey)
     std::vector<CellSpan> m_spans;
     bool m_oddEven = false;
     std::array<quint32, 4> m_oddEvenColors{};
@@ -184,7 +184,7 @@ private:
     /// changes: formula cells by block of 64 rows of one column they read, and the formulas reading too
     /// many blocks to list (a column total), which every write checks. Rebuilt after rows or columns move.
     mutable bool m_readersValid = false;
-    mutable QHash<quint64, std::vector<quint64>> m_readers;      // key(col, row / 64) -> formula cells
+    mutable QHash<quint64, std::vector<quint64>> m_readers;  // key(col, row / 64) -> formula cells
     mutable std::vector<quint64> m_wideReaders;
     mutable QHash<quint64, std::vector<SpreadFormula::CellRange>> m_formulaReads;  // formula cell -> ranges
 };

@@ -371,14 +371,10 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
     const int col = index.column() + 1;
     const int row = index.row() + 1;
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(col, row);
-    case Qt::EditRole:
-        return text(col, row);
-    case RawValueRole:
-        return value(col, row);
-    default:
-        break;
+    case Qt::DisplayRole: return displayText(col, row);
+    case Qt::EditRole: return text(col, row);
+    case RawValueRole: return value(col, row);
+    default: break;
     }
     const CellStyle st = style(col, row);
     const bool odd = row % 2 == 1;
@@ -425,14 +421,10 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
                                                        : Qt::AlignTop;
         return int(h | v);
     }
-    case CellTypeRole:
-        return st.type();
-    case ButtonTextRole:
-        return st.buttonText.value;
-    case LockedRole:
-        return m_protect && st.lock.gen && st.lock.value;
-    default:
-        return {};
+    case CellTypeRole: return st.type();
+    case ButtonTextRole: return st.buttonText.value;
+    case LockedRole: return m_protect && st.lock.gen && st.lock.value;
+    default: return {};
     }
 }
 

@@ -44,7 +44,10 @@ inline int headerIndex(int row)
     return -1;
 }
 /// Column -1000 is the row-header column, the same as column 0.
-inline int normaliseCol(int col) { return col == kHeader ? 0 : col; }
+inline int normaliseCol(int col)
+{
+    return col == kHeader ? 0 : col;
+}
 
 }  // namespace Spread
 

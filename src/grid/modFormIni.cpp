@@ -147,9 +147,8 @@ void SaveColWidthIni(QWidget& form, const SpreadGrid& grid, int lCol, const QStr
     if (!grid.isVisible())
         return;
     ProgramFolder::ensureFolder(kFolder);
-    PrivateProfile::WritePrivateProfileString(gridPrefix(grid, nIndex) + QStringLiteral("_ColsWidth"),
-                                              QString::number(lCol), QString::number(grid.ColWidth(lCol)),
-                                              FormIniPath(form.objectName() + sIniSuffix));
+    PrivateProfile::WritePrivateProfileString(gridPrefix(grid, nIndex) + QStringLiteral("_ColsWidth"), QString::number(lCol),
+                                              QString::number(grid.ColWidth(lCol)), FormIniPath(form.objectName() + sIniSuffix));
 }
 
 void SaveFormPositionIni(QWidget& form, const QString& sIniSuffix)
@@ -159,18 +158,18 @@ void SaveFormPositionIni(QWidget& form, const QString& sIniSuffix)
         return;
     ProgramFolder::ensureFolder(kFolder);
     const QString file = FormIniPath(form.objectName() + sIniSuffix);
-    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("WindowState"),
-                                              QString::number(windowStateCode(frame)), file);
+    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("WindowState"), QString::number(windowStateCode(frame)),
+                                              file);
     if (frame.isMaximized())
         return;
     const QRect g = frame.geometry();
     const QPoint pos = frame.isWindow() ? frame.pos() : g.topLeft();
-    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("Left"),
-                                              QString::number(Twips::fromPixelsX(pos.x())), file);
-    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("Top"),
-                                              QString::number(Twips::fromPixelsY(pos.y())), file);
-    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("Width"),
-                                              QString::number(Twips::fromPixelsX(g.width())), file);
+    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("Left"), QString::number(Twips::fromPixelsX(pos.x())),
+                                              file);
+    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("Top"), QString::number(Twips::fromPixelsY(pos.y())),
+                                              file);
+    PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("Width"), QString::number(Twips::fromPixelsX(g.width())),
+                                              file);
     PrivateProfile::WritePrivateProfileString(kPosition, QStringLiteral("Height"),
                                               QString::number(Twips::fromPixelsY(g.height())), file);
 }

@@ -229,8 +229,8 @@ quint32 EvenRowBackColor()
 void ShowSheetMenu(QWidget& form, SpreadGrid& grid, bool bReportCols, const QString& sIniSuffix, bool bShortcutList,
                    bool bSubtotals)
 {
-    QStringList items{QStringLiteral("01그리드 【줄높이】변경"), QStringLiteral("02【글자크기】       변경"),
-                      QStringLiteral("-"), QStringLiteral("03폼 및 그리드 설정【초기화】")};
+    QStringList items{QStringLiteral("01그리드 【줄높이】변경"), QStringLiteral("02【글자크기】       변경"), QStringLiteral("-"),
+                      QStringLiteral("03폼 및 그리드 설정【초기화】")};
     if (bReportCols)
         items << QStringLiteral("-") << QStringLiteral("04【보고서】용 칼럼 설정");
     if (bReportCols && bShortcutList)
@@ -256,9 +256,7 @@ void SheetShortcutKey(SpreadGrid& grid, int KeyCode, int Shift)
     if (Shift != 2)
         return;
     switch (KeyCode) {
-    case 70:
-        ShowFindInSheet(grid, -1, -1);
-        break;
+    case 70: ShowFindInSheet(grid, -1, -1); break;
     case 69:
         if (grid.ActiveRow() == 0)
             return;
@@ -277,11 +275,8 @@ void SheetShortcutKey(SpreadGrid& grid, int KeyCode, int Shift)
         }
         break;
     }
-    case 72:
-        ShowSheetShortcutList(grid);
-        break;
-    default:
-        break;
+    case 72: ShowSheetShortcutList(grid); break;
+    default: break;
     }
 }
 

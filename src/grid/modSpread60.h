@@ -11,9 +11,9 @@ class SpreadGrid;
 /// hiding, the context menu, the shortcut keys and the find dialog.
 
 /// House colours as colour numbers (r + 256·g + 65536·b).
-inline constexpr quint32 kShadowColor = 16048844;    ///< header shading RGB(204, 226, 244)
-inline constexpr quint32 kShadowText = 0;            ///< header text
-inline constexpr quint32 kSelBackColor = 12254974;   ///< selection RGB(254, 254, 186)
+inline constexpr quint32 kShadowColor = 16048844;   ///< header shading RGB(204, 226, 244)
+inline constexpr quint32 kShadowText = 0;           ///< header text
+inline constexpr quint32 kSelBackColor = 12254974;  ///< selection RGB(254, 254, 186)
 inline constexpr double kNumberCellLimit = 999999999999.0;
 
 /// Applies the house style to a grid. bReadOnly: every cell locked, whole rows selected with bSingleSelect;
@@ -24,8 +24,8 @@ void CommonSpreadDesign(SpreadGrid& grid, bool bReadOnly, bool bClearRows, bool 
                         bool bOddEvenColor);
 /// Makes the cells of column lCol (row lRow, -1 every row, rows added later included) number cells with
 /// nDecPlaces decimals, thousands separators and the range ±999999999999.
-void SetNumberCell(SpreadGrid& grid, int lCol, int nDecPlaces, bool bVCenter = true, int lRow = -1,
-                   bool bNegRed = true, bool bHCenter = false);
+void SetNumberCell(SpreadGrid& grid, int lCol, int nDecPlaces, bool bVCenter = true, int lRow = -1, bool bNegRed = true,
+                   bool bHCenter = false);
 /// Removes row lRow (-2 the active row); bTrimRows leaves no empty row at the end; bShowMsg shows the
 /// floating message "자료를 삭제하였습니다.".
 void DeleteSheetRow(SpreadGrid& grid, int lRow, bool bShowMsg, bool bTrimRows);

@@ -24,9 +24,8 @@ const QString kConfig = QStringLiteral("Config");
 }  // namespace
 
 EditDialog::EditDialog(EditDialogSpec spec, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , KeyPreview(static_cast<QWidget&>(*this))
-    , m_spec(std::move(spec))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      KeyPreview(static_cast<QWidget&>(*this)), m_spec(std::move(spec))
 {
     setObjectName(m_spec.name);
     setWindowTitle(m_spec.designCaption);

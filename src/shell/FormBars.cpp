@@ -3,7 +3,9 @@
 #include "shell/WindowParts.h"
 #include "ui/SSPanel.h"
 
-FormBars::FormBars(QWidget* window, int innerWidth) : m_window(window), m_innerWidth(innerWidth) {}
+FormBars::FormBars(QWidget* window, int innerWidth) : m_window(window), m_innerWidth(innerWidth)
+{
+}
 
 SSPanel* FormBars::beginBar(const QString& name)
 {

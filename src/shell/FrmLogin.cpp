@@ -141,8 +141,7 @@ void FrmLogin::openWindow()
     if (LoginCheck::HasEmptyPassword(m_txtUser->text())) {
         mask(false);
         m_txtPass->setText(hint());
-    } else if (m_chkSavePwd->isChecked()
-               && !GetSetting(g_sAppTitle, kConfig, QStringLiteral("passwd"), {}).isEmpty()) {
+    } else if (m_chkSavePwd->isChecked() && !GetSetting(g_sAppTitle, kConfig, QStringLiteral("passwd"), {}).isEmpty()) {
         m_txtPass->setText(KeptPassword::read());
     }
 
@@ -186,8 +185,7 @@ bool FrmLogin::eventFilter(QObject* watched, QEvent* event)
             return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::KeyPress:
-        return handleKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress: return handleKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::FocusIn:
         if (watched == m_txtUser)
             m_sUserAtFocus = m_txtUser->text();
@@ -195,15 +193,15 @@ bool FrmLogin::eventFilter(QObject* watched, QEvent* event)
             m_bPwdChanged = false;
         if (watched == m_txtUser || watched == m_txtPass) {
             // After the box's own focus handling, which may move the cursor.
-            QMetaObject::invokeMethod(this, [] { SelectAllText(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [] { SelectAllText(); }, Qt::QueuedConnection);
         }
         break;
     case QEvent::FocusOut:
         if (watched == m_txtUser && m_txtUser->text() != m_sUserAtFocus)
             m_bIDChanged = true;
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

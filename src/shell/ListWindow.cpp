@@ -1,6 +1,5 @@
 #include "shell/ListWindow.h"
 
-
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/modMsgBox.h"
@@ -197,7 +196,9 @@ bool ListWindow::inUse(qint64 key) const
     return false;
 }
 
-void ListWindow::editWindowClosed(qint32) {}
+void ListWindow::editWindowClosed(qint32)
+{
+}
 
 bool ListWindow::deletionRefused(qint64)
 {
@@ -215,7 +216,8 @@ void ListWindow::RecDelete()
         return;
     }
     const auto guardsFailed = [this](const AppError& error) {
-        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure RecDelete of Form ") + objectName());
+        ShowProcedureError(error.number(), error.description(),
+                           QStringLiteral(") in procedure RecDelete of Form ") + objectName());
     };
     try {
         if (inUse(key))
@@ -293,8 +295,8 @@ void ListWindow::openEditWindow(qint32 mode, qint64 key)
 void ListWindow::PrintList()
 {
     if (g_objFpPreview)
-        g_objFpPreview->SpreadPreview(m_spList, objectName(), windowTitle(), g_sUserName, QString(), 1, 0.3, 0.2, 0.5, 0.5,
-                                      false, 1, QString(), false, 16);
+        g_objFpPreview->SpreadPreview(m_spList, objectName(), windowTitle(), g_sUserName, QString(), 1, 0.3, 0.2, 0.5, 0.5, false,
+                                      1, QString(), false, 16);
 }
 
 void ListWindow::ExportList()

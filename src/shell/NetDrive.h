@@ -12,8 +12,7 @@ public:
     /// and the current user's name. The drive is the given one when not empty, otherwise the first free
     /// one. With retry set, a failed connection is cancelled and tried once more. Returns the drive used;
     /// on failure it has shown "<drive>드라이브 연결이 실패되었습니다." itself and returns empty text.
-    virtual QString connectNetDrive(const QString& networkPath, const QString& password, const QString& drive,
-                                    bool retry) = 0;
+    virtual QString connectNetDrive(const QString& networkPath, const QString& password, const QString& drive, bool retry) = 0;
     /// Cancels the connection of the drive, also in the stored profile, without forcing it (it fails
     /// while files are open there). True on success; failures show nothing.
     virtual bool cancelNetConnection(const QString& drive) = 0;

@@ -31,8 +31,8 @@ LookupOutcome LookupRecord(QWidget& entryWindow, const QString& boxText, const L
         messageService().showMessage({request.notFoundText, g_sAppTitle, MsgIcon::None, MsgButtons::Ok, vbOK});
         return LookupOutcome::NotFound;
     }
-    const int answer = messageService().showMessage({request.notFoundText + QStringLiteral("\r\n새로 등록하시겠습니까?"), g_sAppTitle,
-                                                     MsgIcon::None, MsgButtons::YesNo, vbYes});
+    const int answer = messageService().showMessage({request.notFoundText + QStringLiteral("\r\n새로 등록하시겠습니까?"),
+                                                     g_sAppTitle, MsgIcon::None, MsgButtons::YesNo, vbYes});
     if (answer != vbYes)
         return LookupOutcome::NotFound;
     std::unique_ptr<EditDialog> edit = request.editWindow(&entryWindow);

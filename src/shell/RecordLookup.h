@@ -41,9 +41,9 @@ struct LookupRequest {
 
 /// What the lookup came to.
 enum class LookupOutcome {
-    TakenAtOnce,  ///< one row: handed to the entry window without showing the search window
-    Shown,        ///< several rows: the search window was shown (and chosen from or closed)
-    NotFound,     ///< no row: the not-found box was shown (or the offer declined)
+    TakenAtOnce,    ///< one row: handed to the entry window without showing the search window
+    Shown,          ///< several rows: the search window was shown (and chosen from or closed)
+    NotFound,       ///< no row: the not-found box was shown (or the offer declined)
     CreateOffered,  ///< no row, the offer accepted: the edit window was shown
 };
 

@@ -20,9 +20,8 @@
 #include "ui/chameleonButton.h"
 
 SearchWindow::SearchWindow(SearchWindowSpec spec, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , KeyPreview(static_cast<QWidget&>(*this))
-    , m_spec(std::move(spec))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      KeyPreview(static_cast<QWidget&>(*this)), m_spec(std::move(spec))
 {
     setObjectName(m_spec.name);
     setWindowTitle(m_spec.caption);
@@ -218,16 +217,10 @@ bool SearchWindow::previewKey(QKeyEvent& event)
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     switch (event.key()) {
-    case Qt::Key_F5:
-        Refresh_Sheet();
-        return true;
-    case Qt::Key_F2:
-        openEditWindow(UpdateModeNew, 0);
-        return true;
-    case Qt::Key_Escape:
-        return true;  // the search window has no key to close it
-    default:
-        return false;
+    case Qt::Key_F5: Refresh_Sheet(); return true;
+    case Qt::Key_F2: openEditWindow(UpdateModeNew, 0); return true;
+    case Qt::Key_Escape: return true;  // the search window has no key to close it
+    default: return false;
     }
 }
 

@@ -17,10 +17,8 @@
 #include "ui/Twips.h"
 
 frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_lblTitle(new QLabel(this))
-    , m_lblVersion(new QLabel(this))
-    , m_lblDescription(new QLabel(this))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_lblTitle(new QLabel(this)), m_lblVersion(new QLabel(this)), m_lblDescription(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmAbout"));
     setFixedSize(Twips::toPixelsX(5730), Twips::toPixelsY(3555));

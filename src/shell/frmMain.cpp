@@ -46,7 +46,7 @@ struct ToolbarTarget {
     const char* window;
 };
 constexpr ToolbarTarget kButtonTargets[] = {
-    {"거래처", "FrmClient_Admin"}, {"현장관리", "FrmSite_Admin"}, {"물품관리", "FrmProduct_Admin"},
+    {"거래처", "FrmClient_Admin"}, {"현장관리", "FrmSite_Admin"},       {"물품관리", "FrmProduct_Admin"},
     {"전표관리", "FrmBill_Admin"}, {"물품관리II", "FrmProdInfo_Admin"},
 };
 constexpr ToolbarTarget kDropDownTargets[] = {
@@ -87,9 +87,7 @@ const QString kVoucherKind = QStringLiteral("전표");
 
 }  // namespace
 
-frmMain::frmMain(QWidget* parent)
-    : QMainWindow(parent)
-    , m_mdi(new QMdiArea(this))
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -195,9 +193,10 @@ void frmMain::buildMenus()
     addChildItem(account, "mnuAccount_Edit", QStringLiteral("현금출납장"), QStringLiteral("FrmAccount_Edit"));
 
     QMenu* report = menu("mnuReport", QStringLiteral("보고서(&R)"));
-    const char* const reportCaptions[] = {"정산집계표", "입,출고 집계표", "재고 현황 - 물품", "경차량 현황",
-                                          "사용료 징구내역서", "업체별 사용료 징구내역서", "원가내역 및 매출액",
-                                          "장비사용료 손익대비표", "손익 분석", "업무 실적 보고"};
+    const char* const reportCaptions[] = {"정산집계표",         "입,출고 집계표",        "재고 현황 - 물품",
+                                          "경차량 현황",        "사용료 징구내역서",     "업체별 사용료 징구내역서",
+                                          "원가내역 및 매출액", "장비사용료 손익대비표", "손익 분석",
+                                          "업무 실적 보고"};
     for (int i = 0; i < 10; ++i) {
         const QByteArray name = "mnuReport_" + QByteArray::number(i + 1);
         addChildItem(report, name.constData(), QString::fromUtf8(reportCaptions[i]), QStringLiteral("FrmReport_%1").arg(i + 1));
@@ -214,7 +213,7 @@ void frmMain::buildMenus()
     bg->setObjectName(QStringLiteral("mnuTool_bgsetup_root"));
     bg->menuAction()->setObjectName(QStringLiteral("mnuTool_bgsetup_root"));
     const char* const bgCaptions[] = {"Logo 타일형 배치", "Logo 가운데 배치", "Logo 이미지 변경", "Logo 없애기",
-                                      "Logo 기본 이미지", "배경색 변경", "기본 배경색"};
+                                      "Logo 기본 이미지", "배경색 변경",      "기본 배경색"};
     for (int action = 1; action <= 7; ++action) {
         if (action == 3 || action == 6)
             bg->addSeparator();
@@ -301,9 +300,11 @@ void frmMain::buildToolbar()
     };
     const auto enabledFor = [](const char* window) { return ChildWindowRegistry::hasChild(QString::fromLatin1(window)); };
 
-    button(1, QStringLiteral("거래처"), QStyle::SP_DirHomeIcon, {QStringLiteral("거래처관리"), QStringLiteral("거래처-현장 관리")})
+    button(1, QStringLiteral("거래처"), QStyle::SP_DirHomeIcon,
+           {QStringLiteral("거래처관리"), QStringLiteral("거래처-현장 관리")})
         ->setEnabled(enabledFor("FrmClient_Admin"));
-    button(2, QStringLiteral("현장관리"), QStyle::SP_DriveNetIcon, {QStringLiteral("현장관리"), QStringLiteral("현장-거래처 관리")})
+    button(2, QStringLiteral("현장관리"), QStyle::SP_DriveNetIcon,
+           {QStringLiteral("현장관리"), QStringLiteral("현장-거래처 관리")})
         ->setEnabled(enabledFor("FrmSite_Admin"));
     button(3, QStringLiteral("물품관리"), QStyle::SP_DriveHDIcon, {})->setEnabled(enabledFor("FrmProduct_Admin"));
     m_toolbar->addSeparator();

@@ -93,7 +93,8 @@ QString DefaultMainLogoPath()
 MainBGSettings ReadMainBGSettings()
 {
     MainBGSettings s;
-    s.color = static_cast<quint32>(leadingWholeNumber(GetSetting(kApp, kSection, kColorKey, QString::number(kDefaultMainBGColor))));
+    s.color =
+        static_cast<quint32>(leadingWholeNumber(GetSetting(kApp, kSection, kColorKey, QString::number(kDefaultMainBGColor))));
     s.logoPath = GetSetting(kApp, kSection, kLogoKey, DefaultMainLogoPath());
     const qint64 layout = leadingWholeNumber(GetSetting(kApp, kSection, kLayoutKey, QStringLiteral("0")));
     s.layout = layout == kLogoCentred ? kLogoCentred : kLogoTiled;
@@ -156,8 +157,8 @@ void ReDrawMainBG(MainBGTarget& frm)
         const QSize logoTwips(logo.width() * tppX, logo.height() * tppY);
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : LogoPlacement(QSize(client.width() * tppX, client.height() * tppY), logoTwips,
-                                            state().layout, tppX, tppY))
+        for (const QRect& r :
+             LogoPlacement(QSize(client.width() * tppX, client.height() * tppY), logoTwips, state().layout, tppX, tppY))
             p.drawImage(r.topLeft(), logo);
         p.end();
         frm.setBackgroundPicture(surface);
@@ -222,8 +223,7 @@ void MainBGMenu(int action, MainBGTarget& frm)
         if (stored.color != kDefaultMainBGColor)
             applyColor(kDefaultMainBGColor, frm);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -266,4 +266,3 @@ QString ShowOpenPicture(const QString& title, const QString& fileName, const QSt
     folder = QFileInfo(chosen).absolutePath();
     return chosen;
 }
-

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
@@ -189,9 +188,8 @@ bool InitApp()
     GuardedStep(kInitAppClosing, [] {
         g_nCSType = qint16(leadingWholeNumber(GetSetting(g_sAppTitle, S(kEnvSection), S(kCSTypeKey), QStringLiteral("0"))));
     });
-    GuardedStep(kInitAppClosing, [] {
-        g_sDBPath = GetSetting(g_sAppTitle, S(kConfigSection), S(kDbPathKey), ProgramFolder::dbsFolder());
-    });
+    GuardedStep(kInitAppClosing,
+                [] { g_sDBPath = GetSetting(g_sAppTitle, S(kConfigSection), S(kDbPathKey), ProgramFolder::dbsFolder()); });
     GuardedStep(kInitAppClosing, [] {
         if (GetSetting(g_sAppTitle, S(kConfigSection), S(kAppPathKey), {}).isEmpty()) {
             SaveSetting(g_sAppTitle, S(kConfigSection), S(kAppPathKey), ProgramFolder::path());
@@ -235,9 +233,7 @@ void SaveDBPath(const QString& sPath)
 
 void UnloadAllForms(const QString& sFormName)
 {
-    const auto keep = [&](const QWidget* w) {
-        return w->objectName().compare(sFormName, Qt::CaseInsensitive) == 0;
-    };
+    const auto keep = [&](const QWidget* w) { return w->objectName().compare(sFormName, Qt::CaseInsensitive) == 0; };
     // Collect first: closing a window may delete it and change the lists.
     QList<QPointer<QWidget>> toClose;
     for (QWidget* top : QApplication::topLevelWidgets()) {

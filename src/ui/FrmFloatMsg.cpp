@@ -19,9 +19,8 @@ QPointer<FrmFloatMsg>& loaded()
 }  // namespace
 
 FrmFloatMsg::FrmFloatMsg(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool)
-    , m_lblMsg(new QLabel(QStringLiteral("메시지"), this))
-    , m_timer(new QTimer(this))
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), m_lblMsg(new QLabel(QStringLiteral("메시지"), this)),
+      m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("FrmFloatMsg"));
     setAttribute(Qt::WA_DeleteOnClose);

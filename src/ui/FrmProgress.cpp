@@ -33,8 +33,7 @@ QProgressBar* makeBar(QWidget* parent, int index, int topTwips)
 
 }  // namespace
 
-FrmProgress::FrmProgress(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+FrmProgress::FrmProgress(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmProgress"));
     setFixedSize(Twips::toPixelsX(7680) - 2 * Twips::toPixelsX(60), Twips::toPixelsY(810) - Twips::toPixelsY(60));

@@ -21,16 +21,12 @@ void SetImeMode(QWidget* control, ImeMode mode)
     Qt::InputMethodHints hints = control->inputMethodHints() & ~kLatinHints;
     switch (mode) {
     case ImeMode::Off:
-    case ImeMode::Alpha:
-        hints |= kLatinHints;
-        break;
-    case ImeMode::Disable:
-        break;
+    case ImeMode::Alpha: hints |= kLatinHints; break;
+    case ImeMode::Disable: break;
     case ImeMode::NoControl:
     case ImeMode::On:
     case ImeMode::HangulFull:
-    case ImeMode::Hangul:
-        break;
+    case ImeMode::Hangul: break;
     }
     control->setInputMethodHints(hints);
     // Only a control that this mode turned off gets its input method back.

@@ -23,7 +23,7 @@ inline constexpr int vbKeyDown = 40;
 inline constexpr int vbKeyInsert = 45;
 inline constexpr int vbKeyDelete = 46;
 inline constexpr int vbKeyF1 = 112;
-inline constexpr int vbKeyDecimal = 110;   // decimal point of the numeric keypad
+inline constexpr int vbKeyDecimal = 110;  // decimal point of the numeric keypad
 inline constexpr int vbKeyMinus = 189;
 inline constexpr int vbKeyFullStop = 190;  // full stop of the main keyboard
 

@@ -8,8 +8,8 @@ ProcessLauncher* g_installed = nullptr;
 
 }  // namespace
 
-bool QProcessLauncher::startAndWait(const QString& program, const QStringList& arguments,
-                                    const QString& workingFolder, WindowMode /*mode*/)
+bool QProcessLauncher::startAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                                    WindowMode /*mode*/)
 {
     QProcess process;
     process.setProgram(program);

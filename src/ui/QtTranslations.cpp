@@ -29,8 +29,7 @@ bool install()
     remove();
     auto translator = std::make_unique<QTranslator>();
     // "qtbase" holds the texts of the widgets, dialogs and print support.
-    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          folder()))
+    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"), folder()))
         return false;
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;

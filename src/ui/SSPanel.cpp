@@ -11,8 +11,7 @@ constexpr int kCaptionMargin = 3;
 
 }  // namespace
 
-SSPanel::SSPanel(const QString& caption, QWidget* parent)
-    : QFrame(parent), m_caption(caption)
+SSPanel::SSPanel(const QString& caption, QWidget* parent) : QFrame(parent), m_caption(caption)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);

@@ -12,8 +12,7 @@ QString SpreadGetText(const SpreadCellAccess* grid, qint32 col, qint32 row)
     return grid->GetText(col, row, value) ? value : QString();
 }
 
-void SpreadSetCellType(SpreadCellAccess* grid, qint32 cellType, qint32 firstRow, qint32 lastRow, qint32 firstCol,
-                       qint32 lastCol)
+void SpreadSetCellType(SpreadCellAccess* grid, qint32 cellType, qint32 firstRow, qint32 lastRow, qint32 firstCol, qint32 lastCol)
 {
     if (!grid)
         return;

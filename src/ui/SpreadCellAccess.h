@@ -47,5 +47,4 @@ QString SpreadGetText(const SpreadCellAccess* grid, qint32 col, qint32 row);
 /// type, visiting each cell by setting Col, then Row, then CellType. Text cells (1) are then centred
 /// both ways; number cells (13) are centred vertically and show whole numbers with thousands
 /// separators. Other types get nothing more. An empty range changes nothing.
-void SpreadSetCellType(SpreadCellAccess* grid, qint32 cellType, qint32 firstRow, qint32 lastRow, qint32 firstCol,
-                       qint32 lastCol);
+void SpreadSetCellType(SpreadCellAccess* grid, qint32 cellType, qint32 firstRow, qint32 lastRow, qint32 firstCol, qint32 lastCol);

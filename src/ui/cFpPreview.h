@@ -23,10 +23,10 @@ public:
     /// printed. This base class has no grid printing: it prints nothing and answers false; the grid
     /// subsystem installs the printing object that prints.
     virtual bool SpreadPreview(QWidget* /*obj*/, const QString& /*sRegKey*/, const QString& /*sTitle*/,
-                               const QString& /*sHeadLeft*/, const QString& /*sHeadCenter*/, qint32 /*printOT*/,
-                               double /*fLeft*/, double /*fRight*/, double /*fTop*/, double /*fBottom*/,
-                               bool /*bPrintFoot*/, qint16 /*iPrintScalingMethod*/, const QString& /*sPrintFootText*/,
-                               bool /*bSkipPreview*/, qint16 /*sTitleFont*/)
+                               const QString& /*sHeadLeft*/, const QString& /*sHeadCenter*/, qint32 /*printOT*/, double /*fLeft*/,
+                               double /*fRight*/, double /*fTop*/, double /*fBottom*/, bool /*bPrintFoot*/,
+                               qint16 /*iPrintScalingMethod*/, const QString& /*sPrintFootText*/, bool /*bSkipPreview*/,
+                               qint16 /*sTitleFont*/)
     {
         return false;
     }
@@ -37,10 +37,7 @@ public:
     /// The name given with SetAppName; empty while none has been set.
     QString appName() const { return m_appName; }
     /// The settings application name of the grid print settings; empty while no name has been set.
-    QString printSettingsAppName() const
-    {
-        return m_appName.isEmpty() ? QString() : m_appName + QStringLiteral("_PritSetUp");
-    }
+    QString printSettingsAppName() const { return m_appName.isEmpty() ? QString() : m_appName + QStringLiteral("_PritSetUp"); }
 
 private:
     QString m_appName;

@@ -2,8 +2,7 @@
 
 #include "ui/Twips.h"
 
-chameleonButton::chameleonButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent)
+chameleonButton::chameleonButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
 }
 
@@ -25,24 +24,12 @@ void chameleonButton::setMousePointer(int pointer)
 {
     m_mousePointer = pointer;
     switch (pointer) {
-    case kPointerArrow:
-        setCursor(Qt::ArrowCursor);
-        break;
-    case kPointerCross:
-        setCursor(Qt::CrossCursor);
-        break;
-    case kPointerIBeam:
-        setCursor(Qt::IBeamCursor);
-        break;
-    case kPointerHourglass:
-        setCursor(Qt::WaitCursor);
-        break;
-    case kPointerCustom:
-        setCursor(Qt::PointingHandCursor);
-        break;
-    default:
-        unsetCursor();
-        break;
+    case kPointerArrow: setCursor(Qt::ArrowCursor); break;
+    case kPointerCross: setCursor(Qt::CrossCursor); break;
+    case kPointerIBeam: setCursor(Qt::IBeamCursor); break;
+    case kPointerHourglass: setCursor(Qt::WaitCursor); break;
+    case kPointerCustom: setCursor(Qt::PointingHandCursor); break;
+    default: unsetCursor(); break;
     }
 }
 

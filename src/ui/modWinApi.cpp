@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QWidget>
 
-
 #include "ui/DialogService.h"
 #include "ui/GuardedStep.h"
 #include "ui/Twips.h"

@@ -48,19 +48,17 @@ TEST_P(DUComboDatumTest, CodeGivesTheItemDatumAndIsKept)
     EXPECT_EQ(c.withCode ? c.code : QString(), combo.List2(0)) << "the code list keeps the code as given";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, DUComboDatumTest,
-    testing::Values(DatumCase{"Whole", QStringLiteral("123"), true, 123},
-                    DatumCase{"HalfToEvenDown", QStringLiteral("12.5"), true, 12},
-                    DatumCase{"HalfToEvenUp", QStringLiteral("13.5"), true, 14},
-                    DatumCase{"Negative", QStringLiteral("-7"), true, -7},
-                    DatumCase{"Letters", QStringLiteral("abc"), true, 0},
-                    DatumCase{"Empty", QString(), true, 0},
-                    DatumCase{"NoCode", QString(), false, 0},
-                    DatumCase{"LargestDatum", QStringLiteral("2147483647"), true, 2147483647},
-                    DatumCase{"BeyondRange", QStringLiteral("2147483648"), true, 0},
-                    DatumCase{"BeyondRangeNegative", QStringLiteral("-2147483648"), true, 0}),
-    [](const testing::TestParamInfo<DatumCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, DUComboDatumTest,
+                         testing::Values(DatumCase{"Whole", QStringLiteral("123"), true, 123},
+                                         DatumCase{"HalfToEvenDown", QStringLiteral("12.5"), true, 12},
+                                         DatumCase{"HalfToEvenUp", QStringLiteral("13.5"), true, 14},
+                                         DatumCase{"Negative", QStringLiteral("-7"), true, -7},
+                                         DatumCase{"Letters", QStringLiteral("abc"), true, 0},
+                                         DatumCase{"Empty", QString(), true, 0}, DatumCase{"NoCode", QString(), false, 0},
+                                         DatumCase{"LargestDatum", QStringLiteral("2147483647"), true, 2147483647},
+                                         DatumCase{"BeyondRange", QStringLiteral("2147483648"), true, 0},
+                                         DatumCase{"BeyondRangeNegative", QStringLiteral("-2147483648"), true, 0}),
+                         [](const testing::TestParamInfo<DatumCase>& info) { return std::string(info.param.name); });
 
 class DUComboFilled : public testing::Test {
 protected:

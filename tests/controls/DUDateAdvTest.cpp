@@ -226,7 +226,7 @@ TEST_F(DUDateAdvTest, BackColorReadsSystemColoursAsTheTextBoxDoes)
     EXPECT_EQ(palette.color(QPalette::Highlight), field()->palette().color(QPalette::Base));
     m_box->setBackColor(0x80000005);  // the window background, the default
     EXPECT_EQ(palette.color(QPalette::Base), field()->palette().color(QPalette::Base));
-    m_box->setBackColor(0x0000FF);    // a fixed colour, &H00BBGGRR
+    m_box->setBackColor(0x0000FF);  // a fixed colour, &H00BBGGRR
     EXPECT_EQ(QColor(255, 0, 0), field()->palette().color(QPalette::Base));
 }
 
@@ -512,8 +512,7 @@ TEST_F(DUDateAdvTest, StoredKeysKeepOnlyWhatDiffersFromTheDefaults)
     m_box->setAutoTab(false);
     m_box->setText(QStringLiteral("2024-05-01"));
     m_box->WriteProperties(store);
-    EXPECT_EQ(QStringList({QStringLiteral("AllowEmpty"), QStringLiteral("AutoTab"), QStringLiteral("Text")}),
-              store.keys());
+    EXPECT_EQ(QStringList({QStringLiteral("AllowEmpty"), QStringLiteral("AutoTab"), QStringLiteral("Text")}), store.keys());
 
     // A stored text is taken without a check; a missing key reads as its default.
     ControlPropertyStore loaded;

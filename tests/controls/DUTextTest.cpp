@@ -137,23 +137,21 @@ TEST_P(DUTextNumberKeys, TypingIntoAnEnteredNumberBox)
     EXPECT_EQ(c.beeps, beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DUTextNumberKeys,
-    testing::Values(
-        NumberCase{"DigitReplacesShownZero", 0, "5", "5", "5", 1, 0},
-        NumberCase{"FirstDigitFillsDecimals", 2, "5", "5.00", "5.00", 1, 0},
-        NumberCase{"DecimalKeyGoesBehindPointAndBeeps", 2, "5.", "5.00", "5.00", 2, 1},
-        NumberCase{"DecimalsTakeTheirPlaces", 2, "5.7", "5.70", "5.70", 3, 1},
-        NumberCase{"SecondDecimal", 2, "5.75", "5.75", "5.75", 4, 1},
-        NumberCase{"DigitAmongDecimalsPushesLastOut", 2, "5.75.3", "5.37", "5.37", 3, 2},
-        NumberCase{"DigitAfterLastDecimalIsDropped", 2, "5.759", "5.75", "5.75", 4, 1},
-        NumberCase{"MinusFirst", 0, "-5", "-5", "-5", -1, 0},
-        NumberCase{"MinusAfterDigitGoesInFront", 0, "5-", "-5", "-5", 2, 0},
-        NumberCase{"SecondMinusIsDropped", 0, "5--", "-5", "-5", -1, 0},
-        NumberCase{"MinusZeroWithDecimals", 2, "-0", "-0.00", "0.00", -1, 0},
-        NumberCase{"ThousandsWithDecimals", 2, "1234", "1,234.00", "1234.00", -1, 0},
-        NumberCase{"RefusedKeysInsertNothing", 0, "1a .", "1", "1", 1, 3}),
-    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DUTextNumberKeys,
+                         testing::Values(NumberCase{"DigitReplacesShownZero", 0, "5", "5", "5", 1, 0},
+                                         NumberCase{"FirstDigitFillsDecimals", 2, "5", "5.00", "5.00", 1, 0},
+                                         NumberCase{"DecimalKeyGoesBehindPointAndBeeps", 2, "5.", "5.00", "5.00", 2, 1},
+                                         NumberCase{"DecimalsTakeTheirPlaces", 2, "5.7", "5.70", "5.70", 3, 1},
+                                         NumberCase{"SecondDecimal", 2, "5.75", "5.75", "5.75", 4, 1},
+                                         NumberCase{"DigitAmongDecimalsPushesLastOut", 2, "5.75.3", "5.37", "5.37", 3, 2},
+                                         NumberCase{"DigitAfterLastDecimalIsDropped", 2, "5.759", "5.75", "5.75", 4, 1},
+                                         NumberCase{"MinusFirst", 0, "-5", "-5", "-5", -1, 0},
+                                         NumberCase{"MinusAfterDigitGoesInFront", 0, "5-", "-5", "-5", 2, 0},
+                                         NumberCase{"SecondMinusIsDropped", 0, "5--", "-5", "-5", -1, 0},
+                                         NumberCase{"MinusZeroWithDecimals", 2, "-0", "-0.00", "0.00", -1, 0},
+                                         NumberCase{"ThousandsWithDecimals", 2, "1234", "1,234.00", "1234.00", -1, 0},
+                                         NumberCase{"RefusedKeysInsertNothing", 0, "1a .", "1", "1", 1, 3}),
+                         [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
 struct FilterCase {
     const char* name;
@@ -181,18 +179,17 @@ TEST_P(DUTextKeyFilter, KindDecidesWhichKeysReachTheBox)
     EXPECT_EQ(c.beeps, beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DUTextKeyFilter,
-    testing::Values(FilterCase{"FreeTextTakesAll", 0, 0, "a1 -가", "a1 -가", 0},
-                    FilterCase{"FreeTextLowerCase", 0, 2, "AbC", "abc", 0},
-                    FilterCase{"LettersRefuseDigitsAndHangul", 2, 0, "a1가b", "ab", 2},
-                    FilterCase{"LettersUpperCase", 2, 1, "ab", "AB", 0},
-                    FilterCase{"NumberRefusesLettersBlankPoint", 1, 0, "1a .2", "12", 3},
-                    FilterCase{"NumberIgnoresConvertCase", 1, 1, "12", "12", 0},
-                    FilterCase{"TelephoneRefusesDash", 3, 0, "02-1", "021", 1},
-                    FilterCase{"TimeRefusesColon", 4, 0, "14:2", "142", 1},
-                    FilterCase{"TenDigitsOnlyDigits", 5, 0, "1x2", "12", 1}),
-    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, DUTextKeyFilter,
+                         testing::Values(FilterCase{"FreeTextTakesAll", 0, 0, "a1 -가", "a1 -가", 0},
+                                         FilterCase{"FreeTextLowerCase", 0, 2, "AbC", "abc", 0},
+                                         FilterCase{"LettersRefuseDigitsAndHangul", 2, 0, "a1가b", "ab", 2},
+                                         FilterCase{"LettersUpperCase", 2, 1, "ab", "AB", 0},
+                                         FilterCase{"NumberRefusesLettersBlankPoint", 1, 0, "1a .2", "12", 3},
+                                         FilterCase{"NumberIgnoresConvertCase", 1, 1, "12", "12", 0},
+                                         FilterCase{"TelephoneRefusesDash", 3, 0, "02-1", "021", 1},
+                                         FilterCase{"TimeRefusesColon", 4, 0, "14:2", "142", 1},
+                                         FilterCase{"TenDigitsOnlyDigits", 5, 0, "1x2", "12", 1}),
+                         [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DUTextWindow, ClipboardKeysAreRefusedInKindsOneToFive)
 {
@@ -236,18 +233,17 @@ TEST_P(DUTextPaste, PasteBringsNothingTheKindCannotHold)
     EXPECT_EQ(c.beeps, beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, DUTextPaste,
-    testing::Values(PasteCase{"NumberRefusesLetters", 1, 0, "12", "3a", "12", 1},
-                    PasteCase{"NumberRefusesBlanks", 1, 0, "", " 5", "", 1},
-                    PasteCase{"NumberTakesSeparatedNumber", 1, 0, "", "1,234,567", "1,234,567", 0},
-                    PasteCase{"NumberRefusesPointWithoutDecimals", 1, 0, "", "12.5", "", 1},
-                    PasteCase{"NumberTakesPointWithDecimals", 1, 2, "", "12.5", "12.50", 0},
-                    PasteCase{"TelephoneTakesDashes", 3, 0, "", "02-123-4567", "02-123-4567", 0},
-                    PasteCase{"LettersRefuseDigits", 2, 0, "ab", "c1", "ab", 1},
-                    PasteCase{"FreeTextTakesAll", 0, 0, "a", "b 1", "ab 1", 0},
-                    PasteCase{"TextWrittenByCodeStaysEditable", 1, 0, "x", "5", "x5", 0}),
-    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, DUTextPaste,
+                         testing::Values(PasteCase{"NumberRefusesLetters", 1, 0, "12", "3a", "12", 1},
+                                         PasteCase{"NumberRefusesBlanks", 1, 0, "", " 5", "", 1},
+                                         PasteCase{"NumberTakesSeparatedNumber", 1, 0, "", "1,234,567", "1,234,567", 0},
+                                         PasteCase{"NumberRefusesPointWithoutDecimals", 1, 0, "", "12.5", "", 1},
+                                         PasteCase{"NumberTakesPointWithDecimals", 1, 2, "", "12.5", "12.50", 0},
+                                         PasteCase{"TelephoneTakesDashes", 3, 0, "", "02-123-4567", "02-123-4567", 0},
+                                         PasteCase{"LettersRefuseDigits", 2, 0, "ab", "c1", "ab", 1},
+                                         PasteCase{"FreeTextTakesAll", 0, 0, "a", "b 1", "ab 1", 0},
+                                         PasteCase{"TextWrittenByCodeStaysEditable", 1, 0, "x", "5", "x5", 0}),
+                         [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 struct LeaveCase {
     const char* name;
@@ -278,20 +274,19 @@ TEST_P(DUTextLeaving, LeavingTidiesTheEntry)
     EXPECT_EQ(c.messages, int(testMessages().records().size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DUTextLeaving,
-    testing::Values(LeaveCase{"TrailingBlanks", 0, false, 0, "ab  ", "ab", 0},
-                    LeaveCase{"EmptyNumber", 1, false, 0, "", "0", 0},
-                    LeaveCase{"LoneMinus", 1, true, 0, "-", "0", 0},
-                    LeaveCase{"ZeroWithDecimals", 1, true, 2, "", "0.00", 0},
-                    LeaveCase{"NumberKept", 1, true, 0, "1234", "1,234", 0},
-                    LeaveCase{"TelephoneSeoul", 3, false, 0, "0212345678", "02-1234-5678", 0},
-                    LeaveCase{"TelephoneShortStays", 3, false, 0, "12345", "12345", 0},
-                    LeaveCase{"Time", 4, false, 0, "1425", "14:25", 0},
-                    LeaveCase{"NoTimeOfDayWithMessage", 4, false, 0, "2500", "", 1},
-                    LeaveCase{"WrongTimeLengthSilently", 4, false, 0, "930", "", 0},
-                    LeaveCase{"TenDigitGroup", 5, false, 0, "0311234567", "031-123-4567", 0}),
-    [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, DUTextLeaving,
+                         testing::Values(LeaveCase{"TrailingBlanks", 0, false, 0, "ab  ", "ab", 0},
+                                         LeaveCase{"EmptyNumber", 1, false, 0, "", "0", 0},
+                                         LeaveCase{"LoneMinus", 1, true, 0, "-", "0", 0},
+                                         LeaveCase{"ZeroWithDecimals", 1, true, 2, "", "0.00", 0},
+                                         LeaveCase{"NumberKept", 1, true, 0, "1234", "1,234", 0},
+                                         LeaveCase{"TelephoneSeoul", 3, false, 0, "0212345678", "02-1234-5678", 0},
+                                         LeaveCase{"TelephoneShortStays", 3, false, 0, "12345", "12345", 0},
+                                         LeaveCase{"Time", 4, false, 0, "1425", "14:25", 0},
+                                         LeaveCase{"NoTimeOfDayWithMessage", 4, false, 0, "2500", "", 1},
+                                         LeaveCase{"WrongTimeLengthSilently", 4, false, 0, "930", "", 0},
+                                         LeaveCase{"TenDigitGroup", 5, false, 0, "0311234567", "031-123-4567", 0}),
+                         [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 // A context menu or another window taking the focus for a while must not tidy the entry half-typed.
 TEST_F(DUTextWindow, AMenuOrAnotherWindowIsNoLeaving)
@@ -437,7 +432,8 @@ TEST_F(DUTextWindow, EventsComeInTheHouseOrder)
         if (keyCode == 40)
             keyCode = 0;
     });
-    QObject::connect(box, &DUText::KeyPress, box, [&](int& k) { order << QStringLiteral("KeyPress %1 '%2'").arg(k).arg(shown()); });
+    QObject::connect(box, &DUText::KeyPress, box,
+                     [&](int& k) { order << QStringLiteral("KeyPress %1 '%2'").arg(k).arg(shown()); });
     QObject::connect(box, &DUText::Change, box, [&] { order << QStringLiteral("Change '%1'").arg(shown()); });
     QObject::connect(box, &DUText::KeyUp, box, [&](int& keyCode, int&) { order << QStringLiteral("KeyUp %1").arg(keyCode); });
     enter();

@@ -28,26 +28,18 @@ TEST_P(ParseDateTest, ReadsTheNotationsADateWriteAccepts)
     EXPECT_EQ(QString::fromLatin1(c.expected), date ? DateText::FormatDate(*date) : QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseDateTest,
-    testing::Values(ParseCase{"iso", "2024-05-01", "2024-05-01"},
-                    ParseCase{"leapDay", "2024-02-29", "2024-02-29"},
-                    ParseCase{"noLeapDay", "2023-02-29", ""},
-                    ParseCase{"centuryNotLeap", "1900-02-29", ""},
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseDateTest,
+    testing::Values(ParseCase{"iso", "2024-05-01", "2024-05-01"}, ParseCase{"leapDay", "2024-02-29", "2024-02-29"},
+                    ParseCase{"noLeapDay", "2023-02-29", ""}, ParseCase{"centuryNotLeap", "1900-02-29", ""},
                     ParseCase{"fourHundredLeap", "2000-02-29", "2000-02-29"},
                     ParseCase{"timeDropped", "2024-05-01 13:45:00", "2024-05-01"},
-                    ParseCase{"shortTime", "2024-05-01 13:45", "2024-05-01"},
-                    ParseCase{"badTime", "2024-05-01 25:00", ""},
-                    ParseCase{"slashes", "2024/3/5", "2024-03-05"},
-                    ParseCase{"dots", "2024.03.05", "2024-03-05"},
-                    ParseCase{"mixedSeparators", "2024-3/5", ""},
-                    ParseCase{"month13", "2024-13-01", ""},
-                    ParseCase{"day0", "2024-05-00", ""},
-                    ParseCase{"emptyMask", "____-__-__", ""},
-                    ParseCase{"partial", "2024-05-__", ""},
-                    ParseCase{"empty", "", ""},
-                    ParseCase{"words", "yesterday", ""},
-                    ParseCase{"yearBelow100", "0099-12-31", ""},
-                    ParseCase{"firstYear", "0100-01-01", "0100-01-01"},
+                    ParseCase{"shortTime", "2024-05-01 13:45", "2024-05-01"}, ParseCase{"badTime", "2024-05-01 25:00", ""},
+                    ParseCase{"slashes", "2024/3/5", "2024-03-05"}, ParseCase{"dots", "2024.03.05", "2024-03-05"},
+                    ParseCase{"mixedSeparators", "2024-3/5", ""}, ParseCase{"month13", "2024-13-01", ""},
+                    ParseCase{"day0", "2024-05-00", ""}, ParseCase{"emptyMask", "____-__-__", ""},
+                    ParseCase{"partial", "2024-05-__", ""}, ParseCase{"empty", "", ""}, ParseCase{"words", "yesterday", ""},
+                    ParseCase{"yearBelow100", "0099-12-31", ""}, ParseCase{"firstYear", "0100-01-01", "0100-01-01"},
                     ParseCase{"lastDay", "9999-12-31", "9999-12-31"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
@@ -89,7 +81,8 @@ TEST_P(ShortcutTest, GivesThePeriodForToday)
 }
 
 // Today Wednesday 2024-03-06 unless the case says otherwise.
-INSTANTIATE_TEST_SUITE_P(Table, ShortcutTest,
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortcutTest,
     testing::Values(ShortcutCase{"dayBeforeYesterday", "2024-03-06", 0, "2024-03-04", "2024-03-04"},
                     ShortcutCase{"yesterdayAcrossLeapDay", "2024-03-01", 1, "2024-02-29", "2024-02-29"},
                     ShortcutCase{"today", "2024-03-06", 2, "2024-03-06", "2024-03-06"},
@@ -166,7 +159,8 @@ TEST_P(ShiftTest, MovesThePeriod)
     EXPECT_EQ(d(c.newTo), period->to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShiftTest,
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShiftTest,
     testing::Values(ShiftCase{"dayBackAcrossLeapDay", 0, "2024-03-01", "2024-03-01", "2024-02-29", "2024-02-29"},
                     ShiftCase{"dayForwardAcrossYear", 1, "2024-12-31", "2025-01-05", "2025-01-01", "2025-01-06"},
                     ShiftCase{"weekBack", 2, "2024-03-03", "2024-03-09", "2024-02-25", "2024-03-02"},

@@ -150,27 +150,34 @@ TEST_P(StoredSettings, ANewControlStoresOnlyWhatDiffersFromTheDefaults)
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, StoredSettings,
-    testing::Values(
-        Case{"TextBox", changedText, fresh<DUText>,
-             {"Enabled", "ForeColor", "Text", "ConvertCase", "AcceptType", "ShowSeparate", "MaxLength", "Locked",
-              "BackColor", "bChanged", "IMEMode", "DecPlace", "PasswordChar", "AutoTab", "Appearance", "Font",
-              "FocusEffect", "FocusEffectParam", "BorderStyle", "TopMagin", "EdgeWidth", "EdgeColor", "EdgeFocus",
-              "EdgeFocusColor"},
-             {}},
-        // A list that was never filled stores its empty selection and texts (-1, "" and "" against the
-        // defaults 0, "cmbMain" and "Combo2"), which loading never reads.
-        Case{"ListBox", changedCombo, fresh<DUCombo>,
-             {"BorderStyle", "ListIndex", "AutoTab", "AutoShowItem", "Text", "Text2", "BackColor", "ForeColor",
-              "Enabled", "Font", "BackStyle", "FocusEffect", "FocusEffectParam"},
-             {"ListIndex", "Text", "Text2"}},
-        Case{"DateBox", changedDateBox, fresh<DUDateAdv>,
-             {"ForeColor", "BackStyle", "BorderStyle", "Text", "AllowEmpty", "Enabled", "FocusEffect",
-              "FocusEffectParam", "BackColor", "Font", "AutoTab"},
-             {}},
-        Case{"PeriodBox", changedPeriodBox, fresh<DUTerm>,
-             {"ForeColor", "BackStyle", "BorderStyle", "Text1", "Text2", "AllowEmpty", "FocusEffect", "FocusEffectParam",
-              "Font", "AutoTab", "EasyDateShowPos"},
-             {}}),
+    testing::Values(Case{"TextBox",
+                         changedText,
+                         fresh<DUText>,
+                         {"Enabled",      "ForeColor", "Text",       "ConvertCase", "AcceptType",  "ShowSeparate",
+                          "MaxLength",    "Locked",    "BackColor",  "bChanged",    "IMEMode",     "DecPlace",
+                          "PasswordChar", "AutoTab",   "Appearance", "Font",        "FocusEffect", "FocusEffectParam",
+                          "BorderStyle",  "TopMagin",  "EdgeWidth",  "EdgeColor",   "EdgeFocus",   "EdgeFocusColor"},
+                         {}},
+                    // A list that was never filled stores its empty selection and texts (-1, "" and "" against the
+                    // defaults 0, "cmbMain" and "Combo2"), which loading never reads.
+                    Case{"ListBox",
+                         changedCombo,
+                         fresh<DUCombo>,
+                         {"BorderStyle", "ListIndex", "AutoTab", "AutoShowItem", "Text", "Text2", "BackColor", "ForeColor",
+                          "Enabled", "Font", "BackStyle", "FocusEffect", "FocusEffectParam"},
+                         {"ListIndex", "Text", "Text2"}},
+                    Case{"DateBox",
+                         changedDateBox,
+                         fresh<DUDateAdv>,
+                         {"ForeColor", "BackStyle", "BorderStyle", "Text", "AllowEmpty", "Enabled", "FocusEffect",
+                          "FocusEffectParam", "BackColor", "Font", "AutoTab"},
+                         {}},
+                    Case{"PeriodBox",
+                         changedPeriodBox,
+                         fresh<DUTerm>,
+                         {"ForeColor", "BackStyle", "BorderStyle", "Text1", "Text2", "AllowEmpty", "FocusEffect",
+                          "FocusEffectParam", "Font", "AutoTab", "EasyDateShowPos"},
+                         {}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(DUTextFont, ANewBoxShowsGulimAtNineAndThreeQuarterPoints)

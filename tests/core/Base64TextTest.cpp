@@ -18,6 +18,7 @@ TEST_F(Base64TextTest, EncodeAndDecodeSingleByteTexts)
         const char* base64;
     };
     // RFC 4648 test vectors, and a kept password.
+    // clang-format off
     const Case cases[] = {{"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
                           {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
                           {"foobar", "Zm9vYmFy"}, {"P@ss w0rd!~", "UEBzcyB3MHJkIX4="}};
@@ -44,6 +45,8 @@ TEST_F(Base64TextTest, FailuresShowTheBoxAndGiveEmptyText)
         bool encode;
         const char* input;
     };
+    // clang-format on
+    // clang-format off
     const Case cases[] = {
         {true, "암호"},        // double-byte characters
         {true, "pass가"},
@@ -54,6 +57,7 @@ TEST_F(Base64TextTest, FailuresShowTheBoxAndGiveEmptyText)
         {false, "/w=="},       // byte FF: no code-page text
         {false, "sA=="},       // a lead byte without its trail byte
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         testMessages().clear();

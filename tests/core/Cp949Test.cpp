@@ -66,8 +66,8 @@ TEST(Cp949Test, PrefixStopsOnCharacterBoundaries)
 
 TEST(Cp949Test, DecodeRejectsBrokenDoubleByteCodes)
 {
-    EXPECT_FALSE(Cp949::decode(QByteArray("\xB0", 1)).has_value());      // lead byte without trail
-    EXPECT_FALSE(Cp949::decode(QByteArray("ab\xFF", 3)).has_value());    // no such byte in the code page
+    EXPECT_FALSE(Cp949::decode(QByteArray("\xB0", 1)).has_value());    // lead byte without trail
+    EXPECT_FALSE(Cp949::decode(QByteArray("ab\xFF", 3)).has_value());  // no such byte in the code page
     EXPECT_EQ(QStringLiteral("가"), Cp949::decode(QByteArray("\xB0\xA1", 2)).value_or(QString()));
 }
 

@@ -49,9 +49,9 @@ TEST(DUTextFormatTest, PatternsOfTheNumberBox)
         {"-2.5", "0", "-3"},
         {"0.125", "0.00", "0.13"},
         {"1.005", "0.00", "1.01"},
-        {"-0.001", "0.00", "0.00"},           // rounds to zero: no sign
+        {"-0.001", "0.00", "0.00"},  // rounds to zero: no sign
         {"-0", "#,##0.00", "0.00"},
-        {"999.5", "#,##0", "1,000"},          // carry into a new group
+        {"999.5", "#,##0", "1,000"},  // carry into a new group
         {"9.96", "0.0", "10.0"},
         {".5", "#,##0.00", "0.50"},
         {"123", "#,##0", "123"},
@@ -60,7 +60,7 @@ TEST(DUTextFormatTest, PatternsOfTheNumberBox)
         {"0001234", "#,##0", "1,234"},
         {"7", "00", "07"},
         {"123", "00", "123"},
-        {"-", "#,##0", "-"},                  // no number: unchanged
+        {"-", "#,##0", "-"},  // no number: unchanged
         {"", "#,##0.00", ""},
         {"abc", "0", "abc"},
         {"1234567", "000-000-0000", "000-123-4567"},
@@ -109,9 +109,8 @@ TEST(DUTextFormatTest, ValueAtTheStart)
         const char* text;
         double value;
     };
-    const Case cases[] = {{"1,234", 1},   {"", 0},      {"-", 0},     {".5", 0.5},   {"-5", -5},
-                          {"0.00", 0},    {"-0", 0},    {"12.5kg", 12.5}, {"1.2.3", 1.2}, {"abc", 0},
-                          {"+5", 0},      {"-.5", -0.5}, {"5.", 5},     {" 5", 0}};
+    const Case cases[] = {{"1,234", 1},     {"", 0},        {"-", 0},   {".5", 0.5}, {"-5", -5},    {"0.00", 0}, {"-0", 0},
+                          {"12.5kg", 12.5}, {"1.2.3", 1.2}, {"abc", 0}, {"+5", 0},   {"-.5", -0.5}, {"5.", 5},   {" 5", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const double v = LeadingValue(u(c.text));
@@ -142,11 +141,11 @@ TEST(DUTextFormatTest, TelephoneDashes)
         {"021234", "02--1234"},            // no middle digits left: an empty middle group
         {"02-1234-5678", "02-1234-5678"},  // already dashed
         {"(031) 123-4567", "031-123-4567"},
-        {"12345", "12345"},                // five characters or fewer: unchanged
+        {"12345", "12345"},  // five characters or fewer: unchanged
         {"02-1", "02-1"},
-        {"abcdef", ""},                    // no digits
-        {"ab12cd", "12"},                  // four digits or fewer: no dash
-        {"02-123", "02123"},               // no room for the middle group: the digits alone
+        {"abcdef", ""},       // no digits
+        {"ab12cd", "12"},     // four digits or fewer: no dash
+        {"02-123", "02123"},  // no room for the middle group: the digits alone
         {"0505-12", "050512"},
         {"050512345678", "0505-1234-5678"},
     };
@@ -182,7 +181,7 @@ protected:
 
 TEST_F(FormatTimeTest, ValidTimes)
 {
-    const TextCase cases[] = {{"9", "09:00"},     {"14", "14:00"},   {"0", "00:00"},   {"1425", "14:25"},
+    const TextCase cases[] = {{"9", "09:00"},     {"14", "14:00"},    {"0", "00:00"},    {"1425", "14:25"},
                               {"14:25", "14:25"}, {"14x25", "14:25"}, {"2359", "23:59"}, {"0105", "01:05"}};
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.input);

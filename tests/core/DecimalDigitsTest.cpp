@@ -10,8 +10,8 @@ TEST(DecimalDigitsTest, PlusOneKeepsTheWidthAndCarries)
         const char* digits;
         const char* expected;
     } cases[] = {
-        {"0", "1"},       {"0009", "0010"}, {"0099", "0100"},
-        {"99", "100"},    {"", "1"},        {"18446744073709551615", "18446744073709551616"},
+        {"0", "1"},    {"0009", "0010"}, {"0099", "0100"},
+        {"99", "100"}, {"", "1"},        {"18446744073709551615", "18446744073709551616"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.digits);

@@ -40,8 +40,10 @@ TEST_F(GetSelOptionIdxTest, AMissingMemberShowsTheErrorBoxAndAnswersZero)
     c.checked = true;
     const std::vector<const FakeOption*> group{&a, nullptr, &c};
     EXPECT_EQ(0, GetSelOptionIdx(group));
-    EXPECT_EQ(QStringLiteral("Error 91 (Object variable or With block variable not set) in procedure GetSelOptionIdx of Module modOptionBtn"),
-              testMessages().lastBox().text);
+    EXPECT_EQ(
+        QStringLiteral(
+            "Error 91 (Object variable or With block variable not set) in procedure GetSelOptionIdx of Module modOptionBtn"),
+        testMessages().lastBox().text);
 }
 
 TEST(GetMyComputerNameTest, HostNameOfThisMachine)

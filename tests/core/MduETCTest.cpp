@@ -18,6 +18,7 @@ struct CheckCase {
 
 TEST(IDNoCheckTest, ResidentNumbers)
 {
+    // clang-format off
     const CheckCase cases[] = {
         {"8801011234568", true},
         {"880101-1234568", true},
@@ -35,6 +36,7 @@ TEST(IDNoCheckTest, ResidentNumbers)
         {"+880101123456", false},         // 13 characters, but a sign is no digit
         {"", false},
     };
+    // clang-format on
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(c.valid, IDNo_Check(QString::fromUtf8(c.number)));
@@ -49,6 +51,7 @@ protected:
 
 TEST_F(BizNoCheckTest, BusinessNumbers)
 {
+    // clang-format off
     const CheckCase cases[] = {
         {"1234567891", true},
         {"123-45-67891", true},
@@ -61,6 +64,7 @@ TEST_F(BizNoCheckTest, BusinessNumbers)
         {"abcdefghij", false},     // letters would all count 0 and pass the sum
         {"12345678 1", false},
     };
+    // clang-format on
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(c.valid, BizNo_Check(QString::fromUtf8(c.number)));
@@ -106,6 +110,7 @@ TEST(ByteTextTest, CutByteStr)
         bool noBlank;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"가나다", 5, false, "가나 "},  // the cut falls inside 다: left out, a blank keeps 5 bytes
         {"가나다", 5, true, "가나"},
@@ -119,6 +124,7 @@ TEST(ByteTextTest, CutByteStr)
         {"가", 1, false, " "},
         {"가", 1, true, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.n));
         EXPECT_EQ(QString::fromUtf8(c.expected), CutByteStr(QString::fromUtf8(c.text), c.n, c.noBlank));
@@ -132,6 +138,7 @@ TEST(ByteTextTest, SplitByteStr)
         int n;
         QStringList lines;
     };
+    // clang-format off
     const Case cases[] = {
         {"가나다라마", 5, {"가나", "다라", "마"}},
         {"가a나b다", 3, {"가a", "나b", "다"}},
@@ -141,6 +148,7 @@ TEST(ByteTextTest, SplitByteStr)
         {"가나", 1, {"가", "나"}},  // a count below one character still ends, one character per line
         {"ab", 0, {"a", "b"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.n));
         QStringList lines{QStringLiteral("old")};
@@ -165,6 +173,7 @@ TEST(RoundOffTest, HalvesAwayFromZero)
         int digits;
         double expected;
     };
+    // clang-format off
     const Case cases[] = {
         {2.5, 0, 3},
         {-2.5, 0, -3},
@@ -181,6 +190,7 @@ TEST(RoundOffTest, HalvesAwayFromZero)
         {15049.99, -2, 15000},
         {0, 2, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " / " + std::to_string(c.digits));
         EXPECT_DOUBLE_EQ(c.expected, RoundOff(c.value, c.digits));

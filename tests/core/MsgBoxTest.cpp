@@ -46,7 +46,8 @@ TEST_F(MsgBoxTest, ErrorBoxHasThreeLinesAndFixedTitle)
     g_sAppTitle = QStringLiteral("다른 제목");
     MsgError(QStringLiteral("프로그램 수행도중 오류가 발생했습니다."), 3011, QStringLiteral("table not found"));
     const auto box = testMessages().lastBox();
-    EXPECT_EQ(QStringLiteral("프로그램 수행도중 오류가 발생했습니다.\r\n오류번호 : 3011\r\n오류내용 : table not found"), box.text);
+    EXPECT_EQ(QStringLiteral("프로그램 수행도중 오류가 발생했습니다.\r\n오류번호 : 3011\r\n오류내용 : table not found"),
+              box.text);
     EXPECT_EQ(QStringLiteral("오류"), box.title);
     EXPECT_EQ(MsgIcon::Warning, box.icon);
 }

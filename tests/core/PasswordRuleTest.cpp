@@ -20,6 +20,7 @@ TEST(PasswordRuleTest, HashedFormsVerifyOnlyTheExactPassword)
         const char* typed;
         bool ok;
     };
+    // clang-format off
     const Case cases[] = {
         {kVectorStored, "passwd", true},
         {kVectorStored, "PASSWD", false},   // letter case counts in the hashed form
@@ -28,6 +29,7 @@ TEST(PasswordRuleTest, HashedFormsVerifyOnlyTheExactPassword)
         {kHangulStored, "비밀번호", true},
         {kHangulStored, "비밀번오", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(c.ok, VerifyPassword(QString::fromUtf8(c.typed), c.stored));
@@ -59,7 +61,7 @@ TEST(PasswordRuleTest, HashingTwiceGivesTwoTextsThatBothVerify)
 TEST(PasswordRuleTest, EmptyPasswordsAndNoValue)
 {
     EXPECT_EQ(QString(), HashPassword(QString()));
-    EXPECT_TRUE(VerifyPassword(QString(), QVariant()));                              // no value
+    EXPECT_TRUE(VerifyPassword(QString(), QVariant()));                                // no value
     EXPECT_TRUE(VerifyPassword(QString(), QVariant(QMetaType::fromType<QString>())));  // a database null
     EXPECT_TRUE(VerifyPassword(QString(), QString()));
     EXPECT_FALSE(VerifyPassword(QStringLiteral("x"), QString()));
@@ -79,6 +81,7 @@ TEST(PasswordRuleTest, OlderPlainPasswordsIgnoreLetterCase)
 // only typing the whole text matches it.
 TEST(PasswordRuleTest, MalformedHashedFormsAreOlderPlainPasswords)
 {
+    // clang-format off
     const QString malformed[] = {
         QStringLiteral("pbkdf2-sha256$0$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw="),   // count 0
         QStringLiteral("pbkdf2-sha256$-1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw="),
@@ -93,6 +96,7 @@ TEST(PasswordRuleTest, MalformedHashedFormsAreOlderPlainPasswords)
         QStringLiteral("pbkdf2-sha256$1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw=$x"),
         QStringLiteral("PBKDF2-SHA256$1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw="),
     };
+    // clang-format on
     for (const QString& stored : malformed) {
         SCOPED_TRACE(stored.toStdString());
         EXPECT_FALSE(IsPasswordHash(stored));

@@ -16,7 +16,8 @@ protected:
 
 TEST_F(SettingsStoreTest, MissingValueReadsAsDefault)
 {
-    EXPECT_EQ(QStringLiteral("0"), GetSetting(QStringLiteral("앱"), QStringLiteral("환경설정"), QStringLiteral("CSType"), QStringLiteral("0")));
+    EXPECT_EQ(QStringLiteral("0"),
+              GetSetting(QStringLiteral("앱"), QStringLiteral("환경설정"), QStringLiteral("CSType"), QStringLiteral("0")));
     EXPECT_EQ(QString(), GetSetting(QStringLiteral("앱"), QStringLiteral("Config"), QStringLiteral("AppPath")));
 }
 
@@ -24,8 +25,10 @@ TEST_F(SettingsStoreTest, KoreanNamesRoundTrip)
 {
     SaveSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상"), QStringLiteral("12640511"));
     SaveSetting(QStringLiteral("앱"), QStringLiteral("Config"), QStringLiteral("DB경로"), QStringLiteral("/srv/프로그램/DBS"));
-    EXPECT_EQ(QStringLiteral("12640511"), GetSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상")));
-    EXPECT_EQ(QStringLiteral("/srv/프로그램/DBS"), GetSetting(QStringLiteral("앱"), QStringLiteral("Config"), QStringLiteral("DB경로")));
+    EXPECT_EQ(QStringLiteral("12640511"),
+              GetSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상")));
+    EXPECT_EQ(QStringLiteral("/srv/프로그램/DBS"),
+              GetSetting(QStringLiteral("앱"), QStringLiteral("Config"), QStringLiteral("DB경로")));
 }
 
 TEST_F(SettingsStoreTest, SectionAndKeyNamesIgnoreCase)
@@ -41,8 +44,10 @@ TEST_F(SettingsStoreTest, SectionAndKeyNamesIgnoreCase)
 TEST_F(SettingsStoreTest, ApplicationsAreSeparate)
 {
     SaveSetting(QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"));
-    EXPECT_EQ(QStringLiteral("1"), GetSetting(QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")));
-    EXPECT_EQ(QStringLiteral("none"), GetSetting(QStringLiteral("B"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")));
+    EXPECT_EQ(QStringLiteral("1"),
+              GetSetting(QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")));
+    EXPECT_EQ(QStringLiteral("none"),
+              GetSetting(QStringLiteral("B"), QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")));
 }
 
 TEST_F(SettingsStoreTest, DeleteKeyAndSection)
@@ -98,7 +103,10 @@ protected:
     QString serverA() const { return dir.filePath(QStringLiteral("a/장비자재관리")); }
     QString serverB() const { return dir.filePath(QStringLiteral("b/장비자재관리")); }
     QString base() const { return dir.filePath(QStringLiteral("config")); }
-    QString dbPath() const { return GetSetting(app, QStringLiteral("Config"), QStringLiteral("DB경로"), QStringLiteral("<default>")); }
+    QString dbPath() const
+    {
+        return GetSetting(app, QStringLiteral("Config"), QStringLiteral("DB경로"), QStringLiteral("<default>"));
+    }
 
     const QString app = QStringLiteral("장비자재관리");
     QTemporaryDir dir;
@@ -160,7 +168,8 @@ TEST_F(InstallationStoreTest, SharedStoreOfEarlierVersionsGoesToItsOwnInstallati
 
     SettingsStore::openForInstallation(serverA(), app, base());
     EXPECT_EQ(QStringLiteral("/srv/a/DBS"), dbPath());
-    EXPECT_EQ(QStringLiteral("255"), GetSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상")));
+    EXPECT_EQ(QStringLiteral("255"),
+              GetSetting(QStringLiteral("탈보공통"), QStringLiteral("메인배경"), QStringLiteral("배경색상")));
     EXPECT_TRUE(QDir(shared).entryList(QDir::Files).isEmpty()) << "moved, so nothing stays behind in the shared folder";
 
     // Once the installation has its own store, it is what counts.

@@ -22,6 +22,7 @@ TEST_F(MyFormatDateTest, ShortFormsExpandAgainstToday)
         const char* typed;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {{2004, 3, 15}, "7", "2004-03-07"},
         {{2004, 3, 3}, "3", "2004-03-03"},
@@ -43,6 +44,7 @@ TEST_F(MyFormatDateTest, ShortFormsExpandAgainstToday)
         {{2010, 6, 1}, "2004/02/29", "2004-02-29"},
         {{2010, 6, 1}, "2004.12.31", "2004-12-31"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " on " + c.today.toString(Qt::ISODate).toStdString());
         Clock::setNow(QDateTime(c.today, QTime(9, 0)));
@@ -55,6 +57,7 @@ TEST_F(MyFormatDateTest, ShortFormsExpandAgainstToday)
 
 TEST_F(MyFormatDateTest, ImpossibleDatesKeepTheTextAndExplain)
 {
+    // clang-format off
     const char* const cases[] = {
         "30",          // 2004-02-30
         "0",           // day 0
@@ -69,6 +72,7 @@ TEST_F(MyFormatDateTest, ImpossibleDatesKeepTheTextAndExplain)
         "2004-01/01",  // mixed separators
         "04-01-01",
     };
+    // clang-format on
     for (const char* typed : cases) {
         SCOPED_TRACE(typed);
         setToday(2004, 3, 3);
@@ -77,7 +81,8 @@ TEST_F(MyFormatDateTest, ImpossibleDatesKeepTheTextAndExplain)
         EXPECT_FALSE(MyFormatDate(text));
         EXPECT_EQ(QString::fromUtf8(typed), text);
         ASSERT_EQ(1u, testMessages().records().size());
-        EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("[") + QString::fromUtf8(typed) + QStringLiteral("]는")));
+        EXPECT_TRUE(
+            testMessages().lastBox().text.startsWith(QStringLiteral("[") + QString::fromUtf8(typed) + QStringLiteral("]는")));
     }
 }
 
@@ -87,11 +92,10 @@ TEST_F(MyFormatDateTest, MessageTextTitleAndIcon)
     QString text;
     ASSERT_FALSE(MyFormatDate(text));
     const auto box = testMessages().lastBox();
-    const QString expected = QStringLiteral(
-        "[]는 날짜형식이 아닙니다.             \r\n\r\n"
-        " 가능한 형식은 아래와 같습니다.\r\n\r\n"
-        "   * 2004-01-01\r\n   * 20040101\r\n   * 040101\r\n   * 0101\r\n"
-        "   * 101 (※10월1일은 1001)\r\n   * 1 (당월의 일자지정시)");
+    const QString expected = QStringLiteral("[]는 날짜형식이 아닙니다.             \r\n\r\n"
+                                            " 가능한 형식은 아래와 같습니다.\r\n\r\n"
+                                            "   * 2004-01-01\r\n   * 20040101\r\n   * 040101\r\n   * 0101\r\n"
+                                            "   * 101 (※10월1일은 1001)\r\n   * 1 (당월의 일자지정시)");
     EXPECT_EQ(expected, box.text);
     EXPECT_EQ(g_sAppTitle, box.title);
     EXPECT_EQ(MsgIcon::Information, box.icon);

@@ -41,16 +41,28 @@ TEST_F(CodesTest, NextCodeTable)
     const Case cases[] = {
         {"empty table, no prefix", {}, 2, {}, QStringLiteral("01")},
         {"zeros on the left survive", {QStringLiteral("0009"), QStringLiteral("0003")}, 4, {}, QStringLiteral("0010")},
-        {"codes of another length or not numeric are ignored", {QStringLiteral("A1"), QStringLiteral("123"), QStringLiteral("07")}, 2, {},
+        {"codes of another length or not numeric are ignored",
+         {QStringLiteral("A1"), QStringLiteral("123"), QStringLiteral("07")},
+         2,
+         {},
          QStringLiteral("08")},
         {"only non-matching codes", {QStringLiteral("A1"), QStringLiteral("123")}, 2, {}, QStringLiteral("01")},
         {"empty table, date prefix", {}, 10, QStringLiteral("20240305"), QStringLiteral("2024030501")},
-        {"date prefix counts on", {QStringLiteral("2024030501"), QStringLiteral("2024030502"), QStringLiteral("2024030499")}, 10,
-         QStringLiteral("20240305"), QStringLiteral("2024030503")},
+        {"date prefix counts on",
+         {QStringLiteral("2024030501"), QStringLiteral("2024030502"), QStringLiteral("2024030499")},
+         10,
+         QStringLiteral("20240305"),
+         QStringLiteral("2024030503")},
         {"prefix as long as the total", {QStringLiteral("x")}, 8, QStringLiteral("20240305"), QStringLiteral("20240305")},
-        {"twenty-digit series", {QStringLiteral("00000000000000000041"), QStringLiteral("0000000041")}, 20, {},
+        {"twenty-digit series",
+         {QStringLiteral("00000000000000000041"), QStringLiteral("0000000041")},
+         20,
+         {},
          QStringLiteral("00000000000000000042")},
-        {"twenty digits beyond a machine number", {QStringLiteral("18446744073709551615")}, 20, {},
+        {"twenty digits beyond a machine number",
+         {QStringLiteral("18446744073709551615")},
+         20,
+         {},
          QStringLiteral("18446744073709551616")},
         {"a blank after the digits", {QStringLiteral("7 ")}, 2, {}, QStringLiteral("08")},
     };
@@ -68,13 +80,13 @@ TEST_F(CodesTest, NextCodeTable)
             SCOPED_TRACE(c.name);
             exec(QStringLiteral("DELETE FROM bill_master"));
             store(c.stored);
-            EXPECT_EQ(c.expected, DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), c.length, c.prefix));
+            EXPECT_EQ(c.expected,
+                      DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), c.length, c.prefix));
         }
         transaction.commit();
     }
     EXPECT_TRUE(testMessages().records().empty());
 }
-
 
 QStringList queryPlan(const QString& sql)
 {
@@ -100,13 +112,18 @@ TEST_F(CodesTest, CodeQueryIsServedByAnIndexOnTheColumn)
     };
     const Case cases[] = {
         {"CREATE INDEX bill_serial ON bill_master (billm_serial)", 10, {}, "(billm_serial>? AND billm_serial<?)"},
-        {"CREATE INDEX bill_serial ON bill_master (billm_serial)", 10, QStringLiteral("20240305"), "(billm_serial>? AND billm_serial<?)"},
+        {"CREATE INDEX bill_serial ON bill_master (billm_serial)", 10, QStringLiteral("20240305"),
+         "(billm_serial>? AND billm_serial<?)"},
         // The unique indexes of the code columns cover the non-empty codes only.
-        {"CREATE UNIQUE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''", 10, {},
+        {"CREATE UNIQUE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''",
+         10,
+         {},
          "(billm_serial>? AND billm_serial<?)"},
         {"CREATE UNIQUE INDEX bill_serial ON bill_master (billm_serial) WHERE billm_serial <> ''", 10, QStringLiteral("20240305"),
          "(billm_serial>? AND billm_serial<?)"},
-        {"CREATE INDEX bill_serial ON bill_master (length(billm_serial), billm_serial)", 20, {},
+        {"CREATE INDEX bill_serial ON bill_master (length(billm_serial), billm_serial)",
+         20,
+         {},
          "(<expr>=? AND billm_serial>? AND billm_serial<?)"},
     };
     for (const Case& c : cases) {
@@ -123,7 +140,8 @@ TEST_F(CodesTest, CodeQueryIsServedByAnIndexOnTheColumn)
         const QStringList plan = queryPlan(statements.first());
         ASSERT_FALSE(plan.isEmpty());
         for (const QString& line : plan) {
-            EXPECT_TRUE(line.startsWith(QLatin1String("SEARCH bill_master USING COVERING INDEX bill_serial"))) << line.toStdString();
+            EXPECT_TRUE(line.startsWith(QLatin1String("SEARCH bill_master USING COVERING INDEX bill_serial")))
+                << line.toStdString();
             EXPECT_TRUE(line.contains(QLatin1String(c.usedIndex))) << line.toStdString();
         }
     }
@@ -132,8 +150,8 @@ TEST_F(CodesTest, CodeQueryIsServedByAnIndexOnTheColumn)
 TEST_F(CodesTest, PrefixLongerThanTotalRunsNoQuery)
 {
     DBTerminate();  // a query would fail now
-    EXPECT_EQ(QStringLiteral("20240305"), DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 4,
-                                                       QStringLiteral("20240305")));
+    EXPECT_EQ(QStringLiteral("20240305"),
+              DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 4, QStringLiteral("20240305")));
 }
 
 TEST_F(CodesTest, OverflowShowsMessageAndGivesEmptyCode)
@@ -160,9 +178,9 @@ TEST_F(CodesTest, ExtraConditionValuesFollowThePrefix)
 {
     store({QStringLiteral("2024030507")}, QStringLiteral("입고"));
     store({QStringLiteral("2024030509")}, QStringLiteral("출고"));
-    EXPECT_EQ(QStringLiteral("2024030508"), DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 10,
-                                                         QStringLiteral("20240305"), QStringLiteral("billm_kind = ?"),
-                                                         {QStringLiteral("입고")}));
+    EXPECT_EQ(QStringLiteral("2024030508"),
+              DBGetNewCode(QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 10, QStringLiteral("20240305"),
+                           QStringLiteral("billm_kind = ?"), {QStringLiteral("입고")}));
 }
 
 TEST_F(CodesTest, TailThatIsNoNumberPassesToCaller)
@@ -190,13 +208,15 @@ TEST_F(CodesTest, IdentityIsTheKeyOfThisConnectionsLastInsert)
 
 TEST_F(CodesTest, InsertWithNewCodeWritesCodeAndRowTogether)
 {
-    const NewCodeSeries series{QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 10, QStringLiteral("20240305"), {}, {}};
+    const NewCodeSeries series{
+        QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 10, QStringLiteral("20240305"), {}, {}};
     const QString insert = QStringLiteral("INSERT INTO bill_master (billm_serial, billm_kind) VALUES (?, ?)");
     const NewCodeInsert first = DBInsertWithNewCode(series, insert, {QVariant(), QStringLiteral("입고")}, 0);
     EXPECT_EQ(QStringLiteral("2024030501"), first.code);
     EXPECT_EQ(1, first.recordsAffected);
-    EXPECT_EQ(first.code, DBGetValue(QStringLiteral("SELECT billm_serial FROM bill_master WHERE billm_code = ?"), {first.identity})
-                              .toString());
+    EXPECT_EQ(
+        first.code,
+        DBGetValue(QStringLiteral("SELECT billm_serial FROM bill_master WHERE billm_code = ?"), {first.identity}).toString());
     const NewCodeInsert second = DBInsertWithNewCode(series, insert, {QVariant(), QStringLiteral("입고")}, 0);
     EXPECT_EQ(QStringLiteral("2024030502"), second.code);
 
@@ -209,8 +229,8 @@ TEST_F(CodesTest, InsertWithNewCodeWritesCodeAndRowTogether)
     other.exec("ROLLBACK");
 
     // A failing insert leaves nothing behind and reports 0.
-    const NewCodeInsert failing = DBInsertWithNewCode(series, QStringLiteral("INSERT INTO bill_master (billm_serial, nope) VALUES (?, ?)"),
-                                                      {QVariant(), 1}, 0);
+    const NewCodeInsert failing = DBInsertWithNewCode(
+        series, QStringLiteral("INSERT INTO bill_master (billm_serial, nope) VALUES (?, ?)"), {QVariant(), 1}, 0);
     EXPECT_EQ(0, failing.recordsAffected);
     EXPECT_EQ(0, failing.identity);
     EXPECT_EQ(2, DBGetCount(QStringLiteral("bill_master")));
@@ -220,8 +240,8 @@ TEST_F(CodesTest, InsertWithNewCodeOfExhaustedSeriesInsertsNothing)
 {
     store({QStringLiteral("99")});
     const NewCodeSeries series{QStringLiteral("bill_master"), QStringLiteral("billm_serial"), 2, {}, {}, {}};
-    const NewCodeInsert result = DBInsertWithNewCode(
-        series, QStringLiteral("INSERT INTO bill_master (billm_serial) VALUES (?)"), {QVariant()}, 0);
+    const NewCodeInsert result =
+        DBInsertWithNewCode(series, QStringLiteral("INSERT INTO bill_master (billm_serial) VALUES (?)"), {QVariant()}, 0);
     EXPECT_EQ(QString(), result.code);
     EXPECT_EQ(0, result.recordsAffected);
     EXPECT_EQ(0, result.identity);
@@ -302,8 +322,8 @@ TEST_F(CodesTest, CheckInUse)
     EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
 
     testMessages().clear();
-    EXPECT_TRUE(CheckInUse(QStringLiteral("bill_master"), QStringLiteral("billm_code"), QStringLiteral("1"), false, QStringLiteral("전표"),
-                           false));
+    EXPECT_TRUE(CheckInUse(QStringLiteral("bill_master"), QStringLiteral("billm_code"), QStringLiteral("1"), false,
+                           QStringLiteral("전표"), false));
     EXPECT_FALSE(CheckInUse(QStringLiteral("bill_master"), QStringLiteral("billm_code"), 1, false, QStringLiteral("전표"), true,
                             QStringLiteral("billm_kind = ?"), {QStringLiteral("6")}));
     EXPECT_TRUE(testMessages().records().empty());

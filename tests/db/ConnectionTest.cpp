@@ -107,8 +107,10 @@ TEST_F(ConnectionTest, FileOfNoDatabaseOfThisSystemFailsAndStaysUntouched)
         {"empty file", "empty.mdb", {}, false},
         {"empty file, read-only", "empty.mdb", {}, true},
         {"database without tables", "bare.mdb", {QStringLiteral("PRAGMA user_version = 7")}, false},
-        {"another program's database", "notes.mdb",
-         {QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"), QStringLiteral("INSERT INTO notes (body) VALUES ('x')")},
+        {"another program's database",
+         "notes.mdb",
+         {QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"),
+          QStringLiteral("INSERT INTO notes (body) VALUES ('x')")},
          false},
     };
     for (const Case& c : cases) {

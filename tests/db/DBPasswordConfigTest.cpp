@@ -47,8 +47,14 @@ private:
 
 class DBPasswordConfigTest : public testing::Test {
 protected:
-    QString entry() const { return GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), QStringLiteral("<none>")); }
-    void writeInClear(const QString& password) { SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), password); }
+    QString entry() const
+    {
+        return GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), QStringLiteral("<none>"));
+    }
+    void writeInClear(const QString& password)
+    {
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), password);
+    }
     QByteArray settingsFile() const
     {
         QFile file(QDir(SettingsStore::root()).filePath(g_sAppTitle + QStringLiteral(".ini")));

@@ -66,13 +66,12 @@ TEST(IsNumericTextTest, ReadsNumbersAsTheEarlierEngineDid)
         bool numeric;
     };
     const Case cases[] = {
-        {"0", true},          {"0012", true},      {" 12 ", true},       {"+7", true},        {"-1,234.5", true},
-        {"1,2", true},        {",12", false},      {"1.", true},         {".5", true},        {".", false},
-        {"1.2.3", false},     {"1E3", true},       {"1e-3", true},       {"2D+4", true},      {"2d4", true},
-        {"1E", false},        {"E3", false},       {".E3", false},       {"1.5E3.0", false},  {"1,5e2", true},
-        {"&HFF", true},       {"&hff", true},      {"&O17", true},       {"&O18", false},     {"&H", false},
-        {"A1", false},        {"1A", false},       {"", false},          {"   ", false},       {"12 34", false},
-        {"１２", false},       {"1-", false},       {"--1", false},       {"1e+", false},      {"0000000000", true},
+        {"0", true},        {"0012", true},  {" 12 ", true}, {"+7", true},   {"-1,234.5", true},   {"1,2", true},
+        {",12", false},     {"1.", true},    {".5", true},   {".", false},   {"1.2.3", false},     {"1E3", true},
+        {"1e-3", true},     {"2D+4", true},  {"2d4", true},  {"1E", false},  {"E3", false},        {".E3", false},
+        {"1.5E3.0", false}, {"1,5e2", true}, {"&HFF", true}, {"&hff", true}, {"&O17", true},       {"&O18", false},
+        {"&H", false},      {"A1", false},   {"1A", false},  {"", false},    {"   ", false},       {"12 34", false},
+        {"１２", false},    {"1-", false},   {"--1", false}, {"1e+", false}, {"0000000000", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.numeric, JetFunctions::isNumericText(QString::fromUtf8(c.text))) << c.text;

@@ -42,7 +42,8 @@ TEST_F(OptionValuesTest, NullValueShowsErrorAndGivesDefault)
     exec(QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('nullopt', NULL)"));
     EXPECT_EQ(QStringLiteral("d"), GetOptionValue(QStringLiteral("nullopt"), QStringLiteral("d")));
     const auto box = testMessages().lastBox();
-    EXPECT_EQ(QStringLiteral("프로그램 수행도중 오류가 발생했습니다.\r\n오류번호 : 94\r\n오류내용 : Invalid use of Null"), box.text);
+    EXPECT_EQ(QStringLiteral("프로그램 수행도중 오류가 발생했습니다.\r\n오류번호 : 94\r\n오류내용 : Invalid use of Null"),
+              box.text);
     EXPECT_EQ(QStringLiteral("오류"), box.title);
 }
 

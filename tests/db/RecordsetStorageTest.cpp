@@ -121,7 +121,8 @@ TEST_F(RecordsetStorageTest, ManyNamesInManySpellingsFindTheirColumns)
     for (int k = 1; k <= 3; ++k)
         exec(QStringLiteral("INSERT INTO mv (k) VALUES (?)"), {k});
     Recordset rs;
-    ASSERT_EQ(3, DBOpenRecordset(rs, QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM mv ORDER BY k")));
+    ASSERT_EQ(3, DBOpenRecordset(rs, QStringLiteral("SELECT ") + select.join(QStringLiteral(", "))
+                                         + QStringLiteral(" FROM mv ORDER BY k")));
     std::vector<QString> lower;
     std::vector<QString> upper;
     std::vector<QByteArray> latin;

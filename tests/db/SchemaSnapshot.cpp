@@ -26,28 +26,30 @@ std::map<QString, TableShape> SchemaSnapshot()
 {
     std::map<QString, TableShape> shapes;
     Recordset tables;
-    DBOpenRecordset(tables, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    DBOpenRecordset(tables,
+                    QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
     for (; !tables.eof(); tables.moveNext()) {
         const QString table = tables.field("name").toString().toLower();
         TableShape& shape = shapes[table];
         shape.sql = tables.field("sql").toString();
         Recordset columns;
-        DBOpenRecordset(columns, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {table});
+        DBOpenRecordset(columns, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
+                        {table});
         for (; !columns.eof(); columns.moveNext()) {
             const QString name = columns.field("name").toString();
             bool autoIncrement = false;
             const QString collation = collationOf(table, name, &autoIncrement);
-            shape.columns.append(QStringList{name, columns.field("type").toString(), columns.field("notnull").toString(),
-                                             columns.field("dflt_value").isNull() ? QStringLiteral("<none>")
-                                                                                  : columns.field("dflt_value").toString(),
-                                             columns.field("pk").toString(), collation,
-                                             autoIncrement ? QStringLiteral("autonumber") : QString()}
+            shape.columns.append(QStringList{
+                name, columns.field("type").toString(), columns.field("notnull").toString(),
+                columns.field("dflt_value").isNull() ? QStringLiteral("<none>") : columns.field("dflt_value").toString(),
+                columns.field("pk").toString(), collation, autoIncrement ? QStringLiteral("autonumber") : QString()}
                                      .join(QLatin1Char('|')));
         }
         shape.columns.sort();
         Recordset indexes;
-        DBOpenRecordset(indexes, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE"),
-                        {table});
+        DBOpenRecordset(
+            indexes, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE"),
+            {table});
         for (; !indexes.eof(); indexes.moveNext())
             shape.indexes.append(indexes.field("name").toString() + QLatin1Char('|') + indexes.field("sql").toString());
         shape.indexes.sort();

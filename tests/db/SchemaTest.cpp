@@ -36,8 +36,8 @@ QStringList withoutLaterIndexes(QStringList indexes)
 }
 
 /// Columns whose values differ from file to file: times of the built-in rows and row 1's random password.
-const QStringList kVolatile = {QStringLiteral("office_insdate"), QStringLiteral("office_editdate"), QStringLiteral("local_insdate"),
-                               QStringLiteral("local_editdate"), QStringLiteral("loginpwd")};
+const QStringList kVolatile = {QStringLiteral("office_insdate"), QStringLiteral("office_editdate"),
+                               QStringLiteral("local_insdate"), QStringLiteral("local_editdate"), QStringLiteral("loginpwd")};
 
 void runOn(sqlite3* db, const QString& sql)
 {
@@ -273,7 +273,10 @@ TEST_F(HeldBackIndexTest, DuplicateGoodsCodesLeaveTheIndexOutUntilMended)
         other.exec("ROLLBACK");
     }
 
-    DBExecute(QStringLiteral("UPDATE product SET prod_prodcode = 'A-8' WHERE prod_code = (SELECT MAX(prod_code) FROM product WHERE prod_prodcode = 'A-7')"), {}, DBExecOption::Raise);
+    DBExecute(
+        QStringLiteral(
+            "UPDATE product SET prod_prodcode = 'A-8' WHERE prod_code = (SELECT MAX(prod_code) FROM product WHERE prod_prodcode = 'A-7')"),
+        {}, DBExecOption::Raise);
     EXPECT_TRUE(DBPatch());
     EXPECT_TRUE(testMessages().records().empty());
     EXPECT_EQ(1, goodsCodeIndexes());
@@ -334,11 +337,12 @@ TEST_F(SchemaTest, UserColumnsOfEveryTableAreListed)
     std::vector<QString> found;
     for (const SchemaRegistry::UserColumn& c : SchemaRegistry::auditUserColumns())
         found.push_back(c.table + QLatin1Char('.') + c.column);
-    for (const char* expected : {"office.office_insemp", "office.office_editemp", "local_user.local_insemp", "local_user.local_editemp",
-                                 "product.prod_insemp", "product.prod_editemp", "product_log.prod_insemp", "product_log.prod_editemp",
-                                 "house.house_insemp", "house.house_editemp", "bill_detail.billd_insemp", "bill_detail.billd_editemp",
-                                 "product_move.pmove_insemp", "product_move.pmove_editemp", "product_move_log.pmove_insemp",
-                                 "product_move_log.pmove_editemp", "product_info.pinfo_insemp", "repair.repair_editemp"}) {
+    for (const char* expected :
+         {"office.office_insemp", "office.office_editemp", "local_user.local_insemp", "local_user.local_editemp",
+          "product.prod_insemp", "product.prod_editemp", "product_log.prod_insemp", "product_log.prod_editemp",
+          "house.house_insemp", "house.house_editemp", "bill_detail.billd_insemp", "bill_detail.billd_editemp",
+          "product_move.pmove_insemp", "product_move.pmove_editemp", "product_move_log.pmove_insemp",
+          "product_move_log.pmove_editemp", "product_info.pinfo_insemp", "repair.repair_editemp"}) {
         EXPECT_NE(found.end(), std::find(found.begin(), found.end(), QString::fromLatin1(expected))) << expected;
     }
     for (const QString& entry : found) {

@@ -33,7 +33,10 @@ protected:
         exec(QStringLiteral("DELETE FROM options"));
         testMessages().clear();
     }
-    void setVersion(const QString& text) { exec(QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('dbver', ?)"), {text}); }
+    void setVersion(const QString& text)
+    {
+        exec(QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('dbver', ?)"), {text});
+    }
     bool has(const char* table, const char* column)
     {
         return DBChkExistence(2, QString::fromUtf8(table), QString::fromUtf8(column)) == Existence::Exists;
@@ -53,7 +56,8 @@ TEST_F(SchemaUpgradeTest, FromNoVersionRowAddsAllThreeColumnsOnce)
     EXPECT_EQ(QStringLiteral("장비자재관리"), testMessages().lastBox().title);
     // Existing rows got the defaults.
     EXPECT_EQ(QString(), DBGetValue(QStringLiteral("SELECT prod_check_print FROM product WHERE prod_code = 1")).toString());
-    EXPECT_EQ(QMetaType::QString, DBGetValue(QStringLiteral("SELECT prod_check_print FROM product WHERE prod_code = 1")).typeId());
+    EXPECT_EQ(QMetaType::QString,
+              DBGetValue(QStringLiteral("SELECT prod_check_print FROM product WHERE prod_code = 1")).typeId());
 
     testMessages().clear();
     EXPECT_TRUE(DBPatch());
@@ -189,15 +193,16 @@ TEST(AddColumnStatements, TypeCodesDefaultsAndBackFill)
         {"long without default", kColLong, 0, QVariant(), QStringLiteral("DEF_UPDATE"),
          QStringLiteral("ALTER TABLE `product`  ADD COLUMN `prod_check_print` INTEGER DEFAULT NULL NOT NULL"),
          QStringLiteral("UPDATE `product` SET `prod_check_print` = NULL WHERE `prod_check_print` IS NULL")},
-        {"text with a quoted default, own after statement", kColText, 0, QStringLiteral("'x'"), QStringLiteral("UPDATE t SET a = 1"),
+        {"text with a quoted default, own after statement", kColText, 0, QStringLiteral("'x'"),
+         QStringLiteral("UPDATE t SET a = 1"),
          QStringLiteral("ALTER TABLE `product`  ADD COLUMN `prod_check_print` TEXT COLLATE NOCASE DEFAULT 'x' NOT NULL"),
          QStringLiteral("UPDATE t SET a = 1")},
         {"unknown type", 9, 0, 0, QString(), QString(), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AddColumnStatements s =
-            BuildAddColumn(QStringLiteral("product"), QStringLiteral("prod_check_print"), c.type, c.size, c.defaultValue, c.after);
+        const AddColumnStatements s = BuildAddColumn(QStringLiteral("product"), QStringLiteral("prod_check_print"), c.type,
+                                                     c.size, c.defaultValue, c.after);
         EXPECT_EQ(c.alter, s.alter);
         EXPECT_EQ(c.backFill, s.backFill);
     }

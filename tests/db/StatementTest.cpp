@@ -33,7 +33,8 @@ protected:
 TEST_F(StatementTest, SnapshotCountsWalksFindsAndReadsByNameOrPosition)
 {
     Recordset rs;
-    ASSERT_EQ(3, DBOpenRecordset(rs, QStringLiteral("SELECT client_code, client_name, client_qty FROM client ORDER BY client_code")));
+    ASSERT_EQ(
+        3, DBOpenRecordset(rs, QStringLiteral("SELECT client_code, client_name, client_qty FROM client ORDER BY client_code")));
     EXPECT_FALSE(rs.eof());
     EXPECT_EQ(qlonglong(1), rs.field("CLIENT_CODE").toLongLong());  // names without regard to case
     EXPECT_EQ(QStringLiteral("없음"), rs.field(1).toString());
@@ -90,11 +91,15 @@ TEST_F(StatementTest, FailureKindsOfOpenRecordset)
         bool lockedByOtherPc;
     };
     const Case cases[] = {
-        {"no connection", "SELECT * FROM client WHERE client_name = ?", QStringLiteral("Data Base MDB가 선언되지 않았습니다."), "MDB 오류", true, false},
-        {"unknown table", "SELECT * FROM clients WHERE client_name = ?", QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
-        {"unknown column", "SELECT client_nam FROM client WHERE client_name = ?", QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
+        {"no connection", "SELECT * FROM client WHERE client_name = ?", QStringLiteral("Data Base MDB가 선언되지 않았습니다."),
+         "MDB 오류", true, false},
+        {"unknown table", "SELECT * FROM clients WHERE client_name = ?",
+         QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
+        {"unknown column", "SELECT client_nam FROM client WHERE client_name = ?",
+         QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
         {"locked", "SELECT * FROM client WHERE client_name = ?", QStringLiteral("database is locked"), "MDB 오류", false, true},
-        {"syntax", "SELEC * FROM client WHERE client_name = ?", QStringLiteral("near \"SELEC\": syntax error"), "ERROR", false, false},
+        {"syntax", "SELEC * FROM client WHERE client_name = ?", QStringLiteral("near \"SELEC\": syntax error"), "ERROR", false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,8 +129,11 @@ TEST_F(StatementTest, FailureKindsOfOpenRecordset)
 TEST_F(StatementTest, TextValuesRoundTripExactly)
 {
     const QString texts[] = {
-        QStringLiteral("O'Neil"), QStringLiteral("\"quoted\" 100%"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
-        QStringLiteral("'; DROP TABLE client; --"), QStringLiteral("한글 이름"),
+        QStringLiteral("O'Neil"),
+        QStringLiteral("\"quoted\" 100%"),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+        QStringLiteral("'; DROP TABLE client; --"),
+        QStringLiteral("한글 이름"),
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
@@ -210,10 +218,11 @@ TEST_F(StatementTest, QueryRowsHandsOverRowsInOrderAndKeepsNone)
 {
     exec(QStringLiteral("INSERT INTO client (client_name, client_qty) VALUES (NULL, NULL)"));
     QStringList seen;
-    const int count = DBQueryRows(QStringLiteral("SELECT client_code, client_name, client_qty FROM client WHERE client_code > ? ORDER BY client_code"),
-                                  {1}, [&](const QueryRow& row) {
-                                      seen.append(QStringLiteral("%1|%2|%3").arg(row.fieldInteger(0)).arg(row.fieldText(1)).arg(row.fieldReal(2)));
-                                  });
+    const int count = DBQueryRows(
+        QStringLiteral("SELECT client_code, client_name, client_qty FROM client WHERE client_code > ? ORDER BY client_code"), {1},
+        [&](const QueryRow& row) {
+            seen.append(QStringLiteral("%1|%2|%3").arg(row.fieldInteger(0)).arg(row.fieldText(1)).arg(row.fieldReal(2)));
+        });
     EXPECT_EQ(3, count);
     EXPECT_EQ((QStringList{QStringLiteral("2|중기사업소|1.5"), QStringLiteral("3|Alpha|7"), QStringLiteral("4||0")}), seen);
     EXPECT_TRUE(testMessages().records().empty());
@@ -264,7 +273,8 @@ TEST_F(StatementTest, StatementLogLinesHoldPlaceholdersNeverValues)
     const QString logFile = SQLLogFilePath();
     EXPECT_EQ(QDir(folder().path()).filePath(QStringLiteral("SQLLog_240305.dat")), logFile);
 
-    EXPECT_EQ(1, DBExecute(QStringLiteral("UPDATE client SET client_name = ? WHERE client_code = ?"), {QStringLiteral("pw-1234"), 3}));
+    EXPECT_EQ(
+        1, DBExecute(QStringLiteral("UPDATE client SET client_name = ? WHERE client_code = ?"), {QStringLiteral("pw-1234"), 3}));
     EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE clients SET x = ?"), {QStringLiteral("pw-5678")}));  // failed: logged too
 
     QFile file(logFile);
@@ -273,7 +283,8 @@ TEST_F(StatementTest, StatementLogLinesHoldPlaceholdersNeverValues)
     const QList<QByteArray> lines = content.split('\n');
     ASSERT_EQ(3, lines.size());  // two lines, each ending in CR LF
     EXPECT_TRUE(lines[0].endsWith('\r'));
-    EXPECT_EQ(SQLToHex(QStringLiteral("240305210503\tUPDATE client SET client_name = ? WHERE client_code = ?;")).toLatin1() + "\r",
+    EXPECT_EQ(SQLToHex(QStringLiteral("240305210503\tUPDATE client SET client_name = ? WHERE client_code = ?;")).toLatin1()
+                  + "\r",
               lines[0]);
     EXPECT_EQ(SQLToHex(QStringLiteral("240305210503\tUPDATE clients SET x = ?;")).toLatin1() + "\r", lines[1]);
     EXPECT_FALSE(content.contains(SQLToHex(QStringLiteral("pw-")).toLatin1()));

@@ -44,13 +44,16 @@ TEST(TableDef, ColumnDeclarations)
 
 TableDef sampleTable()
 {
-    TableDef table{QStringLiteral("sample"), QStringLiteral("smp_"), 0,
-                   {KeyColumn(QStringLiteral("smp_code")), TextColumn(QStringLiteral("loginid")),
-                    TextColumn(QStringLiteral("smp_goods")), VarCharColumn(QStringLiteral("smp_mark"), 20, 2)},
-                   {IndexDef{QStringLiteral("sample_login"), {QStringLiteral("UPPER(loginid)")}, true, QString()},
-                    IndexDef{QStringLiteral("sample_goods"), {QStringLiteral("smp_goods")}, true, QStringLiteral("smp_goods <> ''")},
-                    IndexDef{QStringLiteral("sample_seek"), {QStringLiteral("smp_goods"), QStringLiteral("loginid")}, false, QString()}},
-                   {BuiltInRow{{{QStringLiteral("smp_code"), QStringLiteral("1")}, {QStringLiteral("loginid"), QStringLiteral("''")}}}}};
+    TableDef table{
+        QStringLiteral("sample"),
+        QStringLiteral("smp_"),
+        0,
+        {KeyColumn(QStringLiteral("smp_code")), TextColumn(QStringLiteral("loginid")), TextColumn(QStringLiteral("smp_goods")),
+         VarCharColumn(QStringLiteral("smp_mark"), 20, 2)},
+        {IndexDef{QStringLiteral("sample_login"), {QStringLiteral("UPPER(loginid)")}, true, QString()},
+         IndexDef{QStringLiteral("sample_goods"), {QStringLiteral("smp_goods")}, true, QStringLiteral("smp_goods <> ''")},
+         IndexDef{QStringLiteral("sample_seek"), {QStringLiteral("smp_goods"), QStringLiteral("loginid")}, false, QString()}},
+        {BuiltInRow{{{QStringLiteral("smp_code"), QStringLiteral("1")}, {QStringLiteral("loginid"), QStringLiteral("''")}}}}};
     for (const ColumnDef& c : AuditColumns(table.auditPrefix))
         table.columns.push_back(c);
     return table;
@@ -59,17 +62,20 @@ TableDef sampleTable()
 TEST(TableDef, StatementsOfATable)
 {
     const TableDef table = sampleTable();
-    EXPECT_EQ(QStringLiteral("CREATE TABLE sample ( smp_code INTEGER PRIMARY KEY AUTOINCREMENT, loginid TEXT COLLATE NOCASE DEFAULT '',"
-                             " smp_goods TEXT COLLATE NOCASE DEFAULT '', smp_insemp INTEGER DEFAULT 0,"
-                             " smp_insdate TEXT COLLATE NOCASE DEFAULT '', smp_editemp INTEGER DEFAULT 0,"
-                             " smp_editdate TEXT COLLATE NOCASE DEFAULT '')"),
-              table.createSql(1));
+    EXPECT_EQ(
+        QStringLiteral("CREATE TABLE sample ( smp_code INTEGER PRIMARY KEY AUTOINCREMENT, loginid TEXT COLLATE NOCASE DEFAULT '',"
+                       " smp_goods TEXT COLLATE NOCASE DEFAULT '', smp_insemp INTEGER DEFAULT 0,"
+                       " smp_insdate TEXT COLLATE NOCASE DEFAULT '', smp_editemp INTEGER DEFAULT 0,"
+                       " smp_editdate TEXT COLLATE NOCASE DEFAULT '')"),
+        table.createSql(1));
     EXPECT_TRUE(table.createSql().contains(QLatin1String(" smp_mark VARCHAR(20)")));
-    EXPECT_EQ(QStringLiteral("CREATE UNIQUE INDEX sample_login ON sample (UPPER(loginid))"), table.createIndexSql(table.indexes[0]));
+    EXPECT_EQ(QStringLiteral("CREATE UNIQUE INDEX sample_login ON sample (UPPER(loginid))"),
+              table.createIndexSql(table.indexes[0]));
     EXPECT_EQ(QStringLiteral("CREATE UNIQUE INDEX sample_goods ON sample (smp_goods) WHERE smp_goods <> ''"),
               table.createIndexSql(table.indexes[1]));
     EXPECT_EQ(QStringLiteral("CREATE INDEX sample_seek ON sample (smp_goods, loginid)"), table.createIndexSql(table.indexes[2]));
-    EXPECT_EQ(QStringLiteral("INSERT INTO sample (smp_code, loginid) VALUES (1, '')"), table.insertBuiltInSql(table.builtInRows[0]));
+    EXPECT_EQ(QStringLiteral("INSERT INTO sample (smp_code, loginid) VALUES (1, '')"),
+              table.insertBuiltInSql(table.builtInRows[0]));
     EXPECT_EQ(QStringLiteral("ALTER TABLE sample ADD COLUMN smp_mark VARCHAR(20) COLLATE NOCASE DEFAULT '' NOT NULL"),
               table.addColumnSql(*table.column(QStringLiteral("SMP_MARK"))));
     EXPECT_EQ(QStringList({QStringLiteral("smp_insemp"), QStringLiteral("smp_editemp")}), table.auditUserColumns());
@@ -124,26 +130,26 @@ struct SampleRow {
 
 const RowTable<SampleRow>& sampleRows()
 {
-    static const RowTable<SampleRow> table{
-        TableDef{QStringLiteral("sample_rows"), QStringLiteral("smp_"), 0, {}, {}, {}},
-        {{KeyColumn(QStringLiteral("smp_code")), &SampleRow::smp_code},
-         {TextColumn(QStringLiteral("loginid")), &SampleRow::loginid},
-         {TextColumn(QStringLiteral("smp_goods")), &SampleRow::smp_goods},
-         {DoubleColumn(QStringLiteral("smp_amount")), &SampleRow::smp_amount},
-         {[] {
-              ColumnDef c = IntegerColumn(QStringLiteral("smp_office"), 1);
-              c.insertOnly = true;
-              return c;
-          }(),
-          &SampleRow::smp_office},
-         {[] {
-              ColumnDef c = TextColumn(QStringLiteral("smp_mark"), QStringLiteral("'unmarked'"));
-              c.notWritten = true;
-              return c;
-          }(),
-          &SampleRow::smp_mark},
-         {TextColumn(QStringLiteral("smp_unmapped"), QStringLiteral("'kept'")), {}}},
-        &SampleRow::audit};
+    static const RowTable<SampleRow> table{TableDef{QStringLiteral("sample_rows"), QStringLiteral("smp_"), 0, {}, {}, {}},
+                                           {{KeyColumn(QStringLiteral("smp_code")), &SampleRow::smp_code},
+                                            {TextColumn(QStringLiteral("loginid")), &SampleRow::loginid},
+                                            {TextColumn(QStringLiteral("smp_goods")), &SampleRow::smp_goods},
+                                            {DoubleColumn(QStringLiteral("smp_amount")), &SampleRow::smp_amount},
+                                            {[] {
+                                                 ColumnDef c = IntegerColumn(QStringLiteral("smp_office"), 1);
+                                                 c.insertOnly = true;
+                                                 return c;
+                                             }(),
+                                             &SampleRow::smp_office},
+                                            {[] {
+                                                 ColumnDef c =
+                                                     TextColumn(QStringLiteral("smp_mark"), QStringLiteral("'unmarked'"));
+                                                 c.notWritten = true;
+                                                 return c;
+                                             }(),
+                                             &SampleRow::smp_mark},
+                                            {TextColumn(QStringLiteral("smp_unmapped"), QStringLiteral("'kept'")), {}}},
+                                           &SampleRow::audit};
     return table;
 }
 
@@ -167,9 +173,10 @@ TEST_F(RowTableTest, DeclarationComesFromTheFieldsAndThePrefix)
     QStringList names;
     for (const ColumnDef& c : sampleRows().table().columns)
         names.append(c.name);
-    EXPECT_EQ(QStringList({QStringLiteral("smp_code"), QStringLiteral("loginid"), QStringLiteral("smp_goods"), QStringLiteral("smp_amount"),
-                           QStringLiteral("smp_office"), QStringLiteral("smp_mark"), QStringLiteral("smp_unmapped"), QStringLiteral("smp_insemp"),
-                           QStringLiteral("smp_insdate"), QStringLiteral("smp_editemp"), QStringLiteral("smp_editdate")}),
+    EXPECT_EQ(QStringList({QStringLiteral("smp_code"), QStringLiteral("loginid"), QStringLiteral("smp_goods"),
+                           QStringLiteral("smp_amount"), QStringLiteral("smp_office"), QStringLiteral("smp_mark"),
+                           QStringLiteral("smp_unmapped"), QStringLiteral("smp_insemp"), QStringLiteral("smp_insdate"),
+                           QStringLiteral("smp_editemp"), QStringLiteral("smp_editdate")}),
               names);
 }
 
@@ -205,7 +212,8 @@ TEST_F(RowTableTest, UpdateKeepsTheInsertOnlyAndUnwrittenColumnsAndStamps)
     SampleRow row;
     row.smp_office = 3;
     sampleRows().insert(row);
-    exec(QStringLiteral("UPDATE sample_rows SET smp_insdate = '2001-01-01 00:00:00', smp_unmapped = 'other', smp_mark = 'set apart'"));
+    exec(QStringLiteral(
+        "UPDATE sample_rows SET smp_insdate = '2001-01-01 00:00:00', smp_unmapped = 'other', smp_mark = 'set apart'"));
 
     g_nUserCode = 9;
     row.smp_goods = QStringLiteral("changed");
@@ -231,7 +239,8 @@ TEST_F(RowTableTest, UpdateKeepsTheInsertOnlyAndUnwrittenColumnsAndStamps)
 TEST_F(RowTableTest, PartialQueriesAndMissingValues)
 {
     exec(QStringLiteral("INSERT INTO sample_rows (loginid, smp_amount, smp_office, smp_insemp) VALUES ('a', NULL, NULL, NULL)"));
-    const std::vector<SampleRow> rows = sampleRows().query(QStringLiteral("SELECT smp_code, smp_amount, smp_office, smp_insemp FROM sample_rows"));
+    const std::vector<SampleRow> rows =
+        sampleRows().query(QStringLiteral("SELECT smp_code, smp_amount, smp_office, smp_insemp FROM sample_rows"));
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(1, rows[0].smp_code);
     EXPECT_EQ(QString(), rows[0].loginid);
@@ -243,9 +252,16 @@ TEST_F(RowTableTest, PartialQueriesAndMissingValues)
 /// Every member of a row, as text.
 QStringList membersOf(const SampleRow& row)
 {
-    return {QString::number(row.smp_code), row.loginid, row.smp_goods, QString::number(row.smp_amount, 'g', 17),
-            QString::number(row.smp_office), row.smp_mark, QString::number(row.audit.insEmp), row.audit.insDate,
-            QString::number(row.audit.editEmp), row.audit.editDate};
+    return {QString::number(row.smp_code),
+            row.loginid,
+            row.smp_goods,
+            QString::number(row.smp_amount, 'g', 17),
+            QString::number(row.smp_office),
+            row.smp_mark,
+            QString::number(row.audit.insEmp),
+            row.audit.insDate,
+            QString::number(row.audit.editEmp),
+            row.audit.editDate};
 }
 
 /// The rows forEach hands on, read whole first or straight from the engine.
@@ -265,8 +281,9 @@ std::vector<QStringList> readRows(const QString& sql, bool streamed, int* count 
 // value the query gives a member (missing values, numbers for texts, texts and bytes for numbers).
 TEST_F(RowTableTest, StreamedReadsGiveTheRowsOfAWholeRead)
 {
-    exec(QStringLiteral("INSERT INTO sample_rows (loginid, smp_goods, smp_amount, smp_office, smp_insemp, smp_insdate, smp_editemp,"
-                        " smp_editdate) VALUES ('김철수', '', 12.25, 3, 7, '2024-01-02 09:00:00', 8, '2024-02-03 10:00:00')"));
+    exec(QStringLiteral(
+        "INSERT INTO sample_rows (loginid, smp_goods, smp_amount, smp_office, smp_insemp, smp_insdate, smp_editemp,"
+        " smp_editdate) VALUES ('김철수', '', 12.25, 3, 7, '2024-01-02 09:00:00', 8, '2024-02-03 10:00:00')"));
     struct Case {
         const char* name;
         const char* sql;
@@ -298,8 +315,7 @@ TEST_F(RowTableTest, StreamedReadsGiveTheRowsOfAWholeRead)
     }
     EXPECT_EQ(QStringList({"1", "김철수", "", "12.25", "3", "unmarked", "7", "2024-01-02 09:00:00", "8", "2024-02-03 10:00:00"}),
               readRows(QStringLiteral("SELECT * FROM sample_rows"), true).at(0));
-    EXPECT_EQ(QStringList({"12", "42", "한", "0"}),
-              readRows(QString::fromUtf8(cases[2].sql), true).at(0).mid(0, 4));
+    EXPECT_EQ(QStringList({"12", "42", "한", "0"}), readRows(QString::fromUtf8(cases[2].sql), true).at(0).mid(0, 4));
 }
 
 // A read that the engine fails part way (an integer overflow of the third row only): read straight from
@@ -312,7 +328,8 @@ TEST_F(RowTableTest, StreamedReadsFailingPartWay)
         SampleRow row;
         sampleRows().insert(row);
     }
-    const QString failing = QStringLiteral("SELECT smp_code, abs(smp_code - 3 - 9223372036854775807 - 1) AS overflow FROM sample_rows ORDER BY smp_code");
+    const QString failing = QStringLiteral(
+        "SELECT smp_code, abs(smp_code - 3 - 9223372036854775807 - 1) AS overflow FROM sample_rows ORDER BY smp_code");
     for (const bool streamed : {false, true}) {
         SCOPED_TRACE(streamed ? "streamed" : "whole");
         std::optional<StreamedReads> scope;
@@ -346,7 +363,8 @@ TEST_F(RowTableTest, StreamedReadsFailingPartWay)
             EXPECT_EQ(DBError::kNotFound, error.number());
         }
         try {
-            sampleRows().forEach(sampleRows().selectSql(), {}, [](const SampleRow&) { throw AppError(5, QStringLiteral("stop")); });
+            sampleRows().forEach(sampleRows().selectSql(), {},
+                                 [](const SampleRow&) { throw AppError(5, QStringLiteral("stop")); });
         } catch (const DBQueryError&) {
             ADD_FAILURE() << "a failure of the rows' function is no failed query";
         } catch (const AppError& error) {
@@ -379,7 +397,8 @@ TEST_F(RowTableTest, FailuresAreThrownAndShowNothing)
         ShowDBQueryFailure(error);
     }
     ASSERT_EQ(1, testMessages().boxTexts().size());
-    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\rSELECT smp_code")));
+    EXPECT_TRUE(
+        testMessages().lastBox().text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\rSELECT smp_code")));
     EXPECT_EQ(QStringLiteral("Query"), testMessages().lastBox().title);
 }
 

@@ -29,7 +29,10 @@ namespace {
 class FakeCaller : public QWidget, public SyncUpdateTarget {
 public:
     explicit FakeCaller(const QString& name) { setObjectName(name); }
-    void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override { calls << QStringLiteral("SyncUpdate(%1,%2)").arg(eUpdateMode).arg(nCode); }
+    void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override
+    {
+        calls << QStringLiteral("SyncUpdate(%1,%2)").arg(eUpdateMode).arg(nCode);
+    }
     QStringList calls;
 };
 
@@ -62,7 +65,10 @@ protected:
         return dialog;
     }
     static DUText* box(QWidget& d, int index) { return d.findChild<DUText*>(QStringLiteral("txtData_%1").arg(index)); }
-    static QRadioButton* option(QWidget& d, int index) { return d.findChild<QRadioButton*>(QStringLiteral("optRepay_%1").arg(index)); }
+    static QRadioButton* option(QWidget& d, int index)
+    {
+        return d.findChild<QRadioButton*>(QStringLiteral("optRepay_%1").arg(index));
+    }
     static QCheckBox* continueBox(QWidget& d) { return d.findChild<QCheckBox*>(QStringLiteral("chkCun")); }
     void pickTruck(FrmProdInfo_Sub& d) { d.InputData(&m_goodsPicker, truck, QStringLiteral("덤프트럭"), QString()); }
     static qint32 records() { return DBGetCount(QStringLiteral("product_info"), QStringLiteral("pinfo_code > 1")); }
@@ -103,7 +109,8 @@ TEST_F(CostRecordEditTest, SaveChecksInTheOrderAUserMeetsThem)
              EXPECT_EQ(QString(), box(*d, 2)->Text());
          },
          noGoods},
-        {"goods picked again, no depreciation choice", [&] { pickTruck(*d); }, QStringLiteral("감가상각 적용 여부가 선택되지 않았습니다.")},
+        {"goods picked again, no depreciation choice", [&] { pickTruck(*d); },
+         QStringLiteral("감가상각 적용 여부가 선택되지 않았습니다.")},
         {"cost kind differing in a blank",
          [&] {
              QTest::mouseClick(option(*d, 0), Qt::LeftButton);
@@ -243,7 +250,8 @@ TEST_F(CostRecordEditTest, ByteLimitsOfTheNameAndKind)
 // gives the message, one is taken without showing the picker, several show it.
 TEST_F(CostRecordEditTest, CostKindLookup)
 {
-    picker.names = {QStringLiteral("장비 관리비"), QStringLiteral("장비 수리비"), QStringLiteral("유류비"), QStringLiteral("소모품비")};
+    picker.names = {QStringLiteral("장비 관리비"), QStringLiteral("장비 수리비"), QStringLiteral("유류비"),
+                    QStringLiteral("소모품비")};
     const struct {
         const char* typed;
         int chooseWhenShown;
@@ -251,18 +259,29 @@ TEST_F(CostRecordEditTest, CostKindLookup)
         const char* kind;
         QStringList boxes;
     } cases[] = {
-        {"없는", 0, {QStringLiteral("SetFormMode(FrmProdInfo_Sub,항목,없는)")}, "없는",
+        {"없는",
+         0,
+         {QStringLiteral("SetFormMode(FrmProdInfo_Sub,항목,없는)")},
+         "없는",
          {QStringLiteral("검색된 항목이 존재하지 않습니다.")}},
         {"유류", 0, {QStringLiteral("SetFormMode(FrmProdInfo_Sub,항목,유류)"), QStringLiteral("ChoiceValue(1)")}, "유류비", {}},
-        {"장비", 2,
+        {"장비",
+         2,
          {QStringLiteral("SetFormMode(FrmProdInfo_Sub,항목,장비)"), QStringLiteral("shown(장비 관리비|장비 수리비)"),
           QStringLiteral("ChoiceValue(2)")},
-         "장비 수리비", {}},
-        {"장비", 0, {QStringLiteral("SetFormMode(FrmProdInfo_Sub,항목,장비)"), QStringLiteral("shown(장비 관리비|장비 수리비)")}, "장비", {}},
-        {"", 1,
+         "장비 수리비",
+         {}},
+        {"장비",
+         0,
+         {QStringLiteral("SetFormMode(FrmProdInfo_Sub,항목,장비)"), QStringLiteral("shown(장비 관리비|장비 수리비)")},
+         "장비",
+         {}},
+        {"",
+         1,
          {QStringLiteral("SetFormMode(FrmProdInfo_Sub,항목,)"), QStringLiteral("shown(소모품비|유류비|장비 관리비|장비 수리비)"),
           QStringLiteral("ChoiceValue(1)")},
-         "소모품비", {}},
+         "소모품비",
+         {}},
     };
     FakeCaller list(QStringLiteral("FrmProdInfo_Admin"));
     std::unique_ptr<FrmProdInfo_Sub> d = open(list, UpdateModeNew);

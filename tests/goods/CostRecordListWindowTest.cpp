@@ -61,7 +61,8 @@ protected:
 TEST_F(CostRecordListTest, OpensEmptyUntilTheFirstQuery)
 {
     const qint64 truck = ProductBuilder().name(QStringLiteral("덤프트럭")).insert();
-    const qint64 today = CostRecordBuilder(truck).date(QStringLiteral("2024-03-15")).kind(QStringLiteral("유류비")).price(30000).insert();
+    const qint64 today =
+        CostRecordBuilder(truck).date(QStringLiteral("2024-03-15")).kind(QStringLiteral("유류비")).price(30000).insert();
     CostRecordBuilder(truck).date(QStringLiteral("2024-03-14")).kind(QStringLiteral("감가상각")).insert();
 
     FrmProdInfo_Admin& list = openList();
@@ -69,7 +70,8 @@ TEST_F(CostRecordListTest, OpensEmptyUntilTheFirstQuery)
     EXPECT_EQ(0, list.spList().MaxRows());
     EXPECT_EQ(QStringList(), testMessages().floatTexts()) << "opening is silent";
     EXPECT_EQ(QStringLiteral("0"), total(list));
-    EXPECT_EQ((QStringList{QStringLiteral("모두보기"), QStringLiteral("감가상각"), QStringLiteral("유류비")}), comboItems(kinds(list)));
+    EXPECT_EQ((QStringList{QStringLiteral("모두보기"), QStringLiteral("감가상각"), QStringLiteral("유류비")}),
+              comboItems(kinds(list)));
     EXPECT_EQ(QStringLiteral("모두보기"), kinds(list)->currentText());
     EXPECT_EQ(QStringLiteral("2024-03-15"), period(list)->Text1());
     EXPECT_EQ(QStringLiteral("2024-03-15"), period(list)->Text2());
@@ -99,9 +101,11 @@ TEST_F(CostRecordListTest, FiltersFromTheBoxes)
 {
     const qint64 crane = ProductBuilder().name(QStringLiteral("크레인")).insert();
     const qint64 mixer = ProductBuilder().name(QStringLiteral("믹서 트럭")).insert();
-    const qint64 first = CostRecordBuilder(crane).date(QStringLiteral("2024-01-01")).kind(QStringLiteral("유류비")).price(100).insert();
+    const qint64 first =
+        CostRecordBuilder(crane).date(QStringLiteral("2024-01-01")).kind(QStringLiteral("유류비")).price(100).insert();
     const qint64 last = CostRecordBuilder(crane).date(QStringLiteral("2024-01-31")).price(20).insert();
-    const qint64 after = CostRecordBuilder(mixer).date(QStringLiteral("2024-02-01")).kind(QStringLiteral("유류비")).price(3).insert();
+    const qint64 after =
+        CostRecordBuilder(mixer).date(QStringLiteral("2024-02-01")).kind(QStringLiteral("유류비")).price(3).insert();
     const qint64 undated = CostRecordBuilder(mixer).date(QString()).price(4000).insert();
 
     FrmProdInfo_Admin& list = openList();
@@ -123,13 +127,17 @@ TEST_F(CostRecordListTest, FiltersFromTheBoxes)
              period(list)->setText1(QStringLiteral("2024-02-01"));
              period(list)->setText2(QStringLiteral("2024-01-01"));
          },
-         {}, "0"},
+         {},
+         "0"},
         {"period ignored: undated records too", [&] { QTest::mouseClick(ignorePeriod(list), Qt::LeftButton); },
          keys({undated, after, first, last}), "4123"},
-        {"one kind", [&] { kinds(list)->setCurrentIndex(kinds(list)->findText(QStringLiteral("유류비"))); }, keys({after, first}), "103"},
+        {"one kind", [&] { kinds(list)->setCurrentIndex(kinds(list)->findText(QStringLiteral("유류비"))); }, keys({after, first}),
+         "103"},
         {"every kind again", [&] { kinds(list)->setCurrentIndex(0); }, keys({undated, after, first, last}), "4123"},
-        {"goods name typed without Enter", [&] { typeInto(goods(list), QStringLiteral("트럭")); }, keys({undated, after}), "4003"},
-        {"goods picked", [&] { list.InputData(&picker, crane, QStringLiteral("크레인"), QString()); }, keys({first, last}), "120"},
+        {"goods name typed without Enter", [&] { typeInto(goods(list), QStringLiteral("트럭")); }, keys({undated, after}),
+         "4003"},
+        {"goods picked", [&] { list.InputData(&picker, crane, QStringLiteral("크레인"), QString()); }, keys({first, last}),
+         "120"},
         // Typing over the picked name drops the picked item: the text alone filters again.
         {"picked name typed over", [&] { typeInto(goods(list), QStringLiteral("트럭")); }, keys({undated, after}), "4003"},
     };
@@ -196,10 +204,11 @@ TEST_F(CostRecordListTest, ColumnsAndTheTotalOfStoredAmounts)
     QStringList first;
     for (int c = 1; c <= 10; ++c)
         first << grid.sheet().text(c, 1);
-    EXPECT_EQ((QStringList{QString::number(big), QString::number(truck), QStringLiteral("덤프트럭"), QStringLiteral("15톤"),
-                           QStringLiteral("경기12가3456"), QStringLiteral("장비 수리비(차량 건설기계)"), QStringLiteral("2024-03-15"),
-                           QStringLiteral("1234567"), QStringLiteral("적용"), QStringLiteral("엔진 교체")}),
-              first);
+    EXPECT_EQ(
+        (QStringList{QString::number(big), QString::number(truck), QStringLiteral("덤프트럭"), QStringLiteral("15톤"),
+                     QStringLiteral("경기12가3456"), QStringLiteral("장비 수리비(차량 건설기계)"), QStringLiteral("2024-03-15"),
+                     QStringLiteral("1234567"), QStringLiteral("적용"), QStringLiteral("엔진 교체")}),
+        first);
     EXPECT_EQ(QStringLiteral("1,234,567"), grid.sheet().displayText(8, 1));
     EXPECT_EQ(QStringLiteral("1235567"), total(list));
 }
@@ -211,7 +220,8 @@ TEST_F(CostRecordListTest, SavedRecordsShowWhateverTheFilters)
     const qint64 truck = ProductBuilder().name(QStringLiteral("덤프트럭")).insert();
     const qint64 crane = ProductBuilder().name(QStringLiteral("크레인")).insert();
     AccountBuilder(QStringLiteral("유류비")).insert();
-    const qint64 march = CostRecordBuilder(truck).date(QStringLiteral("2024-03-15")).price(500).repay(QStringLiteral("적용")).insert();
+    const qint64 march =
+        CostRecordBuilder(truck).date(QStringLiteral("2024-03-15")).price(500).repay(QStringLiteral("적용")).insert();
 
     FrmProdInfo_Admin& list = openList();
     press(list, Qt::Key_F5);
@@ -321,7 +331,8 @@ TEST_F(CostRecordListTest, EditAndDeleteOnAnEmptyList)
     FrmProdInfo_Admin& list = openList();
     press(list, Qt::Key_F4);
     QTest::mouseClick(list.findChild<chameleonButton*>(QStringLiteral("btnRecEdit")), Qt::LeftButton);
-    EXPECT_EQ((QStringList{QStringLiteral("먼저 그리드에서 삭제할 자료를 선택하세요."), QStringLiteral("먼저 그리드에서 수정할 자료를 선택하세요.")}),
+    EXPECT_EQ((QStringList{QStringLiteral("먼저 그리드에서 삭제할 자료를 선택하세요."),
+                           QStringLiteral("먼저 그리드에서 수정할 자료를 선택하세요.")}),
               testMessages().boxTexts());
     EXPECT_EQ(QStringLiteral("0"), total(list));
 }
@@ -449,7 +460,8 @@ TEST_F(CostRecordListTest, PrintAndExcelWithTheListsArguments)
     FrmProdInfo_Admin& list = openList();
 
     press(list, Qt::Key_F7);
-    EXPECT_EQ(QStringList({QStringLiteral("spList|FrmProdInfo_Admin|물품 관리 II|관리자||1|0.3,0.2,0.5,0.5|0|1||0|16")}), preview->calls);
+    EXPECT_EQ(QStringList({QStringLiteral("spList|FrmProdInfo_Admin|물품 관리 II|관리자||1|0.3,0.2,0.5,0.5|0|1||0|16")}),
+              preview->calls);
     g_objFpPreview.reset();
 
     list.spList().setFocus();

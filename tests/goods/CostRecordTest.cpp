@@ -121,7 +121,8 @@ TEST_F(CostRecordTest, ListShowsGoodsColumnsAndLeavesOutTheBuiltInRow)
     goods.prod_stand = QStringLiteral("15톤");
     goods.prod_car_number = QStringLiteral("경기12가3456");
     const qint64 truck = ProductRepo::insert(goods);
-    const qint64 key = CostRecordBuilder(truck).price(1234567.5).repay(QStringLiteral("적용")).remarks(QStringLiteral("it's \"new\"")).insert();
+    const qint64 key =
+        CostRecordBuilder(truck).price(1234567.5).repay(QStringLiteral("적용")).remarks(QStringLiteral("it's \"new\"")).insert();
     // A record whose goods row is gone has nothing to show.
     CostRecordBuilder(987654).insert();
 
@@ -207,8 +208,8 @@ TEST_F(CostRecordTest, SaveChecksInTheirOrder)
 TEST_F(CostRecordTest, CashBookThatCannotBeReadFailsTheSave)
 {
     exec(QStringLiteral("DROP TABLE account"));
-    const QString message = CostRecordStore::CheckSave(request(ProductBuilder().insert(), QStringLiteral("적용"), QStringLiteral("유류비")),
-                                                       &AccountRepo::itemNameCount);
+    const QString message = CostRecordStore::CheckSave(
+        request(ProductBuilder().insert(), QStringLiteral("적용"), QStringLiteral("유류비")), &AccountRepo::itemNameCount);
     EXPECT_EQ(kSaveFailed, message);
     ASSERT_EQ(2, testMessages().boxTexts().size()) << "the database's own box, then the failure";
     EXPECT_EQ(kSaveFailed, testMessages().boxTexts().at(1));
@@ -293,8 +294,10 @@ TEST(CostRecordAmountText, PlainNumbers)
     const struct {
         double amount;
         const char* text;
-    } cases[] = {{0, "0"}, {-0.0, "0"}, {125000, "125000"}, {1234567.5, "1234567.5"}, {1e6, "1000000"},
-                 {999999999999, "999999999999"}, {0.25, "0.25"}, {-4500, "-4500"}};
+    } cases[] = {{0, "0"},           {-0.0, "0"},
+                 {125000, "125000"}, {1234567.5, "1234567.5"},
+                 {1e6, "1000000"},   {999999999999, "999999999999"},
+                 {0.25, "0.25"},     {-4500, "-4500"}};
     for (const auto& c : cases)
         EXPECT_EQ(QString::fromLatin1(c.text), CostRecordStore::AmountText(c.amount)) << c.amount;
 }

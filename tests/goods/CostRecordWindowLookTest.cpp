@@ -28,7 +28,12 @@ TEST_F(CostRecordWindowLook, ListWindow)
 {
     const qint64 truck = ProductBuilder().name(QStringLiteral("덤프트럭 15톤")).insert();
     CostRecordBuilder(truck).date(QStringLiteral("2024-03-15")).kind(QStringLiteral("유류비")).price(1234567).insert();
-    CostRecordBuilder(truck).date(QStringLiteral("2024-03-15")).repay(QStringLiteral("적용")).price(98000).remarks(QStringLiteral("타이어")).insert();
+    CostRecordBuilder(truck)
+        .date(QStringLiteral("2024-03-15"))
+        .repay(QStringLiteral("적용"))
+        .price(98000)
+        .remarks(QStringLiteral("타이어"))
+        .insert();
     FrmProdInfo_Admin& list = openList();
     press(list, Qt::Key_F5);
     list.parentWidget()->resize(1100, 560);

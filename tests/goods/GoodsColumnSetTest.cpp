@@ -30,8 +30,8 @@ TEST_F(GoodsColumnSetTest, KeysKeepHangulAndInnerBlanks)
 
     GoodsColumnSet::Store(2, QStringLiteral("단    위"), false);
     EXPECT_EQ(QStringLiteral("False"), GetSetting(g_sAppTitle, kSection, QStringLiteral("FRMPRODUCT_COLUMSET_CHK_2_단    위")));
-    EXPECT_EQ(QStringLiteral("missing"), GetSetting(g_sAppTitle, kSection, QStringLiteral("FRMPRODUCT_COLUMSET_CHK_2_단 위"),
-                                                    QStringLiteral("missing")))
+    EXPECT_EQ(QStringLiteral("missing"),
+              GetSetting(g_sAppTitle, kSection, QStringLiteral("FRMPRODUCT_COLUMSET_CHK_2_단 위"), QStringLiteral("missing")))
         << "blanks are part of the key";
 }
 
@@ -45,9 +45,8 @@ TEST_F(GoodsColumnSetTest, ReadingOfStoredValues)
         bool shown;
     };
     const Case cases[] = {
-        {"물 품 명", nullptr, true}, {"물 품 명", "True", true},    {"물 품 명", "False", false},
-        {"물 품 명", "true", false}, {"물 품 명", "1", false},      {"물품 code", nullptr, false},
-        {"물품 code", "True", false}, {"차량여부", "True", false},
+        {"물 품 명", nullptr, true}, {"물 품 명", "True", true},    {"물 품 명", "False", false}, {"물 품 명", "true", false},
+        {"물 품 명", "1", false},    {"물품 code", nullptr, false}, {"물품 code", "True", false}, {"차량여부", "True", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.header) + " / " + (c.stored ? c.stored : "(none)"));

@@ -50,8 +50,14 @@ protected:
     void type(int index, const QString& text) { type(box(index), text); }
     void leave() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
     void pressF2() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2); }
-    void setAutoCode(bool ticked) { SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE"), ticked ? "1" : "0"); }
-    void setContinue(bool ticked) { SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKCUNTINUE"), ticked ? "1" : "0"); }
+    void setAutoCode(bool ticked)
+    {
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE"), ticked ? "1" : "0");
+    }
+    void setContinue(bool ticked)
+    {
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKCUNTINUE"), ticked ? "1" : "0");
+    }
 
     std::unique_ptr<FrmProduct_Sub> m_dialog;
 };
@@ -92,14 +98,14 @@ TEST_P(GoodsEditCallers, PrefillAndCallbackByCaller)
 
 INSTANTIATE_TEST_SUITE_P(
     Callers, GoodsEditCallers,
-    testing::Values(CallerCase{"List", "FrmProduct_Admin", false, true, "SyncUpdate(1,%1)"},
-                    CallerCase{"StockEntry", "FrmProdMove_Sub", true, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
-                    CallerCase{"StockEntryOtherCase", "FRMPRODMOVE_SUB", true, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
-                    CallerCase{"VoucherItem", "FrmBill_Sub_Sub", false, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
-                    CallerCase{"PurchaseSale", "FrmProdBS_Sub", false, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
-                    CallerCase{"Repair", "FrmRepair_Sub", false, false, "InputData(FrmProduct_Sub,%1,비계 파이프,)"},
-                    CallerCase{"Other", "FrmSite_Sub", false, false, ""},
-                    CallerCase{"None", nullptr, false, false, ""}),
+    testing::Values(
+        CallerCase{"List", "FrmProduct_Admin", false, true, "SyncUpdate(1,%1)"},
+        CallerCase{"StockEntry", "FrmProdMove_Sub", true, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
+        CallerCase{"StockEntryOtherCase", "FRMPRODMOVE_SUB", true, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
+        CallerCase{"VoucherItem", "FrmBill_Sub_Sub", false, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
+        CallerCase{"PurchaseSale", "FrmProdBS_Sub", false, false, "InputData(FrmProduct_Sub,%1,비계 파이프,48.6×2.4)"},
+        CallerCase{"Repair", "FrmRepair_Sub", false, false, "InputData(FrmProduct_Sub,%1,비계 파이프,)"},
+        CallerCase{"Other", "FrmSite_Sub", false, false, ""}, CallerCase{"None", nullptr, false, false, ""}),
     [](const testing::TestParamInfo<CallerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GoodsEditTest, NewRecordOpensWithStoredChoicesAndDefaults)
@@ -140,12 +146,14 @@ TEST_F(GoodsEditTest, AutoCodeBoxRule)
     EXPECT_FALSE(autoCode->isChecked());
     EXPECT_TRUE(box(Box::Code)->isEnabled());
     EXPECT_TRUE(box(Box::Code)->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_EQ(QStringLiteral("0"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE")));
+    EXPECT_EQ(QStringLiteral("0"),
+              GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE")));
     TypeText(QApplication::focusWidget(), QStringLiteral("A-1"));
     autoCode->setChecked(true);
     EXPECT_EQ(QString(), box(Box::Code)->Text()) << "a change of the box empties the code";
     EXPECT_FALSE(box(Box::Code)->isEnabled());
-    EXPECT_EQ(QStringLiteral("1"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE")));
+    EXPECT_EQ(QStringLiteral("1"),
+              GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE")));
 }
 
 // Editing: the caption, the unique-equipment flag locked, 자동 unticked and stored so; the residual and
@@ -172,7 +180,8 @@ TEST_F(GoodsEditTest, EditModeLoadsTheRecordAndLocksItsOptions)
     open(UpdateModeEdit, &list, key);
     EXPECT_EQ(QStringLiteral("물품 관리 - 『수정』"), m_dialog->windowTitle());
     EXPECT_FALSE(check("chkAuto")->isChecked());
-    EXPECT_EQ(QStringLiteral("0"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE")));
+    EXPECT_EQ(QStringLiteral("0"),
+              GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_SUB_CHKPRODCODE")));
     EXPECT_FALSE(option(FrmProduct_Sub::OptUnique)->isEnabled());
     EXPECT_FALSE(option(FrmProduct_Sub::OptNotUnique)->isEnabled());
     EXPECT_TRUE(option(FrmProduct_Sub::OptNotUnique)->isChecked());

@@ -29,12 +29,27 @@ protected:
     {
         DbFixture::SetUp();
         ProductBuilder().name(QStringLiteral("철근 D10")).className(QStringLiteral("자 재")).office(kOffice).insert();
-        ProductBuilder().name(QStringLiteral("굴삭기")).className(QStringLiteral("중장비")).alias(QStringLiteral("포크레인"))
-            .goodsCode(QStringLiteral("0000000007")).office(kOffice).printMark(QStringLiteral("표시")).insert();
+        ProductBuilder()
+            .name(QStringLiteral("굴삭기"))
+            .className(QStringLiteral("중장비"))
+            .alias(QStringLiteral("포크레인"))
+            .goodsCode(QStringLiteral("0000000007"))
+            .office(kOffice)
+            .printMark(QStringLiteral("표시"))
+            .insert();
         ProductBuilder().name(QStringLiteral("1톤 트럭")).className(QStringLiteral("경차량")).vehicle().office(kOffice).insert();
-        ProductBuilder().name(QStringLiteral("수평기")).className(QString()).alias(QStringLiteral("철제 수평기")).office(kOffice).insert();
-        ProductBuilder().name(QStringLiteral("철망")).className(QStringLiteral("자 재")).goodsCode(QStringLiteral("X-철"))
-            .office(kOffice).insert();
+        ProductBuilder()
+            .name(QStringLiteral("수평기"))
+            .className(QString())
+            .alias(QStringLiteral("철제 수평기"))
+            .office(kOffice)
+            .insert();
+        ProductBuilder()
+            .name(QStringLiteral("철망"))
+            .className(QStringLiteral("자 재"))
+            .goodsCode(QStringLiteral("X-철"))
+            .office(kOffice)
+            .insert();
         ProductBuilder().name(QStringLiteral("철판")).className(QStringLiteral("자재")).office(kOffice + 1).insert();
     }
 };
@@ -51,21 +66,28 @@ TEST_F(GoodsListQueryTest, ListFilters)
         return ProductRepo::ListFilter{kOffice, name, std::move(cls), view, mark};
     };
     const Case cases[] = {
-        {"no filter, by class then name", filter({}, std::nullopt, 0, 0),
+        {"no filter, by class then name",
+         filter({}, std::nullopt, 0, 0),
          {QStringLiteral("수평기"), QStringLiteral("1톤 트럭"), QStringLiteral("철근 D10"), QStringLiteral("철망"),
           QStringLiteral("굴삭기")}},
         // The short name "철제 수평기" and the code "X-철" are not searched.
-        {"name part, anywhere in the name only", filter(QStringLiteral("철"), std::nullopt, 0, 0),
+        {"name part, anywhere in the name only",
+         filter(QStringLiteral("철"), std::nullopt, 0, 0),
          {QStringLiteral("철근 D10"), QStringLiteral("철망")}},
-        {"class matched exactly", filter({}, QStringLiteral("자 재"), 0, 0), {QStringLiteral("철근 D10"), QStringLiteral("철망")}},
+        {"class matched exactly",
+         filter({}, QStringLiteral("자 재"), 0, 0),
+         {QStringLiteral("철근 D10"), QStringLiteral("철망")}},
         {"the empty class lists goods without one", filter({}, QString(), 0, 0), {QStringLiteral("수평기")}},
-        {"goods only", filter({}, std::nullopt, 1, 0),
+        {"goods only",
+         filter({}, std::nullopt, 1, 0),
          {QStringLiteral("수평기"), QStringLiteral("철근 D10"), QStringLiteral("철망"), QStringLiteral("굴삭기")}},
         {"vehicles only", filter({}, std::nullopt, 2, 0), {QStringLiteral("1톤 트럭")}},
         {"marked only", filter({}, std::nullopt, 0, 1), {QStringLiteral("굴삭기")}},
-        {"unmarked only", filter({}, std::nullopt, 0, 2),
+        {"unmarked only",
+         filter({}, std::nullopt, 0, 2),
          {QStringLiteral("수평기"), QStringLiteral("1톤 트럭"), QStringLiteral("철근 D10"), QStringLiteral("철망")}},
-        {"filters combine", filter(QStringLiteral("철"), QStringLiteral("자 재"), 1, 2),
+        {"filters combine",
+         filter(QStringLiteral("철"), QStringLiteral("자 재"), 1, 2),
          {QStringLiteral("철근 D10"), QStringLiteral("철망")}},
         {"a quote in the name is a plain character", filter(QStringLiteral("'"), std::nullopt, 0, 0), {}},
     };
@@ -94,8 +116,9 @@ TEST_F(GoodsListQueryTest, PickerSearch)
         {"철", {QStringLiteral("철근 D10"), QStringLiteral("수평기"), QStringLiteral("철망")}},
         {"포크", {QStringLiteral("굴삭기")}},
         {"0007", {QStringLiteral("굴삭기")}},
-        {"", {QStringLiteral("철근 D10"), QStringLiteral("굴삭기"), QStringLiteral("1톤 트럭"), QStringLiteral("수평기"),
-              QStringLiteral("철망")}},
+        {"",
+         {QStringLiteral("철근 D10"), QStringLiteral("굴삭기"), QStringLiteral("1톤 트럭"), QStringLiteral("수평기"),
+          QStringLiteral("철망")}},
         {"없음", {}},
         {"철판", {}},
     };
@@ -109,7 +132,8 @@ TEST_F(GoodsListQueryTest, ClassNames)
 {
     EXPECT_EQ((QStringList{QString(), QStringLiteral("경차량"), QStringLiteral("자 재"), QStringLiteral("중장비")}),
               ProductRepo::classNames(kOffice));
-    EXPECT_EQ((QStringList{QString(), QStringLiteral("경차량"), QStringLiteral("자 재"), QStringLiteral("자재"), QStringLiteral("중장비")}),
+    EXPECT_EQ((QStringList{QString(), QStringLiteral("경차량"), QStringLiteral("자 재"), QStringLiteral("자재"),
+                           QStringLiteral("중장비")}),
               ProductRepo::classNames(std::nullopt))
         << "the picker's class list holds the classes of every business place";
 }
@@ -137,14 +161,19 @@ TEST_F(GoodsDeleteGuardTest, EachReferenceNamesItsLabel)
         const char* label;
     };
     const Case cases[] = {
-        {"voucher line", [this](qint64 k) { exec(QStringLiteral("INSERT INTO bill_detail (preal_code) VALUES (?)"), {k}); }, "전표"},
-        {"older in/out record", [this](qint64 k) { exec(QStringLiteral("INSERT INTO house (prod_code) VALUES (?)"), {k}); }, "입출고"},
+        {"voucher line", [this](qint64 k) { exec(QStringLiteral("INSERT INTO bill_detail (preal_code) VALUES (?)"), {k}); },
+         "전표"},
+        {"older in/out record", [this](qint64 k) { exec(QStringLiteral("INSERT INTO house (prod_code) VALUES (?)"), {k}); },
+         "입출고"},
         {"a goods code equal to the key", [](qint64 k) { ProductBuilder().goodsCode(QString::number(k)).insert(); }, "물품관리"},
-        {"cost record", [this](qint64 k) { exec(QStringLiteral("INSERT INTO product_info (prod_code) VALUES (?)"), {k}); }, "물품정보"},
-        {"goods snapshot by key", [this](qint64 k) { exec(QStringLiteral("INSERT INTO product_log (prod_code) VALUES (?)"), {k}); },
-         "물품이력"},
+        {"cost record", [this](qint64 k) { exec(QStringLiteral("INSERT INTO product_info (prod_code) VALUES (?)"), {k}); },
+         "물품정보"},
+        {"goods snapshot by key",
+         [this](qint64 k) { exec(QStringLiteral("INSERT INTO product_log (prod_code) VALUES (?)"), {k}); }, "물품이력"},
         {"goods snapshot by code",
-         [this](qint64 k) { exec(QStringLiteral("INSERT INTO product_log (prod_code, prod_prodcode) VALUES (0, ?)"), {QString::number(k)}); },
+         [this](qint64 k) {
+             exec(QStringLiteral("INSERT INTO product_log (prod_code, prod_prodcode) VALUES (0, ?)"), {QString::number(k)});
+         },
          "물품이력"},
         {"movement", [](qint64 k) { MovementBuilder(k).insert(); }, "물품이동"},
         {"repair", [this](qint64 k) { exec(QStringLiteral("INSERT INTO repair (preal_code) VALUES (?)"), {k}); }, "수리"},

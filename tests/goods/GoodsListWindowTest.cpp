@@ -55,11 +55,20 @@ protected:
     void SetUp() override
     {
         GoodsWindowTest::SetUp();
-        rebar = ProductBuilder().name(QStringLiteral("철근")).className(QStringLiteral("자 재")).office(kOffice)
-                    .bought(QStringLiteral("2020-01-15"), 61000).insert();
-        digger = ProductBuilder().name(QStringLiteral("굴삭기")).className(QStringLiteral("중장비")).office(kOffice)
-                     .printMark(QStringLiteral("표시")).insert();
-        truck = ProductBuilder().name(QStringLiteral("트럭")).className(QStringLiteral("경차량")).vehicle().office(kOffice).insert();
+        rebar = ProductBuilder()
+                    .name(QStringLiteral("철근"))
+                    .className(QStringLiteral("자 재"))
+                    .office(kOffice)
+                    .bought(QStringLiteral("2020-01-15"), 61000)
+                    .insert();
+        digger = ProductBuilder()
+                     .name(QStringLiteral("굴삭기"))
+                     .className(QStringLiteral("중장비"))
+                     .office(kOffice)
+                     .printMark(QStringLiteral("표시"))
+                     .insert();
+        truck =
+            ProductBuilder().name(QStringLiteral("트럭")).className(QStringLiteral("경차량")).vehicle().office(kOffice).insert();
         level = ProductBuilder().name(QStringLiteral("수평기")).office(kOffice).insert();
         ProductBuilder().name(QStringLiteral("철판")).className(QStringLiteral("본사자재")).office(kOffice + 1).insert();
     }
@@ -110,7 +119,8 @@ TEST_F(GoodsListTest, OpensWithEveryColumnOfTheViewAndTheRowsByClass)
     QStringList classes;
     for (int i = 0; i < classCombo(list)->count(); ++i)
         classes << classCombo(list)->itemText(i);
-    EXPECT_EQ(QStringList({QStringLiteral("모두보기"), QString(), QStringLiteral("경차량"), QStringLiteral("자 재"), QStringLiteral("중장비")}),
+    EXPECT_EQ(QStringList({QStringLiteral("모두보기"), QString(), QStringLiteral("경차량"), QStringLiteral("자 재"),
+                           QStringLiteral("중장비")}),
               classes)
         << "the classes of the user's business place, a goods row without class giving an empty item";
     EXPECT_EQ(QStringLiteral("모두보기"), classCombo(list)->currentText());
@@ -119,8 +129,11 @@ TEST_F(GoodsListTest, OpensWithEveryColumnOfTheViewAndTheRowsByClass)
 // Prices beyond the 32-bit range keep their digits, and so do the values derived from them.
 TEST_F(GoodsListTest, AmountsBeyondThirtyTwoBitsAreShownWhole)
 {
-    const qint64 crane = ProductBuilder().name(QStringLiteral("타워크레인")).office(kOffice)
-                             .bought(QStringLiteral("2020-01-15"), 3000001000.0).insert();
+    const qint64 crane = ProductBuilder()
+                             .name(QStringLiteral("타워크레인"))
+                             .office(kOffice)
+                             .bought(QStringLiteral("2020-01-15"), 3000001000.0)
+                             .insert();
     FrmProduct_Admin& list = open();
     const SpreadGrid& grid = list.spList();
     const int r = rowOf(grid, crane);
@@ -145,11 +158,19 @@ TEST_F(GoodsListTest, FiltersTakeEffectAtTheNextQuery)
         {"class", "자 재", "", "optSelect_0", "optSelect2_0", {QStringLiteral("철근")}},
         {"empty class", "", "", "optSelect_0", "optSelect2_0", {QStringLiteral("수평기")}},
         {"name part", nullptr, "기", "optSelect_0", "optSelect2_0", {QStringLiteral("수평기"), QStringLiteral("굴삭기")}},
-        {"goods only", nullptr, "", "optSelect_1", "optSelect2_0",
+        {"goods only",
+         nullptr,
+         "",
+         "optSelect_1",
+         "optSelect2_0",
          {QStringLiteral("수평기"), QStringLiteral("철근"), QStringLiteral("굴삭기")}},
         {"vehicles only", nullptr, "", "optSelect_2", "optSelect2_0", {QStringLiteral("트럭")}},
         {"marked only", nullptr, "", "optSelect_0", "optSelect2_1", {QStringLiteral("굴삭기")}},
-        {"unmarked only", nullptr, "", "optSelect_0", "optSelect2_2",
+        {"unmarked only",
+         nullptr,
+         "",
+         "optSelect_0",
+         "optSelect2_2",
          {QStringLiteral("수평기"), QStringLiteral("트럭"), QStringLiteral("철근")}},
     };
     FrmProduct_Admin& list = open();
@@ -165,14 +186,18 @@ TEST_F(GoodsListTest, FiltersTakeEffectAtTheNextQuery)
         press(list, Qt::Key_F5);
         EXPECT_EQ(c.names, column(list.spList(), 4));
     }
-    EXPECT_EQ(QStringLiteral("0"), GetSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE")));
-    EXPECT_EQ(QStringLiteral("2"), GetSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE2")));
+    EXPECT_EQ(QStringLiteral("0"),
+              GetSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE")));
+    EXPECT_EQ(QStringLiteral("2"),
+              GetSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE2")));
 }
 
 TEST_F(GoodsListTest, ChosenOptionsComeBackAndAnEmptyQuerySaysSo)
 {
-    SaveSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE"), QStringLiteral("2"));
-    SaveSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE2"), QStringLiteral("1"));
+    SaveSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE"),
+                QStringLiteral("2"));
+    SaveSetting(g_sAppTitle, QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_ADMIN_OPTVALUE2"),
+                QStringLiteral("1"));
     FrmProduct_Admin& list = open();
     EXPECT_EQ(2, list.viewIndex());
     EXPECT_EQ(1, list.printMarkIndex());
@@ -225,7 +250,8 @@ TEST_F(GoodsListTest, ColumnChoiceSavesEveryViewAndTheListAppliesItsOwn)
         QListWidgetItem* name = dialog.listColum(1)->item(2);
         ASSERT_EQ(QStringLiteral("물 품 명"), name->text());
         name->setCheckState(Qt::Unchecked);
-        EXPECT_TRUE(shownHeaders(*dialog.parentWidget()->findChild<SpreadGrid*>(QStringLiteral("spList"))).contains(QStringLiteral("물 품 명")))
+        EXPECT_TRUE(shownHeaders(*dialog.parentWidget()->findChild<SpreadGrid*>(QStringLiteral("spList")))
+                        .contains(QStringLiteral("물 품 명")))
             << "nothing changes in the list while the dialog is open";
         QTest::keyClick(dialog.listColum(0), Qt::Key_F2);
     });
@@ -263,7 +289,8 @@ TEST_F(GoodsListTest, ClickOnTheMarkTogglesIt)
     clickCell(grid, 2, levelRow);
     EXPECT_EQ(QStringLiteral("표시"), grid.sheet().text(2, levelRow));
     EXPECT_EQ(QStringLiteral("표시"), ProductRepo::byKey(level)->prod_check_print);
-    EXPECT_EQ((QStringList{QStringLiteral("자료가 저장되었습니다."), QStringLiteral("자료가 저장되었습니다.")}), testMessages().floatTexts());
+    EXPECT_EQ((QStringList{QStringLiteral("자료가 저장되었습니다."), QStringLiteral("자료가 저장되었습니다.")}),
+              testMessages().floatTexts());
 
     // Other columns do nothing.
     clickCell(grid, 4, levelRow);
@@ -315,8 +342,7 @@ TEST_F(GoodsListTest, DeleteChecksReferencesInOrderThenAsks)
     EXPECT_EQ(rows - 1, grid.MaxRows());
     EXPECT_EQ(0, rowOf(grid, level));
     EXPECT_EQ(QStringList{QStringLiteral("자료를 삭제하였습니다.")}, testMessages().floatTexts());
-    EXPECT_EQ(-1, classCombo(list)->findText(QString(), Qt::MatchExactly))
-        << "the class list follows the goods that are left";
+    EXPECT_EQ(-1, classCombo(list)->findText(QString(), Qt::MatchExactly)) << "the class list follows the goods that are left";
 }
 
 TEST_F(GoodsListTest, DeleteOrEditOnAnEmptyListAsksForASelection)
@@ -359,7 +385,10 @@ TEST_F(GoodsListTest, SavedRowsComeBackThroughSyncUpdate)
     EXPECT_NE(-1, combo->findText(QStringLiteral("양중장비"))) << "the new class is offered";
 
     // Edit the first row: rewritten in place, the stored derived values shown.
-    exec(QStringLiteral("UPDATE product SET prod_buy_date = '2020-01-15', prod_price_in = 61000, prod_prodcode = 'EX-1' WHERE prod_code = ?"), {digger});
+    exec(
+        QStringLiteral(
+            "UPDATE product SET prod_buy_date = '2020-01-15', prod_price_in = 61000, prod_prodcode = 'EX-1' WHERE prod_code = ?"),
+        {digger});
     grid.SetActiveCell(4, 1);
     DialogService::pushDriver([](QDialog& d) {
         auto& edit = static_cast<FrmProduct_Sub&>(d);
@@ -374,7 +403,6 @@ TEST_F(GoodsListTest, SavedRowsComeBackThroughSyncUpdate)
     EXPECT_EQ(QStringLiteral("표시"), grid.sheet().text(2, 1)) << "the mark is not rewritten";
 }
 
-
 TEST_F(GoodsListTest, F7PrintsTheGridWithTheListsTitle)
 {
     auto preview = std::make_unique<RecordingPreview>();
@@ -383,7 +411,8 @@ TEST_F(GoodsListTest, F7PrintsTheGridWithTheListsTitle)
     g_objFpPreview = std::move(preview);
     FrmProduct_Admin& list = open();
     press(list, Qt::Key_F7);
-    EXPECT_EQ(QStringList{QStringLiteral("spList|FrmProduct_Admin|물품 관리|관리자||1|0.3,0.2,0.5,0.5|0|1||0|16")}, recorder->calls);
+    EXPECT_EQ(QStringList{QStringLiteral("spList|FrmProduct_Admin|물품 관리|관리자||1|0.3,0.2,0.5,0.5|0|1||0|16")},
+              recorder->calls);
     g_objFpPreview = std::move(previous);
 }
 

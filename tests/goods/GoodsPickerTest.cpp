@@ -22,12 +22,27 @@ protected:
     void SetUp() override
     {
         GoodsWindowTest::SetUp();
-        pipe = ProductBuilder().name(QStringLiteral("비계 파이프")).stand(QStringLiteral("48.6")).className(QStringLiteral("자 재"))
-                   .goodsCode(QStringLiteral("0000000001")).office(kOffice).insert();
-        clamp = ProductBuilder().name(QStringLiteral("클램프")).alias(QStringLiteral("비계 연결")).stand(QStringLiteral("고정형"))
-                    .className(QStringLiteral("자 재")).office(kOffice).insert();
-        truck = ProductBuilder().name(QStringLiteral("트럭")).stand(QStringLiteral("1톤")).className(QStringLiteral("경차량"))
-                    .goodsCode(QStringLiteral("TR-9")).office(kOffice).insert();
+        pipe = ProductBuilder()
+                   .name(QStringLiteral("비계 파이프"))
+                   .stand(QStringLiteral("48.6"))
+                   .className(QStringLiteral("자 재"))
+                   .goodsCode(QStringLiteral("0000000001"))
+                   .office(kOffice)
+                   .insert();
+        clamp = ProductBuilder()
+                    .name(QStringLiteral("클램프"))
+                    .alias(QStringLiteral("비계 연결"))
+                    .stand(QStringLiteral("고정형"))
+                    .className(QStringLiteral("자 재"))
+                    .office(kOffice)
+                    .insert();
+        truck = ProductBuilder()
+                    .name(QStringLiteral("트럭"))
+                    .stand(QStringLiteral("1톤"))
+                    .className(QStringLiteral("경차량"))
+                    .goodsCode(QStringLiteral("TR-9"))
+                    .office(kOffice)
+                    .insert();
         ProductBuilder().name(QStringLiteral("비계 발판")).className(QStringLiteral("본사자재")).office(kOffice + 1).insert();
     }
 
@@ -88,8 +103,9 @@ TEST_F(GoodsPickerTest, GridAndClassList)
     QStringList items;
     for (int i = 0; i < classes->count(); ++i)
         items << classes->itemText(i);
-    EXPECT_EQ(QStringList({QStringLiteral("모두보기"), QStringLiteral("경차량"), QStringLiteral("본사자재"), QStringLiteral("자 재")}),
-              items)
+    EXPECT_EQ(
+        QStringList({QStringLiteral("모두보기"), QStringLiteral("경차량"), QStringLiteral("본사자재"), QStringLiteral("자 재")}),
+        items)
         << "the classes of every business place";
     EXPECT_EQ(0, classes->currentIndex());
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("btnRecAdd"))) << "the picker has no edit buttons";
@@ -115,7 +131,9 @@ TEST_P(GoodsPickerAnswers, ChoiceByCallerAndPickerClosesInEveryCase)
     window->ChoiceValue(-1);
     QStringList expected;
     if (c.answered)
-        expected << QStringLiteral("InputData(FrmProduct_Search,%1,클램프,%2)").arg(clamp).arg(c.withStand ? QStringLiteral("고정형") : QString());
+        expected << QStringLiteral("InputData(FrmProduct_Search,%1,클램프,%2)")
+                        .arg(clamp)
+                        .arg(c.withStand ? QStringLiteral("고정형") : QString());
     EXPECT_EQ(expected, caller.calls);
     EXPECT_FALSE(window->isVisible());
 }

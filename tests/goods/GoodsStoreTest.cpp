@@ -24,7 +24,8 @@ using GoodsStore::SaveGoods;
 const QString kAppTitle = QStringLiteral("장비자재관리");
 const QString kSaveFailed = QStringLiteral("수정된 내용이 없거나, 자료저장을 실패하였습니다.");
 const QString kDuplicate = QStringLiteral("중복된 물품CODE가 존재합니다.");
-const QString kQuestion = QStringLiteral("물품CODE가 자동으로 설정되어 있습니다. 기존의 물품CODE가 변경됩니다.\r\n저장하시겠습니까?");
+const QString kQuestion =
+    QStringLiteral("물품CODE가 자동으로 설정되어 있습니다. 기존의 물품CODE가 변경됩니다.\r\n저장하시겠습니까?");
 const QString kExhausted = QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(product.prod_prodcode)");
 
 class GoodsStoreTest : public DbFixture {
@@ -76,15 +77,18 @@ TEST_F(GoodsStoreTest, ChecksInTheirOrderWithMessageAndFocus)
     const Case cases[] = {
         {"new, empty code and name", UpdateModeNew, 0, "", "", false, QStringLiteral("[물품CODE]은(는) 필수 입력 사항입니다."),
          QStringLiteral("필수입력"), MsgIcon::Information, GoodsField::Code},
-        {"new, empty name", UpdateModeNew, 0, "X1", "", false, QStringLiteral("[물품명]은(는) 필수 입력 사항입니다."), QStringLiteral("필수입력"),
-         MsgIcon::Information, GoodsField::Name},
-        {"automatic code needs no code, still a name", UpdateModeNew, 0, "", "", true, QStringLiteral("[물품명]은(는) 필수 입력 사항입니다."),
+        {"new, empty name", UpdateModeNew, 0, "X1", "", false, QStringLiteral("[물품명]은(는) 필수 입력 사항입니다."),
          QStringLiteral("필수입력"), MsgIcon::Information, GoodsField::Name},
+        {"automatic code needs no code, still a name", UpdateModeNew, 0, "", "", true,
+         QStringLiteral("[물품명]은(는) 필수 입력 사항입니다."), QStringLiteral("필수입력"), MsgIcon::Information,
+         GoodsField::Name},
         // A new record's typed duplicate gets the generic failure, not the duplicate message.
-        {"new, another row's code", UpdateModeNew, 0, "A-7", "a", false, kSaveFailed, kAppTitle, MsgIcon::Information, GoodsField::None},
-        {"new, another row's code in other letter case", UpdateModeNew, 0, "a-7", "a", false, kSaveFailed, kAppTitle, MsgIcon::Information,
+        {"new, another row's code", UpdateModeNew, 0, "A-7", "a", false, kSaveFailed, kAppTitle, MsgIcon::Information,
          GoodsField::None},
-        {"edit, another row's code", UpdateModeEdit, second, "0000000041", "a", false, kDuplicate, kAppTitle, MsgIcon::None, GoodsField::Code},
+        {"new, another row's code in other letter case", UpdateModeNew, 0, "a-7", "a", false, kSaveFailed, kAppTitle,
+         MsgIcon::Information, GoodsField::None},
+        {"edit, another row's code", UpdateModeEdit, second, "0000000041", "a", false, kDuplicate, kAppTitle, MsgIcon::None,
+         GoodsField::Code},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +111,8 @@ TEST_F(GoodsStoreTest, ChecksInTheirOrderWithMessageAndFocus)
 TEST_F(GoodsStoreTest, EditKeepingItsOwnCodePassesTheDuplicateChecks)
 {
     const qint64 key = ProductBuilder().goodsCode(QStringLiteral("A-7")).insert();
-    const GoodsSaveResult result = SaveGoods(request(UpdateModeEdit, key, QStringLiteral("A-7"), QStringLiteral("새 이름"), false));
+    const GoodsSaveResult result =
+        SaveGoods(request(UpdateModeEdit, key, QStringLiteral("A-7"), QStringLiteral("새 이름"), false));
     EXPECT_TRUE(result.saved);
     EXPECT_EQ(key, result.key);
     EXPECT_TRUE(testMessages().records().empty());
@@ -153,8 +158,11 @@ TEST_F(GoodsStoreTest, AutomaticCodeSeries)
         {"other forms and copy codes passed over",
          {QStringLiteral("0000000041"), QStringLiteral("A-7"), QStringLiteral("00000000000000000007")},
          "0000000042"},
-        {"a typed ten-digit code moves it on", {QStringLiteral("0000000041"), QStringLiteral("12345"), QStringLiteral("0000000099")}, "0000000100"},
-        {"ten characters that read as a number are no digits", {QStringLiteral("0000000041"), QStringLiteral("9.99999999"), QStringLiteral("1,23456789")},
+        {"a typed ten-digit code moves it on",
+         {QStringLiteral("0000000041"), QStringLiteral("12345"), QStringLiteral("0000000099")},
+         "0000000100"},
+        {"ten characters that read as a number are no digits",
+         {QStringLiteral("0000000041"), QStringLiteral("9.99999999"), QStringLiteral("1,23456789")},
          "0000000042"},
         {"last code taken", {QStringLiteral("0000000041"), QStringLiteral("9999999999")}, ""},
     };
@@ -277,7 +285,8 @@ TEST_F(GoodsStoreTest, SecondPcCannotSaveTheSameCode)
             OtherPc other(dbPath());
             other.exec("BEGIN IMMEDIATE");
             other.exec("INSERT INTO product (prod_name, prod_prodcode) VALUES ('다른 PC', 'C-1')");
-            const GoodsSaveResult result = SaveGoods(request(UpdateModeNew, 0, QStringLiteral("C-1"), QStringLiteral("비계"), false));
+            const GoodsSaveResult result =
+                SaveGoods(request(UpdateModeNew, 0, QStringLiteral("C-1"), QStringLiteral("비계"), false));
             EXPECT_FALSE(result.saved);
             ASSERT_EQ(2, testMessages().boxTexts().size());
             EXPECT_TRUE(testMessages().boxTexts().at(0).startsWith(QStringLiteral("Error 3261: ")));
@@ -314,8 +323,8 @@ TEST_F(GoodsStoreTest, ProdCodeExists)
         qint64 key;
         bool exists;
     };
-    const Case cases[] = {{"A-7", -1, true},  {"a-7", -1, true}, {"A-7", 1, true},  {"A-7", key, false}, {"A-7", key + 1, true},
-                          {"A-8", -1, false}, {"", -1, true},   {"", key, true}};
+    const Case cases[] = {{"A-7", -1, true},      {"a-7", -1, true},  {"A-7", 1, true}, {"A-7", key, false},
+                          {"A-7", key + 1, true}, {"A-8", -1, false}, {"", -1, true},   {"", key, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.key));
         EXPECT_EQ(c.exists, ProdCodeExists(QString::fromUtf8(c.code), c.key));

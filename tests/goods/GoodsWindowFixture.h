@@ -23,7 +23,10 @@ public:
     }
     void InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString& sStand) override
     {
-        calls << QStringLiteral("InputData(%1,%2,%3,%4)").arg(frmTemp ? frmTemp->objectName() : QString()).arg(nCode).arg(sName, sStand);
+        calls << QStringLiteral("InputData(%1,%2,%3,%4)")
+                     .arg(frmTemp ? frmTemp->objectName() : QString())
+                     .arg(nCode)
+                     .arg(sName, sStand);
     }
     QStringList calls;
 };
@@ -41,7 +44,8 @@ protected:
         g_nOfficeCode = kOffice;
         g_nUserCode = 7;
         g_sUserName = QStringLiteral("관리자");
-        for (const QString& section : {QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_COLUMSET")})
+        for (const QString& section :
+             {QStringLiteral("Config"), QStringLiteral("FRMPRODUCT_ADMIN"), QStringLiteral("FRMPRODUCT_COLUMSET")})
             DeleteSetting(g_sAppTitle, section);
         Clock::setNow(QDateTime(QDate(2022, 7, 15), QTime(12, 0)));
     }

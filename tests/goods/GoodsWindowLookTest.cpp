@@ -38,11 +38,23 @@ protected:
     {
         GoodsWindowTest::SetUp();
         g_bUseFormStyle = true;  // as the program starts
-        ProductBuilder().name(QStringLiteral("비계 파이프")).stand(QStringLiteral("48.6×2.4")).className(QStringLiteral("자 재"))
-            .goodsCode(QStringLiteral("0000000001")).bought(QStringLiteral("2021-03-02"), 1250000).office(kOffice)
-            .printMark(QStringLiteral("표시")).insert();
-        ProductBuilder().name(QStringLiteral("굴삭기 0.6㎥")).stand(QStringLiteral("DX140W")).className(QStringLiteral("중장비"))
-            .goodsCode(QStringLiteral("0000000002")).bought(QStringLiteral("2019-11-20"), 3000000000).office(kOffice).insert();
+        ProductBuilder()
+            .name(QStringLiteral("비계 파이프"))
+            .stand(QStringLiteral("48.6×2.4"))
+            .className(QStringLiteral("자 재"))
+            .goodsCode(QStringLiteral("0000000001"))
+            .bought(QStringLiteral("2021-03-02"), 1250000)
+            .office(kOffice)
+            .printMark(QStringLiteral("표시"))
+            .insert();
+        ProductBuilder()
+            .name(QStringLiteral("굴삭기 0.6㎥"))
+            .stand(QStringLiteral("DX140W"))
+            .className(QStringLiteral("중장비"))
+            .goodsCode(QStringLiteral("0000000002"))
+            .bought(QStringLiteral("2019-11-20"), 3000000000)
+            .office(kOffice)
+            .insert();
     }
 };
 

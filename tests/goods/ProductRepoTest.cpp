@@ -128,15 +128,24 @@ TEST_F(ProductRepoTest, ColumnsTheDeleteChecksCountExist)
         bool text;
     };
     const Case cases[] = {
-        {"bill_detail", "preal_code", false},       {"house", "prod_code", false},
-        {"product", "prod_prodcode", true},         {"product_info", "prod_code", false},
-        {"product_log", "prod_code", false},        {"product_log", "prod_prodcode", true},
-        {"product_move", "prod_code", false},       {"repair", "preal_code", false},
-        {"house", "house_out_site_code", false},    {"house", "house_in_client_code", false},
-        {"house", "house_insemp", false},           {"bill_detail", "billd_editemp", false},
-        {"product_log", "prod_insemp", false},      {"product_move_log", "pmove_out_client", false},
-        {"product_move_log", "pmove_in_site", false}, {"product_move_log", "pmove_editemp", false},
-        {"repair", "client_code", false},           {"repair", "repair_insemp", false},
+        {"bill_detail", "preal_code", false},
+        {"house", "prod_code", false},
+        {"product", "prod_prodcode", true},
+        {"product_info", "prod_code", false},
+        {"product_log", "prod_code", false},
+        {"product_log", "prod_prodcode", true},
+        {"product_move", "prod_code", false},
+        {"repair", "preal_code", false},
+        {"house", "house_out_site_code", false},
+        {"house", "house_in_client_code", false},
+        {"house", "house_insemp", false},
+        {"bill_detail", "billd_editemp", false},
+        {"product_log", "prod_insemp", false},
+        {"product_move_log", "pmove_out_client", false},
+        {"product_move_log", "pmove_in_site", false},
+        {"product_move_log", "pmove_editemp", false},
+        {"repair", "client_code", false},
+        {"repair", "repair_insemp", false},
     };
     int logRows = 0;
     for (const Case& c : cases) {
@@ -146,7 +155,8 @@ TEST_F(ProductRepoTest, ColumnsTheDeleteChecksCountExist)
         const QVariant key = c.text ? QVariant(QStringLiteral("4242")) : QVariant(4242);
         EXPECT_FALSE(CheckInUse(table, column, key, c.text, QStringLiteral("물품"), false));
         if (table == QLatin1String("product_move_log"))  // log rows are told apart by their movement key
-            exec(QStringLiteral("INSERT INTO product_move_log (pmove_code, ") + column + QStringLiteral(") VALUES (?, ?)"), {++logRows, key});
+            exec(QStringLiteral("INSERT INTO product_move_log (pmove_code, ") + column + QStringLiteral(") VALUES (?, ?)"),
+                 {++logRows, key});
         else
             exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + column + QStringLiteral(") VALUES (?)"), {key});
         EXPECT_TRUE(CheckInUse(table, column, key, c.text, QStringLiteral("물품"), false));

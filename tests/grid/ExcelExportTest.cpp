@@ -77,9 +77,8 @@ protected:
                 grid.SetText(c + 1, Spread::kHeader + h, QString::fromUtf8(headers[h][c]));
         grid.setMaxRows(3);
         SetNumberCell(grid, 3, 0);
-        const char* rows[3][4] = {{"시멘트 1종", "A-01", "1234567", "한글 메모"},
-                                  {"철근 D10", "A-02", "-5", ""},
-                                  {"모래", "A-03", "0", "x"}};
+        const char* rows[3][4] = {
+            {"시멘트 1종", "A-01", "1234567", "한글 메모"}, {"철근 D10", "A-02", "-5", ""}, {"모래", "A-03", "0", "x"}};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
                 grid.SetText(c + 1, r + 1, QString::fromUtf8(rows[r][c]));
@@ -94,24 +93,32 @@ protected:
     // The callers' call: sheet "Sheet1", asked first, no book, open the file, header rows.
     QString exportAsTheWindowsDo() { return ExportToExcelFile(grid, "Sheet1", true, false, false, true, true); }
     QString exportFolder() const { return folder.filePath("ExpExcel"); }
-    QStringList exportFiles() const
-    {
-        return QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList exportFiles() const { return QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     // Everything of the grid that an export must leave as it found it.
     QStringList gridState() const
     {
         QStringList s;
         s << QString("MaxRows=%1 ColHeaderRows=%2 Protect=%3 ReDraw=%4 active=%5,%6 block=%7,%8,%9,%10")
-                 .arg(grid.MaxRows()).arg(grid.ColHeaderRows()).arg(grid.Protect()).arg(grid.ReDraw())
-                 .arg(grid.ActiveCol()).arg(grid.ActiveRow()).arg(grid.Col()).arg(grid.Row()).arg(grid.Col2())
+                 .arg(grid.MaxRows())
+                 .arg(grid.ColHeaderRows())
+                 .arg(grid.Protect())
+                 .arg(grid.ReDraw())
+                 .arg(grid.ActiveCol())
+                 .arg(grid.ActiveRow())
+                 .arg(grid.Col())
+                 .arg(grid.Row())
+                 .arg(grid.Col2())
                  .arg(grid.Row2());
         for (int r = Spread::kHeader; r <= grid.MaxRows(); r = r == Spread::kHeader + 1 ? 1 : r + 1)
             for (int c = 1; c <= grid.MaxCols(); ++c) {
                 const CellStyle st = grid.sheet().style(c, r);
                 s << QString("%1,%2 %3 type=%4 bold=%5 hidden=%6")
-                         .arg(c).arg(r).arg(grid.sheet().text(c, r)).arg(st.type())
-                         .arg(st.fontBold.gen && st.fontBold.value).arg(r > 0 && grid.isRowHidden(r - 1));
+                         .arg(c)
+                         .arg(r)
+                         .arg(grid.sheet().text(c, r))
+                         .arg(st.type())
+                         .arg(st.fontBold.gen && st.fontBold.value)
+                         .arg(r > 0 && grid.isRowHidden(r - 1));
             }
         return s;
     }
@@ -179,11 +186,11 @@ TEST_F(ExcelExportTest, WorkbookHoldsHeaderRowsThenTheDataAsTheGridShowsThem)
     };
     // The hidden code column is left out: quantity moves to B, the note to C.
     const Expected cells[] = {
-        {"A1", "품목", false, true},      {"B1", "수량", false, true},   {"C1", "비고", false, true},
-        {"A2", "명칭", false, true},      {"B2", "개수", false, true},   {"C2", "메모", false, true},
+        {"A1", "품목", false, true},        {"B1", "수량", false, true},    {"C1", "비고", false, true},
+        {"A2", "명칭", false, true},        {"B2", "개수", false, true},    {"C2", "메모", false, true},
         {"A3", "시멘트 1종", false, false}, {"B3", "1234567", true, false}, {"C3", "한글 메모", false, false},
         {"A4", "철근 D10", false, false},   {"B4", "-5", true, false},      {"A5", "모래", false, false},
-        {"B5", "0", true, false},         {"C5", "x", false, false},
+        {"B5", "0", true, false},           {"C5", "x", false, false},
     };
     for (const Expected& e : cells) {
         SCOPED_TRACE(e.ref);
@@ -333,9 +340,9 @@ TEST_F(ExcelExportTest, TwoExportsInTheSameSecondKeepBothFiles)
     const QString second = ExportToExcelFile(grid, "Sheet1", true, true, false, false, true);
     EXPECT_EQ(exportFolder() + "/Exp240131_142530.xlsx", first);
     EXPECT_EQ(exportFolder() + "/Exp240131_142530_2.xlsx", second);
-    EXPECT_EQ((QStringList{"Exp240131_142530.xlsx", "Exp240131_142530LOG.TXT", "Exp240131_142530_2.xlsx",
-                           "Exp240131_142530_2LOG.TXT"}),
-              exportFiles());
+    EXPECT_EQ(
+        (QStringList{"Exp240131_142530.xlsx", "Exp240131_142530LOG.TXT", "Exp240131_142530_2.xlsx", "Exp240131_142530_2LOG.TXT"}),
+        exportFiles());
     const auto a = XlsxBook::read(first);
     const auto b = XlsxBook::read(second);
     ASSERT_TRUE(a && b);
@@ -369,8 +376,7 @@ TEST_F(ExcelExportTest, ExportFolderThatCannotBeMadeShowsTheErrorAndTheFailure)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_EQ("", ExportToExcelFile(grid, "Sheet1", true, true, false, true, true));
-    EXPECT_EQ((QStringList{"Error 75 (Path/File access error) in procedure ExportToExcelFile of Module modExcel",
-                           kFailed}),
+    EXPECT_EQ((QStringList{"Error 75 (Path/File access error) in procedure ExportToExcelFile of Module modExcel", kFailed}),
               testMessages().boxTexts());
     EXPECT_EQ(3, grid.MaxRows());
     EXPECT_TRUE(grid.ReDraw());

@@ -25,10 +25,8 @@ protected:
         FrmFindInSpread::resetKeptValues();
         grid.setMaxCols(4);
         grid.setMaxRows(4);
-        const char* cells[4][4] = {{"kim", "park", "lee", "x"},
-                                   {"x", "kimchi", "x", "x"},
-                                   {"x", "x", "x", "kim"},
-                                   {"lee", "x", "x", "x"}};
+        const char* cells[4][4] = {
+            {"kim", "park", "lee", "x"}, {"x", "kimchi", "x", "x"}, {"x", "x", "x", "kim"}, {"lee", "x", "x", "x"}};
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 grid.SetText(c + 1, r + 1, cells[r][c]);

@@ -79,8 +79,7 @@ TEST_F(FrozenColumnsTest, ClicksOnTheFrozenColumnsRaiseTheGridEvents)
     EXPECT_EQ(scrolled, hbar()->value());  // the scrolled columns stay where the user put them
     ASSERT_EQ(1, presses.count());
     const QPoint inGrid = area->mapTo(&grid, cell);
-    EXPECT_EQ((QList<QVariant>{1, 0, Twips::fromPixelsX(inGrid.x()), Twips::fromPixelsY(inGrid.y())}),
-              presses.at(0));
+    EXPECT_EQ((QList<QVariant>{1, 0, Twips::fromPixelsX(inGrid.x()), Twips::fromPixelsY(inGrid.y())}), presses.at(0));
 
     QTest::mouseDClick(area, Qt::LeftButton, {}, cell);
     ASSERT_EQ(1, doubleClicks.count());
@@ -176,8 +175,7 @@ TEST_F(FrozenColumnsTest, ScrollingShowsWholeColumnsBesideTheFrozenPart)
         {"a page right", [](QScrollBar* s) { s->triggerAction(QAbstractSlider::SliderPageStepAdd); }, cutAtRight},
         {"one step left", [](QScrollBar* s) { s->triggerAction(QAbstractSlider::SliderSingleStepSub); },
          [&] { return beside() - 1; }},
-        {"dragged into the middle of a column", [](QScrollBar* s) { s->setValue(s->value() + 3); },
-         [&] { return beside() + 1; }},
+        {"dragged into the middle of a column", [](QScrollBar* s) { s->setValue(s->value() + 3); }, [&] { return beside() + 1; }},
         {"to the right end", [](QScrollBar* s) { s->triggerAction(QAbstractSlider::SliderToMaximum); }, nullptr},
     };
     for (const Step& step : steps) {

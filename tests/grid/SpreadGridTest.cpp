@@ -289,14 +289,10 @@ TEST_F(SpreadGridTest, SearchRowAndSearchColFollowStartEndAndFlags)
         grid.SetText(3, c, row[c - 1]);  // the same texts down column 3 (row 5 crosses it with "banana")
     }
     const SearchCase cases[] = {
-        {"equal ignores case", 0, -1, "apple", 0, 1},
-        {"start is exclusive", 1, -1, "apple", 0, 4},
-        {"case counts with 8", 0, -1, "APPLE", 8, 4},
-        {"contains", 2, -1, "PIE", 2, -1},
-        {"contains from the first", 0, -1, "pie", 2, 2},
-        {"end bounds the search", 1, 3, "apple", 0, -1},
-        {"partial and case", 0, -1, "app", 10, 2},
-        {"nothing", 0, -1, "cherry", 2, -1},
+        {"equal ignores case", 0, -1, "apple", 0, 1},    {"start is exclusive", 1, -1, "apple", 0, 4},
+        {"case counts with 8", 0, -1, "APPLE", 8, 4},    {"contains", 2, -1, "PIE", 2, -1},
+        {"contains from the first", 0, -1, "pie", 2, 2}, {"end bounds the search", 1, 3, "apple", 0, -1},
+        {"partial and case", 0, -1, "app", 10, 2},       {"nothing", 0, -1, "cherry", 2, -1},
     };
     for (const SearchCase& c : cases) {
         EXPECT_EQ(c.expected, grid.SearchRow(5, c.start, c.end, c.text, c.flags)) << c.name;
@@ -335,13 +331,13 @@ TEST_F(SpreadGridTest, ColMergeJoinsEqualNeighboursAndModeTwoStaysInsideTheLeftR
     grid.setCol(3);
     grid.setColMerge(1);
 
-    EXPECT_EQ(3, grid.rowSpan(0, 0));   // A A A
-    EXPECT_EQ(2, grid.rowSpan(3, 0));   // B B
-    EXPECT_EQ(2, grid.rowSpan(0, 1));   // x x within A
-    EXPECT_EQ(1, grid.rowSpan(2, 1));   // y of A is cut where the firm changes
-    EXPECT_EQ(2, grid.rowSpan(3, 1));   // y y within B
-    EXPECT_EQ(1, grid.rowSpan(5, 1));   // y of C alone
-    EXPECT_EQ(4, grid.rowSpan(2, 2));   // mode 1 ignores the left column
+    EXPECT_EQ(3, grid.rowSpan(0, 0));  // A A A
+    EXPECT_EQ(2, grid.rowSpan(3, 0));  // B B
+    EXPECT_EQ(2, grid.rowSpan(0, 1));  // x x within A
+    EXPECT_EQ(1, grid.rowSpan(2, 1));  // y of A is cut where the firm changes
+    EXPECT_EQ(2, grid.rowSpan(3, 1));  // y y within B
+    EXPECT_EQ(1, grid.rowSpan(5, 1));  // y of C alone
+    EXPECT_EQ(4, grid.rowSpan(2, 2));  // mode 1 ignores the left column
 
     grid.SetText(1, 2, "Z");
     grid.Refresh();
@@ -424,6 +420,7 @@ TEST_F(SpreadGridTest, MovingAcrossMergedCellsKeepsTheActiveRow)
         Qt::Key key;
         int col, row;  // the active cell afterwards
     };
+    // clang-format off
     const Step steps[] = {
         {Qt::Key_Right, 2, 3}, {Qt::Key_Right, 3, 3}, {Qt::Key_Right, 4, 3},
         {Qt::Key_Left, 3, 3},  {Qt::Key_Left, 2, 3},  {Qt::Key_Left, 1, 3},
@@ -431,6 +428,7 @@ TEST_F(SpreadGridTest, MovingAcrossMergedCellsKeepsTheActiveRow)
         {Qt::Key_Tab, 1, 4},   // on from the end of the row: the next row
         {Qt::Key_Backtab, 4, 3},  // back from the start of the row: the row before, not the merged run's row
     };
+    // clang-format on
     grid.SetActiveCell(1, 3);
     for (const Step& s : steps) {
         QTest::keyClick(&grid, s.key);

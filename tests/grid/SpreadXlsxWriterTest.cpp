@@ -76,11 +76,11 @@ TEST_F(SpreadXlsxWriterTest, NumberValuesAndFormulasAreNumbersAndTextsStayTexts)
 {
     grid.setMaxCols(5);
     grid.setMaxRows(1);
-    grid.sheet().setValue(1, 1, 42.25);                      // a number from a row set, in an edit cell
-    grid.sheet().setValue(2, 1, qlonglong(9000000000));      // a whole number beyond 32 bits
-    grid.SetText(3, 1, "00123");                             // a code that only looks like a number
-    grid.sheet().setFormula(4, 1, "RC[-3]*2");               // a formula: its value
-    grid.SetText(5, 1, "  ");                                // blanks are text too
+    grid.sheet().setValue(1, 1, 42.25);                  // a number from a row set, in an edit cell
+    grid.sheet().setValue(2, 1, qlonglong(9000000000));  // a whole number beyond 32 bits
+    grid.SetText(3, 1, "00123");                         // a code that only looks like a number
+    grid.sheet().setFormula(4, 1, "RC[-3]*2");           // a formula: its value
+    grid.SetText(5, 1, "  ");                            // blanks are text too
     const XlsxBook book = writeAndRead();
     struct Expected {
         const char* ref;
@@ -88,8 +88,7 @@ TEST_F(SpreadXlsxWriterTest, NumberValuesAndFormulasAreNumbersAndTextsStayTexts)
         const char* text;
     };
     const Expected cells[] = {
-        {"A1", true, "42.25"}, {"B1", true, "9000000000"}, {"C1", false, "00123"}, {"D1", true, "84.5"},
-        {"E1", false, "  "},
+        {"A1", true, "42.25"}, {"B1", true, "9000000000"}, {"C1", false, "00123"}, {"D1", true, "84.5"}, {"E1", false, "  "},
     };
     for (const Expected& e : cells) {
         SCOPED_TRACE(e.ref);
@@ -175,8 +174,8 @@ TEST_F(SpreadXlsxWriterTest, SheetNamesAndTheLog)
         {"Sheet1", false, true, "Sheet1"},
         {"월별 현황", false, true, "월별 현황"},
         {"", true, true, "Sheet1"},
-        {"a/b", false, false, ""},                                    // not allowed by Excel
-        {"0123456789012345678901234567890123", false, false, ""},    // over 31 characters
+        {"a/b", false, false, ""},                                 // not allowed by Excel
+        {"0123456789012345678901234567890123", false, false, ""},  // over 31 characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sheet);

@@ -73,8 +73,7 @@ bool parseStyles(const QByteArray& data, Styles& st, QString& error)
         const auto name = xml.name();
         if (xml.isStartElement()) {
             if (name == u"numFmt")
-                st.numFmts.insert(xml.attributes().value("numFmtId").toInt(),
-                                  xml.attributes().value("formatCode").toString());
+                st.numFmts.insert(xml.attributes().value("numFmtId").toInt(), xml.attributes().value("formatCode").toString());
             else if (name == u"fonts")
                 inFonts = true;
             else if (name == u"cellXfs")
@@ -84,8 +83,7 @@ bool parseStyles(const QByteArray& data, Styles& st, QString& error)
             else if (inFonts && name == u"b" && !st.fontBold.empty())
                 st.fontBold.back() = xml.attributes().value("val") != u"0";
             else if (inXfs && name == u"xf")
-                st.xfs.push_back({xml.attributes().value("numFmtId").toInt(), xml.attributes().value("fontId").toInt(),
-                                  {}, {}});
+                st.xfs.push_back({xml.attributes().value("numFmtId").toInt(), xml.attributes().value("fontId").toInt(), {}, {}});
             else if (inXfs && name == u"alignment" && !st.xfs.empty()) {
                 st.xfs.back().hAlign = xml.attributes().value("horizontal").toString();
                 st.xfs.back().vAlign = xml.attributes().value("vertical").toString();

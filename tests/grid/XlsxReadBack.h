@@ -19,8 +19,8 @@ struct XlsxCell {
 };
 
 struct XlsxBook {
-    QStringList entries;     // the files in the zip
-    QStringList sheetNames;  // in the workbook's order
+    QStringList entries;             // the files in the zip
+    QStringList sheetNames;          // in the workbook's order
     QHash<QString, XlsxCell> cells;  // first sheet, by reference ("A1")
     QSet<int> hiddenRows;            // 1-based
     QHash<int, double> colWidths;    // 1-based column -> width

@@ -142,8 +142,7 @@ TEST_F(FormIniTest, StoredValuesThatDoNotApply)
         {"empty values", "[spList_General]\r\nFontSize=\r\nRowHeight=\r\n", 8, 8, 15, designFont},
         {"keys above MaxCols are ignored", "[spList_ColsWidth]\r\n10=20\r\n12=30\r\n", 8, 20, 15, designFont},
         {"values are read as nine characters", "[spList_ColsWidth]\r\n3=14.500000001\r\n", 14.5, 8, 15, designFont},
-        {"leading numbers for font and height", "[spList_General]\r\nFontSize=11pt\r\nRowHeight=18px\r\n", 8, 8, 18,
-         11},
+        {"leading numbers for font and height", "[spList_General]\r\nFontSize=11pt\r\nRowHeight=18px\r\n", 8, 8, 18, 11},
         {"damaged file", QByteArray("\x00\xff[[spList_ColsWidth\r\n3==\r\n=4\r\n", 27), 8, 8, 15, designFont},
     };
     for (const LoadCase& c : cases) {
@@ -180,8 +179,7 @@ TEST_F(FormIniTest, ValuesNoScreenOrGridCanHoldAreIgnoredAsIfAbsent)
         {"no numbers", "[FormPosition]\r\nLeft=inf\r\nWidth=nan\r\nHeight=-inf\r\nWindowState=nan\r\n", 8},
         {"a window state far out of range", "[FormPosition]\r\nWindowState=1e10\r\n", 8},
         {"a negative size", "[FormPosition]\r\nWidth=-3000\r\nHeight=-1\r\n", 8},
-        {"column widths", "[spList_ColsWidth]\r\n3=nan\r\n4=12\r\n5=999999999\r\n6=inf\r\n7=-5\r\n8=1e300\r\n",
-         12},
+        {"column widths", "[spList_ColsWidth]\r\n3=nan\r\n4=12\r\n5=999999999\r\n6=inf\r\n7=-5\r\n8=1e300\r\n", 12},
         {"font size and row height", "[spList_General]\r\nFontSize=999999999\r\nRowHeight=60001200\r\n", 8},
     };
     for (const Case& c : cases) {

@@ -179,7 +179,7 @@ TEST(CellServicesTest, SetColHiddenOfColumnZeroHidesTheRowNumbers)
     EXPECT_FALSE(grid.rowHeadersVisible());
     grid.setCol(0);
     EXPECT_TRUE(grid.ColHidden());
-    EXPECT_TRUE(grid.RowHeadersShow());  // the grid's own setting is kept for when the column shows again
+    EXPECT_TRUE(grid.RowHeadersShow());    // the grid's own setting is kept for when the column shows again
     EXPECT_FALSE(grid.isColumnHidden(0));  // column 1 is untouched
 
     SetColHidden(grid, 0, false);

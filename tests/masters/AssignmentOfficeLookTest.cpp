@@ -80,7 +80,8 @@ TEST_F(AssignmentOfficeLook, BusinessPlaceDialog)
     dialog.show();
     QCoreApplication::processEvents();
     expectNothingCutOff(dialog);
-    for (SSPanel* bar : {dialog.findChild<SSPanel*>(QStringLiteral("pnlTop")), dialog.findChild<SSPanel*>(QStringLiteral("pnlBottom"))})
+    for (SSPanel* bar :
+         {dialog.findChild<SSPanel*>(QStringLiteral("pnlTop")), dialog.findChild<SSPanel*>(QStringLiteral("pnlBottom"))})
         expectNothingCutOff(*bar);
     const QList<SSPanel*> labels = dialog.findChildren<SSPanel*>(QRegularExpression(QStringLiteral("^pnlLabel_")));
     ASSERT_EQ(13, labels.size());

@@ -82,8 +82,8 @@ TEST_F(AssignmentTest, ViewsOfTheStoredIndex)
         bool showsOther;
     };
     const Case cases[] = {
-        {"0", View::All, true, true},         {"1", View::Assigned, true, false}, {"2", View::NotAssigned, false, true},
-        {"", View::All, true, true},          {"3", View::All, true, true},       {"x", View::All, true, true},
+        {"0", View::All, true, true}, {"1", View::Assigned, true, false}, {"2", View::NotAssigned, false, true},
+        {"", View::All, true, true},  {"3", View::All, true, true},       {"x", View::All, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -101,7 +101,8 @@ TEST_F(AssignmentTest, ToggleFromEitherSideAssignsAndRemovesThePair)
     EXPECT_EQ(Toggle::Assigned, AssignmentRules::toggle(Side::ClientSites, client, siteA, 0));
     EXPECT_TRUE(ClientSiteRepo::isAssigned(client, siteA));
     EXPECT_EQ(9, DBGetValue(QStringLiteral("SELECT cs_insemp FROM client_site WHERE client_code = ?"), {client}).toLongLong());
-    EXPECT_EQ(19, DBGetValue(QStringLiteral("SELECT cs_editdate FROM client_site WHERE client_code = ?"), {client}).toString().size());
+    EXPECT_EQ(
+        19, DBGetValue(QStringLiteral("SELECT cs_editdate FROM client_site WHERE client_code = ?"), {client}).toString().size());
     // From the site's window: the row is a client, marked with the chosen site.
     EXPECT_EQ(Toggle::Removed, AssignmentRules::toggle(Side::SiteClients, siteA, client, siteA));
     EXPECT_FALSE(ClientSiteRepo::isAssigned(client, siteA));
@@ -170,7 +171,8 @@ TEST_F(AssignmentTest, FailingStatementShowsTheDatabaseBoxThenTheSaveMessage)
     exec(QStringLiteral("DROP TABLE client_site"));
     EXPECT_EQ(Toggle::Failed, AssignmentRules::toggle(Side::ClientSites, client, siteA, 0));
     ASSERT_EQ(2, testMessages().boxTexts().size());
-    EXPECT_TRUE(testMessages().boxTexts().at(0).startsWith(QStringLiteral("Error "))) << testMessages().boxTexts().at(0).toStdString();
+    EXPECT_TRUE(testMessages().boxTexts().at(0).startsWith(QStringLiteral("Error ")))
+        << testMessages().boxTexts().at(0).toStdString();
     EXPECT_EQ(kFailed, testMessages().boxTexts().at(1));
 }
 

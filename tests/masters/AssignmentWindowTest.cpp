@@ -148,10 +148,21 @@ TEST_F(AssignmentWindowTest, OpensEmptyWithItsStoredViewAndAsksForAChoice)
         QStringList options;
     };
     const Case cases[] = {
-        {Side::ClientSites, "2", 2, QStringLiteral("거래처 :"), {QStringLiteral("모두보기"), QStringLiteral("투입현장 보기"), QStringLiteral("미 투입현장 보기")}},
-        {Side::SiteClients, "1", 1, QStringLiteral("현장명 :"),
+        {Side::ClientSites,
+         "2",
+         2,
+         QStringLiteral("거래처 :"),
+         {QStringLiteral("모두보기"), QStringLiteral("투입현장 보기"), QStringLiteral("미 투입현장 보기")}},
+        {Side::SiteClients,
+         "1",
+         1,
+         QStringLiteral("현장명 :"),
          {QStringLiteral("모두보기"), QStringLiteral("투입거래처 보기"), QStringLiteral("미 투입거래처 보기")}},
-        {Side::ClientSites, "7", 0, QStringLiteral("거래처 :"), {QStringLiteral("모두보기"), QStringLiteral("투입현장 보기"), QStringLiteral("미 투입현장 보기")}},
+        {Side::ClientSites,
+         "7",
+         0,
+         QStringLiteral("거래처 :"),
+         {QStringLiteral("모두보기"), QStringLiteral("투입현장 보기"), QStringLiteral("미 투입현장 보기")}},
     };
     for (const Case& c : cases) {
         const AssignmentRules::Window& data = AssignmentRules::window(c.side);
@@ -282,8 +293,10 @@ TEST_F(AssignmentWindowTest, TheMainWindowOpensEachWindowOnce)
     EXPECT_TRUE(siteClient->isEnabled());
     const Case cases[] = {
         {"menu 거래처-현장 관리", [&] { clientSite->trigger(); }, QStringLiteral("FrmClient_Site")},
-        {"drop-down 현장-거래처 관리", [&] { main->ToolbarDropDownClick(QStringLiteral("현장-거래처 관리")); }, QStringLiteral("FrmSite_Client")},
-        {"drop-down 거래처-현장 관리", [&] { main->ToolbarDropDownClick(QStringLiteral("거래처-현장 관리")); }, QStringLiteral("FrmClient_Site")},
+        {"drop-down 현장-거래처 관리", [&] { main->ToolbarDropDownClick(QStringLiteral("현장-거래처 관리")); },
+         QStringLiteral("FrmSite_Client")},
+        {"drop-down 거래처-현장 관리", [&] { main->ToolbarDropDownClick(QStringLiteral("거래처-현장 관리")); },
+         QStringLiteral("FrmClient_Site")},
         {"menu 현장-거래처 관리", [&] { siteClient->trigger(); }, QStringLiteral("FrmSite_Client")},
     };
     for (const Case& c : cases) {
@@ -337,7 +350,8 @@ TEST_F(AssignmentWindowTest, ViewsListTheChosenRecordsPairs)
         SCOPED_TRACE(c.option);
         QTest::mouseClick(&option(w, c.option), Qt::LeftButton);
         EXPECT_EQ(c.rows, rows(w));
-        EXPECT_EQ(QString::number(c.option), GetSetting(g_sAppTitle, QStringLiteral("FrmClient_Site"), QStringLiteral("검색조건_RadioButton")));
+        EXPECT_EQ(QString::number(c.option),
+                  GetSetting(g_sAppTitle, QStringLiteral("FrmClient_Site"), QStringLiteral("검색조건_RadioButton")));
     }
 
     // The mirrored window lists the clients, the built-in client 2 included.
@@ -414,7 +428,8 @@ TEST_F(AssignmentWindowTest, ClicksOutsideTheButtonsChangeNothing)
     for (int col = 3; col <= 11; ++col)
         clickCell(grid, col, 2);
     const QHeaderView* header = grid.horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     EXPECT_EQ(0, DBGetCount(QStringLiteral("client_site")));
     EXPECT_TRUE(testMessages().records().empty());
 }

@@ -96,13 +96,9 @@ TEST_F(ClientRepoTest, SearchMatchesNameOrAliasAndNarrowsToTheClientsOfASite)
         QList<qint64> keys;
     };
     const Case cases[] = {
-        {"알파", -2, {alpha, beta}},
-        {"al", -2, {alpha}},
-        {"", 0, {2, alpha, beta, gamma}},
+        {"알파", -2, {alpha, beta}},      {"al", -2, {alpha}},     {"", 0, {2, alpha, beta, gamma}},
         {"", 1, {2, alpha, beta, gamma}},  // 1, 0 and negative keys filter nothing
-        {"", site, {alpha, gamma}},
-        {"알파", site, {alpha}},
-        {"", emptySite, {}},
+        {"", site, {alpha, gamma}},       {"알파", site, {alpha}}, {"", emptySite, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.siteFilter));
@@ -114,7 +110,7 @@ TEST_F(ClientRepoTest, InsertTakesTheLoginStateAndUpdateKeepsWhatTheInsertWrote)
 {
     g_nOfficeCode = 3;
     ClientRow row;
-    row.office_code = 9;  // never taken from the row
+    row.office_code = 9;                                                           // never taken from the row
     row.client_name = QStringLiteral("가나다라마바사아자차카타파하가나다라마바");  // 40 bytes, the box's limit
     row.client_bigo = QStringLiteral("첫 줄\r\n둘째 줄 'x'");
     row.client_empname = QStringLiteral(" 담당 ");
@@ -235,8 +231,10 @@ TEST_F(ClientRepoTest, GuardsCountOnlyRegisteredTables)
         EXPECT_NE(nullptr, SchemaRegistry::find(guard.table)) << guard.table.toStdString();
         tables.append(guard.table + QLatin1Char('.') + guard.column);
     }
-    EXPECT_TRUE(tables.indexOf(QStringLiteral("client_site.client_code")) < tables.indexOf(QStringLiteral("house.house_out_client_code")));
-    EXPECT_TRUE(tables.indexOf(QStringLiteral("house.house_in_client_code")) < tables.indexOf(QStringLiteral("product_move.pmove_out_client")));
+    EXPECT_TRUE(tables.indexOf(QStringLiteral("client_site.client_code"))
+                < tables.indexOf(QStringLiteral("house.house_out_client_code")));
+    EXPECT_TRUE(tables.indexOf(QStringLiteral("house.house_in_client_code"))
+                < tables.indexOf(QStringLiteral("product_move.pmove_out_client")));
     EXPECT_TRUE(tables.contains(QStringLiteral("product_move.pmove_in_client")));
 }
 

@@ -14,7 +14,10 @@ public:
     }
     void InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString& sStand) override
     {
-        calls << QStringLiteral("InputData(%1,%2,%3,%4)").arg(frmTemp ? frmTemp->objectName() : QString()).arg(nCode).arg(sName, sStand);
+        calls << QStringLiteral("InputData(%1,%2,%3,%4)")
+                     .arg(frmTemp ? frmTemp->objectName() : QString())
+                     .arg(nCode)
+                     .arg(sName, sStand);
     }
     QStringList calls;
 };

@@ -41,7 +41,10 @@ protected:
 
     /// A list window opened as the main window opens it: an MDI child shown and active.
     template <class Window>
-    Window& openList() { return m_mdi.open<Window>(); }
+    Window& openList()
+    {
+        return m_mdi.open<Window>();
+    }
 
     /// The texts of a grid column, rows 1 to MaxRows.
     static QStringList column(const SpreadGrid& grid, int col)

@@ -80,7 +80,10 @@ protected:
         enter(d, index);
         TypeText(entry(d, index), text);
     }
-    static void press(QWidget& d, Qt::Key key) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, key); }
+    static void press(QWidget& d, Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, key);
+    }
 
     OfficeRow stored;
 };
@@ -90,8 +93,8 @@ TEST_F(OfficeWindowTest, OpensTheRecordOfTheBusinessPlaceInEditMode)
     auto d = open();
     EXPECT_EQ(QStringLiteral("사업장 정보 관리 - 『수정』"), d->windowTitle());
     EXPECT_EQ(1, d->RecordKey());
-    const QStringList expected = {stored.office_name,    stored.office_serial, stored.office_ceo,  stored.office_uptae,
-                                  stored.office_jongmok, stored.office_tel1,   stored.office_tel2, stored.office_tel3,
+    const QStringList expected = {stored.office_name,    stored.office_serial,  stored.office_ceo,   stored.office_uptae,
+                                  stored.office_jongmok, stored.office_tel1,    stored.office_tel2,  stored.office_tel3,
                                   stored.office_fax,     stored.office_postzip, stored.office_addr1, stored.office_addr2};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected.at(i), field(*d, i)->Text()) << "txtData(" << i << ")";
@@ -153,12 +156,9 @@ TEST_F(OfficeWindowTest, TheBusinessNumberIsCheckedWhenItsBoxIsLeft)
         bool refused;
     };
     const Case cases[] = {
-        {"1234567891", "123-45-67891", false},
-        {"12-345-67891", "123-45-67891", false},
-        {"12345-67891", "123-45-67891", false},
-        {"", "", false},
-        {"1234567890", "1234567890", true},
-        {"123456789", "123456789", true},
+        {"1234567891", "123-45-67891", false},  {"12-345-67891", "123-45-67891", false},
+        {"12345-67891", "123-45-67891", false}, {"", "", false},
+        {"1234567890", "1234567890", true},     {"123456789", "123456789", true},
     };
     auto d = open();
     for (const Case& c : cases) {

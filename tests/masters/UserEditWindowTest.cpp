@@ -410,7 +410,8 @@ TEST_P(UserEditCallers, OnlyTheUserListIsToldAndOnlyItShowsTheContinueBox)
     m_dialog->findChild<QCheckBox*>(QStringLiteral("chkCun"))->setChecked(false);
     box(LoginId)->setText(QStringLiteral("HONG"));
     pressF2();
-    const QStringList expected = c.told ? QStringList({QStringLiteral("SyncUpdate(1,%1)").arg(m_dialog->RecordKey())}) : QStringList();
+    const QStringList expected =
+        c.told ? QStringList({QStringLiteral("SyncUpdate(1,%1)").arg(m_dialog->RecordKey())}) : QStringList();
     EXPECT_EQ(expected, caller.calls);
 
     const qint64 hong = m_dialog->RecordKey();

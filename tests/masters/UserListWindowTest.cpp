@@ -67,7 +67,6 @@ void activate(QWidget& w)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 1000));
 }
 
-
 using UserListTest = UserWindowTest;
 
 TEST_F(UserListTest, OpensSilentlyWithTheBusinessPlacesUsersInKeyOrder)
@@ -363,7 +362,8 @@ TEST_F(UserListTest, PrintAndExcelKeysUseTheGridServicesWithTheListsArguments)
     FrmUser_Admin& list = openList();
 
     press(list, Qt::Key_F7);
-    EXPECT_EQ(QStringList({QStringLiteral("spList|FrmUser_Admin|사용자 관리|관리자||1|0.3,0.2,0.5,0.5|0|1||0|16")}), preview->calls);
+    EXPECT_EQ(QStringList({QStringLiteral("spList|FrmUser_Admin|사용자 관리|관리자||1|0.3,0.2,0.5,0.5|0|1||0|16")}),
+              preview->calls);
     EXPECT_EQ(list.findChild<chameleonButton*>(QStringLiteral("btnPrint")), QApplication::focusWidget());
 
     testMessages().answer(vbNo);
@@ -409,7 +409,8 @@ TEST_F(UserListTest, ResizingKeepsTheButtonsAtTheRightEdgeAndTheGridFillingTheWi
     const struct {
         const char* button;
         int index;
-    } rightEdge[] = {{"btnClose", 1}, {"btnExcel", 2}, {"btnPrint", 3}, {"btnRecDel", 1}, {"btnRecEdit", 2}, {"btnRecAdd", 3}, {"btnQuery", 4}};
+    } rightEdge[] = {{"btnClose", 1},   {"btnExcel", 2},  {"btnPrint", 3}, {"btnRecDel", 1},
+                     {"btnRecEdit", 2}, {"btnRecAdd", 3}, {"btnQuery", 4}};
     for (const auto& b : rightEdge) {
         SCOPED_TRACE(b.button);
         EXPECT_NEAR(Twips::toPixelsX(w - 30 - b.index * 1155), list.findChild<QWidget*>(QString::fromLatin1(b.button))->x(), 1);
@@ -439,7 +440,8 @@ TEST_F(UserListTest, RightButtonOpensTheGridMenuAndAFailingQueryIsShown)
     exec(QStringLiteral("ALTER TABLE local_user RENAME TO local_user_gone"));
     press(list, Qt::Key_F5);
     const ScriptedMessageService::Record failure = testMessages().lastBox();
-    EXPECT_TRUE(failure.text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\r"))) << failure.text.toStdString();
+    EXPECT_TRUE(failure.text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\r")))
+        << failure.text.toStdString();
     EXPECT_EQ(QStringLiteral("Query"), failure.title);
     EXPECT_EQ(QStringList({QStringLiteral("검색된 결과가 없습니다.")}), testMessages().floatTexts());
     EXPECT_EQ(0, list.spList().MaxRows());

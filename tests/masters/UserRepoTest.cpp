@@ -27,8 +27,9 @@ TEST(FirstUser, NewInstallationGetsItsFirstUserAfterTheBuiltInRow)
 {
     TestProgramFolder folder;
     const QString path = folder.filePath(QStringLiteral("dbMain.mdb"));
-    ASSERT_NO_THROW(CreateNewDatabase(path, QStringLiteral("pw"),
-                                      {UserRepo::firstUserInsert(FirstUser{QStringLiteral("admin"), QStringLiteral("stored-hash"), {}})}));
+    ASSERT_NO_THROW(
+        CreateNewDatabase(path, QStringLiteral("pw"),
+                          {UserRepo::firstUserInsert(FirstUser{QStringLiteral("admin"), QStringLiteral("stored-hash"), {}})}));
     ASSERT_TRUE(DBConnect(path, QStringLiteral("pw")));
 
     const std::optional<UserRow> first = UserRepo::byKey(2);
@@ -63,7 +64,12 @@ TEST_F(UserRepoTest, LoginReadsFindTheIdWithoutRegardToCaseInKeyOrder)
     // A database made before login IDs were kept unique may hold one ID twice.
     exec(QStringLiteral("DROP INDEX local_user_loginid"));
     const qint64 kimUpper = UserBuilder().loginId(QStringLiteral("KIM")).storedPassword(QStringLiteral("one")).insert();
-    const qint64 kimLower = UserBuilder().loginId(QStringLiteral("kim")).storedPassword(QStringLiteral("two")).name(QStringLiteral("김이")).office(2).insert();
+    const qint64 kimLower = UserBuilder()
+                                .loginId(QStringLiteral("kim"))
+                                .storedPassword(QStringLiteral("two"))
+                                .name(QStringLiteral("김이"))
+                                .office(2)
+                                .insert();
     const qint64 quoted = UserBuilder().loginId(QStringLiteral("O'Neil")).insert();
 
     struct Case {
@@ -123,21 +129,36 @@ TEST_F(UserRepoTest, StoredPasswordIsWrittenForOneUser)
 TEST(UserGuards, EveryRegisteredAuditUserColumnInTableOrderWithItsRegistersName)
 {
     const char* const all[][3] = {
-        {"account", "account_insemp", "현금출납장"},     {"account", "account_editemp", "현금출납장"},
-        {"bill_detail", "billd_insemp", "전표"},          {"bill_detail", "billd_editemp", "전표"},
-        {"bill_master", "billm_insemp", "전표"},          {"bill_master", "billm_editemp", "전표"},
-        {"client", "client_insemp", "거래처"},            {"client", "client_editemp", "거래처"},
-        {"client_site", "cs_insemp", "현장"},             {"client_site", "cs_editemp", "현장"},
-        {"house", "house_insemp", "입출고"},              {"house", "house_editemp", "입출고"},
-        {"local_user", "local_insemp", "사용자"},         {"local_user", "local_editemp", "사용자"},
-        {"office", "office_insemp", "사업장"},            {"office", "office_editemp", "사업장"},
-        {"product", "prod_insemp", "물품관리"},           {"product", "prod_editemp", "물품관리"},
-        {"product_info", "pinfo_insemp", "물품이력"},     {"product_info", "pinfo_editemp", "물품이력"},
-        {"product_log", "prod_insemp", "물품정보"},       {"product_log", "prod_editemp", "물품정보"},
-        {"product_move", "pmove_insemp", "물품이동"},     {"product_move", "pmove_editemp", "물품이동"},
-        {"product_move_log", "pmove_insemp", "물품이동"}, {"product_move_log", "pmove_editemp", "물품이동"},
-        {"repair", "repair_insemp", "수리"},              {"repair", "repair_editemp", "수리"},
-        {"site", "site_insemp", "현장"},                  {"site", "site_editemp", "현장"},
+        {"account", "account_insemp", "현금출납장"},
+        {"account", "account_editemp", "현금출납장"},
+        {"bill_detail", "billd_insemp", "전표"},
+        {"bill_detail", "billd_editemp", "전표"},
+        {"bill_master", "billm_insemp", "전표"},
+        {"bill_master", "billm_editemp", "전표"},
+        {"client", "client_insemp", "거래처"},
+        {"client", "client_editemp", "거래처"},
+        {"client_site", "cs_insemp", "현장"},
+        {"client_site", "cs_editemp", "현장"},
+        {"house", "house_insemp", "입출고"},
+        {"house", "house_editemp", "입출고"},
+        {"local_user", "local_insemp", "사용자"},
+        {"local_user", "local_editemp", "사용자"},
+        {"office", "office_insemp", "사업장"},
+        {"office", "office_editemp", "사업장"},
+        {"product", "prod_insemp", "물품관리"},
+        {"product", "prod_editemp", "물품관리"},
+        {"product_info", "pinfo_insemp", "물품이력"},
+        {"product_info", "pinfo_editemp", "물품이력"},
+        {"product_log", "prod_insemp", "물품정보"},
+        {"product_log", "prod_editemp", "물품정보"},
+        {"product_move", "pmove_insemp", "물품이동"},
+        {"product_move", "pmove_editemp", "물품이동"},
+        {"product_move_log", "pmove_insemp", "물품이동"},
+        {"product_move_log", "pmove_editemp", "물품이동"},
+        {"repair", "repair_insemp", "수리"},
+        {"repair", "repair_editemp", "수리"},
+        {"site", "site_insemp", "현장"},
+        {"site", "site_editemp", "현장"},
     };
     QStringList expected;
     for (const auto& guard : all) {

@@ -58,14 +58,13 @@ TEST_P(UserSearchFinds, NameOrLoginIdHoldsTheTextAnywhereWithinTheBusinessPlace)
     EXPECT_TRUE(testMessages().records().empty()) << "a hidden search window says nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, UserSearchFinds,
-    testing::Values(FindCase{"Empty", "", {"ADMIN", "KIMCS", "LEEYH", "PARKMS"}},
-                    FindCase{"IdStart", "kim", {"KIMCS"}}, FindCase{"IdMiddle", "EY", {"LEEYH"}},
-                    FindCase{"IdEnd", "ms", {"PARKMS"}}, FindCase{"NameMiddle", "영", {"LEEYH"}},
-                    FindCase{"NameOfTwo", "수", {"KIMCS", "PARKMS"}}, FindCase{"Wildcard", "K_M", {"KIMCS"}},
-                    FindCase{"OtherBusinessPlaceOnly", "본사", {}}),
-    [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, UserSearchFinds,
+                         testing::Values(FindCase{"Empty", "", {"ADMIN", "KIMCS", "LEEYH", "PARKMS"}},
+                                         FindCase{"IdStart", "kim", {"KIMCS"}}, FindCase{"IdMiddle", "EY", {"LEEYH"}},
+                                         FindCase{"IdEnd", "ms", {"PARKMS"}}, FindCase{"NameMiddle", "영", {"LEEYH"}},
+                                         FindCase{"NameOfTwo", "수", {"KIMCS", "PARKMS"}}, FindCase{"Wildcard", "K_M", {"KIMCS"}},
+                                         FindCase{"OtherBusinessPlaceOnly", "본사", {}}),
+                         [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UserSearchTest, GridShowsTheSearchColumnsWithTheNameSecond)
 {
@@ -195,8 +194,9 @@ public:
     }
     void InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString&) override
     {
-        if (frmTemp && (frmTemp->objectName().compare(QStringLiteral("FrmUser_Search"), Qt::CaseInsensitive) == 0
-                        || frmTemp->objectName().compare(QStringLiteral("FrmUser_Sub"), Qt::CaseInsensitive) == 0))
+        if (frmTemp
+            && (frmTemp->objectName().compare(QStringLiteral("FrmUser_Search"), Qt::CaseInsensitive) == 0
+                || frmTemp->objectName().compare(QStringLiteral("FrmUser_Sub"), Qt::CaseInsensitive) == 0))
             TakeIntoLookupBox(*box, nCode, sName);
     }
     LookupOutcome lookUp(bool offerToCreate = false)
@@ -240,7 +240,8 @@ TEST_F(UserSearchTest, LookupWithSeveralMatchesShowsTheSearchWindowForTheChoice)
     EXPECT_EQ(QString::number(park), entry.box->Tag());
 
     entry.box->setText(QStringLiteral("수"));
-    DialogService::pushDriver([](QDialog& d) { QTest::mouseClick(d.findChild<QWidget*>(QStringLiteral("btnClose")), Qt::LeftButton); });
+    DialogService::pushDriver(
+        [](QDialog& d) { QTest::mouseClick(d.findChild<QWidget*>(QStringLiteral("btnClose")), Qt::LeftButton); });
     EXPECT_EQ(LookupOutcome::Shown, entry.lookUp());
     EXPECT_EQ(QStringLiteral("수"), entry.box->Text()) << "닫기 leaves the box as it was";
     EXPECT_EQ(QStringLiteral("1"), entry.box->Tag());

@@ -67,9 +67,7 @@ QByteArray zipOf(const std::vector<Entry>& entries)
             archive_entry_set_filetype(entry, AE_IFREG);
             archive_entry_set_size(entry, e.data.size());
             break;
-        case Entry::Folder:
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            break;
+        case Entry::Folder: archive_entry_set_filetype(entry, AE_IFDIR); break;
         case Entry::SymLink:
             archive_entry_set_filetype(entry, AE_IFLNK);
             archive_entry_set_symlink(entry, e.linkTarget.toUtf8().constData());
@@ -165,7 +163,8 @@ protected:
     }
     QStringList dbsFolderEntries() const
     {
-        return QDir(folder.filePath(QStringLiteral("DBS"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        return QDir(folder.filePath(QStringLiteral("DBS")))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
     // The zip codes the lookup finds for a word now.
     QStringList codesFound(const QString& word)
@@ -176,7 +175,10 @@ protected:
             codes.append(r.ZIPCODE);
         return codes;
     }
-    void setServer(const QString& address) { SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), address); }
+    void setServer(const QString& address)
+    {
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), address);
+    }
     // Presses the update button in a shown window, answering the question with Yes.
     void updateFromWindow(int answer = vbYes)
     {
@@ -199,7 +201,8 @@ TEST_F(ZipCodeUpdateTest, GoodArchiveFromTheServerReplacesTheDatabase)
 {
     LoopbackServer server;
     server.serve(zipOf({{QStringLiteral("dbPost.mdb"), newDb}}));
-    EXPECT_EQ(Result::Replaced, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), folder.filePath(QStringLiteral("DBS"))));
+    EXPECT_EQ(Result::Replaced,
+              ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), folder.filePath(QStringLiteral("DBS"))));
     EXPECT_EQ(newDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
     EXPECT_EQ((QStringList{QStringLiteral("06234"), QStringLiteral("06235")}), codesFound(QStringLiteral("역삼")));
     // Neither the archive nor a temporary file stays behind.
@@ -215,13 +218,25 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
         QByteArray raw;  // served as is when not empty
         Result expected;
     } cases[] = {
-        {"an extra entry", {{QStringLiteral("dbPost.mdb"), newDb}, {QStringLiteral("readme.txt"), "hello"}}, {}, Result::ArchiveRefused},
-        {"an extra entry before it", {{QStringLiteral("dbMain.mdb"), newDb}, {QStringLiteral("dbPost.mdb"), newDb}}, {}, Result::ArchiveRefused},
+        {"an extra entry",
+         {{QStringLiteral("dbPost.mdb"), newDb}, {QStringLiteral("readme.txt"), "hello"}},
+         {},
+         Result::ArchiveRefused},
+        {"an extra entry before it",
+         {{QStringLiteral("dbMain.mdb"), newDb}, {QStringLiteral("dbPost.mdb"), newDb}},
+         {},
+         Result::ArchiveRefused},
         {"a path out of the folder", {{QStringLiteral("../x"), "escaped"}}, {}, Result::ArchiveRefused},
         {"the file up one folder", {{QStringLiteral("../dbPost.mdb"), newDb}}, {}, Result::ArchiveRefused},
-        {"the file in a folder", {{QStringLiteral("DBS/"), {}, Entry::Folder}, {QStringLiteral("DBS/dbPost.mdb"), newDb}}, {}, Result::ArchiveRefused},
+        {"the file in a folder",
+         {{QStringLiteral("DBS/"), {}, Entry::Folder}, {QStringLiteral("DBS/dbPost.mdb"), newDb}},
+         {},
+         Result::ArchiveRefused},
         {"an absolute path", {{QStringLiteral("/tmp/dbPost.mdb"), newDb}}, {}, Result::ArchiveRefused},
-        {"a symbolic link", {{QStringLiteral("dbPost.mdb"), {}, Entry::SymLink, QStringLiteral("/etc/passwd")}}, {}, Result::ArchiveRefused},
+        {"a symbolic link",
+         {{QStringLiteral("dbPost.mdb"), {}, Entry::SymLink, QStringLiteral("/etc/passwd")}},
+         {},
+         Result::ArchiveRefused},
         {"another name", {{QStringLiteral("zipcode.mdb"), newDb}}, {}, Result::ArchiveRefused},
         {"an empty archive", {}, {}, Result::ArchiveRefused},
         {"no zip archive", {}, "this is not a zip archive at all", Result::ArchiveRefused},
@@ -233,7 +248,8 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
         SCOPED_TRACE(c.what);
         LoopbackServer server;
         server.serve(c.raw.isEmpty() ? zipOf(c.entries) : c.raw);
-        EXPECT_EQ(c.expected, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), folder.filePath(QStringLiteral("DBS"))));
+        EXPECT_EQ(c.expected, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath),
+                                                  folder.filePath(QStringLiteral("DBS"))));
         EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
         EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
         EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/x")));
@@ -279,9 +295,11 @@ TEST_F(ZipCodeUpdateTest, TheAddressIsTheServerSettingAndTheFixedPath)
 {
     EXPECT_TRUE(ZipCodeUpdater::archiveAddress().isEmpty());
     SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("HomePageHost"), QStringLiteral("www.example.com"));
-    EXPECT_EQ(QStringLiteral("https://www.example.com/download/zipcode/adozip/dbPost.zip"), ZipCodeUpdater::archiveAddress().toString());
+    EXPECT_EQ(QStringLiteral("https://www.example.com/download/zipcode/adozip/dbPost.zip"),
+              ZipCodeUpdater::archiveAddress().toString());
     setServer(QStringLiteral("http://127.0.0.1:8080/"));
-    EXPECT_EQ(QStringLiteral("http://127.0.0.1:8080/download/zipcode/adozip/dbPost.zip"), ZipCodeUpdater::archiveAddress().toString());
+    EXPECT_EQ(QStringLiteral("http://127.0.0.1:8080/download/zipcode/adozip/dbPost.zip"),
+              ZipCodeUpdater::archiveAddress().toString());
 }
 
 TEST_F(ZipCodeUpdateTest, WindowUpdatesFromTheServerAndSearchesTheNewFile)

@@ -34,7 +34,8 @@ protected:
     {
         PostDatabaseBuilder()
             .row(QStringLiteral("135081"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼1동"))
-            .row(QStringLiteral("135080"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"), QStringLiteral("1~100"))
+            .row(QStringLiteral("135080"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"),
+                 QStringLiteral("1~100"))
             .row(QStringLiteral("100011"), QStringLiteral("서울"), QStringLiteral("중구"), QStringLiteral("명동1가"))
             .row(QStringLiteral("137-070"), QStringLiteral("서울"), QStringLiteral("서초구"), QStringLiteral("서초동"))
             .row(QStringLiteral("12345"), QStringLiteral("서울"), QStringLiteral("종로구"), QStringLiteral("청운동"))
@@ -184,7 +185,8 @@ TEST_F(ZipCodeWindowTest, TheOnlyRowWithoutACodeIsRefused)
 {
     PostDatabaseBuilder().row(QString(), QStringLiteral("서울"), QStringLiteral("중구"), QStringLiteral("빈동")).write(dbFile());
     EXPECT_FALSE(lookup(QStringLiteral("빈동")));
-    EXPECT_EQ((QStringList{QStringLiteral("데이터에 문제가 있어 우편번호를 찾을 수 없습니다."), kNotFound}), testMessages().boxTexts());
+    EXPECT_EQ((QStringList{QStringLiteral("데이터에 문제가 있어 우편번호를 찾을 수 없습니다."), kNotFound}),
+              testMessages().boxTexts());
 }
 
 TEST_F(ZipCodeWindowTest, MissingFileIsReportedOnceAndEveryLookupThenFails)

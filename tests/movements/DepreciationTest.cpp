@@ -56,9 +56,10 @@ TEST(Depreciation, MonthlyAmountRoundsHalfToEven)
         double residual;
         double monthly;
     };
-    const Case cases[] = {{61000, 1000, 1000}, {1030, 1000, 0},   {1090, 1000, 2},          {1150, 1000, 2},
-                          {1210, 1000, 4},     {1000, 1000, 0},   {999, 1000, 0},           {0, 1000, 0},
-                          {3e9, 1000, 49999983}, {999999999999, 1000, 16666666650}, {1270, 1000, 4}};
+    const Case cases[] = {
+        {61000, 1000, 1000}, {1030, 1000, 0}, {1090, 1000, 2}, {1150, 1000, 2},       {1210, 1000, 4},
+        {1000, 1000, 0},     {999, 1000, 0},  {0, 1000, 0},    {3e9, 1000, 49999983}, {999999999999, 1000, 16666666650},
+        {1270, 1000, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
         EXPECT_EQ(c.monthly, GetMonthlyDepreciation(c.price, c.residual));
@@ -93,10 +94,18 @@ TEST(FeeConversion, DayAndMonthFees)
         const char* other;
     };
     const Case cases[] = {
-        {FeeField::Daily, "1234", "37020"},       {FeeField::Monthly, "37020", "1230"},  {FeeField::Monthly, "100000", "3330"},
-        {FeeField::Monthly, "100050", "3340"},    {FeeField::Monthly, "100049", "3330"}, {FeeField::Daily, "", "0"},
-        {FeeField::Monthly, "", "0"},             {FeeField::Daily, "12.5", "375"},      {FeeField::Daily, "0.1", "3"},
-        {FeeField::Monthly, "-100050", "-3340"},  {FeeField::Daily, "1234원", "37020"},  {FeeField::Daily, "abc", "0"},
+        {FeeField::Daily, "1234", "37020"},
+        {FeeField::Monthly, "37020", "1230"},
+        {FeeField::Monthly, "100000", "3330"},
+        {FeeField::Monthly, "100050", "3340"},
+        {FeeField::Monthly, "100049", "3330"},
+        {FeeField::Daily, "", "0"},
+        {FeeField::Monthly, "", "0"},
+        {FeeField::Daily, "12.5", "375"},
+        {FeeField::Daily, "0.1", "3"},
+        {FeeField::Monthly, "-100050", "-3340"},
+        {FeeField::Daily, "1234원", "37020"},
+        {FeeField::Daily, "abc", "0"},
         {FeeField::Daily, "999999999999", "29999999999970"},
     };
     for (const Case& c : cases) {

@@ -72,7 +72,10 @@ protected:
         return row;
     }
     qint32 moves() { return DBGetCount(QStringLiteral("product_move"), QStringLiteral("pmove_code > 1")); }
-    qint32 logRows(qint64 pmoveCode) { return DBGetCount(QStringLiteral("product_move_log"), QStringLiteral("pmove_code = ?"), {pmoveCode}); }
+    qint32 logRows(qint64 pmoveCode)
+    {
+        return DBGetCount(QStringLiteral("product_move_log"), QStringLiteral("pmove_code = ?"), {pmoveCode});
+    }
     qint32 allLogRows() { return DBGetCount(QStringLiteral("product_move_log")); }
     QVariant logValue(qint64 pmoveCode, const QString& date, const char* column)
     {
@@ -84,8 +87,8 @@ protected:
     {
         g_refusals = 0;
         g_refusalCode = resultCode;
-        ASSERT_EQ(SQLITE_OK, sqlite3_create_function_v2(DBNativeHandle(), "refuse_log", 0, SQLITE_UTF8, nullptr, refuseLog, nullptr,
-                                                        nullptr, nullptr));
+        ASSERT_EQ(SQLITE_OK, sqlite3_create_function_v2(DBNativeHandle(), "refuse_log", 0, SQLITE_UTF8, nullptr, refuseLog,
+                                                        nullptr, nullptr, nullptr));
         exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON product_move_log BEGIN SELECT refuse_log(); END"));
     }
 
@@ -103,14 +106,16 @@ TEST_F(MoveLogTest, SavedMovementIsLoggedUnderItsFeeStartDate)
     EXPECT_TRUE(testMessages().records().empty());
 
     ASSERT_EQ(1, logRows(row.pmove_code));
-    const QStringList copied = {QStringLiteral("pmove_check"), QStringLiteral("billm_code"), QStringLiteral("pmove_out_site"),
-                                QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"), QStringLiteral("prod_code"),
-                                QStringLiteral("pmove_in_count"), QStringLiteral("pmove_in_quality"), QStringLiteral("pmove_price_month"),
-                                QStringLiteral("pmove_price_md"), QStringLiteral("pmove_date_access"), QStringLiteral("pmove_date_in"),
-                                QStringLiteral("pmove_date_end"), QStringLiteral("pmove_bigo"), QStringLiteral("pmove_price_in")};
+    const QStringList copied = {
+        QStringLiteral("pmove_check"),    QStringLiteral("billm_code"),        QStringLiteral("pmove_out_site"),
+        QStringLiteral("pmove_in_site"),  QStringLiteral("pmove_in_client"),   QStringLiteral("prod_code"),
+        QStringLiteral("pmove_in_count"), QStringLiteral("pmove_in_quality"),  QStringLiteral("pmove_price_month"),
+        QStringLiteral("pmove_price_md"), QStringLiteral("pmove_date_access"), QStringLiteral("pmove_date_in"),
+        QStringLiteral("pmove_date_end"), QStringLiteral("pmove_bigo"),        QStringLiteral("pmove_price_in")};
     for (const QString& column : copied) {
         SCOPED_TRACE(column.toStdString());
-        EXPECT_EQ(DBGetValue(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM product_move WHERE pmove_code = ?"), {row.pmove_code}),
+        EXPECT_EQ(DBGetValue(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM product_move WHERE pmove_code = ?"),
+                             {row.pmove_code}),
                   logValue(row.pmove_code, kDate1, column.toLatin1().constData()));
     }
     EXPECT_EQ(7, logValue(row.pmove_code, kDate1, "pmove_insemp").toLongLong());
@@ -124,7 +129,8 @@ TEST_F(MoveLogTest, OneLogRowPerMovementAndFeeStartDate)
 {
     MovementRow row = entry(kDate1);
     ASSERT_TRUE(SaveMovement(row, UpdateModeNew).saved);
-    exec(QStringLiteral("UPDATE product_move_log SET pmove_insdate = '2001-01-01 00:00:00', pmove_editdate = '2001-01-01 00:00:00'"));
+    exec(QStringLiteral(
+        "UPDATE product_move_log SET pmove_insdate = '2001-01-01 00:00:00', pmove_editdate = '2001-01-01 00:00:00'"));
 
     g_nUserCode = 9;
     row.pmove_in_count = 6;
@@ -161,7 +167,8 @@ TEST_F(MoveLogTest, WriterRefusesTwoRowsAndAMissingMovement)
     MovementRow row = entry(kDate1);
     ASSERT_TRUE(SaveMovement(row, UpdateModeNew).saved);
     exec(QStringLiteral("DROP INDEX product_move_log_pair"));
-    exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code, pmove_in_count) VALUES (?, ?, 99)"), {kDate1, row.pmove_code});
+    exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code, pmove_in_count) VALUES (?, ?, 99)"),
+         {kDate1, row.pmove_code});
 
     EXPECT_FALSE(WriteMoveLog(row.pmove_code, kDate1));
     ASSERT_EQ(QStringList({kTwoLogRows}), testMessages().boxTexts());
@@ -189,7 +196,8 @@ TEST_F(MoveLogTest, LogThatCannotBeWrittenUndoesTheMovement)
         int tries;
         long errorNumber;
     };
-    const Case cases[] = {{"refused statement", SQLITE_CONSTRAINT, 1, DBError::kIntegrity}, {"locked", SQLITE_BUSY, 3, DBError::kLocked}};
+    const Case cases[] = {{"refused statement", SQLITE_CONSTRAINT, 1, DBError::kIntegrity},
+                          {"locked", SQLITE_BUSY, 3, DBError::kLocked}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
@@ -205,7 +213,8 @@ TEST_F(MoveLogTest, LogThatCannotBeWrittenUndoesTheMovement)
         EXPECT_EQ(0, moves());
         EXPECT_EQ(0, allLogRows());
         ASSERT_EQ(2, testMessages().boxTexts().size());
-        EXPECT_EQ(QStringLiteral("Error ") + QString::number(c.errorNumber) + QStringLiteral(": log refused"), testMessages().boxTexts().at(0));
+        EXPECT_EQ(QStringLiteral("Error ") + QString::number(c.errorNumber) + QStringLiteral(": log refused"),
+                  testMessages().boxTexts().at(0));
         EXPECT_EQ(kSaveFailed, testMessages().boxTexts().at(1));
         EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
         EXPECT_EQ(QStringList(), watch.shownInsideTransaction());

@@ -22,8 +22,8 @@ const QString kQuestion = QStringLiteral("선택된 자료를 정말로 삭제 �
 const QString kStockKinds = QStringLiteral("입고, 출고가 아닌 자료는 삭제할 수 없습니다.");
 
 const MovementDelete::ListKinds kStockList{{kIn, kOut}, kStockKinds, QStringLiteral("FrmProdMove_Admin")};
-const MovementDelete::ListKinds kTradeList{{kPurchase, kSale}, QStringLiteral("매입, 매출이 아닌 자료는 삭제할 수 없습니다."),
-                                           QStringLiteral("FrmProdBS_Admin")};
+const MovementDelete::ListKinds kTradeList{
+    {kPurchase, kSale}, QStringLiteral("매입, 매출이 아닌 자료는 삭제할 수 없습니다."), QStringLiteral("FrmProdBS_Admin")};
 
 class MovementDeleteTest : public DbFixture {
 protected:
@@ -109,7 +109,8 @@ TEST_F(MovementDeleteTest, FailureStopsTheDelete)
     ASSERT_EQ(1, MovementRepo::remove(gone));
     testMessages().answer(vbYes);
     EXPECT_FALSE(MovementDelete::RecDelete(kOut, gone, kStockList));
-    EXPECT_EQ(QStringList({kQuestion, QStringLiteral("코드[") + QString::number(gone) + QStringLiteral("]에 해당하는 자료를 삭제할 수 없습니다.")}),
+    EXPECT_EQ(QStringList({kQuestion, QStringLiteral("코드[") + QString::number(gone)
+                                          + QStringLiteral("]에 해당하는 자료를 삭제할 수 없습니다.")}),
               testMessages().boxTexts());
     EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
 
@@ -122,7 +123,8 @@ TEST_F(MovementDeleteTest, FailureStopsTheDelete)
     ASSERT_EQ(3, boxes.size());
     EXPECT_TRUE(boxes.at(1).startsWith(QStringLiteral("Error "))) << boxes.at(1).toStdString();
     EXPECT_TRUE(boxes.at(1).contains(QStringLiteral("delete refused")));
-    EXPECT_EQ(QStringLiteral("코드[") + QString::number(kept) + QStringLiteral("]에 해당하는 자료를 삭제할 수 없습니다."), boxes.at(2));
+    EXPECT_EQ(QStringLiteral("코드[") + QString::number(kept) + QStringLiteral("]에 해당하는 자료를 삭제할 수 없습니다."),
+              boxes.at(2));
     EXPECT_TRUE(exists(kept));
 }
 

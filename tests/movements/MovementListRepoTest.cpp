@@ -41,10 +41,21 @@ protected:
         minguk = ClientBuilder().name(QStringLiteral("민국_산업")).insert();
 
         in1 = MovementBuilder(rebar).kind(kIn).to(seoul, daehan).counts(0, 0, 5, 1).dateIn(QStringLiteral("2024-03-01")).insert();
-        out1 = MovementBuilder(rebar).kind(kOut).from(seoul, daehan).to(1, 1).counts(2, 0, 0, 0).dateIn(QStringLiteral("2024-03-31")).insert();
+        out1 = MovementBuilder(rebar)
+                   .kind(kOut)
+                   .from(seoul, daehan)
+                   .to(1, 1)
+                   .counts(2, 0, 0, 0)
+                   .dateIn(QStringLiteral("2024-03-31"))
+                   .insert();
         in2 = MovementBuilder(pipe).kind(kIn).to(busan, minguk).dateIn(QStringLiteral("2024-04-01")).insert();
         purchase = MovementBuilder(pipe).kind(kPurchase).to(busan, minguk).dateIn(QStringLiteral("2024-03-15")).insert();
-        voucher = MovementBuilder(pipe).kind(kVoucher).from(seoul, daehan).to(busan, minguk).dateIn(QStringLiteral("2024-03-15")).insert();
+        voucher = MovementBuilder(pipe)
+                      .kind(kVoucher)
+                      .from(seoul, daehan)
+                      .to(busan, minguk)
+                      .dateIn(QStringLiteral("2024-03-15"))
+                      .insert();
         undated = MovementBuilder(rebar).kind(kIn).to(busan, daehan).dateIn(QString()).insert();
         noSite = MovementBuilder(rebar).kind(kIn).to(999, daehan).dateIn(QStringLiteral("2024-03-02")).insert();
         noGoods = MovementBuilder(9999).kind(kIn).to(seoul, daehan).dateIn(QStringLiteral("2024-03-02")).insert();
@@ -85,16 +96,31 @@ TEST_F(MovementListRepoTest, StockListFilters)
         {"one day", [](StockMoveFilter& f) { f.dateFrom = f.dateTo = QStringLiteral("2024-03-31"); }, {out1}},
         {"period backwards", [](StockMoveFilter& f) { std::swap(f.dateFrom, f.dateTo); }, {}},
         {"period ignored", [](StockMoveFilter& f) { f.ignorePeriod = true; }, {in1, out1, in2, undated}},
-        {"goods name with a quote", [](StockMoveFilter& f) { f.ignorePeriod = true; f.goodsName = QStringLiteral("'A형'"); }, {in2}},
+        {"goods name with a quote",
+         [](StockMoveFilter& f) {
+             f.ignorePeriod = true;
+             f.goodsName = QStringLiteral("'A형'");
+         },
+         {in2}},
         {"goods name in Hangul", [](StockMoveFilter& f) { f.goodsName = QStringLiteral("철근"); }, {in1, out1}},
         {"source site name: stock-ins come from \"없음\"",
-         [](StockMoveFilter& f) { f.outSiteName = QStringLiteral("서울'"); }, {out1}},
+         [](StockMoveFilter& f) { f.outSiteName = QStringLiteral("서울'"); },
+         {out1}},
         {"source site \"없음\" matches every stock-in", [](StockMoveFilter& f) { f.outSiteName = QStringLiteral("없"); }, {in1}},
         {"destination client hides stock-outs", [](StockMoveFilter& f) { f.inClientName = QStringLiteral("대한"); }, {in1}},
         {"source client", [](StockMoveFilter& f) { f.outClientName = QStringLiteral("대한건설"); }, {out1}},
-        {"destination site with a percent sign", [](StockMoveFilter& f) { f.ignorePeriod = true; f.inSiteName = QStringLiteral("100%"); },
+        {"destination site with a percent sign",
+         [](StockMoveFilter& f) {
+             f.ignorePeriod = true;
+             f.inSiteName = QStringLiteral("100%");
+         },
          {in2, undated}},
-        {"underscore is a wildcard", [](StockMoveFilter& f) { f.ignorePeriod = true; f.inClientName = QStringLiteral("민국_"); }, {in2}},
+        {"underscore is a wildcard",
+         [](StockMoveFilter& f) {
+             f.ignorePeriod = true;
+             f.inClientName = QStringLiteral("민국_");
+         },
+         {in2}},
         {"no name matches", [](StockMoveFilter& f) { f.inSiteName = QStringLiteral("대전"); }, {}},
     };
     for (const Case& c : cases) {
@@ -165,7 +191,8 @@ TEST_F(MovementListRepoTest, PurchaseSaleListNamesOwnBusinessPlaceOnly)
     EXPECT_EQ(QString(), all[2].in_site_name);
 
     EXPECT_EQ(QList<qint64>({sale}), keys(MovementListRepo::purchaseSales(QStringList{kSale}, QString(), 1)));
-    EXPECT_EQ(QList<qint64>({purchase}), keys(MovementListRepo::purchaseSales(QStringList{kPurchase, kSale}, QStringLiteral("'A"), 1)));
+    EXPECT_EQ(QList<qint64>({purchase}),
+              keys(MovementListRepo::purchaseSales(QStringList{kPurchase, kSale}, QStringLiteral("'A"), 1)));
     // From the other business place the names are the other way round.
     const std::vector<MovementListRow> there = MovementListRepo::purchaseSales(QStringList{kSale}, QString(), 2);
     ASSERT_EQ(1u, there.size());

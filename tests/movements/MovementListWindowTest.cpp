@@ -60,7 +60,10 @@ public:
 
     /// The window opened as the main window opens it: an MDI child shown and active.
     template <class Window>
-    Window& open() { return m_mdi.open<Window>(); }
+    Window& open()
+    {
+        return m_mdi.open<Window>();
+    }
 
     static QStringList column(const SpreadGrid& grid, int col)
     {
@@ -115,8 +118,9 @@ TEST_F(MovementListTest, OpensEmptyWithTodaysPeriodAndTheStoredIgnoreBox)
     EXPECT_EQ(QStringList({QStringLiteral("물품 이동 code"), QStringLiteral("구    분"), QStringLiteral("반출현장 code"),
                            QStringLiteral("반출현장"), QStringLiteral("반출업체 code"), QStringLiteral("반출업체"),
                            QStringLiteral("반입현장 code"), QStringLiteral("반입현장"), QStringLiteral("반입업체 code"),
-                           QStringLiteral("반입업체"), QStringLiteral("물 품 명"), QStringLiteral("규    격"), QStringLiteral("차량번호"),
-                           QStringLiteral("반출수량"), QStringLiteral("반출등급"), QStringLiteral("반입수량"), QStringLiteral("반입등급")}),
+                           QStringLiteral("반입업체"), QStringLiteral("물 품 명"), QStringLiteral("규    격"),
+                           QStringLiteral("차량번호"), QStringLiteral("반출수량"), QStringLiteral("반출등급"),
+                           QStringLiteral("반입수량"), QStringLiteral("반입등급")}),
               headers);
     for (int c = 1; c <= 17; ++c)
         EXPECT_EQ(c == 1 || c == 3 || c == 5 || c == 7 || c == 9, grid.isColumnHidden(c - 1)) << c;
@@ -129,8 +133,15 @@ TEST_F(MovementListTest, OpensEmptyWithTodaysPeriodAndTheStoredIgnoreBox)
 // empty result shows nothing.
 TEST_F(MovementListTest, QueryFollowsTheFilters)
 {
-    const qint64 in = MovementBuilder(rebar).kind(kIn).to(seoul, daehan).counts(0, 0, 5, 1).dateIn(QStringLiteral("2024-03-15")).insert();
-    const qint64 out = MovementBuilder(rebar).kind(kOut).from(busan, minguk).to(1, 1).counts(2.5, 0, 0, 0).dateIn(QStringLiteral("2024-03-01")).insert();
+    const qint64 in =
+        MovementBuilder(rebar).kind(kIn).to(seoul, daehan).counts(0, 0, 5, 1).dateIn(QStringLiteral("2024-03-15")).insert();
+    const qint64 out = MovementBuilder(rebar)
+                           .kind(kOut)
+                           .from(busan, minguk)
+                           .to(1, 1)
+                           .counts(2.5, 0, 0, 0)
+                           .dateIn(QStringLiteral("2024-03-01"))
+                           .insert();
     MovementBuilder(rebar).kind(kPurchase).to(seoul, daehan).dateIn(QStringLiteral("2024-03-15")).insert();
     const qint64 undated = MovementBuilder(digger).kind(kIn).to(busan, minguk).insert();
     exec(QStringLiteral("UPDATE product SET prod_car_number = '12가3456' WHERE prod_code = ?"), {rebar});
@@ -144,15 +155,29 @@ TEST_F(MovementListTest, QueryFollowsTheFilters)
     };
     const Case cases[] = {
         {"today", [](FrmProdMove_Admin&) {}, keys({in})},
-        {"March", [](FrmProdMove_Admin& w) { w.findChild<DUTerm*>(QStringLiteral("mbTerm"))->setText1(QStringLiteral("2024-03-01")); },
+        {"March",
+         [](FrmProdMove_Admin& w) { w.findChild<DUTerm*>(QStringLiteral("mbTerm"))->setText1(QStringLiteral("2024-03-01")); },
          keys({in, out})},
         {"stock-outs", [](FrmProdMove_Admin& w) { choose(w, kOut); }, keys({out})},
-        {"period ignored", [](FrmProdMove_Admin& w) { choose(w, QStringLiteral("전체")); w.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true); },
+        {"period ignored",
+         [](FrmProdMove_Admin& w) {
+             choose(w, QStringLiteral("전체"));
+             w.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true);
+         },
          keys({in, out, undated})},
-        {"goods name", [](FrmProdMove_Admin& w) { txt(w, QStringLiteral("txtInput"))->setText(QStringLiteral("굴삭")); }, keys({undated})},
-        {"destination firm", [](FrmProdMove_Admin& w) { txt(w, QStringLiteral("txtInput"))->setText(QString()); txt(w, QStringLiteral("txtSelect_3"))->setText(QStringLiteral("대한")); },
+        {"goods name", [](FrmProdMove_Admin& w) { txt(w, QStringLiteral("txtInput"))->setText(QStringLiteral("굴삭")); },
+         keys({undated})},
+        {"destination firm",
+         [](FrmProdMove_Admin& w) {
+             txt(w, QStringLiteral("txtInput"))->setText(QString());
+             txt(w, QStringLiteral("txtSelect_3"))->setText(QStringLiteral("대한"));
+         },
          keys({in})},
-        {"source site hides stock-ins", [](FrmProdMove_Admin& w) { txt(w, QStringLiteral("txtSelect_3"))->setText(QString()); txt(w, QStringLiteral("txtSelect_0"))->setText(QStringLiteral("부산")); },
+        {"source site hides stock-ins",
+         [](FrmProdMove_Admin& w) {
+             txt(w, QStringLiteral("txtSelect_3"))->setText(QString());
+             txt(w, QStringLiteral("txtSelect_0"))->setText(QStringLiteral("부산"));
+         },
          keys({out})},
         {"nothing", [](FrmProdMove_Admin& w) { txt(w, QStringLiteral("txtSelect_0"))->setText(QStringLiteral("'없는'")); }, {}},
     };
@@ -172,11 +197,11 @@ TEST_F(MovementListTest, QueryFollowsTheFilters)
     Press(list, Qt::Key_F5);
     const int inRow = rowOf(grid, in);
     const int outRow = rowOf(grid, out);
-    EXPECT_EQ((QStringList{kIn, QString(), QString(), QStringLiteral("서울현장"), QStringLiteral("대한건설"), QStringLiteral("철근"),
-                           QStringLiteral("D13"), QStringLiteral("12가3456")}),
-              (QStringList{grid.sheet().text(2, inRow), grid.sheet().text(4, inRow), grid.sheet().text(6, inRow), grid.sheet().text(8, inRow),
-                           grid.sheet().text(10, inRow), grid.sheet().text(11, inRow), grid.sheet().text(12, inRow),
-                           grid.sheet().text(13, inRow)}));
+    EXPECT_EQ((QStringList{kIn, QString(), QString(), QStringLiteral("서울현장"), QStringLiteral("대한건설"),
+                           QStringLiteral("철근"), QStringLiteral("D13"), QStringLiteral("12가3456")}),
+              (QStringList{grid.sheet().text(2, inRow), grid.sheet().text(4, inRow), grid.sheet().text(6, inRow),
+                           grid.sheet().text(8, inRow), grid.sheet().text(10, inRow), grid.sheet().text(11, inRow),
+                           grid.sheet().text(12, inRow), grid.sheet().text(13, inRow)}));
     EXPECT_EQ(QStringLiteral("부산현장"), grid.sheet().text(4, outRow));
     EXPECT_EQ(QString(), grid.sheet().text(8, outRow));
     EXPECT_EQ(QStringLiteral("2.50"), grid.sheet().displayText(14, outRow));
@@ -255,7 +280,8 @@ TEST_F(MovementListTest, EditAndDeleteRefuseWhatTheListDoesNotOwn)
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_Return);
     Press(list, Qt::Key_F4);
-    EXPECT_EQ(QStringList({QStringLiteral("입고나 출고가 아닌 자료는 수정할 수 없습니다."), kStockKinds}), testMessages().boxTexts());
+    EXPECT_EQ(QStringList({QStringLiteral("입고나 출고가 아닌 자료는 수정할 수 없습니다."), kStockKinds}),
+              testMessages().boxTexts());
     EXPECT_TRUE(MovementRepo::byKey(purchase).has_value());
 }
 
@@ -266,7 +292,8 @@ TEST_F(MovementListTest, DeleteAsksThenRemovesTheRowOrStopsAtTheFailure)
     MovementRow logged = MovementBuilder(rebar).kind(kIn).to(seoul, daehan).dateIn(QStringLiteral("2024-03-15")).row();
     logged.pmove_date_access = QStringLiteral("2024-03-15");
     ASSERT_TRUE(SaveMovement(logged, UpdateModeNew).saved);
-    const qint64 other = MovementBuilder(rebar).kind(kOut).from(seoul, daehan).to(1, 1).dateIn(QStringLiteral("2024-03-15")).insert();
+    const qint64 other =
+        MovementBuilder(rebar).kind(kOut).from(seoul, daehan).to(1, 1).dateIn(QStringLiteral("2024-03-15")).insert();
     FrmProdMove_Admin& list = open<FrmProdMove_Admin>();
     SpreadGrid& grid = list.spList();
     Press(list, Qt::Key_F5);
@@ -315,8 +342,10 @@ TEST_F(MovementListTest, InfoChangeAsksAndOpensTheRegisteredDialog)
     button->click();
     EXPECT_EQ(0, opened);
     const ScriptedMessageService::Record question = testMessages().lastBox();
-    EXPECT_EQ(QStringLiteral("물품의 정보 변경 시\r\n자동으로 해당 물품이 일괄적으로\r\n입고, 출고가 이루어 집니다.\r\n그래도 계속 수행하시겠습니까?"),
-              question.text);
+    EXPECT_EQ(
+        QStringLiteral(
+            "물품의 정보 변경 시\r\n자동으로 해당 물품이 일괄적으로\r\n입고, 출고가 이루어 집니다.\r\n그래도 계속 수행하시겠습니까?"),
+        question.text);
     EXPECT_EQ(MsgIcon::None, question.icon);
     EXPECT_EQ(MsgButtons::YesNo, question.buttons);
     EXPECT_EQ(vbYes, question.defaultAnswer);
@@ -325,7 +354,6 @@ TEST_F(MovementListTest, InfoChangeAsksAndOpensTheRegisteredDialog)
     EXPECT_EQ(1, opened);
     EXPECT_EQ(0, list.spList().MaxRows()) << "the list is not queried again";
 }
-
 
 TEST_F(MovementListTest, PrintAndExcelOfBothLists)
 {
@@ -340,7 +368,8 @@ TEST_F(MovementListTest, PrintAndExcelOfBothLists)
               preview->calls);
     g_objFpPreview.reset();
     Press(trades, Qt::Key_F8);
-    EXPECT_EQ(QStringList({QStringLiteral("엑셀로 보낼 데이터가 없습니다.\r\n자료 조회 후 엑셀로 보내세요.")}), testMessages().boxTexts());
+    EXPECT_EQ(QStringList({QStringLiteral("엑셀로 보낼 데이터가 없습니다.\r\n자료 조회 후 엑셀로 보내세요.")}),
+              testMessages().boxTexts());
 }
 
 // The purchase and sale list queries when it opens, all business places' movements with the names of

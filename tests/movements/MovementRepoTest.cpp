@@ -81,7 +81,10 @@ protected:
         MovementBuilder(surveying).kind(QStringLiteral("출고")).insert();
         exec(QStringLiteral("INSERT INTO product_move (prod_code, pmove_check) VALUES (?, NULL)"), {small});
     }
-    std::vector<qint64> rows() { return MovementRepo::movedProductsOfClasses({QStringLiteral("소형장비"), QStringLiteral("측량기")}, kVoucher); }
+    std::vector<qint64> rows()
+    {
+        return MovementRepo::movedProductsOfClasses({QStringLiteral("소형장비"), QStringLiteral("측량기")}, kVoucher);
+    }
 
     qint64 small = 0;
     qint64 heavy = 0;
@@ -131,9 +134,10 @@ TEST_F(MovementRepoTest, StockAndPeriodQueriesSeekByIndex)
     EXPECT_TRUE(plan(QStringLiteral("SELECT SUM(pmove_in_count) FROM product_move WHERE pmove_in_site = ? AND pmove_in_client = ?"
                                     " AND prod_code = ? AND pmove_check IN ('입고', '매입')"))
                     .contains(QLatin1String("INDEX product_move_in_stock")));
-    EXPECT_TRUE(plan(QStringLiteral("SELECT SUM(pmove_out_count) FROM product_move WHERE pmove_out_site = ? AND pmove_out_client = ?"
-                                    " AND prod_code = ?"))
-                    .contains(QLatin1String("INDEX product_move_out_stock")));
+    EXPECT_TRUE(
+        plan(QStringLiteral("SELECT SUM(pmove_out_count) FROM product_move WHERE pmove_out_site = ? AND pmove_out_client = ?"
+                            " AND prod_code = ?"))
+            .contains(QLatin1String("INDEX product_move_out_stock")));
     EXPECT_TRUE(plan(QStringLiteral("SELECT pmove_code FROM product_move WHERE pmove_date_in BETWEEN ? AND ? AND pmove_code > ?"))
                     .contains(QLatin1String("INDEX product_move_date_in")));
     EXPECT_TRUE(plan(QStringLiteral("SELECT pmove_code FROM product_move WHERE prod_code = ? AND pmove_code > ? AND ? = 1"))

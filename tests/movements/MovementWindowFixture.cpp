@@ -15,7 +15,12 @@ FakeLookups::FakeLookups()
              answer(entry, "FrmClient_Search", clients, text);
          },
          [this](QWidget& entry, const QString& text, const MovementDialogs::GoodsLookupPlaces& p) {
-             calls << QStringLiteral("goods:%1@%2,%3,%4,%5").arg(text).arg(p.inSite).arg(p.inClient).arg(p.outSite).arg(p.outClient);
+             calls << QStringLiteral("goods:%1@%2,%3,%4,%5")
+                          .arg(text)
+                          .arg(p.inSite)
+                          .arg(p.inClient)
+                          .arg(p.outSite)
+                          .arg(p.outClient);
              answer(entry, "FrmProduct_Search", goods, text);
          }});
 }

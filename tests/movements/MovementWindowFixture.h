@@ -17,14 +17,8 @@
 /// SyncUpdate calls it gets.
 class FakeCaller : public QWidget, public SyncUpdateTarget {
 public:
-    explicit FakeCaller(const QString& name)
-    {
-        setObjectName(name);
-    }
-    void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override
-    {
-        calls.append({eUpdateMode, nCode});
-    }
+    explicit FakeCaller(const QString& name) { setObjectName(name); }
+    void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override { calls.append({eUpdateMode, nCode}); }
     QList<std::pair<qint32, qint64>> calls;
 };
 

@@ -36,7 +36,10 @@ protected:
 
     /// The window opened as the main window opens it: an MDI child shown and active.
     template <class Window>
-    Window& open() { return m_mdi.open<Window>(); }
+    Window& open()
+    {
+        return m_mdi.open<Window>();
+    }
 
     /// The list at the size it opened with, and its bars also at a small size (the bar of the location
     /// filters keeps its size and then reaches past the window's edge, as the window is designed).

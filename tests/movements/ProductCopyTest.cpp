@@ -38,7 +38,8 @@ protected:
         row.prod_bigo = QStringLiteral("첫 줄\r\n둘째 줄");
         source = ProductRepo::insert(row);
         ProductRepo::setPrintMark(source, QStringLiteral("표시"));
-        exec(QStringLiteral("UPDATE product SET prod_insemp = 2, prod_insdate = '2001-01-01 00:00:00' WHERE prod_code = ?"), {source});
+        exec(QStringLiteral("UPDATE product SET prod_insemp = 2, prod_insdate = '2001-01-01 00:00:00' WHERE prod_code = ?"),
+             {source});
     }
     void TearDown() override
     {
@@ -105,7 +106,8 @@ TEST_F(ProductCopyTest, FailuresWriteNothing)
     TransactionWatch watch;
     ProductBuilder().goodsCode(QStringLiteral("99999999999999999999")).insert();
     EXPECT_EQ(-1, CopyProduct(source));
-    EXPECT_EQ(QStringList({QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(product.prod_prodcode)"), kSaveFailed}),
+    EXPECT_EQ(QStringList({QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(product.prod_prodcode)"),
+                           kSaveFailed}),
               testMessages().boxTexts());
     EXPECT_EQ(3, goodsRows());
 

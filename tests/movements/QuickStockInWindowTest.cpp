@@ -85,12 +85,13 @@ public:
     }
     static int unitStockIns(qint64 site, qint64 client)
     {
-        return DBGetCount(QStringLiteral("product_move"),
-                          QStringLiteral("pmove_check = '입고' AND pmove_out_site = 1 AND pmove_out_client = 1 AND pmove_in_site = ? "
-                                         "AND pmove_in_client = ? AND pmove_in_count = 1 AND pmove_out_count = 1 AND pmove_in_quality = 0 "
-                                         "AND pmove_out_quality = 0 AND pmove_date_in = '' AND pmove_date_access = '' AND pmove_price_day = 0 "
-                                         "AND pmove_insemp = 2 AND billm_code = 1"),
-                          {site, client});
+        return DBGetCount(
+            QStringLiteral("product_move"),
+            QStringLiteral("pmove_check = '입고' AND pmove_out_site = 1 AND pmove_out_client = 1 AND pmove_in_site = ? "
+                           "AND pmove_in_client = ? AND pmove_in_count = 1 AND pmove_out_count = 1 AND pmove_in_quality = 0 "
+                           "AND pmove_out_quality = 0 AND pmove_date_in = '' AND pmove_date_access = '' AND pmove_price_day = 0 "
+                           "AND pmove_insemp = 2 AND billm_code = 1"),
+            {site, client});
     }
 
     MdiHost host;
@@ -156,7 +157,8 @@ TEST_F(QuickStockInTest, OrdinaryGoodsThroughTheEntryDialog)
     DialogService::pushDriver([&](QDialog& d) {
         auto& entry = dynamic_cast<FrmProdMove_Sub&>(d);
         const auto box = [&](int i) { return entry.findChild<DUText*>(QStringLiteral("txtData_%1").arg(i)); };
-        seen << box(Box::InSite)->Text() + QStringLiteral("/") + box(Box::InClient)->Text() + QStringLiteral("/") + box(Box::Goods)->Text();
+        seen << box(Box::InSite)->Text() + QStringLiteral("/") + box(Box::InClient)->Text() + QStringLiteral("/")
+                    + box(Box::Goods)->Text();
         Activate(entry);
         TypeInto(box(Box::InCount), QStringLiteral("4"));
         TypeInto(box(Box::InQuality), QStringLiteral("1"));
@@ -212,8 +214,14 @@ TEST_F(QuickStockInTest, DoubleClicksOutsideTheStockCellsDoNothing)
     const struct {
         int col;
         int row;
-    } cases[] = {{col, grid.MaxRows()}, {col, grid.MaxRows() - 1}, {col, grid.MaxRows() - 2}, {col, 0}, {col, -1},
-                 {2, row}, {4, row}, {1, row}};
+    } cases[] = {{col, grid.MaxRows()},
+                 {col, grid.MaxRows() - 1},
+                 {col, grid.MaxRows() - 2},
+                 {col, 0},
+                 {col, -1},
+                 {2, row},
+                 {4, row},
+                 {1, row}};
     for (const auto& c : cases) {
         window.StockIn(c.col, c.row);
         EXPECT_TRUE(testMessages().records().empty()) << c.col << "," << c.row;
@@ -265,7 +273,10 @@ TEST_F(QuickStockInTest, UniqueEquipmentThroughTheUnitPicker)
 {
     std::vector<qint64> units;
     for (int i = 1; i <= 5; ++i)
-        units.push_back(ProductBuilder().name(i % 2 ? QStringLiteral("ABC") : QStringLiteral("abc")).goodsCode(QStringLiteral("U-%1").arg(i)).insert());
+        units.push_back(ProductBuilder()
+                            .name(i % 2 ? QStringLiteral("ABC") : QStringLiteral("abc"))
+                            .goodsCode(QStringLiteral("U-%1").arg(i))
+                            .insert());
     MovementBuilder(units[0]).kind(kIn).to(seoul, daehan).counts(1, 0, 1, 0).insert();
     FrmProdMove_Simple& window = openQueried();
     SpreadGrid& grid = window.spList();

@@ -167,23 +167,54 @@ TEST_F(StockEntryTest, ChecksInOrderWithMessageAndFocus)
     const QString place = QStringLiteral("현장이나 협력업체가 정상적으로 입력되지 않았습니다.");
     const qint64 unitCode = unit;
     const Case cases[] = {
-        {"no kind, nothing else either", [](MovementRow& r) { r = MovementRow(); r.pmove_check.clear(); }, 1,
-         QStringLiteral("입력 구분이 정상적으로 입력되지 않았습니다."), EntryBox::Kind},
+        {"no kind, nothing else either",
+         [](MovementRow& r) {
+             r = MovementRow();
+             r.pmove_check.clear();
+         },
+         1, QStringLiteral("입력 구분이 정상적으로 입력되지 않았습니다."), EntryBox::Kind},
         {"stock-in with a site but no firm", [](MovementRow& r) { r.pmove_in_client = 1; }, 2, place, EntryBox::InClient},
         {"stock-in with a firm but no site", [](MovementRow& r) { r.pmove_in_site = 0; }, 2, place, EntryBox::InClient},
         {"stock-out with no source firm",
-         [](MovementRow& r) { r.pmove_check = kOut; r.setSource(StockLocation(SiteCode(10), ClientCode(1))); r.setDestination(StockLocation::none()); },
+         [](MovementRow& r) {
+             r.pmove_check = kOut;
+             r.setSource(StockLocation(SiteCode(10), ClientCode(1)));
+             r.setDestination(StockLocation::none());
+         },
          2, place, EntryBox::OutClient},
-        {"goods typed, not looked up", [](MovementRow& r) { r.prod_code = 1; r.pmove_price_md.clear(); }, 3,
-         QStringLiteral("물품명이 정상적으로 입력되지 않았습니다."), EntryBox::Goods},
-        {"no fee basis", [](MovementRow& r) { r.pmove_price_md.clear(); r.pmove_in_count = 5; }, 4,
-         QStringLiteral("사용료적용이 적상적으로 입력되지 않았습니다."), EntryBox::None},
-        {"unit leaving 1 + 1", [unitCode](MovementRow& r) { r.prod_code = unitCode; r.pmove_out_count = 1; r.pmove_out_quality = 1; r.pmove_in_count = 9; }, 5,
-         QStringLiteral("고유장비이므로 반출수량 + 반출등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::OutCount},
-        {"unit arriving 2 + 0", [unitCode](MovementRow& r) { r.prod_code = unitCode; r.pmove_in_count = 2; }, 6,
-         QStringLiteral("고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::InCount},
-        {"unit arriving 1 + 1", [unitCode](MovementRow& r) { r.prod_code = unitCode; r.pmove_in_count = 1; r.pmove_in_quality = 1; }, 6,
-         QStringLiteral("고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::InCount},
+        {"goods typed, not looked up",
+         [](MovementRow& r) {
+             r.prod_code = 1;
+             r.pmove_price_md.clear();
+         },
+         3, QStringLiteral("물품명이 정상적으로 입력되지 않았습니다."), EntryBox::Goods},
+        {"no fee basis",
+         [](MovementRow& r) {
+             r.pmove_price_md.clear();
+             r.pmove_in_count = 5;
+         },
+         4, QStringLiteral("사용료적용이 적상적으로 입력되지 않았습니다."), EntryBox::None},
+        {"unit leaving 1 + 1",
+         [unitCode](MovementRow& r) {
+             r.prod_code = unitCode;
+             r.pmove_out_count = 1;
+             r.pmove_out_quality = 1;
+             r.pmove_in_count = 9;
+         },
+         5, QStringLiteral("고유장비이므로 반출수량 + 반출등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::OutCount},
+        {"unit arriving 2 + 0",
+         [unitCode](MovementRow& r) {
+             r.prod_code = unitCode;
+             r.pmove_in_count = 2;
+         },
+         6, QStringLiteral("고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::InCount},
+        {"unit arriving 1 + 1",
+         [unitCode](MovementRow& r) {
+             r.prod_code = unitCode;
+             r.pmove_in_count = 1;
+             r.pmove_in_quality = 1;
+         },
+         6, QStringLiteral("고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::InCount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,12 +240,29 @@ TEST_F(StockEntryTest, ChecksPass)
     };
     const qint64 unitCode = unit;
     const Case cases[] = {
-        {"ordinary goods, any quantity", [](MovementRow& r) { r.pmove_in_count = 40; r.pmove_in_quality = 3; }},
-        {"all quantities 0, no dates", [](MovementRow& r) { r.pmove_in_count = 0; r.pmove_date_access.clear(); }},
+        {"ordinary goods, any quantity",
+         [](MovementRow& r) {
+             r.pmove_in_count = 40;
+             r.pmove_in_quality = 3;
+         }},
+        {"all quantities 0, no dates",
+         [](MovementRow& r) {
+             r.pmove_in_count = 0;
+             r.pmove_date_access.clear();
+         }},
         {"unit 1 + 0", [unitCode](MovementRow& r) { r.prod_code = unitCode; }},
-        {"unit 0 + 1", [unitCode](MovementRow& r) { r.prod_code = unitCode; r.pmove_in_count = 0; r.pmove_in_quality = 1; }},
+        {"unit 0 + 1",
+         [unitCode](MovementRow& r) {
+             r.prod_code = unitCode;
+             r.pmove_in_count = 0;
+             r.pmove_in_quality = 1;
+         }},
         {"stock-out tests its source only",
-         [](MovementRow& r) { r.pmove_check = kOut; r.setSource(StockLocation(SiteCode(10), ClientCode(20))); r.setDestination(StockLocation::none()); }},
+         [](MovementRow& r) {
+             r.pmove_check = kOut;
+             r.setSource(StockLocation(SiteCode(10), ClientCode(20)));
+             r.setDestination(StockLocation::none());
+         }},
         {"basis 미적용", [](MovementRow& r) { r.pmove_price_md = QStringLiteral("미적용"); }},
     };
     for (const Case& c : cases) {
@@ -290,7 +338,8 @@ TEST_F(StockEntryTest, SaveWritesTheRowAndItsLog)
     EXPECT_EQ(5, stored->audit.insEmp);
     EXPECT_EQ(1, logRows());
 
-    exec(QStringLiteral("UPDATE product_move SET pmove_insdate = '2001-01-01 00:00:00', pmove_price_in = 777 WHERE pmove_code = ?"),
+    exec(QStringLiteral(
+             "UPDATE product_move SET pmove_insdate = '2001-01-01 00:00:00', pmove_price_in = 777 WHERE pmove_code = ?"),
          {row.pmove_code});
     MovementRow edited = *MovementRepo::byKey(row.pmove_code);
     edited.pmove_in_count = 3;
@@ -312,7 +361,8 @@ TEST_F(StockEntryTest, SaveWhoseLogFailsLeavesNothing)
     MovementRow row = stockIn(goods);
     ASSERT_EQ(SaveOutcome::Saved, SaveRecord(row, UpdateModeNew));
     exec(QStringLiteral("DROP INDEX product_move_log_pair"));
-    exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code) VALUES (?, ?)"), {row.pmove_date_access, row.pmove_code});
+    exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code) VALUES (?, ?)"),
+         {row.pmove_date_access, row.pmove_code});
 
     TransactionWatch watch;
     MovementRow edited = row;

@@ -79,16 +79,22 @@ protected:
         clientGap = ClientBuilder().name(QStringLiteral("갑")).insert();
         clientEul = ClientBuilder().name(QStringLiteral("을")).insert();
         exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
-        for (const auto& [client, site] : {std::pair{clientGap, siteA}, {clientEul, siteA}, {clientGap, siteB}, {clientGap, siteHidden},
-                                           {qint64(2), qint64(2)}, {qint64(7), qint64(2)}})
+        for (const auto& [client, site] : {std::pair{clientGap, siteA},
+                                           {clientEul, siteA},
+                                           {clientGap, siteB},
+                                           {clientGap, siteHidden},
+                                           {qint64(2), qint64(2)},
+                                           {qint64(7), qint64(2)}})
             ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
 
         const qint64 abc10 = ProductBuilder().name(QStringLiteral("ABC")).stand(QStringLiteral("10mm")).insert();
         const qint64 abc10Lower = ProductBuilder().name(QStringLiteral("abc")).stand(QStringLiteral("10MM")).insert();
         const qint64 abcBare = ProductBuilder().name(QStringLiteral("ABC")).insert();
         const qint64 scaffold2 = ProductBuilder().name(QStringLiteral("비계")).stand(QStringLiteral("2m")).insert();
-        const qint64 scaffold2Elsewhere = ProductBuilder().name(QStringLiteral("비계")).stand(QStringLiteral("2m")).office(2).insert();
-        const qint64 plywoodElsewhere = ProductBuilder().name(QStringLiteral("합판")).stand(QStringLiteral("A")).office(2).insert();
+        const qint64 scaffold2Elsewhere =
+            ProductBuilder().name(QStringLiteral("비계")).stand(QStringLiteral("2m")).office(2).insert();
+        const qint64 plywoodElsewhere =
+            ProductBuilder().name(QStringLiteral("합판")).stand(QStringLiteral("A")).office(2).insert();
         const qint64 scaffold3 = ProductBuilder()
                                      .name(QStringLiteral("비계"))
                                      .stand(QStringLiteral("3m"))
@@ -162,9 +168,10 @@ TEST_F(StockMatrixTest, EachWindowsMatrixOverTheLedger)
         {"stock report on 2024-05-31: the later stock-in left out, depot (2, 7) alone, (2, 2) hidden but counted on site",
          StockMatrixOptions::stockReport(),
          QStringLiteral("2024-05-31"),
-         {columns, spans, QStringLiteral("가현장|갑|-2|6||-4"), QStringLiteral("가현장|을|||-3|"), QStringLiteral("나현장|갑|||6|"),
-          QStringLiteral("중기사업소|중기사업소|||5| (hidden)"), QStringLiteral("중기사업소|창고|||2|"),
-          QStringLiteral("현 장 계|-2|6|8|-4"), QStringLiteral("중기사업소|||2|"), QStringLiteral("합    계|-2|6|10|-4")}},
+         {columns, spans, QStringLiteral("가현장|갑|-2|6||-4"), QStringLiteral("가현장|을|||-3|"),
+          QStringLiteral("나현장|갑|||6|"), QStringLiteral("중기사업소|중기사업소|||5| (hidden)"),
+          QStringLiteral("중기사업소|창고|||2|"), QStringLiteral("현 장 계|-2|6|8|-4"), QStringLiteral("중기사업소|||2|"),
+          QStringLiteral("합    계|-2|6|10|-4")}},
         {"batch change on 2024-05-31: count plus grade, hidden sites in, by client and site code, vouchers received at (2, 2)",
          StockMatrixOptions::batchChange(),
          QStringLiteral("2024-05-31"),
@@ -197,24 +204,42 @@ TEST_F(StockMatrixTest, FiltersChooseColumnsAndTheirMovements)
 {
     const QString site = QStringLiteral("현 장 계");
     const FilterCase cases[] = {
-        {"name text without regard to letter case", QStringLiteral("bc"), kAllGoodsClasses, 1,
+        {"name text without regard to letter case",
+         QStringLiteral("bc"),
+         kAllGoodsClasses,
+         1,
          {QStringLiteral("columns: ABC/././, ABC/././10MM"), QStringLiteral("spans: 0+2"), QStringLiteral("가현장|갑|-2|6"),
           QStringLiteral("가현장|을||"), QStringLiteral("나현장|갑||"), QStringLiteral("중기사업소|중기사업소||"),
           QStringLiteral("중기사업소|창고||"), QStringLiteral("현 장 계|-2|6"), QStringLiteral("중기사업소||"),
           QStringLiteral("합    계|-2|6")}},
-        {"alias", QStringLiteral("강관"), kAllGoodsClasses, 1,
-         {QStringLiteral("columns: 비계/././3m"), QStringLiteral("spans: "), QStringLiteral("가현장|갑|0"), QStringLiteral("가현장|을|"),
-          QStringLiteral("나현장|갑|"), QStringLiteral("중기사업소|중기사업소|"), QStringLiteral("중기사업소|창고|"), site + QStringLiteral("|"),
-          QStringLiteral("중기사업소|"), QStringLiteral("합    계|")}},
-        {"class", QString(), QStringLiteral("자 재"), 1,
-         {QStringLiteral("columns: 비계/././3m"), QStringLiteral("spans: "), QStringLiteral("가현장|갑|0"), QStringLiteral("가현장|을|"),
-          QStringLiteral("나현장|갑|"), QStringLiteral("중기사업소|중기사업소|"), QStringLiteral("중기사업소|창고|"), site + QStringLiteral("|"),
-          QStringLiteral("중기사업소|"), QStringLiteral("합    계|")}},
-        {"another business place: its own goods are the columns, every place's movements their cells", QString(), kAllGoodsClasses, 2,
+        {"alias",
+         QStringLiteral("강관"),
+         kAllGoodsClasses,
+         1,
+         {QStringLiteral("columns: 비계/././3m"), QStringLiteral("spans: "), QStringLiteral("가현장|갑|0"),
+          QStringLiteral("가현장|을|"), QStringLiteral("나현장|갑|"), QStringLiteral("중기사업소|중기사업소|"),
+          QStringLiteral("중기사업소|창고|"), site + QStringLiteral("|"), QStringLiteral("중기사업소|"),
+          QStringLiteral("합    계|")}},
+        {"class",
+         QString(),
+         QStringLiteral("자 재"),
+         1,
+         {QStringLiteral("columns: 비계/././3m"), QStringLiteral("spans: "), QStringLiteral("가현장|갑|0"),
+          QStringLiteral("가현장|을|"), QStringLiteral("나현장|갑|"), QStringLiteral("중기사업소|중기사업소|"),
+          QStringLiteral("중기사업소|창고|"), site + QStringLiteral("|"), QStringLiteral("중기사업소|"),
+          QStringLiteral("합    계|")}},
+        {"another business place: its own goods are the columns, every place's movements their cells",
+         QString(),
+         kAllGoodsClasses,
+         2,
          {QStringLiteral("columns: 비계/././2m, 합판/././A"), QStringLiteral("spans: "), QStringLiteral("가현장|갑||9"),
           QStringLiteral("가현장|을|-3|"), QStringLiteral("나현장|갑|6|"), QStringLiteral("중기사업소|중기사업소|5|"),
-          QStringLiteral("중기사업소|창고|2|"), QStringLiteral("현 장 계|3|9"), QStringLiteral("중기사업소|7|"), QStringLiteral("합    계|10|9")}},
-        {"no goods match: location rows and empty totals only", QStringLiteral("없는물품"), kAllGoodsClasses, 1,
+          QStringLiteral("중기사업소|창고|2|"), QStringLiteral("현 장 계|3|9"), QStringLiteral("중기사업소|7|"),
+          QStringLiteral("합    계|10|9")}},
+        {"no goods match: location rows and empty totals only",
+         QStringLiteral("없는물품"),
+         kAllGoodsClasses,
+         1,
          {QStringLiteral("columns: "), QStringLiteral("spans: "), QStringLiteral("가현장|갑"), QStringLiteral("가현장|을"),
           QStringLiteral("나현장|갑"), QStringLiteral("중기사업소|중기사업소"), QStringLiteral("중기사업소|창고"), site,
           QStringLiteral("중기사업소"), QStringLiteral("합    계")}},
@@ -262,7 +287,8 @@ TEST_F(StockMatrixTest, RefusedLedgerReadLeavesTheCellsEmpty)
             EXPECT_FALSE(m.cell(r, c)) << r << " " << c;
     }
     ASSERT_EQ(1, int(testMessages().records().size()));
-    EXPECT_TRUE(testMessages().lastBox().text.contains(QStringLiteral("product_move"))) << testMessages().lastBox().text.toStdString();
+    EXPECT_TRUE(testMessages().lastBox().text.contains(QStringLiteral("product_move")))
+        << testMessages().lastBox().text.toStdString();
 }
 
 // A goods name or standard that holds a quote or a LIKE wildcard is matched as typed.
@@ -368,7 +394,8 @@ TEST(StockMatrixRules, TotalsAsTheTotalRowsWriteThem)
     const struct {
         double value;
         const char* text;
-    } cases[] = {{0, ""}, {-3, "-3"}, {1234, "1,234"}, {1234567.5, "1,234,568"}, {-0.4, ""}, {2.5, "3"}, {-2.5, "-3"}, {999, "999"}};
+    } cases[] = {{0, ""},    {-3, "-3"}, {1234, "1,234"}, {1234567.5, "1,234,568"},
+                 {-0.4, ""}, {2.5, "3"}, {-2.5, "-3"},    {999, "999"}};
     for (const auto& c : cases)
         EXPECT_EQ(QString::fromUtf8(c.text), StockTotalText(c.value)) << c.value;
 }

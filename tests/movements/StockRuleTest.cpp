@@ -66,37 +66,67 @@ TEST_F(StockRuleTest, StockByKindAndLocation)
     const Case cases[] = {
         {"never moved", {}, kSite, 0, 0},
         {"stock-in less a stock-out", {{kIn, kNone, kSite, 0, 0, 5, 1}, {kOut, kSite, kNone, 2, 0, 0, 0}}, kSite, 4, 1},
-        {"voucher to the depot: the source loses the leaving count", {{kVoucher, kSite, kVoucherDepot, 10, 0, 9, 1}}, kSite, -10, 0},
-        {"voucher to the depot (2, 7): it gains the arriving count and grade", {{kVoucher, kSite, kVoucherDepot, 10, 0, 9, 1}}, kVoucherDepot,
-         10, 1},
+        {"voucher to the depot: the source loses the leaving count",
+         {{kVoucher, kSite, kVoucherDepot, 10, 0, 9, 1}},
+         kSite,
+         -10,
+         0},
+        {"voucher to the depot (2, 7): it gains the arriving count and grade",
+         {{kVoucher, kSite, kVoucherDepot, 10, 0, 9, 1}},
+         kVoucherDepot,
+         10,
+         1},
         {"voucher to (2, 2): it gains the leaving count and grade", {{kVoucher, kSite, at(2, 2), 10, 0, 9, 1}}, at(2, 2), 10, 0},
-        {"purchase less a larger sale is negative", {{kPurchase, kNone, kSite, 0, 0, 3, 0}, {kSale, kSite, kNone, 5, 0, 0, 0}}, kSite, -2, 0},
+        {"purchase less a larger sale is negative",
+         {{kPurchase, kNone, kSite, 0, 0, 3, 0}, {kSale, kSite, kNone, 5, 0, 0, 0}},
+         kSite,
+         -2,
+         0},
         {"ordinary rows leave nothing at (1, 1)",
-         {{kIn, kNone, kSite, 4, 0, 5, 1}, {kOut, kSite, kNone, 2, 1, 2, 1}, {kPurchase, kNone, kSite, 3, 0, 3, 0},
+         {{kIn, kNone, kSite, 4, 0, 5, 1},
+          {kOut, kSite, kNone, 2, 1, 2, 1},
+          {kPurchase, kNone, kSite, 3, 0, 3, 0},
           {kSale, kSite, kNone, 1, 0, 1, 0}},
-         kNone, 0, 0},
+         kNone,
+         0,
+         0},
         {"arrivals at (1, 1) by a stock-in count there", {{kIn, kSite, kNone, 7, 0, 3, 1}}, kNone, 4, 1},
         {"another site or client of the same site does not count",
          {{kIn, kNone, at(10, 21), 0, 0, 5, 0}, {kIn, kNone, at(11, 20), 0, 0, 5, 0}},
-         kSite, 0, 0},
+         kSite,
+         0,
+         0},
         {"a stock-in's source and a stock-out's destination do not count",
          {{kIn, kSite, at(3, 3), 9, 9, 1, 0}, {kOut, at(3, 3), kSite, 1, 0, 9, 9}},
-         kSite, 0, 0},
-        {"a row of no known kind does not count", {{QString(), kNone, kSite, 0, 0, 5, 0}, {QStringLiteral("기타"), kSite, kNone, 5, 0, 0, 0}},
-         kSite, 0, 0},
+         kSite,
+         0,
+         0},
+        {"a row of no known kind does not count",
+         {{QString(), kNone, kSite, 0, 0, 5, 0}, {QStringLiteral("기타"), kSite, kNone, 5, 0, 0, 0}},
+         kSite,
+         0,
+         0},
         {"fractional counts and grades add up", {{kIn, kNone, kSite, 0, 0, 2.5, 0.5}}, kSite, 3, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1"));
         for (const Move& m : c.moves) {
-            MovementBuilder(product).kind(m.kind).from(m.from.site(), m.from.client()).to(m.to.site(), m.to.client())
-                .counts(m.outCount, m.outGrade, m.inCount, m.inGrade).insert();
+            MovementBuilder(product)
+                .kind(m.kind)
+                .from(m.from.site(), m.from.client())
+                .to(m.to.site(), m.to.client())
+                .counts(m.outCount, m.outGrade, m.inCount, m.inGrade)
+                .insert();
         }
         // The same movements of another product never count.
         for (const Move& m : c.moves) {
-            MovementBuilder(other).kind(m.kind).from(m.from.site(), m.from.client()).to(m.to.site(), m.to.client())
-                .counts(50, 50, 50, 50).insert();
+            MovementBuilder(other)
+                .kind(m.kind)
+                .from(m.from.site(), m.from.client())
+                .to(m.to.site(), m.to.client())
+                .counts(50, 50, 50, 50)
+                .insert();
         }
         double grade = -1;
         EXPECT_EQ(c.result, GetStockQty(c.asked, product, grade));

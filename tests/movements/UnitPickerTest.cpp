@@ -28,7 +28,11 @@ public:
     {
         MovementWindowTest::SetUp();
         for (int i = 1; i <= 5; ++i)
-            units.push_back(ProductBuilder().name(QStringLiteral("측량기")).stand(QStringLiteral("T'5")).goodsCode(QStringLiteral("S-%1").arg(i)).insert());
+            units.push_back(ProductBuilder()
+                                .name(QStringLiteral("측량기"))
+                                .stand(QStringLiteral("T'5"))
+                                .goodsCode(QStringLiteral("S-%1").arg(i))
+                                .insert());
         // Any kind of movement makes a unit moved.
         MovementBuilder(units[1]).kind(kOut).from(seoul, daehan).to(1, 1).counts(1, 0, 0, 0).insert();
         MovementBuilder(units[3]).kind(QStringLiteral("전표")).from(seoul, daehan).to(busan, minguk).counts(1, 0, 1, 0).insert();
@@ -63,12 +67,13 @@ public:
     }
     int stockIns() const
     {
-        return DBGetCount(QStringLiteral("product_move"),
-                          QStringLiteral("pmove_check = '입고' AND pmove_out_site = 1 AND pmove_out_client = 1 AND pmove_in_site = ? "
-                                         "AND pmove_in_client = ? AND pmove_out_count = 1 AND pmove_out_quality = 0 "
-                                         "AND pmove_in_count = 1 AND pmove_in_quality = 0 AND pmove_date_in = '' AND pmove_date_end = '' "
-                                         "AND pmove_price_month = 0 AND pmove_insemp = 2 AND pmove_editemp = 2"),
-                          {busan, minguk});
+        return DBGetCount(
+            QStringLiteral("product_move"),
+            QStringLiteral("pmove_check = '입고' AND pmove_out_site = 1 AND pmove_out_client = 1 AND pmove_in_site = ? "
+                           "AND pmove_in_client = ? AND pmove_out_count = 1 AND pmove_out_quality = 0 "
+                           "AND pmove_in_count = 1 AND pmove_in_quality = 0 AND pmove_date_in = '' AND pmove_date_end = '' "
+                           "AND pmove_price_month = 0 AND pmove_insemp = 2 AND pmove_editemp = 2"),
+            {busan, minguk});
     }
 
     std::vector<qint64> units;
@@ -159,8 +164,10 @@ TEST_F(UnitPickerTest, ConfirmingStocksTheTickedUnitsIn)
     EXPECT_EQ(QList<qint32>({2}), caller.counts);
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(2, stockIns());
-    EXPECT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = ?"), {units[0], busan}));
-    EXPECT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = ?"), {units[4], busan}));
+    EXPECT_EQ(
+        1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = ?"), {units[0], busan}));
+    EXPECT_EQ(
+        1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = ?"), {units[4], busan}));
     EXPECT_EQ(0, DBGetCount(QStringLiteral("product_move_log")));
 }
 

@@ -131,9 +131,11 @@ TEST_F(FrmMainTest, EveryCommandOpensItsSingleWindow)
     };
     const Case cases[] = {
         {"menu 거래처-현장 관리", [&] { action("mnuBasic_ClientSite")->trigger(); }, QStringLiteral("FrmClient_Site")},
-        {"drop-down 거래처-현장 관리", [&] { window->ToolbarDropDownClick(QStringLiteral("거래처-현장 관리")); }, QStringLiteral("FrmClient_Site")},
+        {"drop-down 거래처-현장 관리", [&] { window->ToolbarDropDownClick(QStringLiteral("거래처-현장 관리")); },
+         QStringLiteral("FrmClient_Site")},
         {"button 현장관리", [&] { window->ToolbarButtonClick(QStringLiteral("현장관리")); }, QStringLiteral("FrmSite_Admin")},
-        {"drop-down 현장관리", [&] { window->ToolbarDropDownClick(QStringLiteral("현장관리")); }, QStringLiteral("FrmSite_Admin")},
+        {"drop-down 현장관리", [&] { window->ToolbarDropDownClick(QStringLiteral("현장관리")); },
+         QStringLiteral("FrmSite_Admin")},
         {"button 물품관리", [&] { window->ToolbarButtonClick(QStringLiteral("물품관리")); }, QStringLiteral("FrmProduct_Admin")},
         {"menu 물품관리", [&] { action("mnuProduct_Total")->trigger(); }, QStringLiteral("FrmProduct_Admin")},
         {"menu 재고 현황 - 물품", [&] { action("mnuReport_3")->trigger(); }, QStringLiteral("FrmReport_3")},
@@ -223,11 +225,16 @@ TEST_F(FrmMainTest, MenuCaptionsAsTheUserSeesThem)
         const char* caption;
     };
     const Case cases[] = {
-        {"mnuBasic", "기초관리(&B)"},       {"mnuBasic_Office", "사업장 정보"},
-        {"mnuProduct_Move", "입고,출고 관리"}, {"mnuReport_8", "장비사용료 손익대비표"},
-        {"mnuETCRoot", "보조관리(&T)"},     {"mnuTool_bgsetup5", "Logo 기본 이미지"},
-        {"mnuSupport", "원격지원(&E)"},     {"mnuHomePage", "홈페이지(&H)"},
-        {"mnuHelp_AS", "A/S발생시      (&A)"}, {"mnuHelp_instruction", "프로그램 안내 (&G)"},
+        {"mnuBasic", "기초관리(&B)"},
+        {"mnuBasic_Office", "사업장 정보"},
+        {"mnuProduct_Move", "입고,출고 관리"},
+        {"mnuReport_8", "장비사용료 손익대비표"},
+        {"mnuETCRoot", "보조관리(&T)"},
+        {"mnuTool_bgsetup5", "Logo 기본 이미지"},
+        {"mnuSupport", "원격지원(&E)"},
+        {"mnuHomePage", "홈페이지(&H)"},
+        {"mnuHelp_AS", "A/S발생시      (&A)"},
+        {"mnuHelp_instruction", "프로그램 안내 (&G)"},
         {"mnuExit", "종료(&X)"},
     };
     for (const Case& c : cases) {
@@ -330,8 +337,8 @@ TEST_F(FrmMainGestureTest, ModifierTable)
         int shift;
         const char* message;
     };
-    const Case cases[] = {{0, nullptr}, {1, nullptr}, {2, nullptr}, {4, nullptr}, {5, nullptr}, {6, nullptr},
-                          {7, "DB Update 성공"}};
+    const Case cases[] = {{0, nullptr}, {1, nullptr}, {2, nullptr},         {4, nullptr},
+                          {5, nullptr}, {6, nullptr}, {7, "DB Update 성공"}};
     for (const Case& c : cases) {
         testMessages().clear();
         window->UserPanelGesture(c.shift);
@@ -425,7 +432,8 @@ TEST(FrmAboutTest, SystemInformationWithoutAProgramShowsTheMessage)
     EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
 
     QString value;
-    EXPECT_FALSE(frmAbout::GetKeyValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("SOFTWARE\\X"), QStringLiteral("PATH"), value));
+    EXPECT_FALSE(frmAbout::GetKeyValue(QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("SOFTWARE\\X"),
+                                       QStringLiteral("PATH"), value));
     EXPECT_EQ(QString(), value);
 }
 
@@ -457,7 +465,8 @@ TEST(FrmAboutTest, SystemInformationProgramFromEitherRegistryValue)
     EXPECT_EQ(QStringList{folder.filePath(QStringLiteral("MSINFO32.EXE"))}, launcher.started);
 
     // The path value comes first.
-    SaveSetting(root, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"), QStringLiteral("/opt/sysinfo"));
+    SaveSetting(root, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"),
+                QStringLiteral("/opt/sysinfo"));
     box.StartSysInfo();
     EXPECT_EQ(QStringLiteral("/opt/sysinfo"), launcher.started.last());
     EXPECT_EQ(1, testMessages().boxTexts().size());

@@ -30,8 +30,9 @@
 namespace {
 
 const QString kHint = QStringLiteral("엔터를 치세요");
-const QString kMismatch = QStringLiteral("유저명과 암호가 일치하지 않습니다.\r\n\r\n존재하지 않는 유저명이거나,\r\n"
-                                         "암호가 잘못 입력되었습니다.\r\n\r\n※최초 접속인 경우, 암호란을 비우고 엔터키를 치세요.");
+const QString kMismatch =
+    QStringLiteral("유저명과 암호가 일치하지 않습니다.\r\n\r\n존재하지 않는 유저명이거나,\r\n"
+                   "암호가 잘못 입력되었습니다.\r\n\r\n※최초 접속인 경우, 암호란을 비우고 엔터키를 치세요.");
 const QString kLimit = QStringLiteral("암호입력 제한 횟수를 초과하여, 프로그램이 종료됩니다.");
 
 QString config(const QString& key)
@@ -403,13 +404,13 @@ TEST_P(GetLoginUserInfoTest, FillsTheLoginState)
     EXPECT_EQ(c.errorBox, !testMessages().records().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, GetLoginUserInfoTest,
-    testing::Values(UserInfoCase{"Complete", QStringLiteral("정"), 3, false, QStringLiteral("정"), 3},
-                    UserInfoCase{"OfficeZero", QStringLiteral("정"), 0, false, QStringLiteral("정"), 1},
-                    UserInfoCase{"OfficeNull", QStringLiteral("정"), QVariant(), false, QStringLiteral("정"), 1},
-                    UserInfoCase{"NameNull", QVariant(), 2, false, QString(), 2}),
-    [](const testing::TestParamInfo<UserInfoCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, GetLoginUserInfoTest,
+                         testing::Values(UserInfoCase{"Complete", QStringLiteral("정"), 3, false, QStringLiteral("정"), 3},
+                                         UserInfoCase{"OfficeZero", QStringLiteral("정"), 0, false, QStringLiteral("정"), 1},
+                                         UserInfoCase{"OfficeNull", QStringLiteral("정"), QVariant(), false, QStringLiteral("정"),
+                                                      1},
+                                         UserInfoCase{"NameNull", QVariant(), 2, false, QString(), 2}),
+                         [](const testing::TestParamInfo<UserInfoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoginTest, GetLoginUserInfoOfAnUnknownIdGivesOfficeOne)
 {

@@ -109,7 +109,7 @@ TEST(LogoPlacementTest, TilesFromTheCornerUpToAndIncludingTheEdge)
     // Client 60 x 20 px, logo 30 x 20 px, 15 twips per pixel.
     const QVector<QRect> tiles = LogoPlacement(QSize(900, 300), QSize(450, 300), kLogoTiled, 15, 15);
     const QVector<QRect> expected = {
-        QRect(0, 0, 30, 20), QRect(30, 0, 30, 20), QRect(60, 0, 30, 20),
+        QRect(0, 0, 30, 20),  QRect(30, 0, 30, 20),  QRect(60, 0, 30, 20),
         QRect(0, 20, 30, 20), QRect(30, 20, 30, 20), QRect(60, 20, 30, 20),
     };
     EXPECT_EQ(expected, tiles);
@@ -228,8 +228,10 @@ TEST_F(MainBackgroundTest, ColourCommandsAndTheTilingNotice)
     EXPECT_EQ(0, frm.boxesWhenColourSet) << "the chosen colour shows before the notice";
     EXPECT_EQ(0, frm.boxesWhenPainted);
     ASSERT_EQ(1, testMessages().boxTexts().size());
-    EXPECT_EQ(QStringLiteral("로고가 타일형으로 배치되어 있으면 배경색이 적용되지 않습니다.\r\n\r\n가운데 배치 또는 로고를 없앨 경우만 적용됩니다."),
-              testMessages().lastBox().text);
+    EXPECT_EQ(
+        QStringLiteral(
+            "로고가 타일형으로 배치되어 있으면 배경색이 적용되지 않습니다.\r\n\r\n가운데 배치 또는 로고를 없앨 경우만 적용됩니다."),
+        testMessages().lastBox().text);
 
     // Cancelled: nothing changes.
     DialogService::pushDriver([](QDialog& d) { d.reject(); });

@@ -40,9 +40,10 @@ protected:
     {
         DbFixture::SetUp();
         exec(items().table().createSql());
-        exec(QStringLiteral("INSERT INTO grid_items (code, name, count, note) VALUES"
-                            " (1, '김철수', 5, 'first'), (2, NULL, NULL, NULL), (3, '이영희', -7, ''), (4, 'O''Brien', 0, '비고'),"
-                            " (5, 'last', 12, 'x')"));
+        exec(
+            QStringLiteral("INSERT INTO grid_items (code, name, count, note) VALUES"
+                           " (1, '김철수', 5, 'first'), (2, NULL, NULL, NULL), (3, '이영희', -7, ''), (4, 'O''Brien', 0, '비고'),"
+                           " (5, 'last', 12, 'x')"));
         // Rows of an earlier fill, which no fill may leave behind.
         grid.setMaxCols(6);
         grid.setMaxRows(8);
@@ -54,12 +55,13 @@ protected:
     /// The grid of the query, noting each decorated row as "row:code".
     Grid source(const QString& sql)
     {
-        return Grid({{QStringLiteral("번호"), 8, Grid::field(&ItemRow::code)},
-                     {QStringLiteral("이름"), 12, Grid::field(&ItemRow::name)},
-                     {QStringLiteral("수량"), 6, Grid::field(&ItemRow::count)},
-                     {QStringLiteral("비고"), 10, Grid::field(&ItemRow::note)}},
-                    [sql](const Grid::Each& each) { items().forEach(sql, {}, each); }, [](qint64 key) { return items().byKey(key); },
-                    [this](SpreadGrid&, int row, const ItemRow& item) { decorated << QStringLiteral("%1:%2").arg(row).arg(item.code); });
+        return Grid(
+            {{QStringLiteral("번호"), 8, Grid::field(&ItemRow::code)},
+             {QStringLiteral("이름"), 12, Grid::field(&ItemRow::name)},
+             {QStringLiteral("수량"), 6, Grid::field(&ItemRow::count)},
+             {QStringLiteral("비고"), 10, Grid::field(&ItemRow::note)}},
+            [sql](const Grid::Each& each) { items().forEach(sql, {}, each); }, [](qint64 key) { return items().byKey(key); },
+            [this](SpreadGrid&, int row, const ItemRow& item) { decorated << QStringLiteral("%1:%2").arg(row).arg(item.code); });
     }
 
     /// Every data cell, row by row.
@@ -87,9 +89,13 @@ TEST_F(RowGridSourceTest, FillsTheRowsTextsInTheQuerysOrder)
     const Case cases[] = {
         {"every row, a missing text empty and a missing number 0",
          "ORDER BY code DESC",
-         {"5", "last", "12", "x", "4", "O'Brien", "0", "비고", "3", "이영희", "-7", "", "2", "", "0", "", "1", "김철수", "5", "first"},
+         {"5",  "last", "12", "x", "4", "O'Brien", "0", "비고",   "3", "이영희",
+          "-7", "",     "2",  "",  "0", "",        "1", "김철수", "5", "first"},
          {"1:5", "2:4", "3:3", "4:2", "5:1"}},
-        {"some rows", "WHERE code IN (1, 3) ORDER BY code", {"1", "김철수", "5", "first", "3", "이영희", "-7", ""}, {"1:1", "2:3"}},
+        {"some rows",
+         "WHERE code IN (1, 3) ORDER BY code",
+         {"1", "김철수", "5", "first", "3", "이영희", "-7", ""},
+         {"1:1", "2:3"}},
         {"no row", "WHERE code > 5", {}, {}},
     };
     for (const Case& c : cases) {

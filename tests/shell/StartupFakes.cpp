@@ -12,8 +12,7 @@
 #include "db/modSchema.h"
 #include "masters/repo/UserRepo.h"
 
-QString FakeNetDrive::connectNetDrive(const QString& networkPath, const QString& password, const QString& drive,
-                                      bool retry)
+QString FakeNetDrive::connectNetDrive(const QString& networkPath, const QString& password, const QString& drive, bool retry)
 {
     connects.push_back({networkPath, password, drive, retry});
     if (connectAnswer.isEmpty()) {

@@ -52,8 +52,7 @@ public:
     FakeNetDrive() { m_previous = setNetDrive(this); }
     ~FakeNetDrive() override { setNetDrive(m_previous); }
 
-    QString connectNetDrive(const QString& networkPath, const QString& password, const QString& drive,
-                            bool retry) override;
+    QString connectNetDrive(const QString& networkPath, const QString& password, const QString& drive, bool retry) override;
     bool cancelNetConnection(const QString& drive) override
     {
         cancelled.append(drive);

@@ -71,7 +71,11 @@ protected:
     }
 
     QString dbsFile() const { return folder.filePath(QStringLiteral("DBS/dbMain.mdb")); }
-    void markEnvironmentChecked() { SaveSetting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE"), QStringLiteral("YES")); }
+    void markEnvironmentChecked()
+    {
+        SaveSetting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE"),
+                    QStringLiteral("YES"));
+    }
 
     TestProgramFolder folder;
     FakeProcessLauncher launcher;
@@ -135,16 +139,14 @@ TEST_P(EnvironmentCheckTest, DecidesWhetherStartUpGoesOn)
     EXPECT_TRUE(testMessages().records().empty()) << "the check never shows a message of its own";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EnvironmentCheckTest,
-    testing::Values(
-        EnvironmentCase{"ValueYesSkipsTheProgram", true, true, true, false, false, true, false},
-        EnvironmentCase{"ProgramWritesYes", false, true, true, true, false, true, true},
-        EnvironmentCase{"ProgramLeavesValueEmpty", false, true, true, false, true, false, true},
-        EnvironmentCase{"ProgramCannotStart", false, true, false, true, true, false, true},
-        EnvironmentCase{"NoProgramOwnCheckPasses", false, false, true, false, true, true, false},
-        EnvironmentCase{"NoProgramNoDatabase", false, false, true, false, false, false, false}),
-    [](const testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EnvironmentCheckTest,
+                         testing::Values(EnvironmentCase{"ValueYesSkipsTheProgram", true, true, true, false, false, true, false},
+                                         EnvironmentCase{"ProgramWritesYes", false, true, true, true, false, true, true},
+                                         EnvironmentCase{"ProgramLeavesValueEmpty", false, true, true, false, true, false, true},
+                                         EnvironmentCase{"ProgramCannotStart", false, true, false, true, true, false, true},
+                                         EnvironmentCase{"NoProgramOwnCheckPasses", false, false, true, false, true, true, false},
+                                         EnvironmentCase{"NoProgramNoDatabase", false, false, true, false, false, false, false}),
+                         [](const testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ParameterTextIsTheProgramFolderFileBarAndTable)
 {
@@ -158,14 +160,16 @@ TEST_F(StartupTest, OwnCheckRefusesADatabaseWithoutTheOptionsTable)
     RunOnDatabase(dbsFile(), {QStringLiteral("DROP TABLE options")});
 
     EXPECT_FALSE(FirstCheck(QStringLiteral("/DBS/dbMain.mdb"), QStringLiteral("options")));
-    EXPECT_EQ(QStringLiteral("<none>"), setting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE")));
+    EXPECT_EQ(QStringLiteral("<none>"),
+              setting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE")));
 }
 
 TEST_F(StartupTest, OwnCheckWritesYesSoTheNextStartSkipsIt)
 {
     MakeDatabase(dbsFile());
     ASSERT_TRUE(FirstCheck(QStringLiteral("/DBS/dbMain.mdb"), QStringLiteral("options")));
-    EXPECT_EQ(QStringLiteral("YES"), setting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE")));
+    EXPECT_EQ(QStringLiteral("YES"),
+              setting(QStringLiteral("탈보공통"), QStringLiteral("MDAC_Check"), QStringLiteral("CHECK_VALUE")));
 }
 
 TEST_F(StartupTest, FirstStartWithEmptySettingsReachesTheLoginWindow)
@@ -259,7 +263,8 @@ TEST_F(StartupTest, FailedUpgradeEndsBeforeTheLoginWithoutAppId)
                               QStringLiteral("DROP TABLE IF EXISTS product_info")});
 
     EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
-    EXPECT_EQ(QStringLiteral("<none>"), setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
+    EXPECT_EQ(QStringLiteral("<none>"),
+              setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
     EXPECT_EQ(nullptr, shownLoginWindow());
     EXPECT_FALSE(testMessages().boxTexts().contains(QStringLiteral("업그레이드가 완료되었습니다.")));
 }
@@ -326,7 +331,8 @@ protected:
     {
         StartupTest::SetUp();
         markEnvironmentChecked();
-        SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로"), mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"));
+        SaveSetting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로"),
+                    mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"));
     }
     /// A mount point below the program folder; it stands for a drive.
     QString mountOf(const QString& name) const { return folder.filePath(QStringLiteral("mnt/") + name); }
@@ -345,9 +351,8 @@ protected:
     void expectQuestion() const
     {
         const auto& records = testMessages().records();
-        const auto found = std::find_if(records.begin(), records.end(), [](const ScriptedMessageService::Record& r) {
-            return r.buttons == MsgButtons::YesNo;
-        });
+        const auto found = std::find_if(records.begin(), records.end(),
+                                        [](const ScriptedMessageService::Record& r) { return r.buttons == MsgButtons::YesNo; });
         ASSERT_NE(records.end(), found) << "the question was not asked";
         const ScriptedMessageService::Record& q = *found;
         EXPECT_EQ(QStringLiteral("데이터베이스 파일 경로가 없어졌거나 옮겨졌습니다.\r\n데이터베이스 파일 경로를 확인하세요.\r\n"
@@ -368,7 +373,8 @@ TEST_F(MissingFolderTest, ServerModeNoEndsWithSettingsUnchanged)
     EXPECT_EQ(vbNo, testMessages().lastBox().defaultAnswer);
     EXPECT_EQ(QStringLiteral("파일 경로 오류"), testMessages().lastBox().title);
     EXPECT_EQ(QStringLiteral("<none>"), setting(kTitle, QStringLiteral("환경설정"), QStringLiteral("CSType")));
-    EXPECT_EQ(mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
+    EXPECT_EQ(mountOf(QStringLiteral("server")) + QStringLiteral("/DBS"),
+              setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
     EXPECT_TRUE(drives.connects.empty()) << "a server installation maps nothing";
 }
 
@@ -379,7 +385,8 @@ TEST_F(MissingFolderTest, YesMovesTheDatabaseHereAndAsksForARestart)
 
     EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
     expectQuestion();
-    EXPECT_EQ(QStringLiteral("DB경로가 현재 컴퓨터로 변경되었습니다.\r\n프로그램을 다시 시작하세요."), testMessages().lastBox().text);
+    EXPECT_EQ(QStringLiteral("DB경로가 현재 컴퓨터로 변경되었습니다.\r\n프로그램을 다시 시작하세요."),
+              testMessages().lastBox().text);
     EXPECT_EQ(folder.path() + QStringLiteral("/DBS"), setting(kTitle, QStringLiteral("Config"), QStringLiteral("DB경로")));
     EXPECT_EQ(QStringLiteral("0"), setting(kTitle, QStringLiteral("환경설정"), QStringLiteral("CSType")));
     EXPECT_FALSE(DBIsConnected());
@@ -422,7 +429,8 @@ TEST_F(MissingFolderTest, ClientRemapFailureShowsItsMessageThenTheQuestion)
 
     EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
     ASSERT_EQ(2, testMessages().boxTexts().size());
-    EXPECT_EQ(mountOf(QStringLiteral("server")) + QStringLiteral("드라이브 연결이 실패되었습니다."), testMessages().boxTexts().at(0));
+    EXPECT_EQ(mountOf(QStringLiteral("server")) + QStringLiteral("드라이브 연결이 실패되었습니다."),
+              testMessages().boxTexts().at(0));
     expectQuestion();
     EXPECT_EQ(1u, drives.connects.size()) << "one attempt, no retry";
 }

@@ -4,8 +4,7 @@
 
 #include "db/modMDB_Func.h"
 
-TransactionWatch::TransactionWatch()
-    : m_previous(setMessageService(this))
+TransactionWatch::TransactionWatch() : m_previous(setMessageService(this))
 {
 }
 

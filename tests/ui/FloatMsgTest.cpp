@@ -30,7 +30,12 @@ TEST(FloatMsgTest, ClosesByItselfAfterTheDelay)
     ASSERT_NE(nullptr, timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(30, timer->interval());
-    EXPECT_TRUE(QTest::qWaitFor([] { settle(); return FrmFloatMsg::current() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            settle();
+            return FrmFloatMsg::current() == nullptr;
+        },
+        2000));
 }
 
 TEST(FloatMsgTest, ModalShowReturnsAfterItClosesItself)

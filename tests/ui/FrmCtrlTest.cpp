@@ -253,7 +253,7 @@ void PrintTo(const KeyCase& c, std::ostream* os)
 }
 
 const KeyCase kKeyCases[] = {
-    {"enter_moves_on", vbKeyReturn, 2}, {"down_moves_on", vbKeyDown, 2}, {"up_moves_back", vbKeyUp, 0},
+    {"enter_moves_on", vbKeyReturn, 2},     {"down_moves_on", vbKeyDown, 2},     {"up_moves_back", vbKeyUp, 0},
     {"tab_code_does_nothing", vbKeyTab, 1}, {"left_does_nothing", vbKeyLeft, 1}, {"letter_does_nothing", 65, 1},
 };
 
@@ -370,8 +370,8 @@ TEST_F(FocusFixture, CheckRequiredFocusesOnlyAnEnabledVisibleControl)
 TEST(KeyCodesTest, QtKeysBecomeTheWindowsKeyCodes)
 {
     const std::pair<int, int> cases[] = {
-        {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Up, 38}, {Qt::Key_Down, 40},
-        {Qt::Key_F5, 116},    {Qt::Key_F8, 119},   {Qt::Key_A, 65},  {Qt::Key_7, 55},
+        {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},    {Qt::Key_Up, 38},       {Qt::Key_Down, 40},
+        {Qt::Key_F5, 116},    {Qt::Key_F8, 119},      {Qt::Key_A, 65},        {Qt::Key_7, 55},
         {Qt::Key_Escape, 27}, {Qt::Key_Ampersand, 0}, {Qt::Key_ParenLeft, 0},
     };
     for (const auto& [qtKey, code] : cases)

@@ -25,7 +25,7 @@ TEST(ImeModeTest, ModesOfTheControls)
         bool latin;
         bool enabled;
     } cases[] = {
-        {ImeMode::NoControl, false, true}, {ImeMode::On, false, true},        {ImeMode::Off, true, true},
+        {ImeMode::NoControl, false, true}, {ImeMode::On, false, true},         {ImeMode::Off, true, true},
         {ImeMode::Disable, false, false},  {ImeMode::HangulFull, false, true}, {ImeMode::Hangul, false, true},
         {ImeMode::Alpha, true, true},
     };

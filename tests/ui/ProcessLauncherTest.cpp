@@ -29,8 +29,8 @@ TEST(ProcessLauncherTest, MissingProgramReturnsFalseAtOnce)
 {
     QTemporaryDir dir;
     QProcessLauncher launcher;
-    EXPECT_FALSE(launcher.startAndWait(dir.filePath(QStringLiteral("FirstCheck")), {}, dir.path(),
-                                       ProcessLauncher::WindowMode::Hidden));
+    EXPECT_FALSE(
+        launcher.startAndWait(dir.filePath(QStringLiteral("FirstCheck")), {}, dir.path(), ProcessLauncher::WindowMode::Hidden));
 }
 
 }  // namespace

@@ -26,10 +26,12 @@ int answerWithEnter(const MessageRequest& request, QString* shownTitle = nullptr
 
 TEST(QtMessageServiceTest, EnterAnswersTheDefaultButton)
 {
-    EXPECT_EQ(vbNo, answerWithEnter({QStringLiteral("삭제하시겠습니까?"), QStringLiteral("삭제"), MsgIcon::Question, MsgButtons::YesNo, vbNo}));
+    EXPECT_EQ(vbNo, answerWithEnter({QStringLiteral("삭제하시겠습니까?"), QStringLiteral("삭제"), MsgIcon::Question,
+                                     MsgButtons::YesNo, vbNo}));
     EXPECT_EQ(vbYes, answerWithEnter({QStringLiteral("q"), QStringLiteral("t"), MsgIcon::Question, MsgButtons::YesNo, vbYes}));
     QString title;
-    EXPECT_EQ(vbOK, answerWithEnter({QStringLiteral("i"), QStringLiteral("필수입력"), MsgIcon::Information, MsgButtons::Ok, vbOK}, &title));
+    EXPECT_EQ(vbOK, answerWithEnter({QStringLiteral("i"), QStringLiteral("필수입력"), MsgIcon::Information, MsgButtons::Ok, vbOK},
+                                    &title));
     EXPECT_EQ(QStringLiteral("필수입력"), title);
 }
 

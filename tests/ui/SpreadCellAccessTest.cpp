@@ -88,6 +88,7 @@ TEST_F(SpreadGetTextTest, AddressesCellsHeadersAndTheActiveCell)
         qint32 col;
         qint32 row;
         const char* expected;
+        // clang-format off
     } cases[] = {
         {-2, -2, "대림건설"},  // the active cell
         {3, -2, "굴삭기"},     // the active row, column 3
@@ -98,6 +99,7 @@ TEST_F(SpreadGetTextTest, AddressesCellsHeadersAndTheActiveCell)
         {1, 11, ""},
         {-1, 1, ""},           // -1 is no stand-in for the active column
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(QString::fromUtf8(c.expected), SpreadGetText(&grid, c.col, c.row)) << c.col << "," << c.row;
 }
@@ -132,8 +134,7 @@ TEST(SpreadSetCellTypeTest, TypeSettingsFollowTheCellType)
         QStringList settings;
     } cases[] = {
         {kCellTypeEdit, {"Col=2", "Row=3", "CellType=1", "TypeHAlign=2", "TypeVAlign=2"}},
-        {kCellTypeNumber,
-         {"Col=2", "Row=3", "CellType=13", "TypeVAlign=2", "TypeNumberDecPlaces=0", "TypeNumberShowSep=1"}},
+        {kCellTypeNumber, {"Col=2", "Row=3", "CellType=13", "TypeVAlign=2", "TypeNumberDecPlaces=0", "TypeNumberShowSep=1"}},
         {kCellTypeButton, {"Col=2", "Row=3", "CellType=7"}},
     };
     for (const auto& c : cases) {

@@ -127,21 +127,24 @@ void list(const ListFilter& filter, const std::function<void(const ProductInfoLi
         where += QStringLiteral(" AND p.prod_code = ?");
         values << filter.goodsCode;
     }
-    readList(listSql(where + QStringLiteral(" ORDER BY p.prod_name, p.prod_stand, p.prod_car_number, a.pinfo_date, a.pinfo_code")),
-             values, each);
+    readList(
+        listSql(where + QStringLiteral(" ORDER BY p.prod_name, p.prod_stand, p.prod_car_number, a.pinfo_date, a.pinfo_code")),
+        values, each);
 }
 
 std::optional<ProductInfoListRow> listRow(qint64 pinfoCode)
 {
     std::optional<ProductInfoListRow> found;
-    readList(listSql(QStringLiteral("WHERE a.pinfo_code = ?")), {pinfoCode}, [&found](const ProductInfoListRow& row) { found = row; });
+    readList(listSql(QStringLiteral("WHERE a.pinfo_code = ?")), {pinfoCode},
+             [&found](const ProductInfoListRow& row) { found = row; });
     return found;
 }
 
 QStringList costKinds()
 {
     Recordset rs;
-    DBQuery(rs, QStringLiteral("SELECT pinfo_check FROM product_info WHERE pinfo_code > 1 GROUP BY pinfo_check ORDER BY pinfo_check"));
+    DBQuery(rs, QStringLiteral(
+                    "SELECT pinfo_check FROM product_info WHERE pinfo_code > 1 GROUP BY pinfo_check ORDER BY pinfo_check"));
     QStringList kinds;
     for (; !rs.eof(); rs.moveNext())
         kinds.append(rs.field(0).toString());

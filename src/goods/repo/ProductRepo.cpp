@@ -8,7 +8,8 @@ using Field = RowTable<ProductRow>::Field;
 
 Field text(const char* name, QString ProductRow::*member, const char* defaultText = "")
 {
-    return {TextColumn(QString::fromLatin1(name), QLatin1Char('\'') + QString::fromUtf8(defaultText) + QLatin1Char('\'')), member};
+    return {TextColumn(QString::fromLatin1(name), QLatin1Char('\'') + QString::fromUtf8(defaultText) + QLatin1Char('\'')),
+            member};
 }
 
 Field number(const char* name, double ProductRow::*member)
@@ -27,10 +28,14 @@ const RowTable<ProductRow>& products()
                  // whose rows hold a code twice is upgraded without it until they are mended.
                  // The second index lets the draw of a code series of one length (ten digits for new
                  // goods, twenty for copies) seek its last code instead of walking every code.
-                 {IndexDef{QStringLiteral("product_prodcode"), {QStringLiteral("prod_prodcode")}, true,
-                           QStringLiteral("prod_prodcode <> ''"), true},
+                 {IndexDef{QStringLiteral("product_prodcode"),
+                           {QStringLiteral("prod_prodcode")},
+                           true,
+                           QStringLiteral("prod_prodcode <> ''"),
+                           true},
                   IndexDef{QStringLiteral("product_prodcode_length"),
-                           {QStringLiteral("length(prod_prodcode)"), QStringLiteral("prod_prodcode")}, false,
+                           {QStringLiteral("length(prod_prodcode)"), QStringLiteral("prod_prodcode")},
+                           false,
                            QStringLiteral("prod_prodcode <> ''")}},
                  // Row 1 stands for no goods.
                  {BuiltInRow{{{QStringLiteral("prod_code"), QStringLiteral("1")},
@@ -137,16 +142,17 @@ std::vector<ProductRow> list(const ListFilter& filter)
         where += QStringLiteral(" AND prod_check_print = ?");
         values.append(filter.printMark == 1 ? QStringLiteral("표시") : QString(QLatin1String("")));
     }
-    return products().query(products().selectSql(where + QStringLiteral(" ORDER BY prod_classname, prod_name, prod_code")), values);
+    return products().query(products().selectSql(where + QStringLiteral(" ORDER BY prod_classname, prod_name, prod_code")),
+                            values);
 }
 
 std::vector<ProductRow> search(qint64 officeCode, const QString& text)
 {
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    return products().query(
-        products().selectSql(QStringLiteral("WHERE prod_code > 1 AND office_code = ? AND (prod_name LIKE ? OR prod_alias LIKE ? OR "
-                                            "prod_prodcode LIKE ?) ORDER BY prod_code")),
-        {officeCode, pattern, pattern, pattern});
+    return products().query(products().selectSql(QStringLiteral(
+                                "WHERE prod_code > 1 AND office_code = ? AND (prod_name LIKE ? OR prod_alias LIKE ? OR "
+                                "prod_prodcode LIKE ?) ORDER BY prod_code")),
+                            {officeCode, pattern, pattern, pattern});
 }
 
 QStringList classNames(std::optional<qint64> officeCode)
@@ -169,7 +175,8 @@ QStringList classNames(std::optional<qint64> officeCode)
 
 int remove(qint64 prodCode)
 {
-    return DBExecute(QStringLiteral("DELETE FROM product WHERE prod_code = ?"), {prodCode}, DBExecOption::Raise | DBExecOption::NoMessage);
+    return DBExecute(QStringLiteral("DELETE FROM product WHERE prod_code = ?"), {prodCode},
+                     DBExecOption::Raise | DBExecOption::NoMessage);
 }
 
 std::vector<InUseGuard> deleteGuards()
@@ -197,7 +204,8 @@ int setPrintMark(qint64 prodCode, const QString& mark)
 qint32 codeCount(const QString& goodsCode, qint64 leftOutKey)
 {
     if (leftOutKey > 1)
-        return DBGetCount(QStringLiteral("product"), QStringLiteral("prod_prodcode = ? AND prod_code <> ?"), {goodsCode, leftOutKey});
+        return DBGetCount(QStringLiteral("product"), QStringLiteral("prod_prodcode = ? AND prod_code <> ?"),
+                          {goodsCode, leftOutKey});
     return DBGetCount(QStringLiteral("product"), QStringLiteral("prod_prodcode = ?"), {goodsCode});
 }
 
@@ -205,8 +213,12 @@ NewCodeSeries codeSeries(qint16 length)
 {
     // Only codes of digits take part: a hand-typed code such as "1.50000000" reads as a number too but
     // has no digit text to count on.
-    return NewCodeSeries{QStringLiteral("product"), QStringLiteral("prod_prodcode"), length, QString(),
-                         QStringLiteral("prod_prodcode NOT GLOB '*[^0-9]*'"), {}};
+    return NewCodeSeries{QStringLiteral("product"),
+                         QStringLiteral("prod_prodcode"),
+                         length,
+                         QString(),
+                         QStringLiteral("prod_prodcode NOT GLOB '*[^0-9]*'"),
+                         {}};
 }
 
 }  // namespace ProductRepo

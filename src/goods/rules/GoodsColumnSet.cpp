@@ -15,17 +15,17 @@ const QString kTrue = QStringLiteral("True");
 const QStringList& ListHeaders()
 {
     static const QStringList headers{
-        QStringLiteral("물품 code"),     QStringLiteral("정산집계표 표시"), QStringLiteral("물품분류"),
-        QStringLiteral("물 품 명"),      QStringLiteral("형식 및 규격"),    QStringLiteral("단    위"),
-        QStringLiteral("물품CODE"),      QStringLiteral("관리번호"),        QStringLiteral("등록번호"),
-        QStringLiteral("차체번호"),      QStringLiteral("구입일자"),        QStringLiteral("기관번호"),
-        QStringLiteral("매 입 가"),      QStringLiteral("잔 존 가"),        QStringLiteral("일    당"),
-        QStringLiteral("월    당"),      QStringLiteral("사용료적용"),      QStringLiteral("고유장비"),
-        QStringLiteral("차량여부"),      QStringLiteral("차 량 명"),        QStringLiteral("차량번호"),
-        QStringLiteral("승차정원"),      QStringLiteral("검사일자"),        QStringLiteral("월상각액"),
-        QStringLiteral("미상각잔액"),    QStringLiteral("보험만료일자"),    QStringLiteral("현보험료"),
-        QStringLiteral("전년보험료"),    QStringLiteral("전전년보험료"),    QStringLiteral("전전전년보험료"),
-        QStringLiteral("사고유무"),      QStringLiteral("대 리 점"),
+        QStringLiteral("물품 code"),  QStringLiteral("정산집계표 표시"), QStringLiteral("물품분류"),
+        QStringLiteral("물 품 명"),   QStringLiteral("형식 및 규격"),    QStringLiteral("단    위"),
+        QStringLiteral("물품CODE"),   QStringLiteral("관리번호"),        QStringLiteral("등록번호"),
+        QStringLiteral("차체번호"),   QStringLiteral("구입일자"),        QStringLiteral("기관번호"),
+        QStringLiteral("매 입 가"),   QStringLiteral("잔 존 가"),        QStringLiteral("일    당"),
+        QStringLiteral("월    당"),   QStringLiteral("사용료적용"),      QStringLiteral("고유장비"),
+        QStringLiteral("차량여부"),   QStringLiteral("차 량 명"),        QStringLiteral("차량번호"),
+        QStringLiteral("승차정원"),   QStringLiteral("검사일자"),        QStringLiteral("월상각액"),
+        QStringLiteral("미상각잔액"), QStringLiteral("보험만료일자"),    QStringLiteral("현보험료"),
+        QStringLiteral("전년보험료"), QStringLiteral("전전년보험료"),    QStringLiteral("전전전년보험료"),
+        QStringLiteral("사고유무"),   QStringLiteral("대 리 점"),
     };
     return headers;
 }

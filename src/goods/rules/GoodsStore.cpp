@@ -16,7 +16,8 @@ namespace {
 
 const QString kSaveFailed = QStringLiteral("수정된 내용이 없거나, 자료저장을 실패하였습니다.");
 const QString kDuplicate = QStringLiteral("중복된 물품CODE가 존재합니다.");
-const QString kSeriesExhausted = QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(product.prod_prodcode)");
+const QString kSeriesExhausted =
+    QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(product.prod_prodcode)");
 const QString kAutoCodeQuestion =
     QStringLiteral("물품CODE가 자동으로 설정되어 있습니다. 기존의 물품CODE가 변경됩니다.\r\n저장하시겠습니까?");
 
@@ -130,14 +131,10 @@ GoodsSaveResult SaveGoods(const GoodsSaveRequest& request)
         return saveFailed(std::move(result), error);
     }
     switch (written) {
-    case Written::Saved:
-        result.saved = true;
-        return result;
-    case Written::Exhausted:
-        return failed(std::move(result), kSeriesExhausted);
+    case Written::Saved: result.saved = true; return result;
+    case Written::Exhausted: return failed(std::move(result), kSeriesExhausted);
     case Written::Taken:
-    case Written::NoRow:
-        break;
+    case Written::NoRow: break;
     }
     return saveFailed(std::move(result));
 }

@@ -11,5 +11,6 @@ bool ProdCodeExists(const QString& code, qint64 key)
 QString NextProdCode(qint16 length)
 {
     const NewCodeSeries series = ProductRepo::codeSeries(length);
-    return DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition, series.extraValues);
+    return DBGetNewCode(series.table, series.column, series.totalLength, series.prefix, series.extraCondition,
+                        series.extraValues);
 }

@@ -39,7 +39,6 @@ constexpr int kOpenHeight = 9195;
 
 using Grid = RowGridSource<ProductInfoListRow>;
 
-
 QString priceText(const ProductInfoListRow& r)
 {
     return CostRecordStore::AmountText(r.info.pinfo_price);

@@ -46,7 +46,6 @@ EditDialogSpec costEdit()
     return spec;
 }
 
-
 }  // namespace
 
 FrmProdInfo_Sub::FrmProdInfo_Sub(QWidget* parent) : EditDialog(costEdit(), parent)
@@ -111,9 +110,8 @@ void FrmProdInfo_Sub::buildFields()
     QWidget* previous = nullptr;
     for (QWidget* w : {static_cast<QWidget*>(txtData[GoodsName]), static_cast<QWidget*>(txtData[CostKind]),
                        static_cast<QWidget*>(mbDate[0]), static_cast<QWidget*>(txtData[Price]),
-                       static_cast<QWidget*>(m_optRepay[0]), static_cast<QWidget*>(m_optRepay[1]),
-                       static_cast<QWidget*>(txtBigo), static_cast<QWidget*>(m_chkCun), static_cast<QWidget*>(m_btnSave),
-                       static_cast<QWidget*>(m_btnClose)}) {
+                       static_cast<QWidget*>(m_optRepay[0]), static_cast<QWidget*>(m_optRepay[1]), static_cast<QWidget*>(txtBigo),
+                       static_cast<QWidget*>(m_chkCun), static_cast<QWidget*>(m_btnSave), static_cast<QWidget*>(m_btnClose)}) {
         if (previous)
             setTabOrder(previous, w);
         previous = w;

@@ -20,8 +20,8 @@ constexpr int kHeight = 7155;
 }  // namespace
 
 FrmProduct_ColumSet::FrmProduct_ColumSet(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , KeyPreview(static_cast<QWidget&>(*this))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      KeyPreview(static_cast<QWidget&>(*this))
 {
     setObjectName(QStringLiteral("FrmProduct_ColumSet"));
     setWindowTitle(QStringLiteral("Colum Set"));

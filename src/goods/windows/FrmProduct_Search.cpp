@@ -54,24 +54,25 @@ void writeHeaders(SpreadGrid& grid)
 class PickerGrid final : public GridSource {
 public:
     explicit PickerGrid(const FrmProduct_Search* window)
-        : m_rows({{QStringLiteral("물품 code"), 8, Grid::field(&ProductRow::prod_code)},
-                  {QStringLiteral("물품CORD"), 12, Grid::field(&ProductRow::prod_prodcode)},
-                  {QStringLiteral("물 품 명"), 22, Grid::field(&ProductRow::prod_name)},
-                  {QStringLiteral("형식 및 규격"), 18, Grid::field(&ProductRow::prod_stand)},
-                  {QStringLiteral("단위"), 6, Grid::field(&ProductRow::prod_unit)},
-                  {QStringLiteral("차량번호"), 12, Grid::field(&ProductRow::prod_car_number)},
-                  {QStringLiteral("반출현장"), 7, empty()},
-                  {QStringLiteral("반출현장"), 7, empty()},
-                  {QStringLiteral("반입현장"), 7, empty()},
-                  {QStringLiteral("반입현장"), 7, empty()},
-                  {QStringLiteral("본    사"), 7, empty()},
-                  {QStringLiteral("본    사"), 7, empty()},
-                  {QStringLiteral("고유장비"), 9, Grid::field(&ProductRow::prod_check_one)}},
-                 [window](const Grid::Each& each) {
-                     for (const ProductRow& row : ProductRepo::search(g_nOfficeCode, window->searchText()))
-                         each(row);
-                 },
-                 &ProductRepo::byKey)
+        : m_rows(
+            {{QStringLiteral("물품 code"), 8, Grid::field(&ProductRow::prod_code)},
+             {QStringLiteral("물품CORD"), 12, Grid::field(&ProductRow::prod_prodcode)},
+             {QStringLiteral("물 품 명"), 22, Grid::field(&ProductRow::prod_name)},
+             {QStringLiteral("형식 및 규격"), 18, Grid::field(&ProductRow::prod_stand)},
+             {QStringLiteral("단위"), 6, Grid::field(&ProductRow::prod_unit)},
+             {QStringLiteral("차량번호"), 12, Grid::field(&ProductRow::prod_car_number)},
+             {QStringLiteral("반출현장"), 7, empty()},
+             {QStringLiteral("반출현장"), 7, empty()},
+             {QStringLiteral("반입현장"), 7, empty()},
+             {QStringLiteral("반입현장"), 7, empty()},
+             {QStringLiteral("본    사"), 7, empty()},
+             {QStringLiteral("본    사"), 7, empty()},
+             {QStringLiteral("고유장비"), 9, Grid::field(&ProductRow::prod_check_one)}},
+            [window](const Grid::Each& each) {
+                for (const ProductRow& row : ProductRepo::search(g_nOfficeCode, window->searchText()))
+                    each(row);
+            },
+            &ProductRepo::byKey)
     {
     }
 

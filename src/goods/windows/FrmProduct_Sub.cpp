@@ -84,13 +84,20 @@ struct TextBox {
     QString ProductRow::*member;
 };
 const TextBox kTextBoxes[] = {
-    {FrmProduct_Sub::EmpName, &ProductRow::prod_empname},     {FrmProduct_Sub::ClassName, &ProductRow::prod_classname},
-    {FrmProduct_Sub::Name, &ProductRow::prod_name},           {FrmProduct_Sub::Alias, &ProductRow::prod_alias},
-    {FrmProduct_Sub::Stand, &ProductRow::prod_stand},         {FrmProduct_Sub::Unit, &ProductRow::prod_unit},
-    {FrmProduct_Sub::Code, &ProductRow::prod_prodcode},       {FrmProduct_Sub::ConNum, &ProductRow::prod_con_num},
-    {FrmProduct_Sub::RegNum, &ProductRow::prod_reg_num},      {FrmProduct_Sub::CarNum, &ProductRow::prod_car_num},
-    {FrmProduct_Sub::BoilNum, &ProductRow::prod_boil_num},    {FrmProduct_Sub::CarName, &ProductRow::prod_car_name},
-    {FrmProduct_Sub::CarNumber, &ProductRow::prod_car_number}, {FrmProduct_Sub::CarPeople, &ProductRow::prod_car_people},
+    {FrmProduct_Sub::EmpName, &ProductRow::prod_empname},
+    {FrmProduct_Sub::ClassName, &ProductRow::prod_classname},
+    {FrmProduct_Sub::Name, &ProductRow::prod_name},
+    {FrmProduct_Sub::Alias, &ProductRow::prod_alias},
+    {FrmProduct_Sub::Stand, &ProductRow::prod_stand},
+    {FrmProduct_Sub::Unit, &ProductRow::prod_unit},
+    {FrmProduct_Sub::Code, &ProductRow::prod_prodcode},
+    {FrmProduct_Sub::ConNum, &ProductRow::prod_con_num},
+    {FrmProduct_Sub::RegNum, &ProductRow::prod_reg_num},
+    {FrmProduct_Sub::CarNum, &ProductRow::prod_car_num},
+    {FrmProduct_Sub::BoilNum, &ProductRow::prod_boil_num},
+    {FrmProduct_Sub::CarName, &ProductRow::prod_car_name},
+    {FrmProduct_Sub::CarNumber, &ProductRow::prod_car_number},
+    {FrmProduct_Sub::CarPeople, &ProductRow::prod_car_people},
     {FrmProduct_Sub::Agency, &ProductRow::prod_car_agency},
 };
 
@@ -120,10 +127,10 @@ struct OptionDef {
     const char* stored;
 };
 const OptionDef kOptions[] = {
-    {FrmProduct_Sub::OptMonthly, "월당", "월당"},  {FrmProduct_Sub::OptDaily, "일당", "일당"},
+    {FrmProduct_Sub::OptMonthly, "월당", "월당"},    {FrmProduct_Sub::OptDaily, "일당", "일당"},
     {FrmProduct_Sub::OptUnique, "고유", "고유장비"}, {FrmProduct_Sub::OptNotUnique, "고유 X", ""},
-    {FrmProduct_Sub::OptCar, "차량", "차량"},      {FrmProduct_Sub::OptNotCar, "차량 X", ""},
-    {FrmProduct_Sub::OptTrouble, "유", "유"},      {FrmProduct_Sub::OptNoTrouble, "무", "무"},
+    {FrmProduct_Sub::OptCar, "차량", "차량"},        {FrmProduct_Sub::OptNotCar, "차량 X", ""},
+    {FrmProduct_Sub::OptTrouble, "유", "유"},        {FrmProduct_Sub::OptNoTrouble, "무", "무"},
     {FrmProduct_Sub::OptNoFee, "미적용", "미적용"},
 };
 

@@ -30,12 +30,46 @@ public:
 
     /// Indices of txtData.
     enum Box {
-        EmpName, ClassName, Name, Alias, Stand, Unit, Code, ConNum, RegNum, CarNum, BoilNum, PriceIn, PriceRemainder,
-        PriceDay, PriceMonth, CarName, CarNumber, CarPeople, RepayMonth, RepayRemainder, NowYear, PrevYear, PPrevYear,
-        PPPrevYear, Agency, BoxCount
+        EmpName,
+        ClassName,
+        Name,
+        Alias,
+        Stand,
+        Unit,
+        Code,
+        ConNum,
+        RegNum,
+        CarNum,
+        BoilNum,
+        PriceIn,
+        PriceRemainder,
+        PriceDay,
+        PriceMonth,
+        CarName,
+        CarNumber,
+        CarPeople,
+        RepayMonth,
+        RepayRemainder,
+        NowYear,
+        PrevYear,
+        PPrevYear,
+        PPPrevYear,
+        Agency,
+        BoxCount
     };
     /// Indices of optData.
-    enum Option { OptMonthly, OptDaily, OptUnique, OptNotUnique, OptCar, OptNotCar, OptTrouble, OptNoTrouble, OptNoFee, OptionCount };
+    enum Option {
+        OptMonthly,
+        OptDaily,
+        OptUnique,
+        OptNotUnique,
+        OptCar,
+        OptNotCar,
+        OptTrouble,
+        OptNoTrouble,
+        OptNoFee,
+        OptionCount
+    };
 
     /// The window's settings key of the 자동 box ("FRMPRODUCT_SUB_CHKPRODCODE").
     QString autoCodeSettingKey() const;

@@ -9,7 +9,7 @@ namespace {
 
 /// Column widths in character widths of the grid's font.
 constexpr double kWidths[32] = {8, 9, 10, 20, 16, 7, 12, 10, 10, 10, 12, 10, 15, 15, 12, 12,
-                                9, 8, 8, 12, 12, 8, 12, 12, 14, 13, 12, 12, 13, 14, 8, 12};
+                                9, 8, 8,  12, 12, 8, 12, 12, 14, 13, 12, 12, 13, 14, 8,  12};
 
 QString number(double value)
 {
@@ -18,7 +18,9 @@ QString number(double value)
 
 }  // namespace
 
-GoodsListGrid::GoodsListGrid(std::function<ProductRepo::ListFilter()> filter) : m_filter(std::move(filter)) {}
+GoodsListGrid::GoodsListGrid(std::function<ProductRepo::ListFilter()> filter) : m_filter(std::move(filter))
+{
+}
 
 int GoodsListGrid::columnCount() const
 {
@@ -52,14 +54,38 @@ QStringList GoodsListGrid::Cells(const ProductRow& r, Derived derived)
         monthly = today.monthly;
         balance = today.balance;
     }
-    return {QString::number(r.prod_code), r.prod_check_print,      r.prod_classname,        r.prod_name,
-            r.prod_stand,                 r.prod_unit,             r.prod_prodcode,         r.prod_con_num,
-            r.prod_reg_num,               r.prod_car_num,          r.prod_buy_date,         r.prod_boil_num,
-            number(r.prod_price_in),      number(value),           number(r.prod_price_day), number(r.prod_price_month),
-            r.prod_check_md,              r.prod_check_one,        r.prod_check_car,        r.prod_car_name,
-            r.prod_car_number,            r.prod_car_people,       r.prod_car_date_test,    number(monthly),
-            number(balance),              r.prod_car_date_guar,    number(r.prod_car_now_year), number(r.prod_car_prev_year),
-            number(r.prod_car_pprev_year), number(r.prod_car_ppprev_year), r.prod_car_check_trouble, r.prod_car_agency};
+    return {QString::number(r.prod_code),
+            r.prod_check_print,
+            r.prod_classname,
+            r.prod_name,
+            r.prod_stand,
+            r.prod_unit,
+            r.prod_prodcode,
+            r.prod_con_num,
+            r.prod_reg_num,
+            r.prod_car_num,
+            r.prod_buy_date,
+            r.prod_boil_num,
+            number(r.prod_price_in),
+            number(value),
+            number(r.prod_price_day),
+            number(r.prod_price_month),
+            r.prod_check_md,
+            r.prod_check_one,
+            r.prod_check_car,
+            r.prod_car_name,
+            r.prod_car_number,
+            r.prod_car_people,
+            r.prod_car_date_test,
+            number(monthly),
+            number(balance),
+            r.prod_car_date_guar,
+            number(r.prod_car_now_year),
+            number(r.prod_car_prev_year),
+            number(r.prod_car_pprev_year),
+            number(r.prod_car_ppprev_year),
+            r.prod_car_check_trouble,
+            r.prod_car_agency};
 }
 
 int GoodsListGrid::fill(SpreadGrid& grid) const

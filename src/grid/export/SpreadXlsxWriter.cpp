@@ -29,10 +29,8 @@ bool isNumberValue(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
@@ -102,8 +100,8 @@ private:
 };
 
 // Writes one cell; false with the reason when the library refuses it.
-lxw_error writeCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadModel& model, int col, int row,
-                    lxw_row_t sheetRow, lxw_col_t sheetCol)
+lxw_error writeCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadModel& model, int col, int row, lxw_row_t sheetRow,
+                    lxw_col_t sheetCol)
 {
     const CellStyle st = model.style(col, row);
     const int type = st.type();
@@ -134,8 +132,7 @@ lxw_error writeCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadMode
         return LXW_NO_ERROR;
     if (text.size() > kMaxTextLength)
         text.truncate(kMaxTextLength);
-    return worksheet_write_string(sheet, sheetRow, sheetCol, text.toUtf8().constData(),
-                                  formats.get(lookKey(st, false)));
+    return worksheet_write_string(sheet, sheetRow, sheetCol, text.toUtf8().constData(), formats.get(lookKey(st, false)));
 }
 
 struct Written {
@@ -194,8 +191,7 @@ void appendLog(const QString& logFile, const QString& file, const QString& sheet
     const QString line = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\t')
                          + QFileInfo(file).fileName() + QLatin1Char('\t') + sheetName
                          + QStringLiteral("\trows %1\tcolumns %2\t").arg(written.rows).arg(written.cols)
-                         + (error.isEmpty() ? QStringLiteral("OK") : QStringLiteral("FAILED: ") + error)
-                         + QLatin1Char('\n');
+                         + (error.isEmpty() ? QStringLiteral("OK") : QStringLiteral("FAILED: ") + error) + QLatin1Char('\n');
     log.write(line.toUtf8());
 }
 
@@ -207,8 +203,7 @@ SpreadXlsxWriter& SpreadXlsxWriter::instance()
     return writer;
 }
 
-bool SpreadXlsxWriter::exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName,
-                                   const QString& logFile)
+bool SpreadXlsxWriter::exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName, const QString& logFile)
 {
     return write(grid, file, sheetName, logFile);
 }
@@ -218,8 +213,7 @@ bool SpreadXlsxWriter::exportBook(const SpreadGrid& grid, const QString& file, c
     return write(grid, file, QStringLiteral("Sheet1"), logFile);
 }
 
-bool SpreadXlsxWriter::write(const SpreadGrid& grid, const QString& file, const QString& sheetName,
-                             const QString& logFile)
+bool SpreadXlsxWriter::write(const SpreadGrid& grid, const QString& file, const QString& sheetName, const QString& logFile)
 {
     m_lastError.clear();
     Written written;

@@ -22,8 +22,7 @@
 /// written and the result (with the reason of a failure).
 class SpreadXlsxWriter final : public SpreadExcelWriter {
 public:
-    bool exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName,
-                     const QString& logFile) override;
+    bool exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName, const QString& logFile) override;
     /// The grid has one sheet: the book is that sheet, named "Sheet1".
     bool exportBook(const SpreadGrid& grid, const QString& file, const QString& logFile) override;
 

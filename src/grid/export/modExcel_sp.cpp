@@ -121,8 +121,8 @@ void openFile(const QString& file)
 
 }  // namespace ExcelExport
 
-QString ExportToExcelFile(SpreadGrid& grid, const QString& sSheetName, bool /*bUnused*/, bool bNoAsk, bool bBook,
-                          bool bOpenFile, bool bHeaderRows)
+QString ExportToExcelFile(SpreadGrid& grid, const QString& sSheetName, bool /*bUnused*/, bool bNoAsk, bool bBook, bool bOpenFile,
+                          bool bHeaderRows)
 {
     // A failure while counting counts as no data.
     int dataRows = 0;
@@ -163,9 +163,8 @@ QString ExportToExcelFile(SpreadGrid& grid, const QString& sSheetName, bool /*bU
     });
     bool written = false;
     if (!folder.isEmpty() && !file.isEmpty())
-        GuardedStep(kClosing, [&] {
-            written = bBook ? grid.ExportExcelBook(file, log) : grid.ExportToExcel(file, sSheetName, log);
-        });
+        GuardedStep(kClosing,
+                    [&] { written = bBook ? grid.ExportExcelBook(file, log) : grid.ExportToExcel(file, sSheetName, log); });
     if (wasProtected)
         GuardedStep(kClosing, [&] { grid.setProtect(true); });
     if (waitCursor)

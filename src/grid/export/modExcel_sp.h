@@ -20,8 +20,8 @@ class SpreadGrid;
 /// While it writes, the grid is not painted and its protection is off; afterwards the grid is as it was
 /// found (rows, MaxRows, protection, painting), also when the writing fails. A failed write shows
 /// "엑셀로 내보내기에 실패했습니다.". The third value is not read (callers pass True).
-QString ExportToExcelFile(SpreadGrid& grid, const QString& sSheetName, bool bUnused, bool bNoAsk, bool bBook,
-                          bool bOpenFile, bool bHeaderRows);
+QString ExportToExcelFile(SpreadGrid& grid, const QString& sSheetName, bool bUnused, bool bNoAsk, bool bBook, bool bOpenFile,
+                          bool bHeaderRows);
 
 namespace ExcelExport {
 

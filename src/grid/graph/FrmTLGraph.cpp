@@ -236,8 +236,7 @@ void FrmTLGraph::loadSettings()
     m_graph->setMarginBottom(qint32(wholeNumber(m_htMax[2]->text())));
 
     for (int i = 0; i < 4; ++i)
-        m_chkGrpStat[i]->setChecked(DUTextFormat::LeadingValue(setting(kSwitches[i].key, kSwitches[i].defaultValue)) ==
-                                    1);
+        m_chkGrpStat[i]->setChecked(DUTextFormat::LeadingValue(setting(kSwitches[i].key, kSwitches[i].defaultValue)) == 1);
     m_graph->setShowValues(m_chkGrpStat[0]->isChecked());
     m_graph->setHorzLines(m_chkGrpStat[1]->isChecked());
     m_graph->setBarFill(m_chkGrpStat[2]->isChecked());
@@ -260,10 +259,9 @@ void FrmTLGraph::loadSettings()
     connect(m_cboUnit, &QComboBox::currentIndexChanged, this, &FrmTLGraph::DataUnitChosen);
 
     for (int i = 0; i < 2; ++i) {
-        const quint32 color =
-            quint32(DUTextFormat::LeadingValue(GetSetting(kGraphApp, kConfig, QString::fromUtf8(kColors[i].key),
-                                                          QString::number(kColors[i].defaultColor)))) &
-            0xFFFFFF;
+        const quint32 color = quint32(DUTextFormat::LeadingValue(GetSetting(kGraphApp, kConfig, QString::fromUtf8(kColors[i].key),
+                                                                            QString::number(kColors[i].defaultColor))))
+                              & 0xFFFFFF;
         m_btnColor[i]->setBackColor(color);
         m_btnColor[i]->setProperty("Tag", QString::number(color));
     }
@@ -359,21 +357,12 @@ void FrmTLGraph::SwitchClicked(int index)
         return;
     const bool on = m_chkGrpStat[index]->isChecked();
     switch (index) {
-        case 0:
-            m_graph->setShowValues(on);
-            break;
-        case 1:
-            m_graph->setHorzLines(on);
-            break;
-        case 2:
-            m_graph->setBarFill(on);
-            break;
-        default:
-            m_graph->setRotateLabels(on);
-            break;
+    case 0: m_graph->setShowValues(on); break;
+    case 1: m_graph->setHorzLines(on); break;
+    case 2: m_graph->setBarFill(on); break;
+    default: m_graph->setRotateLabels(on); break;
     }
-    SaveSetting(kGraphApp, kConfig, QString::fromUtf8(kSwitches[index].key),
-                on ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(kGraphApp, kConfig, QString::fromUtf8(kSwitches[index].key), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_graph->DrawGraph(m_page);
 }
 
@@ -421,8 +410,7 @@ void FrmTLGraph::btnPrint_Click()
     try {
         m_graph->PrintGraph(m_txtTitle->text());
     } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(),
-                           QStringLiteral(") in procedure btnPrint_Click of Form FrmTLGraph"));
+        ShowProcedureError(e.number(), e.description(), QStringLiteral(") in procedure btnPrint_Click of Form FrmTLGraph"));
     }
 }
 

@@ -217,8 +217,7 @@ void ucTLGraph::drawValueAxis(PageLayout& layout, const QRectF& area, const std:
     const double th = layout.textHeight();
     const int unitIndex = (m_dataUnit < 0 || m_dataUnit >= qint32(std::size(kUnits))) ? 0 : m_dataUnit;
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(area.left() + 4 * s, area.top() + 0.5 * th, area.width(), th),
-                     Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(area.left() + 4 * s, area.top() + 0.5 * th, area.width(), th), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("(단위: ") + dataUnitNames().at(unitIndex) + QStringLiteral(")"));
     // The value labels always, the horizontal lines when asked for.
     for (double tick = low; tick <= high + step / 2; tick += step) {
@@ -253,8 +252,8 @@ void ucTLGraph::drawSeries(PageLayout& layout, const std::vector<Point>& shown) 
         if (bars) {
             painter.setPen(QPen(barColor, 1 * s));
             painter.setBrush(m_barFill ? QBrush(barColor) : QBrush(Qt::NoBrush));
-            painter.drawRect(QRectF(QPointF(at.x() - halfBar, std::min(at.y(), zero)),
-                                    QPointF(at.x() + halfBar, std::max(at.y(), zero))));
+            painter.drawRect(
+                QRectF(QPointF(at.x() - halfBar, std::min(at.y(), zero)), QPointF(at.x() + halfBar, std::max(at.y(), zero))));
         }
         points << at;
     }
@@ -288,12 +287,11 @@ void ucTLGraph::drawLabels(PageLayout& layout, const QRectF& area, const std::ve
             painter.save();
             painter.translate(centre + th / 2, plot.bottom() + 4 * s);
             painter.rotate(90);
-            painter.drawText(QRectF(0, 0, area.bottom() - plot.bottom(), th), Qt::AlignLeft | Qt::AlignVCenter,
-                             shown[i].label);
+            painter.drawText(QRectF(0, 0, area.bottom() - plot.bottom(), th), Qt::AlignLeft | Qt::AlignVCenter, shown[i].label);
             painter.restore();
         } else {
-            painter.drawText(QRectF(centre - slot / 2, plot.bottom() + 4 * s, slot, th),
-                             Qt::AlignHCenter | Qt::AlignTop, metrics.elidedText(shown[i].label, Qt::ElideRight, slot));
+            painter.drawText(QRectF(centre - slot / 2, plot.bottom() + 4 * s, slot, th), Qt::AlignHCenter | Qt::AlignTop,
+                             metrics.elidedText(shown[i].label, Qt::ElideRight, slot));
         }
     }
 }

@@ -79,8 +79,8 @@ FrmPrintPreview::FrmPrintPreview(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmPrintPreview"));
     setWindowTitle(QStringLiteral("미리보기"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
     buildControls();
     SetFormStyle(this, true);
@@ -241,28 +241,15 @@ void FrmPrintPreview::MouseWheel(qint32 fwKeys, qint32 zDelta, qint32 xPos, qint
 bool FrmPrintPreview::handleKey(int key)
 {
     switch (key) {
-        case Qt::Key_F7:
-            btnPrint_Click();
-            return true;
-        case Qt::Key_Up:
-            ScrollStep(true);
-            return true;
-        case Qt::Key_Down:
-            ScrollStep(false);
-            return true;
-        case Qt::Key_PageUp:
-        case Qt::Key_Home:
-            m_vScroll->setValue(0);
-            return true;
-        case Qt::Key_PageDown:
-        case Qt::Key_End:
-            m_vScroll->setValue(m_vScroll->maximum());
-            return true;
-        case Qt::Key_Escape:
-            m_btnClose->click();
-            return true;
-        default:
-            return false;
+    case Qt::Key_F7: btnPrint_Click(); return true;
+    case Qt::Key_Up: ScrollStep(true); return true;
+    case Qt::Key_Down: ScrollStep(false); return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_Home: m_vScroll->setValue(0); return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_End: m_vScroll->setValue(m_vScroll->maximum()); return true;
+    case Qt::Key_Escape: m_btnClose->click(); return true;
+    default: return false;
     }
 }
 
@@ -309,10 +296,9 @@ void FrmPrintPreview::SyncSendMailView(const QString& sSendName, const QString& 
 void FrmPrintPreview::btnSendMail_Click()
 {
     if (GetSetting(g_sAppTitle, QStringLiteral("Config"), kMailNoticeKey).isEmpty()) {
-        const int answer =
-            MsgYesNo(QStringLiteral("1페이지만 이메일로 전송됩니다.(2페이지 이상은 지원되지 않습니다.)\r\n\r\n"
-                                    "앞으로 이 메시지를 생략하시겠습니까?"),
-                     QString(), false);
+        const int answer = MsgYesNo(QStringLiteral("1페이지만 이메일로 전송됩니다.(2페이지 이상은 지원되지 않습니다.)\r\n\r\n"
+                                                   "앞으로 이 메시지를 생략하시겠습니까?"),
+                                    QString(), false);
         if (answer == vbYes)
             SaveSetting(g_sAppTitle, QStringLiteral("Config"), kMailNoticeKey, QStringLiteral("1"));
     }

@@ -36,8 +36,8 @@ public:
     /// Prepares the mail path: hands the five texts to the mail service (when one is installed), shows
     /// the mail button when bBtnView and hides the print button when bOnlyMail (shows it otherwise). The
     /// buttons take their places at the next resize.
-    void SyncSendMailView(const QString& sSendName, const QString& sSendMail, const QString& sRecName,
-                          const QString& sRecMail, const QString& sSubject, bool bBtnView, bool bOnlyMail);
+    void SyncSendMailView(const QString& sSendName, const QString& sSendMail, const QString& sRecName, const QString& sRecMail,
+                          const QString& sSubject, bool bBtnView, bool bOnlyMail);
 
     /// True when the window was closed through the print button or F7.
     bool PrnOK() const { return m_prnOK; }

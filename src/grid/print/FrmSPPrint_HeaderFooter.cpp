@@ -46,14 +46,10 @@ private:
 // Filters the editor grid's mouse: the right button released asks for the page-number switch.
 class RightReleaseFilter : public QObject {
 public:
-    RightReleaseFilter(std::function<void()> released, QObject* parent)
-        : QObject(parent), m_released(std::move(released))
-    {
-    }
+    RightReleaseFilter(std::function<void()> released, QObject* parent) : QObject(parent), m_released(std::move(released)) {}
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
             m_released();
         return false;
     }
@@ -93,15 +89,15 @@ FrmSPPrint_HeaderFooter::FrmSPPrint_HeaderFooter(QWidget* parent) : QDialog(pare
     bold.setBold(true);
     heading->setFont(bold);
     label(this, "Label2_1", QStringLiteral("1. Choose to apply text to the Header or Footer"), 720, 420, 8000);
-    label(this, "Label2_2", QStringLiteral("2. Enter your text below and press the OK button to save your changes"), 720,
-          720, 8500);
+    label(this, "Label2_2", QStringLiteral("2. Enter your text below and press the OK button to save your changes"), 720, 720,
+          8500);
     label(this, "Label3_0",
           QStringLiteral("- Text in the first column will be left justified, center column will be centered, and the "
                          "right column will be right justified"),
           900, 1020, 9300);
     label(this, "Label3_1",
-          QStringLiteral("- You can change the font characteristics by pressing the button next to the selected cell"),
-          900, 1320, 9300);
+          QStringLiteral("- You can change the font characteristics by pressing the button next to the selected cell"), 900, 1320,
+          9300);
 
     auto* frame = new QGroupBox(QStringLiteral("Apply to"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
@@ -117,8 +113,8 @@ FrmSPPrint_HeaderFooter::FrmSPPrint_HeaderFooter(QWidget* parent) : QDialog(pare
     m_save->setGeometry(Twips::toPixelRect(2280, 420, 1695, 315));
     m_save->setEnabled(false);
     m_save->setAutoDefault(false);
-    auto* hint = new QLabel(
-        QStringLiteral("Press the Save button before changing the 'Apply to' to avoid losing your changes"), frame);
+    auto* hint =
+        new QLabel(QStringLiteral("Press the Save button before changing the 'Apply to' to avoid losing your changes"), frame);
     hint->setObjectName(QStringLiteral("Label3_2"));
     hint->setWordWrap(true);
     hint->setGeometry(Twips::toPixelRect(4080, 300, 3500, 510));
@@ -136,9 +132,8 @@ FrmSPPrint_HeaderFooter::FrmSPPrint_HeaderFooter(QWidget* parent) : QDialog(pare
     QLabel* insertHint = label(this, "Label1_0", QStringLiteral("To Insert Page Numbers:"), 180, 5100, 2250);
     insertHint->setFont(bold);
     insertHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label(this, "Label1_1",
-          QStringLiteral("Right click the mouse to insert/remove page numbering to the highlighted cell"), 2520, 5040,
-          4100, 480)
+    label(this, "Label1_1", QStringLiteral("Right click the mouse to insert/remove page numbering to the highlighted cell"), 2520,
+          5040, 4100, 480)
         ->setWordWrap(true);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
@@ -316,26 +311,16 @@ void FrmSPPrint_HeaderFooter::GetHeaderDetail(const QString& detailtext)
             run += QLatin1Char('/');
             setText(run);
             break;
-        case Kind::NewLine:
-            ++m_row;
-            break;
-        case Kind::Left:
-            AddCellData(1);
-            break;
-        case Kind::Center:
-            AddCellData(3);
-            break;
-        case Kind::Right:
-            AddCellData(5);
-            break;
+        case Kind::NewLine: ++m_row; break;
+        case Kind::Left: AddCellData(1); break;
+        case Kind::Center: AddCellData(3); break;
+        case Kind::Right: AddCellData(5); break;
         case Kind::PageNumber:
         case Kind::PageCount:
             if (m_row >= 1 && m_row <= kLines)
                 makePageNumberCell(m_col, m_row);
             break;
-        case Kind::FontName:
-            m_font.name = t.text;
-            break;
+        case Kind::FontName: m_font.name = t.text; break;
         case Kind::FontSize: {
             bool ok = false;
             const double size = t.text.trimmed().toDouble(&ok);
@@ -343,18 +328,10 @@ void FrmSPPrint_HeaderFooter::GetHeaderDetail(const QString& detailtext)
                 m_font.size = std::nearbyint(size);
             break;
         }
-        case Kind::Bold:
-            m_font.bold = HeaderFooterCode::switchOn(t.arg);
-            break;
-        case Kind::Italic:
-            m_font.italic = HeaderFooterCode::switchOn(t.arg);
-            break;
-        case Kind::Underline:
-            m_font.underline = HeaderFooterCode::switchOn(t.arg);
-            break;
-        case Kind::Strike:
-            m_font.strike = HeaderFooterCode::switchOn(t.arg);
-            break;
+        case Kind::Bold: m_font.bold = HeaderFooterCode::switchOn(t.arg); break;
+        case Kind::Italic: m_font.italic = HeaderFooterCode::switchOn(t.arg); break;
+        case Kind::Underline: m_font.underline = HeaderFooterCode::switchOn(t.arg); break;
+        case Kind::Strike: m_font.strike = HeaderFooterCode::switchOn(t.arg); break;
         case Kind::StoreFont:
             if (t.arg.isDigit())
                 m_stored[size_t(t.arg.digitValue())] = m_font;
@@ -363,8 +340,7 @@ void FrmSPPrint_HeaderFooter::GetHeaderDetail(const QString& detailtext)
             if (t.arg.isDigit() && t.arg.digitValue() > 0)
                 m_font = m_stored[size_t(t.arg.digitValue())];
             break;
-        case Kind::Unknown:
-            break;
+        case Kind::Unknown: break;
         }
     }
     if (read.stop == HeaderFooterCode::Stop::FontName)
@@ -379,9 +355,7 @@ QString FrmSPPrint_HeaderFooter::GetCellData(int column, int row) const
 {
     const CellFont& f = m_cellFonts[size_t(row)][size_t(column)];
     const QChar q(QLatin1Char('"'));
-    const auto onOff = [](const char* code, bool on) {
-        return QLatin1String(code) + (on ? QLatin1Char('1') : QLatin1Char('0'));
-    };
+    const auto onOff = [](const char* code, bool on) { return QLatin1String(code) + (on ? QLatin1Char('1') : QLatin1Char('0')); };
     QString out = QStringLiteral("/fn") + q + f.name + q + QStringLiteral("/fz") + q
                   + QString::number(qint64(std::nearbyint(f.size))) + q + onOff("/fb", f.bold) + onOff("/fi", f.italic)
                   + onOff("/fu", f.underline) + onOff("/fk", f.strike);

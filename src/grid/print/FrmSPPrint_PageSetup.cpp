@@ -58,8 +58,8 @@ FrmSPPrint_PageSetup::FrmSPPrint_PageSetup(QWidget* parent) : QDialog(parent)
         m_orientation[size_t(i)]->setGeometry(Twips::toPixelRect(optionLeft[i], 480, 900, 255));
     }
 
-    QGroupBox* margins = frame(this, "Frame2_1", QStringLiteral("여백 설정 (inch) - 페이지 맞춤시 적용안됨"), 180, 1238,
-                               4035, 975);
+    QGroupBox* margins =
+        frame(this, "Frame2_1", QStringLiteral("여백 설정 (inch) - 페이지 맞춤시 적용안됨"), 180, 1238, 4035, 975);
     for (int i = 0; i < 4; ++i) {
         const MarginBox& b = kMarginBoxes[i];
         auto* label = new QLabel(QString::fromLatin1(b.label), margins);
@@ -110,8 +110,7 @@ FrmSPPrint_PageSetup::FrmSPPrint_PageSetup(QWidget* parent) : QDialog(parent)
             m->setEnabled(false);
     }
     if (props) {
-        const int twips[] = {props->PrintMarginLeft, props->PrintMarginRight, props->PrintMarginTop,
-                             props->PrintMarginBottom};
+        const int twips[] = {props->PrintMarginLeft, props->PrintMarginRight, props->PrintMarginTop, props->PrintMarginBottom};
         for (int i = 0; i < 4; ++i)
             m_margins[size_t(i)]->setText(QString::number(twips[i] / kTwipsPerInch, 'f', 2));
     }

@@ -26,12 +26,9 @@ struct BarButton {
     int picture;
 };
 const BarButton kButtons[] = {
-    {FrmSPPrint_Preview::ColNext, "cmdNext", "Next", 7},
-    {FrmSPPrint_Preview::ColPrevious, "cmdPrevious", "Previous", 3},
-    {FrmSPPrint_Preview::ColZoom, "cmdZoom", "Zoom", 1},
-    {FrmSPPrint_Preview::ColPrint, "cmdPrint", "Print", 6},
-    {FrmSPPrint_Preview::ColSetup, "cmdSetup", "Setup", 9},
-    {FrmSPPrint_Preview::ColClose, "cmdClose", "Close", 10},
+    {FrmSPPrint_Preview::ColNext, "cmdNext", "Next", 7},    {FrmSPPrint_Preview::ColPrevious, "cmdPrevious", "Previous", 3},
+    {FrmSPPrint_Preview::ColZoom, "cmdZoom", "Zoom", 1},    {FrmSPPrint_Preview::ColPrint, "cmdPrint", "Print", 6},
+    {FrmSPPrint_Preview::ColSetup, "cmdSetup", "Setup", 9}, {FrmSPPrint_Preview::ColClose, "cmdClose", "Close", 10},
 };
 
 }  // namespace
@@ -87,8 +84,8 @@ void FrmSPPrint_Preview::SetupToolbar()
     barFont.setBold(false);
     m_bar->setFont(barFont);
     // The bar's tips: black on light yellow, in the small dialog font.
-    m_bar->setStyleSheet(QStringLiteral(
-        "QToolTip { background-color: #FFFFC0; color: black; font-family: \"MS Sans Serif\"; font-size: 8pt; }"));
+    m_bar->setStyleSheet(
+        QStringLiteral("QToolTip { background-color: #FFFFC0; color: black; font-family: \"MS Sans Serif\"; font-size: 8pt; }"));
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(Twips::toPixelsX(300) / 3);
@@ -243,20 +240,11 @@ void FrmSPPrint_Preview::ButtonCellClicked(int col)
         if (m_view->PageCurrent() == 1)
             DisableButton(ColPrevious, 4);
         break;
-    case ColZoom:
-        m_view->setZoomState(3);
-        break;
-    case ColPrint:
-        openPrintDialog();
-        break;
-    case ColSetup:
-        openPageSetup();
-        break;
-    case ColClose:
-        reject();
-        break;
-    default:
-        break;
+    case ColZoom: m_view->setZoomState(3); break;
+    case ColPrint: openPrintDialog(); break;
+    case ColSetup: openPageSetup(); break;
+    case ColClose: reject(); break;
+    default: break;
     }
 }
 

@@ -20,16 +20,11 @@ qsizetype readQuoted(const QString& code, qsizetype valueStart, QString& value)
 Kind switchKind(QChar c)
 {
     switch (c.unicode()) {
-    case 'b':
-        return Kind::Bold;
-    case 'i':
-        return Kind::Italic;
-    case 'u':
-        return Kind::Underline;
-    case 'k':
-        return Kind::Strike;
-    default:
-        return Kind::Unknown;
+    case 'b': return Kind::Bold;
+    case 'i': return Kind::Italic;
+    case 'u': return Kind::Underline;
+    case 'k': return Kind::Strike;
+    default: return Kind::Unknown;
     }
 }
 
@@ -130,8 +125,7 @@ QString fontDefinition(int k, const QString& name, int size, bool bold)
 {
     const QChar q(QLatin1Char('"'));
     return QStringLiteral("/fn") + q + name + q + QStringLiteral("/fz") + q + QString::number(size) + q
-           + (bold ? QStringLiteral("/fb1") : QStringLiteral("/fb0")) + QStringLiteral("/fu0/fs")
-           + QString::number(k);
+           + (bold ? QStringLiteral("/fb1") : QStringLiteral("/fb0")) + QStringLiteral("/fu0/fs") + QString::number(k);
 }
 
 }  // namespace HeaderFooterCode

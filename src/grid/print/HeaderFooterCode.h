@@ -60,7 +60,10 @@ Tokens tokenize(const QString& code);
 QString escapeText(const QString& text);
 
 /// A switch code's value: "0" is off, any other character on.
-inline bool switchOn(QChar arg) { return arg != QLatin1Char('0'); }
+inline bool switchOn(QChar arg)
+{
+    return arg != QLatin1Char('0');
+}
 
 /// The definition of a stored font as the print entry writes it:
 /// /fn"name"/fz"size"/fb1 (or /fb0)/fu0/fs<k>.

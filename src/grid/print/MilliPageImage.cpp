@@ -26,8 +26,7 @@ void MilliPageImage::setPageSize(int widthTwips, int heightTwips)
     m_heightTwips = heightTwips;
     m_dpiX = 1440.0 / Twips::screenPerPixelX();
     m_dpiY = 1440.0 / Twips::screenPerPixelY();
-    m_image = QImage(std::max(1, Twips::toPixelsX(widthTwips)), std::max(1, Twips::toPixelsY(heightTwips)),
-                     QImage::Format_RGB32);
+    m_image = QImage(std::max(1, Twips::toPixelsX(widthTwips)), std::max(1, Twips::toPixelsY(heightTwips)), QImage::Format_RGB32);
     m_image.setDotsPerMeterX(int(std::lround(m_dpiX * kInchesPerMetre)));
     m_image.setDotsPerMeterY(int(std::lround(m_dpiY * kInchesPerMetre)));
     m_image.fill(m_background);
@@ -38,8 +37,7 @@ void MilliPageImage::drawText(const QPointF& topLeft, const QString& text)
 {
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    MilliPaintDrawing::text(painter, toDots(topLeft), text, currentFont(), ForeColor(), FontTransparent(),
-                            m_background);
+    MilliPaintDrawing::text(painter, toDots(topLeft), text, currentFont(), ForeColor(), FontTransparent(), m_background);
     painter.end();
     pageChanged();
 }

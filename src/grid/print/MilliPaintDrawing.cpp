@@ -8,8 +8,8 @@
 
 namespace MilliPaintDrawing {
 
-void text(QPainter& painter, const QPointF& topLeft, const QString& text, const QFont& font, quint32 rgb,
-          bool transparent, const QColor& background)
+void text(QPainter& painter, const QPointF& topLeft, const QString& text, const QFont& font, quint32 rgb, bool transparent,
+          const QColor& background)
 {
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
@@ -19,8 +19,7 @@ void text(QPainter& painter, const QPointF& topLeft, const QString& text, const 
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
 }
 
-void shape(QPainter& painter, const QPointF& from, const QPointF& to, int drawWidth, quint32 rgb,
-           MilliPaintTarget::Shape shape)
+void shape(QPainter& painter, const QPointF& from, const QPointF& to, int drawWidth, quint32 rgb, MilliPaintTarget::Shape shape)
 {
     const QColor color = colorFromBgr(rgb & 0xFFFFFF);
     QPen pen(color, drawWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);

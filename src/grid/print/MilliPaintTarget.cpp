@@ -25,16 +25,13 @@ MilliPaintTarget::~MilliPaintTarget()
 void MilliPaintTarget::setScaleMode(int mode)
 {
     switch (mode) {
-        case kScaleTwip:
-        case kScalePoint:
-        case kScalePixel:
-        case kScaleInch:
-        case kScaleMillimetre:
-        case kScaleCentimetre:
-            m_scaleMode = mode;
-            return;
-        default:
-            throw invalidPropertyValue();
+    case kScaleTwip:
+    case kScalePoint:
+    case kScalePixel:
+    case kScaleInch:
+    case kScaleMillimetre:
+    case kScaleCentimetre: m_scaleMode = mode; return;
+    default: throw invalidPropertyValue();
     }
 }
 
@@ -48,18 +45,12 @@ void MilliPaintTarget::setFontSize(double points)
 double MilliPaintTarget::unitsPerInch(bool horizontal) const
 {
     switch (m_scaleMode) {
-        case kScalePoint:
-            return 72.0;
-        case kScalePixel:
-            return horizontal ? dpiX() : dpiY();
-        case kScaleInch:
-            return 1.0;
-        case kScaleMillimetre:
-            return 25.4;
-        case kScaleCentimetre:
-            return 2.54;
-        default:
-            return 1440.0;
+    case kScalePoint: return 72.0;
+    case kScalePixel: return horizontal ? dpiX() : dpiY();
+    case kScaleInch: return 1.0;
+    case kScaleMillimetre: return 25.4;
+    case kScaleCentimetre: return 2.54;
+    default: return 1440.0;
     }
 }
 

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-MilliRecordingTarget::MilliRecordingTarget(double dotsPerInch)
-    : m_dpi(dotsPerInch), m_metrics(1, 1, QImage::Format_RGB32)
+MilliRecordingTarget::MilliRecordingTarget(double dotsPerInch) : m_dpi(dotsPerInch), m_metrics(1, 1, QImage::Format_RGB32)
 {
     const int dotsPerMetre = int(std::lround(dotsPerInch / 0.0254));
     m_metrics.setDotsPerMeterX(dotsPerMetre);

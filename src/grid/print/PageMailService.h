@@ -11,8 +11,8 @@ public:
     virtual ~PageMailService() = default;
     /// The sender's and recipient's names and addresses and the subject that the sending window starts
     /// with.
-    virtual void setMailValues(const QString& sendName, const QString& sendMail, const QString& recName,
-                               const QString& recMail, const QString& subject) = 0;
+    virtual void setMailValues(const QString& sendName, const QString& sendMail, const QString& recName, const QString& recMail,
+                               const QString& subject) = 0;
     /// The full path of the picture to send; it exists until showLogin returns.
     virtual void setFilePath(const QString& path) = 0;
     /// Shows the mail login modally, and after it the sending window; returns when both have closed. The

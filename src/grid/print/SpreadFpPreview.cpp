@@ -12,11 +12,10 @@ SpreadFpPreview::~SpreadFpPreview()
     SpreadPrint::closeWindows();
 }
 
-bool SpreadFpPreview::SpreadPreview(QWidget* obj, const QString& sRegKey, const QString& sTitle,
-                                    const QString& sHeadLeft, const QString& sHeadCenter, qint32 printOT, double fLeft,
-                                    double fRight, double fTop, double fBottom, bool bPrintFoot,
-                                    qint16 iPrintScalingMethod, const QString& sPrintFootText, bool bSkipPreview,
-                                    qint16 sTitleFont)
+bool SpreadFpPreview::SpreadPreview(QWidget* obj, const QString& sRegKey, const QString& sTitle, const QString& sHeadLeft,
+                                    const QString& sHeadCenter, qint32 printOT, double fLeft, double fRight, double fTop,
+                                    double fBottom, bool bPrintFoot, qint16 iPrintScalingMethod, const QString& sPrintFootText,
+                                    bool bSkipPreview, qint16 sTitleFont)
 {
     auto* grid = qobject_cast<SpreadGrid*>(obj);
     if (!grid)
@@ -28,8 +27,8 @@ bool SpreadFpPreview::SpreadPreview(QWidget* obj, const QString& sRegKey, const 
     if (g_sPrintAppName.isEmpty())
         MsgPlain(QStringLiteral("사용 프로그램이 설정되지 않았습니다."));
     g_sPrintRegKey = sRegKey;
-    ApplyPrintSettings(*grid, sTitle, sHeadLeft, sHeadCenter, printOT, fLeft, fRight, fTop, fBottom, bPrintFoot,
-                       sPrintFootText, sTitleFont);
+    ApplyPrintSettings(*grid, sTitle, sHeadLeft, sHeadCenter, printOT, fLeft, fRight, fTop, fBottom, bPrintFoot, sPrintFootText,
+                       sTitleFont);
     g_nPrintZoomType = SpreadPrint::storedZoomType();
     if (bSkipPreview) {
         props.PrintRange = SpreadPrintProps::RangeAll;

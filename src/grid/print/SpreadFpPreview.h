@@ -12,9 +12,9 @@ public:
     /// under the settings application name g_sPrintAppName + "_PritSetUp", section sRegKey; without an
     /// application name a message says so first. Answers true when the grid was printed.
     bool SpreadPreview(QWidget* obj, const QString& sRegKey, const QString& sTitle, const QString& sHeadLeft,
-                       const QString& sHeadCenter, qint32 printOT, double fLeft, double fRight, double fTop,
-                       double fBottom, bool bPrintFoot, qint16 iPrintScalingMethod, const QString& sPrintFootText,
-                       bool bSkipPreview, qint16 sTitleFont) override;
+                       const QString& sHeadCenter, qint32 printOT, double fLeft, double fRight, double fTop, double fBottom,
+                       bool bPrintFoot, qint16 iPrintScalingMethod, const QString& sPrintFootText, bool bSkipPreview,
+                       qint16 sTitleFont) override;
 
     /// Sets g_sPrintAppName.
     void SetAppName(const QString& sName) override;

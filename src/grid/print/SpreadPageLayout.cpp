@@ -52,18 +52,10 @@ public:
         using HeaderFooterCode::Kind;
         for (const HeaderFooterCode::Token& t : HeaderFooterCode::tokenize(code).tokens) {
             switch (t.kind) {
-            case Kind::Text:
-                addRun(PrintedRun::Text, t.text);
-                break;
-            case Kind::Slash:
-                addRun(PrintedRun::Text, QStringLiteral("/"));
-                break;
-            case Kind::PageNumber:
-                addRun(PrintedRun::PageNumber, {});
-                break;
-            case Kind::PageCount:
-                addRun(PrintedRun::PageCount, {});
-                break;
+            case Kind::Text: addRun(PrintedRun::Text, t.text); break;
+            case Kind::Slash: addRun(PrintedRun::Text, QStringLiteral("/")); break;
+            case Kind::PageNumber: addRun(PrintedRun::PageNumber, {}); break;
+            case Kind::PageCount: addRun(PrintedRun::PageCount, {}); break;
             case Kind::NewLine:
                 openLine();
                 m_open = false;
@@ -74,9 +66,7 @@ public:
                 openLine();
                 m_part = t.kind == Kind::Left ? 0 : t.kind == Kind::Center ? 1 : 2;
                 break;
-            default:
-                applyFontCode(t);
-                break;
+            default: applyFontCode(t); break;
             }
         }
         PrintedBlock block;
@@ -131,18 +121,10 @@ private:
                 m_font.size = size;
             break;
         }
-        case Kind::Bold:
-            m_font.bold = HeaderFooterCode::switchOn(t.arg);
-            break;
-        case Kind::Italic:
-            m_font.italic = HeaderFooterCode::switchOn(t.arg);
-            break;
-        case Kind::Underline:
-            m_font.underline = HeaderFooterCode::switchOn(t.arg);
-            break;
-        case Kind::Strike:
-            m_font.strike = HeaderFooterCode::switchOn(t.arg);
-            break;
+        case Kind::Bold: m_font.bold = HeaderFooterCode::switchOn(t.arg); break;
+        case Kind::Italic: m_font.italic = HeaderFooterCode::switchOn(t.arg); break;
+        case Kind::Underline: m_font.underline = HeaderFooterCode::switchOn(t.arg); break;
+        case Kind::Strike: m_font.strike = HeaderFooterCode::switchOn(t.arg); break;
         case Kind::StoreFont:
             if (t.arg.isDigit())
                 m_stored[size_t(t.arg.digitValue())] = m_font;
@@ -151,8 +133,7 @@ private:
             if (t.arg.isDigit() && m_stored[size_t(t.arg.digitValue())])
                 m_font = *m_stored[size_t(t.arg.digitValue())];
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -285,8 +266,7 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
     const double footerRoom = L.footer.height + (L.footer.lines.empty() ? 0 : kBlockGap);
     const auto areaFor = [&](int orientation) {
         const QSizeF paper = paperFor(orientation);
-        return QRectF(L.marginLeft, L.marginTop + headerRoom,
-                      std::max(1.0, paper.width() - L.marginLeft - L.marginRight),
+        return QRectF(L.marginLeft, L.marginTop + headerRoom, std::max(1.0, paper.width() - L.marginLeft - L.marginRight),
                       std::max(1.0, paper.height() - L.marginTop - L.marginBottom - headerRoom - footerRoom));
     };
     const auto fitScale = [&](const QRectF& area) {

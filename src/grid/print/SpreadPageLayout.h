@@ -55,21 +55,21 @@ struct PrintedBlock {
 /// oriented paper. Pages run down the rows first, then across to the next band of columns.
 struct SpreadPageLayout {
     struct Column {
-        int col = 0;         ///< grid column
-        double width = 0;    ///< unscaled width in points
+        int col = 0;       ///< grid column
+        double width = 0;  ///< unscaled width in points
     };
     struct Band {
-        int first = 0;       ///< index into columns
-        int last = 0;        ///< one past the last
+        int first = 0;  ///< index into columns
+        int last = 0;   ///< one past the last
     };
 
-    QSizeF paper;            ///< the oriented paper
-    int orientation = 1;     ///< 1 portrait, 2 landscape (as printed)
+    QSizeF paper;         ///< the oriented paper
+    int orientation = 1;  ///< 1 portrait, 2 landscape (as printed)
     double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
-    double scale = 1;        ///< sheet scale (fit to page)
+    double scale = 1;  ///< sheet scale (fit to page)
     PrintedBlock header;
     PrintedBlock footer;
-    QRectF sheetArea;        ///< where the sheet may stand on every page
+    QRectF sheetArea;  ///< where the sheet may stand on every page
 
     bool colHeaders = true;
     bool rowHeaders = true;

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr double kCellPadding = 2.0;   // points between a cell's edge and its text
-constexpr double kLineWidth = 0.5;     // grid lines, points
-constexpr double kBorderWidth = 1.0;   // the border around the sheet, points
+constexpr double kCellPadding = 2.0;  // points between a cell's edge and its text
+constexpr double kLineWidth = 0.5;    // grid lines, points
+constexpr double kBorderWidth = 1.0;  // the border around the sheet, points
 
 const QColor kLineColor(128, 128, 128);
 const QColor kGreyShadow(224, 224, 224);
@@ -178,8 +178,7 @@ private:
             return;
         const double h = m_L.headerRowHeight * m_s;
         if (m_L.rowHeaderWidth > 0)
-            paintHeaderCell(QRectF(m_left, m_top, m_bodyLeft - m_left, h * m_L.headerRows), 0, 0,
-                            m_model.text(0, 0));
+            paintHeaderCell(QRectF(m_left, m_top, m_bodyLeft - m_left, h * m_L.headerRows), 0, 0, m_model.text(0, 0));
         std::set<const CellSpan*> drawn;
         for (int hr = 0; hr < m_L.headerRows; ++hr) {
             const int row = Spread::kHeader + hr;
@@ -199,9 +198,9 @@ private:
                 while (jEnd < m_j1 && m_L.columns[size_t(jEnd)].col < span->col + span->cols)
                     ++jEnd;
                 const int rows = std::min(span->rows, m_L.headerRows - (span->row - Spread::kHeader));
-                paintHeaderCell(QRectF(x, m_top + (span->row - Spread::kHeader) * h,
-                                       m_colX[size_t(jEnd - m_j0)] - x, h * std::max(1, rows)),
-                                span->col, span->row, m_model.text(span->col, span->row));
+                paintHeaderCell(
+                    QRectF(x, m_top + (span->row - Spread::kHeader) * h, m_colX[size_t(jEnd - m_j0)] - x, h * std::max(1, rows)),
+                    span->col, span->row, m_model.text(span->col, span->row));
             }
         }
     }
@@ -231,8 +230,8 @@ private:
         QString prev;
         for (int k = 0; k < n; ++k) {
             const QString cur = mode ? m_model.text(col, m_L.rows[size_t(m_k0 + k)]) : QString();
-            const bool same = k > 0 && mode && !cur.isEmpty() && cur == prev
-                              && (!left || (*left)[size_t(k)] == (*left)[size_t(k - 1)]);
+            const bool same =
+                k > 0 && mode && !cur.isEmpty() && cur == prev && (!left || (*left)[size_t(k)] == (*left)[size_t(k - 1)]);
             run[size_t(k)] = same ? run[size_t(k - 1)] : k;
             prev = cur;
         }
@@ -331,8 +330,7 @@ private:
         for (int k = 0; k < n; ++k)
             for (int j = 0; j < w; ++j)
                 if (cover[size_t(k * w + j)] < 0)
-                    paintCell(cellRect(k, k + 1, j, j + 1), m_L.columns[size_t(m_j0 + j)].col,
-                              m_L.rows[size_t(m_k0 + k)]);
+                    paintCell(cellRect(k, k + 1, j, j + 1), m_L.columns[size_t(m_j0 + j)].col, m_L.rows[size_t(m_k0 + k)]);
         for (const Region& r : joined)
             paintCell(cellRect(r.k0, r.k1, r.j0, r.j1), r.anchorCol, r.anchorRow);
         if (!m_L.gridLines)
@@ -366,8 +364,8 @@ private:
 
 }  // namespace
 
-void paintSpreadPage(QPainter& painter, const SpreadGrid& grid, const SpreadPageLayout& layout, int page,
-                     double pointPixels, QPointF origin)
+void paintSpreadPage(QPainter& painter, const SpreadGrid& grid, const SpreadPageLayout& layout, int page, double pointPixels,
+                     QPointF origin)
 {
     if (page < 0 || page >= layout.pageCount())
         return;

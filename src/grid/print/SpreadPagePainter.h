@@ -12,5 +12,5 @@ struct SpreadPageLayout;
 /// page counts from 0. pointPixels is the number of device pixels to the point (printer: resolution / 72;
 /// preview: zoom · screen dpi / 72); origin is where the paper's top left corner lies on the device.
 /// Only the page's content is drawn: the paper itself is the device's.
-void paintSpreadPage(QPainter& painter, const SpreadGrid& grid, const SpreadPageLayout& layout, int page,
-                     double pointPixels, QPointF origin = {});
+void paintSpreadPage(QPainter& painter, const SpreadGrid& grid, const SpreadPageLayout& layout, int page, double pointPixels,
+                     QPointF origin = {});

@@ -107,19 +107,15 @@ double SpreadPageView::pixelsPerPoint() const
     const double w = std::max(1, viewport()->width() - 2 * kMargin);
     const double h = std::max(1, viewport()->height() - 2 * kMargin);
     switch (effectiveViewType()) {
-    case ViewPercentage:
-        return (m_zoomed ? 100 : m_viewScale) / 100.0 * screen;
-    case ViewPageWidth:
-        return w / paper.width();
-    case ViewPageHeight:
-        return h / paper.height();
+    case ViewPercentage: return (m_zoomed ? 100 : m_viewScale) / 100.0 * screen;
+    case ViewPageWidth: return w / paper.width();
+    case ViewPageHeight: return h / paper.height();
     case ViewMultiplePages: {
         const double cw = (viewport()->width() - kMargin * (m_across + 1)) / double(m_across);
         const double ch = (viewport()->height() - kMargin * (m_down + 1)) / double(m_down);
         return std::max(0.01, std::min(cw / paper.width(), ch / paper.height()));
     }
-    default:
-        return std::min(w / paper.width(), h / paper.height());
+    default: return std::min(w / paper.width(), h / paper.height());
     }
 }
 

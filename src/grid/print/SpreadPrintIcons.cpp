@@ -48,13 +48,9 @@ QPixmap barPicture(int n)
         p.drawLine(QPointF(12, 12), QPointF(17, 17));
         break;
     case 3:
-    case 4:
-        arrow(p, false, n == 3 ? ink : grey);
-        break;
+    case 4: arrow(p, false, n == 3 ? ink : grey); break;
     case 7:
-    case 8:
-        arrow(p, true, n == 7 ? ink : grey);
-        break;
+    case 8: arrow(p, true, n == 7 ? ink : grey); break;
     case 6:  // print: a printer with a sheet
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::white);
@@ -76,8 +72,7 @@ QPixmap barPicture(int n)
         p.drawLine(QPointF(5, 5), QPointF(15, 15));
         p.drawLine(QPointF(15, 5), QPointF(5, 15));
         break;
-    default:
-        break;
+    default: break;
     }
     return pm;
 }

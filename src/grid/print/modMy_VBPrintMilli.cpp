@@ -126,8 +126,7 @@ void printSpaced(double top, double left, const QString& text, double pitch)
 
 }  // namespace
 
-void PrnInit(MilliPaintTarget* givenTarget, const QString& deviceName, double offsetX, double offsetY, int copies,
-             int scaleMode)
+void PrnInit(MilliPaintTarget* givenTarget, const QString& deviceName, double offsetX, double offsetY, int copies, int scaleMode)
 {
     Job& j = job();
     j.offsetX = offsetX;
@@ -156,8 +155,8 @@ void PrnInit(MilliPaintTarget* givenTarget, const QString& deviceName, double of
     j.page = 1;
 }
 
-void PrnText(double top, double left, const QString& text, int fontSize, bool bold, qint32 hAlign, double right,
-             int wrapBytes, double letterPitch, qint32 vAlign, double bottom)
+void PrnText(double top, double left, const QString& text, int fontSize, bool bold, qint32 hAlign, double right, int wrapBytes,
+             double letterPitch, qint32 vAlign, double bottom)
 {
     if (skippedOnPreview())
         return;

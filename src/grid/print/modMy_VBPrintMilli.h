@@ -24,8 +24,7 @@ class MilliPrinter;
 /// 9 points, black, not bold, transparent text; the page number becomes 1.
 /// A failing step shows "Error <n> (<description>) in procedure PrnInit of Module modVBPrint" and the
 /// next step runs.
-void PrnInit(MilliPaintTarget* target, const QString& deviceName, double offsetX, double offsetY, int copies,
-             int scaleMode);
+void PrnInit(MilliPaintTarget* target, const QString& deviceName, double offsetX, double offsetY, int copies, int scaleMode);
 
 /// Places one text. fontSize 0 keeps the size in force, any other size stays in force for later texts;
 /// bold applies on the printer only. hAlign: 0 from left, 1 centred between left and right, 2 flush with

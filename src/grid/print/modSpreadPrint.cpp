@@ -184,12 +184,11 @@ QString buildFooter(bool bPrintFoot, const QString& sPrintFootText, int titleFon
 
 const QStringList& zoomTexts()
 {
-    static const QStringList texts{
-        QStringLiteral("200%"),       QStringLiteral("150%"),        QStringLiteral("100%"),
-        QStringLiteral("75%"),        QStringLiteral("50%"),         QStringLiteral("25%"),
-        QStringLiteral("10%"),        QStringLiteral("Page Width"),  QStringLiteral("Page Height"),
-        QStringLiteral("Whole Page"), QStringLiteral("Two Pages"),   QStringLiteral("Three Pages"),
-        QStringLiteral("Four Pages"), QStringLiteral("Six Pages")};
+    static const QStringList texts{QStringLiteral("200%"),       QStringLiteral("150%"),       QStringLiteral("100%"),
+                                   QStringLiteral("75%"),        QStringLiteral("50%"),        QStringLiteral("25%"),
+                                   QStringLiteral("10%"),        QStringLiteral("Page Width"), QStringLiteral("Page Height"),
+                                   QStringLiteral("Whole Page"), QStringLiteral("Two Pages"),  QStringLiteral("Three Pages"),
+                                   QStringLiteral("Four Pages"), QStringLiteral("Six Pages")};
     return texts;
 }
 

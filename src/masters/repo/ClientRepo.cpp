@@ -77,9 +77,9 @@ const TableDef& table()
 
 int list(qint64 officeCode, const QString& nameContains, const std::function<void(const ClientRow&)>& each)
 {
-    return clients().forEach(
-        clients().selectSql(QStringLiteral("WHERE client_code > 1 AND office_code = ? AND client_name LIKE ? ORDER BY client_code")),
-        {officeCode, contains(nameContains)}, each);
+    return clients().forEach(clients().selectSql(QStringLiteral(
+                                 "WHERE client_code > 1 AND office_code = ? AND client_name LIKE ? ORDER BY client_code")),
+                             {officeCode, contains(nameContains)}, each);
 }
 
 std::vector<ClientRow> list(qint64 officeCode, const QString& nameContains)

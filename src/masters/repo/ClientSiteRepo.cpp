@@ -12,13 +12,15 @@ namespace {
 const RowTable<ClientSiteRow>& assignments()
 {
     static const RowTable<ClientSiteRow> table{
-        TableDef{QStringLiteral("client_site"),
-                 QStringLiteral("cs_"),
-                 0,
-                 {},
-                 {IndexDef{QStringLiteral("client_site_pair"), {QStringLiteral("client_code"), QStringLiteral("site_code")}, true, {}},
-                  IndexDef{QStringLiteral("client_site_site"), {QStringLiteral("site_code"), QStringLiteral("client_code")}, false, {}}},
-                 {}},
+        TableDef{
+            QStringLiteral("client_site"),
+            QStringLiteral("cs_"),
+            0,
+            {},
+            {IndexDef{QStringLiteral("client_site_pair"), {QStringLiteral("client_code"), QStringLiteral("site_code")}, true, {}},
+             IndexDef{
+                 QStringLiteral("client_site_site"), {QStringLiteral("site_code"), QStringLiteral("client_code")}, false, {}}},
+            {}},
         {{IntegerColumn(QStringLiteral("client_code"), 0), &ClientSiteRow::client_code},
          {IntegerColumn(QStringLiteral("site_code"), 0), &ClientSiteRow::site_code}},
         &ClientSiteRow::audit};
@@ -81,7 +83,8 @@ std::vector<ClientAssignment> clientsForSite(qint64 officeCode, qint64 siteCode)
 
 bool isAssigned(qint64 clientCode, qint64 siteCode)
 {
-    return DBGetCount(QStringLiteral("client_site"), QStringLiteral("client_code = ? AND site_code = ?"), {clientCode, siteCode}) > 0;
+    return DBGetCount(QStringLiteral("client_site"), QStringLiteral("client_code = ? AND site_code = ?"), {clientCode, siteCode})
+           > 0;
 }
 
 int assign(qint64 clientCode, qint64 siteCode)

@@ -51,7 +51,8 @@ std::vector<PostRow> search(const SideDatabase* db, const QString& text)
         values = {text + QLatin1Char('%')};
     }
     if (!db)
-        throw DBQueryError(AppError(DBError::kNoConnection, QStringLiteral("Object variable or With block variable not set")), sql);
+        throw DBQueryError(AppError(DBError::kNoConnection, QStringLiteral("Object variable or With block variable not set")),
+                           sql);
     Recordset rs;
     db->query(rs, sql, values);
     std::vector<PostRow> rows;
@@ -66,7 +67,8 @@ qint64 checkedRowCount(const SideDatabase& db)
     const QString check = db.value(QStringLiteral("PRAGMA quick_check")).toString();
     if (check != QLatin1String("ok"))
         throw AppError(DBError::kFail, QStringLiteral("The zip-code file is damaged: ") + check);
-    const QString type = db.value(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {table().name}).toString();
+    const QString type =
+        db.value(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {table().name}).toString();
     if (type != QLatin1String("table"))
         throw AppError(DBError::kNotFound, QStringLiteral("no such table: ") + table().name);
     // Every column the search reads must be there.

@@ -55,7 +55,9 @@ const RowTable<SiteRow>& sites()
                  0,
                  {},
                  // The codes are unique; "없음" and rows saved without a code hold "".
-                 {IndexDef{QStringLiteral("site_serial_unique"), {QStringLiteral("site_serial")}, true,
+                 {IndexDef{QStringLiteral("site_serial_unique"),
+                           {QStringLiteral("site_serial")},
+                           true,
                            QStringLiteral("site_serial <> ''")}},
                  // 1 stands for no site; 2 is the company's own depot, listed and edited like any site, so it
                  // carries a code: the one below the automatic series, which still starts at 0000000001.
@@ -168,9 +170,9 @@ std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool i
 
 int search(qint64 officeCode, const QString& text, const std::function<void(const SiteRow&)>& each)
 {
-    return sites().forEach(
-        sites().selectSql(QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ? AND hidden = 0 ORDER BY site_code")),
-        {officeCode, contains(text)}, each);
+    return sites().forEach(sites().selectSql(QStringLiteral(
+                               "WHERE site_code > 1 AND office_code = ? AND site_name LIKE ? AND hidden = 0 ORDER BY site_code")),
+                           {officeCode, contains(text)}, each);
 }
 
 std::vector<SiteRow> search(qint64 officeCode, const QString& text)
@@ -193,7 +195,8 @@ std::optional<SiteRow> byKey(qint64 code)
 bool serialExists(const QString& serial, qint64 exceptKey)
 {
     // "site_serial <> ''" lets the engine seek the code in the unique index of the non-empty codes.
-    QString condition = serial.isEmpty() ? QStringLiteral("site_serial = ?") : QStringLiteral("site_serial = ? AND site_serial <> ''");
+    QString condition =
+        serial.isEmpty() ? QStringLiteral("site_serial = ?") : QStringLiteral("site_serial = ? AND site_serial <> ''");
     QVariantList values{serial};
     if (exceptKey > 1) {
         condition += QStringLiteral(" AND site_code <> ?");
@@ -205,11 +208,10 @@ bool serialExists(const QString& serial, qint64 exceptKey)
 std::optional<QString> nextSerial()
 {
     // "site_serial <> ''" lets the engine seek the greatest code in the unique index.
-    const QString greatest =
-        DBGetValue(QStringLiteral("SELECT MAX(site_serial) FROM site WHERE site_serial <> ''"
-                                  " AND site_serial BETWEEN '0000000000' AND '9999999999'"
-                                  " AND LENGTH(site_serial) = 10 AND site_serial NOT GLOB '*[^0-9]*'"))
-            .toString();
+    const QString greatest = DBGetValue(QStringLiteral("SELECT MAX(site_serial) FROM site WHERE site_serial <> ''"
+                                                       " AND site_serial BETWEEN '0000000000' AND '9999999999'"
+                                                       " AND LENGTH(site_serial) = 10 AND site_serial NOT GLOB '*[^0-9]*'"))
+                                 .toString();
     if (greatest.isEmpty())
         return QString(kSerialLength - 1, QLatin1Char('0')) + QLatin1Char('1');
     const QString next = DecimalDigits::plusOne(greatest);

@@ -24,8 +24,11 @@ const RowTable<UserRow>& users()
                  0,
                  {},
                  // One login ID, letter case aside, per user; rows without an ID (row 1) stay out.
-                 {IndexDef{QStringLiteral("local_user_loginid"), {QStringLiteral("UPPER(loginid)")}, true,
-                           QStringLiteral("loginid <> ''"), true}},
+                 {IndexDef{QStringLiteral("local_user_loginid"),
+                           {QStringLiteral("UPPER(loginid)")},
+                           true,
+                           QStringLiteral("loginid <> ''"),
+                           true}},
                  // Row 1 stands for no user; it has no login ID and a password that no entry matches.
                  {BuiltInRow{{{QStringLiteral("code"), QStringLiteral("1")},
                               {QStringLiteral("manage_id"), QStringLiteral("''")},
@@ -143,7 +146,9 @@ bool loginIdTaken(const QString& loginId, qint64 exceptCode)
 {
     if (loginId.isEmpty())
         return false;
-    return DBGetCount(QStringLiteral("local_user"), QStringLiteral("UCASE(loginid) = UCASE(?) AND code <> ?"), {loginId, exceptCode}) > 0;
+    return DBGetCount(QStringLiteral("local_user"), QStringLiteral("UCASE(loginid) = UCASE(?) AND code <> ?"),
+                      {loginId, exceptCode})
+           > 0;
 }
 
 SaveResult insertUser(UserRow& row)
@@ -181,13 +186,20 @@ QString guardLabel(const QString& table)
 {
     // The registers as the refusal names them, by table.
     static const QHash<QString, QString> labels{
-        {QStringLiteral("account"), QStringLiteral("현금출납장")},    {QStringLiteral("bill_detail"), QStringLiteral("전표")},
-        {QStringLiteral("bill_master"), QStringLiteral("전표")},      {QStringLiteral("client"), QStringLiteral("거래처")},
-        {QStringLiteral("client_site"), QStringLiteral("현장")},       {QStringLiteral("house"), QStringLiteral("입출고")},
-        {QStringLiteral("local_user"), QStringLiteral("사용자")},      {QStringLiteral("office"), QStringLiteral("사업장")},
-        {QStringLiteral("product"), QStringLiteral("물품관리")},       {QStringLiteral("product_info"), QStringLiteral("물품이력")},
-        {QStringLiteral("product_log"), QStringLiteral("물품정보")},   {QStringLiteral("product_move"), QStringLiteral("물품이동")},
-        {QStringLiteral("product_move_log"), QStringLiteral("물품이동")}, {QStringLiteral("repair"), QStringLiteral("수리")},
+        {QStringLiteral("account"), QStringLiteral("현금출납장")},
+        {QStringLiteral("bill_detail"), QStringLiteral("전표")},
+        {QStringLiteral("bill_master"), QStringLiteral("전표")},
+        {QStringLiteral("client"), QStringLiteral("거래처")},
+        {QStringLiteral("client_site"), QStringLiteral("현장")},
+        {QStringLiteral("house"), QStringLiteral("입출고")},
+        {QStringLiteral("local_user"), QStringLiteral("사용자")},
+        {QStringLiteral("office"), QStringLiteral("사업장")},
+        {QStringLiteral("product"), QStringLiteral("물품관리")},
+        {QStringLiteral("product_info"), QStringLiteral("물품이력")},
+        {QStringLiteral("product_log"), QStringLiteral("물품정보")},
+        {QStringLiteral("product_move"), QStringLiteral("물품이동")},
+        {QStringLiteral("product_move_log"), QStringLiteral("물품이동")},
+        {QStringLiteral("repair"), QStringLiteral("수리")},
         {QStringLiteral("site"), QStringLiteral("현장")},
     };
     return labels.value(table.toLower(), table);
@@ -199,9 +211,8 @@ std::vector<InUseGuard> inUseGuards()
     for (const SchemaRegistry::UserColumn& c : SchemaRegistry::auditUserColumns())
         guards.push_back({c.table, c.column, guardLabel(c.table)});
     // By table name; the registry lists a table's insert column before its edit column.
-    std::stable_sort(guards.begin(), guards.end(), [](const InUseGuard& a, const InUseGuard& b) {
-        return a.table.compare(b.table, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(guards.begin(), guards.end(),
+                     [](const InUseGuard& a, const InUseGuard& b) { return a.table.compare(b.table, Qt::CaseInsensitive) < 0; });
     return guards;
 }
 
@@ -210,8 +221,8 @@ BoundStatement firstUserInsert(const FirstUser& user)
     return {QStringLiteral("INSERT INTO local_user (manage_id, loginid, loginpwd, office_code, local_name,"
                            " local_insemp, local_insdate, local_editemp, local_editdate)"
                            " VALUES (?, ?, ?, ?, ?, ?, now(), ?, now())"),
-            {QStringLiteral("01"), user.loginId.toUpper(), user.storedPassword, 1,
-             user.name.isEmpty() ? user.loginId : user.name, 1, 1}};
+            {QStringLiteral("01"), user.loginId.toUpper(), user.storedPassword, 1, user.name.isEmpty() ? user.loginId : user.name,
+             1, 1}};
 }
 
 }  // namespace UserRepo

@@ -53,12 +53,9 @@ View viewFromSetting(const QString& stored)
 bool shows(View view, bool assigned)
 {
     switch (view) {
-    case View::All:
-        return true;
-    case View::Assigned:
-        return assigned;
-    case View::NotAssigned:
-        return !assigned;
+    case View::All: return true;
+    case View::Assigned: return assigned;
+    case View::NotAssigned: return !assigned;
     }
     return true;
 }

@@ -9,16 +9,18 @@ bool contains(const QStringList& names, const QString& windowName)
 
 const QStringList& clientSearchAnswers()
 {
-    static const QStringList names{QStringLiteral("FrmClient_Site"), QStringLiteral("FrmBill_Sub"),    QStringLiteral("FrmRepair_Sub"),
-                                   QStringLiteral("FrmReport_2"),    QStringLiteral("FrmProdMove_Sub"), QStringLiteral("FrmReport_1"),
+    static const QStringList names{QStringLiteral("FrmClient_Site"),  QStringLiteral("FrmBill_Sub"),
+                                   QStringLiteral("FrmRepair_Sub"),   QStringLiteral("FrmReport_2"),
+                                   QStringLiteral("FrmProdMove_Sub"), QStringLiteral("FrmReport_1"),
                                    QStringLiteral("FrmProdBS_Sub")};
     return names;
 }
 
 const QStringList& siteSearchAnswers()
 {
-    static const QStringList names{QStringLiteral("FrmSite_Client"),  QStringLiteral("FrmBill_Sub"), QStringLiteral("FrmReport_2"),
-                                   QStringLiteral("FrmProdMove_Sub"), QStringLiteral("FrmReport_1"), QStringLiteral("FrmProdBS_Sub")};
+    static const QStringList names{QStringLiteral("FrmSite_Client"), QStringLiteral("FrmBill_Sub"),
+                                   QStringLiteral("FrmReport_2"),    QStringLiteral("FrmProdMove_Sub"),
+                                   QStringLiteral("FrmReport_1"),    QStringLiteral("FrmProdBS_Sub")};
     return names;
 }
 

@@ -62,19 +62,13 @@ Step saveRecord(SiteRow& row, qint32 mode, bool autoSerial)
 {
     const SiteRepo::SaveResult result = mode == 1 ? SiteRepo::insert(row, autoSerial) : SiteRepo::update(row, autoSerial);
     switch (result) {
-    case SiteRepo::SaveResult::Saved:
-        return {};
-    case SiteRepo::SaveResult::NotChanged:
-        return {Step::Failed, SiteField::None};
+    case SiteRepo::SaveResult::Saved: return {};
+    case SiteRepo::SaveResult::NotChanged: return {Step::Failed, SiteField::None};
     case SiteRepo::SaveResult::SerialExhausted:
         MsgInfo(QStringLiteral("해당 순번이 최대값을 넘어 자동으로 값을 구할 수가 없습니다.(site.site_serial)"));
         return refused(SiteField::None);
-    case SiteRepo::SaveResult::DuplicateSerial:
-        MsgPlain(kDuplicate);
-        return refused(SiteField::Serial);
-    case SiteRepo::SaveResult::EmptySerial:
-        ShowRequiredField(QStringLiteral("현장코드"));
-        return refused(SiteField::Serial);
+    case SiteRepo::SaveResult::DuplicateSerial: MsgPlain(kDuplicate); return refused(SiteField::Serial);
+    case SiteRepo::SaveResult::EmptySerial: ShowRequiredField(QStringLiteral("현장코드")); return refused(SiteField::Serial);
     }
     return {Step::Failed, SiteField::None};
 }

@@ -55,8 +55,8 @@ std::vector<Listed> sitesOf(qint64 client)
     std::vector<Listed> listed;
     for (const SiteAssignment& a : ClientSiteRepo::sitesForClient(g_nOfficeCode, client)) {
         const SiteRow& s = a.site;
-        listed.push_back({{QString::number(s.site_code), s.site_name, s.site_headoffice, s.site_tel1, s.site_fax,
-                           s.site_addr1, s.site_addr2, s.site_postzip, s.site_captain, s.site_empname},
+        listed.push_back({{QString::number(s.site_code), s.site_name, s.site_headoffice, s.site_tel1, s.site_fax, s.site_addr1,
+                           s.site_addr2, s.site_postzip, s.site_captain, s.site_empname},
                           a.assignedClient});
     }
     return listed;
@@ -81,7 +81,9 @@ QString AssignmentGrid::assignedCaption()
     return QStringLiteral("투입");
 }
 
-AssignmentGrid::AssignmentGrid(Side side) : m_side(side) {}
+AssignmentGrid::AssignmentGrid(Side side) : m_side(side)
+{
+}
 
 void AssignmentGrid::setChoice(qint64 chosenKey, AssignmentRules::View view)
 {

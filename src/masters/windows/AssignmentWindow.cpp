@@ -63,7 +63,8 @@ AssignmentWindow::AssignmentWindow(Side side, std::shared_ptr<AssignmentGrid> gr
 
     // The stored view selects its option; the options wait for a choice.
     const AssignmentRules::Window& w = AssignmentRules::window(side);
-    const View view = AssignmentRules::viewFromSetting(GetSetting(g_sAppTitle, w.name, AssignmentRules::viewSettingKey(), QStringLiteral("0")));
+    const View view =
+        AssignmentRules::viewFromSetting(GetSetting(g_sAppTitle, w.name, AssignmentRules::viewSettingKey(), QStringLiteral("0")));
     m_optSelect[size_t(view)]->setChecked(true);
     setViewsEnabled(false);
 }
@@ -190,14 +191,9 @@ void AssignmentWindow::gridClicked(int col, int row)
     if (rowKey <= 0)
         return;
     switch (AssignmentRules::toggle(m_side, chosen, rowKey, assignedTo)) {
-    case AssignmentRules::Toggle::Assigned:
-        AssignmentGrid::markRow(grid, row, chosen);
-        break;
-    case AssignmentRules::Toggle::Removed:
-        AssignmentGrid::markRow(grid, row, 0);
-        break;
+    case AssignmentRules::Toggle::Assigned: AssignmentGrid::markRow(grid, row, chosen); break;
+    case AssignmentRules::Toggle::Removed: AssignmentGrid::markRow(grid, row, 0); break;
     case AssignmentRules::Toggle::Unchanged:
-    case AssignmentRules::Toggle::Failed:
-        break;
+    case AssignmentRules::Toggle::Failed: break;
     }
 }

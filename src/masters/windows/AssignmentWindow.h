@@ -24,8 +24,8 @@ class QRadioButton;
 /// not above 1 means nothing is chosen. Enter in the box looks the text up, as typed, through the side's
 /// search window (FrmClient_Search with no site filter, or FrmSite_Search, which offers managed sites
 /// only): one match is taken at once, several show the search window, no match shows the side's
-/// not-found box and the box keeps its text; the choice comes back through InputData. Any change of the box's text empties the Tag and the
-/// grid and disables the view options.
+/// not-found box and the box keeps its text; the choice comes back through InputData. Any change of the box's text empties the
+/// Tag and the grid and disables the view options.
 ///
 /// The view options `optSelect(0..2)` (all, assigned, not assigned) are stored per window under the
 /// application title, section the window's name, key "검색조건_RadioButton".

@@ -31,10 +31,9 @@ struct FieldPlace {
     int width;
 };
 constexpr FieldPlace kPlaces[FieldCount] = {
-    {u" 상 호 명", 120, 0, 2205},   {u" 사업장번호", 540, 0, 2205}, {u" 대표자명", 540, 1, 1155},
-    {u" 업    태", 960, 0, 2205},   {u" 종    목", 960, 1, 2205},   {u" 전화번호1", 1380, 0, 1365},
-    {u" 전화번호2", 1380, 1, 1365}, {u" 전화번호3", 1800, 0, 1365}, {u" 팩    스", 1800, 1, 1365},
-    {u" 우편번호", 2220, 0, 825},   {u" 주    소", 2640, 0, 6465},  {u" 상세주소", 3060, 0, 6465},
+    {u" 상 호 명", 120, 0, 2205},  {u" 사업장번호", 540, 0, 2205}, {u" 대표자명", 540, 1, 1155},   {u" 업    태", 960, 0, 2205},
+    {u" 종    목", 960, 1, 2205},  {u" 전화번호1", 1380, 0, 1365}, {u" 전화번호2", 1380, 1, 1365}, {u" 전화번호3", 1800, 0, 1365},
+    {u" 팩    스", 1800, 1, 1365}, {u" 우편번호", 2220, 0, 825},   {u" 주    소", 2640, 0, 6465},  {u" 상세주소", 3060, 0, 6465},
 };
 constexpr int kLabelLeft[2] = {120, 4380};
 constexpr int kBoxLeft[2] = {1680, 5940};
@@ -105,14 +104,13 @@ void FrmOffice_Sub::buildFields()
 
     // Tab order: the fields row by row, left before right, then the buttons.
     QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(txtData[Name]), static_cast<QWidget*>(txtData[Serial]),
-                       static_cast<QWidget*>(txtData[Ceo]), static_cast<QWidget*>(txtData[Uptae]),
-                       static_cast<QWidget*>(txtData[Jongmok]), static_cast<QWidget*>(txtData[Tel1]),
-                       static_cast<QWidget*>(txtData[Tel2]), static_cast<QWidget*>(txtData[Tel3]),
-                       static_cast<QWidget*>(txtData[Fax]), static_cast<QWidget*>(txtData[Zip]),
-                       static_cast<QWidget*>(m_btnCharge), static_cast<QWidget*>(txtData[Address]),
-                       static_cast<QWidget*>(txtData[Detail]), static_cast<QWidget*>(txtBigo),
-                       static_cast<QWidget*>(m_btnSave), static_cast<QWidget*>(m_btnClose)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(txtData[Name]), static_cast<QWidget*>(txtData[Serial]), static_cast<QWidget*>(txtData[Ceo]),
+          static_cast<QWidget*>(txtData[Uptae]), static_cast<QWidget*>(txtData[Jongmok]), static_cast<QWidget*>(txtData[Tel1]),
+          static_cast<QWidget*>(txtData[Tel2]), static_cast<QWidget*>(txtData[Tel3]), static_cast<QWidget*>(txtData[Fax]),
+          static_cast<QWidget*>(txtData[Zip]), static_cast<QWidget*>(m_btnCharge), static_cast<QWidget*>(txtData[Address]),
+          static_cast<QWidget*>(txtData[Detail]), static_cast<QWidget*>(txtBigo), static_cast<QWidget*>(m_btnSave),
+          static_cast<QWidget*>(m_btnClose)}) {
         if (previous)
             setTabOrder(previous, w);
         previous = w;
@@ -124,8 +122,7 @@ void FrmOffice_Sub::connectFields()
     connect(txtData[Serial], &DUText::LostFocus, this, &FrmOffice_Sub::serialLeft);
     connect(txtData[Zip], &DUText::Change, this, [this] { txtData[Address]->setText(QString()); });
     connect(txtData[Zip], &DUText::KeyPress, this, &FrmOffice_Sub::zipKeyPress);
-    connect(m_btnCharge, &QPushButton::clicked, this,
-            [this] { SearchZipCode(txtData[Zip], txtData[Address], txtData[Detail]); });
+    connect(m_btnCharge, &QPushButton::clicked, this, [this] { SearchZipCode(txtData[Zip], txtData[Address], txtData[Detail]); });
 }
 
 void FrmOffice_Sub::SetMaxLengths()
@@ -155,8 +152,8 @@ void FrmOffice_Sub::DispRec(qint64 key)
         return;
     setRecordKey(row->office_code);
     // In field order: the zip code before the address, whose box its change empties.
-    const QString* texts[FieldCount] = {&row->office_name,   &row->office_serial, &row->office_ceo,     &row->office_uptae,
-                                        &row->office_jongmok, &row->office_tel1,   &row->office_tel2,    &row->office_tel3,
+    const QString* texts[FieldCount] = {&row->office_name,    &row->office_serial,  &row->office_ceo,   &row->office_uptae,
+                                        &row->office_jongmok, &row->office_tel1,    &row->office_tel2,  &row->office_tel3,
                                         &row->office_fax,     &row->office_postzip, &row->office_addr1, &row->office_addr2};
     for (int i = 0; i < FieldCount; ++i)
         txtData[size_t(i)]->setText(*texts[i]);

@@ -232,12 +232,9 @@ namespace {
 int boxOf(SiteRules::SiteField field)
 {
     switch (field) {
-    case SiteRules::SiteField::Serial:
-        return Serial;
-    case SiteRules::SiteField::Name:
-        return Name;
-    case SiteRules::SiteField::None:
-        break;
+    case SiteRules::SiteField::Serial: return Serial;
+    case SiteRules::SiteField::Name: return Name;
+    case SiteRules::SiteField::None: break;
     }
     return -1;
 }
@@ -288,15 +285,12 @@ SaveOutcome FrmSite_Sub::SaveRecord()
     if (autoSerial)
         txtData[Serial]->setText(row.site_serial);  // the code drawn for the site shows in its box
     switch (step.outcome) {
-    case SiteRules::Step::Passed:
-        setRecordKey(row.site_code);
-        return SaveOutcome::Saved;
+    case SiteRules::Step::Passed: setRecordKey(row.site_code); return SaveOutcome::Saved;
     case SiteRules::Step::Refused:
         if (const int box = boxOf(step.focus); box >= 0)
             focusField(box);
         return SaveOutcome::Cancelled;
-    case SiteRules::Step::Failed:
-        break;
+    case SiteRules::Step::Failed: break;
     }
     return SaveOutcome::Failed;
 }

@@ -21,7 +21,9 @@ ListWindowSpec userList()
 
 }  // namespace
 
-FrmUser_Admin::FrmUser_Admin(QWidget* parent) : ListWindow(userList(), parent) {}
+FrmUser_Admin::FrmUser_Admin(QWidget* parent) : ListWindow(userList(), parent)
+{
+}
 
 bool FrmUser_Admin::deletionRefused(qint64 key)
 {

@@ -98,15 +98,26 @@ void FrmUser_Sub::buildFields()
 
     // Tab order: the fields top to bottom, then the buttons.
     QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(txtData[LoginId]), static_cast<QWidget*>(txtData[Password]),
-                       static_cast<QWidget*>(txtData[PasswordAgain]), static_cast<QWidget*>(txtData[Name]),
-                       static_cast<QWidget*>(txtData[Serial]), static_cast<QWidget*>(txtData[Tel1]),
-                       static_cast<QWidget*>(txtData[Tel2]), static_cast<QWidget*>(txtData[Tel3]),
-                       static_cast<QWidget*>(txtData[Mobile]), static_cast<QWidget*>(txtData[Email]),
-                       static_cast<QWidget*>(txtData[Zip]), static_cast<QWidget*>(m_btnCharge),
-                       static_cast<QWidget*>(txtData[Address]), static_cast<QWidget*>(txtData[Detail]),
-                       static_cast<QWidget*>(mbDate[0]), static_cast<QWidget*>(mbDate[1]), static_cast<QWidget*>(txtBigo),
-                       static_cast<QWidget*>(m_chkCun), static_cast<QWidget*>(m_btnSave), static_cast<QWidget*>(m_btnClose)}) {
+    for (QWidget* w : {static_cast<QWidget*>(txtData[LoginId]),
+                       static_cast<QWidget*>(txtData[Password]),
+                       static_cast<QWidget*>(txtData[PasswordAgain]),
+                       static_cast<QWidget*>(txtData[Name]),
+                       static_cast<QWidget*>(txtData[Serial]),
+                       static_cast<QWidget*>(txtData[Tel1]),
+                       static_cast<QWidget*>(txtData[Tel2]),
+                       static_cast<QWidget*>(txtData[Tel3]),
+                       static_cast<QWidget*>(txtData[Mobile]),
+                       static_cast<QWidget*>(txtData[Email]),
+                       static_cast<QWidget*>(txtData[Zip]),
+                       static_cast<QWidget*>(m_btnCharge),
+                       static_cast<QWidget*>(txtData[Address]),
+                       static_cast<QWidget*>(txtData[Detail]),
+                       static_cast<QWidget*>(mbDate[0]),
+                       static_cast<QWidget*>(mbDate[1]),
+                       static_cast<QWidget*>(txtBigo),
+                       static_cast<QWidget*>(m_chkCun),
+                       static_cast<QWidget*>(m_btnSave),
+                       static_cast<QWidget*>(m_btnClose)}) {
         if (previous)
             setTabOrder(previous, w);
         previous = w;
@@ -119,8 +130,7 @@ void FrmUser_Sub::connectFields()
     connect(txtData[Serial], &DUText::LostFocus, this, &FrmUser_Sub::serialLeft);
     connect(txtData[Zip], &DUText::Change, this, [this] { txtData[Address]->setText(QString()); });
     connect(txtData[Zip], &DUText::KeyPress, this, &FrmUser_Sub::zipKeyPress);
-    connect(m_btnCharge, &QPushButton::clicked, this,
-            [this] { SearchZipCode(txtData[Zip], txtData[Address], txtData[Detail]); });
+    connect(m_btnCharge, &QPushButton::clicked, this, [this] { SearchZipCode(txtData[Zip], txtData[Address], txtData[Detail]); });
 }
 
 void FrmUser_Sub::SetMaxLengths()
@@ -230,15 +240,12 @@ SaveOutcome FrmUser_Sub::SaveRecord()
         result = UserRepo::updateUser(row, keepPassword);
     }
     switch (result) {
-    case UserRepo::SaveResult::Saved:
-        setRecordKey(row.code);
-        return SaveOutcome::Saved;
+    case UserRepo::SaveResult::Saved: setRecordKey(row.code); return SaveOutcome::Saved;
     case UserRepo::SaveResult::DuplicateLoginId:
         MsgInfo(duplicateLoginIdText());
         txtData[LoginId]->setFocus(Qt::OtherFocusReason);
         return SaveOutcome::Cancelled;
-    case UserRepo::SaveResult::NotFound:
-        break;
+    case UserRepo::SaveResult::NotFound: break;
     }
     return SaveOutcome::Failed;
 }

@@ -37,7 +37,8 @@ ZipCodeConnection::OpenResult ZipCodeConnection::open()
         m_db = SideDatabase::open(path);
         return OpenResult::Opened;
     } catch (const AppError& error) {
-        MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ") + error.description(),
+        MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
+                    + error.description(),
                 QStringLiteral("오류"));
         return OpenResult::Failed;
     }

@@ -195,8 +195,8 @@ ZipCodeUpdater::Result ZipCodeUpdater::install(const QString& archiveFile, const
         return Result::CheckFailed;
     }
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(), QFile::encodeName(target.absoluteFilePath()).toStdString(),
-                            error);
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
     if (error)
         return Result::ReplaceFailed;
     temp.setAutoRemove(false);

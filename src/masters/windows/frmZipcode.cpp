@@ -53,16 +53,11 @@ public:
     {
         const PostRow& row = m_rows[size_t(r)];
         switch (c) {
-        case 0:
-            return frmZipcode::FormatZipCode(row.ZIPCODE);
-        case 1:
-            return row.SIDO;
-        case 2:
-            return row.GUGUN;
-        case 3:
-            return row.DONG;
-        default:
-            return row.BUNJI;
+        case 0: return frmZipcode::FormatZipCode(row.ZIPCODE);
+        case 1: return row.SIDO;
+        case 2: return row.GUGUN;
+        case 3: return row.DONG;
+        default: return row.BUNJI;
         }
     }
 

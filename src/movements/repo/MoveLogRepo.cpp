@@ -43,8 +43,11 @@ TableDef makeTable()
     }
     for (const ColumnDef& c : AuditColumns(kPrefix))
         columns.push_back(c);
-    IndexDef pair{QStringLiteral("product_move_log_pair"), {QStringLiteral("pmove_code"), QStringLiteral("pmove_log_date")}, true,
-                  QString(), true};
+    IndexDef pair{QStringLiteral("product_move_log_pair"),
+                  {QStringLiteral("pmove_code"), QStringLiteral("pmove_log_date")},
+                  true,
+                  QString(),
+                  true};
     return TableDef{QStringLiteral("product_move_log"), kPrefix, 0, std::move(columns), {std::move(pair)}, {}};
 }
 
@@ -65,15 +68,16 @@ const TableDef& table()
 
 qint32 count(qint64 pmoveCode, const QString& logDate)
 {
-    return DBGetCount(QStringLiteral("product_move_log"), QStringLiteral("pmove_code = ? AND pmove_log_date = ?"), {pmoveCode, logDate});
+    return DBGetCount(QStringLiteral("product_move_log"), QStringLiteral("pmove_code = ? AND pmove_log_date = ?"),
+                      {pmoveCode, logDate});
 }
 
 int insertFrom(qint64 pmoveCode, const QString& logDate)
 {
     static const QString columns = copiedColumns().join(QStringLiteral(", "));
     static const QString sql = QStringLiteral("INSERT INTO product_move_log (pmove_log_date, ") + columns
-                               + QStringLiteral(", pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate) SELECT ?, ") + columns
-                               + QStringLiteral(", ?, ?, ?, ? FROM product_move WHERE pmove_code = ?");
+                               + QStringLiteral(", pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate) SELECT ?, ")
+                               + columns + QStringLiteral(", ?, ?, ?, ? FROM product_move WHERE pmove_code = ?");
     const QString insDate = GetDBNow();
     const QString editDate = GetDBNow();
     return run(sql, {logDate, g_nUserCode, insDate, g_nUserCode, editDate, pmoveCode});

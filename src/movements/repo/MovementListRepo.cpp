@@ -84,13 +84,14 @@ BoundStatement stockMovesStatement(const StockMoveFilter& filter)
                         contains(filter.inSiteName), contains(filter.inClientName)};
     // The key condition is kept off the rowid ("+"), so that the period, not a scan of every key above
     // 1, chooses the rows.
-    QString sql = kColumns
-                  + QStringLiteral(" INNER JOIN site AS os ON os.site_code = pm.pmove_out_site"
-                                   " INNER JOIN client AS oc ON oc.client_code = pm.pmove_out_client"
-                                   " INNER JOIN site AS ins ON ins.site_code = pm.pmove_in_site"
-                                   " INNER JOIN client AS inc ON inc.client_code = pm.pmove_in_client"
-                                   " WHERE +pm.pmove_code > 1 AND p.prod_name LIKE ? AND os.site_name LIKE ? AND oc.client_name LIKE ?"
-                                   " AND ins.site_name LIKE ? AND inc.client_name LIKE ?");
+    QString sql =
+        kColumns
+        + QStringLiteral(" INNER JOIN site AS os ON os.site_code = pm.pmove_out_site"
+                         " INNER JOIN client AS oc ON oc.client_code = pm.pmove_out_client"
+                         " INNER JOIN site AS ins ON ins.site_code = pm.pmove_in_site"
+                         " INNER JOIN client AS inc ON inc.client_code = pm.pmove_in_client"
+                         " WHERE +pm.pmove_code > 1 AND p.prod_name LIKE ? AND os.site_name LIKE ? AND oc.client_name LIKE ?"
+                         " AND ins.site_name LIKE ? AND inc.client_name LIKE ?");
     if (!filter.ignorePeriod) {
         sql += QStringLiteral(" AND pm.pmove_date_in BETWEEN ? AND ?");
         values << filter.dateFrom << filter.dateTo;
@@ -123,25 +124,27 @@ std::vector<MovementListRow> purchaseSales(const QStringList& kinds, const QStri
 {
     QVariantList values{officeCode, officeCode, officeCode, officeCode, contains(goodsName)};
     QString sql = kColumns
-                  + QStringLiteral(" LEFT JOIN site AS os ON os.site_code = pm.pmove_out_site AND os.site_code > 1 AND os.office_code = ?"
-                                   " LEFT JOIN client AS oc ON oc.client_code = pm.pmove_out_client AND oc.client_code > 1"
-                                   " AND oc.office_code = ?"
-                                   " LEFT JOIN site AS ins ON ins.site_code = pm.pmove_in_site AND ins.site_code > 1 AND ins.office_code = ?"
-                                   " LEFT JOIN client AS inc ON inc.client_code = pm.pmove_in_client AND inc.client_code > 1"
-                                   " AND inc.office_code = ?"
-                                   " WHERE pm.pmove_code > 1 AND p.prod_name LIKE ? AND ");
+                  + QStringLiteral(
+                      " LEFT JOIN site AS os ON os.site_code = pm.pmove_out_site AND os.site_code > 1 AND os.office_code = ?"
+                      " LEFT JOIN client AS oc ON oc.client_code = pm.pmove_out_client AND oc.client_code > 1"
+                      " AND oc.office_code = ?"
+                      " LEFT JOIN site AS ins ON ins.site_code = pm.pmove_in_site AND ins.site_code > 1 AND ins.office_code = ?"
+                      " LEFT JOIN client AS inc ON inc.client_code = pm.pmove_in_client AND inc.client_code > 1"
+                      " AND inc.office_code = ?"
+                      " WHERE pm.pmove_code > 1 AND p.prod_name LIKE ? AND ");
     sql += kindCondition(kinds, values) + QStringLiteral(" ORDER BY pm.pmove_code");
     return readAll({sql, values});
 }
 
 std::optional<MovementListRow> savedMove(qint64 pmoveCode)
 {
-    const QString sql = kColumns
-                        + QStringLiteral(" LEFT JOIN site AS os ON os.site_code = pm.pmove_out_site AND pm.pmove_out_site <> 1"
-                                         " LEFT JOIN client AS oc ON oc.client_code = pm.pmove_out_client AND pm.pmove_out_client <> 1"
-                                         " LEFT JOIN site AS ins ON ins.site_code = pm.pmove_in_site AND pm.pmove_in_site <> 1"
-                                         " LEFT JOIN client AS inc ON inc.client_code = pm.pmove_in_client AND pm.pmove_in_client <> 1"
-                                         " WHERE pm.pmove_code = ?");
+    const QString sql =
+        kColumns
+        + QStringLiteral(" LEFT JOIN site AS os ON os.site_code = pm.pmove_out_site AND pm.pmove_out_site <> 1"
+                         " LEFT JOIN client AS oc ON oc.client_code = pm.pmove_out_client AND pm.pmove_out_client <> 1"
+                         " LEFT JOIN site AS ins ON ins.site_code = pm.pmove_in_site AND pm.pmove_in_site <> 1"
+                         " LEFT JOIN client AS inc ON inc.client_code = pm.pmove_in_client AND pm.pmove_in_client <> 1"
+                         " WHERE pm.pmove_code = ?");
     std::vector<MovementListRow> rows = readAll({sql, {pmoveCode}});
     if (rows.empty())
         return std::nullopt;

@@ -32,34 +32,35 @@ IndexDef index(const char* name, QStringList terms)
 const RowTable<MovementRow>& movements()
 {
     static const RowTable<MovementRow> table{
-        TableDef{QStringLiteral("product_move"),
-                 QStringLiteral("pmove_"),
-                 0,
-                 {},
-                 // The stock of a product at a location, and the stock matrix over all products and
-                 // locations, read these two alone: each holds every column those statements read, so
-                 // a seek (or a walk in the order of the matrix's grouping) never visits the table.
-                 {index("product_move_in_stock",
-                        {QStringLiteral("prod_code"), QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"),
-                         QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in"), QStringLiteral("pmove_in_count"),
-                         QStringLiteral("pmove_in_quality"), QStringLiteral("pmove_out_count"), QStringLiteral("pmove_out_quality")}),
-                  index("product_move_out_stock",
-                        {QStringLiteral("prod_code"), QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client"),
-                         QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in"), QStringLiteral("pmove_out_count"),
-                         QStringLiteral("pmove_out_quality")}),
-                  index("product_move_date_in", {QStringLiteral("pmove_date_in")})},
-                 // Row 1 stands for no movement: no real product, no real place on either side.
-                 {BuiltInRow{{{QStringLiteral("pmove_code"), QStringLiteral("1")},
-                              {QStringLiteral("billm_code"), QStringLiteral("1")},
-                              {QStringLiteral("pmove_out_site"), QStringLiteral("1")},
-                              {QStringLiteral("pmove_out_client"), QStringLiteral("1")},
-                              {QStringLiteral("pmove_in_site"), QStringLiteral("1")},
-                              {QStringLiteral("pmove_in_client"), QStringLiteral("1")},
-                              {QStringLiteral("prod_code"), QStringLiteral("1")},
-                              {QStringLiteral("pmove_insemp"), QStringLiteral("1")},
-                              {QStringLiteral("pmove_insdate"), QStringLiteral("now()")},
-                              {QStringLiteral("pmove_editemp"), QStringLiteral("1")},
-                              {QStringLiteral("pmove_editdate"), QStringLiteral("now()")}}}}},
+        TableDef{
+            QStringLiteral("product_move"),
+            QStringLiteral("pmove_"),
+            0,
+            {},
+            // The stock of a product at a location, and the stock matrix over all products and
+            // locations, read these two alone: each holds every column those statements read, so
+            // a seek (or a walk in the order of the matrix's grouping) never visits the table.
+            {index("product_move_in_stock",
+                   {QStringLiteral("prod_code"), QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"),
+                    QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in"), QStringLiteral("pmove_in_count"),
+                    QStringLiteral("pmove_in_quality"), QStringLiteral("pmove_out_count"), QStringLiteral("pmove_out_quality")}),
+             index("product_move_out_stock",
+                   {QStringLiteral("prod_code"), QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client"),
+                    QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in"), QStringLiteral("pmove_out_count"),
+                    QStringLiteral("pmove_out_quality")}),
+             index("product_move_date_in", {QStringLiteral("pmove_date_in")})},
+            // Row 1 stands for no movement: no real product, no real place on either side.
+            {BuiltInRow{{{QStringLiteral("pmove_code"), QStringLiteral("1")},
+                         {QStringLiteral("billm_code"), QStringLiteral("1")},
+                         {QStringLiteral("pmove_out_site"), QStringLiteral("1")},
+                         {QStringLiteral("pmove_out_client"), QStringLiteral("1")},
+                         {QStringLiteral("pmove_in_site"), QStringLiteral("1")},
+                         {QStringLiteral("pmove_in_client"), QStringLiteral("1")},
+                         {QStringLiteral("prod_code"), QStringLiteral("1")},
+                         {QStringLiteral("pmove_insemp"), QStringLiteral("1")},
+                         {QStringLiteral("pmove_insdate"), QStringLiteral("now()")},
+                         {QStringLiteral("pmove_editemp"), QStringLiteral("1")},
+                         {QStringLiteral("pmove_editdate"), QStringLiteral("now()")}}}}},
         {{KeyColumn(QStringLiteral("pmove_code")), &MovementRow::pmove_code},
          text("pmove_check", &MovementRow::pmove_check),
          reference("billm_code", &MovementRow::billm_code),
@@ -141,9 +142,8 @@ BoundStatement stockAtStatement(StockLocation at, qint64 prodCode)
     const qint64 depotSite = kVoucherDepot.site();
     const qint64 depotClient = kVoucherDepot.client();
     return {sql,
-            {prodCode, site, client, kIn, kPurchase,
-             depotSite, depotClient, depotSite, depotClient, prodCode, site, client, kVoucher,
-             prodCode, site, client, kOut, kSale, kVoucher}};
+            {prodCode, site, client, kIn, kPurchase, depotSite, depotClient, depotSite, depotClient, prodCode, site, client,
+             kVoucher, prodCode, site, client, kOut, kSale, kVoucher}};
 }
 
 StockQty stockAt(StockLocation at, qint64 prodCode)
@@ -176,12 +176,12 @@ std::vector<qint64> movedProductsOfClasses(const QStringList& classNames, const 
         values.append(name);
     values.append(keptKind);
     Recordset rs;
-    DBQuery(rs,
-            QStringLiteral("SELECT prod.prod_code FROM product AS prod INNER JOIN product_move AS pm ON prod.prod_code = pm.prod_code"
-                           " WHERE prod.prod_classname IN (")
-                + placeholders(classNames.size())
-                + QStringLiteral(") AND IFNULL(pm.pmove_check, '') <> ? ORDER BY prod.prod_code"),
-            values);
+    DBQuery(
+        rs,
+        QStringLiteral("SELECT prod.prod_code FROM product AS prod INNER JOIN product_move AS pm ON prod.prod_code = pm.prod_code"
+                       " WHERE prod.prod_classname IN (")
+            + placeholders(classNames.size()) + QStringLiteral(") AND IFNULL(pm.pmove_check, '') <> ? ORDER BY prod.prod_code"),
+        values);
     std::vector<qint64> codes;
     codes.reserve(size_t(rs.recordCount()));
     for (; !rs.eof(); rs.moveNext())

@@ -68,7 +68,6 @@ std::vector<qint64> movedProductsOfClasses(const QStringList& classNames, const 
 /// rowDone runs after each entry. Returns true when committed; false, with nothing deleted, when the
 /// delete of a product removed no row (another PC deleted them meanwhile). Throws AppError, with
 /// nothing deleted, when the transaction or a statement fails.
-bool removeMovesOfProducts(const std::vector<qint64>& rowProducts, const QString& keptKind,
-                           const std::function<void()>& rowDone);
+bool removeMovesOfProducts(const std::vector<qint64>& rowProducts, const QString& keptKind, const std::function<void()>& rowDone);
 
 }  // namespace MovementRepo

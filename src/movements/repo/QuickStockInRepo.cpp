@@ -52,7 +52,8 @@ std::vector<Unit> units(const GoodsGroup& group)
 {
     Recordset rs;
     DBQuery(rs,
-            QStringLiteral("SELECT prod_code, IFNULL(prod_prodcode, ''), IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product WHERE ")
+            QStringLiteral(
+                "SELECT prod_code, IFNULL(prod_prodcode, ''), IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product WHERE ")
                 + kOfGroup + QStringLiteral(" ORDER BY prod_code"),
             groupValues(group));
     std::vector<Unit> result;
@@ -65,7 +66,8 @@ std::vector<Unit> units(const GoodsGroup& group)
 std::vector<qint64> movedUnits(const GoodsGroup& group)
 {
     return codes(QStringLiteral("SELECT p.prod_code FROM product AS p WHERE ") + kOfGroup
-                     + QStringLiteral(" AND EXISTS (SELECT 1 FROM product_move AS m WHERE m.prod_code = p.prod_code) ORDER BY p.prod_code"),
+                     + QStringLiteral(
+                         " AND EXISTS (SELECT 1 FROM product_move AS m WHERE m.prod_code = p.prod_code) ORDER BY p.prod_code"),
                  groupValues(group));
 }
 

@@ -16,7 +16,10 @@ struct Conditions {
         terms.append(term);
         values.append(termValues);
     }
-    QString where() const { return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND ")); }
+    QString where() const
+    {
+        return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    }
 };
 
 /// The name and class filters on the columns of `product`.
@@ -45,10 +48,11 @@ std::vector<GoodsGroup> goodsGroups(const StockMatrixFilter& filter)
     conditions.add(QStringLiteral("prod_code > 1"));
     addGoodsFilter(conditions, filter);
     // Names that differ in letter case only are one group; it shows the first of its spellings.
-    const QString sql = QStringLiteral("SELECT MIN(IFNULL(prod_name, '') COLLATE BINARY), MIN(IFNULL(prod_stand, '') COLLATE BINARY)"
-                                       " FROM product")
-                        + conditions.where() + QStringLiteral(" GROUP BY ") + kName + QStringLiteral(", ") + kStand
-                        + QStringLiteral(" ORDER BY ") + kName + QStringLiteral(", ") + kStand;
+    const QString sql =
+        QStringLiteral("SELECT MIN(IFNULL(prod_name, '') COLLATE BINARY), MIN(IFNULL(prod_stand, '') COLLATE BINARY)"
+                       " FROM product")
+        + conditions.where() + QStringLiteral(" GROUP BY ") + kName + QStringLiteral(", ") + kStand + QStringLiteral(" ORDER BY ")
+        + kName + QStringLiteral(", ") + kStand;
     Recordset rs;
     DBQuery(rs, sql, conditions.values);
     std::vector<GoodsGroup> groups;
@@ -64,7 +68,8 @@ std::vector<GroupProduct> filteredProducts(const StockMatrixFilter& filter)
     Conditions conditions;
     addGoodsFilter(conditions, filter);
     Recordset rs;
-    DBQuery(rs, QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product") + conditions.where(),
+    DBQuery(rs,
+            QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product") + conditions.where(),
             conditions.values);
     std::vector<GroupProduct> products;
     products.reserve(size_t(rs.recordCount()));
@@ -106,7 +111,8 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
     Conditions goods;
     addGoodsFilter(goods, filter);
     if (!goods.terms.isEmpty())
-        shared.add(QStringLiteral("prod_code IN (SELECT prod_code FROM product") + goods.where() + QLatin1Char(')'), goods.values);
+        shared.add(QStringLiteral("prod_code IN (SELECT prod_code FROM product") + goods.where() + QLatin1Char(')'),
+                   goods.values);
     const QString sharedSql = shared.terms.join(QStringLiteral(" AND "));
 
     // Each side is summed in the order of its covering index, so neither sorts nor reads the table.
@@ -115,13 +121,19 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
     const QString voucherLeaving = QStringLiteral("pmove_check = ? AND NOT (pmove_in_site = ? AND pmove_in_client = ?)");
     const QString sql =
         QStringLiteral("SELECT 0, prod_code, pmove_in_site, pmove_in_client,"
-                       " TOTAL(CASE WHEN ") + voucherLeaving + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END),"
-                       " TOTAL(CASE WHEN ") + voucherLeaving + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END)"
-                       " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ") + sharedSql
-        + QStringLiteral(" GROUP BY prod_code, pmove_in_site, pmove_in_client"
-                         " UNION ALL "
-                         "SELECT 1, prod_code, pmove_out_site, pmove_out_client, -TOTAL(pmove_out_count), -TOTAL(pmove_out_quality)"
+                       " TOTAL(CASE WHEN ")
+        + voucherLeaving
+        + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END),"
+                         " TOTAL(CASE WHEN ")
+        + voucherLeaving
+        + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END)"
                          " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        + sharedSql
+        + QStringLiteral(
+            " GROUP BY prod_code, pmove_in_site, pmove_in_client"
+            " UNION ALL "
+            "SELECT 1, prod_code, pmove_out_site, pmove_out_client, -TOTAL(pmove_out_count), -TOTAL(pmove_out_quality)"
+            " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
         + sharedSql + QStringLiteral(" GROUP BY prod_code, pmove_out_site, pmove_out_client");
     const qint64 depotSite = voucherArrivalDepot.site();
     const qint64 depotClient = voucherArrivalDepot.client();
@@ -132,12 +144,13 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
     return {sql, values};
 }
 
-int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot, const std::function<void(const StockSum&)>& sum)
+int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
+                  const std::function<void(const StockSum&)>& sum)
 {
     const BoundStatement statement = stockSumsStatement(filter, voucherArrivalDepot);
     return DBQueryRows(statement.sql, statement.values, [&](const QueryRow& row) {
-        sum({row.fieldInteger(1), StockLocation(SiteCode(row.fieldInteger(2)), ClientCode(row.fieldInteger(3))), row.fieldInteger(0) != 0,
-             row.fieldReal(4), row.fieldReal(5)});
+        sum({row.fieldInteger(1), StockLocation(SiteCode(row.fieldInteger(2)), ClientCode(row.fieldInteger(3))),
+             row.fieldInteger(0) != 0, row.fieldReal(4), row.fieldReal(5)});
     });
 }
 
@@ -145,8 +158,9 @@ QStringList goodsClasses(qint64 officeCode)
 {
     Recordset rs;
     DBQuery(rs,
-            QStringLiteral("SELECT MIN(IFNULL(prod_classname, '') COLLATE BINARY) FROM product WHERE office_code = ? AND prod_code > 1"
-                           " GROUP BY IFNULL(prod_classname, '') COLLATE NOCASE ORDER BY IFNULL(prod_classname, '') COLLATE NOCASE"),
+            QStringLiteral(
+                "SELECT MIN(IFNULL(prod_classname, '') COLLATE BINARY) FROM product WHERE office_code = ? AND prod_code > 1"
+                " GROUP BY IFNULL(prod_classname, '') COLLATE NOCASE ORDER BY IFNULL(prod_classname, '') COLLATE NOCASE"),
             {officeCode});
     QStringList classes;
     for (; !rs.eof(); rs.moveNext())

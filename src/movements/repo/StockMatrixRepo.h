@@ -62,7 +62,8 @@ struct StockSum {
 /// Each sum is handed to `sum` as the database reads it and none is kept, so memory does not grow with
 /// the ledger; `sum` must be quick and show nothing (db/modMDB_Func.h DBQueryRows). Returns the number
 /// of sums read.
-int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot, const std::function<void(const StockSum&)>& sum);
+int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
+                  const std::function<void(const StockSum&)>& sum);
 
 /// The statement readStockSums runs, with its values (for the benchmark and the query-plan check).
 BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);

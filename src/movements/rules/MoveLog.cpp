@@ -110,19 +110,11 @@ MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovem
         refused = error;
     }
     switch (ended) {
-    case Ended::Saved:
-        return {true, false, key};
-    case Ended::CheckRefused:
-        MsgPlain(refusalText);
-        return {false, true, 0};
-    case Ended::LogFailed:
-        showLogFailure(log);
-        break;
-    case Ended::Refused:
-        ShowDBExecuteFailure(*refused);
-        break;
-    case Ended::NoRow:
-        break;
+    case Ended::Saved: return {true, false, key};
+    case Ended::CheckRefused: MsgPlain(refusalText); return {false, true, 0};
+    case Ended::LogFailed: showLogFailure(log); break;
+    case Ended::Refused: ShowDBExecuteFailure(*refused); break;
+    case Ended::NoRow: break;
     }
     return failed();
 }

@@ -45,14 +45,10 @@ KindLayout KindRule(const QString& kind)
 ChangeEffect ChangeRule(EntryBox box)
 {
     switch (box) {
-    case EntryBox::OutSite:
-        return {EntryBox::OutClient, false};
-    case EntryBox::InSite:
-        return {EntryBox::InClient, false};
-    case EntryBox::Goods:
-        return {EntryBox::None, true};
-    default:
-        return {};
+    case EntryBox::OutSite: return {EntryBox::OutClient, false};
+    case EntryBox::InSite: return {EntryBox::InClient, false};
+    case EntryBox::Goods: return {EntryBox::None, true};
+    default: return {};
     }
 }
 
@@ -108,9 +104,11 @@ std::optional<CheckFailure> CheckFields(const MovementRow& row)
         return CheckFailure{};
     }
     if (unique && row.pmove_out_count + row.pmove_out_quality > 1)
-        return refuse(5, QStringLiteral("고유장비이므로 반출수량 + 반출등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::OutCount);
+        return refuse(5, QStringLiteral("고유장비이므로 반출수량 + 반출등급이 1개를 초과하여 입력될 수 없습니다."),
+                      EntryBox::OutCount);
     if (unique && row.pmove_in_count + row.pmove_in_quality > 1)
-        return refuse(6, QStringLiteral("고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다."), EntryBox::InCount);
+        return refuse(6, QStringLiteral("고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다."),
+                      EntryBox::InCount);
     return std::nullopt;
 }
 

@@ -129,7 +129,8 @@ private:
     /// Sums the ledger into the cells; false when the ledger gave no sum (or its read failed).
     bool fillCells(StockMatrix& m, const StockMatrixFilter& filter)
     {
-        const std::vector<StockMatrixRepo::GroupProduct> products = orEmpty([&] { return StockMatrixRepo::filteredProducts(filter); });
+        const std::vector<StockMatrixRepo::GroupProduct> products =
+            orEmpty([&] { return StockMatrixRepo::filteredProducts(filter); });
         QHash<QString, int> columnByGroup;
         for (int c = 0; c < m.columnCount(); ++c)
             columnByGroup.insert(groupKey(m.m_columns[size_t(c)]), c);
@@ -151,18 +152,19 @@ private:
         LedgerProgress progress(m_options.progress == StockMatrixProgress::WhileReadingLedger ? m_progress : nullptr, readOrder);
         int read = 0;
         try {
-            read = StockMatrixRepo::readStockSums(filter, m_options.voucherArrivalDepot, [&](const StockMatrixRepo::StockSum& sum) {
-                progress.reached(sum);
-                const int column = columnByProduct.value(sum.prodCode, -1);
-                if (column < 0)
-                    return;
-                const int row = rowByLocation.value(locationKey(sum.at), -1);
-                if (row < 0)
-                    return;
-                double& cell = m.m_cells[size_t(row) * columns + size_t(column)];
-                const double value = m_options.countWithGrade ? sum.count + sum.grade : sum.count;
-                cell = std::isnan(cell) ? value : cell + value;
-            });
+            read =
+                StockMatrixRepo::readStockSums(filter, m_options.voucherArrivalDepot, [&](const StockMatrixRepo::StockSum& sum) {
+                    progress.reached(sum);
+                    const int column = columnByProduct.value(sum.prodCode, -1);
+                    if (column < 0)
+                        return;
+                    const int row = rowByLocation.value(locationKey(sum.at), -1);
+                    if (row < 0)
+                        return;
+                    double& cell = m.m_cells[size_t(row) * columns + size_t(column)];
+                    const double value = m_options.countWithGrade ? sum.count + sum.grade : sum.count;
+                    cell = std::isnan(cell) ? value : cell + value;
+                });
         } catch (const AppError& error) {
             progress.end();
             ShowDBQueryFailure(error);
@@ -248,7 +250,8 @@ private:
     StockMatrixProgressSink* m_progress;
 };
 
-StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter, StockMatrixProgressSink* progress)
+StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
+                             StockMatrixProgressSink* progress)
 {
     return StockMatrixBuilder(options, progress).build(filter);
 }

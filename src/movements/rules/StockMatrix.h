@@ -89,6 +89,7 @@ public:
 
 /// Makes the matrix of the options from the database, in the order goods columns, location rows, cells,
 /// totals. The ledger is read once, each side of it in one grouped query whose sums go straight into
-/// the cells, so memory follows the size of the matrix, not of the ledger. A query the database refuses shows the database layer's query box (db/modMDB_Func.h
-/// ShowDBQueryFailure) and counts as empty: no columns, no rows, or no cell. Never throws.
-StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter, StockMatrixProgressSink* progress = nullptr);
+/// the cells, so memory follows the size of the matrix, not of the ledger. A query the database refuses shows the database
+/// layer's query box (db/modMDB_Func.h ShowDBQueryFailure) and counts as empty: no columns, no rows, or no cell. Never throws.
+StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
+                             StockMatrixProgressSink* progress = nullptr);

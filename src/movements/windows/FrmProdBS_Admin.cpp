@@ -33,7 +33,8 @@ ListWindowSpec tradeList(FrmProdBS_Admin* window, QComboBox** kinds, DUText** go
 
 MovementDelete::ListKinds tradeKinds()
 {
-    return {{MovementKind::kPurchase, MovementKind::kSale}, QStringLiteral("매입, 매출이 아닌 자료는 삭제할 수 없습니다."), kName};
+    return {
+        {MovementKind::kPurchase, MovementKind::kSale}, QStringLiteral("매입, 매출이 아닌 자료는 삭제할 수 없습니다."), kName};
 }
 
 }  // namespace

@@ -99,13 +99,15 @@ void FrmProdMove_Admin::buildFilters()
         WindowParts::Place(txtSelect[i], 1020 + i * 3210, 75, 2100, 330);
     }
     const QRect grid = pnlTop(2)->geometry();
-    pnlTop(2)->setGeometry(grid.x(), Twips::toPixelsY(kGridBarTop), grid.width(), grid.height() - Twips::toPixelsY(kGridBarTop - 990));
+    pnlTop(2)->setGeometry(grid.x(), Twips::toPixelsY(kGridBarTop), grid.width(),
+                           grid.height() - Twips::toPixelsY(kGridBarTop - 990));
 
     // Tab order: the filters from the top left, then the grid.
     QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(mbTerm), static_cast<QWidget*>(chkTerm), static_cast<QWidget*>(cmbSelect),
-                       static_cast<QWidget*>(txtInput), static_cast<QWidget*>(txtSelect[0]), static_cast<QWidget*>(txtSelect[1]),
-                       static_cast<QWidget*>(txtSelect[2]), static_cast<QWidget*>(txtSelect[3]), static_cast<QWidget*>(&spList())}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(mbTerm), static_cast<QWidget*>(chkTerm), static_cast<QWidget*>(cmbSelect),
+          static_cast<QWidget*>(txtInput), static_cast<QWidget*>(txtSelect[0]), static_cast<QWidget*>(txtSelect[1]),
+          static_cast<QWidget*>(txtSelect[2]), static_cast<QWidget*>(txtSelect[3]), static_cast<QWidget*>(&spList())}) {
         if (previous)
             setTabOrder(previous, w);
         previous = w;
@@ -145,8 +147,9 @@ void FrmProdMove_Admin::InfoChange()
     const MovementDialogs::FeeTermChange& change = MovementDialogs::feeTermChange();
     if (!change)
         return;
-    const QString warning = QStringLiteral("물품의 정보 변경 시\r\n자동으로 해당 물품이 일괄적으로\r\n입고, 출고가 이루어 집니다.\r\n"
-                                           "그래도 계속 수행하시겠습니까?");
+    const QString warning =
+        QStringLiteral("물품의 정보 변경 시\r\n자동으로 해당 물품이 일괄적으로\r\n입고, 출고가 이루어 집니다.\r\n"
+                       "그래도 계속 수행하시겠습니까?");
     if (messageService().showMessage({warning, g_sAppTitle, MsgIcon::None, MsgButtons::YesNo, vbYes}) == vbNo)
         return;
     change(this);

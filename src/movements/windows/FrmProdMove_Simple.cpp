@@ -135,7 +135,9 @@ void FrmProdMove_Simple::RefreshList()
     grid.setReDraw(true);
 }
 
-void FrmProdMove_Simple::SyncUpdate(qint32, qint64) {}
+void FrmProdMove_Simple::SyncUpdate(qint32, qint64)
+{
+}
 
 void FrmProdMove_Simple::StockIn(int col, int row)
 {

@@ -39,8 +39,8 @@ constexpr int kStandCol = 5;
 }  // namespace
 
 FrmProdMove_Simple_Sub::FrmProdMove_Simple_Sub(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , KeyPreview(static_cast<QWidget&>(*this))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      KeyPreview(static_cast<QWidget&>(*this))
 {
     setObjectName(QStringLiteral("FrmProdMove_Simple_Sub"));
     setWindowTitle(QStringLiteral("물품 검색(고유장비)"));
@@ -237,8 +237,9 @@ void FrmProdMove_Simple_Sub::ConfirmUnitStockIn()
         ShowDBQueryFailure(error);
         return;
     }
-    const QString question = QStringLiteral("현장 : ") + site + QStringLiteral("\r\n협력업체 : ") + client
-                             + QStringLiteral("\r\n\r\n위 현장으로 선택한 장비를 입고하시겠습니까?\r\n\r\n(입고 시 취소가 불가능합니다.)");
+    const QString question =
+        QStringLiteral("현장 : ") + site + QStringLiteral("\r\n협력업체 : ") + client
+        + QStringLiteral("\r\n\r\n위 현장으로 선택한 장비를 입고하시겠습니까?\r\n\r\n(입고 시 취소가 불가능합니다.)");
     if (messageService().showMessage({question, g_sAppTitle, MsgIcon::None, MsgButtons::YesNo, vbYes}) != vbYes)
         return;
     const qint32 count = InsertUnitStockIn();
@@ -285,10 +286,8 @@ bool FrmProdMove_Simple_Sub::previewKey(QKeyEvent& event)
         m_btnQuery->setFocus();
         Refresh_Sheet();
         return true;
-    case Qt::Key_Escape:
-        return true;  // the picker closes by its buttons and its close box only
-    default:
-        return false;
+    case Qt::Key_Escape: return true;  // the picker closes by its buttons and its close box only
+    default: return false;
     }
 }
 

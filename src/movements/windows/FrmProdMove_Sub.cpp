@@ -172,15 +172,27 @@ void FrmProdMove_Sub::buildFields()
 
     // Tab order: top to bottom, left to right, then the buttons.
     QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(cmbSelect), static_cast<QWidget*>(txtData[OutSite]),
-                       static_cast<QWidget*>(txtData[OutClient]), static_cast<QWidget*>(txtData[InSite]),
-                       static_cast<QWidget*>(txtData[InClient]), static_cast<QWidget*>(txtData[Goods]),
-                       static_cast<QWidget*>(txtData[OutCount]), static_cast<QWidget*>(txtData[OutQuality]),
-                       static_cast<QWidget*>(txtData[InCount]), static_cast<QWidget*>(txtData[InQuality]),
-                       static_cast<QWidget*>(txtData[PriceDay]), static_cast<QWidget*>(txtData[PriceMonth]),
-                       static_cast<QWidget*>(optPrice[0]), static_cast<QWidget*>(optPrice[1]), static_cast<QWidget*>(optPrice[2]),
-                       static_cast<QWidget*>(mbAccessDate), static_cast<QWidget*>(mbInDate), static_cast<QWidget*>(mbEndDate),
-                       static_cast<QWidget*>(txtBigo), static_cast<QWidget*>(m_chkCun), static_cast<QWidget*>(m_btnSave),
+    for (QWidget* w : {static_cast<QWidget*>(cmbSelect),
+                       static_cast<QWidget*>(txtData[OutSite]),
+                       static_cast<QWidget*>(txtData[OutClient]),
+                       static_cast<QWidget*>(txtData[InSite]),
+                       static_cast<QWidget*>(txtData[InClient]),
+                       static_cast<QWidget*>(txtData[Goods]),
+                       static_cast<QWidget*>(txtData[OutCount]),
+                       static_cast<QWidget*>(txtData[OutQuality]),
+                       static_cast<QWidget*>(txtData[InCount]),
+                       static_cast<QWidget*>(txtData[InQuality]),
+                       static_cast<QWidget*>(txtData[PriceDay]),
+                       static_cast<QWidget*>(txtData[PriceMonth]),
+                       static_cast<QWidget*>(optPrice[0]),
+                       static_cast<QWidget*>(optPrice[1]),
+                       static_cast<QWidget*>(optPrice[2]),
+                       static_cast<QWidget*>(mbAccessDate),
+                       static_cast<QWidget*>(mbInDate),
+                       static_cast<QWidget*>(mbEndDate),
+                       static_cast<QWidget*>(txtBigo),
+                       static_cast<QWidget*>(m_chkCun),
+                       static_cast<QWidget*>(m_btnSave),
                        static_cast<QWidget*>(m_btnClose)}) {
         if (previous)
             setTabOrder(previous, w);
@@ -266,8 +278,10 @@ void FrmProdMove_Sub::focusKindBox()
 
 void FrmProdMove_Sub::boxChanged(int index)
 {
-    const StockEntry::ChangeEffect effect = StockEntry::ChangeRule(
-        index == OutSite ? EntryBox::OutSite : index == InSite ? EntryBox::InSite : index == Goods ? EntryBox::Goods : EntryBox::None);
+    const StockEntry::ChangeEffect effect = StockEntry::ChangeRule(index == OutSite  ? EntryBox::OutSite
+                                                                   : index == InSite ? EntryBox::InSite
+                                                                   : index == Goods  ? EntryBox::Goods
+                                                                                     : EntryBox::None);
     if (effect.clearsClient != EntryBox::None) {
         const int client = effect.clearsClient == EntryBox::OutClient ? OutClient : InClient;
         emptyBox(client);
@@ -337,8 +351,10 @@ void FrmProdMove_Sub::ShowStockLabels()
         count->setText(stock ? numberText(stock->count) : QString());
         grade->setText(stock ? numberText(stock->grade) : QString());
     };
-    show(lblOutCount, lblOutQuality, StockEntry::StockOfSide(StockLocation(SiteCode(codeOf(OutSite)), ClientCode(codeOf(OutClient))), goods));
-    show(lblInCount, lblInQuality, StockEntry::StockOfSide(StockLocation(SiteCode(codeOf(InSite)), ClientCode(codeOf(InClient))), goods));
+    show(lblOutCount, lblOutQuality,
+         StockEntry::StockOfSide(StockLocation(SiteCode(codeOf(OutSite)), ClientCode(codeOf(OutClient))), goods));
+    show(lblInCount, lblInQuality,
+         StockEntry::StockOfSide(StockLocation(SiteCode(codeOf(InSite)), ClientCode(codeOf(InClient))), goods));
 }
 
 void FrmProdMove_Sub::emptyBox(int index)
@@ -365,28 +381,17 @@ double FrmProdMove_Sub::numberOf(int index) const
 QWidget* FrmProdMove_Sub::widgetOf(EntryBox box) const
 {
     switch (box) {
-    case EntryBox::Kind:
-        return cmbSelect;
-    case EntryBox::OutSite:
-        return txtData[OutSite];
-    case EntryBox::OutClient:
-        return txtData[OutClient];
-    case EntryBox::InSite:
-        return txtData[InSite];
-    case EntryBox::InClient:
-        return txtData[InClient];
-    case EntryBox::Goods:
-        return txtData[Goods];
-    case EntryBox::OutCount:
-        return txtData[OutCount];
-    case EntryBox::OutQuality:
-        return txtData[OutQuality];
-    case EntryBox::InCount:
-        return txtData[InCount];
-    case EntryBox::InQuality:
-        return txtData[InQuality];
-    case EntryBox::None:
-        break;
+    case EntryBox::Kind: return cmbSelect;
+    case EntryBox::OutSite: return txtData[OutSite];
+    case EntryBox::OutClient: return txtData[OutClient];
+    case EntryBox::InSite: return txtData[InSite];
+    case EntryBox::InClient: return txtData[InClient];
+    case EntryBox::Goods: return txtData[Goods];
+    case EntryBox::OutCount: return txtData[OutCount];
+    case EntryBox::OutQuality: return txtData[OutQuality];
+    case EntryBox::InCount: return txtData[InCount];
+    case EntryBox::InQuality: return txtData[InQuality];
+    case EntryBox::None: break;
     }
     return nullptr;
 }

@@ -57,8 +57,21 @@ public:
     MovementRow EntryRow() const;
 
     /// Indexes of the txtData boxes.
-    enum Box { OutSite = 0, OutClient = 1, InSite = 2, InClient = 3, OutCount = 4, OutQuality = 5, Goods = 6,
-               InCount = 7, InQuality = 8, PriceDay = 9, PriceMonth = 10, Stand = 11, BoxCount = 12 };
+    enum Box {
+        OutSite = 0,
+        OutClient = 1,
+        InSite = 2,
+        InClient = 3,
+        OutCount = 4,
+        OutQuality = 5,
+        Goods = 6,
+        InCount = 7,
+        InQuality = 8,
+        PriceDay = 9,
+        PriceMonth = 10,
+        Stand = 11,
+        BoxCount = 12
+    };
 
 protected:
     void SetMaxLengths() override;

@@ -91,7 +91,8 @@ public:
             return false;
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const QVariant value = m_columns[c].cell(*saved);
-            grid.SetText(int(c) + 1, row, value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString());
+            grid.SetText(int(c) + 1, row,
+                         value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString());
         }
         return true;
     }
@@ -120,9 +121,8 @@ std::shared_ptr<const GridSource> PurchaseSales(std::function<QStringList()> kin
     std::vector<Column> columns = leadingColumns();
     for (Column& c : quantityColumns())
         columns.push_back(std::move(c));
-    return std::make_shared<MovementGrid>(std::move(columns), [kinds, goodsName] {
-        return MovementListRepo::purchaseSales(kinds(), goodsName(), g_nOfficeCode);
-    });
+    return std::make_shared<MovementGrid>(
+        std::move(columns), [kinds, goodsName] { return MovementListRepo::purchaseSales(kinds(), goodsName(), g_nOfficeCode); });
 }
 
 void DesignQuantityColumns(SpreadGrid& grid, int firstQuantityColumn)

@@ -52,7 +52,8 @@ void writeTotals(SpreadGrid& grid, const StockMatrix& matrix)
 {
     const int first = matrix.rowCount() + 1;
     const QString labels[] = {StockMatrix::kSiteTotalLabel, StockMatrix::kDepotTotalLabel, StockMatrix::kGrandTotalLabel};
-    double (StockMatrix::*const totals[])(int) const = {&StockMatrix::siteTotal, &StockMatrix::depotTotal, &StockMatrix::grandTotal};
+    double (StockMatrix::*const totals[])(int)
+        const = {&StockMatrix::siteTotal, &StockMatrix::depotTotal, &StockMatrix::grandTotal};
     for (int k = 0; k < 3; ++k) {
         const int row = first + k;
         grid.SetText(kClientNameCol, row, labels[k]);

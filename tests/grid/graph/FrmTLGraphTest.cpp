@@ -47,10 +47,7 @@ protected:
         EXPECT_NE(nullptr, found) << name;
         return found;
     }
-    static QString stored(const char* key)
-    {
-        return GetSetting(kApp, kConfig, QString::fromUtf8(key), QStringLiteral("-"));
-    }
+    static QString stored(const char* key) { return GetSetting(kApp, kConfig, QString::fromUtf8(key), QStringLiteral("-")); }
     static void store(const char* key, const char* value)
     {
         SaveSetting(kApp, kConfig, QString::fromUtf8(key), QString::fromUtf8(value));
@@ -102,8 +99,7 @@ TEST_F(FrmTLGraphTest, StoredChoicesComeBackAndBadOnesAreIgnored)
     store("GraphType", "7");
     store("DataUnit", "2");
     store("막대색", "65280");
-    SaveSetting(g_sAppTitle, QStringLiteral("Config_Form"), QStringLiteral("GraphA_인쇄제목"),
-                QStringLiteral("월별 사용료"));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config_Form"), QStringLiteral("GraphA_인쇄제목"), QStringLiteral("월별 사용료"));
     auto w = open(false);
     const ucTLGraph& g = *w->graph();
     EXPECT_EQ(QStringLiteral("1"), child<QLineEdit>(*w, "htMax_0")->text()) << "a stored 0 loads as 1";

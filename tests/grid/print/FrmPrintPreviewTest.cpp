@@ -131,8 +131,8 @@ TEST_F(FrmPrintPreviewTest, EachWheelTurnIsOneStepWhateverItsSize)
     // A real wheel turn over the paper or the scroll bar arrives once through the hook.
     for (QWidget* over : {static_cast<QWidget*>(preview->picPaper()), static_cast<QWidget*>(preview->VScroll1())}) {
         bar().setValue(3);
-        QWheelEvent turn(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent turn(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
         QApplication::sendEvent(over, &turn);
         QApplication::processEvents();
         EXPECT_EQ(4, bar().value()) << over->objectName().toStdString();
@@ -151,8 +151,8 @@ TEST_F(FrmPrintPreviewTest, PrintAndCloseSetPrnOKAndEndTheWheelHook)
         {"f7", false, [](FrmPrintPreview& w) { QTest::keyClick(&w, Qt::Key_F7); }, true},
         {"f7_with_print_hidden", true, [](FrmPrintPreview& w) { QTest::keyClick(&w, Qt::Key_F7); }, true},
         {"escape", false, [](FrmPrintPreview& w) { QTest::keyClick(w.btnPrint(), Qt::Key_Escape); }, false},
-        {"close_button", false,
-         [](FrmPrintPreview& w) { w.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); }, false},
+        {"close_button", false, [](FrmPrintPreview& w) { w.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); },
+         false},
     };
     for (const auto& c : cases) {
         FrmPrintPreview window;
@@ -176,13 +176,12 @@ TEST_F(FrmPrintPreviewTest, TheMailButtonTakesThePrintButtonsPlaceWhenOnlyMailIs
     const int printLeft = preview->btnPrint()->x();
     EXPECT_NEAR(Twips::fromPixelsX(closeLeft) - 30 - 1545, Twips::fromPixelsX(printLeft), 15);
 
-    preview->SyncSendMailView(QStringLiteral("본사"), QStringLiteral("a@b.kr"), QStringLiteral("현장"),
-                              QStringLiteral("c@d.kr"), QStringLiteral("전표"), true, false);
+    preview->SyncSendMailView(QStringLiteral("본사"), QStringLiteral("a@b.kr"), QStringLiteral("현장"), QStringLiteral("c@d.kr"),
+                              QStringLiteral("전표"), true, false);
     preview->resize(Twips::toPixelsX(12500), Twips::toPixelsY(8000));
     QApplication::processEvents();
     EXPECT_FALSE(preview->btnSendMail()->isHidden());
-    EXPECT_NEAR(Twips::fromPixelsX(preview->btnPrint()->x()) - 30 - 1125,
-                Twips::fromPixelsX(preview->btnSendMail()->x()), 15);
+    EXPECT_NEAR(Twips::fromPixelsX(preview->btnPrint()->x()) - 30 - 1125, Twips::fromPixelsX(preview->btnSendMail()->x()), 15);
 
     preview->SyncSendMailView({}, {}, {}, {}, {}, true, true);
     preview->resize(Twips::toPixelsX(12000), Twips::toPixelsY(8000));
@@ -219,10 +218,10 @@ TEST_F(FrmPrintPreviewTest, TheMailButtonSendsThePageAsAPictureThatIsRemovedAfte
     setPageMailService(&mail);
     PrnInit(preview->picPaper(), QString(), 0, 0, 1, 6);
     PrnLine(20, 20, 60, 100, 1, 0, true, true);
-    preview->SyncSendMailView(QStringLiteral("본사"), QStringLiteral("a@b.kr"), QStringLiteral("현장"),
-                              QStringLiteral("c@d.kr"), QStringLiteral("전표"), true, false);
-    EXPECT_EQ((QStringList{QStringLiteral("본사"), QStringLiteral("a@b.kr"), QStringLiteral("현장"),
-                           QStringLiteral("c@d.kr"), QStringLiteral("전표")}),
+    preview->SyncSendMailView(QStringLiteral("본사"), QStringLiteral("a@b.kr"), QStringLiteral("현장"), QStringLiteral("c@d.kr"),
+                              QStringLiteral("전표"), true, false);
+    EXPECT_EQ((QStringList{QStringLiteral("본사"), QStringLiteral("a@b.kr"), QStringLiteral("현장"), QStringLiteral("c@d.kr"),
+                           QStringLiteral("전표")}),
               mail.values);
 
     testMessages().answer(vbYes);
@@ -232,8 +231,7 @@ TEST_F(FrmPrintPreviewTest, TheMailButtonSendsThePageAsAPictureThatIsRemovedAfte
                              "앞으로 이 메시지를 생략하시겠습니까?"),
               testMessages().boxTexts()[0]);
     EXPECT_EQ(vbNo, testMessages().lastBox().defaultAnswer);
-    EXPECT_EQ(QStringLiteral("1"),
-              GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("NoticeSkip_EMail1Page")));
+    EXPECT_EQ(QStringLiteral("1"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("NoticeSkip_EMail1Page")));
     EXPECT_EQ(1, mail.logins);
     EXPECT_EQ(QStringLiteral("prtimg.jpg"), QFileInfo(mail.filePath).fileName());
     EXPECT_FALSE(mail.filePath.startsWith(folder.path())) << "never into the program folder";

@@ -86,7 +86,8 @@ TEST_F(HeaderFooterEditorTest, SavedStringHasALineForEveryLineUpToTheLastFilled)
     const QString plain = QStringLiteral("MS Sans Serif");
     const Case cases[] = {
         {"nothing typed", 0, 0, "", QString()},
-        {"line 5 only", 5, 5, "오른쪽", QStringLiteral("/n/n/n/n") + fragment(plain, 8, false, "/r", QStringLiteral("오른쪽")) + QStringLiteral("/n")},
+        {"line 5 only", 5, 5, "오른쪽",
+         QStringLiteral("/n/n/n/n") + fragment(plain, 8, false, "/r", QStringLiteral("오른쪽")) + QStringLiteral("/n")},
         {"typed slash is doubled", 1, 1, "A/B", fragment(plain, 8, false, "/l", QStringLiteral("A//B")) + QStringLiteral("/n")},
     };
     for (const Case& c : cases) {
@@ -155,7 +156,8 @@ TEST_F(HeaderFooterEditorTest, LongTextRunOrTextAtTheEndStopsLoadingSilently)
     };
     const Case cases[] = {
         {"run of 100", QStringLiteral("/lA/n/l") + QString(100, QLatin1Char('x')) + QStringLiteral("/n"), QString()},
-        {"run of 99", QStringLiteral("/lA/n/l") + QString(99, QLatin1Char('x')) + QStringLiteral("/n"), QString(99, QLatin1Char('x'))},
+        {"run of 99", QStringLiteral("/lA/n/l") + QString(99, QLatin1Char('x')) + QStringLiteral("/n"),
+         QString(99, QLatin1Char('x'))},
         {"text with no code after it", QStringLiteral("/lA/n/lB"), QString()},
     };
     for (const Case& c : cases) {

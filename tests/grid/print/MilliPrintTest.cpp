@@ -42,10 +42,7 @@ protected:
     }
 
     void startPreview() { PrnInit(&paper, QString(), 0, 0, 1, kMillimetres); }
-    void startPrinter(double offsetX = 0, double offsetY = 0)
-    {
-        PrnInit(nullptr, QString(), offsetX, offsetY, 1, kMillimetres);
-    }
+    void startPrinter(double offsetX = 0, double offsetY = 0) { PrnInit(nullptr, QString(), offsetX, offsetY, 1, kMillimetres); }
     // The height of a text line in the target's present font.
     double lineHeight(const MilliPaintTarget& t) const { return t.TextHeight(QStringLiteral("가")); }
 
@@ -283,12 +280,9 @@ TEST_F(MilliPrintTest, PrnInitSetsCopiesAndChoosesThePrinterByExactName)
         const char* printerAfter;
         int copiesAfter;
     } cases[] = {
-        {"no_name_one_copy", "", 1, "Office-Laser", 1},
-        {"three_copies", "", 3, "Office-Laser", 3},
-        {"zero_keeps_the_count", "", 0, "Office-Laser", 3},
-        {"one_keeps_the_count", "", 1, "Office-Laser", 3},
-        {"installed_name", "Voucher-Dot", 1, "Voucher-Dot", 3},
-        {"other_case_is_no_match", "office-laser", 1, "Voucher-Dot", 3},
+        {"no_name_one_copy", "", 1, "Office-Laser", 1},         {"three_copies", "", 3, "Office-Laser", 3},
+        {"zero_keeps_the_count", "", 0, "Office-Laser", 3},     {"one_keeps_the_count", "", 1, "Office-Laser", 3},
+        {"installed_name", "Voucher-Dot", 1, "Voucher-Dot", 3}, {"other_case_is_no_match", "office-laser", 1, "Voucher-Dot", 3},
         {"unknown_name", "Gone", 2, "Voucher-Dot", 2},
     };
     for (const auto& c : cases) {

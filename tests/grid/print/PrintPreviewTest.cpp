@@ -74,8 +74,7 @@ TEST_F(PrintPreviewTest, NextAndPreviousStepByTheScreenful)
             EXPECT_TRUE(preview.isButtonEnabled(Preview::ColPrevious)) << c.name;
         }
         EXPECT_FALSE(preview.isButtonEnabled(Preview::ColNext)) << c.name;
-        EXPECT_EQ(QStringLiteral("Page %1 of %2").arg(c.afterNext.back()).arg(c.pages), preview.pageCounterText())
-            << c.name;
+        EXPECT_EQ(QStringLiteral("Page %1 of %2").arg(c.afterNext.back()).arg(c.pages), preview.pageCounterText()) << c.name;
         for (int expected : c.afterPrevious) {
             ASSERT_TRUE(preview.isButtonEnabled(Preview::ColPrevious)) << c.name;
             preview.ButtonCellClicked(Preview::ColPrevious);
@@ -96,9 +95,9 @@ TEST_F(PrintPreviewTest, ZoomIndexesSetTheViewAsTheZoomTableSays)
         int type, scale, across, down, perScreen;
     };
     const Case cases[] = {
-        {0, SpreadPageView::ViewPercentage, 200, -1, -1, 1}, {6, SpreadPageView::ViewPercentage, 10, -1, -1, 1},
-        {7, SpreadPageView::ViewPageWidth, -1, -1, -1, 1},   {8, SpreadPageView::ViewPageHeight, -1, -1, -1, 1},
-        {9, SpreadPageView::ViewWholePage, -1, -1, -1, 1},   {10, SpreadPageView::ViewMultiplePages, -1, 2, 1, 2},
+        {0, SpreadPageView::ViewPercentage, 200, -1, -1, 1},  {6, SpreadPageView::ViewPercentage, 10, -1, -1, 1},
+        {7, SpreadPageView::ViewPageWidth, -1, -1, -1, 1},    {8, SpreadPageView::ViewPageHeight, -1, -1, -1, 1},
+        {9, SpreadPageView::ViewWholePage, -1, -1, -1, 1},    {10, SpreadPageView::ViewMultiplePages, -1, 2, 1, 2},
         {11, SpreadPageView::ViewMultiplePages, -1, 3, 1, 3}, {12, SpreadPageView::ViewMultiplePages, -1, 2, 2, 4},
         {13, SpreadPageView::ViewMultiplePages, -1, 3, 2, 6},
     };

@@ -17,8 +17,8 @@ QString run(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed (the PDF tools come with poppler-utils): "
-                      << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString()
+                      << " failed (the PDF tools come with poppler-utils): " << p.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -36,8 +36,7 @@ int PrintedPdf::pageCount() const
 QString PrintedPdf::pageText(int page) const
 {
     QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                                     QStringLiteral("-l"), QString::number(page), m_file,
-                                                     QStringLiteral("-")});
+                                                     QStringLiteral("-l"), QString::number(page), m_file, QStringLiteral("-")});
     // The Nanum Gothic fonts give their blank glyph the code 1 as well; the PDF's text layer then names
     // the blank by that code. The printed page shows a blank either way.
     text.replace(QChar(1), QLatin1Char(' '));
@@ -46,9 +45,9 @@ QString PrintedPdf::pageText(int page) const
 
 std::vector<PrintedPdf::Word> PrintedPdf::words(int page) const
 {
-    const QString html = run(QStringLiteral("pdftotext"),
-                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                              QString::number(page), m_file, QStringLiteral("-")});
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), m_file, QStringLiteral("-")});
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
     std::vector<Word> out;
@@ -113,6 +112,6 @@ bool GridPrintFixture::printAsCallersDo(SpreadGrid& grid, const QString& regKey,
 {
     SpreadFpPreview preview;
     preview.SetAppName(g_sPrintAppName);
-    return preview.SpreadPreview(&grid, regKey, title, user, QString(), 1, 0.3, 0.2, 0.5, 0.5, false, 1, QString(),
-                                 skipPreview, 16);
+    return preview.SpreadPreview(&grid, regKey, title, user, QString(), 1, 0.3, 0.2, 0.5, 0.5, false, 1, QString(), skipPreview,
+                                 16);
 }

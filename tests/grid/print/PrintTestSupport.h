@@ -48,8 +48,7 @@ public:
 
     /// SpreadPreview with the arguments every caller passes, for the window named regKey.
     static bool printAsCallersDo(SpreadGrid& grid, const QString& regKey, bool skipPreview,
-                                 const QString& title = QStringLiteral("제목"),
-                                 const QString& user = QStringLiteral("사용자"));
+                                 const QString& title = QStringLiteral("제목"), const QString& user = QStringLiteral("사용자"));
 
 private:
     TestProgramFolder m_folder;

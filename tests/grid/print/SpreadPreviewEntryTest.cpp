@@ -17,9 +17,9 @@
 namespace {
 
 const QString kApp = QStringLiteral("TestApp_PritSetUp");
-const QString kFonts = QStringLiteral(
-    "/fn\"굴림체\"/fz\"16\"/fb1/fu0/fs1/fn\"굴림체\"/fz\"10\"/fb1/fu0/fs2/fn\"굴림체\"/fz\"10\"/fb0/fu0/fs3"
-    "/fn\"굴림체\"/fz\"10\"/fb1/fu0/fs4/fn\"굴림체\"/fz\"9\"/fb0/fu0/fs5");
+const QString kFonts =
+    QStringLiteral("/fn\"굴림체\"/fz\"16\"/fb1/fu0/fs1/fn\"굴림체\"/fz\"10\"/fb1/fu0/fs2/fn\"굴림체\"/fz\"10\"/fb0/fu0/fs3"
+                   "/fn\"굴림체\"/fz\"10\"/fb1/fu0/fs4/fn\"굴림체\"/fz\"9\"/fb0/fu0/fs5");
 
 class SpreadPreviewEntryTest : public testing::Test, public GridPrintFixture {
 protected:
@@ -27,13 +27,12 @@ protected:
     // The preview path, closed at once with "Close".
     bool previewAndClose(const QString& regKey, qint16 scaling = 1)
     {
-        DialogService::pushDriver([](QDialog& d) {
-            static_cast<FrmSPPrint_Preview&>(d).ButtonCellClicked(FrmSPPrint_Preview::ColClose);
-        });
+        DialogService::pushDriver(
+            [](QDialog& d) { static_cast<FrmSPPrint_Preview&>(d).ButtonCellClicked(FrmSPPrint_Preview::ColClose); });
         SpreadFpPreview object;
         object.SetAppName(QStringLiteral("TestApp"));
-        return object.SpreadPreview(&grid, regKey, QStringLiteral("T"), QStringLiteral("U"), QString(), 1, 0.3, 0.2, 0.5,
-                                    0.5, false, scaling, QString(), false, 16);
+        return object.SpreadPreview(&grid, regKey, QStringLiteral("T"), QStringLiteral("U"), QString(), 1, 0.3, 0.2, 0.5, 0.5,
+                                    false, scaling, QString(), false, 16);
     }
     const SpreadPrintProps& props() { return SpreadPrintProps::of(grid); }
 
@@ -87,8 +86,11 @@ TEST_F(SpreadPreviewEntryTest, StoredValuesThatAreNoNumbersCountAsAbsent)
         const char* key;
         const char* stored;
     };
-    const Case cases[] = {{"PrintMarginTop", "abc"}, {"PrintOrientation", ""}, {"PrintZoomType", "14"},
-                          {"PrintZoomType", "-1"},   {"CheckBox_0", "x"}};
+    const Case cases[] = {{"PrintMarginTop", "abc"},
+                          {"PrintOrientation", ""},
+                          {"PrintZoomType", "14"},
+                          {"PrintZoomType", "-1"},
+                          {"CheckBox_0", "x"}};
     for (const Case& c : cases) {
         SaveSetting(kApp, QStringLiteral("FrmBill_Admin"), QLatin1String(c.key), QString::fromUtf8(c.stored));
         previewAndClose(QStringLiteral("FrmBill_Admin"));
@@ -124,8 +126,7 @@ TEST_F(SpreadPreviewEntryTest, FooterIsBuiltFromTheTextAndThePageLine)
         {"page line", "", true, kFonts + QStringLiteral("/n/f3/lPage: /p///pc/f5/c출력일:2024.03.07")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.footer, SpreadPrint::buildFooter(c.printFoot, QString::fromUtf8(c.text), 16, Clock::today()))
-            << c.name;
+        EXPECT_EQ(c.footer, SpreadPrint::buildFooter(c.printFoot, QString::fromUtf8(c.text), 16, Clock::today())) << c.name;
     Clock::reset();
 }
 
@@ -154,8 +155,8 @@ TEST_F(SpreadPreviewEntryTest, WithoutAnApplicationNameTheUserIsToldAndSettingsG
     g_sPrintAppName.clear();
     DialogService::pushDriver([](QDialog& d) { d.reject(); });
     SpreadFpPreview object;
-    object.SpreadPreview(&grid, QStringLiteral("FrmUser_Admin"), QStringLiteral("T"), QStringLiteral("U"), QString(), 1,
-                         0.3, 0.2, 0.5, 0.5, false, 1, QString(), false, 16);
+    object.SpreadPreview(&grid, QStringLiteral("FrmUser_Admin"), QStringLiteral("T"), QStringLiteral("U"), QString(), 1, 0.3, 0.2,
+                         0.5, 0.5, false, 1, QString(), false, 16);
     EXPECT_EQ(QStringList{QStringLiteral("사용 프로그램이 설정되지 않았습니다.")}, testMessages().boxTexts());
     EXPECT_EQ(2880, props().PrintMarginTop);
 }
@@ -182,8 +183,8 @@ TEST_F(SpreadPreviewEntryTest, AnythingButAGridPrintsNothing)
 {
     QWidget other;
     SpreadFpPreview object;
-    EXPECT_FALSE(object.SpreadPreview(&other, QStringLiteral("X"), QString(), QString(), QString(), 1, 0.3, 0.2, 0.5,
-                                      0.5, false, 1, QString(), true, 16));
+    EXPECT_FALSE(object.SpreadPreview(&other, QStringLiteral("X"), QString(), QString(), QString(), 1, 0.3, 0.2, 0.5, 0.5, false,
+                                      1, QString(), true, 16));
 }
 
 TEST_F(SpreadPreviewEntryTest, InstalledFactoryMakesThePrintingObjectThatKeepsTheApplicationName)

@@ -128,8 +128,7 @@ TEST_F(SpreadPrintPdfTest, HeaderAndFooterCodesPrintAsTheyMean)
 TEST_F(SpreadPrintPdfTest, FontCodesChangeTheFontOfWhatFollows)
 {
     fill(grid, 2, 2);
-    props().PrintHeader =
-        QStringLiteral("/fn\"굴림체\"/fz\"24\"/fb1/fs1/fz\"8\"/fb0/fs2/f1/lBIG/n/f2/lSMALL/n/f1/lAGAIN/n");
+    props().PrintHeader = QStringLiteral("/fn\"굴림체\"/fz\"24\"/fb1/fs1/fz\"8\"/fb0/fs2/f1/lBIG/n/f2/lSMALL/n/f1/lAGAIN/n");
     const PrintedPdf pdf = print();
     double big = 0;
     double small = 0;
@@ -153,8 +152,8 @@ TEST_F(SpreadPrintPdfTest, FontCodesChangeTheFontOfWhatFollows)
 TEST_F(SpreadPrintPdfTest, SlashInCallerTextPrintsAsItself)
 {
     fill(grid, 2, 2);
-    ASSERT_TRUE(printAsCallersDo(grid, QStringLiteral("FrmReport_1"), true, QStringLiteral("A/B현장 3/4"),
-                                 QStringLiteral("X/p")));
+    ASSERT_TRUE(
+        printAsCallersDo(grid, QStringLiteral("FrmReport_1"), true, QStringLiteral("A/B현장 3/4"), QStringLiteral("X/p")));
     const QString text = printed().pageText(1);
     EXPECT_TRUE(text.contains(QStringLiteral("A/B현장 3/4")));
     EXPECT_TRUE(text.contains(QStringLiteral("X/p")));
