@@ -23,14 +23,14 @@ const QString kConfig = QStringLiteral("Config");
 
 }  // namespace
 
-EditDialog::EditDialog(EditDialogSpec spec, QWidget* parent)
+EditDialog::EditDialog(EditDialogDef def, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      KeyPreview(static_cast<QWidget&>(*this)), m_spec(std::move(spec))
+      KeyPreview(static_cast<QWidget&>(*this)), m_def(std::move(def))
 {
-    setObjectName(m_spec.name);
-    setWindowTitle(m_spec.designCaption);
+    setObjectName(m_def.name);
+    setWindowTitle(m_def.designCaption);
     setModal(true);
-    WindowParts::SetDialogSize(*this, m_spec.width, m_spec.height);
+    WindowParts::SetDialogSize(*this, m_def.width, m_def.height);
 
     m_chkCun = new QCheckBox(QStringLiteral("계속 등록하기(&N)"), this);
     m_chkCun->setObjectName(QStringLiteral("chkCun"));
@@ -105,12 +105,12 @@ void EditDialog::SetFormMode(qint32 Mode, QWidget* Frm, qint64 iCode, const QStr
     if (Frm)
         m_caller = Frm;
     if (Mode == UpdateModeNew) {
-        setWindowTitle(m_spec.newCaption);
-        if (m_caller && m_caller->objectName().compare(m_spec.listWindow, Qt::CaseInsensitive) == 0)
+        setWindowTitle(m_def.newCaption);
+        if (m_caller && m_caller->objectName().compare(m_def.listWindow, Qt::CaseInsensitive) == 0)
             m_chkCun->show();
         TakeName(sName);
     } else if (Mode == UpdateModeEdit) {
-        setWindowTitle(m_spec.editCaption);
+        setWindowTitle(m_def.editCaption);
         m_key = iCode;
         loadRecord(iCode);
     }
@@ -159,8 +159,8 @@ void EditDialog::notifyCaller()
 {
     if (!m_caller)
         return;
-    CallSyncUpdate(m_caller, m_spec.syncUpdateCallers, m_mode, m_key);
-    CallInputData(m_caller, m_spec.inputDataCallers, this, m_key, NameText(), StandText());
+    CallSyncUpdate(m_caller, m_def.syncUpdateCallers, m_mode, m_key);
+    CallInputData(m_caller, m_def.inputDataCallers, this, m_key, NameText(), StandText());
 }
 
 bool EditDialog::previewKey(QKeyEvent& event)

@@ -16,7 +16,7 @@ class SSPanel;
 class chameleonButton;
 
 /// What an edit window of an entity is made of: the data its Part gives.
-struct EditDialogSpec {
+struct EditDialogDef {
     /// The window's name ("FrmUser_Sub"): its continue-box setting and the name its callers know it by.
     QString name;
     /// The caption until SetFormMode sets one (the design caption).
@@ -76,7 +76,7 @@ public:
     qint32 Mode() const { return m_mode; }
     qint64 RecordKey() const { return m_key; }
     QWidget* Caller() const { return m_caller; }
-    const EditDialogSpec& spec() const { return m_spec; }
+    const EditDialogDef& def() const { return m_def; }
 
     /// The settings key of the continue box: the window's name in upper case and "_CHKCUNTINUE".
     QString continueSettingKey() const;
@@ -84,7 +84,7 @@ public:
     bool previewKey(QKeyEvent& event) override;
 
 protected:
-    EditDialog(EditDialogSpec spec, QWidget* parent);
+    EditDialog(EditDialogDef def, QWidget* parent);
 
     /// The loading: house style, mode new, the byte limits, empty fields, the continue box's setting.
     /// The entity calls it last in its constructor.
@@ -136,7 +136,7 @@ private:
     void loadRecord(qint64 key);
     void notifyCaller();
 
-    EditDialogSpec m_spec;
+    EditDialogDef m_def;
     qint32 m_mode = UpdateModeNew;
     qint64 m_key = 0;
     QPointer<QWidget> m_caller;

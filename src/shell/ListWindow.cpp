@@ -35,8 +35,7 @@ const QString kNothingFound = QStringLiteral("검색된 결과가 없습니다."
 
 }  // namespace
 
-ListWindow::ListWindow(ListWindowSpec spec, QWidget* parent)
-    : ChildWindow(spec.name, spec.caption, parent), m_spec(std::move(spec))
+ListWindow::ListWindow(ListWindowDef def, QWidget* parent) : ChildWindow(def.name, def.caption, parent), m_def(std::move(def))
 {
     buildControls();
     connectGrid();
@@ -87,9 +86,9 @@ void ListWindow::buildControls()
     bindKey(Qt::Key_F7, m_btnPrint);
     bindKey(Qt::Key_F8, m_btnExcel);
 
-    m_btnRecAdd->setEnabled(bool(m_spec.editWindow));
-    m_btnRecEdit->setEnabled(bool(m_spec.editWindow));
-    m_btnRecDel->setEnabled(bool(m_spec.remove));
+    m_btnRecAdd->setEnabled(bool(m_def.editWindow));
+    m_btnRecEdit->setEnabled(bool(m_def.editWindow));
+    m_btnRecDel->setEnabled(bool(m_def.remove));
 }
 
 void ListWindow::connectGrid()
@@ -115,14 +114,14 @@ void ListWindow::formLoad()
     designSheet();
     LoadFormIni(*this, false, QString());
     recordPosition();
-    if (m_spec.refreshOnLoad)
+    if (m_def.refreshOnLoad)
         RefreshList();
     arrange();
 }
 
 void ListWindow::designSheet()
 {
-    DesignSheet(*m_spList, *m_spec.grid);
+    DesignSheet(*m_spList, *m_def.grid);
 }
 
 void ListWindow::resizeEvent(QResizeEvent* event)
@@ -157,12 +156,12 @@ void ListWindow::RefreshList()
     m_spList->setMaxRows(0);
     int count = 0;
     try {
-        count = m_spec.grid->fill(*m_spList);
+        count = m_def.grid->fill(*m_spList);
     } catch (const AppError& error) {
         ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
     }
-    if (count <= 0 && m_spec.reportNothingFound && isVisible() && !loading())
+    if (count <= 0 && m_def.reportNothingFound && isVisible() && !loading())
         ShowFloatMsg(kNothingFound, 500, 1);
     m_spList->SetActiveCell(1, 1);
     m_spList->setReDraw(true);
@@ -180,7 +179,7 @@ void ListWindow::SyncUpdate(qint32 eUpdateMode, qint64 nCode)
     if (row < 1)
         return;
     try {
-        if (m_spec.grid->fillRow(*m_spList, row, nCode))
+        if (m_def.grid->fillRow(*m_spList, row, nCode))
             m_spList->SetActiveCell(qMax(1, m_spList->ActiveCol()), row);
     } catch (const AppError& error) {
         ShowDBQueryFailure(error);
@@ -189,7 +188,7 @@ void ListWindow::SyncUpdate(qint32 eUpdateMode, qint64 nCode)
 
 bool ListWindow::inUse(qint64 key) const
 {
-    for (const InUseGuard& guard : m_spec.guards) {
+    for (const InUseGuard& guard : m_def.guards) {
         if (CheckInUse(guard.table, guard.column, key, guard.valueIsText, guard.label, true))
             return true;
     }
@@ -207,7 +206,7 @@ bool ListWindow::deletionRefused(qint64)
 
 void ListWindow::RecDelete()
 {
-    if (!m_spec.remove)
+    if (!m_def.remove)
         return;
     const qint64 key = GetSelCode(*m_spList, -2);
     if (key == 0) {
@@ -226,7 +225,7 @@ void ListWindow::RecDelete()
         guardsFailed(error);
         return;
     }
-    if (m_spec.builtInKeys.contains(key)) {
+    if (m_def.builtInKeys.contains(key)) {
         MsgInfo(QStringLiteral("시스템의 기본자료이므로 삭제할 수 없습니다.\r\n현재자료를 수정후 사용하세요."));
         return;
     }
@@ -248,7 +247,7 @@ void ListWindow::RecDelete()
             guardsFailed(error);
             return;
         }
-        deleted = m_spec.remove(key);
+        deleted = m_def.remove(key);
         if (deleted > 0)
             transaction.commit();
     } catch (const AppError& error) {
@@ -265,14 +264,14 @@ void ListWindow::RecDelete()
 
 void ListWindow::AddRecord()
 {
-    if (!m_spec.editWindow)
+    if (!m_def.editWindow)
         return;
     openEditWindow(UpdateModeNew, 0);
 }
 
 void ListWindow::EditRecord()
 {
-    if (!m_spec.editWindow)
+    if (!m_def.editWindow)
         return;
     const qint64 key = GetSelCode(*m_spList, -2);
     if (key == 0) {
@@ -285,7 +284,7 @@ void ListWindow::EditRecord()
 
 void ListWindow::openEditWindow(qint32 mode, qint64 key)
 {
-    std::unique_ptr<EditDialog> dialog(m_spec.editWindow(this));
+    std::unique_ptr<EditDialog> dialog(m_def.editWindow(this));
     dialog->SetFormMode(mode, this, key, QString());
     ExecDialog(*dialog);
     editWindowClosed(mode);

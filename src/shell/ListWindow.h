@@ -17,7 +17,7 @@ class SpreadGrid;
 class chameleonButton;
 
 /// What a list window of an entity is made of: the data its Part gives, declared once.
-struct ListWindowSpec {
+struct ListWindowDef {
     /// The window's name ("FrmUser_Admin"): its layout file, its print settings and the name its edit
     /// window knows it by.
     QString name;
@@ -57,7 +57,7 @@ struct ListWindowSpec {
 class ListWindow : public ChildWindow, public SyncUpdateTarget {
     Q_OBJECT
 public:
-    explicit ListWindow(ListWindowSpec spec, QWidget* parent = nullptr);
+    explicit ListWindow(ListWindowDef def, QWidget* parent = nullptr);
     ~ListWindow() override;
 
     /// Re-reads one saved record into the grid: UpdateModeNew appends it as the new last row, any other
@@ -84,7 +84,7 @@ public:
     void ExportList();
 
     SpreadGrid& spList() const { return *m_spList; }
-    const ListWindowSpec& spec() const { return m_spec; }
+    const ListWindowDef& def() const { return m_def; }
 
 protected:
     /// A refusal of the entity's own, checked after the guards and the built-in keys and before the
@@ -111,7 +111,7 @@ private:
     bool inUse(qint64 key) const;
     void openEditWindow(qint32 mode, qint64 key);
 
-    ListWindowSpec m_spec;
+    ListWindowDef m_def;
     SSPanel* m_pnlTop[3] = {};
     SpreadGrid* m_spList = nullptr;
     chameleonButton* m_btnClose = nullptr;

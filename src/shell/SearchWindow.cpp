@@ -19,14 +19,14 @@
 #include "ui/Twips.h"
 #include "ui/chameleonButton.h"
 
-SearchWindow::SearchWindow(SearchWindowSpec spec, QWidget* parent)
+SearchWindow::SearchWindow(SearchWindowDef def, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      KeyPreview(static_cast<QWidget&>(*this)), m_spec(std::move(spec))
+      KeyPreview(static_cast<QWidget&>(*this)), m_def(std::move(def))
 {
-    setObjectName(m_spec.name);
-    setWindowTitle(m_spec.caption);
+    setObjectName(m_def.name);
+    setWindowTitle(m_def.caption);
     setModal(true);
-    WindowParts::SetDialogSize(*this, m_spec.width, m_spec.height);
+    WindowParts::SetDialogSize(*this, m_def.width, m_def.height);
     buildControls();
     connectGrid();
 }
@@ -35,12 +35,12 @@ SearchWindow::~SearchWindow() = default;
 
 void SearchWindow::buildControls()
 {
-    const int inner = WindowParts::DialogInnerWidth(m_spec.width);
+    const int inner = WindowParts::DialogInnerWidth(m_def.width);
     const int barWidth = inner - 120;
     m_pnlTop = WindowParts::Bar(this, QStringLiteral("pnlTop"));
     WindowParts::Place(m_pnlTop, 60, 60, barWidth, 480);
     m_pnlList = WindowParts::Bar(this, QStringLiteral("pnlList"));
-    const int listHeight = WindowParts::DialogInnerHeight(m_spec.height) - 585 - 60;
+    const int listHeight = WindowParts::DialogInnerHeight(m_def.height) - 585 - 60;
     WindowParts::Place(m_pnlList, 60, 585, barWidth, listHeight);
 
     m_spList = new SpreadGrid(m_pnlList);
@@ -48,7 +48,7 @@ void SearchWindow::buildControls()
     WindowParts::Place(m_spList, 45, 45, barWidth - 105, listHeight - 105);
 
     // A search window without an edit window has no 추가 and 수정.
-    const int buttonCount = m_spec.editWindow ? 5 : 3;
+    const int buttonCount = m_def.editWindow ? 5 : 3;
     const int buttonsLeft = barWidth - 90 - buttonCount * WindowParts::kButtonWidth - (buttonCount - 1) * 30;
     m_label1 = new QLabel(QStringLiteral("검색(F3) :"), m_pnlTop);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -67,7 +67,7 @@ void SearchWindow::buildControls()
     };
     m_btnQuery = button(0, "btnQuery", QStringLiteral("조회 F5  "));
     m_btnSel = button(1, "btnSel", QStringLiteral("선택 &S   "));
-    if (m_spec.editWindow) {
+    if (m_def.editWindow) {
         m_btnRecAdd = button(2, "btnRecAdd", QStringLiteral("추가 F2  "));
         m_btnRecEdit = button(3, "btnRecEdit", QStringLiteral("수정 &E   "));
         connect(m_btnRecAdd, &QPushButton::clicked, this, [this] { openEditWindow(UpdateModeNew, 0); });
@@ -118,7 +118,7 @@ void SearchWindow::Form_Load()
 
 void SearchWindow::designSheet()
 {
-    DesignSheet(*m_spList, *m_spec.grid);
+    DesignSheet(*m_spList, *m_def.grid);
 }
 
 QString SearchWindow::standOf(int) const
@@ -150,7 +150,7 @@ void SearchWindow::Refresh_Sheet()
     m_spList->setMaxRows(0);
     int count = 0;
     try {
-        count = m_spec.grid->fill(*m_spList);
+        count = m_def.grid->fill(*m_spList);
     } catch (const AppError& error) {
         ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
@@ -168,7 +168,7 @@ void SearchWindow::ChoiceValue(int nRow)
     if (key == 0)
         return;
     const QString name = SpreadGetText(m_spList, 2, row);
-    CallInputData(m_caller, m_spec.answerList, this, key, name, standOf(row));
+    CallInputData(m_caller, m_def.answerList, this, key, name, standOf(row));
     accept();
 }
 
@@ -184,7 +184,7 @@ void SearchWindow::SyncUpdate(qint32 eUpdateMode, qint64 nCode)
     if (row < 1)
         return;
     try {
-        if (m_spec.grid->fillRow(*m_spList, row, nCode))
+        if (m_def.grid->fillRow(*m_spList, row, nCode))
             m_spList->SetActiveCell(qMax(1, m_spList->ActiveCol()), row);
     } catch (const AppError& error) {
         ShowDBQueryFailure(error);
@@ -204,8 +204,8 @@ void SearchWindow::EditRecord()
 
 void SearchWindow::openEditWindow(qint32 mode, qint64 key)
 {
-    if (m_spec.editWindow) {
-        std::unique_ptr<EditDialog> dialog(m_spec.editWindow(this));
+    if (m_def.editWindow) {
+        std::unique_ptr<EditDialog> dialog(m_def.editWindow(this));
         dialog->SetFormMode(mode, this, key, QString());
         ExecDialog(*dialog);
     }

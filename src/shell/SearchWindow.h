@@ -18,7 +18,7 @@ class SpreadGrid;
 class chameleonButton;
 
 /// What a search window of an entity is made of: the data its Part gives.
-struct SearchWindowSpec {
+struct SearchWindowDef {
     /// The window's name ("FrmUser_Search") and caption ("사용자 검색").
     QString name;
     QString caption;
@@ -65,12 +65,12 @@ public:
     QString searchText() const;
     QWidget* Caller() const { return m_caller; }
     SpreadGrid& spList() const { return *m_spList; }
-    const SearchWindowSpec& spec() const { return m_spec; }
+    const SearchWindowDef& def() const { return m_def; }
 
     bool previewKey(QKeyEvent& event) override;
 
 protected:
-    SearchWindow(SearchWindowSpec spec, QWidget* parent);
+    SearchWindow(SearchWindowDef def, QWidget* parent);
 
     /// The loading: house style, the grid's design, an empty search box, the layout file, the position
     /// recorded. The entity calls it last in its constructor.
@@ -93,7 +93,7 @@ private:
     void openEditWindow(qint32 mode, qint64 key);
     void EditRecord();
 
-    SearchWindowSpec m_spec;
+    SearchWindowDef m_def;
     QPointer<QWidget> m_caller;
     SSPanel* m_pnlTop = nullptr;
     SSPanel* m_pnlList = nullptr;

@@ -417,10 +417,10 @@ TEST_F(MovementListTest, PurchaseSaleListQueriesAtOnce)
 /// A purchase and sale dialog as it may be registered: it notes how the list set it up.
 class FakeTradeDialog final : public EditDialog {
 public:
-    explicit FakeTradeDialog(QWidget* parent) : EditDialog(spec(), parent) { Form_Load(); }
-    static EditDialogSpec spec()
+    explicit FakeTradeDialog(QWidget* parent) : EditDialog(def(), parent) { Form_Load(); }
+    static EditDialogDef def()
     {
-        EditDialogSpec s;
+        EditDialogDef s;
         s.name = QStringLiteral("FrmProdBS_Sub");
         s.newCaption = QStringLiteral("매입, 매출 관리 - 『신규등록』");
         s.editCaption = QStringLiteral("매입, 매출 관리 - 『수정』");

@@ -61,7 +61,7 @@ std::shared_ptr<const GridSource> costGrid(const FrmProdInfo_Admin* window)
         [window](const Grid::Each& each) { ProductInfoRepo::list(window->filter(), each); }, &ProductInfoRepo::listRow);
 }
 
-ListWindowSpec costList(const FrmProdInfo_Admin* window)
+ListWindowDef costList(const FrmProdInfo_Admin* window)
 {
     return {kName,
             QStringLiteral("물품 관리 II"),

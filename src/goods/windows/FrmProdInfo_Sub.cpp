@@ -32,18 +32,18 @@ constexpr int kHeight = 5130;
 /// The kind of value the cost-kind box asks the cash book's picker for: item names.
 const QString kItemKind = QStringLiteral("항목");
 
-EditDialogSpec costEdit()
+EditDialogDef costEdit()
 {
-    EditDialogSpec spec;
-    spec.name = QStringLiteral("FrmProdInfo_Sub");
-    spec.designCaption = QStringLiteral("물품 관리 II");
-    spec.newCaption = QStringLiteral("물품 관리 II - 『신규등록』");
-    spec.editCaption = QStringLiteral("물품 관리 II - 『수정』");
-    spec.listWindow = QStringLiteral("FrmProdInfo_Admin");
-    spec.syncUpdateCallers = CallerNames{QStringLiteral("FrmProdInfo_Admin")};
-    spec.width = kWidth;
-    spec.height = kHeight;
-    return spec;
+    EditDialogDef def;
+    def.name = QStringLiteral("FrmProdInfo_Sub");
+    def.designCaption = QStringLiteral("물품 관리 II");
+    def.newCaption = QStringLiteral("물품 관리 II - 『신규등록』");
+    def.editCaption = QStringLiteral("물품 관리 II - 『수정』");
+    def.listWindow = QStringLiteral("FrmProdInfo_Admin");
+    def.syncUpdateCallers = CallerNames{QStringLiteral("FrmProdInfo_Admin")};
+    def.width = kWidth;
+    def.height = kHeight;
+    return def;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ constexpr int kFrozenColumns = 5;
 /// The position of the ColumSet button from the right edge of the second bar.
 constexpr int kColumSetIndex = 5;
 
-ListWindowSpec goodsList(FrmProduct_Admin* window)
+ListWindowDef goodsList(FrmProduct_Admin* window)
 {
     return {QStringLiteral("FrmProduct_Admin"),
             QStringLiteral("물품 관리"),

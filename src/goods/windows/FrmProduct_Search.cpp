@@ -96,20 +96,20 @@ private:
     Grid m_rows;
 };
 
-SearchWindowSpec pickerSpec(const FrmProduct_Search* window)
+SearchWindowDef pickerDef(const FrmProduct_Search* window)
 {
-    SearchWindowSpec spec;
-    spec.name = QStringLiteral("FrmProduct_Search");
-    spec.caption = QStringLiteral("물품검색");
-    spec.grid = std::make_shared<PickerGrid>(window);
-    spec.width = 10230;
-    spec.height = 7080;
-    return spec;
+    SearchWindowDef def;
+    def.name = QStringLiteral("FrmProduct_Search");
+    def.caption = QStringLiteral("물품검색");
+    def.grid = std::make_shared<PickerGrid>(window);
+    def.width = 10230;
+    def.height = 7080;
+    return def;
 }
 
 }  // namespace
 
-FrmProduct_Search::FrmProduct_Search(QWidget* parent) : SearchWindow(pickerSpec(this), parent)
+FrmProduct_Search::FrmProduct_Search(QWidget* parent) : SearchWindow(pickerDef(this), parent)
 {
     // The class list stands before the search box in the top bar.
     SSPanel* bar = pnlTop();

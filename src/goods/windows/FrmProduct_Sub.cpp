@@ -141,20 +141,20 @@ int rowTop(int row, int pitch)
     return 90 + (row - 1) * pitch;
 }
 
-EditDialogSpec goodsEdit()
+EditDialogDef goodsEdit()
 {
-    EditDialogSpec spec;
-    spec.name = QStringLiteral("FrmProduct_Sub");
-    spec.designCaption = QStringLiteral("물품 관리");
-    spec.newCaption = QStringLiteral("물품 관리 - 『신규등록』");
-    spec.editCaption = QStringLiteral("물품 관리 - 『수정』");
-    spec.listWindow = QStringLiteral("FrmProduct_Admin");
-    spec.syncUpdateCallers = CallerNames{QStringLiteral("FrmProduct_Admin")};
-    spec.inputDataCallers = CallerNames{QStringLiteral("FrmProdMove_Sub"), QStringLiteral("FrmBill_Sub_Sub"),
-                                        QStringLiteral("FrmProdBS_Sub"), QStringLiteral("FrmRepair_Sub")};
-    spec.width = kWidth;
-    spec.height = kHeight;
-    return spec;
+    EditDialogDef def;
+    def.name = QStringLiteral("FrmProduct_Sub");
+    def.designCaption = QStringLiteral("물품 관리");
+    def.newCaption = QStringLiteral("물품 관리 - 『신규등록』");
+    def.editCaption = QStringLiteral("물품 관리 - 『수정』");
+    def.listWindow = QStringLiteral("FrmProduct_Admin");
+    def.syncUpdateCallers = CallerNames{QStringLiteral("FrmProduct_Admin")};
+    def.inputDataCallers = CallerNames{QStringLiteral("FrmProdMove_Sub"), QStringLiteral("FrmBill_Sub_Sub"),
+                                       QStringLiteral("FrmProdBS_Sub"), QStringLiteral("FrmRepair_Sub")};
+    def.width = kWidth;
+    def.height = kHeight;
+    return def;
 }
 
 /// The entry dialogs handed the standard with the new goods; the repair dialog takes the name alone.

@@ -38,15 +38,15 @@ LookupRequest lookupOf(Side side)
     return request;
 }
 
-ListWindowSpec assignmentList(Side side, std::shared_ptr<const GridSource> grid)
+ListWindowDef assignmentList(Side side, std::shared_ptr<const GridSource> grid)
 {
     const AssignmentRules::Window& w = AssignmentRules::window(side);
-    ListWindowSpec spec;
-    spec.name = w.name;
-    spec.caption = w.caption;
-    spec.grid = std::move(grid);
-    spec.refreshOnLoad = false;
-    return spec;
+    ListWindowDef def;
+    def.name = w.name;
+    def.caption = w.caption;
+    def.grid = std::move(grid);
+    def.refreshOnLoad = false;
+    return def;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-ListWindowSpec clientList(const FrmClient_Admin* window)
+ListWindowDef clientList(const FrmClient_Admin* window)
 {
     return {QStringLiteral("FrmClient_Admin"),
             QStringLiteral("거래처 관리"),

@@ -26,19 +26,19 @@ constexpr int kInnerHeight = 8160;
 constexpr int kBarLeft = 120;
 constexpr int kBarWidth = 8310;
 
-EditDialogSpec clientEdit()
+EditDialogDef clientEdit()
 {
-    EditDialogSpec spec;
-    spec.name = QStringLiteral("FrmClient_Sub");
-    spec.designCaption = QStringLiteral("거래처 관리");
-    spec.newCaption = QStringLiteral("거래처 관리 - 『신규등록』");
-    spec.editCaption = QStringLiteral("거래처 관리 - 『수정』");
-    spec.listWindow = QStringLiteral("FrmClient_Admin");
-    spec.syncUpdateCallers = CallerNames(MasterCallers::clientEditSyncUpdate());
-    spec.inputDataCallers = CallerNames(MasterCallers::clientEditInputData());
-    spec.width = MasterFormParts::outerWidth(kInnerWidth);
-    spec.height = MasterFormParts::outerHeight(kInnerHeight);
-    return spec;
+    EditDialogDef def;
+    def.name = QStringLiteral("FrmClient_Sub");
+    def.designCaption = QStringLiteral("거래처 관리");
+    def.newCaption = QStringLiteral("거래처 관리 - 『신규등록』");
+    def.editCaption = QStringLiteral("거래처 관리 - 『수정』");
+    def.listWindow = QStringLiteral("FrmClient_Admin");
+    def.syncUpdateCallers = CallerNames(MasterCallers::clientEditSyncUpdate());
+    def.inputDataCallers = CallerNames(MasterCallers::clientEditInputData());
+    def.width = MasterFormParts::outerWidth(kInnerWidth);
+    def.height = MasterFormParts::outerHeight(kInnerHeight);
+    return def;
 }
 
 }  // namespace

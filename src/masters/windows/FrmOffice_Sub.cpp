@@ -44,16 +44,16 @@ constexpr int kNoteTop = 3480;
 constexpr int kButtonBar = 555;
 constexpr int kBarGap = 45;
 
-EditDialogSpec officeEdit()
+EditDialogDef officeEdit()
 {
-    EditDialogSpec spec;
-    spec.name = QStringLiteral("FrmOffice_Sub");
-    spec.designCaption = QStringLiteral("사업장 정보 관리");
-    spec.newCaption = QStringLiteral("사업장 정보 관리 - 『신규등록』");
-    spec.editCaption = QStringLiteral("사업장 정보 관리 - 『수정』");
-    spec.width = kWidth;
-    spec.height = kHeight;
-    return spec;
+    EditDialogDef def;
+    def.name = QStringLiteral("FrmOffice_Sub");
+    def.designCaption = QStringLiteral("사업장 정보 관리");
+    def.newCaption = QStringLiteral("사업장 정보 관리 - 『신규등록』");
+    def.editCaption = QStringLiteral("사업장 정보 관리 - 『수정』");
+    def.width = kWidth;
+    def.height = kHeight;
+    return def;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 /// The 상세주소 column, kept in the grid but not shown.
 constexpr int kDetailColumn = 7;
 
-ListWindowSpec siteList(const FrmSite_Admin* window)
+ListWindowDef siteList(const FrmSite_Admin* window)
 {
     return {QStringLiteral("FrmSite_Admin"),
             QStringLiteral("현장 관리"),

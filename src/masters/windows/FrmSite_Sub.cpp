@@ -33,19 +33,19 @@ constexpr int kPanelTop = 75;
 
 const QString kConfig = QStringLiteral("Config");
 
-EditDialogSpec siteEdit()
+EditDialogDef siteEdit()
 {
-    EditDialogSpec spec;
-    spec.name = QStringLiteral("FrmSite_Sub");
-    spec.designCaption = QStringLiteral("현장 관리");
-    spec.newCaption = QStringLiteral("등록 - 『신규등록』");
-    spec.editCaption = QStringLiteral("등록 - 『수정』");
-    spec.listWindow = QStringLiteral("FrmSite_Admin");
-    spec.syncUpdateCallers = CallerNames(MasterCallers::siteEditSyncUpdate());
-    spec.inputDataCallers = CallerNames(MasterCallers::siteEditInputData());
-    spec.width = MasterFormParts::outerWidth(kInnerWidth);
-    spec.height = MasterFormParts::outerHeight(kInnerHeight);
-    return spec;
+    EditDialogDef def;
+    def.name = QStringLiteral("FrmSite_Sub");
+    def.designCaption = QStringLiteral("현장 관리");
+    def.newCaption = QStringLiteral("등록 - 『신규등록』");
+    def.editCaption = QStringLiteral("등록 - 『수정』");
+    def.listWindow = QStringLiteral("FrmSite_Admin");
+    def.syncUpdateCallers = CallerNames(MasterCallers::siteEditSyncUpdate());
+    def.inputDataCallers = CallerNames(MasterCallers::siteEditInputData());
+    def.width = MasterFormParts::outerWidth(kInnerWidth);
+    def.height = MasterFormParts::outerHeight(kInnerHeight);
+    return def;
 }
 
 /// A one-pixel line of the separator above the buttons.

@@ -8,7 +8,7 @@
 
 namespace {
 
-ListWindowSpec userList()
+ListWindowDef userList()
 {
     return {QStringLiteral("FrmUser_Admin"),
             QStringLiteral("사용자 관리"),

@@ -28,18 +28,18 @@ constexpr int kMaxLengths[FieldCount] = {16, 16, 16, 30, 20, 20, 20, 20, 20, 100
 constexpr int kWidth = 7935;
 constexpr int kHeight = 8250;
 
-EditDialogSpec userEdit()
+EditDialogDef userEdit()
 {
-    EditDialogSpec spec;
-    spec.name = QStringLiteral("FrmUser_Sub");
-    spec.designCaption = QStringLiteral("사용자 관리");
-    spec.newCaption = QStringLiteral("사용자 등록 - 『신규등록』");
-    spec.editCaption = QStringLiteral("사용자 등록 - 『수정』");
-    spec.listWindow = QStringLiteral("FrmUser_Admin");
-    spec.syncUpdateCallers = CallerNames{QStringLiteral("FrmUser_Admin")};
-    spec.width = kWidth;
-    spec.height = kHeight;
-    return spec;
+    EditDialogDef def;
+    def.name = QStringLiteral("FrmUser_Sub");
+    def.designCaption = QStringLiteral("사용자 관리");
+    def.newCaption = QStringLiteral("사용자 등록 - 『신규등록』");
+    def.editCaption = QStringLiteral("사용자 등록 - 『수정』");
+    def.listWindow = QStringLiteral("FrmUser_Admin");
+    def.syncUpdateCallers = CallerNames{QStringLiteral("FrmUser_Admin")};
+    def.width = kWidth;
+    def.height = kHeight;
+    return def;
 }
 
 }  // namespace

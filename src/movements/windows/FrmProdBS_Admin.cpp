@@ -17,18 +17,18 @@ namespace {
 
 const QString kName = QStringLiteral("FrmProdBS_Admin");
 
-ListWindowSpec tradeList(FrmProdBS_Admin* window, QComboBox** kinds, DUText** goods)
+ListWindowDef tradeList(FrmProdBS_Admin* window, QComboBox** kinds, DUText** goods)
 {
-    ListWindowSpec spec;
-    spec.name = kName;
-    spec.caption = QStringLiteral("매입, 매출 관리");
-    spec.grid = MovementGrids::PurchaseSales([window, kinds] { return window->kindsOf((*kinds)->currentText()); },
-                                             [goods] { return (*goods)->Text(); });
-    spec.builtInKeys = {1};
-    spec.remove = &MovementRepo::remove;
-    spec.editWindow = MovementDialogs::purchaseSaleEntry();
-    spec.reportNothingFound = false;
-    return spec;
+    ListWindowDef def;
+    def.name = kName;
+    def.caption = QStringLiteral("매입, 매출 관리");
+    def.grid = MovementGrids::PurchaseSales([window, kinds] { return window->kindsOf((*kinds)->currentText()); },
+                                            [goods] { return (*goods)->Text(); });
+    def.builtInKeys = {1};
+    def.remove = &MovementRepo::remove;
+    def.editWindow = MovementDialogs::purchaseSaleEntry();
+    def.reportNothingFound = false;
+    return def;
 }
 
 MovementDelete::ListKinds tradeKinds()
@@ -53,7 +53,7 @@ FrmProdBS_Admin::FrmProdBS_Admin(QWidget* parent)
     setTabOrder(cmbSelect, txtInput);
     setTabOrder(txtInput, &spList());
 
-    const bool entryDialog = bool(spec().editWindow);
+    const bool entryDialog = bool(def().editWindow);
     for (const char* name : {"btnRecAdd", "btnRecEdit"})
         findChild<chameleonButton*>(QString::fromLatin1(name))->setEnabled(entryDialog);
 }

@@ -32,18 +32,18 @@ constexpr int kFilterBarTop = 990;
 constexpr int kGridBarTop = 1485;
 constexpr int kBarHeight = 480;
 
-ListWindowSpec stockList(FrmProdMove_Admin* window)
+ListWindowDef stockList(FrmProdMove_Admin* window)
 {
-    ListWindowSpec spec;
-    spec.name = kName;
-    spec.caption = QStringLiteral("입고, 출고 관리");
-    spec.grid = MovementGrids::StockMoves([window] { return window->Filter(); });
-    spec.builtInKeys = {1};
-    spec.remove = &MovementRepo::remove;
-    spec.editWindow = [](QWidget* parent) -> EditDialog* { return new FrmProdMove_Sub(parent); };
-    spec.refreshOnLoad = false;
-    spec.reportNothingFound = false;
-    return spec;
+    ListWindowDef def;
+    def.name = kName;
+    def.caption = QStringLiteral("입고, 출고 관리");
+    def.grid = MovementGrids::StockMoves([window] { return window->Filter(); });
+    def.builtInKeys = {1};
+    def.remove = &MovementRepo::remove;
+    def.editWindow = [](QWidget* parent) -> EditDialog* { return new FrmProdMove_Sub(parent); };
+    def.refreshOnLoad = false;
+    def.reportNothingFound = false;
+    return def;
 }
 
 MovementDelete::ListKinds stockKinds()

@@ -26,13 +26,13 @@ namespace {
 const QString kName = QStringLiteral("FrmProdMove_Simple");
 const QString kUniqueEquipment = QStringLiteral("고유장비");
 
-ListWindowSpec quickStockIn()
+ListWindowDef quickStockIn()
 {
-    ListWindowSpec spec;
-    spec.name = kName;
-    spec.caption = QStringLiteral("물품 간편 입고");
-    spec.refreshOnLoad = false;
-    return spec;
+    ListWindowDef def;
+    def.name = kName;
+    def.caption = QStringLiteral("물품 간편 입고");
+    def.refreshOnLoad = false;
+    return def;
 }
 
 QLabel* caption(QWidget* bar, const QString& text, int left, int width)

@@ -36,18 +36,18 @@ const QString kListWindow = QStringLiteral("FrmProdMove_Admin");
 const QString kDesignCaption = QStringLiteral("입고 관리");
 const QString kBases[3] = {QStringLiteral("일당"), QStringLiteral("월당"), QStringLiteral("미적용")};
 
-EditDialogSpec stockEntry()
+EditDialogDef stockEntry()
 {
-    EditDialogSpec spec;
-    spec.name = QStringLiteral("FrmProdMove_Sub");
-    spec.designCaption = kDesignCaption;
-    spec.newCaption = QStringLiteral("입고, 출고 관리 - 『신규등록』");
-    spec.editCaption = QStringLiteral("입고, 출고 관리 - 『수정』");
-    spec.listWindow = kListWindow;
-    spec.syncUpdateCallers = CallerNames{kListWindow};
-    spec.width = kWidth;
-    spec.height = kHeight;
-    return spec;
+    EditDialogDef def;
+    def.name = QStringLiteral("FrmProdMove_Sub");
+    def.designCaption = kDesignCaption;
+    def.newCaption = QStringLiteral("입고, 출고 관리 - 『신규등록』");
+    def.editCaption = QStringLiteral("입고, 출고 관리 - 『수정』");
+    def.listWindow = kListWindow;
+    def.syncUpdateCallers = CallerNames{kListWindow};
+    def.width = kWidth;
+    def.height = kHeight;
+    return def;
 }
 
 /// A number as the boxes and labels show it: whole numbers without a decimal point.
@@ -415,7 +415,7 @@ void FrmProdMove_Sub::SetFormMode(qint32 Mode, QWidget* Frm, qint64 nPMoveCode)
 
 void FrmProdMove_Sub::TakeName(const QString&)
 {
-    applyCaption(spec().newCaption);
+    applyCaption(def().newCaption);
 }
 
 void FrmProdMove_Sub::SetFormMode_ADD(QWidget* Frm, ClientCode nClientCode, SiteCode nSiteCode, qint64 nProdCode)
@@ -472,7 +472,7 @@ void FrmProdMove_Sub::ClearFields()
 
 void FrmProdMove_Sub::DispRec(qint64 key)
 {
-    applyCaption(spec().editCaption);
+    applyCaption(def().editCaption);
     const std::optional<MovementRow> row = MovementRepo::byKey(key);
     if (!row)
         return;

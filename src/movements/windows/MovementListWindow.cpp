@@ -16,8 +16,8 @@ const QString kAll = QStringLiteral("전체");
 
 }  // namespace
 
-MovementListWindow::MovementListWindow(ListWindowSpec spec, MovementDelete::ListKinds kinds, QString editRefusal, QWidget* parent)
-    : ListWindow(std::move(spec), parent), m_kinds(std::move(kinds)), m_editRefusal(std::move(editRefusal))
+MovementListWindow::MovementListWindow(ListWindowDef def, MovementDelete::ListKinds kinds, QString editRefusal, QWidget* parent)
+    : ListWindow(std::move(def), parent), m_kinds(std::move(kinds)), m_editRefusal(std::move(editRefusal))
 {
 }
 

@@ -25,7 +25,7 @@ public:
 
 protected:
     /// kinds: the list's two kinds and its delete refusal; editRefusal: the refusal of an edit.
-    MovementListWindow(ListWindowSpec spec, MovementDelete::ListKinds kinds, QString editRefusal, QWidget* parent);
+    MovementListWindow(ListWindowDef def, MovementDelete::ListKinds kinds, QString editRefusal, QWidget* parent);
 
     /// A kind list "전체" and the list's two kinds, "전체" chosen.
     QComboBox* makeKindCombo(QWidget* bar);
