@@ -18,33 +18,6 @@ void harden(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
-void fill(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& values)
-{
-    SqliteSupport::Statement statement(db, sql, values);
-    RecordsetBuilder builder(rs);
-    const int columns = statement.columnCount();
-    QStringList names;
-    for (int i = 0; i < columns; ++i)
-        names.append(statement.columnName(i));
-    builder.setColumns(names);
-    sqlite3_stmt* stmt = statement.handle();
-    while (statement.step()) {
-        builder.beginRow();
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: builder.appendInteger(sqlite3_column_int64(stmt, i)); break;
-            case SQLITE_FLOAT: builder.appendReal(sqlite3_column_double(stmt, i)); break;
-            case SQLITE_TEXT:
-                builder.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
-                break;
-            case SQLITE_BLOB: builder.appendBlob(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i)); break;
-            default: builder.appendNull(); break;
-            }
-        }
-    }
-    builder.finish();
-}
-
 }  // namespace
 
 SideDatabase::SideDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path))
@@ -76,7 +49,7 @@ int SideDatabase::query(Recordset& rs, const QString& sql, const QVariantList& v
 {
     rs.close();
     try {
-        fill(m_db, rs, sql, values);
+        SqliteSupport::fillRecordset(m_db, rs, sql, values);
         return rs.recordCount();
     } catch (const AppError& error) {
         rs.close();

@@ -9,6 +9,7 @@
 
 #include "db/DBErrors.h"
 #include "db/JetFunctions.h"
+#include "db/Recordset.h"
 
 namespace SqliteSupport {
 
@@ -240,6 +241,40 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         throw;
     }
     return db;
+}
+
+void fillRecordset(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& values)
+{
+    Statement statement(db, sql, values);
+    RecordsetBuilder builder(rs);
+    const int columns = statement.columnCount();
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        names.append(statement.columnName(i));
+    builder.setColumns(names);
+    sqlite3_stmt* stmt = statement.handle();
+    while (statement.step()) {
+        builder.beginRow();
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: builder.appendInteger(sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: builder.appendReal(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                builder.appendText(text, sqlite3_column_bytes(stmt, i));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* data = sqlite3_column_blob(stmt, i);
+                builder.appendBlob(data, sqlite3_column_bytes(stmt, i));
+                break;
+            }
+            default: builder.appendNull(); break;
+            }
+        }
+    }
+    builder.finish();
 }
 
 }  // namespace SqliteSupport

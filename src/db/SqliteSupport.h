@@ -5,6 +5,7 @@
 
 #include "core/AppError.h"
 
+class Recordset;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -56,5 +57,9 @@ void exec(sqlite3* db, const QString& sql);
 /// sets the rollback journal, full synchronous writes and the busy time-out. Registers the Jet
 /// functions. Returns the open connection or throws AppError (nothing stays open then).
 sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs);
+
+/// Runs a query on db into a snapshot of all its rows, standing on the first row. Throws AppError on
+/// failure (the row set may then hold part of the rows; callers close it).
+void fillRecordset(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& values);
 
 }  // namespace SqliteSupport

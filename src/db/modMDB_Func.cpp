@@ -139,39 +139,6 @@ bool DBIsConnected()
 namespace {
 
 /// Runs a query into the row set; throws the engine's failure.
-void fillRecordset(Recordset& rs, const QString& sql, const QVariantList& values)
-{
-    SqliteSupport::Statement statement(connection(), sql, values);
-    RecordsetBuilder builder(rs);
-    const int columns = statement.columnCount();
-    QStringList names;
-    names.reserve(columns);
-    for (int i = 0; i < columns; ++i)
-        names.append(statement.columnName(i));
-    builder.setColumns(names);
-    sqlite3_stmt* stmt = statement.handle();
-    while (statement.step()) {
-        builder.beginRow();
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: builder.appendInteger(sqlite3_column_int64(stmt, i)); break;
-            case SQLITE_FLOAT: builder.appendReal(sqlite3_column_double(stmt, i)); break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                builder.appendText(text, sqlite3_column_bytes(stmt, i));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const void* data = sqlite3_column_blob(stmt, i);
-                builder.appendBlob(data, sqlite3_column_bytes(stmt, i));
-                break;
-            }
-            default: builder.appendNull(); break;
-            }
-        }
-    }
-    builder.finish();
-}
 
 void showQueryFailure(const AppError& error, const QString& sql)
 {
@@ -195,7 +162,7 @@ int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& value
 {
     CloseRecordset(rs);
     try {
-        fillRecordset(rs, sql, values);
+        SqliteSupport::fillRecordset(connection(), rs, sql, values);
         return rs.recordCount();
     } catch (const AppError& error) {
         rs.close();
@@ -212,7 +179,7 @@ int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values)
 {
     CloseRecordset(rs);
     try {
-        fillRecordset(rs, sql, values);
+        SqliteSupport::fillRecordset(connection(), rs, sql, values);
         return rs.recordCount();
     } catch (const AppError& error) {
         rs.close();
