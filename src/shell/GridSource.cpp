@@ -5,11 +5,6 @@
 #include "ui/PopupMenuItems.h"
 #include "ui/SpreadCellAccess.h"
 
-void GridCells::fillGrid(SpreadGrid& grid) const
-{
-    grid.setDataSource(*this);
-}
-
 void FillGridRows(SpreadGrid& grid, const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write)
 {
     grid.fillRows(headers, write);

@@ -33,26 +33,6 @@ public:
     virtual bool fillRow(SpreadGrid& grid, int row, qint64 key) const = 0;
 };
 
-/// The cells of a query's rows as the grid takes them in one step (its row source): texts row by row,
-/// the header texts as column names.
-class GridCells final : public SpreadRowSource {
-public:
-    explicit GridCells(QStringList headers) : m_headers(std::move(headers)) {}
-    void append(const QString& text) { m_values.push_back(text); }
-    /// Puts the cells into the grid: row count, cells and header texts, with its column widths, hidden
-    /// columns and cell types kept.
-    void fillGrid(SpreadGrid& grid) const;
-
-    int columnCount() const override { return int(m_headers.size()); }
-    QString columnName(int c) const override { return m_headers.at(c); }
-    int rowCount() const override { return m_headers.isEmpty() ? 0 : int(m_values.size() / size_t(m_headers.size())); }
-    QVariant value(int r, int c) const override { return m_values[size_t(r) * size_t(m_headers.size()) + size_t(c)]; }
-
-private:
-    QStringList m_headers;
-    std::vector<QString> m_values;
-};
-
 /// Writes one cell (kept out of the template so that its header needs no grid).
 void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text);
 /// Fills the grid with the cells write hands the writer row after row (SpreadGrid::fillRows).

@@ -90,17 +90,17 @@ QStringList GoodsListGrid::Cells(const ProductRow& r, Derived derived)
 
 int GoodsListGrid::fill(SpreadGrid& grid) const
 {
-    GridCells cells(GoodsColumnSet::ListHeaders());
     QStringList marks;
-    for (const ProductRow& row : ProductRepo::list(m_filter())) {
-        for (const QString& text : Cells(row, Derived::Today))
-            cells.append(text);
-        marks.append(row.prod_check_print);
-    }
-    cells.fillGrid(grid);
+    FillGridRows(grid, GoodsColumnSet::ListHeaders(), [&](SpreadRowWriter& cells) {
+        for (const ProductRow& row : ProductRepo::list(m_filter())) {
+            for (const QString& text : Cells(row, Derived::Today))
+                cells.append(text);
+            marks.append(row.prod_check_print);
+        }
+    });
     for (int r = 0; r < marks.size(); ++r)
         ShowPrintMark(grid, r + 1, marks.at(r));
-    return cells.rowCount();
+    return int(marks.size());
 }
 
 bool GoodsListGrid::fillRow(SpreadGrid& grid, int row, qint64 key) const
