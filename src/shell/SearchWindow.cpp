@@ -96,13 +96,18 @@ void SearchWindow::connectGrid()
         if (row >= 1)
             ChoiceValue(row);
     });
-    connect(m_spList, &SpreadGrid::MouseDown, this, [this](int button, int, int, int) {
+    ConnectSearchGridServices(*this, *m_spList);
+}
+
+void ConnectSearchGridServices(QDialog& window, SpreadGrid& grid)
+{
+    QObject::connect(&grid, &SpreadGrid::MouseDown, &window, [&window, &grid](int button, int, int, int) {
         if (button == 2)
-            ShowSheetMenu(*this, *m_spList, false, QString(), false, true);
+            ShowSheetMenu(window, grid, false, QString(), false, true);
     });
-    connect(m_spList, &SpreadGrid::ColWidthChanged, this, [this](int col1, int col2) {
+    QObject::connect(&grid, &SpreadGrid::ColWidthChanged, &window, [&window, &grid](int col1, int col2) {
         for (int c = col1; c <= col2; ++c)
-            SaveColWidthIni(*this, *m_spList, c, QString(), -1);
+            SaveColWidthIni(window, grid, c, QString(), -1);
     });
 }
 

@@ -107,3 +107,7 @@ private:
     chameleonButton* m_btnClose = nullptr;
     FormPosition m_position;
 };
+
+/// The grid services of a search window's list: the right-click menu of the sheet, and column widths
+/// kept when the user drags them. For search windows that keep their own grid.
+void ConnectSearchGridServices(QDialog& window, SpreadGrid& grid);

@@ -17,6 +17,7 @@
 #include "grid/modSpread60.h"
 #include "movements/repo/QuickStockInRepo.h"
 #include "movements/rules/UnitStockIn.h"
+#include "shell/SearchWindow.h"
 #include "ui/FormStyle.h"
 #include "ui/SSPanel.h"
 #include "ui/SpreadCellAccess.h"
@@ -113,14 +114,7 @@ void FrmProdMove_Simple_Sub::connectGrid()
         keyAscii = 0;
         ToggleRow(m_spList->ActiveRow());
     });
-    connect(m_spList, &SpreadGrid::MouseDown, this, [this](int button, int, int, int) {
-        if (button == 2)
-            ShowSheetMenu(*this, *m_spList, false, QString(), false, true);
-    });
-    connect(m_spList, &SpreadGrid::ColWidthChanged, this, [this](int col1, int col2) {
-        for (int c = col1; c <= col2; ++c)
-            SaveColWidthIni(*this, *m_spList, c, QString(), -1);
-    });
+    ConnectSearchGridServices(*this, *m_spList);
 }
 
 void FrmProdMove_Simple_Sub::Form_Load()
