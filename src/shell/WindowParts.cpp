@@ -85,6 +85,16 @@ QRect FrameTwips(QWidget& window)
             Twips::fromPixelsY(frame.height())};
 }
 
+void ChainTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 }  // namespace WindowParts
 
 WaitCursor::WaitCursor()

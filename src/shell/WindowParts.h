@@ -1,6 +1,7 @@
 #pragma once
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 
 class QWidget;
 class SSPanel;
@@ -38,6 +39,14 @@ void CentreOnScreen(QWidget& window);
 QWidget& FrameOf(QWidget& window);
 /// The frame's position and size in twips.
 QRect FrameTwips(QWidget& window);
+
+/// Chains the tab order of the widgets in the order given.
+void ChainTabOrder(std::initializer_list<QWidget*> widgets);
+template <class... Widgets>
+void SetTabOrder(Widgets*... widgets)
+{
+    ChainTabOrder({static_cast<QWidget*>(widgets)...});
+}
 
 }  // namespace WindowParts
 

@@ -107,15 +107,8 @@ void FrmProdInfo_Sub::buildFields()
     bars.endBar();
     placeButtonBar(bars.fixedBar(QStringLiteral("pnlBar_3"), buttonBar), bars.barWidth());
 
-    QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(txtData[GoodsName]), static_cast<QWidget*>(txtData[CostKind]),
-                       static_cast<QWidget*>(mbDate[0]), static_cast<QWidget*>(txtData[Price]),
-                       static_cast<QWidget*>(m_optRepay[0]), static_cast<QWidget*>(m_optRepay[1]), static_cast<QWidget*>(txtBigo),
-                       static_cast<QWidget*>(m_chkCun), static_cast<QWidget*>(m_btnSave), static_cast<QWidget*>(m_btnClose)}) {
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    WindowParts::SetTabOrder(txtData[GoodsName], txtData[CostKind], mbDate[0], txtData[Price], m_optRepay[0], m_optRepay[1],
+                             txtBigo, m_chkCun, m_btnSave, m_btnClose);
 }
 
 void FrmProdInfo_Sub::connectFields()

@@ -90,9 +90,9 @@ void FrmClient_Sub::buildFields()
     form.field(fields, kLeft, 3480, QStringLiteral(" 비    고"), txtBigo, kLeftBox, 6465, 3045);
     placeButtonBar(bottom, kBarWidth);
 
-    MasterFormParts::setTabOrder(txtData[EmpName], txtData[Name], txtData[Alias], txtData[Serial], txtData[Ceo], txtData[Uptae],
-                                 txtData[Jongmok], txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip],
-                                 m_btnCharge, txtData[Address], txtData[Detail], txtBigo, m_chkCun, m_btnSave, m_btnClose);
+    WindowParts::SetTabOrder(txtData[EmpName], txtData[Name], txtData[Alias], txtData[Serial], txtData[Ceo], txtData[Uptae],
+                             txtData[Jongmok], txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip],
+                             m_btnCharge, txtData[Address], txtData[Detail], txtBigo, m_chkCun, m_btnSave, m_btnClose);
 }
 
 void FrmClient_Sub::connectFields()

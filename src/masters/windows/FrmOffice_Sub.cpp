@@ -103,18 +103,9 @@ void FrmOffice_Sub::buildFields()
     placeButtonBar(lower, innerWidth);
 
     // Tab order: the fields row by row, left before right, then the buttons.
-    QWidget* previous = nullptr;
-    for (QWidget* w :
-         {static_cast<QWidget*>(txtData[Name]), static_cast<QWidget*>(txtData[Serial]), static_cast<QWidget*>(txtData[Ceo]),
-          static_cast<QWidget*>(txtData[Uptae]), static_cast<QWidget*>(txtData[Jongmok]), static_cast<QWidget*>(txtData[Tel1]),
-          static_cast<QWidget*>(txtData[Tel2]), static_cast<QWidget*>(txtData[Tel3]), static_cast<QWidget*>(txtData[Fax]),
-          static_cast<QWidget*>(txtData[Zip]), static_cast<QWidget*>(m_btnCharge), static_cast<QWidget*>(txtData[Address]),
-          static_cast<QWidget*>(txtData[Detail]), static_cast<QWidget*>(txtBigo), static_cast<QWidget*>(m_btnSave),
-          static_cast<QWidget*>(m_btnClose)}) {
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    WindowParts::SetTabOrder(txtData[Name], txtData[Serial], txtData[Ceo], txtData[Uptae], txtData[Jongmok], txtData[Tel1],
+                             txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip], m_btnCharge, txtData[Address],
+                             txtData[Detail], txtBigo, m_btnSave, m_btnClose);
 }
 
 void FrmOffice_Sub::connectFields()

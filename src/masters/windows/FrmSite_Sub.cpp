@@ -146,10 +146,10 @@ void FrmSite_Sub::buildFields()
     WindowParts::Place(m_btnSave, 5145, 6615, WindowParts::kButtonWidth, WindowParts::kButtonHeight);
     WindowParts::Place(m_btnClose, 6315, 6615, WindowParts::kButtonWidth, WindowParts::kButtonHeight);
 
-    MasterFormParts::setTabOrder(txtData[EmpName], chkHidden, txtData[Serial], chkAuto, txtData[Name], txtData[HeadOffice],
-                                 txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Tel4], txtData[Tel5], txtData[Fax],
-                                 txtData[Zip], m_btnCharge, txtData[Address], txtData[Detail], txtData[Captain], mbOpen, mbClose,
-                                 txtBigo, m_chkCun, m_btnSave, m_btnClose);
+    WindowParts::SetTabOrder(txtData[EmpName], chkHidden, txtData[Serial], chkAuto, txtData[Name], txtData[HeadOffice],
+                             txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Tel4], txtData[Tel5], txtData[Fax],
+                             txtData[Zip], m_btnCharge, txtData[Address], txtData[Detail], txtData[Captain], mbOpen, mbClose,
+                             txtBigo, m_chkCun, m_btnSave, m_btnClose);
 }
 
 void FrmSite_Sub::connectFields()

@@ -97,31 +97,10 @@ void FrmUser_Sub::buildFields()
     placeButtonBar(bars.fixedBar(QStringLiteral("pnlBar_4"), buttonBar), bars.barWidth());
 
     // Tab order: the fields top to bottom, then the buttons.
-    QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(txtData[LoginId]),
-                       static_cast<QWidget*>(txtData[Password]),
-                       static_cast<QWidget*>(txtData[PasswordAgain]),
-                       static_cast<QWidget*>(txtData[Name]),
-                       static_cast<QWidget*>(txtData[Serial]),
-                       static_cast<QWidget*>(txtData[Tel1]),
-                       static_cast<QWidget*>(txtData[Tel2]),
-                       static_cast<QWidget*>(txtData[Tel3]),
-                       static_cast<QWidget*>(txtData[Mobile]),
-                       static_cast<QWidget*>(txtData[Email]),
-                       static_cast<QWidget*>(txtData[Zip]),
-                       static_cast<QWidget*>(m_btnCharge),
-                       static_cast<QWidget*>(txtData[Address]),
-                       static_cast<QWidget*>(txtData[Detail]),
-                       static_cast<QWidget*>(mbDate[0]),
-                       static_cast<QWidget*>(mbDate[1]),
-                       static_cast<QWidget*>(txtBigo),
-                       static_cast<QWidget*>(m_chkCun),
-                       static_cast<QWidget*>(m_btnSave),
-                       static_cast<QWidget*>(m_btnClose)}) {
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    WindowParts::SetTabOrder(txtData[LoginId], txtData[Password], txtData[PasswordAgain], txtData[Name], txtData[Serial],
+                             txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Mobile], txtData[Email], txtData[Zip],
+                             m_btnCharge, txtData[Address], txtData[Detail], mbDate[0], mbDate[1], txtBigo, m_chkCun, m_btnSave,
+                             m_btnClose);
 }
 
 void FrmUser_Sub::connectFields()

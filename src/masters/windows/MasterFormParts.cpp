@@ -60,16 +60,6 @@ void Fields::field(QWidget* panel, int labelLeft, int top, const QString& captio
     WindowParts::Place(widget, fieldLeft, top, width, height);
 }
 
-void chainTabOrder(std::initializer_list<QWidget*> widgets)
-{
-    QWidget* previous = nullptr;
-    for (QWidget* w : widgets) {
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-}
-
 void leaveBizNoBox(DUText* box)
 {
     const BizNoRule::Entry entry = BizNoRule::onLeave(box->Text());

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <initializer_list>
 
 class DUText;
 class QPlainTextEdit;
@@ -44,13 +43,5 @@ public:
 private:
     int m_count = 0;
 };
-
-/// Chains the tab order of the widgets in the order given.
-void chainTabOrder(std::initializer_list<QWidget*> widgets);
-template <class... Widgets>
-void setTabOrder(Widgets*... widgets)
-{
-    chainTabOrder({static_cast<QWidget*>(widgets)...});
-}
 
 }  // namespace MasterFormParts

@@ -103,15 +103,8 @@ void FrmProdMove_Admin::buildFilters()
                            grid.height() - Twips::toPixelsY(kGridBarTop - 990));
 
     // Tab order: the filters from the top left, then the grid.
-    QWidget* previous = nullptr;
-    for (QWidget* w :
-         {static_cast<QWidget*>(mbTerm), static_cast<QWidget*>(chkTerm), static_cast<QWidget*>(cmbSelect),
-          static_cast<QWidget*>(txtInput), static_cast<QWidget*>(txtSelect[0]), static_cast<QWidget*>(txtSelect[1]),
-          static_cast<QWidget*>(txtSelect[2]), static_cast<QWidget*>(txtSelect[3]), static_cast<QWidget*>(&spList())}) {
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    WindowParts::SetTabOrder(mbTerm, chkTerm, cmbSelect, txtInput, txtSelect[0], txtSelect[1], txtSelect[2], txtSelect[3],
+                             &spList());
 }
 
 MovementListRepo::StockMoveFilter FrmProdMove_Admin::Filter() const

@@ -171,33 +171,10 @@ void FrmProdMove_Sub::buildFields()
     placeButtonBar(bars.fixedBar(QStringLiteral("pnlBar_7"), buttonBar), bars.barWidth());
 
     // Tab order: top to bottom, left to right, then the buttons.
-    QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(cmbSelect),
-                       static_cast<QWidget*>(txtData[OutSite]),
-                       static_cast<QWidget*>(txtData[OutClient]),
-                       static_cast<QWidget*>(txtData[InSite]),
-                       static_cast<QWidget*>(txtData[InClient]),
-                       static_cast<QWidget*>(txtData[Goods]),
-                       static_cast<QWidget*>(txtData[OutCount]),
-                       static_cast<QWidget*>(txtData[OutQuality]),
-                       static_cast<QWidget*>(txtData[InCount]),
-                       static_cast<QWidget*>(txtData[InQuality]),
-                       static_cast<QWidget*>(txtData[PriceDay]),
-                       static_cast<QWidget*>(txtData[PriceMonth]),
-                       static_cast<QWidget*>(optPrice[0]),
-                       static_cast<QWidget*>(optPrice[1]),
-                       static_cast<QWidget*>(optPrice[2]),
-                       static_cast<QWidget*>(mbAccessDate),
-                       static_cast<QWidget*>(mbInDate),
-                       static_cast<QWidget*>(mbEndDate),
-                       static_cast<QWidget*>(txtBigo),
-                       static_cast<QWidget*>(m_chkCun),
-                       static_cast<QWidget*>(m_btnSave),
-                       static_cast<QWidget*>(m_btnClose)}) {
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    WindowParts::SetTabOrder(cmbSelect, txtData[OutSite], txtData[OutClient], txtData[InSite], txtData[InClient], txtData[Goods],
+                             txtData[OutCount], txtData[OutQuality], txtData[InCount], txtData[InQuality], txtData[PriceDay],
+                             txtData[PriceMonth], optPrice[0], optPrice[1], optPrice[2], mbAccessDate, mbInDate, mbEndDate,
+                             txtBigo, m_chkCun, m_btnSave, m_btnClose);
 }
 
 void FrmProdMove_Sub::connectFields()
