@@ -1,5 +1,8 @@
 #include "shell/GridSource.h"
 
+#include "core/AppError.h"
+#include "core/UpdateMode.h"
+#include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "ui/PopupMenuItems.h"
@@ -31,4 +34,23 @@ qint64 GetSelCode(const SpreadGrid& grid, int row)
     if (grid.MaxRows() <= 0)
         return 0;
     return LeadingNumber(SpreadGetText(&grid, 1, row));
+}
+
+void SyncGridRow(SpreadGrid& grid, const GridSource& source, qint32 eUpdateMode, qint64 nCode)
+{
+    int row = 0;
+    if (eUpdateMode == UpdateModeNew) {
+        grid.setMaxRows(grid.MaxRows() + 1);
+        row = grid.MaxRows();
+    } else {
+        row = grid.ActiveRow();
+    }
+    if (row < 1)
+        return;
+    try {
+        if (source.fillRow(grid, row, nCode))
+            grid.SetActiveCell(qMax(1, grid.ActiveCol()), row);
+    } catch (const AppError& error) {
+        ShowDBQueryFailure(error);
+    }
 }

@@ -131,3 +131,8 @@ void DesignSheet(SpreadGrid& grid, const GridSource& source);
 /// The record key of a grid row (-2 the active row): the number at the start of the text of column 1;
 /// 0 when the grid has no rows or the text starts with no number.
 qint64 GetSelCode(const SpreadGrid& grid, int row);
+
+/// SyncUpdate of a list or search window: a new record gets a new last row, an edited one is rewritten
+/// in the active row (nothing when there is none), read by key through the source; the written row
+/// becomes the active row. A failed read shows its box.
+void SyncGridRow(SpreadGrid& grid, const GridSource& source, qint32 eUpdateMode, qint64 nCode);

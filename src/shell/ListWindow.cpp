@@ -169,21 +169,7 @@ void ListWindow::RefreshList()
 
 void ListWindow::SyncUpdate(qint32 eUpdateMode, qint64 nCode)
 {
-    int row = 0;
-    if (eUpdateMode == UpdateModeNew) {
-        m_spList->setMaxRows(m_spList->MaxRows() + 1);
-        row = m_spList->MaxRows();
-    } else {
-        row = m_spList->ActiveRow();
-    }
-    if (row < 1)
-        return;
-    try {
-        if (m_def.grid->fillRow(*m_spList, row, nCode))
-            m_spList->SetActiveCell(qMax(1, m_spList->ActiveCol()), row);
-    } catch (const AppError& error) {
-        ShowDBQueryFailure(error);
-    }
+    SyncGridRow(*m_spList, *m_def.grid, eUpdateMode, nCode);
 }
 
 bool ListWindow::inUse(qint64 key) const
