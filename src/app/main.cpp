@@ -34,6 +34,7 @@
 #include "masters/repo/UserRepo.h"
 #include "masters/windows/frmZipcode.h"
 #include "movements/Register.h"
+#include "tools/Register.h"
 #include "movements/repo/MovementsTables.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     RegisterMastersWindows();
     RegisterGoodsWindows();
     RegisterMovementsWindows();
+    RegisterToolsWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {
