@@ -7,6 +7,7 @@
 #include "grid/PrivateProfile.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
+#include "tools/repo/OnlineStatements.h"
 
 namespace modTLCashManage {
 namespace {
@@ -86,7 +87,7 @@ qint32 GetCurPoint(const QString& accountId)
     QString value;
     std::unique_ptr<cMySQL> connection;
     if (priv_DBOpen(connection)) {
-        std::unique_ptr<TextRecordset> rs = connection->query(QStringLiteral("SELECT curpoint FROM cust_cash WHERE id = ?"), {id});
+        std::unique_ptr<TextRecordset> rs = connection->query(OnlineStatements::currentPoints(), {id});
         if (rs && !rs->eof() && rs->fieldCount() > 0)
             value = rs->field(0);
     }
