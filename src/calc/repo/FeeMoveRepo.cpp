@@ -13,7 +13,9 @@ BoundStatement movesStatement(const QStringList& classNames, const QString& endD
         " m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count, m.pmove_in_quality,"
         " IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day, IFNULL(m.pmove_date_in, '') AS date_in,"
         " IFNULL(m.pmove_date_end, '')"
-        " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code"
+        // One pass over the ledger in its stored order, sorted once: walking the goods index instead would
+        // visit the same rows (every goods, all dates up to the end) one random seek at a time.
+        " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
         " WHERE m.pmove_code > 1 AND p.prod_code > 1 AND m.pmove_check IN (?, ?, ?) AND IFNULL(m.pmove_date_in, '') <= ?");
     QVariantList values{kIn, kOut, kVoucher, endDate};
     if (!classNames.isEmpty()) {

@@ -21,9 +21,21 @@ MonthWindow MonthWindow::of(int year, int month)
 
 QDate DateOf(const QString& text)
 {
-    if (text.size() != 10)
+    // Read by hand: the calculations read two dates of every span, and a format parse costs far more.
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return {};
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);  // invalid for a day or month that does not exist
 }
 
 QString DateText(const QDate& date)
