@@ -21,7 +21,7 @@ FrmCalculation_3::FrmCalculation_3() : m_office(g_nOfficeCode) {}
 void FrmCalculation_3::SetFormMode(int nYear, int nMonth)
 {
     m_year = nYear;
-    m_month = std::clamp(nMonth, 1, 12);
+    m_month = (nMonth < 1 || nMonth > 12) ? 12 : nMonth;  // as the month window reads a month outside the year
 }
 
 bool FrmCalculation_3::Refresh_Sheet()

@@ -19,7 +19,7 @@
 class IDepreciation {
 public:
     virtual ~IDepreciation() = default;
-    /// The reference year (any year, taken as itself) and month (1 to 12).
+    /// The reference year (any year, taken as itself) and month (1 to 12; any other counts as December).
     virtual void SetFormMode(int nYear, int nMonth) = 0;
     virtual bool Refresh_Sheet() = 0;
     virtual const std::optional<AppError>& failure() const = 0;
