@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the layering rules, installs what is missing, builds, and runs every test executable under the
+# Checks the layering rules (with nothing installed yet: bash, coreutils, findutils, grep and sed only),
+# installs what is missing, builds, and runs every test executable under the
 # offscreen platform.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

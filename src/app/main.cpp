@@ -94,6 +94,7 @@ int createDatabase(const QStringList& args)
     try {
         const QString password = given ? *given : generatedPassword();
         QDir().mkpath(ProgramFolder::dbsFolder());
+        RemoveCreationLeftovers(file);
         CreateNewDatabase(file, ConfiguredDBPassword(),
                           {UserRepo::firstUserInsert(FirstUser{loginId, HashPassword(password), QString()})});
         std::printf("create-database: made %s\n", qUtf8Printable(file));

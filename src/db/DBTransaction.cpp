@@ -26,18 +26,31 @@ DBTransaction::DBTransaction()
     sqlite3* db = openConnection();
     if (g_bDBReadOnly)
         throw AppError(DBError::kFail, QStringLiteral("attempt to write a readonly database"));
+    // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
+    // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
         SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);
         SqliteSupport::exec(db, QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
+    m_db = db;
+    SqliteSupport::openTransactionScope(db);
+    m_scopeOpen = true;
     m_active = true;
 }
 
 DBTransaction::~DBTransaction()
 {
     rollback();
+    closeScope();
+}
+
+void DBTransaction::closeScope()
+{
+    if (m_scopeOpen)
+        SqliteSupport::closeTransactionScope(m_db);
+    m_scopeOpen = false;
 }
 
 void DBTransaction::commit()
@@ -46,12 +59,15 @@ void DBTransaction::commit()
         throw AppError(DBError::kFail, QStringLiteral("The transaction is not active."));
     sqlite3* db = openConnection();
     try {
+        // Refused when the engine has rolled everything back after a failed write: nothing of the
+        // scope is in the file, and the commit must not say otherwise.
         SqliteSupport::exec(db, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
     } catch (const AppError&) {
         rollback();
         throw;
     }
     m_active = false;
+    closeScope();
 }
 
 void DBTransaction::rollback()
@@ -60,6 +76,10 @@ void DBTransaction::rollback()
         return;
     m_active = false;
     sqlite3* db = DBNativeHandle();
+    // The engine rolled everything back already; statements stay refused until the scope ends.
+    if (db && SqliteSupport::transactionEndedByEngine(db))
+        return;
+    closeScope();
     if (!db)
         return;
     try {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+struct sqlite3;
+
 /// A write transaction on the open connection, for saves whose statements belong together (a row and
 /// its log row, a voucher and its items, a delete with its guards, a code drawn and the row that uses
 /// it): either all of them are written or none.
@@ -9,6 +11,11 @@
 /// cannot write between this transaction's reads and writes; inside a transaction already running it
 /// opens a savepoint instead. The destructor rolls back unless commit() ran. Windows still run each
 /// statement through DBExecute and check its result before they commit.
+///
+/// After an I/O error or a full disk the engine may roll the whole transaction back by itself. From
+/// then on every statement on the connection is refused (AppError, DBError::kFail) until this object
+/// is destroyed (also after commit() or rollback()), and commit() throws, so that a loop that goes on
+/// after a failed statement writes nothing outside the transaction.
 ///
 ///     DBTransaction transaction;                       // throws AppError when it cannot start
 ///     if (DBExecute(insertMove, moveValues) <= 0) return false;  // rolled back on return
@@ -35,5 +42,9 @@ public:
 
 private:
     QString m_savepoint;  // empty for the outermost transaction
+    void closeScope();
+
+    sqlite3* m_db = nullptr;
+    bool m_scopeOpen = false;  // the connection refuses statements while this is open and autocommit is back
     bool m_active = false;
 };

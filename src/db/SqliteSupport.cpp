@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <utility>
+#include <vector>
 
 #include "db/DBErrors.h"
 #include "db/JetFunctions.h"
@@ -138,6 +140,8 @@ void Statement::bind(int position, const QVariant& value)
 
 bool Statement::step()
 {
+    if (transactionEndedByEngine(m_db))
+        throw transactionEndedError();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -178,6 +182,53 @@ void exec(sqlite3* db, const QString& sql)
     Statement statement(db, sql, {});
     while (statement.step()) {
     }
+}
+
+namespace {
+
+// The connections with open scopes and how many each has; a handful at most.
+std::vector<std::pair<sqlite3*, int>> s_scopes;
+
+}  // namespace
+
+void openTransactionScope(sqlite3* db)
+{
+    for (auto& scope : s_scopes) {
+        if (scope.first == db) {
+            ++scope.second;
+            return;
+        }
+    }
+    s_scopes.emplace_back(db, 1);
+}
+
+void closeTransactionScope(sqlite3* db)
+{
+    for (auto it = s_scopes.begin(); it != s_scopes.end(); ++it) {
+        if (it->first == db) {
+            if (--it->second == 0)
+                s_scopes.erase(it);
+            return;
+        }
+    }
+}
+
+bool transactionEndedByEngine(sqlite3* db)
+{
+    if (s_scopes.empty())
+        return false;
+    for (const auto& scope : s_scopes) {
+        if (scope.first == db)
+            return sqlite3_get_autocommit(db) != 0;
+    }
+    return false;
+}
+
+AppError transactionEndedError()
+{
+    return AppError(DBError::kFail,
+                    QStringLiteral("The database rolled the transaction back after an earlier failure; nothing more is "
+                                   "written in it."));
 }
 
 namespace {

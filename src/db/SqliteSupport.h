@@ -50,6 +50,17 @@ private:
 /// Runs a statement without values to its end. Throws AppError on failure.
 void exec(sqlite3* db, const QString& sql);
 
+/// The scoped transactions (DBTransaction) open on a connection. After an I/O error or a full disk the
+/// engine may roll the whole transaction back by itself and return to autocommit; from then on, while
+/// a scope is open, every statement on the connection is refused with transactionEndedError(), so
+/// that no caller goes on writing outside the transaction it meant to write in.
+void openTransactionScope(sqlite3* db);
+void closeTransactionScope(sqlite3* db);
+/// True when a scope is open on db and the engine is no longer in a transaction.
+bool transactionEndedByEngine(sqlite3* db);
+/// The refusal of a statement in a scope whose transaction the engine has ended.
+AppError transactionEndedError();
+
 /// Opens an existing file (never creates one, and refuses an empty one) or, when create is set, a new
 /// one. Applies the key when
 /// the password is not empty, keeps the cipher library quiet about wrong keys, checks that the cipher

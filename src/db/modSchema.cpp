@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
@@ -113,4 +116,23 @@ void CreateNewDatabase(const QString& path, const QString& databasePassword, con
         throw AppError(DBError::kFileAccess, QStringLiteral("Cannot rename the new database to ") + path);
     }
     syncFolder(target.absolutePath());
+}
+
+int RemoveCreationLeftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    // The names CreateNewDatabase gives its temporary files (QTemporaryFile's six characters).
+    const QRegularExpression leftover(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName())
+                                      + QStringLiteral("\\.[A-Za-z0-9]{6}\\.new(-journal)?$"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kCreationLeftoverAgeSecs);
+    int removed = 0;
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& file : files) {
+        if (!leftover.match(file.fileName()).hasMatch() || file.lastModified().toUTC() > before)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }

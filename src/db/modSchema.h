@@ -14,3 +14,11 @@
 /// Needs no open connection and leaves the program's connection alone. Tests of every subsystem make
 /// their fresh databases with it.
 void CreateNewDatabase(const QString& path, const QString& databasePassword, const std::vector<BoundStatement>& firstRows = {});
+
+/// Removes what a creation of the database file path that was killed on the way left beside it: the
+/// hidden temporary files "." + file name + ".??????.new" and their "-journal" files. Only files last
+/// written at least kCreationLeftoverAgeSecs ago go, so that a creation running now on another PC over
+/// the same folder keeps its file. Answers how many files were removed; shows nothing.
+int RemoveCreationLeftovers(const QString& path);
+/// A creation writes its file within a few seconds; an older temporary file is a leftover.
+inline constexpr int kCreationLeftoverAgeSecs = 60;

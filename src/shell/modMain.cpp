@@ -17,6 +17,7 @@
 #include "db/DBErrors.h"
 #include "db/SchemaInspection.h"
 #include "db/modMDB_Func.h"
+#include "db/modSchema.h"
 #include "db/modMain_dbPatch.h"
 #include "masters/repo/UserRepo.h"
 #include "shell/FrmLogin.h"
@@ -211,6 +212,7 @@ bool InitApp()
 
     GuardedStep(kInitAppClosing, [&] {
         const QString file = mainDbFileIn(g_sDBPath);
+        RemoveCreationLeftovers(file);
         if (!DBConnect(file, ConfiguredDBPassword(), false, false))
             return;
         g_sDBFile = file;

@@ -40,7 +40,7 @@ FrmProgress::FrmProgress(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     m_inner = makeBar(this, 0, 90);
     m_outer = makeBar(this, 1, 435);
     m_catchUp.setSingleShot(true);
-    connect(&m_catchUp, &QTimer::timeout, this, [this] { syncBars(); });
+    connect(&m_catchUp, &QTimer::timeout, this, [this] { paintBars(); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -72,7 +72,8 @@ void FrmProgress::SetFormMode(const QString& title, qint32 maxval)
         m_counter.setMaxVal(maxval);
         m_steps = 0;
         m_maxval = maxval;
-        syncBars();
+        setBars();
+        paintBars();
     });
     GuardedStep(kSetFormModeClosing, [&] { show(); });
     GuardedStep(kSetFormModeClosing, [&] { QCoreApplication::processEvents(); });
@@ -84,19 +85,39 @@ void FrmProgress::ProgInc()
     ++m_steps;
     const qint64 now = Clock::now().toMSecsSinceEpoch();
     // A clock set back counts as time gone by.
-    if (m_steps >= m_maxval || now - m_lastSync >= kRepaintIntervalMs || now < m_lastSync)
-        syncBars();
+    const bool paintNow = m_steps >= m_maxval || now - m_lastPaint >= kRepaintIntervalMs || now < m_lastPaint;
+    // A bar repaints at once whenever its value changes enough to show; between two paints its updates
+    // are off, so that the values follow every step and only the painting waits.
+    setBarsPainting(false);
+    setBars();
+    if (paintNow)
+        paintBars();
     else if (!m_catchUp.isActive())
         m_catchUp.start(kRepaintIntervalMs);
 }
 
-void FrmProgress::syncBars()
+void FrmProgress::setBars()
 {
-    m_catchUp.stop();
-    m_lastSync = Clock::now().toMSecsSinceEpoch();
     // Set the maximum before the value so the bar never clamps a value that is about to fit.
     m_inner->setMaximum(m_counter.innerMax);
     m_inner->setValue(m_counter.innerValue);
     m_outer->setMaximum(m_counter.outerMax);
     m_outer->setValue(m_counter.outerValue);
+}
+
+void FrmProgress::setBarsPainting(bool on)
+{
+    if (m_inner->updatesEnabled() == on)
+        return;
+    m_inner->setUpdatesEnabled(on);
+    m_outer->setUpdatesEnabled(on);
+}
+
+void FrmProgress::paintBars()
+{
+    m_catchUp.stop();
+    m_lastPaint = Clock::now().toMSecsSinceEpoch();
+    setBarsPainting(true);
+    m_inner->repaint();
+    m_outer->repaint();
 }

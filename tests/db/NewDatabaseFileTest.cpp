@@ -1,5 +1,6 @@
 // A new installation's database file appears only complete: a creation stopped at any moment (the
 // process killed, a failure) never leaves a file under the database's name that later starts refuse.
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,6 +122,43 @@ TEST(NewDatabaseFile, CompleteCreationLeavesOnlyTheDatabase)
     struct stat made {};
     ASSERT_EQ(0, ::stat(QFile::encodeName(file).constData(), &made));
     EXPECT_EQ(mode_t(0644 & ~mask), made.st_mode & 0777);
+}
+
+}  // namespace
+
+namespace {
+
+// A creation killed on the way leaves its hidden temporary file and journal beside the database;
+// the next start (or creation) removes them, but not a temporary file being written right now (a
+// creation on another PC), nor any other file.
+TEST(NewDatabaseFile, LeftoversOfAKilledCreationGoAtTheNextStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-kCreationLeftoverAgeSecs - 5);
+    const struct {
+        const char* name;
+        bool old;
+        bool stays;
+    } files[] = {
+        {".dbMain.mdb.AbC123.new", true, false},       {".dbMain.mdb.AbC123.new-journal", true, false},
+        {".dbMain.mdb.Xyz789.new", false, true},       {".dbMain.mdb.Xyz789.new-journal", false, true},
+        {"dbMain.mdb", true, true},                    {".dbMain.mdb.AbC123.new.bak", true, true},
+        {".dbPost.mdb.AbC123.new", true, true},        {".dbMain.mdb.AbC1234.new", true, true},
+        {"x.dbMain.mdb.AbC123.new", true, true},
+    };
+    for (const auto& f : files) {
+        QFile file(dir.filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        if (f.old) {
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(2, RemoveCreationLeftovers(dir.filePath(QStringLiteral("dbMain.mdb"))));
+    for (const auto& f : files)
+        EXPECT_EQ(f.stays, QFileInfo::exists(dir.filePath(QString::fromLatin1(f.name)))) << f.name;
 }
 
 }  // namespace

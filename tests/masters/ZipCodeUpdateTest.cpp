@@ -257,6 +257,43 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
     }
 }
 
+// A database saved in WAL mode made "-wal" and "-shm" files at its check, which stayed in DBS for good,
+// and was installed still in WAL mode. It is installed in the rollback journal mode, and only the one
+// file is left; a header with unknown versions is refused.
+TEST_F(ZipCodeUpdateTest, DatabaseInWalModeIsInstalledWithoutSideFiles)
+{
+    const auto withVersions = [this](char write, char read) {
+        QByteArray bytes = newDb;
+        bytes[18] = write;
+        bytes[19] = read;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray served;
+        Result expected;
+    } cases[] = {
+        {"WAL mode", withVersions(2, 2), Result::Replaced},
+        {"unknown versions", withVersions(3, 3), Result::CheckFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dbsFile(QStringLiteral("dbPost.mdb")), oldDb);
+        LoopbackServer server;
+        server.serve(zipOf({{QStringLiteral("dbPost.mdb"), c.served}}));
+        EXPECT_EQ(c.expected, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath),
+                                                  folder.filePath(QStringLiteral("DBS"))));
+        EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
+        if (c.expected == Result::Replaced) {
+            EXPECT_EQ(newDb, readFile(dbsFile(QStringLiteral("dbPost.mdb")))) << "the rollback journal's versions";
+            EXPECT_EQ((QStringList{QStringLiteral("06234"), QStringLiteral("06235")}), codesFound(QStringLiteral("역삼")));
+            EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries()) << "no side file after a search";
+        } else {
+            EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
+        }
+    }
+}
+
 TEST_F(ZipCodeUpdateTest, FailedDownloadsChangeNothing)
 {
     LoopbackServer server;

@@ -9,7 +9,10 @@
 #include "movements/rows/MovementKind.h"
 #include "movements/windows/FrmProdMove_Simple_Sub.h"
 #include "support/ScriptedMessageService.h"
+#include "support/WriteFaultVfs.h"
 #include "support/builders/MovementBuilder.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -196,6 +199,73 @@ TEST_F(UnitPickerTest, RefusedUnitLeavesTheOthersWritten)
     EXPECT_EQ(QList<qint32>({2}), caller.counts);
     EXPECT_EQ(2, stockIns());
     EXPECT_EQ(0, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ?"), {units[2]}));
+}
+
+// The program's connection writes through a file layer that fails a chosen write.
+class UnitPickerFaultTest : public UnitPickerTest {
+public:
+    void SetUp() override
+    {
+        UnitPickerTest::SetUp();
+        DBTerminate();
+        vfs = std::make_unique<WriteFaultVfs>();
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    }
+    void TearDown() override
+    {
+        picker.reset();
+        DBTerminate();
+        vfs.reset();
+        UnitPickerTest::TearDown();
+    }
+    std::unique_ptr<WriteFaultVfs> vfs;
+};
+
+// A write that fails with an I/O error or a full disk, at each write of the stock-in in turn: the
+// count told to the caller and the messages say what is in the ledger. Before the mend the engine
+// had rolled the transaction back, the loop went on writing the later units one by one outside it,
+// and the window said that every unit had failed while they stood in the ledger.
+TEST_F(UnitPickerFaultTest, FailedWriteStopsTheBatchAndTellsWhatWasWritten)
+{
+    const struct {
+        const char* name;
+        int resultCode;
+    } faults[] = {
+        {"input/output error", SQLITE_IOERR_WRITE},
+        {"full disk", SQLITE_FULL},
+    };
+    const QStringList refusals = {QStringLiteral("S-1물품의 입고가 정상적으로 이루어지지 않았습니다."),
+                                  QStringLiteral("S-3물품의 입고가 정상적으로 이루어지지 않았습니다."),
+                                  QStringLiteral("S-5물품의 입고가 정상적으로 이루어지지 않았습니다.")};
+    for (const auto& fault : faults) {
+        bool faultMissed = false;
+        for (int nth = 1; !faultMissed && nth <= 40; ++nth) {
+            SCOPED_TRACE(QStringLiteral("%1 at write %2").arg(QLatin1String(fault.name)).arg(nth).toStdString());
+            caller.counts.clear();
+            testMessages().clear();
+            open();
+            for (int r = 1; r <= 3; ++r)
+                picker->ToggleRow(r);
+            testMessages().answer(vbYes);
+            vfs->failWrite(nth, fault.resultCode);
+            picker->ConfirmUnitStockIn();
+            faultMissed = !vfs->failed();
+            vfs->disarm();
+
+            ASSERT_EQ(1, caller.counts.size());
+            EXPECT_EQ(caller.counts.front(), stockIns());
+            if (faultMissed) {
+                EXPECT_EQ(3, caller.counts.front());
+            } else {
+                EXPECT_EQ(0, caller.counts.front()) << "a failed write leaves nothing of the batch";
+                for (const QString& text : refusals)
+                    EXPECT_TRUE(testMessages().boxTexts().contains(text)) << text.toStdString();
+            }
+            exec(QStringLiteral("DELETE FROM product_move WHERE pmove_check = '입고' AND prod_code IN (?, ?, ?)"),
+                 {units[0], units[2], units[4]});
+        }
+        EXPECT_TRUE(faultMissed) << "every write of the stock-in was tried";
+    }
 }
 
 }  // namespace

@@ -126,12 +126,6 @@ Bars barsOf(const FrmProgress& w)
     return {inner->value(), inner->maximum(), outer->value(), outer->maximum()};
 }
 
-Bars countOf(const FrmProgress& w)
-{
-    const ProgressCounter& c = w.counter();
-    return {c.innerValue, c.innerMax, c.outerValue, c.outerMax};
-}
-
 TEST_F(FrmProgressTest, WindowShowsTheCounter)
 {
     FrmProgress& w = FrmProgress::instance();
@@ -168,44 +162,78 @@ TEST_F(FrmProgressTest, ZeroKeepsInnerMaximum)
     FrmProgress::Unload();
 }
 
-// A long loop does not repaint on every step: the bars follow the exact count only when the repaint
-// interval has passed, at the last step, and once the loop lets events run.
-TEST_F(FrmProgressTest, BarsRepaintAtABoundedRateAndEndExact)
+/// Counts the paints of the two bars.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(const FrmProgress& w)
+    {
+        for (QProgressBar* bar : w.findChildren<QProgressBar*>())
+            bar->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The bars' values follow every step (the worked example: 100 of 250 steps read 100 and 1, 101 read
+// 1 and 2); a long loop paints them only when the repaint interval has passed and at the last step.
+// Before the mend the values themselves lagged: after 100 steps the bars read 0 and 1.
+TEST_F(FrmProgressTest, BarsAreExactAfterEveryStepAndPaintAtABoundedRate)
 {
     FrmProgress& w = FrmProgress::instance();
-    w.SetFormMode(QStringLiteral("t"), 1000);
-    const Bars start{0, 100, 1, 11};
-    ASSERT_EQ(start, barsOf(w));
+    w.SetFormMode(QStringLiteral("t"), 250);
+    ASSERT_EQ((Bars{0, 100, 1, 3}), barsOf(w));
+    PaintCount count(w);
 
-    for (int i = 0; i < 150; ++i)
-        w.ProgInc();
-    EXPECT_EQ((Bars{50, 100, 2, 11}), countOf(w)) << "the count is exact at every step";
-    EXPECT_EQ(start, barsOf(w)) << "no repaint while the clock stands";
+    const struct {
+        int steps;
+        Bars bars;
+    } after[] = {
+        {1, {1, 100, 1, 3}},   {100, {100, 100, 1, 3}}, {101, {1, 100, 2, 3}},
+        {200, {100, 100, 2, 3}}, {201, {1, 50, 3, 3}},  {249, {49, 50, 3, 3}},
+    };
+    int done = 0;
+    for (const auto& a : after) {
+        for (; done < a.steps; ++done)
+            w.ProgInc();
+        EXPECT_EQ(a.bars, barsOf(w)) << "after " << a.steps << " steps";
+    }
+    EXPECT_EQ(0, count.paints) << "no paint while the clock stands";
 
     Clock::advance(FrmProgress::kRepaintIntervalMs - 1);
-    w.ProgInc();
-    EXPECT_EQ(start, barsOf(w)) << "not before the interval";
+    EXPECT_EQ(0, count.paints) << "not before the interval";
     Clock::advance(1);
-    w.ProgInc();
-    EXPECT_EQ((Bars{52, 100, 2, 11}), barsOf(w)) << "caught up once the interval has passed";
-
-    for (int i = 152; i < 999; ++i)
+    w.SetFormMode(QStringLiteral("t"), 250);
+    count.paints = 0;
+    for (done = 0; done < 150; ++done)
         w.ProgInc();
-    EXPECT_EQ((Bars{52, 100, 2, 11}), barsOf(w));
-    w.ProgInc();  // the last step shows at once
-    EXPECT_EQ((Bars{100, 100, 10, 11}), barsOf(w));
-    EXPECT_EQ(countOf(w), barsOf(w));
+    EXPECT_EQ(0, count.paints);
+    Clock::advance(FrmProgress::kRepaintIntervalMs);
+    w.ProgInc();
+    const int painted = count.paints;
+    EXPECT_LE(2, painted) << "both bars painted once the interval has passed";
+    for (++done; done < 249; ++done)
+        w.ProgInc();
+    EXPECT_EQ(painted, count.paints);
+    w.ProgInc();  // the last step paints at once
+    EXPECT_LE(painted + 2, count.paints);
+    EXPECT_EQ((Bars{50, 50, 3, 3}), barsOf(w));
 }
 
-TEST_F(FrmProgressTest, BarsCatchUpWhenTheLoopLetsEventsRun)
+TEST_F(FrmProgressTest, BarsArePaintedWhenTheLoopLetsEventsRun)
 {
     FrmProgress& w = FrmProgress::instance();
     w.SetFormMode(QStringLiteral("t"), 500);
+    PaintCount count(w);
     for (int i = 0; i < 30; ++i)
         w.ProgInc();
-    ASSERT_EQ((Bars{0, 100, 1, 6}), barsOf(w));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return barsOf(w) == countOf(w); }, 1000));
+    ASSERT_EQ(0, count.paints);
     EXPECT_EQ((Bars{30, 100, 1, 6}), barsOf(w));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints >= 2; }, 1000));
 }
 
 }  // namespace

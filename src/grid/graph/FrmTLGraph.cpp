@@ -88,6 +88,17 @@ long long wholeNumber(const QString& text)
     return std::llround(std::nearbyint(QString(text).remove(QLatin1Char(',')).trimmed().toDouble()));
 }
 
+// A stored colour: its numeric value when that is an RGB colour (0 to 0xFFFFFF), else the default;
+// a number beyond the range converted as it is would be undefined.
+quint32 colorSetting(const ColorChoice& choice)
+{
+    const double value = DUTextFormat::LeadingValue(
+        GetSetting(kGraphApp, kConfig, QString::fromUtf8(choice.key), QString::number(choice.defaultColor)));
+    if (!(value >= 0 && value <= 0xFFFFFF))
+        return choice.defaultColor;
+    return quint32(value);
+}
+
 QString decimalText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -259,9 +270,7 @@ void FrmTLGraph::loadSettings()
     connect(m_cboUnit, &QComboBox::currentIndexChanged, this, &FrmTLGraph::DataUnitChosen);
 
     for (int i = 0; i < 2; ++i) {
-        const quint32 color = quint32(DUTextFormat::LeadingValue(GetSetting(kGraphApp, kConfig, QString::fromUtf8(kColors[i].key),
-                                                                            QString::number(kColors[i].defaultColor))))
-                              & 0xFFFFFF;
+        const quint32 color = colorSetting(kColors[i]);
         m_btnColor[i]->setBackColor(color);
         m_btnColor[i]->setProperty("Tag", QString::number(color));
     }

@@ -321,13 +321,10 @@ void FrmSPPrint_HeaderFooter::GetHeaderDetail(const QString& detailtext)
                 makePageNumberCell(m_col, m_row);
             break;
         case Kind::FontName: m_font.name = t.text; break;
-        case Kind::FontSize: {
-            bool ok = false;
-            const double size = t.text.trimmed().toDouble(&ok);
-            if (ok && std::isfinite(size))
-                m_font.size = std::nearbyint(size);
+        case Kind::FontSize:
+            if (const auto size = HeaderFooterCode::fontSize(t.text))
+                m_font.size = std::nearbyint(*size);
             break;
-        }
         case Kind::Bold: m_font.bold = HeaderFooterCode::switchOn(t.arg); break;
         case Kind::Italic: m_font.italic = HeaderFooterCode::switchOn(t.arg); break;
         case Kind::Underline: m_font.underline = HeaderFooterCode::switchOn(t.arg); break;

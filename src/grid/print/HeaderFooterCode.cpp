@@ -114,6 +114,15 @@ Tokens tokenize(const QString& code)
     return out;
 }
 
+std::optional<double> fontSize(const QString& text)
+{
+    bool ok = false;
+    const double size = text.trimmed().toDouble(&ok);
+    if (!ok || !(size > 0 && size <= kMaxFontSize))
+        return std::nullopt;
+    return size;
+}
+
 QString escapeText(const QString& text)
 {
     QString out = text;

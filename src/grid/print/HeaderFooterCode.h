@@ -1,6 +1,7 @@
 #pragma once
 #include <QChar>
 #include <QString>
+#include <optional>
 #include <vector>
 
 /// The code language of printed headers and footers: text mixed with codes that begin with "/".
@@ -55,6 +56,13 @@ struct Tokens {
 
 /// Cuts a code string into tokens. A lone "/" at the very end is dropped.
 Tokens tokenize(const QString& code);
+
+/// The largest size in points a "/fz" code may give, as the grid's own font sizes.
+inline constexpr double kMaxFontSize = 409;
+
+/// The size a "/fz" code gives: its number when that is above 0 and at most kMaxFontSize; none for any
+/// other text, and the current size stays. A size like "1e9" would make a line thousands of points high.
+std::optional<double> fontSize(const QString& text);
 
 /// Caller text made safe for a code string: every "/" doubled, so that it prints as itself.
 QString escapeText(const QString& text);

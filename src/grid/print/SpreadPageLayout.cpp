@@ -114,13 +114,10 @@ private:
             if (!t.text.isEmpty())
                 m_font.name = t.text;
             break;
-        case Kind::FontSize: {
-            bool ok = false;
-            const double size = t.text.trimmed().toDouble(&ok);
-            if (ok && size > 0)
-                m_font.size = size;
+        case Kind::FontSize:
+            if (const auto size = HeaderFooterCode::fontSize(t.text))
+                m_font.size = *size;
             break;
-        }
         case Kind::Bold: m_font.bold = HeaderFooterCode::switchOn(t.arg); break;
         case Kind::Italic: m_font.italic = HeaderFooterCode::switchOn(t.arg); break;
         case Kind::Underline: m_font.underline = HeaderFooterCode::switchOn(t.arg); break;

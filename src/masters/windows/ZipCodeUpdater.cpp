@@ -172,6 +172,36 @@ bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName)
     return ok;
 }
 
+namespace {
+
+/// A database file in WAL mode makes side files ("-wal", "-shm") beside it whenever it is opened, and
+/// they stay. The archive holds the one file only, so it is turned to the rollback journal through
+/// the two version bytes of its header (offsets 18 and 19: 1 rollback journal, 2 WAL). A header with
+/// other versions is refused; a file that is no database at all is left to the check that opens it.
+bool toRollbackJournal(QFile& file)
+{
+    if (!file.seek(0))
+        return false;
+    const QByteArray header = file.read(20);
+    if (header.size() < 20 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return true;
+    const auto known = [](char version) { return version == 1 || version == 2; };
+    if (!known(header.at(18)) || !known(header.at(19)))
+        return false;
+    if (header.at(18) == 1 && header.at(19) == 1)
+        return true;
+    return file.seek(18) && file.write("\x01\x01", 2) == 2 && file.flush();
+}
+
+/// The side files the engine may make beside a database file.
+void removeSideFiles(const QString& path)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+}  // namespace
+
 ZipCodeUpdater::Result ZipCodeUpdater::install(const QString& archiveFile, const QString& dbFile)
 {
     const QFileInfo target(dbFile);
@@ -181,19 +211,26 @@ ZipCodeUpdater::Result ZipCodeUpdater::install(const QString& archiveFile, const
     if (!temp.open())
         return Result::ReplaceFailed;
     const bool extracted = extractExpectedEntry(archiveFile, temp);
-    const bool synced = extracted && syncToDisk(temp);
+    const bool rollbackJournal = extracted && toRollbackJournal(temp);
+    const bool synced = rollbackJournal && syncToDisk(temp);
     temp.close();
     if (!extracted)
         return Result::ArchiveRefused;
+    if (!rollbackJournal)
+        return Result::CheckFailed;
     if (!synced)
         return Result::ReplaceFailed;
+    bool checked = false;
     try {
         const std::unique_ptr<SideDatabase> candidate = SideDatabase::open(temp.fileName());
-        if (PostRepo::checkedRowCount(*candidate) <= 0)
-            return Result::CheckFailed;
+        checked = PostRepo::checkedRowCount(*candidate) > 0;
     } catch (const AppError&) {
-        return Result::CheckFailed;
+        checked = false;
     }
+    // Only the one database file may stay in the folder.
+    removeSideFiles(temp.fileName());
+    if (!checked)
+        return Result::CheckFailed;
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), error);

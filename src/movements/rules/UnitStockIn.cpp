@@ -1,5 +1,6 @@
 #include "movements/rules/UnitStockIn.h"
 
+#include "db/DBErrors.h"
 #include "db/DBTransaction.h"
 #include "movements/repo/MovementRepo.h"
 #include "movements/rows/MovementKind.h"
@@ -34,6 +35,11 @@ Outcome InsertUnits(const std::vector<qint64>& prodCodes, StockLocation to)
                 MovementRepo::insert(row);
                 ++outcome.inserted;
             } catch (const AppError& error) {
+                // A rule of the table refused this unit (its key, a trigger): the others go on. Any
+                // other failure (an I/O error, a full disk, a lost lock) ends the batch, and the
+                // transaction with it, so that nothing is written in part.
+                if (error.number() != DBError::kIntegrity)
+                    throw;
                 outcome.failed.push_back({code, error});
             }
         }

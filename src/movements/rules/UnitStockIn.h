@@ -24,12 +24,15 @@ struct Outcome {
     int inserted = 0;
     /// The units refused one by one, in the order given; the others were written.
     std::vector<Failure> failed;
-    /// The transaction could not start or commit: nothing was written.
+    /// The batch failed as a whole: the transaction could not start or commit, or a write failed for
+    /// another reason than the unit (an I/O error, a full disk). Nothing was written, inserted is 0
+    /// and failed is empty.
     std::optional<AppError> transactionError;
 };
 
-/// Writes the rows of the units, in the order given, in one transaction: a unit the database refuses
-/// is left out and the others are still written; when the transaction fails, none is. Shows nothing.
+/// Writes the rows of the units, in the order given, in one transaction: a unit a rule of the table
+/// refuses (DBError::kIntegrity) is left out and the others are still written; on any other failure the
+/// batch stops and none is. Shows nothing.
 Outcome InsertUnits(const std::vector<qint64>& prodCodes, StockLocation to);
 
 }  // namespace UnitStockIn

@@ -34,6 +34,8 @@ class FrmProdMove_Sub final : public EditDialog, public InputDataTarget {
     Q_OBJECT
 public:
     explicit FrmProdMove_Sub(QWidget* parent = nullptr);
+    /// Cuts the children's calls into this dialog before the base classes take the children down.
+    ~FrmProdMove_Sub() override;
 
     /// The list's entry: a new movement (UpdateModeNew, nPMoveCode 0) or the stored movement nPMoveCode
     /// (UpdateModeEdit). The caption becomes "입고, 출고 관리 - 『신규등록』" or "입고, 출고 관리 -

@@ -52,13 +52,18 @@ void writeTotals(SpreadGrid& grid, const StockMatrix& matrix)
 {
     const int first = matrix.rowCount() + 1;
     const QString labels[] = {StockMatrix::kSiteTotalLabel, StockMatrix::kDepotTotalLabel, StockMatrix::kGrandTotalLabel};
-    double (StockMatrix::*const totals[])(int)
-        const = {&StockMatrix::siteTotal, &StockMatrix::depotTotal, &StockMatrix::grandTotal};
+    // Plain functions rather than member-function pointers: GCC 12's bounds sanitizer misreads an
+    // index into an array of those.
+    double (*const totals[])(const StockMatrix&, int) = {
+        [](const StockMatrix& m, int c) { return m.siteTotal(c); },
+        [](const StockMatrix& m, int c) { return m.depotTotal(c); },
+        [](const StockMatrix& m, int c) { return m.grandTotal(c); },
+    };
     for (int k = 0; k < 3; ++k) {
         const int row = first + k;
         grid.SetText(kClientNameCol, row, labels[k]);
         for (int c = 0; c < matrix.columnCount(); ++c)
-            grid.SetText(kFirstGoodsCol + c, row, StockTotalText((matrix.*totals[k])(c)));
+            grid.SetText(kFirstGoodsCol + c, row, StockTotalText(totals[k](matrix, c)));
     }
     grid.setCol(Spread::kAll);
     grid.setRow(first);

@@ -119,6 +119,25 @@ TEST_F(FrmTLGraphTest, StoredChoicesComeBackAndBadOnesAreIgnored)
     EXPECT_EQ(QStringLiteral("월별 사용료"), child<QLineEdit>(*w, "txtTitle")->text());
 }
 
+// A stored colour outside the RGB range is a damaged setting: the default colour, never a value
+// converted out of range.
+TEST_F(FrmTLGraphTest, StoredColourOutsideTheRangeGivesTheDefault)
+{
+    const struct {
+        const char* stored;
+        quint32 bar;
+    } cases[] = {
+        {"65280", 65280u},   {"16777215", 16777215u}, {"0", 0u},    {"16777216", 255u},
+        {"-1", 255u},        {"99999999999999999999", 255u}, {"-99999999999999999999", 255u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store("막대색", c.stored);
+        auto w = open(false);
+        EXPECT_EQ(c.bar, w->graph()->BarColor());
+    }
+}
+
 TEST_F(FrmTLGraphTest, ChangesAreSavedAtOnceAndComeBackAtTheNextOpening)
 {
     {

@@ -124,4 +124,29 @@ TEST(HeaderFooterCodeTest, PrintedBlockKeepsLinesPartsAndFonts)
     EXPECT_DOUBLE_EQ(title.height + block.lines[1].height + third.height, block.height);
 }
 
+// A size code out of range is passed over: before the bound, "/fz"1e9"" made a header line about
+// -3,276.8 points high, which pushed the rows off the page.
+TEST(HeaderFooterCodeTest, FontSizeOutOfRangeKeepsTheSize)
+{
+    const struct {
+        const char* size;
+        double printed;
+    } cases[] = {
+        {"12", 12}, {"409", 409}, {"0.5", 0.5}, {"410", 16}, {"1e9", 16}, {"inf", 16}, {"nan", 16}, {"0", 16}, {"-8", 16},
+    };
+    const double normal = PrintedBlock::fromCode(QStringLiteral("/fz\"16\"/lX/n")).height;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const PrintedBlock block =
+            PrintedBlock::fromCode(QStringLiteral("/fz\"16\"/fz\"%1\"/lX/n").arg(QLatin1String(c.size)));
+        ASSERT_EQ(1u, block.lines.size());
+        ASSERT_EQ(1u, block.lines[0].parts[0].size());
+        EXPECT_EQ(c.printed, block.lines[0].parts[0][0].font.size);
+        EXPECT_GT(block.height, 0.0);
+        if (c.printed == 16) {
+            EXPECT_DOUBLE_EQ(normal, block.height);
+        }
+    }
+}
+
 }  // namespace

@@ -120,6 +120,8 @@ TEST_F(HeaderFooterEditorTest, CodesSetTheLoadingFont)
         {"stored font comes back", "/fn\"B\"/fz\"20\"/fb1/fs3/fn\"C\"/fz\"9\"/fb0/f3/lX/n", {"B", 20, true, false, false, false}},
         {"font 0 is never taken", "/fn\"B\"/fz\"20\"/fs0/fn\"C\"/f0/lX/n", {"C", 20, false, false, false, false}},
         {"a size that is no number keeps the size", "/fn\"A\"/fz\"14\"/fz\"big\"/lX/n", {"A", 14, false, false, false, false}},
+        {"a size beyond the largest keeps the size", "/fn\"A\"/fz\"14\"/fz\"1e9\"/lX/n", {"A", 14, false, false, false, false}},
+        {"a size of 0 or below keeps the size", "/fn\"A\"/fz\"14\"/fz\"-3\"/fz\"0\"/lX/n", {"A", 14, false, false, false, false}},
         {"unknown code skipped", "/fn\"A\"/fz\"11\"/q/lX/n", {"A", 11, false, false, false, false}},
     };
     for (const Case& c : cases) {
