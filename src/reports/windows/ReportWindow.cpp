@@ -1,6 +1,7 @@
 #include "reports/windows/ReportWindow.h"
 
 #include <exception>
+#include <limits>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
