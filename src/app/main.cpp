@@ -35,6 +35,7 @@
 #include "masters/windows/frmZipcode.h"
 #include "movements/Register.h"
 #include "movements/repo/MovementsTables.h"
+#include "reports/Register.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
 #include "ui/QtMessageService.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     RegisterMastersWindows();
     RegisterGoodsWindows();
     RegisterMovementsWindows();
+    RegisterReportsWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {
