@@ -5,11 +5,13 @@
 
 #include "ReportsFixture.h"
 #include "TestReport.h"
+#include "calc/repo/SettlementRepo.h"
 #include "calc/rows/SettlementRow.h"
 #include "controls/DUText.h"
 #include "grid/SpreadGrid.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "reports/Register.h"
+#include "reports/rules/ReportProgress.h"
 #include "reports/rules/SettlementSummary.h"
 #include "reports/windows/FrmReport_1.h"
 #include "shell/ChildWindowRegistry.h"
@@ -284,6 +286,31 @@ TEST_F(SettlementSummaryTest, AFailingQueryLeavesNothingToPrintOrExport)
     press(*report, Qt::Key_F8);
     EXPECT_EQ(QStringLiteral("엑셀로 보낼 데이터가 없습니다.\r\n자료 조회 후 엑셀로 보내세요."), testMessages().lastBox().text);
     EXPECT_TRUE(report->isVisible());
+}
+
+/// Notes the progress of a run.
+class ProgressLog final : public ReportProgress {
+public:
+    void start(const QString& title, qint64 total) override { log << QStringLiteral("%1 %2").arg(title).arg(total); }
+    void step() override {}
+    void finish() override { log << QStringLiteral("end"); }
+    QStringList log;
+};
+
+TEST_F(SettlementSummaryTest, EachStepShowsItsProgressUnderTheWindowsName)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    const qint64 b = goods(QStringLiteral("발판"));
+    deliver(a, QStringLiteral("2011-01-10"), 10, 0, 30000, QStringLiteral("월당"));
+    takeBack(a, QStringLiteral("2011-02-05"), 3);
+    deliver(b, QStringLiteral("2011-02-20"), 4, 1000, 0, QStringLiteral("일당"));
+    ProgressLog progress;
+    SettlementRepo ledger;
+    const ReportTable t = SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress,
+                                                 QStringLiteral("FrmReport_1"));
+    // Two deliveries, one move out, then the fees of the two batches left (the returned part dropped).
+    EXPECT_EQ(QStringList({"FrmReport_1 2", "FrmReport_1 1", "FrmReport_1 2", "end"}), progress.log);
+    EXPECT_EQ(3u, t.rows.size());
 }
 
 TEST(SettlementSummaryRules, ClassChoicesAndTheTotalRow)

@@ -56,9 +56,12 @@ struct ReportTable;
 ///   afterLayoutLoaded()   after the layout file is applied, before the position is recorded.
 ///   afterLoad()           the last load step: report 2 restores its saved choices, report 4 queries.
 ///   queryRefused()        before the skeleton: shows the report's own message and returns true to stop.
-///   runReport()           the report's own steps inside the skeleton: compute (plain code over the
-///                         repositories, reporting its long steps to progress()) and render the result
-///                         with ReportGrid.h. Throws AppError on a database failure. Required.
+///   runReport()           the report's own steps inside the skeleton: clear what it fills (a list
+///                         report sets MaxRows 0), compute (plain code over the repositories and
+///                         calculations, reporting its long steps to progress() under the title its
+///                         house uses: the window's name for reports 1 to 3, its caption for 4 to 10)
+///                         and render the result with ReportGrid.h. Throws AppError on a database
+///                         failure (a calculator's failure() is thrown as it is). Required.
 ///   printTitle()          the page title: the caption by default.
 ///   printHeadLeft()       the left header: the user's name by default.
 ///   PrintReport()         a report with a print of its own overrides the whole print.
