@@ -1,6 +1,9 @@
 // The settlement summary "정산집계표": the refusal without a site and partner firm, the worked example,
 // the print mark and the class choices, an empty result, the print title and header, and a failing query.
+#include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDialog>
 
 #include "ReportsFixture.h"
@@ -15,6 +18,7 @@
 #include "reports/rules/SettlementSummary.h"
 #include "reports/windows/FrmReport_1.h"
 #include "shell/ChildWindowRegistry.h"
+#include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
 #include "support/builders/ClientBuilder.h"
@@ -121,10 +125,32 @@ TEST_F(SettlementSummaryTest, OpensEmptyWithTheMonthAndAllClassesAndIsRegistered
     EXPECT_TRUE(report->spList().isColumnHidden(0)) << "the goods key";
     EXPECT_EQ(QStringLiteral("사용료계"), report->spList().sheet().text(16, 0));
     WindowLook::expectNothingCutOff(*report);
+}
 
+TEST_F(SettlementSummaryTest, TheReportMenuOpensOneWindowAndBringsItBackAsItWas)
+{
     ChildWindowRegistry::clear();
     RegisterReportsWindows();
-    EXPECT_TRUE(ChildWindowRegistry::hasChild(QStringLiteral("FrmReport_1")));
+    auto* main = new frmMain;
+    main->show();
+    QAction* item = main->findChild<QAction*>(QStringLiteral("mnuReport_1"));
+    ASSERT_NE(nullptr, item);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(QStringLiteral("정산집계표"), item->text());
+
+    item->trigger();
+    QMdiSubWindow* open = main->findChildWindow(QStringLiteral("FrmReport_1"));
+    ASSERT_NE(nullptr, open);
+    auto* again = qobject_cast<FrmReport_1*>(open->widget());
+    ASSERT_NE(nullptr, again);
+    again->findChild<QComboBox*>(QStringLiteral("cmbCheck"))->setCurrentText(QStringLiteral("장비"));
+    item->trigger();
+    EXPECT_EQ(1, main->mdiArea()->subWindowList().size());
+    EXPECT_EQ(open, main->mdiArea()->activeSubWindow());
+    EXPECT_EQ(QStringLiteral("장비"), again->findChild<QComboBox*>(QStringLiteral("cmbCheck"))->currentText()) << "no reload";
+
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete main;
     ChildWindowRegistry::clear();
 }
 
