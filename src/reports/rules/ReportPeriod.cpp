@@ -1,7 +1,5 @@
 #include "reports/rules/ReportPeriod.h"
 
-#include <QDate>
-
 namespace ReportPeriod {
 
 namespace {
@@ -34,17 +32,6 @@ int selectComboIndex(const QStringList& items, const QString& text, int current)
             return i;
     }
     return int(items.size()) - 1;
-}
-
-QString firstDay(int year, int month)
-{
-    return QDate(year, month, 1).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString lastDay(int year, int month)
-{
-    const QDate first(year, month, 1);
-    return QDate(year, month, first.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 }  // namespace ReportPeriod

@@ -16,8 +16,4 @@ QStringList monthItems();
 /// `current`).
 int selectComboIndex(const QStringList& items, const QString& text, int current);
 
-/// The first day ("YYYY-MM-01") and the last calendar day of a month, as texts.
-QString firstDay(int year, int month);
-QString lastDay(int year, int month);
-
 }  // namespace ReportPeriod
