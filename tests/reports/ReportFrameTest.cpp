@@ -262,6 +262,17 @@ TEST_F(ReportFrameTest, TheLayoutFileIsWrittenOnlyForAMovedWindowAndOnlyTheState
     EXPECT_EQ(QStringLiteral("2"), ini("FormPosition", "WindowState"));
     EXPECT_EQ(QStringLiteral("-"), ini("FormPosition", "Left")) << "only the state of a maximised window";
     EXPECT_EQ(QStringLiteral("-"), ini("FormPosition", "Width"));
+
+    QFile::remove(FormIniPath(QStringLiteral("TestReport")));
+    TestReport& fourth = open();
+    auto* sub = static_cast<QMdiSubWindow*>(fourth.parentWidget());
+    sub->setGeometry(50, 40, 700, 450);
+    sub->showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sub->isMinimized());
+    fourth.CloseWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(FormIniPath(QStringLiteral("TestReport")))) << "a window closed minimised writes nothing";
 }
 
 TEST_F(ReportFrameTest, ChangedColumnWidthsAreStoredEachUnderItsNumber)
