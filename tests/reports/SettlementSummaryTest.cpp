@@ -11,6 +11,7 @@
 #include "calc/repo/SettlementRepo.h"
 #include "calc/rows/SettlementRow.h"
 #include "controls/DUText.h"
+#include "core/AppError.h"
 #include "grid/SpreadGrid.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "reports/Register.h"
@@ -337,6 +338,31 @@ TEST_F(SettlementSummaryTest, EachStepShowsItsProgressUnderTheWindowsName)
     // Two deliveries, one move out, then the fees of the two batches left (the returned part dropped).
     EXPECT_EQ(QStringList({"FrmReport_1 2", "FrmReport_1 1", "FrmReport_1 2", "end"}), progress.log);
     EXPECT_EQ(3u, t.rows.size());
+}
+
+/// The ledger read as the report reads it, except that the moves out cannot be read.
+class DeparturesFail final : public SettlementSource {
+public:
+    std::vector<DeliveryRecord> deliveries(const SettlementParams& params) override { return m_ledger.deliveries(params); }
+    std::vector<DepartureRecord> departures(const SettlementParams&) override
+    {
+        throw AppError(3011, QStringLiteral("no such table: product_move"));
+    }
+
+private:
+    SettlementRepo m_ledger;
+};
+
+TEST_F(SettlementSummaryTest, AFailedReturnStepGivesNoTotalAsIfNothingCameBack)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    deliver(a, QStringLiteral("2011-03-02"), 2, 100, 0, QStringLiteral("일당"));
+    takeBack(a, QStringLiteral("2011-03-03"), 2);
+    DeparturesFail source;
+    ProgressLog progress;
+    EXPECT_THROW(SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, source, progress,
+                                        QStringLiteral("FrmReport_1")),
+                 AppError);
 }
 
 TEST(SettlementSummaryRules, ClassChoicesAndTheTotalRow)
