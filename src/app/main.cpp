@@ -36,6 +36,7 @@
 #include "movements/Register.h"
 #include "tools/Register.h"
 #include "movements/repo/MovementsTables.h"
+#include "reports/Register.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
 #include "ui/QtMessageService.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     RegisterGoodsWindows();
     RegisterMovementsWindows();
     RegisterToolsWindows();
+    RegisterReportsWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

@@ -1,0 +1,9 @@
+#include "reports/Register.h"
+
+#include "reports/windows/FrmReport_1.h"
+#include "shell/ChildWindowRegistry.h"
+
+void RegisterReportsWindows()
+{
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_1"), [] { return new FrmReport_1; });
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <vector>
+
+/// What a report computation hands its window: the columns and the rows of the result, with no widget in
+/// sight. One renderer (reports/windows/ReportGrid.h) puts it into the report's grid, from where printing
+/// and the Excel export take it.
+
+/// How a column's cells read.
+enum class ReportCellKind {
+    Text,    ///< shown as written
+    Number,  ///< a number cell: plain number text in, thousands separators and the column's decimals shown
+};
+
+/// One column: header text, width in character widths of the grid's font, kind and decimals (numbers).
+struct ReportColumn {
+    QString header;
+    double width = 8;
+    ReportCellKind kind = ReportCellKind::Text;
+    int decimals = 0;
+    bool hidden = false;
+};
+
+/// One row: the texts of its cells from column 1 on (fewer than the columns leave the rest empty; a
+/// number cell's text is a plain number such as "-1234.5", or empty), and a colour for the whole row.
+struct ReportRow {
+    QStringList cells;
+    /// Colour number r + 256·g + 65536·b of the whole row; only when hasBackColor.
+    quint32 backColor = 0;
+    bool hasBackColor = false;
+};
+
+/// The rows of a report as they go into its grid, in order.
+struct ReportTable {
+    std::vector<ReportRow> rows;
+    bool empty() const { return rows.empty(); }
+};

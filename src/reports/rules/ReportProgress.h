@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+/// How a report computation reports the progress of its long steps: start(title, total) before a step's
+/// loop, step() once per item, finish() when the step ends. The report window shows it in the progress
+/// window; a computation run without a window (tests, benchmarks) reports to NoReportProgress.
+class ReportProgress {
+public:
+    virtual ~ReportProgress() = default;
+    virtual void start(const QString& title, qint64 total) = 0;
+    virtual void step() = 0;
+    virtual void finish() = 0;
+};
+
+/// Progress that goes nowhere.
+class NoReportProgress final : public ReportProgress {
+public:
+    void start(const QString&, qint64) override {}
+    void step() override {}
+    void finish() override {}
+};

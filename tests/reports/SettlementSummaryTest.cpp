@@ -1,0 +1,388 @@
+// The settlement summary "정산집계표": the refusal without a site and partner firm, the worked example,
+// the print mark and the class choices, an empty result, the print title and header, and a failing query.
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QDialog>
+
+#include "ReportsFixture.h"
+#include "TestReport.h"
+#include "calc/repo/SettlementRepo.h"
+#include "calc/rows/SettlementRow.h"
+#include "controls/DUText.h"
+#include "core/AppError.h"
+#include "grid/SpreadGrid.h"
+#include "masters/repo/ClientSiteRepo.h"
+#include "reports/Register.h"
+#include "reports/rules/ReportProgress.h"
+#include "reports/rules/SettlementSummary.h"
+#include "reports/windows/FrmReport_1.h"
+#include "shell/ChildWindowRegistry.h"
+#include "shell/frmMain.h"
+#include "support/ScriptedMessageService.h"
+#include "support/WindowLook.h"
+#include "support/builders/ClientBuilder.h"
+#include "support/builders/MovementBuilder.h"
+#include "support/builders/ProductBuilder.h"
+#include "support/builders/SiteBuilder.h"
+
+namespace {
+
+/// A print that fails: prints nothing and says so.
+class FailingPreview : public RecordingPreview {
+public:
+    bool SpreadPreview(QWidget* obj, const QString& sRegKey, const QString& sTitle, const QString& sHeadLeft,
+                       const QString& sHeadCenter, qint32 printOT, double fLeft, double fRight, double fTop, double fBottom,
+                       bool bPrintFoot, qint16 iPrintScalingMethod, const QString& sPrintFootText, bool bSkipPreview,
+                       qint16 sTitleFont) override
+    {
+        RecordingPreview::SpreadPreview(obj, sRegKey, sTitle, sHeadLeft, sHeadCenter, printOT, fLeft, fRight, fTop, fBottom,
+                                        bPrintFoot, iPrintScalingMethod, sPrintFootText, bSkipPreview, sTitleFont);
+        return false;
+    }
+};
+
+class SettlementSummaryTest : public ReportsFixture {
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        Clock::setNow(QDateTime(QDate(2011, 3, 20), QTime(10, 0)));
+        seoul = SiteBuilder().name(QStringLiteral("서울 현장")).insert();
+        daehan = ClientBuilder().name(QStringLiteral("대한건설")).insert();
+        nobody = ClientBuilder().name(QStringLiteral("거래처 X")).insert();
+        ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
+        ASSERT_EQ(1, ClientSiteRepo::assign(nobody, seoul));
+        report = &open(new FrmReport_1);
+    }
+
+    /// Goods of a class, marked for the report unless told.
+    qint64 goods(const QString& name, const QString& className = QStringLiteral("소형장비"), bool marked = true)
+    {
+        return ProductBuilder()
+            .name(name)
+            .ordinary()
+            .className(className)
+            .printMark(marked ? QStringLiteral("표시") : QString())
+            .insert();
+    }
+    /// A stock-in of a count into Seoul and Daehan.
+    void deliver(qint64 prod, const QString& date, double count, double perDay, double perMonth, const QString& basis)
+    {
+        MovementBuilder(prod).to(seoul, daehan).counts(0, 0, count, 0).dateIn(date).fees(perDay, perMonth, basis).insert();
+    }
+    /// A stock-out of a count from Seoul and Daehan.
+    void takeBack(qint64 prod, const QString& date, double count)
+    {
+        MovementBuilder(prod).kind(QStringLiteral("출고")).from(seoul, daehan).to(1, 1).counts(count, 0, 0, 0).dateIn(date).insert();
+    }
+
+    DUText& site() { return *report->findChild<DUText*>(QStringLiteral("txtInput_0")); }
+    DUText& client() { return *report->findChild<DUText*>(QStringLiteral("txtInput_1")); }
+    QComboBox& list(const char* name) { return *report->findChild<QComboBox*>(QString::fromLatin1(name)); }
+    void enterIn(DUText& box, const QString& text)
+    {
+        box.setText(text);
+        QApplication::setActiveWindow(box.window());
+        box.setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    /// Chooses the site, the partner firm, the month and the class choice, as a user does.
+    void filters(const QString& clientName = QStringLiteral("대한건설"), const QString& month = QStringLiteral("03"),
+                 const QString& choice = QStringLiteral("전체"))
+    {
+        enterIn(site(), QStringLiteral("서울 현장"));
+        enterIn(client(), clientName);
+        list("cmbSelect_0").setCurrentText(QStringLiteral("2011"));
+        list("cmbSelect_1").setCurrentText(month);
+        list("cmbCheck").setCurrentText(choice);
+    }
+    /// The names of the grid's rows (column 4), the total row's included.
+    QStringList names() const
+    {
+        QStringList texts;
+        for (int r = 1; r <= report->spList().MaxRows(); ++r)
+            texts << report->spList().sheet().text(4, r);
+        return texts;
+    }
+    QString cell(int col, int row) const { return report->spList().sheet().text(col, row); }
+
+    FrmReport_1* report = nullptr;
+    qint64 seoul = 0, daehan = 0, nobody = 0;
+};
+
+TEST_F(SettlementSummaryTest, OpensEmptyWithTheMonthAndAllClassesAndIsRegistered)
+{
+    EXPECT_EQ(0, report->spList().MaxRows());
+    EXPECT_EQ(17, report->spList().MaxCols());
+    EXPECT_EQ(QStringLiteral("2011"), list("cmbSelect_0").currentText());
+    EXPECT_EQ(QStringLiteral("03"), list("cmbSelect_1").currentText());
+    EXPECT_EQ(QStringLiteral("전체"), list("cmbCheck").currentText());
+    EXPECT_EQ(3, list("cmbCheck").count());
+    EXPECT_FALSE(client().isEnabled());
+    EXPECT_TRUE(report->spList().isColumnHidden(0)) << "the goods key";
+    EXPECT_EQ(QStringLiteral("사용료계"), report->spList().sheet().text(16, 0));
+    WindowLook::expectNothingCutOff(*report);
+}
+
+TEST_F(SettlementSummaryTest, TheReportMenuOpensOneWindowAndBringsItBackAsItWas)
+{
+    ChildWindowRegistry::clear();
+    RegisterReportsWindows();
+    auto* main = new frmMain;
+    main->show();
+    QAction* item = main->findChild<QAction*>(QStringLiteral("mnuReport_1"));
+    ASSERT_NE(nullptr, item);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(QStringLiteral("정산집계표"), item->text());
+
+    item->trigger();
+    QMdiSubWindow* open = main->findChildWindow(QStringLiteral("FrmReport_1"));
+    ASSERT_NE(nullptr, open);
+    auto* again = qobject_cast<FrmReport_1*>(open->widget());
+    ASSERT_NE(nullptr, again);
+    again->findChild<QComboBox*>(QStringLiteral("cmbCheck"))->setCurrentText(QStringLiteral("장비"));
+    item->trigger();
+    EXPECT_EQ(1, main->mdiArea()->subWindowList().size());
+    EXPECT_EQ(open, main->mdiArea()->activeSubWindow());
+    EXPECT_EQ(QStringLiteral("장비"), again->findChild<QComboBox*>(QStringLiteral("cmbCheck"))->currentText()) << "no reload";
+
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete main;
+    ChildWindowRegistry::clear();
+}
+
+TEST_F(SettlementSummaryTest, WithoutASiteAndPartnerFirmTheQueryIsRefusedAndTheGridStays)
+{
+    const qint64 a = goods(QStringLiteral("발판"));
+    deliver(a, QStringLiteral("2011-03-02"), 2, 100, 0, QStringLiteral("일당"));
+    filters();
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(2, report->spList().MaxRows());
+
+    const struct {
+        const char* name;
+        const char* site;
+        bool chooseSite;
+    } cases[] = {{"nothing chosen", "", false}, {"a site without a partner firm", "서울 현장", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testMessages().clear();
+        if (c.chooseSite)
+            enterIn(site(), QString::fromUtf8(c.site));
+        else
+            site().setText(QString());
+        press(*report, Qt::Key_F5);
+        ASSERT_EQ(1u, testMessages().records().size());
+        EXPECT_EQ(FrmReport_1::notChosenText(), testMessages().lastBox().text);
+        EXPECT_EQ(QStringLiteral("현장명이나 협력업체가 정상적으로 입력되지 않았습니다."), testMessages().lastBox().text);
+        EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
+        EXPECT_EQ(g_sAppTitle, testMessages().lastBox().title);
+        EXPECT_EQ(2, report->spList().MaxRows()) << "the grid keeps what it showed";
+    }
+}
+
+TEST_F(SettlementSummaryTest, TheWorkedExampleChargesMarchOnlyAndTotals250000)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    const qint64 b = goods(QStringLiteral("발판"));
+    deliver(a, QStringLiteral("2011-01-10"), 10, 0, 30000, QStringLiteral("월당"));
+    takeBack(a, QStringLiteral("2011-02-05"), 3);
+    deliver(b, QStringLiteral("2011-02-20"), 4, 1000, 0, QStringLiteral("일당"));
+    takeBack(b, QStringLiteral("2011-03-10"), 4);
+    filters();
+    press(*report, Qt::Key_F5);
+
+    ASSERT_EQ(QStringList({QStringLiteral("강관"), QStringLiteral("발판"), QStringLiteral("[합  계]")}), names());
+    const struct {
+        int row;
+        const char* quantity;
+        const char* start;
+        const char* returned;
+        const char* days;
+        const char* fee;
+    } expected[] = {{1, "7", "2011-01-10", "", "30", "210000"},
+                    // February's days were settled in February: March counts the 1st to the 10th.
+                    {2, "4", "2011-02-20", "2011-03-10", "10", "40000"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.row);
+        EXPECT_EQ(QString::fromUtf8(e.quantity), cell(7, e.row));
+        EXPECT_EQ(QString::fromUtf8(e.start), cell(12, e.row));
+        EXPECT_EQ(QString::fromUtf8(e.returned), cell(13, e.row));
+        EXPECT_EQ(QString::fromUtf8(e.days), cell(15, e.row));
+        EXPECT_EQ(QString::fromUtf8(e.fee), cell(16, e.row));
+    }
+    EXPECT_EQ(QStringLiteral("250000"), cell(16, 3));
+    EXPECT_EQ(QString::number(a), cell(1, 1));
+    report->spList().setCol(9);
+    report->spList().setRow(3);
+    EXPECT_EQ(SettlementSummary::kTotalRowColour, report->spList().BackColor());
+    EXPECT_EQ(1, report->spList().ActiveRow());
+    EXPECT_TRUE(testMessages().records().empty());
+    WindowLook::grab(*report, QStringLiteral("settlement-summary"));
+}
+
+TEST_F(SettlementSummaryTest, OnlyMarkedGoodsOfTheChosenClassesAreListed)
+{
+    const qint64 material = goods(QStringLiteral("철근"), QStringLiteral("자 재"));
+    const qint64 small = goods(QStringLiteral("발전기"), QStringLiteral("소형장비"));
+    const qint64 survey = goods(QStringLiteral("레벨기"), QStringLiteral("측량기"));
+    const qint64 other = goods(QStringLiteral("잡품"), QStringLiteral("기타"));
+    const qint64 unmarked = goods(QStringLiteral("비표시"), QStringLiteral("소형장비"), false);
+    for (qint64 prod : {material, small, survey, other, unmarked})
+        deliver(prod, QStringLiteral("2011-03-05"), 1, 100, 0, QStringLiteral("일당"));
+
+    const struct {
+        const char* choice;
+        QStringList listed;
+    } cases[] = {{"전체", {"철근", "발전기", "레벨기", "잡품", "[합  계]"}},
+                 {"자재", {"철근", "[합  계]"}},
+                 {"장비", {"발전기", "레벨기", "[합  계]"}}};
+    filters();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        list("cmbCheck").setCurrentText(QString::fromUtf8(c.choice));
+        press(*report, Qt::Key_F5);
+        EXPECT_EQ(c.listed, names());
+    }
+}
+
+TEST_F(SettlementSummaryTest, ALocationWithoutDeliveriesGivesAnEmptyGridWithoutATotalOrMessage)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    deliver(a, QStringLiteral("2011-04-01"), 1, 100, 0, QStringLiteral("일당"));  // after the month
+    filters();
+    press(*report, Qt::Key_F5);
+    EXPECT_EQ(0, report->spList().MaxRows());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_FALSE(report->lastRunFailed());
+}
+
+TEST_F(SettlementSummaryTest, ThePrintIsTitledByTheFiltersAndHeadedByTheSiteAndFirm)
+{
+    const struct {
+        const char* client;
+        const char* choice;
+        const char* line;
+    } cases[] = {{"대한건설", "장비", "spList|FrmReport_1|2011년 03월 장비 정산집계표|서울 현장 - 대한건설||1|0.3,0.2,0.5,0.5|0|1||0|16"},
+                 {"거래처 X", "전체", "spList|FrmReport_1|2011년 03월 전체 정산집계표|서울 현장||1|0.3,0.2,0.5,0.5|0|1||0|16"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        static_cast<RecordingPreview*>(g_objFpPreview.get())->calls.clear();
+        filters(QString::fromUtf8(c.client), QStringLiteral("03"), QString::fromUtf8(c.choice));
+        press(*report, Qt::Key_F7);
+        EXPECT_EQ(QStringList({QString::fromUtf8(c.line)}), previewCalls());
+        EXPECT_EQ(QStringLiteral("관리자"), g_sUserName);
+    }
+}
+
+TEST_F(SettlementSummaryTest, AFailedPrintLeavesTheUserNameForEveryOtherPrint)
+{
+    g_objFpPreview = std::make_unique<FailingPreview>();
+    filters();
+    press(*report, Qt::Key_F7);
+    ASSERT_EQ(1, previewCalls().size());
+    EXPECT_EQ(QStringLiteral("관리자"), g_sUserName);
+
+    TestReport& other = open(new TestReport);
+    press(other, Qt::Key_F7);
+    ASSERT_EQ(2, previewCalls().size());
+    EXPECT_EQ(QStringLiteral("관리자"), previewCalls().last().section(QLatin1Char('|'), 3, 3));
+}
+
+TEST_F(SettlementSummaryTest, AFailingQueryLeavesNothingToPrintOrExport)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    deliver(a, QStringLiteral("2011-03-02"), 2, 100, 0, QStringLiteral("일당"));
+    filters();
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(2, report->spList().MaxRows());
+
+    // The moves out can no longer be read: no batch may show as if nothing had come back.
+    exec(QStringLiteral("ALTER TABLE product_move RENAME TO product_move_gone"));
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(1u, testMessages().records().size()) << "the database message once";
+    EXPECT_EQ(QStringLiteral("Query"), testMessages().lastBox().title);
+    EXPECT_EQ(0, report->spList().MaxRows());
+    press(*report, Qt::Key_F7);
+    EXPECT_TRUE(previewCalls().isEmpty());
+    EXPECT_EQ(ReportWindow::failedRunPrintText(), testMessages().lastBox().text);
+    press(*report, Qt::Key_F8);
+    EXPECT_EQ(QStringLiteral("엑셀로 보낼 데이터가 없습니다.\r\n자료 조회 후 엑셀로 보내세요."), testMessages().lastBox().text);
+    EXPECT_TRUE(report->isVisible());
+}
+
+/// Notes the progress of a run.
+class ProgressLog final : public ReportProgress {
+public:
+    void start(const QString& title, qint64 total) override { log << QStringLiteral("%1 %2").arg(title).arg(total); }
+    void step() override {}
+    void finish() override { log << QStringLiteral("end"); }
+    QStringList log;
+};
+
+TEST_F(SettlementSummaryTest, EachStepShowsItsProgressUnderTheWindowsName)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    const qint64 b = goods(QStringLiteral("발판"));
+    deliver(a, QStringLiteral("2011-01-10"), 10, 0, 30000, QStringLiteral("월당"));
+    takeBack(a, QStringLiteral("2011-02-05"), 3);
+    deliver(b, QStringLiteral("2011-02-20"), 4, 1000, 0, QStringLiteral("일당"));
+    ProgressLog progress;
+    SettlementRepo ledger;
+    const ReportTable t = SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress,
+                                                 QStringLiteral("FrmReport_1"));
+    // Two deliveries, one move out, then the fees of the two batches left (the returned part dropped).
+    EXPECT_EQ(QStringList({"FrmReport_1 2", "FrmReport_1 1", "FrmReport_1 2", "end"}), progress.log);
+    EXPECT_EQ(3u, t.rows.size());
+}
+
+/// The ledger read as the report reads it, except that the moves out cannot be read.
+class DeparturesFail final : public SettlementSource {
+public:
+    std::vector<DeliveryRecord> deliveries(const SettlementParams& params) override { return m_ledger.deliveries(params); }
+    std::vector<DepartureRecord> departures(const SettlementParams&) override
+    {
+        throw AppError(3011, QStringLiteral("no such table: product_move"));
+    }
+
+private:
+    SettlementRepo m_ledger;
+};
+
+TEST_F(SettlementSummaryTest, AFailedReturnStepGivesNoTotalAsIfNothingCameBack)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    deliver(a, QStringLiteral("2011-03-02"), 2, 100, 0, QStringLiteral("일당"));
+    takeBack(a, QStringLiteral("2011-03-03"), 2);
+    DeparturesFail source;
+    ProgressLog progress;
+    EXPECT_THROW(SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, source, progress,
+                                        QStringLiteral("FrmReport_1")),
+                 AppError);
+}
+
+TEST(SettlementSummaryRules, ClassChoicesAndTheTotalRow)
+{
+    EXPECT_EQ(QStringList(), SettlementSummary::classNamesOf(QStringLiteral("전체")));
+    EXPECT_EQ(QStringList({QStringLiteral("자 재")}), SettlementSummary::classNamesOf(QStringLiteral("자재")));
+    EXPECT_EQ(5, SettlementSummary::classNamesOf(QStringLiteral("장비")).size());
+    EXPECT_FALSE(SettlementSummary::classNamesOf(QStringLiteral("장비")).contains(QStringLiteral("자 재")));
+
+    // The total is the plain sum, an empty fee counting 0, and amounts over a billion stay whole.
+    std::vector<SettlementRow> rows(3);
+    rows[0].fee_amount = 1500000000.5;
+    rows[1].fee_amount = std::nullopt;
+    rows[2].fee_amount = 999999999.99;
+    const ReportTable t = SettlementSummary::tableOf(rows);
+    ASSERT_EQ(4u, t.rows.size());
+    EXPECT_EQ(QStringLiteral("1500000000.5"), t.rows[0].cells[15]);
+    EXPECT_EQ(QString(), t.rows[1].cells[15]);
+    EXPECT_EQ(QStringLiteral("2500000000.49"), t.rows[3].cells[15]);
+    EXPECT_TRUE(SettlementSummary::tableOf({}).empty());
+}
+
+}  // namespace
