@@ -36,6 +36,8 @@ struct Pair {
     Sample work;
     Sample baseline;
     double medianRatio = 0;  ///< median of the per-repetition ratios work / baseline
+    double minRatio = 0;     ///< smallest per-repetition ratio
+    double maxRatio = 0;     ///< largest per-repetition ratio
 };
 
 inline double median(std::vector<double> values)
@@ -107,6 +109,10 @@ inline Pair runPaired(int repetitions, const std::function<void()>& work, const 
     p.work.median = median(p.work.runs);
     p.baseline.median = median(p.baseline.runs);
     p.medianRatio = median(ratios);
+    if (!ratios.empty()) {
+        p.minRatio = *std::min_element(ratios.begin(), ratios.end());
+        p.maxRatio = *std::max_element(ratios.begin(), ratios.end());
+    }
     return p;
 }
 

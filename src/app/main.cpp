@@ -35,6 +35,7 @@
 #include "masters/windows/frmZipcode.h"
 #include "movements/Register.h"
 #include "tools/Register.h"
+#include "movements/rules/StockBalanceCheck.h"
 #include "movements/repo/MovementsTables.h"
 #include "reports/Register.h"
 #include "ui/AppFonts.h"
@@ -118,6 +119,32 @@ int createDatabase(const QStringList& args)
     }
 }
 
+/// The maintenance check of the stock balance: recounts the ledger of the installation's database and
+/// compares it with the balance kept beside it; "--rebuild" makes the balance anew where they differ.
+/// Exit code 0: equal (or rebuilt equal); 3: they differ; 1: the database or a query failed.
+int checkStock(const QStringList& args)
+{
+    const QString file = ProgramFolder::dbsFolder() + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kMainDbFileName);
+    if (!QFileInfo::exists(file) || !DBConnect(file, ConfiguredDBPassword())) {
+        std::fprintf(stderr, "check-stock: cannot open %s\n", qUtf8Printable(file));
+        return 1;
+    }
+    const StockBalanceCheckResult result = CheckStockBalance(args.contains(QStringLiteral("--rebuild")));
+    DBTerminate();
+    for (const QString& line : result.differences)
+        std::printf("check-stock: differs: %s\n", qUtf8Printable(line));
+    if (!result.failure.isEmpty()) {
+        std::fprintf(stderr, "check-stock: failed: %s\n", qUtf8Printable(result.failure));
+        return 1;
+    }
+    if (result.rebuilt)
+        std::printf("check-stock: the balance was rebuilt from the ledger and now agrees with it\n");
+    else if (result.equal())
+        std::printf("check-stock: the balance agrees with the ledger\n");
+    std::fflush(stdout);
+    return result.equal() || result.rebuilt ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -155,6 +182,11 @@ int main(int argc, char** argv)
     SettingsStore::openForInstallation(ProgramFolder::path(), g_sAppTitle);
     KeychainSecretStore keyring(g_sAppTitle + QLatin1Char(' ') + SettingsStore::installationName(ProgramFolder::path()));
     setSecretStore(&keyring);
+    if (args.contains(QStringLiteral("--check-stock"))) {
+        const int rc = checkStock(args);
+        setSecretStore(nullptr);
+        return rc;
+    }
     if (args.contains(QStringLiteral("--create-database"))) {
         const int rc = createDatabase(args);
         setSecretStore(nullptr);

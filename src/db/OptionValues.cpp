@@ -56,7 +56,47 @@ bool SetOptionValue(const QString& name, const QString& value)
     return affected > 0;
 }
 
+namespace {
+
+struct SaveClock {
+    int depth = 0;
+    QString now;
+};
+
+SaveClock& saveClock()
+{
+    static SaveClock clock;
+    return clock;
+}
+
+QString readDBNow();
+
+}  // namespace
+
+OneDBNowPerSave::OneDBNowPerSave()
+{
+    ++saveClock().depth;
+}
+
+OneDBNowPerSave::~OneDBNowPerSave()
+{
+    if (--saveClock().depth == 0)
+        saveClock().now.clear();
+}
+
 QString GetDBNow()
+{
+    SaveClock& clock = saveClock();
+    if (clock.depth == 0)
+        return readDBNow();
+    if (clock.now.isEmpty())
+        clock.now = readDBNow();
+    return clock.now;
+}
+
+namespace {
+
+QString readDBNow()
 {
     const QVariant now = DBGetValue(QStringLiteral(" SELECT") + QStringLiteral(" now()"));
     const QString text = now.toString();
@@ -67,3 +107,5 @@ QString GetDBNow()
         throw AppError(DBError::kTypeMismatch, QStringLiteral("Type mismatch"));
     return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
+
+}  // namespace

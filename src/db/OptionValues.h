@@ -17,3 +17,14 @@ bool SetOptionValue(const QString& name, const QString& value);
 /// The database's current date and time as "yyyy-mm-dd hh:mm:ss" (24-hour clock, leading zeros): the
 /// value of every audit time stamp. Throws AppError without a connection.
 QString GetDBNow();
+
+/// Within its scope, GetDBNow reads the database's time once and answers every later call with that
+/// value: a save whose rows carry several stamps (a row, its log row) reads one clock with one
+/// statement. Scopes may nest; the time is read again once the outermost one has ended.
+class OneDBNowPerSave {
+public:
+    OneDBNowPerSave();
+    ~OneDBNowPerSave();
+    OneDBNowPerSave(const OneDBNowPerSave&) = delete;
+    OneDBNowPerSave& operator=(const OneDBNowPerSave&) = delete;
+};

@@ -154,8 +154,7 @@ public:
         if (m_audit) {
             AuditStamps& stamps = row.*m_audit;
             stamps.insEmp = stamps.editEmp = g_nUserCode;
-            stamps.insDate = GetDBNow();
-            stamps.editDate = GetDBNow();
+            stamps.insDate = stamps.editDate = GetDBNow();
         }
         const BoundStatement statement = insertStatement(row);
         DBExecute(statement.sql, statement.values, DBExecOption::Raise | DBExecOption::NoMessage);

@@ -37,6 +37,17 @@ QStringList DBIndexNames()
     return names;
 }
 
+QHash<QString, QString> DBTriggerTexts()
+{
+    Recordset rs;
+    DBQuery(rs, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"));
+    QHash<QString, QString> texts;
+    for (; !rs.eof(); rs.moveNext())
+        texts.insert(rs.field(0).toString().toLower(), rs.field(1).toString());
+    CloseRecordset(rs);
+    return texts;
+}
+
 bool DatabaseFileHasTable(const QString& file, const QString& password, const QString& table, int busyTimeoutMs)
 {
     if (!QFileInfo(file).isFile())

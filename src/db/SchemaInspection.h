@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,10 @@ QStringList DBColumnNames(const QString& table);
 /// The names of every index of the open database (the engine's own automatic indexes left out).
 /// Throws AppError on failure.
 QStringList DBIndexNames();
+
+/// The CREATE TRIGGER text of every trigger of the open database, by its name in lower case. Throws
+/// AppError on failure.
+QHash<QString, QString> DBTriggerTexts();
 
 /// True when the file opens with the password (read-only, on a connection of its own that is closed
 /// again) and holds a table of that name. Any failure (no such file, a wrong password, not a database)

@@ -1,5 +1,6 @@
 #include "db/SchemaSync.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include "core/AppError.h"
@@ -63,8 +64,18 @@ SchemaGap FindSchemaGap()
 {
     SchemaGap gap;
     const QStringList indexes = DBIndexNames();
+    const QHash<QString, QString> triggers = DBTriggerTexts();
     for (const TableDef& table : SchemaRegistry::tables()) {
         const QStringList columns = DBColumnNames(table.name);
+        bool refill = false;
+        for (const TriggerDef& trigger : table.triggers) {
+            if (triggers.value(trigger.name.toLower()) != trigger.sql) {
+                gap.triggers.emplace_back(&table, &trigger);
+                refill = true;
+            }
+        }
+        if (refill && !table.fillSql.empty())
+            gap.refills.push_back(&table);
         if (columns.isEmpty()) {
             gap.tables.push_back(&table);
             continue;
@@ -101,5 +112,13 @@ void CloseSchemaGap(const SchemaGap& gap)
             makeIndexThatMayWait(*table, *index);
         else
             run(table->createIndexSql(*index));
+    }
+    for (const auto& [table, trigger] : gap.triggers) {
+        run(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger->name);
+        run(trigger->sql);
+    }
+    for (const TableDef* table : gap.refills) {
+        for (const QString& sql : table->refillSql())
+            run(sql);
     }
 }

@@ -156,3 +156,14 @@ QString TableDef::addColumnSql(const ColumnDef& c) const
 {
     return QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" ADD COLUMN ") + c.declaration();
 }
+
+QStringList TableDef::refillSql() const
+{
+    QStringList statements;
+    if (fillSql.empty())
+        return statements;
+    statements.append(QStringLiteral("DELETE FROM ") + name);
+    for (const QString& sql : fillSql)
+        statements.append(sql);
+    return statements;
+}

@@ -101,6 +101,13 @@ struct BuiltInRow {
     std::vector<std::pair<QString, QString>> values;
 };
 
+/// A trigger that keeps a table from the writes on another (a balance kept from a ledger): its name
+/// and its whole CREATE TRIGGER statement, as the engine keeps it in its catalogue.
+struct TriggerDef {
+    QString name;
+    QString sql;
+};
+
 /// One table.
 struct TableDef {
     QString name;
@@ -111,6 +118,13 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;
     std::vector<BuiltInRow> builtInRows;
+    /// Triggers that keep this table from the writes on other tables; made after the table, its
+    /// indexes and its rows, each time the file lacks one or holds another text under its name.
+    std::vector<TriggerDef> triggers = {};
+    /// For a table that its triggers keep: the statements that fill it from the tables it is kept from.
+    /// They run, after the table is emptied, whenever the table or one of its triggers is made, so a
+    /// file that held rows before gets the table as the triggers would have kept it.
+    std::vector<QString> fillSql = {};
 
     /// The column of that name (without regard to case), nullptr when there is none.
     const ColumnDef* column(const QString& columnName) const;
@@ -128,6 +142,8 @@ struct TableDef {
     QString insertBuiltInSql(const BuiltInRow& row) const;
     /// ALTER TABLE ... ADD COLUMN of one of its columns.
     QString addColumnSql(const ColumnDef& column) const;
+    /// The statements that empty the table and fill it again (fillSql); none when it has no fill.
+    QStringList refillSql() const;
 };
 
 /// A statement with its values, made by a repository and run by another layer (the new database's

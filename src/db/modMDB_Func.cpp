@@ -63,6 +63,19 @@ void writeStatementLog(const QString& sql)
         throw AppError(DBError::kFileAccess, QStringLiteral("Cannot write the statement log: ") + file.errorString());
 }
 
+/// True for a statement that writes rows of a table: its first word is INSERT, UPDATE, DELETE or
+/// REPLACE (or WITH, which leads one of them here).
+bool changesRows(const QString& sql)
+{
+    const QString text = sql.trimmed();
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end).isLetter())
+        ++end;
+    const QString word = text.left(end).toUpper();
+    return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")
+           || word == QLatin1String("REPLACE") || word == QLatin1String("WITH");
+}
+
 int runAction(const QString& sql, const QVariantList& values)
 {
     sqlite3* db = connection();
@@ -70,8 +83,13 @@ int runAction(const QString& sql, const QVariantList& values)
     SqliteSupport::Statement statement(db, sql, values);
     while (statement.step()) {
     }
-    // Counted by the total, so a statement that changes no rows (ALTER TABLE) reports 0.
-    return int(sqlite3_total_changes64(db) - before);
+    const sqlite3_int64 total = sqlite3_total_changes64(db) - before;
+    // The rows an INSERT, UPDATE or DELETE changed itself, not those its triggers wrote beside them (a
+    // save checks that it changed its one row); other statements are counted by the total, so one that
+    // changes no rows (ALTER TABLE) reports 0.
+    if (total > 0 && changesRows(sql))
+        return int(sqlite3_changes64(db));
+    return int(total);
 }
 
 }  // namespace

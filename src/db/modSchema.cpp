@@ -39,6 +39,13 @@ void fillDatabase(sqlite3* db, const std::vector<BoundStatement>& firstRows)
         for (const BuiltInRow& row : table.builtInRows)
             runStatement(db, table.insertBuiltInSql(row));
     }
+    // Triggers and what they keep once every table stands: a trigger's statements may name any table.
+    for (const TableDef& table : SchemaRegistry::tables()) {
+        for (const TriggerDef& trigger : table.triggers)
+            runStatement(db, trigger.sql);
+        for (const QString& sql : table.refillSql())
+            runStatement(db, sql);
+    }
     runStatement(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
                  {QStringLiteral("dbver"), QString::number(kCurrentDbVersion)});
     for (const BoundStatement& row : firstRows)

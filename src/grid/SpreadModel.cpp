@@ -326,25 +326,55 @@ void SpreadModel::editStyle(int col, int row, int col2, int row2, const StyleEdi
     col2 = Spread::normaliseCol(col2);
     const bool allCols = col == Spread::kAll;
     const bool allRows = row == Spread::kAll;
+    const int c1 = allCols ? 0 : std::max(0, std::min(col, col2));
+    const int c2 = allCols ? m_cols : std::min(m_cols, std::max(col, col2));
     if (allCols && allRows) {
         edit(m_sheetStyle, gen);
-    } else if (allRows) {
-        for (int c = std::max(0, std::min(col, col2)); c <= std::min(m_cols, std::max(col, col2)); ++c)
-            edit(m_colStyle[size_t(c)], gen);
-    } else {
-        const bool header = Spread::headerIndex(row) >= 0;
-        const int r1 = header ? styleRow(row) : std::max(1, std::min(row, row2));
-        const int r2 = header ? r1 : std::min(m_rows, std::max(row, row2));
-        for (int r = r1; r <= r2; ++r) {
-            if (allCols) {
-                edit(m_rowStyle[rowKey(r)], gen);
-                continue;
-            }
-            for (int c = std::max(0, std::min(col, col2)); c <= std::min(m_cols, std::max(col, col2)); ++c)
-                edit(m_cellStyle[key(c, rowKey(r))], gen);
-        }
+        refreshAll();
+        return;
     }
-    refreshAll();
+    if (allRows) {
+        for (int c = c1; c <= c2; ++c)
+            edit(m_colStyle[size_t(c)], gen);
+        styleChanged(c1, 1, c2, m_rows, true);
+        return;
+    }
+    const bool header = Spread::headerIndex(row) >= 0;
+    const int r1 = header ? styleRow(row) : std::max(1, std::min(row, row2));
+    const int r2 = header ? r1 : std::min(m_rows, std::max(row, row2));
+    for (int r = r1; r <= r2; ++r) {
+        if (allCols) {
+            edit(m_rowStyle[rowKey(r)], gen);
+            continue;
+        }
+        for (int c = c1; c <= c2; ++c)
+            edit(m_cellStyle[key(c, rowKey(r))], gen);
+    }
+    if (header)
+        headerChangedIfNotifying(Qt::Horizontal, c1 - 1, c2 - 1);
+    else
+        styleChanged(c1, r1, c2, r2, false);
+}
+
+void SpreadModel::styleChanged(int c1, int r1, int c2, int r2, bool withColumnHeaders)
+{
+    // Only the cells whose look the edit changed are repainted, so that styling a long sheet cell by
+    // cell costs as much as the cells it styles, with or without notifications.
+    if (!m_notify)
+        return;
+    const int firstBodyCol = std::max(1, c1);
+    if (firstBodyCol <= c2 && r1 <= r2 && r1 >= 1)
+        emit dataChanged(index(r1 - 1, firstBodyCol - 1), index(r2 - 1, c2 - 1));
+    if (c1 == 0)
+        headerChanged(Qt::Vertical, r1 - 1, r2 - 1);
+    if (withColumnHeaders)
+        headerChanged(Qt::Horizontal, firstBodyCol - 1, c2 - 1);
+}
+
+void SpreadModel::headerChangedIfNotifying(Qt::Orientation orientation, int first, int last)
+{
+    if (m_notify)
+        headerChanged(orientation, first, last);
 }
 
 CellStyle SpreadModel::style(int col, int row) const

@@ -134,6 +134,10 @@ private:
     const QVariant* slot(int col, int row) const;
     void cellChanged(int col, int row);
     void headerChanged(Qt::Orientation orientation, int first, int last);
+    void headerChangedIfNotifying(Qt::Orientation orientation, int first, int last);
+    /// Tells the views that the look of the cells of columns c1 to c2 and rows r1 to r2 changed (column
+    /// 0: the row headers), and of those columns' header cells when asked.
+    void styleChanged(int c1, int r1, int c2, int r2, bool withColumnHeaders);
     /// Tells the views that the rows from row on (and their row headers) may have changed.
     void rowsChangedFrom(int row);
     template <class Map>

@@ -178,6 +178,14 @@ TEST_F(StatementTest, ExecuteReportsAffectedRowsFailuresAndRaise)
     g_sAppTitle = QStringLiteral("장비자재관리");
     EXPECT_EQ(2, DBExecute(QStringLiteral("UPDATE client SET client_qty = ? WHERE client_code > ?"), {3, 1}));
     EXPECT_EQ(0, DBExecute(QStringLiteral("ALTER TABLE client ADD COLUMN extra TEXT")));
+    // Rows a trigger writes beside the statement's own do not count: a save checks that it changed its
+    // one row.
+    ASSERT_EQ(0, DBExecute(QStringLiteral("CREATE TABLE echo (n INTEGER)")));
+    ASSERT_EQ(0, DBExecute(QStringLiteral("CREATE TRIGGER echoed AFTER UPDATE ON client BEGIN"
+                                          " INSERT INTO echo VALUES (1); INSERT INTO echo VALUES (2); END")));
+    EXPECT_EQ(1, DBExecute(QStringLiteral("UPDATE client SET client_qty = 4 WHERE client_code = 2")));
+    EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE client SET client_qty = 4 WHERE client_code = -5")));
+    EXPECT_EQ(2, DBGetCount(QStringLiteral("echo")));
     EXPECT_TRUE(testMessages().records().empty());
 
     EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE clients SET client_qty = 1")));

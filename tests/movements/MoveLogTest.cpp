@@ -10,6 +10,7 @@
 
 #include "core/AppState.h"
 #include "db/DBErrors.h"
+#include "db/OptionValues.h"
 #include "db/modMDB_Func.h"
 #include "movements/repo/MoveLogRepo.h"
 #include "movements/repo/MovementRepo.h"
@@ -17,6 +18,7 @@
 #include "movements/rules/MoveLog.h"
 #include "support/DbFixture.h"
 #include "support/ScriptedMessageService.h"
+#include "support/StatementRecorder.h"
 #include "support/TransactionWatch.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -121,6 +123,31 @@ TEST_F(MoveLogTest, SavedMovementIsLoggedUnderItsFeeStartDate)
     EXPECT_EQ(7, logValue(row.pmove_code, kDate1, "pmove_insemp").toLongLong());
     EXPECT_EQ(7, logValue(row.pmove_code, kDate1, "pmove_editemp").toLongLong());
     EXPECT_EQ(19, logValue(row.pmove_code, kDate1, "pmove_insdate").toString().size());
+}
+
+// A save reads the database's time once: the movement and its log row carry the same stamps, whether
+// the save adds the row or edits it and whether the log row is new or rewritten.
+TEST_F(MoveLogTest, SaveReadsTheDatabaseTimeOnce)
+{
+    MovementRow row = entry(kDate1);
+    const struct {
+        const char* name;
+        UpdateMode mode;
+    } saves[] = {{"new movement, new log row", UpdateModeNew}, {"edit, log row rewritten", UpdateModeEdit}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        StatementRecorder recorder;
+        ASSERT_TRUE(SaveMovement(row, save.mode).saved);
+        EXPECT_EQ(1, recorder.statements.filter(QStringLiteral("now()")).size()) << recorder.statements.join(QLatin1Char('\n')).toStdString();
+        const QString stamp = row.audit.editDate;
+        EXPECT_EQ(stamp, DBGetValue(QStringLiteral("SELECT pmove_editdate FROM product_move WHERE pmove_code = ?"), {row.pmove_code}).toString());
+        EXPECT_EQ(stamp, logValue(row.pmove_code, kDate1, "pmove_editdate").toString());
+    }
+    // Outside a save each stamp reads the time anew.
+    StatementRecorder recorder;
+    GetDBNow();
+    GetDBNow();
+    EXPECT_EQ(2, recorder.statements.filter(QStringLiteral("now()")).size());
 }
 
 // Saving again under the same date rewrites the one log row (edit stamps new, insert stamps kept);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 
 #include "core/AppState.h"
 #include "db/modAdoDB.h"
@@ -314,14 +316,14 @@ TEST_F(StockMatrixTest, ClassListOfTheBusinessPlaceInOrder)
               StockMatrixRepo::goodsClasses(1));
 }
 
-// Each side of the ledger is summed by walking its covering index: no sort and no read of the table,
-// so the matrix costs about one pass over the movements whatever their number.
-TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
+// Each side of the ledger is summed per product and place by walking its covering index: no read of the
+// table and no sort of the movements; only those sums are joined with the register and grouped.
+TEST_F(StockMatrixTest, StockRowsWalkTheCoveringIndexes)
 {
     StockMatrixFilter filter;
     filter.nameContains = QStringLiteral("비계");
     filter.referenceDate = QStringLiteral("2024-05-31");
-    const BoundStatement statement = StockMatrixRepo::stockSumsStatement(filter, kVoucherDepot);
+    const BoundStatement statement = StockMatrixRepo::stockRowsStatement(filter, kVoucherDepot);
     Recordset rs;
     ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
     QStringList details;
@@ -330,8 +332,10 @@ TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
     const QString plan = details.join(QLatin1Char('\n'));
     EXPECT_EQ(1, plan.count(QLatin1String("COVERING INDEX product_move_in_stock"))) << plan.toStdString();
     EXPECT_EQ(1, plan.count(QLatin1String("COVERING INDEX product_move_out_stock"))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QLatin1String("SCAN product_move"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN product_move "))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN product_move\n"))) << plan.toStdString();
+    // The one sort is the grouping of the sums by place and goods group, after the ledger is summed.
+    EXPECT_EQ(1, plan.count(QLatin1String("TEMP B-TREE FOR GROUP BY"))) << plan.toStdString();
 }
 
 struct ProgressRecorder : StockMatrixProgressSink {
@@ -349,11 +353,13 @@ TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
     BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{}, &quick);
     EXPECT_EQ((QStringList{QStringLiteral("start 5"), QStringLiteral("end after 5")}), quick.events);
 
-    // Stock report: the read of the ledger, over the six products that have a column, arrivals and
-    // departures (the other business place's 합판 has none).
+    // Stock report: one step per stock row, the ledger summed by place, goods group and part: 13 rows
+    // (the two spellings of ABC/10mm are one; the other business place's 합판 and the place without a
+    // pair have rows too). A movement of goods the register lacks makes none.
+    move(kIn, 9999, {1, 1}, {siteA, clientGap}, 0, 0, 5, 0);
     ProgressRecorder report;
     BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}, &report);
-    EXPECT_EQ((QStringList{QStringLiteral("start 12"), QStringLiteral("end after 12")}), report.events);
+    EXPECT_EQ((QStringList{QStringLiteral("start 13"), QStringLiteral("end after 13")}), report.events);
 
     ProgressRecorder batch;
     BuildStockMatrix(StockMatrixOptions::batchChange(), StockMatrixFilter{}, &batch);
@@ -420,6 +426,203 @@ TEST(StockMatrixRules, ColumnKeyGivesBackNameAndStandard)
         EXPECT_EQ(QString::fromUtf8(c.header), group.standHeader()) << c.key;
     }
     EXPECT_EQ(QStringLiteral("비계/././2m"), (GoodsGroup{QStringLiteral("비계"), QStringLiteral("2m")}.columnKey()));
+}
+
+}  // namespace
+
+namespace {
+
+/// The stock of one cell counted as the matrix is defined, one query per cell over the ledger joined
+/// with the goods register: the arrivals, voucher arrivals and departures at the location of the goods
+/// group, nothing when no movement reaches the cell. The matrix built by the program must show the same
+/// as this dense, cell-by-cell count.
+std::optional<double> countedCell(const StockMatrixOptions& options, const StockMatrixFilter& filter, StockLocation at,
+                                  const GoodsGroup& group)
+{
+    const QString in = options.countWithGrade ? QStringLiteral("IFNULL(m.pmove_in_count, 0) + IFNULL(m.pmove_in_quality, 0)")
+                                              : QStringLiteral("IFNULL(m.pmove_in_count, 0)");
+    const QString out = options.countWithGrade ? QStringLiteral("IFNULL(m.pmove_out_count, 0) + IFNULL(m.pmove_out_quality, 0)")
+                                               : QStringLiteral("IFNULL(m.pmove_out_count, 0)");
+    const bool atDepot = at == options.voucherArrivalDepot;
+    QString sql = QStringLiteral(
+                      "SELECT SUM(a IS NOT NULL) + SUM(d IS NOT NULL), TOTAL(a) + TOTAL(d) FROM (SELECT"
+                      " CASE WHEN m.pmove_in_site = :site AND m.pmove_in_client = :client AND m.pmove_check IN ('입고', '매입')"
+                      " THEN %1 WHEN m.pmove_in_site = :site AND m.pmove_in_client = :client AND m.pmove_check = '전표' THEN %3 END AS a,"
+                      " CASE WHEN m.pmove_out_site = :site AND m.pmove_out_client = :client"
+                      " AND m.pmove_check IN ('출고', '매출', '전표') THEN 0 - (%2) END AS d"
+                      " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code"
+                      " WHERE m.pmove_code <> 1 AND IFNULL(p.prod_name, '') = :name COLLATE NOCASE"
+                      " AND IFNULL(p.prod_stand, '') = :stand COLLATE NOCASE")
+                      .arg(in, out, atDepot ? in : out);
+    QVariantList values;
+    if (!filter.nameContains.isEmpty())
+        sql += QStringLiteral(" AND (p.prod_name LIKE '%' || :text || '%' OR p.prod_alias LIKE '%' || :text || '%')");
+    if (!filter.allClasses())
+        sql += QStringLiteral(" AND p.prod_classname = :class");
+    if (filter.referenceDate)
+        sql += QStringLiteral(" AND m.pmove_date_in <= :date");
+    sql += QLatin1Char(')');
+    // Named values written into the text as literals: the test's own figures, no user input.
+    const auto literal = [](const QString& text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    sql.replace(QStringLiteral(":site"), QString::number(at.site()));
+    sql.replace(QStringLiteral(":client"), QString::number(at.client()));
+    sql.replace(QStringLiteral(":name"), literal(group.name));
+    sql.replace(QStringLiteral(":stand"), literal(group.stand));
+    sql.replace(QStringLiteral(":text"), literal(filter.nameContains));
+    sql.replace(QStringLiteral(":class"), literal(filter.className));
+    sql.replace(QStringLiteral(":date"), literal(filter.referenceDate.value_or(QString())));
+    Recordset rs;
+    DBQuery(rs, sql, values);
+    if (rs.field(0).toLongLong() == 0)
+        return std::nullopt;
+    return rs.field(1).toDouble();
+}
+
+/// The picture of the matrix counted cell by cell (the rows, columns and hidden row as the built one
+/// has them; the first row of a location gets its cell, a repeated one none).
+QStringList countedPicture(const StockMatrix& built, const StockMatrixOptions& options, const StockMatrixFilter& filter)
+{
+    QStringList lines = picture(built).mid(0, 2);
+    std::vector<double> site(size_t(built.columnCount()), 0);
+    std::vector<double> depot(size_t(built.columnCount()), 0);
+    for (int r = 0; r < built.rowCount(); ++r) {
+        const StockMatrixRepo::LocationRow& row = built.rows()[size_t(r)];
+        const bool first = built.rowOf(row.at) == r;
+        const bool inDepot = std::find(options.depotGroup.begin(), options.depotGroup.end(), row.at) != options.depotGroup.end();
+        QStringList cells{row.siteName, row.clientName};
+        for (int c = 0; c < built.columnCount(); ++c) {
+            const std::optional<double> value =
+                first ? countedCell(options, filter, row.at, built.columns()[size_t(c)]) : std::nullopt;
+            cells.append(value ? QString::number(*value) : QString());
+            if (value)
+                (inDepot ? depot : site)[size_t(c)] += *value;
+        }
+        QString line = cells.join(QLatin1Char('|'));
+        if (built.hiddenRow() == r)
+            line += QStringLiteral(" (hidden)");
+        lines.append(line);
+    }
+    const auto totals = [&](const QString& label, const std::function<double(size_t)>& total) {
+        QStringList cells{label};
+        for (size_t c = 0; c < site.size(); ++c)
+            cells.append(StockTotalText(total(c)));
+        lines.append(cells.join(QLatin1Char('|')));
+    };
+    totals(StockMatrix::kSiteTotalLabel, [&](size_t c) { return site[c]; });
+    totals(StockMatrix::kDepotTotalLabel, [&](size_t c) { return depot[c]; });
+    totals(StockMatrix::kGrandTotalLabel, [&](size_t c) { return site[c] + depot[c]; });
+    return lines;
+}
+
+/// Small ledgers drawn from a seed: goods with names that differ in letter case, an empty standard and
+/// goods of another business place; sites (one hidden) with client pairs and the depot pairs; movements
+/// of every kind, of no known kind, of goods not in the register and to places without a pair, with
+/// and without dates.
+class StockMatrixLedgersTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        g_nOfficeCode = 1;
+        g_nUserCode = 1;
+    }
+    void TearDown() override
+    {
+        AppState::reset();
+        DbFixture::TearDown();
+    }
+
+    void drawLedger(quint32 seed)
+    {
+        quint32 state = seed * 2654435761u + 1;
+        const auto next = [&state](int below) {
+            state = state * 1664525u + 1013904223u;
+            return int((state >> 8) % quint32(below));
+        };
+        std::vector<qint64> sites{2};
+        for (int i = 0; i < 3; ++i)
+            sites.push_back(SiteBuilder().name(QStringLiteral("현장%1").arg(i)).hidden(i == 2).insert());
+        std::vector<qint64> clients{2, 7};
+        exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
+        for (int i = 0; i < 3; ++i)
+            clients.push_back(ClientBuilder().name(QStringLiteral("업체%1").arg(i)).insert());
+        std::vector<std::pair<qint64, qint64>> places{{1, 1}};
+        for (const qint64 site : sites) {
+            for (const qint64 client : clients) {
+                places.emplace_back(site, client);
+                const bool depotPair = site == 2 && (client == 2 || client == 7);
+                if (depotPair || (site != 2 && client > 7 && next(3) > 0))
+                    ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
+            }
+        }
+        const char* names[] = {"ABC", "abc", "비계", "비계", "합판"};
+        const char* stands[] = {"10mm", "10MM", "", "2m", "A"};
+        std::vector<qint64> goods;
+        for (int i = 0; i < 7; ++i) {
+            goods.push_back(ProductBuilder()
+                                .name(QString::fromUtf8(names[i % 5]))
+                                .stand(QString::fromUtf8(stands[next(5)]))
+                                .className(i % 2 ? QStringLiteral("자재") : QStringLiteral("장비"))
+                                .office(i == 6 ? 2 : 1)
+                                .insert());
+        }
+        goods.push_back(9999);  // not in the register
+        const QString kinds[] = {kIn, kPurchase, kOut, kSale, kVoucher, kVoucher, QStringLiteral("기타")};
+        const QString dates[] = {QString(), QStringLiteral("2024-01-10"), QStringLiteral("2024-03-01")};
+        for (int i = 0; i < 40; ++i) {
+            const auto from = places[size_t(next(int(places.size())))];
+            const auto to = places[size_t(next(int(places.size())))];
+            ASSERT_GT(MovementBuilder(goods[size_t(next(int(goods.size())))])
+                          .kind(kinds[next(7)])
+                          .from(from.first, from.second)
+                          .to(to.first, to.second)
+                          .counts(next(5), next(3), next(5), next(3))
+                          .dateIn(dates[next(3)])
+                          .insert(),
+                      1);
+        }
+    }
+};
+
+// The matrix shows, cell for cell and total for total, what counting each cell over the ledger gives,
+// for each window's settings and filters, on ledgers of many shapes.
+TEST_F(StockMatrixLedgersTest, MatrixEqualsTheLedgerCountedCellByCell)
+{
+    const struct {
+        const char* name;
+        StockMatrixOptions options;
+    } windows[] = {{"quick stock-in", StockMatrixOptions::quickStockIn()},
+                   {"stock report", StockMatrixOptions::stockReport()},
+                   {"batch change", StockMatrixOptions::batchChange()}};
+    const struct {
+        const char* name;
+        QString text;
+        QString className;
+        std::optional<QString> date;
+    } filters[] = {{"everything", {}, kAllGoodsClasses, std::nullopt},
+                   {"name", QStringLiteral("bc"), kAllGoodsClasses, std::nullopt},
+                   {"class and date", {}, QStringLiteral("자재"), QStringLiteral("2024-02-01")}};
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1"));
+        exec(QStringLiteral("DELETE FROM client_site"));
+        exec(QStringLiteral("DELETE FROM product WHERE prod_code > 1"));
+        exec(QStringLiteral("DELETE FROM site WHERE site_code > 2"));
+        exec(QStringLiteral("DELETE FROM client WHERE client_code > 2"));
+        drawLedger(seed);
+        for (const auto& window : windows) {
+            for (const auto& f : filters) {
+                SCOPED_TRACE(std::string(window.name) + ", " + f.name);
+                StockMatrixFilter filter;
+                filter.nameContains = f.text;
+                filter.className = f.className;
+                filter.referenceDate = f.date;
+                const StockMatrix built = BuildStockMatrix(window.options, filter);
+                EXPECT_EQ(shown(countedPicture(built, window.options, filter)), shown(picture(built)));
+            }
+        }
+    }
+    EXPECT_TRUE(testMessages().records().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
 #include "movements/repo/MovementRepo.h"
+#include "movements/repo/StockBalanceRepo.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/rows/StockLocation.h"
 #include "movements/rules/StockRule.h"
@@ -150,7 +151,7 @@ TEST_F(StockRuleTest, BuiltInRowIsNotLeftOut)
 TEST_F(StockRuleTest, FailingQueryAnswersZero)
 {
     g_sAppTitle = QStringLiteral("장비자재관리");
-    exec(QStringLiteral("DROP TABLE product_move"));
+    exec(QStringLiteral("DROP TABLE product_stock"));
     double grade = 99;
     EXPECT_EQ(0.0, GetStockQty(kSite, product, grade));
     EXPECT_EQ(99.0, grade);
@@ -160,16 +161,30 @@ TEST_F(StockRuleTest, FailingQueryAnswersZero)
     AppState::reset();
 }
 
-// Each part of the rule finds its rows through an index on the product and the location.
-TEST_F(StockRuleTest, EveryPartSeeksByIndex)
+QString planOf(const BoundStatement& statement)
 {
-    const BoundStatement statement = MovementRepo::stockAtStatement(kSite, product);
     Recordset rs;
-    ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
+    EXPECT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
     QStringList details;
     for (; !rs.eof(); rs.moveNext())
         details.append(rs.field("detail").toString());
-    const QString plan = details.join(QLatin1Char('\n'));
+    return details.join(QLatin1Char('\n'));
+}
+
+// The rule reads one row of the kept balance, by its unique index, however long the history.
+TEST_F(StockRuleTest, RuleSeeksOneBalanceRow)
+{
+    const QString plan = planOf(MovementRepo::stockAtStatement(kSite, product));
+    EXPECT_EQ(1, plan.count(QLatin1String("SEARCH product_stock USING INDEX product_stock_place ("
+                                          "prod_code=? AND pstock_site=? AND pstock_client=?)")))
+        << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("product_move"))) << plan.toStdString();
+}
+
+// Each part of the recount finds its rows through an index on the product and the location.
+TEST_F(StockRuleTest, EveryPartOfTheRecountSeeksByIndex)
+{
+    const QString plan = planOf(StockBalanceRepo::recountStatement(kSite, product));
     EXPECT_EQ(2, plan.count(QLatin1String("USING COVERING INDEX product_move_in_stock "))) << plan.toStdString();
     EXPECT_EQ(1, plan.count(QLatin1String("USING COVERING INDEX product_move_out_stock "))) << plan.toStdString();
     EXPECT_FALSE(plan.contains(QLatin1String("SCAN product_move"))) << plan.toStdString();

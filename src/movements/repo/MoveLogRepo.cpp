@@ -78,9 +78,8 @@ int insertFrom(qint64 pmoveCode, const QString& logDate)
     static const QString sql = QStringLiteral("INSERT INTO product_move_log (pmove_log_date, ") + columns
                                + QStringLiteral(", pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate) SELECT ?, ")
                                + columns + QStringLiteral(", ?, ?, ?, ? FROM product_move WHERE pmove_code = ?");
-    const QString insDate = GetDBNow();
-    const QString editDate = GetDBNow();
-    return run(sql, {logDate, g_nUserCode, insDate, g_nUserCode, editDate, pmoveCode});
+    const QString now = GetDBNow();
+    return run(sql, {logDate, g_nUserCode, now, g_nUserCode, now, pmoveCode});
 }
 
 int updateFrom(qint64 pmoveCode, const QString& logDate)

@@ -2,6 +2,7 @@
 
 #include "db/DBTransaction.h"
 #include "db/RowTable.h"
+#include "movements/repo/StockBalanceRepo.h"
 #include "movements/rows/MovementKind.h"
 
 namespace {
@@ -133,39 +134,13 @@ int remove(qint64 pmoveCode)
 
 BoundStatement stockAtStatement(StockLocation at, qint64 prodCode)
 {
-    using namespace MovementKind;
-    static const QString sql = QStringLiteral(
-        "SELECT TOTAL(incount) AS incount, TOTAL(inquality) AS inquality FROM ("
-        "SELECT SUM(pmove_in_count) AS incount, SUM(pmove_in_quality) AS inquality FROM product_move"
-        " WHERE prod_code = ? AND pmove_in_site = ? AND pmove_in_client = ? AND pmove_check IN (?, ?)"
-        " UNION ALL "
-        "SELECT SUM(CASE WHEN pmove_in_site = ? AND pmove_in_client = ? THEN pmove_in_count ELSE pmove_out_count END),"
-        " SUM(CASE WHEN pmove_in_site = ? AND pmove_in_client = ? THEN pmove_in_quality ELSE pmove_out_quality END)"
-        " FROM product_move WHERE prod_code = ? AND pmove_in_site = ? AND pmove_in_client = ? AND pmove_check = ?"
-        " UNION ALL "
-        "SELECT -SUM(pmove_out_count), -SUM(pmove_out_quality) FROM product_move"
-        " WHERE prod_code = ? AND pmove_out_site = ? AND pmove_out_client = ? AND pmove_check IN (?, ?, ?))");
-    const qint64 site = at.site();
-    const qint64 client = at.client();
-    const qint64 depotSite = kVoucherDepot.site();
-    const qint64 depotClient = kVoucherDepot.client();
-    return {sql,
-            {prodCode, site, client, kIn, kPurchase, depotSite, depotClient, depotSite, depotClient, prodCode, site, client,
-             kVoucher, prodCode, site, client, kOut, kSale, kVoucher}};
+    return StockBalanceRepo::atStatement(at, prodCode);
 }
 
 StockQty stockAt(StockLocation at, qint64 prodCode)
 {
-    const BoundStatement statement = stockAtStatement(at, prodCode);
-    Recordset rs;
-    DBQuery(rs, statement.sql, statement.values);
-    StockQty stock;
-    if (!rs.eof()) {
-        stock.count = rs.field(0).toDouble();
-        stock.grade = rs.field(1).toDouble();
-    }
-    CloseRecordset(rs);
-    return stock;
+    const StockBalanceRepo::Balance balance = StockBalanceRepo::at(at, prodCode);
+    return {balance.count, balance.grade};
 }
 
 qint32 entriesFromNowhere(qint64 prodCode)

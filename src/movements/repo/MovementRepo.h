@@ -47,12 +47,14 @@ struct StockQty {
 /// The stock rule over every row of the ledger, whatever its date, business place or voucher, row 1
 /// included: arrivals of "입고" and "매입" at the location; arrivals of "전표" items at it (their
 /// arriving quantities at the voucher depot (2, 7), their leaving quantities anywhere else); less the
-/// leaving quantities of "출고", "매출" and "전표" from it. Not clamped: stock can be negative. Each
-/// part is an index seek on the product and the location. Throws DBQueryError when the query fails.
+/// leaving quantities of "출고", "매출" and "전표" from it. Not clamped: stock can be negative. Read
+/// from the balance that the ledger's triggers keep (movements/repo/StockBalanceRepo.h): one row, however
+/// long the history of the product at the place. Throws DBQueryError when the query fails.
 StockQty stockAt(StockLocation at, qint64 prodCode);
 
 /// The statement stockAt runs, with its values: one row of the two sums. For the benchmark and the
-/// query-plan check, which run it beside the engine's bare interface.
+/// query-plan check, which run it beside the engine's bare interface (StockBalanceRepo::recountStatement
+/// counts the same from the ledger).
 BoundStatement stockAtStatement(StockLocation at, qint64 prodCode);
 
 /// The number of stock-ins and purchases ("입고", "매입") of a product that come from no place (1, 1):

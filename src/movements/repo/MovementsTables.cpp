@@ -3,9 +3,12 @@
 #include "db/SchemaRegistry.h"
 #include "movements/repo/MoveLogRepo.h"
 #include "movements/repo/MovementRepo.h"
+#include "movements/repo/StockBalanceRepo.h"
 
 void RegisterMovementsTables()
 {
     SchemaRegistry::add(MovementRepo::table());
     SchemaRegistry::add(MoveLogRepo::table());
+    // After the ledger: its triggers write the balance.
+    SchemaRegistry::add(StockBalanceRepo::table());
 }

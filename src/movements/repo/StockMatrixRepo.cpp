@@ -63,22 +63,6 @@ std::vector<GoodsGroup> goodsGroups(const StockMatrixFilter& filter)
     return groups;
 }
 
-std::vector<GroupProduct> filteredProducts(const StockMatrixFilter& filter)
-{
-    Conditions conditions;
-    addGoodsFilter(conditions, filter);
-    Recordset rs;
-    DBQuery(rs,
-            QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product") + conditions.where(),
-            conditions.values);
-    std::vector<GroupProduct> products;
-    products.reserve(size_t(rs.recordCount()));
-    for (; !rs.eof(); rs.moveNext())
-        products.push_back({rs.field(0).toLongLong(), {rs.field(1).toString(), rs.field(2).toString()}});
-    CloseRecordset(rs);
-    return products;
-}
-
 std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder order)
 {
     QString sql = QStringLiteral(
@@ -100,7 +84,7 @@ std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder 
     return rows;
 }
 
-BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
+BoundStatement stockRowsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
 {
     using namespace MovementKind;
     // The conditions both sides share: not the built-in row, the products of the filters, the date.
@@ -115,43 +99,49 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
                    goods.values);
     const QString sharedSql = shared.terms.join(QStringLiteral(" AND "));
 
-    // Each side is summed in the order of its covering index, so neither sorts nor reads the table.
-    // Every result row is one product at one location: its number is bounded by the goods and the
-    // locations, not by the movements.
+    // Each side is summed per product and location in the order of its covering index, so neither
+    // sorts the movements nor reads the table; the arriving side keeps its kinds apart to tell voucher
+    // arrivals from the others. Only those sums, as many as the places that hold stock, are joined
+    // with the register and grouped by name and standard.
     const QString voucherLeaving = QStringLiteral("pmove_check = ? AND NOT (pmove_in_site = ? AND pmove_in_client = ?)");
-    const QString sql =
-        QStringLiteral("SELECT 0, prod_code, pmove_in_site, pmove_in_client,"
-                       " TOTAL(CASE WHEN ")
-        + voucherLeaving
-        + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END),"
-                         " TOTAL(CASE WHEN ")
-        + voucherLeaving
-        + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END)"
-                         " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+    const QString sides =
+        QStringLiteral("SELECT CASE WHEN pmove_check = ? THEN 1 ELSE 0 END AS part, prod_code, pmove_in_site AS site,"
+                       " pmove_in_client AS client, TOTAL(CASE WHEN ")
+        + voucherLeaving + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END) AS c, TOTAL(CASE WHEN ") + voucherLeaving
+        + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END) AS g FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
         + sharedSql
-        + QStringLiteral(
-            " GROUP BY prod_code, pmove_in_site, pmove_in_client"
-            " UNION ALL "
-            "SELECT 1, prod_code, pmove_out_site, pmove_out_client, -TOTAL(pmove_out_count), -TOTAL(pmove_out_quality)"
-            " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        + QStringLiteral(" GROUP BY prod_code, pmove_in_site, pmove_in_client, pmove_check"
+                         " UNION ALL "
+                         "SELECT 2, prod_code, pmove_out_site, pmove_out_client, 0 - TOTAL(pmove_out_count), 0 - TOTAL(pmove_out_quality)"
+                         " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
         + sharedSql + QStringLiteral(" GROUP BY prod_code, pmove_out_site, pmove_out_client");
+    const QString groupTerms = QStringLiteral("s.site, s.client, IFNULL(p.prod_name, '') COLLATE NOCASE,"
+                                              " IFNULL(p.prod_stand, '') COLLATE NOCASE, s.part");
+    const QString sql = QStringLiteral("SELECT s.part, s.site, s.client, MIN(IFNULL(p.prod_name, '') COLLATE BINARY),"
+                                       " MIN(IFNULL(p.prod_stand, '') COLLATE BINARY), TOTAL(s.c), TOTAL(s.g) FROM (")
+                        + sides + QStringLiteral(") AS s INNER JOIN product AS p ON p.prod_code = s.prod_code GROUP BY ")
+                        + groupTerms + QStringLiteral(" ORDER BY ") + groupTerms;
     const qint64 depotSite = voucherArrivalDepot.site();
     const qint64 depotClient = voucherArrivalDepot.client();
-    QVariantList values{kVoucher, depotSite, depotClient, kVoucher, depotSite, depotClient, kIn, kPurchase, kVoucher};
+    QVariantList values{kVoucher, kVoucher, depotSite, depotClient, kVoucher, depotSite, depotClient, kIn, kPurchase, kVoucher};
     values.append(shared.values);
     values.append(QVariantList{kOut, kSale, kVoucher});
     values.append(shared.values);
     return {sql, values};
 }
 
-int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
-                  const std::function<void(const StockSum&)>& sum)
+std::vector<StockRow> stockRows(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
 {
-    const BoundStatement statement = stockSumsStatement(filter, voucherArrivalDepot);
-    return DBQueryRows(statement.sql, statement.values, [&](const QueryRow& row) {
-        sum({row.fieldInteger(1), StockLocation(SiteCode(row.fieldInteger(2)), ClientCode(row.fieldInteger(3))),
-             row.fieldInteger(0) != 0, row.fieldReal(4), row.fieldReal(5)});
+    const BoundStatement statement = stockRowsStatement(filter, voucherArrivalDepot);
+    std::vector<StockRow> rows;
+    DBQueryRows(statement.sql, statement.values, [&rows](const QueryRow& row) {
+        rows.push_back({StockLocation(SiteCode(row.fieldInteger(1)), ClientCode(row.fieldInteger(2))),
+                        {row.fieldText(3), row.fieldText(4)},
+                        StockRowPart(row.fieldInteger(0)),
+                        row.fieldReal(5),
+                        row.fieldReal(6)});
     });
+    return rows;
 }
 
 QStringList goodsClasses(qint64 officeCode)

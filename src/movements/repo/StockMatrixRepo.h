@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 #include "db/TableDef.h"
@@ -18,16 +17,6 @@ namespace StockMatrixRepo {
 /// filters, one per name and standard (letter case of A to Z aside), by name, then standard.
 std::vector<GoodsGroup> goodsGroups(const StockMatrixFilter& filter);
 
-/// A product that passes the name and class filters, of any business place, with its group.
-struct GroupProduct {
-    qint64 prodCode = 0;
-    GoodsGroup group;
-};
-
-/// Every product of any business place that passes the name and class filters: the products whose
-/// movements the matrix counts.
-std::vector<GroupProduct> filteredProducts(const StockMatrixFilter& filter);
-
 /// One location row: a `client_site` pair with the names of its site and client.
 struct LocationRow {
     StockLocation at = StockLocation::none();
@@ -40,33 +29,41 @@ struct LocationRow {
 /// client code).
 std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder order);
 
-/// The stock of one product at one location from one side of the ledger's movements, signed.
-struct StockSum {
-    qint64 prodCode = 0;
+/// Which movements a stock row sums.
+enum class StockRowPart {
+    /// "입고" and "매입" arriving at the location.
+    Arrivals = 0,
+    /// "전표" items arriving at the location.
+    VoucherArrivals = 1,
+    /// "출고", "매출" and "전표" leaving the location (count and grade negative).
+    Departures = 2,
+};
+
+/// The stock of one goods group at one location from one part of the ledger's movements, signed.
+struct StockRow {
     StockLocation at = StockLocation::none();
-    /// True for what leaves the location (count and grade negative), false for what arrives.
-    bool leaving = false;
+    /// The group's name and standard as the register holds them (the first spelling of a group whose
+    /// spellings differ in letter case).
+    GoodsGroup group;
+    StockRowPart part = StockRowPart::Arrivals;
     double count = 0;
     double grade = 0;
 };
 
-/// The ledger summed by product and location in one grouped query: what arrives at a location by
-/// "입고", "매입" and "전표" (a voucher item adds its arriving quantities at voucherArrivalDepot and its
-/// leaving quantities anywhere else), and, negative, what leaves it by "출고", "매출" and "전표". Only
-/// movements other than the built-in row 1, of products that pass the name and class filters (any
-/// business place), dated not later than the reference date when there is one (an empty date always
-/// counts). A product has at most one arriving and one leaving sum per location; a location or
-/// product no movement reaches has none. The arriving sums come first, then the leaving ones, each in
-/// ascending product code.
+/// The stock rows of the ledger: every movement other than the built-in row 1, of goods in the register
+/// (a movement of a product the register lacks counts nowhere) that pass the name and class filters
+/// (any business place), dated not later than the reference date when there is one (an empty date
+/// always counts), summed per location, goods group and part: what arrives by "입고" and "매입"; what
+/// arrives by "전표" (its arriving quantities at voucherArrivalDepot, the quantities that left its
+/// source anywhere else); and, negative, what leaves by "출고", "매출" and "전표". A location or group
+/// no movement reaches has no row. Ordered by site code, client code, name, standard and part.
 ///
-/// Each sum is handed to `sum` as the database reads it and none is kept, so memory does not grow with
-/// the ledger; `sum` must be quick and show nothing (db/modMDB_Func.h DBQueryRows). Returns the number
-/// of sums read.
-int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
-                  const std::function<void(const StockSum&)>& sum);
+/// Each side of the ledger is first summed per product and location by walking its covering index, so
+/// the rows held and sorted follow the places that hold stock, never the number of movements.
+std::vector<StockRow> stockRows(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
 
-/// The statement readStockSums runs, with its values (for the benchmark and the query-plan check).
-BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
+/// The statement stockRows runs, with its values (for the benchmark and the query-plan check).
+BoundStatement stockRowsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
 
 /// The goods classes (`prod_classname`) of a business place's goods other than the built-in row, each
 /// once, in ascending order: the entries of a class filter after "모두보기".

@@ -38,9 +38,9 @@ enum class StockMatrixProgress {
     None,
     /// One step per location row.
     PerLocationRow,
-    /// Steps as the read of the ledger passes the products (twice: arrivals, then departures), from the
-    /// first stock sum read on.
-    WhileReadingLedger,
+    /// One step per stock row of the ledger (StockMatrixRepo::StockRow), goods without a column and
+    /// places without a row included.
+    PerStockRow,
 };
 
 /// The settings in which the windows that show a stock matrix differ. Three windows show one: the quick
@@ -74,13 +74,13 @@ struct StockMatrixOptions {
     }
 
     /// The stock report "재고 현황 - 물품": as the quick stock-in, but the depot is (2, 7) alone, the row
-    /// of (2, 2) is hidden (it counts in "현 장 계"), and progress follows the read of the ledger.
+    /// of (2, 2) is hidden (it counts in "현 장 계"), and progress goes one step per stock row.
     static StockMatrixOptions stockReport()
     {
         StockMatrixOptions o;
         o.depotGroup = {kVoucherDepot};
         o.hiddenRow = StockLocation(SiteCode(2), ClientCode(2));
-        o.progress = StockMatrixProgress::WhileReadingLedger;
+        o.progress = StockMatrixProgress::PerStockRow;
         return o;
     }
 

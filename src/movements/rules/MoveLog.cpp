@@ -6,6 +6,7 @@
 #include "core/modMsgBox.h"
 #include "db/DBErrors.h"
 #include "db/DBTransaction.h"
+#include "db/OptionValues.h"
 #include "db/modMDB_Func.h"
 #include "movements/repo/MoveLogRepo.h"
 #include "movements/repo/MovementRepo.h"
@@ -92,6 +93,7 @@ MovementSaveResult SaveMovementWithLog(const std::function<qint64()>& writeMovem
     QString refusalText;
     try {
         DBTransaction transaction;
+        const OneDBNowPerSave oneClock;
         if (refusal)
             refusalText = refusal();
         if (!refusalText.isEmpty()) {

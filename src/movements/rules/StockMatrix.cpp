@@ -3,15 +3,13 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <unordered_map>
 
 #include "core/AppError.h"
 #include "core/DUTextFormat.h"
 #include "db/modMDB_Func.h"
 
 namespace {
-
-constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
 
 /// A text as the database's NOCASE comparison sees it: A to Z folded to a to z, nothing else changed.
 QString asciiFolded(const QString& text)
@@ -73,10 +71,13 @@ QString StockTotalText(double value)
 
 std::optional<double> StockMatrix::cell(int row, int column) const
 {
-    const double value = m_cells[size_t(row) * m_columns.size() + size_t(column)];
-    if (std::isnan(value))
+    const auto at = std::lower_bound(m_cells.begin(), m_cells.end(), std::pair{row, column},
+                                     [](const FilledCell& cell, const std::pair<int, int>& wanted) {
+                                         return std::pair{cell.row, cell.column} < wanted;
+                                     });
+    if (at == m_cells.end() || at->row != row || at->column != column)
         return std::nullopt;
-    return value;
+    return at->value;
 }
 
 std::optional<int> StockMatrix::columnOf(const GoodsGroup& group) const
@@ -116,9 +117,8 @@ public:
             names.push_back(group.name);
         m.m_spans = SpanSameHeaders(names);
         m.m_rows = orEmpty([&] { return StockMatrixRepo::locations(m_options.includeHiddenSites, m_options.rowOrder); });
-        m.m_cells.assign(m.m_rows.size() * m.m_columns.size(), kEmpty);
         // With no column or no row there is no cell to fill: the ledger is not read.
-        const bool anySum = !m.m_cells.empty() && fillCells(m, filter);
+        const bool anySum = !m.m_columns.empty() && !m.m_rows.empty() && fillCells(m, filter);
         addTotals(m, anySum);
         if (m_options.hiddenRow)
             m.m_hiddenRow = m.rowOf(*m_options.hiddenRow);
@@ -126,92 +126,51 @@ public:
     }
 
 private:
-    /// Sums the ledger into the cells; false when the ledger gave no sum (or its read failed).
+    /// Adds the ledger's stock rows into the cells they reach; false when the ledger gave no stock row
+    /// (or its read failed).
     bool fillCells(StockMatrix& m, const StockMatrixFilter& filter)
     {
-        const std::vector<StockMatrixRepo::GroupProduct> products =
-            orEmpty([&] { return StockMatrixRepo::filteredProducts(filter); });
+        const std::vector<StockMatrixRepo::StockRow> stock =
+            orEmpty([&] { return StockMatrixRepo::stockRows(filter, m_options.voucherArrivalDepot); });
+        if (stock.empty())
+            return false;
         QHash<QString, int> columnByGroup;
         for (int c = 0; c < m.columnCount(); ++c)
             columnByGroup.insert(groupKey(m.m_columns[size_t(c)]), c);
-        QHash<qint64, int> columnByProduct;
-        std::vector<qint64> readOrder;  // the products that have a column, in the order the ledger is read
-        for (const StockMatrixRepo::GroupProduct& product : products) {
-            const auto it = columnByGroup.constFind(groupKey(product.group));
-            if (it != columnByGroup.constEnd()) {
-                columnByProduct.insert(product.prodCode, *it);
-                readOrder.push_back(product.prodCode);
-            }
-        }
-        std::sort(readOrder.begin(), readOrder.end());
         QHash<quint64, int> rowByLocation;
         for (int r = m.rowCount() - 1; r >= 0; --r)  // the first row of a location wins
             rowByLocation.insert(locationKey(m.m_rows[size_t(r)].at), r);
 
-        const size_t columns = m.m_columns.size();
-        LedgerProgress progress(m_options.progress == StockMatrixProgress::WhileReadingLedger ? m_progress : nullptr, readOrder);
-        int read = 0;
-        try {
-            read =
-                StockMatrixRepo::readStockSums(filter, m_options.voucherArrivalDepot, [&](const StockMatrixRepo::StockSum& sum) {
-                    progress.reached(sum);
-                    const int column = columnByProduct.value(sum.prodCode, -1);
-                    if (column < 0)
-                        return;
-                    const int row = rowByLocation.value(locationKey(sum.at), -1);
-                    if (row < 0)
-                        return;
-                    double& cell = m.m_cells[size_t(row) * columns + size_t(column)];
-                    const double value = m_options.countWithGrade ? sum.count + sum.grade : sum.count;
-                    cell = std::isnan(cell) ? value : cell + value;
-                });
-        } catch (const AppError& error) {
-            progress.end();
-            ShowDBQueryFailure(error);
-            return false;
+        const bool shown = m_progress && m_options.progress == StockMatrixProgress::PerStockRow;
+        if (shown)
+            m_progress->progressStart(int(stock.size()));
+        // The stock rows come by location, so the cells of one row are made together; the key of a
+        // cell is its row and column, in the order the matrix keeps them.
+        std::unordered_map<quint64, double> sums;
+        for (const StockMatrixRepo::StockRow& row : stock) {
+            if (shown)
+                m_progress->progressStep();
+            const int r = rowByLocation.value(locationKey(row.at), -1);
+            if (r < 0)
+                continue;
+            const int c = columnByGroup.value(groupKey(row.group), -1);
+            if (c < 0)
+                continue;
+            const double value = m_options.countWithGrade ? row.count + row.grade : row.count;
+            const auto [cell, added] = sums.try_emplace((quint64(quint32(r)) << 32) | quint32(c), value);
+            if (!added)
+                cell->second += value;
         }
-        progress.end();
-        return read > 0;
+        if (shown)
+            m_progress->progressEnd();
+        m.m_cells.reserve(sums.size());
+        for (const auto& [key, value] : sums)
+            m.m_cells.push_back({int(key >> 32), int(key & 0xffffffffu), value});
+        std::sort(m.m_cells.begin(), m.m_cells.end(), [](const StockMatrix::FilledCell& a, const StockMatrix::FilledCell& b) {
+            return std::pair{a.row, a.column} < std::pair{b.row, b.column};
+        });
+        return true;
     }
-
-    /// The progress window while the ledger is read: opened at the first sum, advanced to the position of
-    /// each sum's product among the products read (arrivals first, then departures).
-    class LedgerProgress {
-    public:
-        LedgerProgress(StockMatrixProgressSink* sink, const std::vector<qint64>& products) : m_sink(sink), m_products(products) {}
-        void reached(const StockMatrixRepo::StockSum& sum)
-        {
-            if (!m_sink)
-                return;
-            const int total = 2 * int(m_products.size());
-            if (!m_started) {
-                m_sink->progressStart(total);
-                m_started = true;
-            }
-            const auto at = std::lower_bound(m_products.begin(), m_products.end(), sum.prodCode);
-            const int position = int(at - m_products.begin()) + (sum.leaving ? int(m_products.size()) : 0);
-            advanceTo(std::min(position, total));
-        }
-        void end()
-        {
-            if (!m_started)
-                return;
-            advanceTo(2 * int(m_products.size()));
-            m_sink->progressEnd();
-            m_started = false;
-        }
-
-    private:
-        void advanceTo(int position)
-        {
-            for (; m_steps < position; ++m_steps)
-                m_sink->progressStep();
-        }
-        StockMatrixProgressSink* m_sink;
-        const std::vector<qint64>& m_products;
-        bool m_started = false;
-        int m_steps = 0;
-    };
 
     bool inDepotGroup(StockLocation at) const
     {
@@ -232,13 +191,11 @@ private:
         const bool shown = m_progress && anySum && m_options.progress == StockMatrixProgress::PerLocationRow;
         if (shown)
             m_progress->progressStart(m.rowCount());
+        auto cell = m.m_cells.cbegin();
         for (int r = 0; r < m.rowCount(); ++r) {
             std::vector<double>& totals = inDepotGroup(m.m_rows[size_t(r)].at) ? m.m_depotTotals : m.m_siteTotals;
-            const double* cells = m.m_cells.data() + size_t(r) * columns;
-            for (size_t c = 0; c < columns; ++c) {
-                if (!std::isnan(cells[c]))
-                    totals[c] += cells[c];
-            }
+            for (; cell != m.m_cells.cend() && cell->row == r; ++cell)
+                totals[size_t(cell->column)] += cell->value;
             if (shown)
                 m_progress->progressStep();
         }

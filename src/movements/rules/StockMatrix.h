@@ -45,9 +45,19 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return int(m_rows.size()); }
 
+    /// A cell that movements reach.
+    struct FilledCell {
+        int row = 0;
+        int column = 0;
+        double value = 0;
+    };
+
     /// The stock of a cell; nothing for a cell that no movement reaches (a cell whose movements add up
     /// to 0 holds 0).
     std::optional<double> cell(int row, int column) const;
+    /// The cells that movements reach, by row, then column: all that is stored of the cells, so the
+    /// matrix of many goods and places holds no more than the places that hold stock.
+    const std::vector<FilledCell>& filledCells() const { return m_cells; }
     /// The sums of a goods column over the location rows outside the depot group ("현 장 계"), inside it
     /// ("중기사업소"), and both ("합    계"). Every location row counts, the hidden one too.
     double siteTotal(int column) const { return m_siteTotals[size_t(column)]; }
@@ -67,15 +77,15 @@ private:
     std::vector<GoodsGroup> m_columns;
     std::vector<HeaderSpan> m_spans;
     std::vector<StockMatrixRepo::LocationRow> m_rows;
-    /// Row-major, NaN for a cell no movement reaches.
-    std::vector<double> m_cells;
+    /// By row, then column.
+    std::vector<FilledCell> m_cells;
     std::vector<double> m_siteTotals;
     std::vector<double> m_depotTotals;
     std::optional<int> m_hiddenRow;
 };
 
 /// The progress window of the window that makes a matrix, driven as its options ask
-/// (StockMatrixOptions::progress), and only when the ledger gives at least one stock sum. The
+/// (StockMatrixOptions::progress), and only when the ledger gives at least one stock row. The
 /// defaults do nothing.
 class StockMatrixProgressSink {
 public:
@@ -88,8 +98,10 @@ public:
 };
 
 /// Makes the matrix of the options from the database, in the order goods columns, location rows, cells,
-/// totals. The ledger is read once, each side of it in one grouped query whose sums go straight into
-/// the cells, so memory follows the size of the matrix, not of the ledger. A query the database refuses shows the database
-/// layer's query box (db/modMDB_Func.h ShowDBQueryFailure) and counts as empty: no columns, no rows, or no cell. Never throws.
+/// totals. The ledger is read once, in one grouped query (StockMatrixRepo::stockRows) whose rows are
+/// added into the cells they reach; time and memory follow the movements read and the cells that hold
+/// stock, not the goods times the places. A query the database refuses shows the database layer's
+/// query box (db/modMDB_Func.h ShowDBQueryFailure) and counts as empty: no columns, no rows, or no
+/// cell. Never throws.
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
                              StockMatrixProgressSink* progress = nullptr);

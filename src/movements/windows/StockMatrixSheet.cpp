@@ -41,11 +41,10 @@ void writeRows(SpreadGrid& grid, const StockMatrix& matrix)
         sheet.setValue(kSiteNameCol, row, location.siteName);
         sheet.setValue(kClientCodeCol, row, location.at.client());
         sheet.setValue(kClientNameCol, row, location.clientName);
-        for (int c = 0; c < matrix.columnCount(); ++c) {
-            if (const std::optional<double> value = matrix.cell(r, c))
-                sheet.setValue(kFirstGoodsCol + c, row, *value);
-        }
     }
+    // Only the cells that hold stock are written; the others stay empty.
+    for (const StockMatrix::FilledCell& cell : matrix.filledCells())
+        sheet.setValue(kFirstGoodsCol + cell.column, cell.row + 1, cell.value);
 }
 
 void writeTotals(SpreadGrid& grid, const StockMatrix& matrix)

@@ -1,0 +1,396 @@
+// The ledger at the size of a large centre, each figure paired against its floor in the same run
+// (interleaved repetitions; median, min and max of the per-repetition ratios):
+//  - the stock of the busiest pair, depot (2, 7) of a much-moved item (GetStockQty, read from the kept
+//    balance), against the bare SUM over the covering indexes that counts it from the ledger; also the
+//    absolute time per call (goal: under 10 ms at 10,000,000 movements);
+//  - a stock-in saved with its log row and the balance (SaveMovement) against the bare INSERT pair in one
+//    transaction on the same tables without the balance's triggers (goal: within 1.3x, flat in size);
+//  - the stock report's matrix (BuildStockMatrix) over 20,000 goods and 1,502 places against one bare
+//    walk of the two covering indexes it reads (goal: within 3x), and the heap the matrix keeps;
+//  - the goods list's fill with a style edit per row, with the grid's notifications on, against the same
+//    fill with them off (goal: within 1.5x).
+// Ledgers: 20,000 goods, 300 sites, 200 firms, 1,500 client-site pairs and the depot pairs, movements of
+// all five kinds over ten years, 1% of them vouchers of one item into (2, 7).
+// Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
+//   build-bench/bench/movements/ledger_scale_bench [movements ...]   (default 10000 100000 1000000)
+// under QT_QPA_PLATFORM=offscreen. Files are made in BENCH_DIR (default: a temporary folder).
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/PairedRuns.h"
+#include "core/AppState.h"
+#include "db/modMDB_Func.h"
+#include "db/modSchema.h"
+#include "goods/repo/GoodsTables.h"
+#include "grid/SpreadGrid.h"
+#include "masters/repo/MastersTables.h"
+#include "movements/repo/MovementsTables.h"
+#include "movements/repo/StockBalanceRepo.h"
+#include "movements/rows/MovementKind.h"
+#include "movements/rules/MoveLog.h"
+#include "movements/rules/StockMatrix.h"
+#include "movements/rules/StockRule.h"
+
+namespace {
+
+constexpr int kGoods = 20000;
+constexpr int kSites = 300;
+constexpr int kFirms = 200;
+constexpr int kPairs = 1500;
+constexpr qint64 kFirstProduct = 2;
+constexpr qint64 kBusyProduct = kFirstProduct + 73;
+
+bool exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(DBNativeHandle(), sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    std::fprintf(stderr, "%s: %s\n", sql, message ? message : "");
+    sqlite3_free(message);
+    return false;
+}
+
+bool exec(const QString& sql)
+{
+    return exec(sql.toUtf8().constData());
+}
+
+bool exec(const std::string& sql)
+{
+    return exec(sql.c_str());
+}
+
+std::vector<StockLocation> g_places;
+
+/// Sites 3..302, firms 3..202, 1,500 random pairs and the depot pairs (2, 2) and (2, 7); 20,000 goods in
+/// groups of one to three products of one name and standard.
+bool makeMasters()
+{
+    std::mt19937 random(11u);
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    for (int s = 0; s < kSites; ++s) {
+        if (!exec("INSERT INTO site (site_name, office_code) VALUES ('현장 " + std::to_string(s) + "', 1)"))
+            return false;
+    }
+    if (!exec("INSERT INTO client (client_code, client_name, office_code) VALUES (7, '창고', 1)"))
+        return false;
+    for (int c = 0; c < kFirms; ++c) {
+        if (!exec("INSERT INTO client (client_name, office_code) VALUES ('업체 " + std::to_string(c) + "', 1)"))
+            return false;
+    }
+    g_places = {StockLocation(SiteCode(2), ClientCode(2)), StockLocation(SiteCode(2), ClientCode(7))};
+    std::uniform_int_distribution<int> site(3, 2 + kSites);
+    std::uniform_int_distribution<int> firm(8, 7 + kFirms);
+    while (int(g_places.size()) < kPairs + 2) {
+        const StockLocation at(SiteCode(site(random)), ClientCode(firm(random)));
+        if (std::find(g_places.begin(), g_places.end(), at) == g_places.end())
+            g_places.push_back(at);
+    }
+    for (const StockLocation& at : g_places) {
+        if (!exec(QStringLiteral("INSERT INTO client_site (client_code, site_code) VALUES (%1, %2)").arg(at.client()).arg(at.site())))
+            return false;
+    }
+    for (int p = 0; p < kGoods; ++p) {
+        const int group = p - p % (1 + p % 3);
+        if (!exec(QStringLiteral("INSERT INTO product (prod_code, office_code, prod_name, prod_stand, prod_classname)"
+                                 " VALUES (%1, 1, '물품 %2', '규격 %3', '자 재')")
+                      .arg(kFirstProduct + p)
+                      .arg(group / 4)
+                      .arg(group % 4)))
+            return false;
+    }
+    return exec("COMMIT");
+}
+
+bool dropTriggers()
+{
+    for (const TriggerDef& trigger : StockBalanceRepo::table().triggers) {
+        if (!exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger.name))
+            return false;
+    }
+    return true;
+}
+
+bool makeTriggers()
+{
+    if (!dropTriggers())
+        return false;
+    for (const TriggerDef& trigger : StockBalanceRepo::table().triggers) {
+        if (!exec(trigger.sql))
+            return false;
+    }
+    return true;
+}
+
+/// The ledger of `count` movements, written bare without the balance's triggers, then the balance filled
+/// from it as the upgrade fills it, and the triggers made.
+bool makeLedger(int count)
+{
+    std::mt19937 random(20240301u);
+    std::uniform_int_distribution<int> goods(0, kGoods - 1);
+    std::uniform_int_distribution<int> places(0, int(g_places.size()) - 1);
+    std::uniform_int_distribution<int> kinds(0, 99);
+    std::uniform_int_distribution<int> days(0, 10 * 365);
+    const char* sql =
+        "INSERT INTO product_move (pmove_check, billm_code, pmove_out_site, pmove_out_client, pmove_in_site, pmove_in_client,"
+        " prod_code, pmove_out_count, pmove_out_quality, pmove_in_count, pmove_in_quality, pmove_price_day, pmove_price_month,"
+        " pmove_price_md, pmove_date_access, pmove_date_in, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
+        " VALUES (?, 1, ?, ?, ?, ?, ?, ?, 0, ?, ?, 1000, 30000, '월당', ?, ?, 2, '2024-03-01 09:00:00', 2, '2024-03-01 09:00:00')";
+    sqlite3_stmt* stmt = nullptr;
+    if (!dropTriggers() || !exec("BEGIN IMMEDIATE") || sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const QDate start(2015, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        const int k = kinds(random);
+        const bool busy = k == 0;
+        const QString& kind = busy       ? MovementKind::kVoucher
+                              : k < 40   ? MovementKind::kIn
+                              : k < 70   ? MovementKind::kOut
+                              : k < 90   ? MovementKind::kVoucher
+                              : k < 95   ? MovementKind::kPurchase
+                                         : MovementKind::kSale;
+        const bool arrives = kind != MovementKind::kOut && kind != MovementKind::kSale;
+        const bool leaves = kind != MovementKind::kIn && kind != MovementKind::kPurchase;
+        const StockLocation from = leaves ? g_places[size_t(places(random))] : StockLocation::none();
+        const StockLocation to = busy ? kVoucherDepot : arrives ? g_places[size_t(places(random))] : StockLocation::none();
+        const QByteArray kindText = kind.toUtf8();
+        const QByteArray date = start.addDays(days(random)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(stmt, 1, kindText.constData(), int(kindText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 2, from.site());
+        sqlite3_bind_int64(stmt, 3, from.client());
+        sqlite3_bind_int64(stmt, 4, to.site());
+        sqlite3_bind_int64(stmt, 5, to.client());
+        sqlite3_bind_int64(stmt, 6, busy ? kBusyProduct : kFirstProduct + goods(random));
+        sqlite3_bind_double(stmt, 7, leaves ? 1 + i % 3 : 0);
+        sqlite3_bind_double(stmt, 8, arrives ? 1 + i % 4 : 0);
+        sqlite3_bind_double(stmt, 9, arrives ? i % 2 : 0);
+        sqlite3_bind_text(stmt, 10, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 11, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            return false;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (!exec("COMMIT"))
+        return false;
+    StockBalanceRepo::rebuild();
+    return makeTriggers() && exec("ANALYZE");
+}
+
+void printRatios(const char* label, double size, const bench::Pair& p)
+{
+    std::printf("   %-10s %10.0f  work %10.4f ms  floor %10.4f ms  ratio median %6.2f  min %6.2f  max %6.2f\n", label, size,
+                p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio);
+    std::fflush(stdout);
+}
+
+/// The bare count from the ledger: the recount statement prepared, bound and stepped on the engine.
+double bareRecount(StockLocation at, qint64 prod)
+{
+    const BoundStatement statement = StockBalanceRepo::recountStatement(at, prod);
+    const QByteArray sql = statement.sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(DBNativeHandle(), sql.constData(), int(sql.size()), &stmt, nullptr);
+    for (int i = 0; i < statement.values.size(); ++i) {
+        const QVariant& v = statement.values[i];
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        }
+    }
+    double total = 0;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        total = sqlite3_column_double(stmt, 0) + sqlite3_column_double(stmt, 1);
+    sqlite3_finalize(stmt);
+    return total;
+}
+
+void benchStock(int size)
+{
+    constexpr int kCalls = 50;
+    const bench::Pair p = bench::runPaired(
+        15,
+        [] {
+            double grade = 0;
+            for (int i = 0; i < kCalls; ++i)
+                bench::keep(GetStockQty(kVoucherDepot, kBusyProduct, grade));
+        },
+        [] {
+            for (int i = 0; i < kCalls; ++i)
+                bench::keep(bareRecount(kVoucherDepot, kBusyProduct));
+        });
+    const qint32 history = DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = 2 AND pmove_in_client = 7"),
+                                      {kBusyProduct});
+    printRatios("stock", size, p);
+    std::printf("   %-10s %10d  busiest pair (2, 7): %d arrivals; per call %.4f ms kept, %.4f ms counted from the ledger\n", "", size,
+                history, p.work.median / kCalls, p.baseline.median / kCalls);
+}
+
+void benchSave(int size)
+{
+    constexpr int kSaves = 10;
+    std::mt19937 random(5u);
+    std::uniform_int_distribution<int> goods(0, kGoods - 1);
+    std::uniform_int_distribution<int> places(0, int(g_places.size()) - 1);
+    const auto row = [&] {
+        MovementRow r;
+        r.pmove_check = MovementKind::kIn;
+        r.prod_code = kFirstProduct + goods(random);
+        const StockLocation at = g_places[size_t(places(random))];
+        r.pmove_in_site = at.site();
+        r.pmove_in_client = at.client();
+        r.pmove_in_count = 3;
+        r.pmove_date_access = QStringLiteral("2025-01-01");
+        r.pmove_date_in = QStringLiteral("2025-01-01");
+        return r;
+    };
+    const bench::Pair p = bench::runPaired(
+        11,
+        [&] {
+            for (int i = 0; i < kSaves; ++i) {
+                MovementRow r = row();
+                SaveMovement(r, UpdateModeNew);
+            }
+        },
+        [&] {
+            for (int i = 0; i < kSaves; ++i) {
+                const MovementRow r = row();
+                exec("BEGIN IMMEDIATE");
+                exec(QStringLiteral("INSERT INTO product_move (pmove_check, prod_code, pmove_in_site, pmove_in_client, pmove_in_count,"
+                                    " pmove_date_access, pmove_date_in, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
+                                    " VALUES ('입고', %1, %2, %3, 3, '2025-01-01', '2025-01-01', 2, '2025-01-01 09:00:00', 2,"
+                                    " '2025-01-01 09:00:00')")
+                         .arg(r.prod_code)
+                         .arg(r.pmove_in_site)
+                         .arg(r.pmove_in_client));
+                exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code, pmove_check, prod_code, pmove_in_site,"
+                                    " pmove_in_client, pmove_in_count, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
+                                    " VALUES ('2025-01-01', last_insert_rowid(), '입고', %1, %2, %3, 3, 2, '2025-01-01 09:00:00', 2,"
+                                    " '2025-01-01 09:00:00')")
+                         .arg(r.prod_code)
+                         .arg(r.pmove_in_site)
+                         .arg(r.pmove_in_client));
+                exec("COMMIT");
+            }
+        },
+        [] { makeTriggers(); }, [] { dropTriggers(); });
+    makeTriggers();
+    StockBalanceRepo::rebuild();
+    printRatios("save", size, p);
+}
+
+/// One walk of both covering indexes, reading every column the matrix reads.
+void bareIndexWalk()
+{
+    for (const char* sql : {"SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in, pmove_in_count,"
+                            " pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_in_stock",
+                            "SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in, pmove_out_count,"
+                            " pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"}) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr);
+        double sum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            sum += double(sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1) + sqlite3_column_int64(stmt, 2));
+            sum += sqlite3_column_bytes(stmt, 3) + sqlite3_column_bytes(stmt, 4) + sqlite3_column_double(stmt, 5)
+                   + sqlite3_column_double(stmt, 6);
+        }
+        sqlite3_finalize(stmt);
+        bench::keep(sum);
+    }
+}
+
+void benchMatrix(int size)
+{
+    size_t cells = 0;
+    const bench::Pair p = bench::runPaired(
+        size >= 1000000 ? 5 : 9,
+        [&] {
+            const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
+            cells = matrix.filledCells().size();
+        },
+        [] { bareIndexWalk(); });
+    printRatios("matrix", size, p);
+    const size_t before = mallinfo2().uordblks;
+    const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
+    const size_t kept = mallinfo2().uordblks - before;
+    std::printf("   %-10s %10d  %d goods groups x %d places; %zu cells hold stock; the matrix keeps %.2f MB\n", "", size,
+                matrix.columnCount(), matrix.rowCount(), cells, double(kept) / 1e6);
+}
+
+void benchGridStyles()
+{
+    constexpr int kRows = 100000;
+    SpreadGrid grid;
+    grid.resize(800, 600);
+    const auto fill = [&grid](bool redraw) {
+        grid.setReDraw(redraw);
+        grid.setMaxRows(0);
+        grid.setMaxCols(6);
+        grid.setMaxRows(kRows);
+        for (int r = 1; r <= kRows; ++r) {
+            grid.SetText(1, r, QString::number(r));
+            grid.setCol(6);
+            grid.setRow(r);
+            grid.setBackColor(r % 2 ? 0xC0E0FF : 0xFFFFFF);
+        }
+        grid.setReDraw(true);
+    };
+    const bench::Pair p = bench::runPaired(5, [&] { fill(true); }, [&] { fill(false); });
+    printRatios("grid fill", kRows, p);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {10000, 100000, 1000000};
+
+    RegisterMastersTables();
+    RegisterGoodsTables();
+    RegisterMovementsTables();
+    g_nUserCode = 2;
+    g_nOfficeCode = 1;
+    const QString folder = qEnvironmentVariable("BENCH_DIR");
+    QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/ledger-XXXXXX") : folder + QStringLiteral("/ledger-XXXXXX"));
+    std::printf("times: %s; ratios are work / floor per repetition\n", bench::clockName());
+    std::printf("\n== goods list fill with a style edit per row: notifications on against off\n");
+    benchGridStyles();
+    for (const int size : sizes) {
+        const QString path = dir.filePath(QStringLiteral("ledger-%1.mdb").arg(size));
+        CreateNewDatabase(path, QString());
+        if (!DBConnect(path, QString()) || !makeMasters() || !makeLedger(size)) {
+            std::fprintf(stderr, "could not make the ledger of %d movements\n", size);
+            return 1;
+        }
+        std::printf("\n== %d movements (%.0f MB)\n", size, double(QFileInfo(path).size()) / 1e6);
+        benchStock(size);
+        benchMatrix(size);
+        benchSave(size);
+        DBTerminate();
+        QFile::remove(path);
+    }
+    return 0;
+}
