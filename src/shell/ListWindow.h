@@ -79,9 +79,9 @@ public:
     /// that refuse to edit some rows give their own 수정.
     void AddRecord();
     virtual void EditRecord();
-    /// 인쇄 and 엑셀.
-    void PrintList();
-    void ExportList();
+    /// 인쇄 and 엑셀. Entities whose grid holds a row that is no record (an entry row) give their own.
+    virtual void PrintList();
+    virtual void ExportList();
 
     SpreadGrid& spList() const { return *m_spList; }
     const ListWindowDef& def() const { return m_def; }

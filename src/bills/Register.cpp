@@ -1,0 +1,11 @@
+#include "bills/Register.h"
+
+#include "bills/windows/FrmAccount_Edit.h"
+#include "bills/windows/FrmAccount_Search.h"
+#include "shell/ChildWindowRegistry.h"
+
+void RegisterBillsWindows()
+{
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmAccount_Edit"), [] { return new FrmAccount_Edit; });
+    RegisterAccountSearchAsItemPicker();
+}
