@@ -47,6 +47,8 @@ public:
 
 protected:
     void designSheet() override;
+    /// Enter belongs to the cell being typed into.
+    bool enterEditsRow() const override { return false; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:
