@@ -271,23 +271,39 @@ TEST_F(RepairTest, ContinuedSavesAppendToTheList)
     EXPECT_EQ(QStringLiteral("6000"), total(list));
 }
 
-// Enter in the firm box: one match is taken at once; none offers to register, and No leaves the text.
-TEST_F(RepairTest, FirmLookupOnEnter)
+// Enter in the item and firm boxes: one match is taken at once; none offers to register, and No leaves
+// the typed text unchosen.
+TEST_F(RepairTest, LookupsOnEnter)
 {
+    const struct {
+        int box;
+        const char* typed;
+        const char* name;
+        const char* offer;
+    } cases[] = {
+        {0, "수중", "수중펌프", nullptr},
+        {1, "서울", "서울기계", nullptr},
+        {0, "없는물품", "없는물품", "검색된 물품이 존재하지 않습니다.\r\n새로 등록하시겠습니까?"},
+        {1, "없는업체", "없는업체", "검색된 거래처가 존재하지 않습니다.\r\n새로 등록하시겠습니까?"},
+    };
     NamedWindow list(QStringLiteral("FrmRepair_Admin"));
-    std::unique_ptr<FrmRepair_Sub> d = open(&list, UpdateModeNew);
-    typeInto(box(*d, 1), QStringLiteral("서울"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(QStringLiteral("서울기계"), box(*d, 1)->Text());
-    EXPECT_EQ(QString::number(works), box(*d, 1)->Tag());
-
-    testMessages().answer(vbNo);
-    box(*d, 1)->setText(QStringLiteral("없는업체"));
-    box(*d, 1)->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(QStringLiteral("검색된 거래처가 존재하지 않습니다.\r\n새로 등록하시겠습니까?"), testMessages().lastBox().text);
-    EXPECT_EQ(QStringLiteral("없는업체"), box(*d, 1)->Text());
-    EXPECT_EQ(QStringLiteral("1"), box(*d, 1)->Tag());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::unique_ptr<FrmRepair_Sub> d = open(&list, UpdateModeNew);
+        testMessages().clear();
+        if (c.offer)
+            testMessages().answer(vbNo);
+        typeInto(box(*d, c.box), QString::fromUtf8(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QString::fromUtf8(c.name), box(*d, c.box)->Text());
+        if (c.offer) {
+            EXPECT_EQ(QStringList{QString::fromUtf8(c.offer)}, testMessages().boxTexts());
+            EXPECT_EQ(QStringLiteral("1"), box(*d, c.box)->Tag());
+        } else {
+            EXPECT_TRUE(testMessages().boxTexts().isEmpty());
+            EXPECT_EQ(QString::number(c.box == 0 ? pump : works), box(*d, c.box)->Tag());
+        }
+    }
 }
 
 }  // namespace
