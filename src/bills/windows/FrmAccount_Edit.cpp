@@ -52,12 +52,7 @@ using Grid = RowGridSource<AccountRow>;
 /// An amount as the grid's number cell shows a typed one: no trailing zeros after the point.
 QString amountText(double amount)
 {
-    QString text = QString::number(amount, 'f', 2);
-    while (text.endsWith(QLatin1Char('0')) && text.contains(QLatin1Char('.')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    return QString::number(amount, 'g', 15);
 }
 
 std::shared_ptr<const GridSource> entryGrid(const FrmAccount_Edit* window)
