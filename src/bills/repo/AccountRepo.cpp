@@ -98,7 +98,11 @@ int list(const ListFilter& filter, const std::function<void(const AccountRow&)>&
         where += QStringLiteral(" AND account_name = ?");
         values << *filter.item;
     }
-    return entries().forEach(entries().selectSql(where + QStringLiteral(" ORDER BY account_date, account_code")), values, each);
+    // The list shows no audit stamps: only the entry's own columns are read.
+    return entries().forEach(QStringLiteral("SELECT account_code, account_date, account_check, account_name, account_price,"
+                                            " account_bigo FROM account ")
+                                 + where + QStringLiteral(" ORDER BY account_date, account_code"),
+                             values, each);
 }
 
 QStringList distinctValues(PickKind kind)

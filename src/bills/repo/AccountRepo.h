@@ -46,7 +46,7 @@ struct ListFilter {
 };
 
 /// The entries above the built-in row that meet the filter, ordered by date, then key, handed one by
-/// one to each. Returns the number of entries.
+/// one to each, without their audit stamps. Returns the number of entries.
 int list(const ListFilter& filter, const std::function<void(const AccountRow&)>& each);
 
 /// The two texts of an entry that the picker offers.
