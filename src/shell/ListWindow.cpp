@@ -93,9 +93,10 @@ void ListWindow::buildControls()
 
 void ListWindow::connectGrid()
 {
-    // Enter edits; the grid's own shortcut keys get every other key (ConnectSheetServices after this).
+    // Enter edits (unless the entity leaves it to the grid); the grid's own shortcut keys get every other
+    // key (ConnectSheetServices after this).
     connect(m_spList, &SpreadGrid::KeyDown, this, [this](int& keyCode, int) {
-        if (keyCode == 13) {
+        if (keyCode == 13 && enterEditsRow()) {
             keyCode = 0;
             EditRecord();
         }

@@ -79,9 +79,9 @@ public:
     /// that refuse to edit some rows give their own 수정.
     void AddRecord();
     virtual void EditRecord();
-    /// 인쇄 and 엑셀.
-    void PrintList();
-    void ExportList();
+    /// 인쇄 and 엑셀. Entities whose grid holds a row that is no record (an entry row) give their own.
+    virtual void PrintList();
+    virtual void ExportList();
 
     SpreadGrid& spList() const { return *m_spList; }
     const ListWindowDef& def() const { return m_def; }
@@ -93,6 +93,9 @@ protected:
     /// Called when the edit window of 추가 or 수정 (mode UpdateModeNew or UpdateModeEdit) has closed,
     /// saved or not, before the grid gets the focus. Nothing by default.
     virtual void editWindowClosed(qint32 mode);
+    /// True (the default) when Enter in the grid edits the active row; an entity whose grid is typed into
+    /// leaves Enter to the grid.
+    virtual bool enterEditsRow() const { return true; }
     /// The grid's design; the default is the source's columns with the house style and the key
     /// column hidden. Entities that hide more columns or give cell types add to it.
     virtual void designSheet();

@@ -185,6 +185,7 @@ void frmMain::buildMenus()
     bs->setEnabled(false);
     addChildItem(product, "mnuProduct_SimpleMove", QStringLiteral("간편 입고"), QStringLiteral("FrmProdMove_Simple"));
     addChildItem(product, "mnuBasic_Prod_Info", QStringLiteral("물품관리II"), QStringLiteral("FrmProdInfo_Admin"));
+    addChildItem(product, "mnuProduct_Repair", QStringLiteral("물품 이력 관리"), QStringLiteral("FrmRepair_Admin"));
 
     QMenu* bill = menu("mnuBill", QStringLiteral("전표관리"));
     addChildItem(bill, "mnuBasic_Bill", QStringLiteral("전표 관리"), QStringLiteral("FrmBill_Admin"));

@@ -1,5 +1,7 @@
 #include "bills/repo/AccountRepo.h"
 
+#include "db/Recordset.h"
+#include "db/TextMatch.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -11,8 +13,9 @@ const RowTable<AccountRow>& entries()
                  QStringLiteral("account_"),
                  0,
                  {},
-                 // The cost records check their kind against the item names.
-                 {IndexDef{QStringLiteral("account_name_index"), {QStringLiteral("account_name")}, false, QString()}},
+                 // The cost records check their kind against the item names; the cash book lists by date.
+                 {IndexDef{QStringLiteral("account_name_index"), {QStringLiteral("account_name")}, false, QString()},
+                  IndexDef{QStringLiteral("account_date_index"), {QStringLiteral("account_date")}, false, QString()}},
                  // Row 1 stands for no entry.
                  {BuiltInRow{{{QStringLiteral("account_code"), QStringLiteral("1")},
                               {QStringLiteral("account_insemp"), QStringLiteral("1")},
@@ -29,6 +32,22 @@ const RowTable<AccountRow>& entries()
     return table;
 }
 
+QString columnOf(AccountRepo::PickKind kind)
+{
+    return kind == AccountRepo::PickKind::Category ? QStringLiteral("account_check") : QStringLiteral("account_name");
+}
+
+QStringList readValues(const QString& sql, const QVariantList& values)
+{
+    Recordset rs;
+    DBQuery(rs, sql, values);
+    QStringList found;
+    for (; !rs.eof(); rs.moveNext())
+        found.append(rs.field(0).toString());
+    CloseRecordset(rs);
+    return found;
+}
+
 }  // namespace
 
 namespace AccountRepo {
@@ -43,9 +62,64 @@ qint64 insert(AccountRow& row)
     return entries().insert(row);
 }
 
+int update(AccountRow& row)
+{
+    return entries().update(row);
+}
+
+int remove(qint64 accountCode)
+{
+    return entries().remove(accountCode);
+}
+
+std::optional<AccountRow> byKey(qint64 accountCode)
+{
+    return entries().byKey(accountCode);
+}
+
 qint32 itemNameCount(const QString& itemName)
 {
     return DBGetCount(QStringLiteral("account"), QStringLiteral("account_code > 1 AND account_name = ?"), {itemName});
+}
+
+int list(const ListFilter& filter, const std::function<void(const AccountRow&)>& each)
+{
+    QString where = QStringLiteral("WHERE account_code > 1");
+    QVariantList values;
+    if (!filter.ignorePeriod) {
+        where += QStringLiteral(" AND account_date BETWEEN ? AND ?");
+        values << filter.dateFrom << filter.dateTo;
+    }
+    if (filter.category) {
+        where += QStringLiteral(" AND account_check = ?");
+        values << *filter.category;
+    }
+    if (filter.item) {
+        where += QStringLiteral(" AND account_name = ?");
+        values << *filter.item;
+    }
+    // The list shows no audit stamps: only the entry's own columns are read.
+    return entries().forEach(QStringLiteral("SELECT account_code, account_date, account_check, account_name, account_price,"
+                                            " account_bigo FROM account ")
+                                 + where + QStringLiteral(" ORDER BY account_date, account_code"),
+                             values, each);
+}
+
+QStringList distinctValues(PickKind kind)
+{
+    const QString column = columnOf(kind);
+    return readValues(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM account WHERE account_code > 1 GROUP BY ")
+                          + column + QStringLiteral(" ORDER BY ") + column,
+                      {});
+}
+
+QStringList valuesContaining(PickKind kind, const QString& text)
+{
+    const QString column = columnOf(kind);
+    return readValues(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM account WHERE account_code > 1 AND ")
+                          + textmatch::ContainsLiteral(column) + QStringLiteral(" GROUP BY ") + column
+                          + QStringLiteral(" ORDER BY ") + column,
+                      {text});
 }
 
 }  // namespace AccountRepo

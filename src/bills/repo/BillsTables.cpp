@@ -1,9 +1,11 @@
 #include "bills/repo/BillsTables.h"
 
 #include "bills/repo/AccountRepo.h"
+#include "bills/repo/RepairRepo.h"
 #include "db/SchemaRegistry.h"
 
 void RegisterBillsTables()
 {
     SchemaRegistry::add(AccountRepo::table());
+    SchemaRegistry::add(RepairRepo::table());
 }

@@ -33,26 +33,6 @@ TableDef productLog()
     return withAudit(QStringLiteral("product_log"), QStringLiteral("prod_"), std::move(columns));
 }
 
-/// `repair`: one repair of a goods item (`preal_code` holds a `product` key) by a repair firm.
-TableDef repair()
-{
-    return withAudit(QStringLiteral("repair"), QStringLiteral("repair_"),
-                     {KeyColumn(QStringLiteral("repair_code")), IntegerColumn(QStringLiteral("office_code"), 1),
-                      IntegerColumn(QStringLiteral("client_code"), 1), TextColumn(QStringLiteral("repair_empname")),
-                      IntegerColumn(QStringLiteral("preal_code"), 1), TextColumn(QStringLiteral("repair_start_date")),
-                      TextColumn(QStringLiteral("repair_end_date")), DoubleColumn(QStringLiteral("repair_price")),
-                      TextColumn(QStringLiteral("repair_check")), TextColumn(QStringLiteral("repair_bigo"))},
-                     // Row 1 stands for no repair: of no goods, by no firm.
-                     {BuiltInRow{{{QStringLiteral("repair_code"), QStringLiteral("1")},
-                                  {QStringLiteral("office_code"), QStringLiteral("1")},
-                                  {QStringLiteral("client_code"), QStringLiteral("1")},
-                                  {QStringLiteral("preal_code"), QStringLiteral("1")},
-                                  {QStringLiteral("repair_insemp"), QStringLiteral("1")},
-                                  {QStringLiteral("repair_insdate"), QStringLiteral("now()")},
-                                  {QStringLiteral("repair_editemp"), QStringLiteral("1")},
-                                  {QStringLiteral("repair_editdate"), QStringLiteral("now()")}}}});
-}
-
 }  // namespace
 
 const std::vector<TableDef>& LegacyGoodsTables()
@@ -65,7 +45,6 @@ const std::vector<TableDef>& LegacyGoodsTables()
                    IntegerColumn(QStringLiteral("house_out_client_code"), 1),
                    IntegerColumn(QStringLiteral("house_in_client_code"), 1), IntegerColumn(QStringLiteral("prod_code"), 0)}),
         withAudit(QStringLiteral("bill_detail"), QStringLiteral("billd_"), {IntegerColumn(QStringLiteral("preal_code"), 0)}),
-        repair(),
         TableDef{QStringLiteral("product_real"), QString(), 0, {KeyColumn(QStringLiteral("preal_code"))}, {}, {}},
     };
     return tables;

@@ -17,6 +17,24 @@ AccountBuilder& AccountBuilder::category(const QString& category)
     return *this;
 }
 
+AccountBuilder& AccountBuilder::date(const QString& date)
+{
+    m_row.account_date = date;
+    return *this;
+}
+
+AccountBuilder& AccountBuilder::price(double price)
+{
+    m_row.account_price = price;
+    return *this;
+}
+
+AccountBuilder& AccountBuilder::remark(const QString& remark)
+{
+    m_row.account_bigo = remark;
+    return *this;
+}
+
 qint64 AccountBuilder::insert()
 {
     try {
