@@ -93,6 +93,9 @@ protected:
     /// Called when the edit window of 추가 or 수정 (mode UpdateModeNew or UpdateModeEdit) has closed,
     /// saved or not, before the grid gets the focus. Nothing by default.
     virtual void editWindowClosed(qint32 mode);
+    /// Called when RefreshList has filled the grid (or emptied it after a failure), before any message
+    /// about the result: entities show their totals of the rows here. Nothing by default.
+    virtual void listRefreshed() {}
     /// The grid's design; the default is the source's columns with the house style and the key
     /// column hidden. Entities that hide more columns or give cell types add to it.
     virtual void designSheet();
