@@ -120,6 +120,8 @@ protected:
     /// GotFocus / LostFocus.
     void entryFocusIn(Qt::FocusReason reason);
     void entryFocusOut(Qt::FocusReason reason);
+    /// True inside a focus period (after onEntering, before onLeaving).
+    bool hasEntered() const { return m_entered; }
     /// The control's own entering and leaving rules; by default none.
     virtual void onEntering() {}
     virtual void onLeaving() {}

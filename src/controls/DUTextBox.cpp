@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 
 #include "controls/DUText.h"
 #include "ui/KeyCodes.h"
@@ -61,6 +63,14 @@ void DUTextBox::keyPressEvent(QKeyEvent* event)
             event->accept();
         return;
     }
+    // Ctrl+A selects the whole text in every kind, as entering the box does; the kinds that take only
+    // digits or letters would otherwise refuse its character with a beep.
+    if (event->matches(QKeySequence::SelectAll) && (m_owner.isDigitKind() || m_owner.m_acceptType == 2)) {
+        if (keyCodeKept)
+            selectAll();
+        event->accept();
+        return;
+    }
     // Key press: KeyPress, then the character rules on the character as the handler left it.
     const int typed = keyAscii;
     if (!m_owner.keyPressRules(event, keyAscii)) {
@@ -107,7 +117,30 @@ void DUTextBox::inputMethodEvent(QInputMethodEvent* event)
 void DUTextBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    const bool entering = !m_owner.hasEntered();
     m_owner.entryFocusIn(event->reason());
+    // A click that enters the box keeps the whole text selected (typing replaces it, as after Tab):
+    // the press and the drag of that click do not place the caret.
+    m_enteringClick = entering && event->reason() == Qt::MouseFocusReason;
+}
+
+void DUTextBox::mousePressEvent(QMouseEvent* event)
+{
+    if (m_enteringClick && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    m_enteringClick = false;
+    QLineEdit::mousePressEvent(event);
+}
+
+void DUTextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_enteringClick) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
 }
 
 void DUTextBox::focusOutEvent(QFocusEvent* event)
@@ -118,7 +151,12 @@ void DUTextBox::focusOutEvent(QFocusEvent* event)
 
 void DUTextBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    QLineEdit::mouseReleaseEvent(event);
+    if (m_enteringClick && event->button() == Qt::LeftButton) {
+        m_enteringClick = false;
+        event->accept();
+    } else {
+        QLineEdit::mouseReleaseEvent(event);
+    }
     emit m_owner.Click();
 }
 

@@ -70,6 +70,8 @@ DateEntryGroup::DateEntryGroup(const EntrySettings* settings, Options options, c
     m_field = new DateMaskEdit(this);
     m_field->setObjectName(QStringLiteral("meDate") + suffix);
     m_field->setFrame(false);
+    // A frameless field draws its text from its very edge: keep the first digit clear of the border.
+    m_field->setTextMargins(Twips::toPixelsX(kGap), 0, 0, 0);
     setFocusProxy(m_field);
 
     if (m_options.spinArrows) {

@@ -163,7 +163,7 @@ namespace {
 
 /// Runs a query into the row set; throws the engine's failure.
 
-void showQueryFailure(const AppError& error, const QString& sql)
+void showQueryFailure(const AppError& error, const QString& sql, bool withStatement = true)
 {
     QString firstLine = error.description();
     QString title = QStringLiteral("ERROR");
@@ -176,7 +176,7 @@ void showQueryFailure(const AppError& error, const QString& sql)
     } else if (error.number() == DBError::kLocked) {
         title = QStringLiteral("MDB 오류");
     }
-    showBox(firstLine + QLatin1Char('\r') + sql, title, MsgIcon::Information);
+    showBox(withStatement ? firstLine + QLatin1Char('\r') + sql : firstLine, title, MsgIcon::Information);
 }
 
 }  // namespace
@@ -243,6 +243,11 @@ void ShowDBQueryFailure(const AppError& error)
 {
     const auto* query = dynamic_cast<const DBQueryError*>(&error);
     showQueryFailure(error, query ? query->statement() : QString());
+}
+
+void ShowDBSearchFailure(const AppError& error)
+{
+    showQueryFailure(error, QString(), false);
 }
 
 QVariant DBGetValue(const QString& sql, const QVariantList& values)

@@ -124,6 +124,9 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of
 /// failure, then the statement when the failure is a DBQueryError), for callers of a repository read.
 void ShowDBQueryFailure(const AppError& error);
+/// The same box without the statement, for a failed search of a list or lookup window: the user's
+/// search text and the program's statement are never shown.
+void ShowDBSearchFailure(const AppError& error);
 
 /// The first field of the first row in its own type (qlonglong, double, QString, QByteArray), or the
 /// empty text "" when there is no row or the field is null. Shows nothing; throws AppError on failure.

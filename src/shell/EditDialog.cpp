@@ -171,8 +171,12 @@ bool EditDialog::previewKey(QKeyEvent& event)
         return true;
     }
     if (plain && event.key() == Qt::Key_F2) {
+        // As a click on 저장: the field being left runs its leaving rules, and the save goes on even
+        // when a rule took the focus back (an invalid business number stays as typed).
         BeforeSave();
-        if (focusButton(m_btnSave))
+        QPointer<EditDialog> self = this;
+        focusButton(m_btnSave);
+        if (self && m_btnSave->isVisible() && m_btnSave->isEnabled())
             Save();
         return true;
     }

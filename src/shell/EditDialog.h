@@ -53,7 +53,8 @@ enum class SaveOutcome {
 /// user enter the next record.
 ///
 /// Keys: Esc and 닫기 (Alt+C) close at once, nothing saved, nothing asked; F2 (after the entity's
-/// normalising step) gives 저장 the focus and saves.
+/// normalising step) gives 저장 the focus and saves, as a click on 저장 does: also when the field being
+/// left takes the focus back.
 ///
 /// An entity derives from it: builds its fields in its constructor (txtData, txtBigo, mbDate and
 /// others, laid out with FormBars, the bottom bar passed to placeButtonBar), calls Form_Load() last, and

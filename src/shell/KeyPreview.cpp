@@ -3,18 +3,43 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
 
 namespace {
+
+KeyPreview* previewAbove(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* preview = dynamic_cast<KeyPreview*>(w))
+            return preview;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
 
 // One filter for the whole application hands each key press to the nearest previewing window above the
 // widget it is sent to. Qt sends a key that a widget leaves alone on to its parents, through the
 // application's filters again; the filter remembers the press it has handed over so that a window
 // previews each press once.
+//
+// Before a press becomes a shortcut, Qt asks the focused widget whether it wants the key itself
+// (ShortcutOverride). An access key of a button of the previewing window is claimed there, so that the
+// press reaches the window instead of a shortcut of the same letter elsewhere in the top-level window
+// (the main menu of an MDI child).
 class KeyPreviewFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+            KeyPreview* preview = previewAbove(static_cast<QWidget*>(watched));
+            if (preview && preview->accessKeyButton(*static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
         if (event->type() == QEvent::KeyRelease) {
             m_event = nullptr;
             return false;
@@ -26,13 +51,11 @@ public:
             return false;  // the same press passed on to a parent
         m_event = event;
         m_receiver = widget;
-        for (QWidget* w = widget; w; w = w->parentWidget()) {
-            if (auto* preview = dynamic_cast<KeyPreview*>(w))
-                return preview->previewKey(*static_cast<QKeyEvent*>(event));
-            if (w->isWindow())
-                break;
-        }
-        return false;
+        KeyPreview* preview = previewAbove(widget);
+        if (!preview)
+            return false;
+        auto& key = *static_cast<QKeyEvent*>(event);
+        return preview->runAccessKey(key) || preview->previewKey(key);
     }
 
 private:
@@ -52,7 +75,7 @@ void installFilter()
 
 }  // namespace
 
-KeyPreview::KeyPreview(QWidget&)
+KeyPreview::KeyPreview(QWidget& window) : m_window(window)
 {
     installFilter();
 }
@@ -90,4 +113,33 @@ bool KeyPreview::focusButton(QAbstractButton* button)
         return false;
     button->setFocus(Qt::ShortcutFocusReason);
     return button->window()->focusWidget() == button;
+}
+
+QAbstractButton* KeyPreview::accessKeyButton(const QKeyEvent& event) const
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::AltModifier)
+        return nullptr;
+    const int key = event.key();
+    if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+    const QList<QAbstractButton*> buttons = m_window.findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (button->window() != m_window.window() || !button->isVisibleTo(&m_window) || !button->isEnabled())
+            continue;
+        if (QKeySequence::mnemonic(button->text()) == pressed)
+            return button;
+    }
+    return nullptr;
+}
+
+bool KeyPreview::runAccessKey(const QKeyEvent& event)
+{
+    QPointer<QAbstractButton> button = accessKeyButton(event);
+    if (!button)
+        return false;
+    if (focusButton(button) && button && button->isEnabled())
+        button->click();
+    return true;
 }

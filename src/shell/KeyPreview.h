@@ -22,6 +22,12 @@ public:
     /// widget sees it. Returns true when the key was handled. The default runs the bound keys.
     virtual bool previewKey(QKeyEvent& event);
 
+    /// The enabled, shown button of the window whose access key is the key press (Alt and a letter or
+    /// digit); null when there is none.
+    QAbstractButton* accessKeyButton(const QKeyEvent& event) const;
+    /// Runs the button of the access key as a bound key runs; true when the window has such a button.
+    bool runAccessKey(const QKeyEvent& event);
+
 protected:
     /// Starts the preview for the window (the object that derives from this class).
     explicit KeyPreview(QWidget& window);
@@ -41,4 +47,5 @@ private:
         QPointer<QAbstractButton> button;
     };
     std::vector<Binding> m_bindings;
+    QWidget& m_window;
 };

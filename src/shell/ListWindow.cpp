@@ -159,13 +159,17 @@ void ListWindow::RefreshList()
     try {
         count = m_def.grid->fill(*m_spList);
     } catch (const AppError& error) {
-        ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
+        m_spList->setReDraw(true);
+        listRefreshed();
+        ShowDBSearchFailure(error);
     }
-    if (count <= 0 && m_def.reportNothingFound && isVisible() && !loading())
-        ShowFloatMsg(kNothingFound, 500, 1);
     m_spList->SetActiveCell(1, 1);
     m_spList->setReDraw(true);
+    listRefreshed();
+    // The emptied grid and its totals are on screen before the message shows.
+    if (count <= 0 && m_def.reportNothingFound && isVisible() && !loading())
+        ShowFloatMsg(kNothingFound, 500, 1);
 }
 
 void ListWindow::SyncUpdate(qint32 eUpdateMode, qint64 nCode)

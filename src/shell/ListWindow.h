@@ -96,6 +96,9 @@ protected:
     /// True (the default) when Enter in the grid edits the active row; an entity whose grid is typed into
     /// leaves Enter to the grid.
     virtual bool enterEditsRow() const { return true; }
+    /// Called when RefreshList has filled the grid (or emptied it after a failure), before any message
+    /// about the result: entities show their totals of the rows here. Nothing by default.
+    virtual void listRefreshed() {}
     /// The grid's design; the default is the source's columns with the house style and the key
     /// column hidden. Entities that hide more columns or give cell types add to it.
     virtual void designSheet();

@@ -157,13 +157,15 @@ void SearchWindow::Refresh_Sheet()
     try {
         count = m_def.grid->fill(*m_spList);
     } catch (const AppError& error) {
-        ShowDBQueryFailure(error);
         m_spList->setMaxRows(0);
+        m_spList->setReDraw(true);
+        ShowDBSearchFailure(error);
     }
+    m_spList->SetActiveCell(1, 1);
+    // The emptied grid is on screen before the message shows.
+    m_spList->setReDraw(true);
     if (count <= 0 && isVisible())
         ShowFloatMsg(QStringLiteral("검색된 결과가 없습니다."), 500, 1);
-    m_spList->SetActiveCell(1, 1);
-    m_spList->setReDraw(true);
 }
 
 void SearchWindow::ChoiceValue(int nRow)

@@ -1,7 +1,9 @@
 #include "shell/frmIntroMsg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
@@ -24,6 +26,17 @@ frmIntroMsg::frmIntroMsg(QWidget* parent)
     const QString file = ProgramFolder::filePath(QStringLiteral("Image/SoftwareInfoMsg.jpg"));
     if (QFileInfo(file).isFile())
         m_picture.load(file);
+    if (m_picture.isNull()) {
+        // Without its picture the notice says so in plain words instead of showing an empty white box.
+        m_lblNotice = new QLabel(QStringLiteral("표시할 안내 내용이 없습니다.\n\n안내 그림 파일을 찾을 수 없습니다.\n")
+                                     + QDir::toNativeSeparators(file),
+                                 this);
+        m_lblNotice->setObjectName(QStringLiteral("lblNotice"));
+        m_lblNotice->setAlignment(Qt::AlignCenter);
+        m_lblNotice->setWordWrap(true);
+        m_lblNotice->setStyleSheet(QStringLiteral("QLabel { background-color: white; color: black; }"));
+        m_lblNotice->setGeometry(Twips::toPixelRect(300, 300, 8400, 5900));
+    }
 
     m_chkNoMsg = new QCheckBox(QStringLiteral("더이상 보지않기"), this);
     m_chkNoMsg->setObjectName(QStringLiteral("chkNoMsg"));

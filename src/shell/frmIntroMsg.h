@@ -3,10 +3,12 @@
 #include <QPixmap>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 /// The notice window shown once after each login while title / "Config" / "NoMsg" reads "0": the
-/// program folder's "Image/SoftwareInfoMsg.jpg" drawn unscaled from the top left corner on white.
+/// program folder's "Image/SoftwareInfoMsg.jpg" drawn unscaled from the top left corner on white;
+/// without a readable picture, a plain text (lblNotice) says that there is no notice and names the file.
 /// Run modally through ExecDialog by the login window.
 ///
 /// Controls (objectName): chkNoMsg ("더이상 보지않기": a click stores "NoMsg" = "1" and closes),
@@ -21,6 +23,7 @@ protected:
 
 private:
     QPixmap m_picture;
+    QLabel* m_lblNotice = nullptr;
     QCheckBox* m_chkNoMsg = nullptr;
     QPushButton* m_btnClose = nullptr;
 };

@@ -113,9 +113,13 @@ frmMain::~frmMain() = default;
 
 QString frmMain::captionText(const QString& host)
 {
-    return QStringLiteral("TalvoSoft ") + AppState::applicationTitle() + QStringLiteral(" Ver.")
-           + QStringLiteral("%1.%2.%3").arg(EQUIP_VERSION_MAJOR).arg(EQUIP_VERSION_MINOR).arg(EQUIP_VERSION_REVISION)
-           + QStringLiteral("           홈페이지 - ") + host;
+    const QString caption =
+        QStringLiteral("TalvoSoft ") + AppState::applicationTitle() + QStringLiteral(" Ver.")
+        + QStringLiteral("%1.%2.%3").arg(EQUIP_VERSION_MAJOR).arg(EQUIP_VERSION_MINOR).arg(EQUIP_VERSION_REVISION);
+    // Without a home-page host the caption ends with the version, not with a dangling "홈페이지 - ".
+    if (host.trimmed().isEmpty())
+        return caption;
+    return caption + QStringLiteral("           홈페이지 - ") + host;
 }
 
 QString frmMain::homePageHost()

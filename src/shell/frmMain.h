@@ -20,7 +20,7 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    /// The caption: company and product name, version and the home-page host.
+    /// The caption: company and product name, version and the home-page host (left out when none is set).
     static QString captionText(const QString& homePageHost);
     /// The home-page host of the installation (title / "Config" / "HomePageHost").
     static QString homePageHost();

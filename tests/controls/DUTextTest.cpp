@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls/ControlPropertyStore.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
@@ -152,6 +154,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, DUTextNumberKeys,
                                          NumberCase{"ThousandsWithDecimals", 2, "1234", "1,234.00", "1234.00", -1, 0},
                                          NumberCase{"RefusedKeysInsertNothing", 0, "1a .", "1", "1", 1, 3}),
                          [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+// However the box is entered (Tab, a click anywhere in it) or its text chosen again (Ctrl+A after a
+// second click put the caret behind the zero), typed digits replace the shown "0".
+TEST_F(DUTextWindow, EnteringByKeyOrMouseAndCtrlASelectTheWholeNumber)
+{
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    // A click as the platform delivers it: the press gives the focus (mouse reason), then the box sees
+    // the press and the release.
+    const auto clickAtEnd = [this] {
+        if (!txtBox()->hasFocus())
+            txtBox()->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(txtBox(), Qt::LeftButton, {}, QPoint(txtBox()->width() - 4, txtBox()->height() / 2));
+        QCoreApplication::processEvents();
+    };
+    const Case cases[] = {
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"click", clickAtEnd},
+        {"click, click, Ctrl+A",
+         [&] {
+             clickAtEnd();
+             clickAtEnd();
+             ASSERT_FALSE(txtBox()->hasSelectedText()) << "a second click places the caret";
+             QTest::keyClick(txtBox(), Qt::Key_A, Qt::ControlModifier);
+         }},
+    };
+    makeNumberBox(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        box->setText(QStringLiteral("0"));
+        before->setFocus();
+        QCoreApplication::processEvents();
+        beeps = 0;
+        c.act();
+        ASSERT_TRUE(txtBox()->hasFocus());
+        EXPECT_EQ(QStringLiteral("0"), txtBox()->selectedText());
+        type(QStringLiteral("50000000"));
+        EXPECT_EQ(QStringLiteral("50,000,000"), shown());
+        EXPECT_EQ(0, beeps);
+    }
+}
 
 struct FilterCase {
     const char* name;

@@ -17,6 +17,7 @@
 #include "goods/Register.h"
 #include "goods/repo/ProductInfoRepo.h"
 #include "goods/repo/ProductRepo.h"
+#include "core/MessageService.h"
 #include "goods/windows/FrmProdInfo_Sub.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/EditDialog.h"
@@ -94,6 +95,45 @@ TEST_F(CostRecordListTest, WithoutRecordsTheQueryFindsNothing)
     EXPECT_EQ(QStringList{kNothingFound}, testMessages().floatTexts());
     EXPECT_EQ(0, list.spList().MaxRows());
     EXPECT_EQ(QStringLiteral("0"), total(list));
+}
+
+// While "nothing found" shows, the grid on screen is empty and the total is 0: the rows and the total
+// of the query before are gone (the grid paints again before the message).
+TEST_F(CostRecordListTest, TheEmptyResultIsOnScreenBeforeItsMessage)
+{
+    // Records the screen as the floating message appears.
+    class ScreenAtMessage final : public MessageService {
+    public:
+        int showMessage(const MessageRequest& request) override { return testMessages().showMessage(request); }
+        void showFloatMessage(const QString& text, int delayMs, bool modal) override
+        {
+            seen = {list->spList().updatesEnabled(), list->spList().MaxRows(), total(*list)};
+            testMessages().showFloatMessage(text, delayMs, modal);
+        }
+        struct Seen {
+            bool painting = false;
+            int rows = -1;
+            QString total;
+        } seen;
+        FrmProdInfo_Admin* list = nullptr;
+    };
+    const qint64 truck = ProductBuilder().name(QStringLiteral("덤프트럭")).insert();
+    CostRecordBuilder(truck).date(QStringLiteral("2024-03-15")).price(30000).insert();
+    FrmProdInfo_Admin& list = openList();
+    press(list, Qt::Key_F5);
+    ASSERT_EQ(1, list.spList().MaxRows());
+    ASSERT_EQ(QStringLiteral("30000"), total(list));
+
+    ScreenAtMessage screen;
+    screen.list = &list;
+    MessageService* before = setMessageService(&screen);
+    goods(list)->setText(QStringLiteral("없는 물품"));
+    press(list, Qt::Key_F5);
+    setMessageService(before);
+    EXPECT_EQ(QStringList{kNothingFound}, testMessages().floatTexts());
+    EXPECT_TRUE(screen.seen.painting);
+    EXPECT_EQ(0, screen.seen.rows);
+    EXPECT_EQ(QStringLiteral("0"), screen.seen.total);
 }
 
 // What the boxes ask of the next query, step by step as a user sets them; the total follows the rows.

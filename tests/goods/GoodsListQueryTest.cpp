@@ -104,6 +104,30 @@ TEST_F(GoodsListQueryTest, NameWithQuoteIsFoundAsTyped)
               namesOf(ProductRepo::list({kOffice, QStringLiteral("6'"), std::nullopt, 0, 0})));
 }
 
+// "%" and "_" typed into the list's name box or the picker are plain characters, and a text far
+// beyond a pattern's limit is no error.
+TEST_F(GoodsListQueryTest, WildcardCharactersAreMatchedAsTyped)
+{
+    ProductBuilder().name(QStringLiteral("100% 철근")).office(kOffice).insert();
+    ProductBuilder().name(QStringLiteral("A_1 파이프")).office(kOffice).insert();
+    struct Case {
+        QString text;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {QStringLiteral("%"), {QStringLiteral("100% 철근")}},
+        {QStringLiteral("_"), {QStringLiteral("A_1 파이프")}},
+        {QStringLiteral("철_"), {}},
+        {QString(60000, QLatin1Char('%')), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(10).toStdString());
+        EXPECT_EQ(c.names, namesOf(ProductRepo::list({kOffice, c.text, std::nullopt, 0, 0})));
+        EXPECT_EQ(c.names, namesOf(ProductRepo::search(kOffice, c.text)));
+    }
+    EXPECT_EQ(QStringList(), testMessages().boxTexts());
+}
+
 // The picker finds the text in the name, the short name or the visible code, in key order, and never
 // lists another business place or the built-in row.
 TEST_F(GoodsListQueryTest, PickerSearch)

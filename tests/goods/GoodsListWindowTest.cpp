@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -124,6 +126,21 @@ TEST_F(GoodsListTest, OpensWithEveryColumnOfTheViewAndTheRowsByClass)
               classes)
         << "the classes of the user's business place, a goods row without class giving an empty item";
     EXPECT_EQ(QStringLiteral("모두보기"), classCombo(list)->currentText());
+}
+
+// Every header the list shows stands on one line within its column (a wrapped header would be cut by
+// the one-line header row, on screen and in print).
+TEST_F(GoodsListTest, EveryHeaderFitsItsColumnOnOneLine)
+{
+    FrmProduct_Admin& list = open();
+    const SpreadGrid& grid = list.spList();
+    const QFontMetrics metrics(grid.horizontalHeader()->font());
+    for (int c = 1; c <= grid.MaxCols(); ++c) {
+        if (grid.isColumnHidden(c - 1))
+            continue;
+        const QString header = grid.sheet().text(c, 0);
+        EXPECT_LE(metrics.horizontalAdvance(header) + 6, grid.columnWidth(c - 1)) << header.toStdString();
+    }
 }
 
 // Prices beyond the 32-bit range keep their digits, and so do the values derived from them.

@@ -133,6 +133,7 @@ TEST_F(GoodsStoreTest, EditWithAutomaticCodeAsksFirst)
     EXPECT_EQ(MsgButtons::YesNo, testMessages().lastBox().buttons);
     EXPECT_EQ(vbNo, testMessages().lastBox().defaultAnswer);
     EXPECT_EQ(kAppTitle, testMessages().lastBox().title);
+    EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon) << "a plain box, no question icon";
     EXPECT_EQ(QStringLiteral("A-7"), codeOf(key));
 
     testMessages().clear();

@@ -67,7 +67,10 @@ protected:
     ExcelExportTest()
     {
         Clock::setNow(QDateTime(QDate(2024, 1, 31), QTime(14, 25, 30)));
-        ExcelExport::setFileOpener([this](const QString& f) { opened << f; });
+        ExcelExport::setFileOpener([this](const QString& f) {
+            opened << f;
+            return openerAnswer;
+        });
         // Two header rows; column 2 (the code) hidden; column 3 a number column.
         grid.setMaxCols(4);
         grid.setColHeaderRows(2);
@@ -126,6 +129,7 @@ protected:
     TestProgramFolder folder;
     SpreadGrid grid;
     QStringList opened;
+    bool openerAnswer = true;
 };
 
 TEST_F(ExcelExportTest, EmptyGridShowsTheNoDataMessageAndWritesNothing)
@@ -391,6 +395,18 @@ TEST_F(ExcelExportTest, OpensTheWrittenFileOnlyWhenAsked)
         ASSERT_FALSE(file.isEmpty());
         EXPECT_EQ(open ? QStringList{file} : QStringList{}, opened);
     }
+}
+
+// No program takes the written file: the user is told where it is.
+TEST_F(ExcelExportTest, AFileNoProgramCanOpenIsReportedWithItsPlace)
+{
+    openerAnswer = false;
+    const QString file = ExportToExcelFile(grid, "Sheet1", true, true, false, true, true);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(QStringList{file}, opened);
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(testMessages().lastBox().text.endsWith(QStringLiteral("\r\n") + QDir::toNativeSeparators(file)));
+    EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
 }
 
 }  // namespace

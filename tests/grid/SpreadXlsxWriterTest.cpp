@@ -139,6 +139,22 @@ TEST_F(SpreadXlsxWriterTest, UnusualTextsGiveAWellFormedWorkbook)
     EXPECT_EQ(longText.left(32767), book.cell("D1").text);
 }
 
+// Texts that look like Excel's own escapes, or hold a NUL, come back as typed.
+TEST_F(SpreadXlsxWriterTest, TextsComeBackAsTypedWhateverTheyHold)
+{
+    const QStringList texts = {QStringLiteral("_x0041_"), QStringLiteral("a_x005F_b"), QStringLiteral("_x004_ _xZZZZ_ x_"),
+                               QStringLiteral("앞") + QChar(0) + QStringLiteral("뒤"), QString(QChar(0)) + QStringLiteral("_x0000_")};
+    grid.setMaxCols(int(texts.size()));
+    grid.setMaxRows(1);
+    for (int c = 0; c < texts.size(); ++c)
+        grid.SetText(c + 1, 1, texts[c]);
+    const XlsxBook book = writeAndRead();
+    for (int c = 0; c < texts.size(); ++c) {
+        const QString ref = QString(QChar('A' + c)) + QStringLiteral("1");
+        EXPECT_EQ(texts[c], book.cell(ref).text) << ref.toStdString();
+    }
+}
+
 TEST_F(SpreadXlsxWriterTest, AnExistingFileIsNeverReplaced)
 {
     grid.setMaxCols(1);

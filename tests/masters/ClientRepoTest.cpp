@@ -48,7 +48,7 @@ TEST_F(ClientRepoTest, NewDatabaseHoldsNoneAndTheDepotAndListsOnlyTheDepot)
     EXPECT_EQ(3, ClientBuilder().insert());
 }
 
-TEST_F(ClientRepoTest, ListFiltersByBusinessPlaceAndNameOnlyWithTypedWildcards)
+TEST_F(ClientRepoTest, ListFiltersByBusinessPlaceAndNameMatchedAsTyped)
 {
     const qint64 alpha = ClientBuilder().name(QStringLiteral("알파건설")).alias(QStringLiteral("베타")).insert();
     const qint64 quoted = ClientBuilder().name(QStringLiteral("O'Neil \"& Sons\"")).insert();
@@ -65,14 +65,20 @@ TEST_F(ClientRepoTest, ListFiltersByBusinessPlaceAndNameOnlyWithTypedWildcards)
         {"베타", {}},  // the alias is not searched by the list
         {"o'neil", {quoted}},
         {"\"&", {quoted}},
-        {"%", {2, alpha, quoted, percent}},  // a typed wildcard acts as one
-        {"1_0", {percent}},
+        {"%", {percent}},  // "%" and "_" are plain characters
+        {"100%", {percent}},
+        {"1_0", {}},
+        {"0% 자", {percent}},
         {"없음", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.keys, listed(QString::fromUtf8(c.text)));
     }
+    // A text far beyond a pattern's limit finds nothing and shows nothing.
+    EXPECT_EQ(QList<qint64>(), listed(QString(60000, QLatin1Char('%'))));
+    EXPECT_EQ(QList<qint64>(), found(QString(60000, QLatin1Char('%'))));
+    EXPECT_EQ(QStringList(), testMessages().boxTexts());
     EXPECT_EQ(QList<qint64>({other}), listed(QString(), 2));
     // The saved record is read by its key alone, whatever its business place.
     ASSERT_TRUE(ClientRepo::byKey(other));

@@ -287,21 +287,38 @@ TEST_F(ClientWindowTest, BusinessNumberIsCheckedWhenItsBoxIsLeft)
     }
 }
 
-TEST_F(ClientWindowTest, RefusedBusinessNumberStopsTheSaveKeyAndAValidOneIsStoredFormatted)
+// F2 while the box holds a refused number does what a click on 저장 does: the box's message, then the
+// save of the number as typed (the save does not check it again). A valid number is stored formatted.
+TEST_F(ClientWindowTest, SaveKeyAndSaveClickGoOnAfterARefusedBusinessNumber)
 {
-    auto edit = openEdit(nullptr, UpdateModeNew);
-    type(*edit, Name, QStringLiteral("번호확인"));
-    type(*edit, Serial, QStringLiteral("1234567890"));
-    press(*edit, Qt::Key_F2);
-    EXPECT_EQ(QStringList({kBadBizNo}), testMessages().boxTexts());
-    EXPECT_TRUE(edit->isVisible());
-    EXPECT_EQ(QList<qint64>({2}), listedClients());
-
-    field(*edit, Serial)->setText(QString());
-    type(*edit, Serial, QStringLiteral(" 1234567891"));
-    press(*edit, Qt::Key_F2);
-    EXPECT_FALSE(edit->isVisible());
-    EXPECT_EQ(QStringLiteral("123-45-67891"), ClientRepo::byKey(edit->RecordKey())->client_serial);
+    struct Case {
+        const char* how;
+        bool click;
+        const char* typed;
+        const char* stored;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"F2, refused number", false, "1234567890", "1234567890", {kBadBizNo}},
+        {"click on 저장, refused number", true, "1234567890", "1234567890", {kBadBizNo}},
+        {"F2, valid number", false, " 1234567891", "123-45-67891", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        testMessages().clear();
+        auto edit = openEdit(nullptr, UpdateModeNew);
+        type(*edit, Name, QStringLiteral("번호확인"));
+        type(*edit, Serial, QString::fromLatin1(c.typed));
+        if (c.click)
+            QTest::mouseClick(edit->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        else
+            press(*edit, Qt::Key_F2);
+        EXPECT_EQ(c.boxes, testMessages().boxTexts());
+        EXPECT_FALSE(edit->isVisible());
+        const std::optional<ClientRow> saved = ClientRepo::byKey(edit->RecordKey());
+        ASSERT_TRUE(saved && edit->RecordKey() > 2);
+        EXPECT_EQ(QString::fromLatin1(c.stored), saved->client_serial);
+    }
 }
 
 TEST_F(ClientWindowTest, ZipCodeLooksTheAddressUpAndAChangedCodeEmptiesIt)

@@ -73,7 +73,7 @@ TEST_F(MasterSearchTest, ClientSearchMatchesNameOrShortNameWithinTheSitesClients
         {"", -2, {2, alpha, beta}},   // 1 never, 2 always, other business places never
         {"알파", -2, {alpha, beta}},  // the short name matches too
         {"ap", 0, {alpha}},          {"", 1, {2, alpha, beta}},   {"", assignedSite, {beta}}, {"알파", assignedSite, {beta}},
-        {"", emptySite, {}},         {"%", -2, {2, alpha, beta}},  // a typed wildcard acts as one
+        {"", emptySite, {}},         {"%", -2, {}},  // "%" is a plain character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.siteFilter));

@@ -173,6 +173,18 @@ TEST_F(OfficeWindowTest, TheBusinessNumberIsCheckedWhenItsBoxIsLeft)
     }
 }
 
+// F2 in the box with a refused number: the box's message, then the save as a click on 저장 makes it.
+TEST_F(OfficeWindowTest, TheSaveKeyGoesOnAfterARefusedBusinessNumber)
+{
+    auto d = open();
+    field(*d, Serial)->setText(QString());
+    type(*d, Serial, QStringLiteral("1234567890"));
+    press(*d, Qt::Key_F2);
+    EXPECT_EQ(QStringList{kInvalidBizNo}, testMessages().boxTexts());
+    EXPECT_EQ(QDialog::Accepted, d->result());
+    EXPECT_EQ(QStringLiteral("1234567890"), OfficeRepo::byKey(1)->office_serial);
+}
+
 // The number is checked only on leaving its box: a stored number that fails the check does not stop a
 // save that never visits the box.
 TEST_F(OfficeWindowTest, TheSaveDoesNotCheckTheNumberAgain)
@@ -243,6 +255,7 @@ TEST_F(OfficeWindowTest, TheZipCodeLooksTheAddressUp)
     // Nothing found: the zip box keeps the focus and its text.
     field(*d, Zip)->setText(QStringLiteral("없는동"));
     press(*d, Qt::Key_Return);  // focus is in the detail box: Enter moves on, no lookup
+    QCoreApplication::processEvents();  // the Tab that Enter sends arrives before the user goes on
     enter(*d, Zip);
     press(*d, Qt::Key_Return);
     EXPECT_EQ(QStringList({QStringLiteral("해당 주소를 찾을 수 없습니다.")}), testMessages().boxTexts());

@@ -82,7 +82,8 @@ TEST_F(SiteRepoTest, ListSortsByNameFiltersByNameAndShowsHiddenSitesOnRequest)
         {"서울", false, {seoul}},  // the division is not searched
         {"가평", false, {}},
         {"가평", true, {hidden}},
-        {"_", false, {busan, twin, seoul, 2}},
+        {"_", false, {}},  // "_" is a plain character
+        {"부산 현", false, {busan, twin}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.includeHidden ? " with hidden" : ""));

@@ -307,18 +307,27 @@ INSTANTIATE_TEST_SUITE_P(Numbers, UserEditSerial,
                                          SerialCase{"Empty", "", "", false}),
                          [](const testing::TestParamInfo<SerialCase>& info) { return std::string(info.param.name); });
 
-// F2 moves the focus to 저장 first; a box that refuses to be left keeps the focus and stops the save,
-// so that the refused entry is never stored.
-TEST_F(UserEditTest, F2WhileARefusedResidentNumberHoldsTheFocusSavesNothing)
+// F2 does what a click on 저장 does: the box being left shows its refusal, and the save goes on with
+// the number as typed (the save does not check it again), by key and by mouse alike.
+TEST_F(UserEditTest, F2AndAClickOnSaveGoOnAfterARefusedResidentNumber)
 {
-    open(UpdateModeNew);
-    box(LoginId)->setText(QStringLiteral("LEE"));
-    box(Name)->setText(QStringLiteral("이"));
-    type(Serial, QStringLiteral("8001011234561"));
-    pressF2();
-    EXPECT_EQ(QStringList({QStringLiteral("유효한 주민등록 번호가 아닙니다.")}), testMessages().boxTexts());
-    EXPECT_TRUE(stillOpen());
-    EXPECT_EQ(QStringList({QStringLiteral("ADMIN")}), loginIds());
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "click on 저장" : "F2");
+        testMessages().clear();
+        const QString id = click ? QStringLiteral("KIM") : QStringLiteral("LEE");
+        open(UpdateModeNew);
+        box(LoginId)->setText(id);
+        box(Name)->setText(QStringLiteral("이"));
+        type(Serial, QStringLiteral("8001011234561"));
+        if (click)
+            QTest::mouseClick(m_dialog->findChild<QWidget*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        else
+            pressF2();
+        EXPECT_EQ(QStringList({QStringLiteral("유효한 주민등록 번호가 아닙니다.")}), testMessages().boxTexts());
+        EXPECT_FALSE(stillOpen());
+        EXPECT_TRUE(loginIds().contains(id));
+        EXPECT_EQ(QStringLiteral("8001011234561"), UserRepo::byKey(m_dialog->RecordKey())->local_serial);
+    }
 }
 
 // A zip-code window with one address for every keyword.

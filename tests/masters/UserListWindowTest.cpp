@@ -440,8 +440,8 @@ TEST_F(UserListTest, RightButtonOpensTheGridMenuAndAFailingQueryIsShown)
     exec(QStringLiteral("ALTER TABLE local_user RENAME TO local_user_gone"));
     press(list, Qt::Key_F5);
     const ScriptedMessageService::Record failure = testMessages().lastBox();
-    EXPECT_TRUE(failure.text.startsWith(QStringLiteral("Jet Data Base Engine의 식을 확인하세요.\r")))
-        << failure.text.toStdString();
+    // The kind of failure in plain words; the statement is never shown.
+    EXPECT_EQ(QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), failure.text);
     EXPECT_EQ(QStringLiteral("Query"), failure.title);
     EXPECT_EQ(QStringList({QStringLiteral("검색된 결과가 없습니다.")}), testMessages().floatTexts());
     EXPECT_EQ(0, list.spList().MaxRows());

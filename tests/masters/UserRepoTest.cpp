@@ -181,8 +181,9 @@ TEST_F(UserRepoTest, ListAndSearchKeepToTheBusinessPlaceAndLeaveRowOneOut)
 
     EXPECT_EQ(QList<qint64>({kim, park}), codesOf(UserRepo::listByOffice(1)));
     EXPECT_EQ(QList<qint64>({kim}), codesOf(UserRepo::search(1, QStringLiteral("100%"))));
-    EXPECT_EQ(QList<qint64>({kim, park}), codesOf(UserRepo::search(1, QStringLiteral("%"))))
-        << "the text goes into the pattern as typed";
+    EXPECT_EQ(QList<qint64>({kim}), codesOf(UserRepo::search(1, QStringLiteral("%"))))
+        << "the typed text is matched literally";
+    EXPECT_EQ(QList<qint64>({}), codesOf(UserRepo::search(1, QStringLiteral("K_M"))));
     EXPECT_EQ(QList<qint64>({}), codesOf(UserRepo::search(1, QStringLiteral("LEE"))));
 }
 

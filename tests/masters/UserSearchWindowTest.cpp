@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, UserSearchFinds,
                          testing::Values(FindCase{"Empty", "", {"ADMIN", "KIMCS", "LEEYH", "PARKMS"}},
                                          FindCase{"IdStart", "kim", {"KIMCS"}}, FindCase{"IdMiddle", "EY", {"LEEYH"}},
                                          FindCase{"IdEnd", "ms", {"PARKMS"}}, FindCase{"NameMiddle", "영", {"LEEYH"}},
-                                         FindCase{"NameOfTwo", "수", {"KIMCS", "PARKMS"}}, FindCase{"Wildcard", "K_M", {"KIMCS"}},
+                                         FindCase{"NameOfTwo", "수", {"KIMCS", "PARKMS"}}, FindCase{"UnderscoreIsAPlainCharacter", "K_M", {}},
                                          FindCase{"OtherBusinessPlaceOnly", "본사", {}}),
                          [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 

@@ -413,7 +413,10 @@ TEST_F(ZipCodeUpdateTest, WithoutAnyZipCodeFileAFailedUpdateClosesTheWindow)
     const QStringList boxes = testMessages().boxTexts();
     ASSERT_EQ(4, boxes.size());
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("우편번호 DB를 찾을 수 없습니다.")));  // the window's first use
-    EXPECT_EQ(kFailed, boxes[2]);
+    // No server address is set: the failure says which setting is missing.
+    EXPECT_TRUE(boxes[2].startsWith(kFailed));
+    EXPECT_TRUE(boxes[2].contains(QStringLiteral("서버의 주소가 설정되지 않았습니다")));
+    EXPECT_TRUE(boxes[2].contains(QStringLiteral("\"WebServerURL\"")));
     EXPECT_TRUE(boxes[3].startsWith(QStringLiteral("우편번호 DB를 찾을 수 없습니다.")));  // opened again after the update
 }
 

@@ -189,24 +189,23 @@ TEST_F(ZipCodeWindowTest, TheOnlyRowWithoutACodeIsRefused)
               testMessages().boxTexts());
 }
 
-TEST_F(ZipCodeWindowTest, MissingFileIsReportedOnceAndEveryLookupThenFails)
+// Without the zip-code file each lookup says once, in plain words, that the file is missing, and
+// finds nothing; no box of the database layer with a statement shows.
+TEST_F(ZipCodeWindowTest, MissingFileIsSaidOncePerLookupAndEveryLookupThenFails)
 {
+    const QString missing = QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
     EXPECT_FALSE(lookup(QStringLiteral("역삼")));
     const auto& first = testMessages().records();
-    ASSERT_EQ(3u, first.size());
-    EXPECT_EQ(QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile()), first[0].text);
+    ASSERT_EQ(2u, first.size());
+    EXPECT_EQ(missing, first[0].text);
     EXPECT_EQ(MsgIcon::Warning, first[0].icon);
-    EXPECT_TRUE(first[1].text.startsWith(QStringLiteral("Data Base MDB가 선언되지 않았습니다.\r")));
-    EXPECT_EQ(QStringLiteral("MDB 오류"), first[1].title);
-    EXPECT_EQ(kNotFound, first[2].text);
+    EXPECT_EQ(kNotFound, first[1].text);
 
     // The file appearing later is not picked up: the connection was tried when the window was first made.
     writeRows();
     testMessages().clear();
     EXPECT_FALSE(lookup(QStringLiteral("역삼")));
-    ASSERT_EQ(2u, testMessages().records().size());
-    EXPECT_EQ(QStringLiteral("MDB 오류"), testMessages().records()[0].title);
-    EXPECT_EQ(kNotFound, testMessages().records()[1].text);
+    EXPECT_EQ((QStringList{missing, kNotFound}), testMessages().boxTexts());
 }
 
 TEST_F(ZipCodeWindowTest, AFileThatIsNoDatabaseCannotBeConnected)

@@ -79,8 +79,8 @@ protected:
     qint64 in1 = 0, out1 = 0, in2 = 0, purchase = 0, voucher = 0, undated = 0, noSite = 0, noGoods = 0;
 };
 
-// Each filter narrows the list; the texts go in as typed (quotes, Hangul, wildcard characters acting as
-// such) and an empty text keeps every name. Purchases, sales and vouchers never show; nor does a
+// Each filter narrows the list; the texts are matched as typed (quotes, Hangul, "%" and "_" plain
+// characters) and an empty text keeps every name. Purchases, sales and vouchers never show; nor does a
 // movement whose site or goods row is missing; an undated movement shows only without the period.
 TEST_F(MovementListRepoTest, StockListFilters)
 {
@@ -115,12 +115,24 @@ TEST_F(MovementListRepoTest, StockListFilters)
              f.inSiteName = QStringLiteral("100%");
          },
          {in2, undated}},
-        {"underscore is a wildcard",
+        {"underscore is a plain character",
          [](StockMoveFilter& f) {
              f.ignorePeriod = true;
-             f.inClientName = QStringLiteral("민국_");
+             f.inClientName = QStringLiteral("민_");
+         },
+         {}},
+        {"underscore typed as in the name",
+         [](StockMoveFilter& f) {
+             f.ignorePeriod = true;
+             f.inClientName = QStringLiteral("국_산");
          },
          {in2}},
+        {"percent sign alone matches only names holding one",
+         [](StockMoveFilter& f) {
+             f.ignorePeriod = true;
+             f.inSiteName = QStringLiteral("%");
+         },
+         {in2, undated}},
         {"no name matches", [](StockMoveFilter& f) { f.inSiteName = QStringLiteral("대전"); }, {}},
     };
     for (const Case& c : cases) {

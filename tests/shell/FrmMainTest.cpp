@@ -1,10 +1,12 @@
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "core/modDate2.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "shell/ChildWindow.h"
 #include "shell/ChildWindowRegistry.h"
 #include "ui/DialogService.h"
 #include "shell/MaintenanceServices.h"
@@ -255,6 +258,9 @@ TEST_F(FrmMainTest, CaptionStatusBarAndSupportMessage)
     EXPECT_EQ(QStringLiteral("TalvoSoft ") + AppState::applicationTitle()
                   + QStringLiteral(" Ver.1.1.85           홈페이지 - www.example.test"),
               frmMain::captionText(QStringLiteral("www.example.test")));
+    // No host set: the caption ends with the version.
+    EXPECT_EQ(QStringLiteral("TalvoSoft ") + AppState::applicationTitle() + QStringLiteral(" Ver.1.1.85"),
+              frmMain::captionText(QString()));
     EXPECT_EQ(GetWeekName(Clock::today(), true), window->findChild<QLabel*>(QStringLiteral("StatusBar1_Panel2"))->text());
     EXPECT_EQ(g_sDBFile, window->findChild<QLabel*>(QStringLiteral("StatusBar1_Panel4"))->text());
 
@@ -263,6 +269,57 @@ TEST_F(FrmMainTest, CaptionStatusBarAndSupportMessage)
     EXPECT_TRUE(text.startsWith(QStringLiteral("DB관련 문제발생시\r\n\r\n") + g_sDBFile + QStringLiteral("\r\n\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n") + QString(59, QLatin1Char('-'))));
     EXPECT_EQ(g_sAppTitle, testMessages().lastBox().title);
+}
+
+// An MDI child with the list windows' 닫기 and 수정 buttons and a field that has the focus.
+class AccessKeyChild : public ChildWindow {
+public:
+    AccessKeyChild() : ChildWindow(QStringLiteral("FrmClient_Admin"), QStringLiteral("거래처 관리"), nullptr)
+    {
+        field = new QLineEdit(this);
+        field->setGeometry(10, 60, 120, 24);
+        auto* close = new QPushButton(QStringLiteral("닫기 &C   "), this);
+        close->setGeometry(10, 10, 80, 25);
+        connect(close, &QPushButton::clicked, this, &ChildWindow::CloseWindow);
+        auto* edit = new QPushButton(QStringLiteral("수정 &E   "), this);
+        edit->setGeometry(100, 10, 80, 25);
+        connect(edit, &QPushButton::clicked, this, [this] { ++edits; });
+        resize(400, 200);
+    }
+    QLineEdit* field = nullptr;
+    int edits = 0;
+
+protected:
+    void formLoad() override {}
+};
+
+TEST_F(FrmMainTest, TheActiveChildsAccessKeysComeBeforeTheMainMenus)
+{
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmClient_Admin"), [] { return new AccessKeyChild; });
+    action("mnuBasic_Client")->trigger();
+    QMdiSubWindow* sub = window->mdiArea()->activeSubWindow();
+    ASSERT_NE(nullptr, sub);
+    auto* child = dynamic_cast<AccessKeyChild*>(sub->widget());
+    ASSERT_NE(nullptr, child);
+    QPointer<AccessKeyChild> alive = child;
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 2000));
+    child->field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child->field->hasFocus(); }, 1000));
+    const int boxes = testMessages().boxTexts().size();
+
+    // Alt+E is 수정 of the list, not the menu bar's "원격지원(&E)".
+    QTest::keyClick(child->field, Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(1, child->edits);
+    EXPECT_EQ(nullptr, QApplication::activePopupWidget());
+    EXPECT_EQ(boxes, testMessages().boxTexts().size());
+
+    // Alt+C is 닫기 of the list, not the menu "거래처관리(&C)".
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(nullptr, QApplication::activePopupWidget());
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_EQ(0, openCount(QStringLiteral("FrmClient_Admin")));
 }
 
 TEST_F(FrmMainTest, CancelledExitBackupKeepsEveryWindowOpen)

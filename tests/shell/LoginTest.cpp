@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "StartupFakes.h"
@@ -23,6 +24,7 @@
 #include "shell/MainWindowLauncher.h"
 #include "ui/cFpPreview.h"
 #include "shell/frmIntroMsg.h"
+#include "core/ProgramFolder.h"
 #include "shell/modMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -463,6 +465,33 @@ TEST_F(LoginTest, NoticeClosesOnEscapeWithoutSwitchingItselfOff)
     QTest::keyClick(&notice, Qt::Key_Escape);
     EXPECT_FALSE(notice.isVisible());
     EXPECT_EQ(QStringLiteral("0"), config(QStringLiteral("NoMsg")));
+}
+
+// Without its picture the notice is no empty white box: a plain text says there is nothing to show
+// and names the missing file; with the picture no such text stands over it.
+TEST_F(LoginTest, NoticeWithoutItsPictureSaysSoInPlainText)
+{
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "picture" : "no picture");
+        const QString file = ProgramFolder::filePath(QStringLiteral("Image/SoftwareInfoMsg.jpg"));
+        if (picture) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            ASSERT_TRUE(image.save(file, "JPG"));
+        }
+        frmIntroMsg notice;
+        auto* text = notice.findChild<QLabel*>(QStringLiteral("lblNotice"));
+        if (picture) {
+            EXPECT_EQ(nullptr, text);
+            continue;
+        }
+        ASSERT_NE(nullptr, text);
+        EXPECT_TRUE(text->text().startsWith(QStringLiteral("표시할 안내 내용이 없습니다.")));
+        EXPECT_TRUE(text->text().endsWith(QDir::toNativeSeparators(file)));
+        notice.show();
+        EXPECT_TRUE(text->isVisible());
+    }
 }
 
 // The kept password.

@@ -2,6 +2,7 @@
 
 #include "db/RowTable.h"
 #include "db/modMDB_Func.h"
+#include "db/TextMatch.h"
 
 namespace {
 
@@ -113,8 +114,8 @@ int remove(qint64 pinfoCode)
 
 void list(const ListFilter& filter, const std::function<void(const ProductInfoListRow&)>& each)
 {
-    QString where = QStringLiteral("WHERE a.pinfo_code > 1 AND p.prod_name LIKE ?");
-    QVariantList values{QStringLiteral("%") + filter.goodsText + QStringLiteral("%")};
+    QString where = QStringLiteral("WHERE a.pinfo_code > 1 AND ") + textmatch::ContainsLiteral(QStringLiteral("p.prod_name"));
+    QVariantList values{filter.goodsText};
     if (!filter.ignorePeriod) {
         where += QStringLiteral(" AND a.pinfo_date BETWEEN ? AND ?");
         values << filter.dateFrom << filter.dateTo;

@@ -1,6 +1,7 @@
 #include "goods/repo/ProductRepo.h"
 
 #include "db/RowTable.h"
+#include "db/TextMatch.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ std::vector<ProductRow> list(const ListFilter& filter)
     QString where = QStringLiteral("WHERE prod_code > 1 AND office_code = ?");
     QVariantList values{filter.officeCode};
     if (!filter.nameContains.isEmpty()) {
-        where += QStringLiteral(" AND prod_name LIKE ?");
-        values.append(QLatin1Char('%') + filter.nameContains + QLatin1Char('%'));
+        where += QStringLiteral(" AND ") + textmatch::ContainsLiteral(QStringLiteral("prod_name"));
+        values.append(filter.nameContains);
     }
     if (filter.className) {
         where += QStringLiteral(" AND prod_classname = ?");
@@ -148,11 +149,13 @@ std::vector<ProductRow> list(const ListFilter& filter)
 
 std::vector<ProductRow> search(qint64 officeCode, const QString& text)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    return products().query(products().selectSql(QStringLiteral(
-                                "WHERE prod_code > 1 AND office_code = ? AND (prod_name LIKE ? OR prod_alias LIKE ? OR "
-                                "prod_prodcode LIKE ?) ORDER BY prod_code")),
-                            {officeCode, pattern, pattern, pattern});
+    using textmatch::ContainsLiteral;
+    return products().query(
+        products().selectSql(QStringLiteral("WHERE prod_code > 1 AND office_code = ? AND (")
+                             + ContainsLiteral(QStringLiteral("prod_name")) + QStringLiteral(" OR ")
+                             + ContainsLiteral(QStringLiteral("prod_alias")) + QStringLiteral(" OR ")
+                             + ContainsLiteral(QStringLiteral("prod_prodcode")) + QStringLiteral(") ORDER BY prod_code")),
+        {officeCode, text, text, text});
 }
 
 QStringList classNames(std::optional<qint64> officeCode)

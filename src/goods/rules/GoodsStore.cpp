@@ -96,7 +96,9 @@ GoodsSaveResult SaveGoods(const GoodsSaveRequest& request)
 
     if (request.mode == UpdateModeEdit) {
         if (request.autoCode) {
-            if (MsgYesNo(kAutoCodeQuestion, QString(), false) != vbYes)
+            // A plain question: Yes and No, No the default, no icon.
+            const MessageRequest question{kAutoCodeQuestion, g_sAppTitle, MsgIcon::None, MsgButtons::YesNo, vbNo};
+            if (messageService().showMessage(question) != vbYes)
                 return failed(std::move(result), QString());
         } else {
             try {

@@ -199,9 +199,8 @@ ProductInfoRepo::ListFilter FrmProdInfo_Admin::filter() const
     return f;
 }
 
-void FrmProdInfo_Admin::RefreshList()
+void FrmProdInfo_Admin::listRefreshed()
 {
-    ListWindow::RefreshList();
     ShowPriceSum();
 }
 

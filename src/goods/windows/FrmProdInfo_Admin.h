@@ -35,8 +35,6 @@ public:
     /// ignored.
     void InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString& sStand) override;
 
-    /// 조회: the query, then the total.
-    void RefreshList() override;
     /// 삭제: the delete of the active row's record, then the total.
     void RecDelete() override;
 
@@ -45,6 +43,8 @@ public:
 
 protected:
     void designSheet() override;
+    /// The total of the rows 조회 has listed, on screen before its "nothing found" message.
+    void listRefreshed() override;
 
 private:
     void buildFilterControls();

@@ -1,5 +1,7 @@
 #include "goods/windows/GoodsListGrid.h"
 
+#include <algorithm>
+
 #include "goods/rules/GoodsColumnSet.h"
 #include "goods/rules/GoodsNumbers.h"
 #include "grid/SpreadGrid.h"
@@ -34,7 +36,12 @@ QString GoodsListGrid::header(int col) const
 
 double GoodsListGrid::width(int col) const
 {
-    return kWidths[col - 1];
+    // At least as wide as the header on one line (a Hangul syllable takes two character widths), so
+    // that no header wraps into a second line the header row cannot show.
+    double headerWidth = 1;
+    for (const QChar c : header(col))
+        headerWidth += c.unicode() >= 0x1100 ? 2 : 1;
+    return std::max(kWidths[col - 1], headerWidth);
 }
 
 const std::vector<int>& GoodsListGrid::NumberColumns()

@@ -16,6 +16,40 @@ namespace {
 
 // Excel's limits: a longer text is cut, a larger grid cannot be written.
 constexpr int kMaxTextLength = 32767;
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// A cell text as the library takes it, so that Excel reads back exactly the text of the grid: the
+// library writes a C string (a NUL would end the cell) and leaves a typed "_x0041_" as it is, which
+// Excel would read as "A". A NUL becomes Excel's escape "_x0000_", and the underscore that begins a
+// typed escape becomes "_x005F_". The written text, escapes included, stays within the kMaxTextLength
+// characters a cell holds; the text is cut at the end, never inside an escape.
+QByteArray cellText(const QString& text)
+{
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), kMaxTextLength));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        QString piece;
+        if (c.isNull()) {
+            piece = QStringLiteral("_x0000_");
+        } else if (c == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
+                   && isHexDigit(text.at(i + 2)) && isHexDigit(text.at(i + 3)) && isHexDigit(text.at(i + 4))
+                   && isHexDigit(text.at(i + 5)) && text.at(i + 6) == QLatin1Char('_')) {
+            piece = QStringLiteral("_x005F_");
+        } else {
+            piece = c;
+        }
+        if (out.size() + piece.size() > kMaxTextLength)
+            break;
+        out += piece;
+    }
+    return out.toUtf8();
+}
 constexpr int kMaxSheetRows = LXW_ROW_MAX;
 constexpr int kMaxSheetCols = LXW_COL_MAX;
 
@@ -130,9 +164,7 @@ lxw_error writeCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadMode
     }
     if (text.isEmpty())
         return LXW_NO_ERROR;
-    if (text.size() > kMaxTextLength)
-        text.truncate(kMaxTextLength);
-    return worksheet_write_string(sheet, sheetRow, sheetCol, text.toUtf8().constData(), formats.get(lookKey(st, false)));
+    return worksheet_write_string(sheet, sheetRow, sheetCol, cellText(text).constData(), formats.get(lookKey(st, false)));
 }
 
 struct Written {

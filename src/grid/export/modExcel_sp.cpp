@@ -113,10 +113,10 @@ void setFileOpener(FileOpener opener)
 
 void openFile(const QString& file)
 {
-    if (g_opener)
-        g_opener(file);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    const bool opened = g_opener ? g_opener(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!opened)
+        MsgInfo(QStringLiteral("엑셀 파일을 열 수 있는 프로그램이 없습니다.\r\n파일은 다음 위치에 저장되었습니다.\r\n\r\n")
+                + QDir::toNativeSeparators(file));
 }
 
 }  // namespace ExcelExport

@@ -38,11 +38,12 @@ QString logName(const QString& stem);
 /// free in folder, so that no export overwrites another.
 QString freeStem(const QString& folder, const QDateTime& moment);
 
-/// Opens a written file with the program the desktop associates with its type. A file the desktop
-/// cannot open is left as it is, without a message. Tests replace the opener.
-using FileOpener = std::function<void(const QString& file)>;
+/// Opens a written file with the program the desktop associates with its type; false when no program
+/// took it. Tests replace the opener.
+using FileOpener = std::function<bool(const QString& file)>;
 /// Installs an opener; an empty one returns to the desktop's.
 void setFileOpener(FileOpener opener);
+/// Opens the file; when no program can open it, tells the user where it was written.
 void openFile(const QString& file);
 
 }  // namespace ExcelExport

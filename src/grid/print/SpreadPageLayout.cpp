@@ -3,10 +3,12 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadModel.h"
 #include "grid/print/HeaderFooterCode.h"
 #include "grid/print/SpreadPrintProps.h"
 
@@ -30,6 +32,57 @@ const QImage& measureDevice()
         return image;
     }();
     return device;
+}
+
+// The width in points that the longest text of each printed column needs (its cells' texts as the
+// grid shows them, button captions included, with the cell padding on both sides), at the grid's font.
+std::vector<double> textWidths(const SpreadGrid& grid, const std::vector<SpreadPageLayout::Column>& columns,
+                               const std::vector<int>& rows)
+{
+    constexpr double kPadding = 2.0 * 2.0 + 1.0;  // the painter's padding on both sides, and a point to spare
+    QFont font = grid.font();
+    if (font.pointSizeF() <= 0)
+        font.setPointSizeF(std::max(1, font.pixelSize()) * 72.0 / 96.0);
+    const QImage& device = measureDevice();
+    const QFontMetricsF metrics(font, &device);
+    const SpreadModel& model = grid.sheet();
+    std::vector<double> needs;
+    needs.reserve(columns.size());
+    for (const SpreadPageLayout::Column& column : columns) {
+        double widest = 0;
+        QSet<QString> seen;
+        for (int row : rows) {
+            const QString text = model.style(column.col, row).type() == Spread::CellTypeButton
+                                     ? model.data(model.index(row - 1, column.col - 1), SpreadModel::ButtonTextRole).toString()
+                                     : model.displayText(column.col, row);
+            if (text.isEmpty() || seen.contains(text))
+                continue;
+            seen.insert(text);
+            widest = std::max(widest, metrics.horizontalAdvance(text) / kMeasurePixelsPerPoint);
+        }
+        needs.push_back(widest > 0 ? widest + kPadding : 0);
+    }
+    return needs;
+}
+
+// Gives columns too narrow for their texts the room the page leaves beside the sheet: each as much as
+// it lacks when the room suffices, else a share of the room in proportion to what it lacks. The sheet
+// never grows beyond the room, so no column moves to another page.
+double widenToTexts(std::vector<SpreadPageLayout::Column>& columns, const std::vector<double>& needs, double room)
+{
+    double lacking = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        lacking += std::max(0.0, needs[i] - columns[i].width);
+    if (lacking <= kEpsilon || room <= kEpsilon)
+        return 0;
+    const double share = std::min(1.0, room / lacking);
+    double added = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const double more = std::max(0.0, needs[i] - columns[i].width) * share;
+        columns[i].width += more;
+        added += more;
+    }
+    return added;
 }
 
 struct LineMetrics {
@@ -285,6 +338,15 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
     }
     L.paper = paperFor(L.orientation);
     L.sheetArea = areaFor(L.orientation);
+    if (props.PrintScalingMethod == 0 && !L.columns.empty()) {
+        // Columns narrower than their texts take the room the page leaves beside the sheet, so that a
+        // name is not cut while half the page is empty.
+        const double room = L.sheetArea.width() - sheetWidth;
+        if (room > kEpsilon && widenToTexts(L.columns, textWidths(grid, L.columns, L.rows), room) > 0) {
+            for (size_t i = 0; i < L.columns.size(); ++i)
+                widths[i] = L.columns[i].width;
+        }
+    }
 
     const std::vector<int> colStarts = paginate(widths, L.sheetArea.width() / L.scale - L.rowHeaderWidth);
     for (size_t i = 0; i + 1 < colStarts.size(); ++i)

@@ -291,7 +291,10 @@ private:
             if (back.canConvert<QBrush>())
                 m_p.fillRect(d, back.value<QBrush>());
         }
-        const QString text = m_model.data(index, Qt::DisplayRole).toString();
+        // A button cell prints its caption, as the grid shows it.
+        const QString text = m_model.style(col, row).type() == Spread::CellTypeButton
+                                 ? m_model.data(index, SpreadModel::ButtonTextRole).toString()
+                                 : m_model.data(index, Qt::DisplayRole).toString();
         if (text.isEmpty())
             return;
         QFont f = m_grid.font();

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "db/RowTable.h"
+#include "db/TextMatch.h"
 #include "masters/repo/MasterGuards.h"
 
 namespace {
@@ -61,10 +62,6 @@ const RowTable<ClientRow>& clients()
     return table;
 }
 
-QString contains(const QString& text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
 
 }  // namespace
 
@@ -77,9 +74,10 @@ const TableDef& table()
 
 int list(qint64 officeCode, const QString& nameContains, const std::function<void(const ClientRow&)>& each)
 {
-    return clients().forEach(clients().selectSql(QStringLiteral(
-                                 "WHERE client_code > 1 AND office_code = ? AND client_name LIKE ? ORDER BY client_code")),
-                             {officeCode, contains(nameContains)}, each);
+    return clients().forEach(clients().selectSql(QStringLiteral("WHERE client_code > 1 AND office_code = ? AND ")
+                                                 + textmatch::ContainsLiteral(QStringLiteral("client_name"))
+                                                 + QStringLiteral(" ORDER BY client_code")),
+                             {officeCode, nameContains}, each);
 }
 
 std::vector<ClientRow> list(qint64 officeCode, const QString& nameContains)
@@ -91,8 +89,10 @@ std::vector<ClientRow> list(qint64 officeCode, const QString& nameContains)
 
 int search(qint64 officeCode, const QString& text, qint64 siteFilter, const std::function<void(const ClientRow&)>& each)
 {
-    QString where = QStringLiteral("WHERE client_code > 1 AND office_code = ? AND (client_name LIKE ? OR client_alias LIKE ?)");
-    QVariantList values{officeCode, contains(text), contains(text)};
+    QString where = QStringLiteral("WHERE client_code > 1 AND office_code = ? AND (")
+                    + textmatch::ContainsLiteral(QStringLiteral("client_name")) + QStringLiteral(" OR ")
+                    + textmatch::ContainsLiteral(QStringLiteral("client_alias")) + QStringLiteral(")");
+    QVariantList values{officeCode, text, text};
     if (siteFilter > 1) {
         where += QStringLiteral(" AND client_code IN (SELECT client_code FROM client_site WHERE site_code = ?)");
         values.append(siteFilter);

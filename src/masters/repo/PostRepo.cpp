@@ -4,6 +4,7 @@
 #include "db/JetFunctions.h"
 #include "db/RowTable.h"
 #include "db/SideDatabase.h"
+#include "db/TextMatch.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ std::vector<PostRow> search(const SideDatabase* db, const QString& text)
         sql = posts().selectSql(QStringLiteral("WHERE REPLACE(ZIPCODE, '-', '') = ? ORDER BY ZIPCODE"));
         values = {withoutDashes(text)};
     } else {
-        sql = posts().selectSql(QStringLiteral("WHERE DONG LIKE ? ORDER BY ZIPCODE"));
-        values = {text + QLatin1Char('%')};
+        sql = posts().selectSql(QStringLiteral("WHERE ") + textmatch::StartsWithLiteral(QStringLiteral("DONG"))
+                                + QStringLiteral(" ORDER BY ZIPCODE"));
+        values = {text};
     }
     if (!db)
         throw DBQueryError(AppError(DBError::kNoConnection, QStringLiteral("Object variable or With block variable not set")),

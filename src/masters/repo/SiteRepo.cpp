@@ -5,6 +5,7 @@
 #include "db/DBErrors.h"
 #include "db/DBTransaction.h"
 #include "db/RowTable.h"
+#include "db/TextMatch.h"
 #include "masters/repo/MasterGuards.h"
 
 namespace {
@@ -86,9 +87,10 @@ const RowTable<SiteRow>& sites()
     return table;
 }
 
-QString contains(const QString& text)
+/// "site_name contains the typed text", matched literally.
+QString siteNameContains()
 {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    return textmatch::ContainsLiteral(QStringLiteral("site_name"));
 }
 
 /// Draws the code and writes the row inside the caller's transaction.
@@ -154,11 +156,11 @@ const TableDef& table()
 
 int list(qint64 officeCode, const QString& nameContains, bool includeHidden, const std::function<void(const SiteRow&)>& each)
 {
-    QString where = QStringLiteral("WHERE site_code > 1 AND office_code = ? AND site_name LIKE ?");
+    QString where = QStringLiteral("WHERE site_code > 1 AND office_code = ? AND ") + siteNameContains();
     if (!includeHidden)
         where += QStringLiteral(" AND hidden = 0");
     return sites().forEach(sites().selectSql(where + QStringLiteral(" ORDER BY site_name, site_code")),
-                           {officeCode, contains(nameContains)}, each);
+                           {officeCode, nameContains}, each);
 }
 
 std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool includeHidden)
@@ -170,9 +172,9 @@ std::vector<SiteRow> list(qint64 officeCode, const QString& nameContains, bool i
 
 int search(qint64 officeCode, const QString& text, const std::function<void(const SiteRow&)>& each)
 {
-    return sites().forEach(sites().selectSql(QStringLiteral(
-                               "WHERE site_code > 1 AND office_code = ? AND site_name LIKE ? AND hidden = 0 ORDER BY site_code")),
-                           {officeCode, contains(text)}, each);
+    return sites().forEach(sites().selectSql(QStringLiteral("WHERE site_code > 1 AND office_code = ? AND ") + siteNameContains()
+                                             + QStringLiteral(" AND hidden = 0 ORDER BY site_code")),
+                           {officeCode, text}, each);
 }
 
 std::vector<SiteRow> search(qint64 officeCode, const QString& text)

@@ -7,6 +7,7 @@
 
 #include "db/DBTransaction.h"
 #include "db/SchemaRegistry.h"
+#include "db/TextMatch.h"
 
 namespace {
 
@@ -129,10 +130,11 @@ std::vector<UserRow> listByOffice(qint64 officeCode)
 
 int search(qint64 officeCode, const QString& text, const std::function<void(const UserRow&)>& each)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     return users().forEach(QStringLiteral("SELECT code, local_name, loginid, local_tel1, local_hp FROM local_user ") + kOfficeList
-                               + QStringLiteral(" AND (local_name LIKE ? OR loginid LIKE ?) ORDER BY code"),
-                           {officeCode, pattern, pattern}, each);
+                               + QStringLiteral(" AND (") + textmatch::ContainsLiteral(QStringLiteral("local_name"))
+                               + QStringLiteral(" OR ") + textmatch::ContainsLiteral(QStringLiteral("loginid"))
+                               + QStringLiteral(") ORDER BY code"),
+                           {officeCode, text, text}, each);
 }
 
 std::vector<UserRow> search(qint64 officeCode, const QString& text)

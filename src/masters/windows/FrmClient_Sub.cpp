@@ -92,7 +92,7 @@ void FrmClient_Sub::buildFields()
 
     WindowParts::SetTabOrder(txtData[EmpName], txtData[Name], txtData[Alias], txtData[Serial], txtData[Ceo], txtData[Uptae],
                              txtData[Jongmok], txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip],
-                             m_btnCharge, txtData[Address], txtData[Detail], txtBigo, m_chkCun, m_btnSave, m_btnClose);
+                             txtData[Address], txtData[Detail], txtBigo, m_chkCun, m_btnSave, m_btnClose);
 }
 
 void FrmClient_Sub::connectFields()

@@ -84,8 +84,7 @@ void FrmOffice_Sub::buildFields()
         WindowParts::Place(box, kBoxLeft[place.column], place.top - 8, place.width, kBoxHeight);
         txtData.push_back(box);
     }
-    m_btnCharge = WindowParts::Button(upper, QStringLiteral("btnCharge"), QString());
-    m_btnCharge->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_btnCharge = MasterFormParts::zipButton(upper);
     WindowParts::Place(m_btnCharge, kBoxLeft[0] + kPlaces[Zip].width + 15, kPlaces[Zip].top - 8, 300, 330);
 
     // The remarks fill the panel below the address.
@@ -104,7 +103,7 @@ void FrmOffice_Sub::buildFields()
 
     // Tab order: the fields row by row, left before right, then the buttons.
     WindowParts::SetTabOrder(txtData[Name], txtData[Serial], txtData[Ceo], txtData[Uptae], txtData[Jongmok], txtData[Tel1],
-                             txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip], m_btnCharge, txtData[Address],
+                             txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip], txtData[Address],
                              txtData[Detail], txtBigo, m_btnSave, m_btnClose);
 }
 

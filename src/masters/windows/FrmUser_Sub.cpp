@@ -11,6 +11,7 @@
 #include "core/modMsgBox.h"
 #include "db/modMDB_Func.h"
 #include "masters/repo/UserRepo.h"
+#include "masters/windows/MasterFormParts.h"
 #include "shell/FormBars.h"
 #include "shell/WindowParts.h"
 #include "ui/SSPanel.h"
@@ -49,6 +50,8 @@ FrmUser_Sub::FrmUser_Sub(QWidget* parent) : EditDialog(userEdit(), parent)
     buildFields();
     connectFields();
     Form_Load();
+    // The window opens in its first field (not on 저장, the first button of the dialog).
+    FirstField()->setFocus(Qt::OtherFocusReason);
 }
 
 QString FrmUser_Sub::duplicateLoginIdText()
@@ -70,7 +73,7 @@ void FrmUser_Sub::buildFields()
     txtBigo = new QPlainTextEdit(this);
     txtBigo->setObjectName(QStringLiteral("txtBigo"));
     txtBigo->setTabChangesFocus(true);
-    m_btnCharge = WindowParts::Button(this, QStringLiteral("btnCharge"), QString());
+    m_btnCharge = MasterFormParts::zipButton(this);
 
     FormBars bars(this, WindowParts::DialogInnerWidth(kWidth));
     bars.beginBar(QStringLiteral("pnlBar_0"));
@@ -99,7 +102,7 @@ void FrmUser_Sub::buildFields()
     // Tab order: the fields top to bottom, then the buttons.
     WindowParts::SetTabOrder(txtData[LoginId], txtData[Password], txtData[PasswordAgain], txtData[Name], txtData[Serial],
                              txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Mobile], txtData[Email], txtData[Zip],
-                             m_btnCharge, txtData[Address], txtData[Detail], mbDate[0], mbDate[1], txtBigo, m_chkCun, m_btnSave,
+                             txtData[Address], txtData[Detail], mbDate[0], mbDate[1], txtBigo, m_chkCun, m_btnSave,
                              m_btnClose);
 }
 

@@ -43,6 +43,9 @@ chameleonButton* zipButton(QWidget* window)
 {
     chameleonButton* button = WindowParts::Button(window, QStringLiteral("btnCharge"), QString());
     button->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    // Out of the tab chain: Tab goes from 우편번호 on to 주소 (Enter in 우편번호 looks up), and a blank
+    // typed after Tab never starts a lookup. A click runs it and leaves the focus where it was.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -29,19 +29,42 @@ ZipCodeConnection::OpenResult ZipCodeConnection::open()
     m_used = true;
     close();
     const QString path = filePath();
+    m_warned = true;
     if (!QFileInfo(path).isFile()) {
-        MsgWarn(QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(path));
-        return OpenResult::Missing;
+        m_state = OpenResult::Missing;
+        warnMissing(path);
+        return m_state;
     }
     try {
         m_db = SideDatabase::open(path);
-        return OpenResult::Opened;
+        m_warned = false;
+        m_state = OpenResult::Opened;
     } catch (const AppError& error) {
         MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
                     + error.description(),
                 QStringLiteral("오류"));
-        return OpenResult::Failed;
+        m_state = OpenResult::Failed;
     }
+    return m_state;
+}
+
+void ZipCodeConnection::warnMissing(const QString& path)
+{
+    MsgWarn(QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(path));
+}
+
+void ZipCodeConnection::reportUnavailable()
+{
+    if (m_db)
+        return;
+    if (m_warned) {
+        m_warned = false;
+        return;
+    }
+    if (m_state == OpenResult::Failed)
+        MsgWarn(QStringLiteral("우편번호 DB를 열 수 없습니다.\r\n") + QDir::toNativeSeparators(filePath()));
+    else
+        warnMissing(filePath());
 }
 
 void ZipCodeConnection::close()

@@ -30,8 +30,17 @@ public:
     void close();
     /// The open connection, or null.
     const SideDatabase* database() const { return m_db.get(); }
+    /// Tells a lookup that finds no connection why, in plain words: the warning of open() when it has
+    /// not just been shown (a lookup after the one that opened the window); nothing when it has.
+    void reportUnavailable();
 
 private:
+    void warnMissing(const QString& path);
+
     std::unique_ptr<SideDatabase> m_db;
     bool m_used = false;
+    /// The reason a connection is missing: Missing or Failed after such an opening.
+    OpenResult m_state = OpenResult::Missing;
+    /// True from the warning of open() until the next lookup has passed it.
+    bool m_warned = false;
 };

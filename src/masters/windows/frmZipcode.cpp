@@ -189,9 +189,14 @@ bool frmZipcode::DownloadFile(const QString& URL, const QString& LocalFileName)
 
 void frmZipcode::RefreshSheet()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_spList->setMaxRows(0);
     m_rows.clear();
+    if (!m_connection->database()) {
+        // No zip-code database: said once, in plain words; the lookup finds nothing.
+        m_connection->reportUnavailable();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_rows = PostRepo::search(m_connection->database(), m_txtInput->text());
         m_spList->setDataSource(PostRowSource(m_rows));
@@ -201,7 +206,7 @@ void frmZipcode::RefreshSheet()
     } catch (const AppError& error) {
         m_rows.clear();
         QApplication::restoreOverrideCursor();
-        ShowDBQueryFailure(error);
+        ShowDBSearchFailure(error);
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -253,18 +258,27 @@ void frmZipcode::btnDBUpdate_Click()
     if (MsgYesNo(question, QString(), false) != vbYes)
         return;
 
-    // The file must be free before it is replaced.
-    m_connection->close();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
-    const ZipCodeUpdater::Result result = ZipCodeUpdater::run(ZipCodeUpdater::archiveAddress(), ProgramFolder::dbsFolder());
-    setEnabled(true);
-    QApplication::restoreOverrideCursor();
+    const QUrl address = ZipCodeUpdater::archiveAddress();
+    ZipCodeUpdater::Result result = ZipCodeUpdater::Result::DownloadFailed;
+    if (!address.isEmpty()) {
+        // The file must be free before it is replaced.
+        m_connection->close();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        result = ZipCodeUpdater::run(address, ProgramFolder::dbsFolder());
+        setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
 
+    const QString failed = QStringLiteral("우편번호 최신 업그레이드 실패하였습니다.");
     if (result == ZipCodeUpdater::Result::Replaced)
         MsgInfo(QStringLiteral("우편번호 최신 업그레이드가 정상적으로 완료 되었습니다."));
+    else if (address.isEmpty())
+        // Nothing was fetched: no server is set. Say which setting is missing.
+        MsgWarn(failed + crlf + crlf + QStringLiteral("업그레이드 서버의 주소가 설정되지 않았습니다.") + crlf
+                + QStringLiteral("설정 \"Config\"의 \"WebServerURL\" 또는 \"HomePageHost\"에 서버 주소를 입력하세요."));
     else
-        MsgWarn(QStringLiteral("우편번호 최신 업그레이드 실패하였습니다."));
+        MsgWarn(failed);
     if (m_connection->open() == ZipCodeConnection::OpenResult::Missing)
         reject();
 }

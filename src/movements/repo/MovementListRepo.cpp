@@ -2,6 +2,7 @@
 
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
+#include "db/TextMatch.h"
 #include "movements/rows/MovementKind.h"
 
 namespace {
@@ -14,9 +15,13 @@ const QString kColumns = QStringLiteral(
     " os.site_name, oc.client_name, ins.site_name, inc.client_name"
     " FROM product_move AS pm INNER JOIN product AS p ON p.prod_code = pm.prod_code");
 
-QString contains(const QString& text)
+/// " AND <column> contains ?" for each column, matched literally.
+QString allContain(std::initializer_list<const char*> columns)
 {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    QString sql;
+    for (const char* column : columns)
+        sql += QStringLiteral(" AND ") + textmatch::ContainsLiteral(QString::fromLatin1(column));
+    return sql;
 }
 
 QString text(const Recordset& rs, int index)
@@ -80,8 +85,7 @@ namespace MovementListRepo {
 
 BoundStatement stockMovesStatement(const StockMoveFilter& filter)
 {
-    QVariantList values{contains(filter.goodsName), contains(filter.outSiteName), contains(filter.outClientName),
-                        contains(filter.inSiteName), contains(filter.inClientName)};
+    QVariantList values{filter.goodsName, filter.outSiteName, filter.outClientName, filter.inSiteName, filter.inClientName};
     // The key condition is kept off the rowid ("+"), so that the period, not a scan of every key above
     // 1, chooses the rows.
     QString sql =
@@ -90,8 +94,8 @@ BoundStatement stockMovesStatement(const StockMoveFilter& filter)
                          " INNER JOIN client AS oc ON oc.client_code = pm.pmove_out_client"
                          " INNER JOIN site AS ins ON ins.site_code = pm.pmove_in_site"
                          " INNER JOIN client AS inc ON inc.client_code = pm.pmove_in_client"
-                         " WHERE +pm.pmove_code > 1 AND p.prod_name LIKE ? AND os.site_name LIKE ? AND oc.client_name LIKE ?"
-                         " AND ins.site_name LIKE ? AND inc.client_name LIKE ?");
+                         " WHERE +pm.pmove_code > 1")
+        + allContain({"p.prod_name", "os.site_name", "oc.client_name", "ins.site_name", "inc.client_name"});
     if (!filter.ignorePeriod) {
         sql += QStringLiteral(" AND pm.pmove_date_in BETWEEN ? AND ?");
         values << filter.dateFrom << filter.dateTo;
@@ -122,7 +126,7 @@ std::vector<MovementListRow> stockMoves(const StockMoveFilter& filter)
 
 std::vector<MovementListRow> purchaseSales(const QStringList& kinds, const QString& goodsName, qint64 officeCode)
 {
-    QVariantList values{officeCode, officeCode, officeCode, officeCode, contains(goodsName)};
+    QVariantList values{officeCode, officeCode, officeCode, officeCode, goodsName};
     QString sql = kColumns
                   + QStringLiteral(
                       " LEFT JOIN site AS os ON os.site_code = pm.pmove_out_site AND os.site_code > 1 AND os.office_code = ?"
@@ -131,7 +135,8 @@ std::vector<MovementListRow> purchaseSales(const QStringList& kinds, const QStri
                       " LEFT JOIN site AS ins ON ins.site_code = pm.pmove_in_site AND ins.site_code > 1 AND ins.office_code = ?"
                       " LEFT JOIN client AS inc ON inc.client_code = pm.pmove_in_client AND inc.client_code > 1"
                       " AND inc.office_code = ?"
-                      " WHERE pm.pmove_code > 1 AND p.prod_name LIKE ? AND ");
+                      " WHERE pm.pmove_code > 1")
+                  + allContain({"p.prod_name"}) + QStringLiteral(" AND ");
     sql += kindCondition(kinds, values) + QStringLiteral(" ORDER BY pm.pmove_code");
     return readAll({sql, values});
 }

@@ -129,10 +129,11 @@ void FrmProdMove_Simple::RefreshList()
     m_locationRows = matrix.rowCount();
     m_targetCol = 0;
     m_targetRow = 0;
-    if (matrix.rowCount() == 0 && isVisible() && !loading())
-        ShowFloatMsg(QStringLiteral("검색된 결과가 없습니다."), 500, 1);
     grid.SetActiveCell(1, 1);
     grid.setReDraw(true);
+    // The emptied grid is on screen before the message shows.
+    if (matrix.rowCount() == 0 && isVisible() && !loading())
+        ShowFloatMsg(QStringLiteral("검색된 결과가 없습니다."), 500, 1);
 }
 
 void FrmProdMove_Simple::SyncUpdate(qint32, qint64)

@@ -180,11 +180,12 @@ void FrmProdMove_Simple_Sub::Refresh_Sheet()
             m_spList->SetText(kStandCol, row, unit.stand);
         }
         RemoveMovedUnits();
-    } else if (isVisible()) {
-        ShowFloatMsg(QStringLiteral("검색된 결과가 없습니다."), 500, 1);
     }
     m_spList->SetActiveCell(1, 1);
     m_spList->setReDraw(true);
+    // The emptied grid is on screen before the message shows.
+    if (units.empty() && isVisible())
+        ShowFloatMsg(QStringLiteral("검색된 결과가 없습니다."), 500, 1);
 }
 
 void FrmProdMove_Simple_Sub::RemoveMovedUnits()

@@ -52,6 +52,21 @@ TEST_F(SpreadPrintPdfTest, LongListRunsOverPagesWithHeadersOnEachAndTheCountKnow
     EXPECT_EQ(120, rowsSeen);  // every row once, none lost at a page end
 }
 
+// A button cell prints the caption the grid shows on it (the value under it is never shown).
+TEST_F(SpreadPrintPdfTest, ButtonCellsPrintTheirCaption)
+{
+    fill(grid, 3, 3);
+    grid.setCol(3);
+    grid.setRow(2);
+    grid.setCellType(Spread::CellTypeButton);
+    grid.setButtonText(QStringLiteral("표시"));
+    ASSERT_TRUE(printAsCallersDo(grid, QStringLiteral("FrmProduct_Admin"), true));
+    const QString text = printed().pageText(1);
+    EXPECT_TRUE(text.contains(QStringLiteral("표시")));
+    EXPECT_TRUE(text.contains(QStringLiteral("r3c3")));
+    EXPECT_FALSE(text.contains(QStringLiteral("r2c3")));
+}
+
 TEST_F(SpreadPrintPdfTest, SeveralHeaderRowsWithJoinedCellsRepeatOnEveryPage)
 {
     fill(grid, 100, 3);
