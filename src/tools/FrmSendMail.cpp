@@ -110,7 +110,9 @@ FrmSendMail::FrmSendMail(FrmPrintPreview* preview, QWidget* parent) : QDialog(pa
     fields->addWidget(TxtSendName, 0, 1);
     fields->addWidget(caption(QStringLiteral("보내는 사람 메일 :"), this), 1, 0);
     fields->addWidget(TxtSendMail, 1, 1);
-    fields->addWidget(note(QStringLiteral("※ 보내는 메일 변경불가"), "color: red;", this), 1, 2);
+    QLabel* fixedNote = note(QStringLiteral("※ 보내는 메일 변경불가"), "color: red;", this);
+    fixedNote->setWordWrap(false);
+    fields->addWidget(fixedNote, 1, 2);
     fields->addWidget(caption(QStringLiteral("받는 사람 명 :"), this), 2, 0);
     fields->addWidget(TxtReceName, 2, 1);
     fields->addWidget(caption(QStringLiteral("받는 사람 메일 :"), this), 3, 0);
