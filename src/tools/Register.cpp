@@ -2,6 +2,7 @@
 
 #include "shell/ChildWindowRegistry.h"
 #include "shell/MaintenanceServices.h"
+#include "tools/EmailPageMail.h"
 #include "tools/modBackUp.h"
 #include "tools/modGoURL.h"
 #include "tools/modReInst.h"
@@ -27,6 +28,8 @@ void RegisterToolsWindows()
 {
     static ToolsMaintenance services;
     setMaintenanceServices(&services);
+    static EmailPageMail mail;
+    setPageMailService(&mail);
     ChildWindowRegistry::registerCommand(QStringLiteral("GoHomePage"), [](QWidget*) { modGoURL::GoHomePage(); });
     ChildWindowRegistry::registerCommand(QStringLiteral("GoRemoteSupport"), [](QWidget*) { modGoURL::GoRemoteSupport(); });
 }

@@ -17,14 +17,14 @@ QString setting(const char* key)
     return GetSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key)).trimmed();
 }
 
+}  // namespace
+
 qint32 serverPort()
 {
     bool ok = false;
     const int port = setting("ManageServerPort").toInt(&ok);
     return ok && port > 0 && port < 65536 ? port : 3306;
 }
-
-}  // namespace
 
 QString servicePassword(const QString& key)
 {
@@ -95,6 +95,19 @@ qint32 GetCurPoint(const QString& accountId)
         return kNoBalance;
     const double number = PrivateProfile::leadingNumber(value);
     return qint32(qBound(-2147483648.0, number, 2147483647.0));
+}
+
+bool TakeOnePoint(const QString& accountId)
+{
+    if (accountId.isEmpty() || accountId.contains(QChar(0)))
+        return false;
+    if (setting("TLCashUser").isEmpty() || servicePassword(QStringLiteral("TLCashPassword")).isEmpty())
+        return false;
+    std::unique_ptr<cMySQL> connection;
+    if (!priv_DBOpen(connection))
+        return false;
+    connection->query(OnlineStatements::takeOnePoint(), {accountId});
+    return connection->affected_rows() == 1;
 }
 
 }  // namespace modTLCashManage

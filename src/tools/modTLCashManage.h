@@ -20,6 +20,14 @@ qint32 GetCurPoint(const QString& accountId);
 /// Opens the connection to the points database (the stored address, then the published one).
 bool priv_DBOpen(std::unique_ptr<cMySQL>& connection);
 
+/// Takes one point from the account on the server, in one conditional step that never lets the
+/// balance fall below 0. True when a point was taken; false when none was left or the server could not
+/// be reached (the client has shown its message then).
+bool TakeOnePoint(const QString& accountId);
+
+/// The port of the management server's MySQL service ("ManageServerPort", else 3306).
+qint32 serverPort();
+
 /// The service's password from the secret store, moving a clear settings value there first.
 QString servicePassword(const QString& key);
 

@@ -15,6 +15,7 @@
 #include "grid/PrivateProfile.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
+#include "tools/MemorySecrets.h"
 #include "tools/MySqlServer.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
@@ -193,25 +194,6 @@ TEST_F(ManageServerTest, UntrustedOrSilentServersGiveNothing)
     EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
     EXPECT_EQ(QStringList{QStringLiteral("InternetOpen() 실패!")}, testMessages().boxTexts());
 }
-
-class MemorySecrets final : public SecretStore {
-public:
-    std::optional<QString> readSecret(const QString& key) override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    bool writeSecret(const QString& key, const QString& secret) override
-    {
-        values.insert(key, secret);
-        return true;
-    }
-    bool deleteSecret(const QString& key) override
-    {
-        values.remove(key);
-        return true;
-    }
-    QHash<QString, QString> values;
-};
 
 class PointsTest : public ManageServerTest {
 protected:

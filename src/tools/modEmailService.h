@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+/// The settings of the maker's paid mail service (title / "Config"), none built in:
+///   "EmailSenderAddress"   the service's sender address, shown locked in the sending window;
+///   "EmailRefusedDomains"  sender domains the service refuses, separated by "," ";" or blanks;
+///   "EmailRefusedProvider" the name of the mail provider of the first refused domain, for the notes;
+///   "SupportPhone"         the maker's support telephone number;
+///   "EmailWebUser"         the read-only account of the web-account database (on the web server's
+///                          host, port "EmailWebDBPort", 3306 unless set), with its password in the
+///                          secret store under "EmailWebPassword";
+///   "EmailLogUser"         the account of the mail-log database on the management server, with its
+///                          password in the secret store under "EmailLogPassword";
+///   "EmailPictureField"    the form field name under which the mail page takes the picture;
+///   "EmailPageAnswer"      optional: a text the mail page's answer must contain to count as sent.
+/// A password written in clear into the settings under its key is moved into the secret store at its
+/// first use. The web server is modGoURL::webServerAddress(); the points account is modTLCashManage's.
+namespace modEmailService {
+
+QString setting(const char* key);
+QString senderAddress();
+QStringList refusedDomains();
+QString refusedProvider();
+QString supportPhone();
+QString pictureField();
+QString pageAnswer();
+QString webUser();
+QString webPassword();
+qint32 webDbPort();
+QString logUser();
+QString logPassword();
+
+/// True when every address, account and password the service needs is set up.
+bool isSetUp();
+/// The domain of the refused list the address ends with (compared without regard to case), "" for
+/// none.
+QString refusedDomainOf(const QString& address);
+
+}  // namespace modEmailService
