@@ -14,7 +14,12 @@
 #include "db/modMDB_Func.h"
 #include "movements/repo/MovementRepo.h"
 #include "movements/rows/MovementKind.h"
+#include "grid/SpreadGrid.h"
+#include "movements/windows/FrmProdBS_Admin.h"
 #include "movements/windows/FrmProdBS_Sub.h"
+#include "movements/windows/MovementDialogs.h"
+#include "support/MdiHost.h"
+#include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/MovementBuilder.h"
@@ -275,6 +280,41 @@ TEST_F(PurchaseSaleDialogTest, ALogRowThatCannotBeWrittenUndoesTheSave)
     EXPECT_EQ(QStringLiteral("수정된 내용이 없거나, 자료저장을 실패하였습니다."), testMessages().boxTexts().last());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(QStringLiteral("서울현장"), box(Box::InSite)->Text()) << "the typed entry stays";
+}
+
+// The purchase and sale list opens the real dialog with 추가 (F2); the purchase typed there reaches the
+// list's grid through its callback while the dialog stays open for the next one.
+TEST_F(PurchaseSaleDialogTest, TheListShowsEachSavedPurchase)
+{
+    MovementDialogs::registerPurchaseSaleEntry([](QWidget* parent) -> EditDialog* { return new FrmProdBS_Sub(parent); });
+    MdiHost mdi;
+    FrmProdBS_Admin& trades = mdi.open<FrmProdBS_Admin>();
+    ASSERT_EQ(0, trades.spList().MaxRows());
+    bool stayedOpen = false;
+    DialogService::pushDriver([&](QDialog& d) {
+        auto* entry = dynamic_cast<FrmProdBS_Sub*>(&d);
+        ASSERT_NE(nullptr, entry);
+        Activate(d);
+        d.findChild<QComboBox*>(QStringLiteral("cmbSelect"))->setCurrentIndex(0);
+        const auto boxOf = [entry](int i) { return entry->findChild<DUText*>(QStringLiteral("txtData_%1").arg(i)); };
+        for (const auto& [index, text] : {std::pair{int(Box::InSite), QStringLiteral("서울")},
+                                          {int(Box::InClient), QStringLiteral("대한")},
+                                          {int(Box::Goods), QStringLiteral("철근")}}) {
+            TypeInto(boxOf(index), text);
+            Press(d, Qt::Key_Return);
+        }
+        TypeInto(boxOf(Box::InCount), QStringLiteral("6"));
+        Press(d, Qt::Key_F2);
+        stayedOpen = d.isVisible();
+        Press(d, Qt::Key_Escape);
+    });
+    Press(trades, Qt::Key_F2);
+    EXPECT_EQ(0, DialogService::pendingDrivers());
+    EXPECT_TRUE(stayedOpen) << "the continue box keeps the dialog open";
+    ASSERT_EQ(1, trades.spList().MaxRows()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kPurchase, trades.spList().sheet().text(2, 1));
+    EXPECT_EQ(QStringLiteral("서울현장"), trades.spList().sheet().text(8, 1));
+    MovementDialogs::registerPurchaseSaleEntry({});
 }
 
 }  // namespace
