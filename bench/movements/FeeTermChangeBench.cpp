@@ -220,7 +220,7 @@ int main(int argc, char** argv)
             FrmCalculation_4 worker;
             worker.SetFormMode(kDate, kGoods);
             worker.Refresh_Sheet();
-            bench::keep(worker.matrix().rowCount());
+            bench::keep(worker.rows().size());
         },
         [db] { bareGroupedStock(db); });
     bench::printRow(kMovements, matrix);

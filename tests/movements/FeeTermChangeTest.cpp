@@ -9,6 +9,7 @@
 #include "movements/repo/MovementRepo.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/rules/FeeTermChange.h"
+#include "movements/rules/StockMatrix.h"
 #include "movements/rules/StockRule.h"
 #include "support/DbFixture.h"
 #include "support/ScriptedMessageService.h"
@@ -164,6 +165,35 @@ TEST_F(FeeTermChangeTest, WritesOnePairPerCodeAndLocationAsOfTheExpiry)
     double grade = 0;
     EXPECT_EQ(7.0, GetStockQty(StockLocation(SiteCode(siteA), ClientCode(gap)), pipe1, grade));
     EXPECT_EQ(2.0, grade);
+}
+
+// The worker keeps its matrix per product from its own read; it must be the batch change's matrix as
+// the shared builder makes it for showing: same columns, same rows, same cells as of the date.
+TEST_F(FeeTermChangeTest, WorkersMatrixIsTheBatchChangeMatrix)
+{
+    fillLedger();
+    FrmCalculation_4 worker;
+    worker.SetFormMode(QStringLiteral("2024-06-30"), QStringLiteral("파이프"));
+    worker.Refresh_Sheet();
+    StockMatrixFilter filter;
+    filter.nameContains = QStringLiteral("파이프");
+    filter.officeCode = 1;
+    filter.referenceDate = QStringLiteral("2024-06-30");
+    const StockMatrix shared = BuildStockMatrix(StockMatrixOptions::batchChange(), filter);
+    ASSERT_EQ(shared.columnCount(), int(worker.columns().size()));
+    ASSERT_EQ(shared.rowCount(), int(worker.rows().size()));
+    ASSERT_EQ(4, shared.columnCount()) << "파이프, 파이프 50A, 강관파이프 50A, 배관 (alias)";
+    int stocked = 0;
+    for (int c = 0; c < shared.columnCount(); ++c) {
+        EXPECT_EQ(shared.columns()[size_t(c)].columnKey(), worker.columns()[size_t(c)].columnKey());
+        for (int r = 0; r < shared.rowCount(); ++r) {
+            SCOPED_TRACE(QStringLiteral("column %1 row %2").arg(c).arg(r).toStdString());
+            EXPECT_EQ(shared.rows()[size_t(r)].at, worker.rows()[size_t(r)].at);
+            EXPECT_EQ(shared.cell(r, c), worker.cell(r, c));
+            stocked += worker.cell(r, c).value_or(0) > 0;
+        }
+    }
+    EXPECT_EQ(6, stocked);
 }
 
 TEST_F(FeeTermChangeTest, FeesAsTypedWhateverTheBasisAndNothingWithoutStock)

@@ -26,10 +26,15 @@ std::vector<qint64> codesOfGroup(const GoodsGroup& group)
     return codes;
 }
 
-int insertStamped(const MovementRow& row)
+int insertStamped(const std::vector<MovementRow>& rows)
 {
-    const BoundStatement statement = MovementRepo::insertStatement(row);
-    return DBExecute(statement.sql, statement.values, DBExecOption::Raise | DBExecOption::NoMessage);
+    if (rows.empty())
+        return -1;
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
+    for (const MovementRow& row : rows)
+        values.push_back(MovementRepo::insertStatement(row).values);
+    return DBExecuteEach(MovementRepo::insertStatement(rows.front()).sql, values);
 }
 
 }  // namespace FeeTermChangeRepo

@@ -18,8 +18,10 @@ qint32 countNamed(const QString& name);
 /// compares texts (an absent standard is the empty one), in ascending `prod_code`.
 std::vector<qint64> codesOfGroup(const GoodsGroup& group);
 
-/// Inserts one movement with the audit stamps it holds; returns the number of rows written (0 when
-/// the database wrote none, as a trigger that ignores the row does).
-int insertStamped(const MovementRow& row);
+/// Inserts the movements in order, each with the audit stamps it holds, by one statement prepared once
+/// (the caller runs them under a DBTransaction). Returns the index of the first row the database did not
+/// write (as a trigger that ignores the row does), -1 when all were written. Throws AppError when one is
+/// refused.
+int insertStamped(const std::vector<MovementRow>& rows);
 
 }  // namespace FeeTermChangeRepo

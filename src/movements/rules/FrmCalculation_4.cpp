@@ -27,6 +27,12 @@ QString asciiFolded(const QString& text)
     return folded;
 }
 
+/// The hash key of a goods group: name and standard folded, apart by a character no name holds.
+QString groupKey(const GoodsGroup& group)
+{
+    return asciiFolded(group.name) + QChar(0x1F) + asciiFolded(group.stand);
+}
+
 quint64 locationKey(StockLocation at)
 {
     return (quint64(at.site()) << 32) ^ quint64(quint32(at.client()));
@@ -50,29 +56,40 @@ bool FrmCalculation_4::namesTheGoods(const GoodsGroup& group) const
 
 void FrmCalculation_4::Refresh_Sheet()
 {
+    const StockMatrixOptions options = StockMatrixOptions::batchChange();
     StockMatrixFilter filter;
     filter.nameContains = m_name;
     filter.officeCode = g_nOfficeCode;
     filter.referenceDate = m_date;
-    m_matrix = BuildStockMatrix(StockMatrixOptions::batchChange(), filter);
+    m_columns.clear();
+    m_rows.clear();
+    m_columnProducts.clear();
     m_stock.clear();
     m_readFailed = false;
     try {
-        QHash<qint64, bool> named;
-        for (const StockMatrixRepo::GroupProduct& product : StockMatrixRepo::filteredProducts(filter)) {
-            if (namesTheGoods(product.group))
-                named.insert(product.prodCode, true);
-        }
-        if (named.isEmpty())
+        m_columns = StockMatrixRepo::goodsGroups(filter);
+        m_rows = StockMatrixRepo::locations(options.includeHiddenSites, options.rowOrder);
+        m_columnProducts.resize(m_columns.size());
+        if (m_columns.empty() || m_rows.empty())
             return;
-        StockMatrixRepo::readStockSums(filter, StockMatrixOptions::batchChange().voucherArrivalDepot,
-                                       [&](const StockMatrixRepo::StockSum& sum) {
-                                           if (!named.contains(sum.prodCode))
-                                               return;
-                                           MovementRepo::StockQty& stock = m_stock[{sum.prodCode, locationKey(sum.at)}];
-                                           stock.count += sum.count;
-                                           stock.grade += sum.grade;
-                                       });
+        QHash<QString, int> columnByGroup;
+        for (int c = 0; c < int(m_columns.size()); ++c)
+            columnByGroup.insert(groupKey(m_columns[size_t(c)]), c);
+        QHash<qint64, bool> counted;
+        for (const StockMatrixRepo::GroupProduct& product : StockMatrixRepo::filteredProducts(filter)) {
+            const auto column = columnByGroup.constFind(groupKey(product.group));
+            if (column == columnByGroup.constEnd())
+                continue;
+            m_columnProducts[size_t(*column)].push_back(product.prodCode);
+            counted.insert(product.prodCode, true);
+        }
+        StockMatrixRepo::readStockSums(filter, options.voucherArrivalDepot, [&](const StockMatrixRepo::StockSum& sum) {
+            if (!counted.contains(sum.prodCode))
+                return;
+            MovementRepo::StockQty& stock = m_stock[{sum.prodCode, locationKey(sum.at)}];
+            stock.count += sum.count;
+            stock.grade += sum.grade;
+        });
     } catch (const AppError& error) {
         m_stock.clear();
         m_readFailed = true;
@@ -80,12 +97,15 @@ void FrmCalculation_4::Refresh_Sheet()
     }
 }
 
-std::optional<MovementRepo::StockQty> FrmCalculation_4::stockOf(qint64 prodCode, StockLocation at) const
+std::optional<double> FrmCalculation_4::cell(int row, int column) const
 {
-    const auto it = m_stock.constFind({prodCode, locationKey(at)});
-    if (it == m_stock.constEnd())
-        return std::nullopt;
-    return *it;
+    const StockLocation at = m_rows[size_t(row)].at;
+    std::optional<double> total;
+    for (const qint64 code : m_columnProducts[size_t(column)]) {
+        if (const std::optional<MovementRepo::StockQty> stock = stockOf(code, at))
+            total = total.value_or(0) + stock->total();
+    }
+    return total;
 }
 
 void FrmCalculation_4::writePairs(const QString& sDateEnd, const QString& sDateStart, double dPriceDay, double dPriceMonth,
@@ -100,15 +120,16 @@ void FrmCalculation_4::writePairs(const QString& sDateEnd, const QString& sDateS
     pattern.audit.insEmp = pattern.audit.editEmp = g_nUserCode;
     pattern.audit.insDate = pattern.audit.editDate = GetDBNow();
 
-    for (int column = 0; column < m_matrix.columnCount(); ++column) {
-        const GoodsGroup& group = m_matrix.columns()[size_t(column)];
+    std::vector<MovementRow> moves;
+    for (int column = 0; column < int(m_columns.size()); ++column) {
+        const GoodsGroup& group = m_columns[size_t(column)];
         if (!namesTheGoods(group))
             continue;
         const std::vector<qint64> codes = FeeTermChangeRepo::codesOfGroup(group);
-        for (int row = 0; row < m_matrix.rowCount(); ++row) {
-            if (m_matrix.cell(row, column).value_or(0) <= 0)
+        for (int row = 0; row < int(m_rows.size()); ++row) {
+            if (cell(row, column).value_or(0) <= 0)
                 continue;
-            const StockLocation at = m_matrix.rows()[size_t(row)].at;
+            const StockLocation at = m_rows[size_t(row)].at;
             for (const qint64 code : codes) {
                 const MovementRepo::StockQty stock = stockOf(code, at).value_or(MovementRepo::StockQty{});
                 // Whole units, halves to even (the default rounding of the floating-point unit).
@@ -132,12 +153,14 @@ void FrmCalculation_4::writePairs(const QString& sDateEnd, const QString& sDateS
                 in.pmove_in_count = count;
                 in.pmove_in_quality = grade;
                 in.pmove_date_access = in.pmove_date_in = sDateStart;
-                if (FeeTermChangeRepo::insertStamped(out) <= 0 || FeeTermChangeRepo::insertStamped(in) <= 0)
-                    throw NothingWritten{};
-                ++pairs;
+                moves.push_back(std::move(out));
+                moves.push_back(std::move(in));
             }
         }
     }
+    if (FeeTermChangeRepo::insertStamped(moves) >= 0)
+        throw NothingWritten{};
+    pairs = int(moves.size() / 2);
 }
 
 FeeChangeResult FrmCalculation_4::ExecuteChange(const QString& sDateEnd, const QString& sDateStart, double dPriceDay,

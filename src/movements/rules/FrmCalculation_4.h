@@ -3,9 +3,11 @@
 #include <QString>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "movements/repo/MovementRepo.h"
-#include "movements/rules/StockMatrix.h"
+#include "movements/repo/StockMatrixRepo.h"
+#include "movements/rows/StockMatrixOptions.h"
 
 /// What a run of ExecuteChange did.
 struct FeeChangeResult {
@@ -20,12 +22,13 @@ struct FeeChangeResult {
 /// goods name (SetFormMode), lets it lay out the stock of those goods (Refresh_Sheet) and has it write
 /// the change (ExecuteChange).
 ///
-/// The matrix is the stock matrix of the batch change (StockMatrixOptions::batchChange): one row per
-/// `client_site` location, hidden sites included, one column per goods group of the user's business
-/// place whose name or alias contains the goods name, each cell the count plus grade as of the date.
-/// Beside it the worker keeps, from the same read of the ledger by the same stock rule and as of the same
-/// date, the count and grade of every product of exactly that name at every location: the change moves
-/// those quantities, so a location is chosen and its quantities counted by one rule.
+/// Its matrix is that of the batch change (StockMatrixOptions::batchChange; BuildStockMatrix makes the
+/// same one for showing): one row per `client_site` location, hidden sites included, by client code then
+/// site code; one column per goods group of the user's business place whose name or alias contains the
+/// goods name; each cell the count plus grade as of the date, of every business place's products of the
+/// group. The worker keeps it per product from one read of the ledger by the stock rule (vouchers counted
+/// at (2, 7)): the change moves those same quantities, so one rule chooses a location and counts what
+/// leaves it.
 class FrmCalculation_4 {
 public:
     /// The text every row of a change carries in `pmove_bigo`.
@@ -34,13 +37,13 @@ public:
     /// The base date ("YYYY-MM-DD") and the goods name of the run.
     void SetFormMode(const QString& sDate, const QString& sProdName);
 
-    /// Builds the matrix and the stock beside it from the database. A refused read shows the database
-    /// layer's query box; the run then writes nothing.
+    /// Builds the matrix from the database. A refused read shows the database layer's query box; the
+    /// run then writes nothing.
     void Refresh_Sheet();
 
     /// Writes the change, in one write transaction: for every goods column whose name equals the goods
     /// name (as the database compares texts; goods that only contain it are left alone), every location
-    /// row whose cell holds stock (the hidden depot row included), and every product of that name and
+    /// row whose cell holds stock (the depot's row included), and every product of that name and
     /// standard of any business place in ascending code, whose count c and grade g there as of the base
     /// date (each rounded to a whole number, halves to even) add up to more than 0: an out-move "출고"
     /// of c and g from the location to (1, 1) dated sDateEnd, then an in-move "입고" of c and g from
@@ -53,10 +56,12 @@ public:
     FeeChangeResult ExecuteChange(const QString& sDateEnd, const QString& sDateStart, double dPriceDay, double dPriceMonth,
                                   const QString& sPriceMD);
 
-    const StockMatrix& matrix() const { return m_matrix; }
-
-    /// The count and grade of a product at a location as of the base date, for the products of exactly
-    /// the goods name; nothing for a product and location no movement reaches.
+    const std::vector<GoodsGroup>& columns() const { return m_columns; }
+    const std::vector<StockMatrixRepo::LocationRow>& rows() const { return m_rows; }
+    /// The count plus grade of a cell; nothing for a cell that no movement reaches.
+    std::optional<double> cell(int row, int column) const;
+    /// The count and grade of a product of a column at a location as of the base date; nothing for a
+    /// product and location no movement reaches.
     std::optional<MovementRepo::StockQty> stockOf(qint64 prodCode, StockLocation at) const;
 
 private:
@@ -66,7 +71,10 @@ private:
 
     QString m_date;
     QString m_name;
-    StockMatrix m_matrix;
+    std::vector<GoodsGroup> m_columns;
+    std::vector<StockMatrixRepo::LocationRow> m_rows;
+    /// The products of each column, of every business place.
+    std::vector<std::vector<qint64>> m_columnProducts;
     QHash<std::pair<qint64, quint64>, MovementRepo::StockQty> m_stock;
     bool m_readFailed = false;
 };

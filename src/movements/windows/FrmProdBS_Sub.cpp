@@ -9,9 +9,7 @@
 
 #include "controls/DUDateAdv.h"
 #include "controls/DUText.h"
-#include "core/AppError.h"
 #include "core/DUTextFormat.h"
-#include "db/modMDB_Func.h"
 #include "goods/repo/ProductRepo.h"
 #include "masters/repo/ClientRepo.h"
 #include "masters/repo/SiteRepo.h"
