@@ -108,6 +108,14 @@ std::optional<double> FrmCalculation_4::cell(int row, int column) const
     return total;
 }
 
+std::optional<MovementRepo::StockQty> FrmCalculation_4::stockOf(qint64 prodCode, StockLocation at) const
+{
+    const auto it = m_stock.constFind({prodCode, locationKey(at)});
+    if (it == m_stock.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 void FrmCalculation_4::writePairs(const QString& sDateEnd, const QString& sDateStart, double dPriceDay, double dPriceMonth,
                                   const QString& sPriceMD, int& pairs)
 {
