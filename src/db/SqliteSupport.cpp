@@ -88,6 +88,16 @@ Statement::~Statement()
         sqlite3_finalize(m_stmt);
 }
 
+void Statement::rebind(const QVariantList& values)
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (sqlite3_bind_parameter_count(m_stmt) != values.size())
+        throw AppError(DBError::kNoValue, QStringLiteral("No value given for one or more required parameters."));
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+}
+
 void Statement::bind(int position, const QVariant& value)
 {
     int rc = SQLITE_OK;

@@ -33,6 +33,9 @@ public:
 
     /// Runs to the next row: true when a row is there, false at the end. Throws AppError on failure.
     bool step();
+    /// Makes the statement ready to run again with other values (as many as its placeholders). Throws
+    /// AppError when the number differs or a value cannot be bound.
+    void rebind(const QVariantList& values);
     int columnCount() const;
     QString columnName(int index) const;
     /// The column of the current row in its own type: qlonglong, double, QString, QByteArray, or a null

@@ -282,6 +282,24 @@ int DBExecute(const QString& sql, const QVariantList& values, DBExecOptions opti
     return affected;
 }
 
+int DBExecuteEach(const QString& sql, const std::vector<QVariantList>& valueRows)
+{
+    if (valueRows.empty())
+        return -1;
+    sqlite3* db = connection();
+    SqliteSupport::Statement statement(db, sql, valueRows.front());
+    for (size_t i = 0; i < valueRows.size(); ++i) {
+        if (i > 0)
+            statement.rebind(valueRows[i]);
+        const sqlite3_int64 before = sqlite3_total_changes64(db);
+        while (statement.step()) {
+        }
+        if (sqlite3_total_changes64(db) == before)
+            return int(i);
+    }
+    return -1;
+}
+
 void ShowDBExecuteFailure(const AppError& error)
 {
     const bool readOnlyWrite = g_bDBReadOnly && error.number() == DBError::kFail;

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 #include "core/AppError.h"
 #include "db/QueryRow.h"
@@ -149,6 +150,12 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(DBExecOptions)
 /// throws the failure when Raise is set, else returns 0. With the statement log on, the statement (with
 /// its placeholders, never its values) is logged, also after a failure that is not passed on.
 int DBExecute(const QString& sql, const QVariantList& values = {}, DBExecOptions options = {});
+
+/// Runs one action statement once for each list of values, in order, prepared once: the writes of many
+/// rows of one shape, which the caller runs under a DBTransaction. Stops at the first run that changes
+/// no row and returns its index; -1 when every run changed a row. Throws AppError when a run fails and
+/// shows nothing (as DBExecute with Raise | NoMessage); the statement log is not written.
+int DBExecuteEach(const QString& sql, const std::vector<QVariantList>& valueRows);
 
 /// Shows the box DBExecute shows for a failed statement (read-only text on a read-only connection with
 /// the general failure, else "Error ", the number, ": " and the description), for the services that run

@@ -207,6 +207,26 @@ TEST_F(StatementTest, ExecuteReportsAffectedRowsFailuresAndRaise)
     EXPECT_EQ(1u, testMessages().records().size());  // the message shows before the failure passes on
 }
 
+// One statement run for many value lists: each list in order, the index of the first that changes no
+// row (the later ones not run), a refusal thrown with nothing shown, and a value list of the wrong
+// length refused before it runs.
+TEST_F(StatementTest, ExecuteEachRunsEveryValueListInOrder)
+{
+    const QString update = QStringLiteral("UPDATE client SET client_qty = client_qty * 10 + ? WHERE client_name = ?");
+    EXPECT_EQ(-1, DBExecuteEach(update, {{1, QStringLiteral("Alpha")}, {2, QStringLiteral("Alpha")}}));
+    EXPECT_EQ(712.0, DBGetValue(QStringLiteral("SELECT client_qty FROM client WHERE client_name = 'Alpha'")).toDouble());
+
+    EXPECT_EQ(1, DBExecuteEach(update, {{3, QStringLiteral("Alpha")}, {4, QStringLiteral("nobody")}, {5, QStringLiteral("Alpha")}}));
+    EXPECT_EQ(7123.0, DBGetValue(QStringLiteral("SELECT client_qty FROM client WHERE client_name = 'Alpha'")).toDouble())
+        << "the list after the one that changed nothing did not run";
+
+    const QString insert = QStringLiteral("INSERT INTO client (client_code, client_name) VALUES (?, ?)");
+    EXPECT_THROW(DBExecuteEach(insert, {{10, QStringLiteral("Beta")}, {1, QStringLiteral("Gamma")}}), AppError);
+    EXPECT_THROW(DBExecuteEach(insert, {{11, QStringLiteral("Delta")}, {12}}), AppError);
+    EXPECT_EQ(-1, DBExecuteEach(insert, {}));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
 // A value the engine refuses to bind (longer than its limit) fails the statement, and the statement
 // it was being bound to does not stay open: the connection still closes.
 TEST_F(StatementTest, ValueThatCannotBeBoundLeavesNoOpenStatement)

@@ -8,6 +8,8 @@
 #include "grid/SpreadGrid.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/windows/FrmProdBS_Admin.h"
+#include "movements/windows/FrmProdBS_Sub.h"
+#include "movements/windows/FrmProdMove_Change.h"
 #include "movements/windows/FrmProdMove_Admin.h"
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "support/MdiHost.h"
@@ -86,6 +88,26 @@ TEST_F(MovementWindowLook, EntryDialog)
     QCoreApplication::processEvents();
     expectNothingCutOff(dialog);
     grab(dialog, QStringLiteral("FrmProdMove_Sub"));
+}
+
+TEST_F(MovementWindowLook, PurchaseSaleDialog)
+{
+    FakeCaller caller(QStringLiteral("FrmProdBS_Admin"));
+    FrmProdBS_Sub dialog;
+    dialog.SetFormMode(UpdateModeNew, &caller, 0);
+    dialog.show();
+    QCoreApplication::processEvents();
+    expectNothingCutOff(dialog);
+    grab(dialog, QStringLiteral("FrmProdBS_Sub"));
+}
+
+TEST_F(MovementWindowLook, FeeTermChangeDialog)
+{
+    FrmProdMove_Change dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    expectNothingCutOff(dialog);
+    grab(dialog, QStringLiteral("FrmProdMove_Change"));
 }
 
 }  // namespace

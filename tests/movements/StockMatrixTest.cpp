@@ -174,13 +174,16 @@ TEST_F(StockMatrixTest, EachWindowsMatrixOverTheLedger)
           QStringLiteral("나현장|갑|||6|"), QStringLiteral("중기사업소|중기사업소|||5| (hidden)"),
           QStringLiteral("중기사업소|창고|||2|"), QStringLiteral("현 장 계|-2|6|8|-4"), QStringLiteral("중기사업소|||2|"),
           QStringLiteral("합    계|-2|6|10|-4")}},
-        {"batch change on 2024-05-31: count plus grade, hidden sites in, by client and site code, vouchers received at (2, 2)",
+        {"batch change on 2024-05-31: count plus grade, hidden sites in, by client and site code, vouchers received at (2, 7)"
+         " as the stock rule counts them",
          StockMatrixOptions::batchChange(),
          QStringLiteral("2024-05-31"),
-         {columns, spans, QStringLiteral("중기사업소|중기사업소|||4| (hidden)"), QStringLiteral("가현장|갑|-2|8||-4"),
+         // 비계 2m: the voucher of 4+1 out to (2, 2) adds 5 there (with the purchase of 1: 6); the voucher
+         // to (2, 7) adds its arriving 2+1.
+         {columns, spans, QStringLiteral("중기사업소|중기사업소|||6| (hidden)"), QStringLiteral("가현장|갑|-2|8||-4"),
           QStringLiteral("나현장|갑|||5|"), QStringLiteral("다현장|갑|||7|"), QStringLiteral("가현장|을|||-3|"),
-          QStringLiteral("중기사업소|창고|||3|"), QStringLiteral("현 장 계|-2|8|12|-4"), QStringLiteral("중기사업소|||4|"),
-          QStringLiteral("합    계|-2|8|16|-4")}},
+          QStringLiteral("중기사업소|창고|||3|"), QStringLiteral("현 장 계|-2|8|12|-4"), QStringLiteral("중기사업소|||6|"),
+          QStringLiteral("합    계|-2|8|18|-4")}},
     };
     for (const MatrixCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,6 +122,11 @@ qint64 insert(MovementRow& row)
     return movements().insert(row);
 }
 
+BoundStatement insertStatement(const MovementRow& row)
+{
+    return movements().insertStatement(row);
+}
+
 int update(MovementRow& row)
 {
     return movements().update(row);

@@ -27,6 +27,10 @@ std::optional<MovementRow> byKey(qint64 pmoveCode);
 /// which is returned.
 qint64 insert(MovementRow& row);
 
+/// The INSERT of a row with its audit stamps as the row holds them (nothing read from the database):
+/// for writers that stamp many rows with one time and run the statements themselves.
+BoundStatement insertStatement(const MovementRow& row);
+
 /// Saves the row of row.pmove_code: every column but the key and the insert stamps; the edit stamps
 /// become the logged-in user and the database's time. Returns the number of rows changed (0 when the
 /// key is gone).

@@ -85,8 +85,9 @@ struct StockMatrixOptions {
     }
 
     /// The batch change of fee terms: hidden sites included, by client code and site code, the count
-    /// plus the grade count, vouchers received at (2, 2), the depot (2, 2) alone, its row hidden, no
-    /// progress window.
+    /// plus the grade count, vouchers received at (2, 7) as the stock rule counts them (the change moves
+    /// the quantities of the stock rule, so its cells must choose the locations by the same rule), the
+    /// depot (2, 2) alone, its row hidden, no progress window.
     static StockMatrixOptions batchChange()
     {
         const StockLocation depot(SiteCode(2), ClientCode(2));
@@ -94,7 +95,7 @@ struct StockMatrixOptions {
         o.includeHiddenSites = true;
         o.rowOrder = StockMatrixRowOrder::ClientCodeThenSiteCode;
         o.countWithGrade = true;
-        o.voucherArrivalDepot = depot;
+        o.voucherArrivalDepot = kVoucherDepot;
         o.depotGroup = {depot};
         o.hiddenRow = depot;
         return o;

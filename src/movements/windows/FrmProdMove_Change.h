@@ -1,0 +1,42 @@
+#pragma once
+#include <QDialog>
+
+#include "movements/rules/FeeTermChange.h"
+#include "shell/KeyPreview.h"
+
+class DUDateAdv;
+class DUText;
+class QRadioButton;
+class chameleonButton;
+
+/// The batch change of fee terms "물품 정보 일괄 변경 (계절에 따라 일당, 월당이 바뀌는 경우만 사용)": the
+/// goods name `txtData_0`, the expiry of the old terms `mbDate_0`, the start of the new ones `mbDate_1`,
+/// the daily and monthly fee `txtData_1`, `txtData_2` (leaving one sets the other) and the basis
+/// `optPrice_0..2` ("일당", "월당", "미적용"). 저장 (`btnSave`, or F2) asks first, then checks and runs
+/// the change (FeeTermChange); the dialog stays open with its fields as they are for a further run.
+/// 닫기 (`btnClose`, Alt+C, Esc) closes it. The movement list opens it modally.
+class FrmProdMove_Change final : public QDialog, public KeyPreview {
+    Q_OBJECT
+public:
+    explicit FrmProdMove_Change(QWidget* parent = nullptr);
+
+    /// 저장: the question, the checks, the change. Returns what the change did; nothing when the answer
+    /// was No or a check refused.
+    std::optional<FeeChangeResult> Save();
+
+    /// The fields as the change takes them.
+    FeeTermChange::Entry EntryOf() const;
+
+    bool previewKey(QKeyEvent& event) override;
+
+private:
+    void buildFields();
+    void ClearFields();
+    void feeLeft(int index);
+
+    DUText* txtData[3] = {};
+    DUDateAdv* mbDate[2] = {};
+    QRadioButton* optPrice[3] = {};
+    chameleonButton* btnSave = nullptr;
+    chameleonButton* btnClose = nullptr;
+};
