@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
@@ -76,10 +75,6 @@ FrmTool_NTSetup::FrmTool_NTSetup(NetworkBrowser& browser, FolderChooser chooser,
         m_optCSType[i] = place(new QRadioButton(options[i], this), QStringLiteral("optCSType_%1").arg(i), 480,
                                480 + i * 360, 5400, 330);
         group->addButton(m_optCSType[i], i);
-        connect(m_optCSType[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                modeChosen(i);
-        });
     }
     m_optCSType[0]->setChecked(true);
     auto* note = place(new QLabel(QStringLiteral("여러대의 PC를 연결하여 자료를 공유합니다."), this),
@@ -128,6 +123,12 @@ FrmTool_NTSetup::FrmTool_NTSetup(NetworkBrowser& browser, FolderChooser chooser,
     setTabOrder(m_btnPath, m_txtInput[1]);
     setTabOrder(m_txtInput[1], m_btnAutoNTDrv);
 
+    for (int i = 0; i < 2; ++i) {
+        connect(m_optCSType[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                modeChosen(i);
+        });
+    }
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnSave, &QPushButton::clicked, this, &FrmTool_NTSetup::save);
     connect(m_chkAdven, &QPushButton::toggled, this, [this](bool on) { ShowAdvancedSetup(on ? 1 : 0); });
@@ -176,12 +177,15 @@ void FrmTool_NTSetup::ShowAdvancedSetup(int nState)
 void FrmTool_NTSetup::SetInputsEnabled(bool bEnabled)
 {
     for (QLineEdit* t : m_txtInput) {
-        t->setEnabled(bEnabled);
         QPalette p = t->palette();
         p.setColor(QPalette::Base, QApplication::palette().color(bEnabled ? QPalette::Base : QPalette::Button));
         t->setPalette(p);
     }
-    m_fraSvrSetup->setEnabled(bEnabled);
+    // The frame's controls follow, except the search box, whose state the mode choice sets: a client
+    // whose inputs are off can still tick the search.
+    for (QWidget* w : m_fraSvrSetup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != m_chkAutoFindSvr)
+            w->setEnabled(bEnabled);
 }
 
 void FrmTool_NTSetup::modeChosen(int index)
@@ -208,14 +212,13 @@ bool FrmTool_NTSetup::eventFilter(QObject* watched, QEvent* event)
 
 QString FrmTool_NTSetup::serverPathOfFolder(const QString& folder)
 {
-    const QUrl url(folder);
-    if (url.scheme() == QLatin1String("smb") && !url.host().isEmpty()) {
-        QString path = url.path();
-        while (path.endsWith(QLatin1Char('/')))
-            path.chop(1);
-        return QStringLiteral("\\\\") + url.host() + path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    }
-    return folder;
+    const QString scheme = QStringLiteral("smb://");
+    if (!folder.startsWith(scheme, Qt::CaseInsensitive))
+        return folder;
+    QString rest = folder.mid(scheme.size());
+    while (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    return QStringLiteral("\\\\") + rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 void FrmTool_NTSetup::browse()
