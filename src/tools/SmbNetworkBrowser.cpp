@@ -121,7 +121,8 @@ std::unique_ptr<NetEnumeration> SmbNetworkBrowser::open(const NetResourceRecord*
         return nullptr;
     QList<NetResourceRecord> entries;
     while (const smbc_dirent* d = smbc_getFunctionReaddir(ctx)(ctx, dir)) {
-        const QString name = QString::fromUtf8(d->name);
+        // The name is a flexible array: read it up to its end, not as an array of one character.
+        const QString name = QString::fromUtf8(static_cast<const char*>(d->name));
         const QString comment = d->comment ? QString::fromUtf8(d->comment) : QString();
         NetResourceRecord r;
         r.scope = 2;
