@@ -18,6 +18,9 @@
 #include "support/WindowLook.h"
 #include "tools/FakeNetwork.h"
 #include "tools/FrmTool_NTSetup.h"
+#include "tools/Register.h"
+#include "shell/ChildWindowRegistry.h"
+#include "ui/DialogService.h"
 #include "tools/modNTDrv.h"
 
 namespace {
@@ -391,6 +394,21 @@ TEST_F(NetworkSetupTest, LooksRightCollapsedAndExpanded)
     WindowLook::expectNothingCutOff(*w);
     WindowLook::expectNothingCutOff(*child<QFrame>(*w, QStringLiteral("FraSvrSetup")));
     WindowLook::grab(*w, QStringLiteral("FrmTool_NTSetup-expanded"));
+}
+
+TEST_F(NetworkSetupTest, MenuCommandOpensTheDialogAndDrivesAreFoldersOfTheProgram)
+{
+    RegisterToolsWindows();
+    EXPECT_EQ(m_program + QStringLiteral("/NetDrives/H/DBS"), DbFolderOnDrive(QStringLiteral("H:")));
+    EXPECT_EQ(QStringLiteral("H:"), DriveOfFolder(m_program + QStringLiteral("/NetDrives/H/DBS")));
+    QString opened;
+    DialogService::pushDriver([&](QDialog& d) {
+        opened = d.objectName() + QLatin1Char(' ') + d.windowTitle();
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(ChildWindowRegistry::runCommand(QStringLiteral("FrmTool_NTSetup"), nullptr));
+    EXPECT_EQ(QStringLiteral("FrmTool_NTSetup 네트워크 설정"), opened);
+    ChildWindowRegistry::clear();
 }
 
 }  // namespace
