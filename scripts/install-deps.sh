@@ -13,6 +13,7 @@ PACKAGES=(
   poppler-utils
   xvfb xauth
   mariadb-server mariadb-client openssl
+  samba libsmbclient-dev smbclient libglib2.0-bin gvfs-backends cifs-utils
 )
 BACKPORT_PACKAGES=(libsqlcipher-dev)
 
@@ -50,8 +51,8 @@ if [ -n "$need$need_bp" ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   if [ -n "$need" ]; then
-    # The database server is for the tests, which start their own on a free port: the package must not
-    # start or enable a system service while it is installed.
+    # The database and SMB servers are for the tests, which start their own on a free port: the packages
+    # must not start or enable a system service while they are installed.
     made_policy=""
     if [ ! -e /usr/sbin/policy-rc.d ]; then
       printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null

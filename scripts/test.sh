@@ -15,6 +15,7 @@ servers=$(mktemp -d)
 stop_servers() {
   "$here/scripts/mariadb-test-server.sh" stop "$servers/tls" || true
   "$here/scripts/mariadb-test-server.sh" stop "$servers/plain" || true
+  "$here/scripts/smbd-test-server.sh" stop "$servers/smb" || true
   rm -rf "$servers"
 }
 trap stop_servers EXIT
@@ -26,6 +27,13 @@ read -r EQUIP_TEST_MYSQL_PLAIN_PORT _ < <("$here/scripts/mariadb-test-server.sh"
 [ -n "$EQUIP_TEST_MYSQL_PORT" ] && [ -n "$EQUIP_TEST_MYSQL_PLAIN_PORT" ] || { echo "test.sh: the test database servers did not start" >&2; exit 1; }
 export EQUIP_TEST_MYSQL_PORT EQUIP_TEST_MYSQL_PLAIN_PORT
 export EQUIP_TEST_MYSQL_CA="$servers/tls/ca.pem"
+
+# The SMB server of the network browser's tests, with its disk shares and a printer share.
+read -r EQUIP_TEST_SMB_PORT _ < <("$here/scripts/smbd-test-server.sh" start "$servers/smb")
+[ -n "$EQUIP_TEST_SMB_PORT" ] || { echo "test.sh: the test SMB server did not start" >&2; exit 1; }
+export EQUIP_TEST_SMB_PORT
+export EQUIP_TEST_SMB_SHARES="소담셈II,Data"
+export EQUIP_TEST_SMB_PRINTER="Laser"
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -54,10 +54,13 @@ QString DriveOfFolder(const QString& folder)
 {
     if (startsWithDriveLetter(folder))
         return folder.left(2);
+    const QString drive = netDrive().driveOfFolder(folder);
+    if (!drive.isEmpty())
+        return drive;
     return QFileInfo(folder).path();
 }
 
 QString DbFolderOnDrive(const QString& drive)
 {
-    return drive + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kDbFolderName);
+    return netDrive().folderOfDrive(drive) + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kDbFolderName);
 }

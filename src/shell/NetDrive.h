@@ -16,6 +16,11 @@ public:
     /// Cancels the connection of the drive, also in the stored profile, without forcing it (it fails
     /// while files are open there). True on success; failures show nothing.
     virtual bool cancelNetConnection(const QString& drive) = 0;
+    /// The folder a drive is reached at (a drive label such as "H:" stands for a mount folder). By
+    /// default the drive itself.
+    virtual QString folderOfDrive(const QString& drive) const { return drive; }
+    /// The drive whose folder holds the given folder; empty text when no drive of this service does.
+    virtual QString driveOfFolder(const QString& /*folder*/) const { return {}; }
 };
 
 /// The installed service. Before one is installed, no connection can be made: connecting shows the
@@ -30,7 +35,8 @@ QString ConnectNetDrive(const QString& sNetPath, const QString& sPassword, const
 bool CancelNetConnection(const QString& sDrive);
 
 /// The drive of a database folder: its first two characters when it begins with a drive letter and a
-/// colon ("Z:"); otherwise the folder that holds it (the mount point of "/mnt/server/DBS").
+/// colon ("Z:"); else the drive of the installed service whose folder holds it; otherwise the folder
+/// that holds it (the mount point of "/mnt/server/DBS").
 QString DriveOfFolder(const QString& folder);
-/// The database folder on a drive: the drive followed by "/DBS".
+/// The database folder on a drive: the drive's folder (see NetDrive::folderOfDrive) followed by "/DBS".
 QString DbFolderOnDrive(const QString& drive);

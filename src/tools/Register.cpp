@@ -1,8 +1,16 @@
 #include "tools/Register.h"
 
 #include "shell/ChildWindowRegistry.h"
+#include "core/AppState.h"
+#include "core/SettingsStore.h"
 #include "shell/MaintenanceServices.h"
 #include "tools/EmailPageMail.h"
+#include "shell/NetDrive.h"
+#include "tools/CifsDriveMapper.h"
+#include "tools/FrmTool_NTSetup.h"
+#include "tools/SmbNetworkBrowser.h"
+#include "tools/modNTDrv.h"
+#include "ui/DialogService.h"
 #include "tools/modBackUp.h"
 #include "tools/modGoURL.h"
 #include "tools/modReInst.h"
@@ -30,6 +38,17 @@ void RegisterToolsWindows()
     setMaintenanceServices(&services);
     static EmailPageMail mail;
     setPageMailService(&mail);
+    static CifsDriveMapper mapper;
+    static MappedNetDrive drives(mapper);
+    setNetDrive(&drives);
+    ChildWindowRegistry::registerCommand(QStringLiteral("FrmTool_NTSetup"), [](QWidget* mainWindow) {
+        // The provider text the server search walks is a setting, for networks whose provider is named
+        // otherwise.
+        SmbNetworkBrowser browser(GetSetting(g_sAppTitle, QStringLiteral("환경설정"), QStringLiteral("네트워크제공자"),
+                                             SmbNetworkBrowser::defaultProviderText()));
+        FrmTool_NTSetup dialog(browser, {}, mainWindow);
+        ExecDialog(dialog);
+    });
     ChildWindowRegistry::registerCommand(QStringLiteral("GoHomePage"), [](QWidget*) { modGoURL::GoHomePage(); });
     ChildWindowRegistry::registerCommand(QStringLiteral("GoRemoteSupport"), [](QWidget*) { modGoURL::GoRemoteSupport(); });
 }
