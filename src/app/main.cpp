@@ -25,6 +25,7 @@
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "bills/Register.h"
 #include "bills/repo/BillsTables.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     RegisterMastersWindows();
     RegisterGoodsWindows();
     RegisterMovementsWindows();
+    RegisterBillsWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

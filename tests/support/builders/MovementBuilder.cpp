@@ -49,6 +49,12 @@ MovementBuilder& MovementBuilder::dateIn(const QString& date)
     return *this;
 }
 
+MovementBuilder& MovementBuilder::bill(qint64 billKey)
+{
+    m_row.billm_code = billKey;
+    return *this;
+}
+
 qint64 MovementBuilder::insert()
 {
     try {

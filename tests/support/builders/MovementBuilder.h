@@ -15,6 +15,8 @@ public:
     /// Leaving count and grade, then arriving count and grade.
     MovementBuilder& counts(double outCount, double outQuality, double inCount, double inQuality);
     MovementBuilder& dateIn(const QString& date);
+    /// The bill (`billm_code`) of a voucher item.
+    MovementBuilder& bill(qint64 billKey);
     /// Inserts the row and returns its key; a failure fails the test and gives 0.
     qint64 insert();
     const MovementRow& row() const { return m_row; }
