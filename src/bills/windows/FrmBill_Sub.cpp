@@ -32,6 +32,7 @@
 #include "ui/FormStyle.h"
 #include "ui/KeyCodes.h"
 #include "ui/SSPanel.h"
+#include "ui/SpreadCellAccess.h"
 #include "ui/Twips.h"
 #include "ui/chameleonButton.h"
 
@@ -238,7 +239,7 @@ void FrmBill_Sub::connectControls()
     connect(btnAdd, &QPushButton::clicked, this, &FrmBill_Sub::AddItem);
     connect(btnEdit, &QPushButton::clicked, this, &FrmBill_Sub::EditItem);
     connect(btnDel, &QPushButton::clicked, this, &FrmBill_Sub::RecDelete);
-    btnPrint->setEnabled(false);
+    connect(btnPrint, &QPushButton::clicked, this, &FrmBill_Sub::PrintVoucher);
     bindKey(Qt::Key_F2, btnAdd);
     bindKey(Qt::Key_F4, btnDel);
     bindKey(Qt::Key_F7, btnPrint);
@@ -523,6 +524,53 @@ bool FrmBill_Sub::previewKey(QKeyEvent& event)
         return true;
     }
     return KeyPreview::previewKey(event);
+}
+
+// ---- Voucher --------------------------------------------------------------------------------------
+
+VoucherPrint::Voucher FrmBill_Sub::VoucherData() const
+{
+    VoucherPrint::Voucher v;
+    v.copyKind = cmbCheck->currentText();
+    const auto serialOf = [](qint64 siteCode) {
+        try {
+            const std::optional<SiteRow> site = SiteRepo::byKey(siteCode);
+            return site ? site->site_serial : QString();
+        } catch (const AppError& error) {
+            ShowDBQueryFailure(error);
+            return QString();
+        }
+    };
+    v.outSiteSerial = serialOf(codeOf(OutSite));
+    v.outSiteName = txtData[OutSite]->Text();
+    v.outDate = mbDate[0]->Text();
+    v.serial = txtData[Serial]->Text();
+    v.inSiteSerial = serialOf(codeOf(InSite));
+    v.inSiteName = txtData[InSite]->Text();
+    v.remark = txtBigo->toPlainText();
+    const SpreadGrid& grid = *m_spList;
+    const auto number = [&grid](int col, int row) {
+        return DUTextFormat::LeadingValue(SpreadGetText(&grid, col, row).remove(QLatin1Char(',')));
+    };
+    for (int row = 1; row <= grid.MaxRows(); ++row) {
+        VoucherPrint::Item item;
+        item.prodCode = SpreadGetText(&grid, 3, row);
+        item.name = SpreadGetText(&grid, 4, row);
+        item.stand = SpreadGetText(&grid, 5, row);
+        item.unit = SpreadGetText(&grid, 6, row);
+        item.outCount = number(7, row);
+        item.outQuality = number(8, row);
+        item.inCount = number(9, row);
+        item.inQuality = number(10, row);
+        item.remark = SpreadGetText(&grid, 11, row);
+        v.items.push_back(item);
+    }
+    return v;
+}
+
+void FrmBill_Sub::PrintVoucher()
+{
+    VoucherPrint::PrintVoucher(*this, VoucherData());
 }
 
 // ---- Item grid ------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "bills/rows/BillRow.h"
+#include "bills/windows/VoucherPrint.h"
 #include "shell/KeyPreview.h"
 #include "shell/WindowCalls.h"
 
@@ -55,6 +56,11 @@ public:
     bool SaveRecord();
     /// 닫기: one more save, then the window closes whatever its result.
     void CloseWindow();
+    /// The voucher as the window shows the bill: the header boxes, the remarks, the rows of the item grid,
+    /// and the serial numbers of the two sites.
+    VoucherPrint::Voucher VoucherData() const;
+    /// 인쇄 (F7): the voucher of the bill, previewed, then printed.
+    void PrintVoucher();
     /// 추가, 수정, 삭제 of the item grid.
     void AddItem();
     void EditItem();
