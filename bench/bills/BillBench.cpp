@@ -108,7 +108,8 @@ bool makeBills()
         const QDate day = start.addDays(b / kBillsPerDay);
         const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
         const QByteArray serial =
-            (day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(b % kBillsPerDay + 1, 2, 10, QLatin1Char('0'))).toUtf8();
+            (day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(b % kBillsPerDay + 1, 2, 10, QLatin1Char('0')))
+                .toUtf8();
         const int outSite = sites(random), outClient = clients(random), inSite = sites(random), inClient = clients(random);
         sqlite3_bind_int(bill, 1, outSite);
         sqlite3_bind_int(bill, 2, outClient);
@@ -248,7 +249,7 @@ void BM_BareItemInsertPair(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const MovementRow row = billItem(i++);
-        const qint64 values[6] = {row.billm_code,   row.pmove_out_site,   row.pmove_out_client,
+        const qint64 values[6] = {row.billm_code,    row.pmove_out_site,  row.pmove_out_client,
                                   row.pmove_in_site, row.pmove_in_client, row.prod_code};
         sqlite3_stmt* stmt = nullptr;
         exec(db, "BEGIN IMMEDIATE");
@@ -362,8 +363,10 @@ int main(int argc, char** argv)
         return y > 0 ? x / y : 0;
     };
     std::printf("list, one month: %.2fx the bare loop (goal 2x)\n", ratio("BM_BillListMonth", "BM_BareListMonth"));
-    std::printf("item save at 10,000: %.2fx the bare pair (goal 1.5x)\n", ratio("BM_SaveBillItem_10k", "BM_BareItemInsertPair_10k"));
-    std::printf("item save at 1,000,000: %.2fx the bare pair (goal 1.5x)\n", ratio("BM_SaveBillItem_1M", "BM_BareItemInsertPair_1M"));
+    std::printf("item save at 10,000: %.2fx the bare pair (goal 1.5x)\n",
+                ratio("BM_SaveBillItem_10k", "BM_BareItemInsertPair_10k"));
+    std::printf("item save at 1,000,000: %.2fx the bare pair (goal 1.5x)\n",
+                ratio("BM_SaveBillItem_1M", "BM_BareItemInsertPair_1M"));
     std::printf("item save 1,000,000 / 10,000: %.2f (flat is 1)\n", ratio("BM_SaveBillItem_1M", "BM_SaveBillItem_10k"));
     delete g_list;
     DBTerminate();
