@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-nanum fonts-nanum-coding
   poppler-utils
   xvfb xauth
+  mariadb-server mariadb-client openssl
 )
 BACKPORT_PACKAGES=(libsqlcipher-dev)
 
@@ -49,8 +50,17 @@ if [ -n "$need$need_bp" ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   if [ -n "$need" ]; then
+    # The database server is for the tests, which start their own on a free port: the package must not
+    # start or enable a system service while it is installed.
+    made_policy=""
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+      printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+      $SUDO chmod +x /usr/sbin/policy-rc.d
+      made_policy=1
+    fi
     # shellcheck disable=SC2086
     $SUDO apt-get install -y -q --no-install-recommends $need
+    if [ -n "$made_policy" ]; then $SUDO rm -f /usr/sbin/policy-rc.d; fi
   fi
   if [ -n "$need_bp" ]; then
     # shellcheck disable=SC2086

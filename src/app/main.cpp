@@ -35,6 +35,7 @@
 #include "masters/repo/UserRepo.h"
 #include "masters/windows/frmZipcode.h"
 #include "movements/Register.h"
+#include "tools/Register.h"
 #include "movements/repo/MovementsTables.h"
 #include "ui/AppFonts.h"
 #include "shell/MainWindowLauncher.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
     RegisterGoodsWindows();
     RegisterMovementsWindows();
     RegisterBillsWindows();
+    RegisterToolsWindows();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--version"))) {

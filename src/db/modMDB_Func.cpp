@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 
 #include "core/AppState.h"
@@ -23,6 +24,8 @@ bool g_bSQLLog = false;
 namespace {
 
 sqlite3* s_db = nullptr;
+// The password the open connection was keyed with: a backup copy is keyed the same.
+QString s_dbPassword;
 /// A connection was tried and did not open: the services answer "not open" rather than "no object".
 bool s_failedObject = false;
 int s_busyTimeoutMs = 3000;
@@ -98,6 +101,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         }
         sqlite3_busy_timeout(db, s_busyTimeoutMs);
         s_db = db;
+        s_dbPassword = password;
         s_failedObject = false;
         return true;
     } catch (const AppError& error) {
@@ -128,6 +132,7 @@ void DBTerminate()
         return;
     }
     s_db = nullptr;
+    s_dbPassword.clear();
     s_failedObject = false;
 }
 
@@ -409,4 +414,48 @@ void SetDBConnectTimeout(int milliseconds)
 int DBConnectTimeout()
 {
     return s_connectTimeoutMs;
+}
+
+void DBBackupTo(const QString& targetFile)
+{
+    sqlite3* source = connection();
+    if (QFileInfo::exists(targetFile))
+        throw AppError(DBError::kFileExists, QStringLiteral("File already exists: '%1'.").arg(targetFile));
+    // Written under a hidden name beside the target and renamed into place when complete, so that a
+    // copy cut short (a full disk, the program ended) is never taken for a backup.
+    const QFileInfo target(targetFile);
+    const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+    sqlite3* copy = nullptr;
+    try {
+        copy = SqliteSupport::openConnection(partial, s_dbPassword, false, true, s_busyTimeoutMs);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (!backup)
+            throw SqliteSupport::engineError(copy, sqlite3_errcode(copy));
+        // One step: the source's read lock is held for the whole copy, so the copy is the state of
+        // one moment; other PCs' writers wait on the busy time-out meanwhile, not on a half copy.
+        int rc = sqlite3_backup_step(backup, -1);
+        while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(50);
+            rc = sqlite3_backup_step(backup, -1);
+        }
+        const int finished = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw SqliteSupport::engineError(copy, rc);
+        if (finished != SQLITE_OK)
+            throw SqliteSupport::engineError(copy, finished);
+        const int closed = sqlite3_close(copy);
+        copy = nullptr;
+        if (closed != SQLITE_OK)
+            throw AppError(DBError::kFileAccess, QStringLiteral("Could not close the backup copy '%1'.").arg(partial));
+        if (!QFile::rename(partial, targetFile))
+            throw AppError(DBError::kFileAccess, QStringLiteral("Could not write the backup copy '%1'.").arg(targetFile));
+    } catch (...) {
+        if (copy)
+            sqlite3_close(copy);
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+        throw;
+    }
 }

@@ -213,6 +213,12 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
 /// not connected. Statements go through the services above.
 sqlite3* DBNativeHandle();
 
+/// Copies the open database into targetFile through the engine's online backup: the state of the last
+/// commit, keyed with the open connection's password, written under a hidden name beside the target and
+/// renamed into place only when complete. An existing file is never replaced (error 58). Shows nothing;
+/// throws AppError on failure and leaves no file behind.
+void DBBackupTo(const QString& targetFile);
+
 /// How long a statement waits for another PC's lock before it fails as locked (milliseconds).
 /// Applies to connections opened afterwards.
 void SetDBBusyTimeout(int milliseconds);

@@ -13,13 +13,13 @@ using TextMatchTest = DbFixture;
 // far beyond LIKE's pattern limit is no error, and a NUL inside the text does not cut it.
 TEST_F(TextMatchTest, TypedTextMatchesLiterally)
 {
-    ASSERT_TRUE(DBExecute(QStringLiteral("CREATE TABLE t (name TEXT)")));
+    exec(QStringLiteral("CREATE TABLE t (name TEXT)"));
     const QStringList names = {QStringLiteral("100%건설"), QStringLiteral("1000건설"), QStringLiteral("a_b"),
                                QStringLiteral("axb"),      QStringLiteral("Back\\slash"), QStringLiteral("ABC상사")};
     for (const QString& n : names) {
-        ASSERT_TRUE(DBExecute(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {n}));
+        exec(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {n});
     }
-    ASSERT_TRUE(DBExecute(QStringLiteral("INSERT INTO t (name) VALUES (NULL)")));
+    exec(QStringLiteral("INSERT INTO t (name) VALUES (NULL)"));
 
     struct Case {
         QString typed;

@@ -15,7 +15,8 @@ namespace MovementRepo {
 
 /// The table's declaration: every column, the built-in row 1, and the indexes that the stock rule
 /// (a product at a destination or source location), the stock matrix, the period filters
-/// (`pmove_date_in`) and the movements of a product seek by. The two location indexes cover every
+/// (`pmove_date_in`), the movements of a product and the moves into or out of one location (the usage-fee
+/// settlement) seek by. The two location indexes cover every
 /// column the stock rule and the stock matrix read.
 const TableDef& table();
 

@@ -55,6 +55,20 @@ MovementBuilder& MovementBuilder::bill(qint64 billKey)
     return *this;
 }
 
+MovementBuilder& MovementBuilder::fees(double perDay, double perMonth, const QString& basis)
+{
+    m_row.pmove_price_day = perDay;
+    m_row.pmove_price_month = perMonth;
+    m_row.pmove_price_md = basis;
+    return *this;
+}
+
+MovementBuilder& MovementBuilder::dateEnd(const QString& date)
+{
+    m_row.pmove_date_end = date;
+    return *this;
+}
+
 qint64 MovementBuilder::insert()
 {
     try {

@@ -17,6 +17,10 @@ public:
     MovementBuilder& dateIn(const QString& date);
     /// The bill (`billm_code`) of a voucher item.
     MovementBuilder& bill(qint64 billKey);
+    /// The fee terms: daily and monthly price and the basis ("일당", "월당", "미적용" or any text).
+    MovementBuilder& fees(double perDay, double perMonth, const QString& basis);
+    /// The fee end date (`pmove_date_end`).
+    MovementBuilder& dateEnd(const QString& date);
     /// Inserts the row and returns its key; a failure fails the test and gives 0.
     qint64 insert();
     const MovementRow& row() const { return m_row; }

@@ -1,0 +1,84 @@
+#include "calc/rules/FrmCalculation_3.h"
+
+#include <algorithm>
+
+#include "calc/rules/CalcBasics.h"
+#include "core/AppState.h"
+#include "movements/rules/Depreciation.h"
+
+namespace {
+
+/// The month number of a year and month, for month spans.
+int monthIndex(int year, int month)
+{
+    return year * 12 + month;
+}
+
+}  // namespace
+
+FrmCalculation_3::FrmCalculation_3() : m_office(g_nOfficeCode) {}
+
+void FrmCalculation_3::SetFormMode(int nYear, int nMonth)
+{
+    m_year = nYear;
+    m_month = (nMonth < 1 || nMonth > 12) ? 12 : nMonth;  // as the month window reads a month outside the year
+}
+
+bool FrmCalculation_3::Refresh_Sheet()
+{
+    m_rows.clear();
+    m_failure.reset();
+    try {
+        std::vector<DepreciableItem> items = DepreciationRepo::goodsOfOffice(m_office);
+        if (!items.empty()) {
+            for (DepreciableItem& record : DepreciationRepo::markedCostRecordsOfOffice(m_office))
+                items.push_back(std::move(record));
+        }
+        const int now = monthIndex(m_year, m_month);
+        for (DepreciableItem& item : items) {
+            const QDate date = Calc::DateOf(item.date);
+            // No date (or one that is no date) or no price: nothing to depreciate.
+            if (!date.isValid() || item.price == 0)
+                continue;
+            const int first = monthIndex(date.year(), date.month());  // life month 1
+            const int last = first + kDepreciationMonths - 1;           // life month 60
+            // Items whose life ended before the year before the reference year add to no figure.
+            if (monthIndex(m_year - 2, 12) - first + 1 > kDepreciationMonths)
+                continue;
+            Row row;
+            row.item = std::move(item);
+            row.monthly = GetMonthlyDepreciation(row.item.price, kGoodsResidualValue);
+            auto inLife = [&](int month) { return month >= first && month <= last; };
+            auto monthsOfYear = [&](int year, int toMonth) {
+                const int from = std::max(first, monthIndex(year, 1));
+                const int to = std::min(last, monthIndex(year, toMonth));
+                return std::max(0, to - from + 1);
+            };
+            row.monthNow = inLife(now) ? row.monthly : 0;
+            row.monthPrev = inLife(now - 1) ? row.monthly : 0;
+            row.yearNow = row.monthly * monthsOfYear(m_year, 12);
+            row.yearPrev = row.monthly * monthsOfYear(m_year - 1, 12);
+            row.yearToMonth = row.monthly * monthsOfYear(m_year, m_month);
+            m_rows.push_back(std::move(row));
+        }
+    } catch (const AppError& failure) {
+        m_rows.clear();
+        m_failure = failure;
+    }
+    return !m_failure;
+}
+
+double FrmCalculation_3::sum(const QString& sClass, double Row::*figure) const
+{
+    double total = 0;
+    for (const Row& row : m_rows) {
+        if (sClass == QStringLiteral("모두") || row.item.prod_classname == sClass)
+            total += row.*figure;
+    }
+    return total;
+}
+
+std::unique_ptr<IDepreciation> MakeDepreciation()
+{
+    return std::make_unique<FrmCalculation_3>();
+}

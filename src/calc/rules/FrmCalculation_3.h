@@ -1,0 +1,74 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "calc/repo/DepreciationRepo.h"
+#include "core/AppError.h"
+
+/// "감가상각 계산 Form": the straight-line depreciation (60 months, residual 1000, the monthly amount of
+/// GetMonthlyDepreciation) of the goods of the user's business place and of their cost records marked
+/// "적용", per goods class, for a reference month and year. Each item depreciates from the month of
+/// its date, which counts whole, through the 60th month.
+///
+/// The getters take a class compared exactly ("자 재" with its blank), or "모두" for every item.
+/// Calling order and failures: as every calculator (calc/rules/CalcBasics.h); after a failure every
+/// getter reads 0.
+class IDepreciation {
+public:
+    virtual ~IDepreciation() = default;
+    /// The reference year (any year, taken as itself) and month (1 to 12; any other counts as December).
+    virtual void SetFormMode(int nYear, int nMonth) = 0;
+    virtual bool Refresh_Sheet() = 0;
+    virtual const std::optional<AppError>& failure() const = 0;
+    /// The month before the reference month (December of the year before for January).
+    virtual double Get_Month_Prev(const QString& sClass) const = 0;
+    virtual double Get_Month_Now(const QString& sClass) const = 0;
+    /// The whole year before the reference year, and the whole reference year.
+    virtual double Get_Year_Prev(const QString& sClass) const = 0;
+    virtual double Get_Year_Now(const QString& sClass) const = 0;
+    /// January to the reference month of the reference year: the sum of those months' figures.
+    virtual double Get_Year_ToMonth(const QString& sClass) const = 0;
+};
+
+using DepreciationFactory = std::function<std::unique_ptr<IDepreciation>()>;
+
+class FrmCalculation_3 : public IDepreciation {
+public:
+    /// The business place whose goods count: the logged-in user's (g_nOfficeCode) unless given.
+    FrmCalculation_3();
+    explicit FrmCalculation_3(qint64 officeCode) : m_office(officeCode) {}
+
+    void SetFormMode(int nYear, int nMonth) override;
+    bool Refresh_Sheet() override;
+    const std::optional<AppError>& failure() const override { return m_failure; }
+    double Get_Month_Prev(const QString& sClass) const override { return sum(sClass, &Row::monthPrev); }
+    double Get_Month_Now(const QString& sClass) const override { return sum(sClass, &Row::monthNow); }
+    double Get_Year_Prev(const QString& sClass) const override { return sum(sClass, &Row::yearPrev); }
+    double Get_Year_Now(const QString& sClass) const override { return sum(sClass, &Row::yearNow); }
+    double Get_Year_ToMonth(const QString& sClass) const override { return sum(sClass, &Row::yearToMonth); }
+
+    /// One depreciable item with its figures.
+    struct Row {
+        DepreciableItem item;
+        double monthly = 0;
+        double monthPrev = 0;
+        double monthNow = 0;
+        double yearPrev = 0;
+        double yearNow = 0;
+        double yearToMonth = 0;
+    };
+    const std::vector<Row>& rows() const { return m_rows; }
+
+private:
+    double sum(const QString& sClass, double Row::*figure) const;
+    qint64 m_office;
+    int m_year = 0;
+    int m_month = 0;
+    std::vector<Row> m_rows;
+    std::optional<AppError> m_failure;
+};
+
+std::unique_ptr<IDepreciation> MakeDepreciation();

@@ -1,0 +1,168 @@
+#include "calc/rules/FrmCalculation_5.h"
+
+#include <cmath>
+#include <map>
+
+#include "calc/repo/PerformanceRepo.h"
+#include "calc/rules/CalcBasics.h"
+#include "calc/rules/EquipmentFees.h"
+#include "calc/rules/FrmCalculation_3.h"
+
+namespace {
+
+const QString kOwnSiteEquipmentFee = QStringLiteral("당사현장 장비 사용료");
+const QString kOwnSiteMaterialFee = QStringLiteral("당사현장 자재 사용료");
+
+bool isEquipmentClass(const QString& className)
+{
+    return className == QStringLiteral("경차량") || className == QStringLiteral("중장비") || className == QStringLiteral("소형장비");
+}
+
+/// Halves to even: the default rounding mode of the floating-point environment.
+double roundHalfEven(double value)
+{
+    return std::nearbyint(value);
+}
+
+struct Period {
+    QString from;
+    QString to;
+    int firstCol;  // 1 for the month, 5 for the year
+};
+
+}  // namespace
+
+void FrmCalculation_5::SetFormMode(int nYear, int nMonth, bool bPrintYear)
+{
+    m_year = nYear;
+    m_month = (nMonth < 1 || nMonth > 12) ? 12 : nMonth;
+    m_printYear = bPrintYear;
+}
+
+double FrmCalculation_5::EquipmentHalf(double total)
+{
+    return roundHalfEven(total / 2);
+}
+
+double FrmCalculation_5::cell(int row, int col) const
+{
+    if (row < 1 || row > 10 || col < 1 || col > 8)
+        return 0;
+    return m_table[size_t(row - 1)][size_t(col - 1)];
+}
+
+bool FrmCalculation_5::Refresh_Sheet()
+{
+    m_failure.reset();
+    for (auto& row : m_table)
+        row.fill(0);
+    const Calc::MonthWindow month = Calc::MonthWindow::of(m_year, m_month);
+    const QString mm = QStringLiteral("%1").arg(m_month, 2, 10, QLatin1Char('0'));
+    m_monthHeading = month.yearKey() + QStringLiteral("년 ") + mm + QStringLiteral("월");
+    m_yearHeading = QStringLiteral("누 계(") + month.yearKey() + QStringLiteral("년 01월 ~ ") + mm + QStringLiteral("월)");
+    try {
+        compute();
+    } catch (const AppError& failure) {
+        for (auto& row : m_table)
+            row.fill(0);
+        m_failure = failure;
+    }
+    return !m_failure;
+}
+
+void FrmCalculation_5::compute()
+{
+    const Calc::MonthWindow month = Calc::MonthWindow::of(m_year, m_month);
+    std::vector<Period> periods{{month.firstDay, month.lastDay, 1}};
+    if (m_printYear)
+        periods.push_back({month.yearFirstDay(), month.lastDay, 5});
+
+    // Row 1: usage fees per class, from one pass over the ledger up to the month's end for both periods.
+    const QStringList classes = PerformanceRepo::goodsClasses();
+    if (!classes.isEmpty()) {
+        const std::vector<FeeSpan> spans = BuildFeeSpans({}, periods.back().from, month.lastDay);
+        for (const Period& p : periods) {
+            for (const FeeSpan& span : spans) {
+                const int col = p.firstCol + (isEquipmentClass(span.prod_classname) ? 0 : 1);
+                at(1, col) += SpanFee(span, p.from, p.to).value_or(0);
+            }
+            at(1, p.firstCol) += PerformanceRepo::accountByNames({kOwnSiteEquipmentFee}, p.from, p.to);
+            at(1, p.firstCol + 1) += PerformanceRepo::accountByNames({kOwnSiteMaterialFee}, p.from, p.to);
+        }
+    }
+    for (const Period& p : periods)
+        at(1, p.firstCol + 2) = PerformanceRepo::accountOfCategoryExcept(QStringLiteral("매 출 액"),
+                                                                        {kOwnSiteEquipmentFee, kOwnSiteMaterialFee}, p.from, p.to);
+
+    // Row 2: depreciation per class, and the building's.
+    if (!classes.isEmpty()) {
+        FrmCalculation_3 depreciation;
+        depreciation.SetFormMode(m_year, m_month);
+        if (!depreciation.Refresh_Sheet())
+            throw *depreciation.failure();
+        for (const QString& className : classes) {
+            const int offset = isEquipmentClass(className) ? 0 : 1;
+            at(2, 1 + offset) += depreciation.Get_Month_Now(className);
+            if (m_printYear)
+                at(2, 5 + offset) += depreciation.Get_Year_ToMonth(className);
+        }
+    }
+    for (const Period& p : periods)
+        at(2, p.firstCol + 2) = PerformanceRepo::accountByNames({QStringLiteral("건물 상각비")}, p.from, p.to);
+
+    // Rows 3 to 8: cost items of the cash book and the second goods register.
+    for (const Period& p : periods) {
+        auto split = [&](int row, double total) {
+            const double equipment = EquipmentHalf(total);
+            at(row, p.firstCol) = equipment;
+            at(row, p.firstCol + 1) = total - equipment;
+        };
+        split(3, PerformanceRepo::accountByNames({QStringLiteral("현재직 급여(일용직포함)")}, p.from, p.to));
+        split(4, PerformanceRepo::accountByNames({QStringLiteral("종업원 급여,상여"), QStringLiteral("종업원 퇴직급여 충당금")},
+                                                 p.from, p.to));
+        for (const auto& [row, name] : {std::pair{5, QStringLiteral("장비 관리비")},
+                                        std::pair{6, QStringLiteral("장비 수리비(차량 건설기계)")}})
+            split(row, PerformanceRepo::accountByNames({name}, p.from, p.to) + PerformanceRepo::costRecordsByName(name, p.from, p.to));
+        const QString consumables = QStringLiteral("소모품비");
+        at(7, p.firstCol + 1) = PerformanceRepo::accountContaining(consumables, p.from, p.to)
+                                + PerformanceRepo::costRecordsContaining(consumables, p.from, p.to);
+        const QString fuel = QStringLiteral("유류비");
+        at(8, p.firstCol) = PerformanceRepo::accountContaining(fuel, p.from, p.to)
+                            + PerformanceRepo::costRecordsContaining(fuel, p.from, p.to);
+    }
+
+    // Totals.
+    for (int row = 1; row <= 8; ++row) {
+        at(row, 4) = at(row, 1) + at(row, 2) + at(row, 3);
+        at(row, 8) = at(row, 5) + at(row, 6) + at(row, 7);
+    }
+    for (int col = 1; col <= 8; ++col) {
+        double cost = 0;
+        for (int row = 2; row <= 8; ++row)
+            cost += at(row, col);
+        at(9, col) = cost;
+        at(10, col) = at(1, col) - cost;
+    }
+}
+
+qint64 FrmCalculation_5::GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const
+{
+    static const std::map<QString, int> rows{{QStringLiteral("사용료"), 1}, {QStringLiteral("운영비용"), 9}, {QStringLiteral("차액"), 10}};
+    static const std::map<QString, int> cols{
+        {QStringLiteral("장비"), 1}, {QStringLiteral("자재"), 2}, {QStringLiteral("기타"), 3}, {QStringLiteral("계"), 4}};
+    const auto row = rows.find(sRow);
+    const auto col = cols.find(sCol);
+    if (row == rows.end() || col == cols.end())
+        return 0;
+    int offset = 0;
+    if (sCheck == QStringLiteral("년"))
+        offset = 4;
+    else if (sCheck != QStringLiteral("월"))
+        return 0;
+    return qint64(roundHalfEven(cell(row->second, col->second + offset) / 1000000.0));
+}
+
+std::unique_ptr<IPerformanceFigures> MakePerformanceFigures()
+{
+    return std::make_unique<FrmCalculation_5>();
+}

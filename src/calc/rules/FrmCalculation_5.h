@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/AppError.h"
+
+/// The performance figures of the centre for a month and, on request, for the year to that month:
+/// revenue, operating cost by item and their difference, each in an equipment, a materials and an
+/// other column and their total, in won; read one at a time in millions of won through GetValue.
+///
+/// Work table, rows 1 to 10 and columns 1 to 8 (1 to 4 the month's 장비, 자재, 기타, 계; 5 to 8 the
+/// year's): row 1 the usage fees of the goods classes (equipment classes "경차량", "중장비",
+/// "소형장비" in column 1, every other class in column 2; calc/rules/EquipmentFees.h) plus the own-site
+/// fee items of the cash book, and the other sales in column 3; row 2 the depreciation per class plus
+/// "건물 상각비"; rows 3 to 6 cost items split half and half; row 7 consumables; row 8 fuel; row 9 rows 2
+/// to 8; row 10 row 1 minus row 9. The year runs from January 1 to the last day of the chosen month,
+/// for every figure of the year columns (fees, sums and depreciation alike).
+///
+/// Calling order and failures: as every calculator (calc/rules/CalcBasics.h); after a failure every
+/// figure reads 0.
+class IPerformanceFigures {
+public:
+    virtual ~IPerformanceFigures() = default;
+    /// Any year, taken as itself, a month 1 to 12, and whether the year columns are computed.
+    virtual void SetFormMode(int nYear, int nMonth, bool bPrintYear) = 0;
+    virtual bool Refresh_Sheet() = 0;
+    virtual const std::optional<AppError>& failure() const = 0;
+    /// One figure in millions of won, rounded to whole with halves to even: sRow "사용료", "운영비용"
+    /// or "차액"; sCol "장비", "자재", "기타" or "계"; sCheck "월" or "년"; any other text gives 0.
+    virtual qint64 GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const = 0;
+};
+
+using PerformanceFiguresFactory = std::function<std::unique_ptr<IPerformanceFigures>()>;
+
+class FrmCalculation_5 : public IPerformanceFigures {
+public:
+    void SetFormMode(int nYear, int nMonth, bool bPrintYear) override;
+    bool Refresh_Sheet() override;
+    const std::optional<AppError>& failure() const override { return m_failure; }
+    qint64 GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const override;
+
+    /// One cell of the work table in won, row 1 to 10 and column 1 to 8; 0 outside.
+    double cell(int row, int col) const;
+    /// The group headings as the last run wrote them ("2024년 02월", "누 계(2024년 01월 ~ 02월)").
+    QString monthHeading() const { return m_monthHeading; }
+    QString yearHeading() const { return m_yearHeading; }
+
+    /// The equipment half of a total split half and half: total / 2 rounded to whole won, halves to
+    /// even; the materials column takes the rest.
+    static double EquipmentHalf(double total);
+
+private:
+    void compute();
+    double& at(int row, int col) { return m_table[size_t(row - 1)][size_t(col - 1)]; }
+    int m_year = 0;
+    int m_month = 1;
+    bool m_printYear = false;
+    std::array<std::array<double, 8>, 10> m_table{};
+    QString m_monthHeading;
+    QString m_yearHeading;
+    std::optional<AppError> m_failure;
+};
+
+std::unique_ptr<IPerformanceFigures> MakePerformanceFigures();

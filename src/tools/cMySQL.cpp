@@ -1,0 +1,562 @@
+#include "tools/cMySQL.h"
+
+#include <mysql.h>
+#include <errmsg.h>
+
+#include <QRegularExpression>
+
+#include "core/AppState.h"
+#include "core/Cp949.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "core/modMsgBox.h"
+#include "grid/PrivateProfile.h"
+
+namespace {
+
+int g_timeoutSeconds = 10;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QByteArray toAnsi(const QString& text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    const std::optional<QByteArray> bytes = Cp949::encode(text);
+    if (!bytes)
+        throw MySqlError(0, QStringLiteral("cMysql::text"), QStringLiteral("The text holds a character the code page cannot write."));
+    return *bytes;
+}
+
+// A C string for an optional library argument: null for an empty text.
+const char* orNull(const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? nullptr : bytes.constData();
+}
+
+bool isLostConnection(unsigned int number)
+{
+    // Over TLS a connection the server dropped reads as a TLS error; 1927: the server killed it.
+    return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST || number == CR_SSL_CONNECTION_ERROR || number == 1927;
+}
+
+// A statement that only reads: run again after a lost connection without harm.
+bool onlyReads(const QString& sql)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*(?:\\(\\s*)*([A-Za-z]+)"));
+    const QString word = first.match(sql).captured(1).toUpper();
+    return word == QLatin1String("SELECT") || word == QLatin1String("SHOW") || word == QLatin1String("DESCRIBE")
+           || word == QLatin1String("DESC") || word == QLatin1String("EXPLAIN");
+}
+
+QString settingText(const char* key)
+{
+    return GetSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key)).trimmed();
+}
+
+}  // namespace
+
+void cMySQL::setTimeoutSeconds(int seconds)
+{
+    g_timeoutSeconds = seconds;
+}
+
+int cMySQL::timeoutSeconds()
+{
+    return g_timeoutSeconds;
+}
+
+cMySQL::cMySQL()
+{
+    init();
+}
+
+cMySQL::~cMySQL()
+{
+    closeConnection();
+}
+
+void cMySQL::init()
+{
+    m_record = mysql_init(nullptr);
+    if (!m_record)
+        throw MySqlError(512, QStringLiteral("cMysql::Initialize"), QStringLiteral("Cannot Initialize a mysql record::Fatal"));
+    const unsigned int timeout = unsigned(g_timeoutSeconds);
+    mysql_options(m_record, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(m_record, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    mysql_options(m_record, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    // The program's text goes as code-page bytes, which the server keeps and gives back unchanged.
+    mysql_options(m_record, MYSQL_SET_CHARSET_NAME, "latin1");
+    // TLS whenever the server offers it; required, and the certificate checked, where set up so.
+    const QByteArray ca = settingText("MySQLCAFile").toLocal8Bit();
+    mysql_ssl_set(m_record, nullptr, nullptr, orNull(ca), nullptr, nullptr);
+    if (settingText("MySQLRequireTLS") == QLatin1String("1")) {
+        const my_bool enforce = 1;
+        mysql_options(m_record, MYSQL_OPT_SSL_ENFORCE, &enforce);
+    }
+    if (!ca.isEmpty()) {
+        const my_bool verify = 1;
+        mysql_options(m_record, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
+}
+
+void cMySQL::closeConnection()
+{
+    if (m_result) {
+        mysql_free_result(m_result);
+        m_result = nullptr;
+    }
+    if (m_record) {
+        mysql_close(m_record);
+        m_record = nullptr;
+    }
+    m_connected = false;
+}
+
+QString cMySQL::cstr_to_text(const char* text, unsigned long length)
+{
+    if (!text || length == 0)
+        return QString();
+    const QByteArray bytes(text, qsizetype(length));
+    QString result = Cp949::decode(bytes).value_or(QString::fromLatin1(bytes));
+    qsizetype end = result.size();
+    while (end > 0 && result.at(end - 1) == QLatin1Char(' '))
+        --end;
+    result.truncate(end);
+    return result;
+}
+
+QStringList cMySQL::uniqueFieldNames(const QStringList& names, const QStringList& tables)
+{
+    QStringList current = names;
+    auto qualified = [&](int i) { return tables.value(i) + QLatin1Char('.') + names[i]; };
+    for (int i = 0; i < names.size(); ++i) {
+        bool matched = false;
+        for (int k = 0; k < i; ++k) {
+            if (current[k] == names[i]) {
+                matched = true;
+                if (current[k] == names[k])
+                    current[k] = qualified(k);
+            }
+        }
+        if (matched)
+            current[i] = qualified(i);
+    }
+    return current;
+}
+
+MySqlError cMySQL::lastError(const QString& source) const
+{
+    return MySqlError(long(mysql_errno(m_record)), source, QString::fromLocal8Bit(mysql_error(m_record)));
+}
+
+bool cMySQL::real_connect(const QString& host_, const QString& user_, const QString& passwd, const QString& dB_, qint32 port_,
+                          const QString& unix_socket_, qint32 clientflag, bool NoErrMsg)
+{
+    if (!host_.isEmpty())
+        host = host_;
+    if (!user_.isEmpty())
+        user = user_;
+    if (!passwd.isEmpty())
+        password = passwd;
+    if (!dB_.isEmpty())
+        dB = dB_;
+    if (!unix_socket_.isEmpty())
+        unix_socket = unix_socket_;
+    if (port_ != 3306)
+        port = port_;
+    if (clientflag != 0)
+        ClientFlags = clientflag;
+    m_NoErrMsg = NoErrMsg;
+    try {
+        if (!m_record)
+            init();
+        const QByteArray h = toAnsi(host), u = toAnsi(user), p = toAnsi(password), d = toAnsi(dB), s = toAnsi(unix_socket);
+        const bool connected = mysql_real_connect(m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_), orNull(s),
+                                                  (unsigned long)ClientFlags)
+                               != nullptr;
+        if (connected && settingText("MySQLRequireTLS") == QLatin1String("1") && !encrypted()) {
+            // The library lets a server without TLS pass: such a connection is refused here.
+            mysql_close(m_record);
+            m_record = nullptr;
+            init();
+            throw AppError(CR_SSL_CONNECTION_ERROR, QStringLiteral("TLS is required, but the server does not offer it.") + kCrLf + kCrLf
+                                                        + QStringLiteral("데이터베이스 서버에 접속할 수 없습니다."));
+        }
+        if (!connected) {
+            long number = long(mysql_errno(m_record));
+            // A server that cannot be reached over the network: the client library of the platform
+            // reports it as 2003, this one as 2002 ("can't connect") for every transport.
+            if (number == CR_CONNECTION_ERROR && unix_socket.isEmpty() && !host.isEmpty() && host != QLatin1String("localhost"))
+                number = CR_CONN_HOST_ERROR;
+            QString message = QStringLiteral("데이터베이스 서버에 접속할 수 없습니다.");
+            if (number == CR_CONN_HOST_ERROR)
+                message += kCrLf + kCrLf + QStringLiteral("인터넷이 연결되어 있는지 확인 해 주세요.") + kCrLf + kCrLf
+                           + QStringLiteral("인터넷이 연결되어 있다면 방화벽이나 각종 스파이웨어 차단 프로그램이 가동중인지 확인해 주세요.")
+                           + kCrLf + QStringLiteral("관련 프로그램이 데이터베이스 접속을 방해하는 경우 일 수도 있습니다.");
+            throw AppError(number, QString::fromLocal8Bit(mysql_error(m_record)) + kCrLf + kCrLf + message);
+        }
+        m_connected = true;
+        recordThreadIds(user_);
+        return true;
+    } catch (const AppError& error) {
+        if (!m_NoErrMsg)
+            MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ') + error.description());
+        return false;
+    }
+}
+
+void cMySQL::recordThreadIds(const QString& userKey)
+{
+    const QString file = ProgramFolder::filePath(QStringLiteral("config.ini"));
+    const QString last = PrivateProfile::GetPrivateProfileString(QStringLiteral("LPID"), userKey, QString(), file).left(99);
+    if (!PrivateProfile::WritePrivateProfileString(QStringLiteral("LPID2"), userKey, last, file)
+        || !PrivateProfile::WritePrivateProfileString(QStringLiteral("LPID"), userKey,
+                                                      QString::number(mysql_thread_id(m_record)), file))
+        throw AppError(75, QStringLiteral("config.ini cannot be written."));
+}
+
+QByteArray cMySQL::bind(const QString& sql, const QStringList& values) const
+{
+    if (values.isEmpty())
+        return toAnsi(sql);
+    QString out;
+    int next = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            out += c;
+            if (c == QLatin1Char('\\') && i + 1 < sql.size())
+                out += sql.at(++i);
+            else if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            out += c;
+        } else if (c == QLatin1Char('?')) {
+            if (next >= values.size())
+                throw MySqlError(0, QStringLiteral("cMysql::query"), QStringLiteral("A value is missing for a parameter."));
+            out += QChar(0xE000 + next++);  // placeholder, replaced by bytes below
+        } else {
+            out += c;
+        }
+    }
+    if (next != values.size())
+        throw MySqlError(0, QStringLiteral("cMysql::query"), QStringLiteral("More values than parameters."));
+    QByteArray bytes;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= out.size(); ++i) {
+        if (i == out.size() || (out.at(i).unicode() >= 0xE000 && out.at(i).unicode() < 0xE000 + values.size())) {
+            bytes += toAnsi(out.mid(start, i - start));
+            if (i < out.size()) {
+                const QByteArray value = toAnsi(values.at(out.at(i).unicode() - 0xE000));
+                QByteArray escaped(value.size() * 2 + 1, '\0');
+                const unsigned long n = mysql_real_escape_string(m_record, escaped.data(), value.constData(), value.size());
+                escaped.truncate(qsizetype(n));
+                bytes += '\'' + escaped + '\'';
+            }
+            start = i + 1;
+        }
+    }
+    return bytes;
+}
+
+std::unique_ptr<TextRecordset> cMySQL::build_recordset(MYSQL_RES* result)
+{
+    const unsigned int n = mysql_num_fields(result);
+    const qint32 r = qint32(mysql_num_rows(result));
+    MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    QStringList names, tables;
+    for (unsigned int i = 0; i < n; ++i) {
+        names << cstr_to_text(fields[i].name, fields[i].name_length);
+        tables << cstr_to_text(fields[i].table, fields[i].table_length);
+    }
+    const QStringList unique = uniqueFieldNames(names, tables);
+    auto rs = std::make_unique<TextRecordset>();
+    for (unsigned int i = 0; i < n; ++i)
+        rs->appendField(unique[int(i)], int(fields[i].length));
+    for (qint32 row = 0; row < r; ++row) {
+        MYSQL_ROW values = mysql_fetch_row(result);
+        if (!values)
+            break;
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        QStringList texts;
+        for (unsigned int j = 0; j < n; ++j)
+            texts << cstr_to_text(values[j], values[j] ? lengths[j] : 0);
+        rs->addRecord(std::move(texts));
+    }
+    rs->moveFirst();
+    return rs;
+}
+
+std::unique_ptr<TextRecordset> cMySQL::takeResult(const QString& source)
+{
+    MYSQL_RES* result = mysql_store_result(m_record);
+    if (!result) {
+        if (mysql_field_count(m_record) != 0)
+            throw lastError(source);
+        return nullptr;
+    }
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = result;
+    return build_recordset(result);
+}
+
+bool cMySQL::reconnect()
+{
+    if (m_result) {
+        mysql_free_result(m_result);
+        m_result = nullptr;
+    }
+    mysql_close(m_record);
+    m_record = nullptr;
+    m_connected = false;
+    init();
+    // The same server again: its stored port, which a connect on the standard port leaves at 0.
+    return real_connect(host, user, password, dB, port != 0 ? port : 3306, QString(), 0, m_NoErrMsg);
+}
+
+std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringList& values)
+{
+    const bool reads = onlyReads(sql);
+    bool retried = false;
+    for (;;) {
+        try {
+            if (!m_record || !m_connected)
+                throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"), QStringLiteral("MySQL server has gone away"));
+            // A write goes only onto a connection that answers now, so that a lost connection found
+            // afterwards means the statement may have run, and it is never sent again.
+            if (!reads && !retried && mysql_ping(m_record) != 0)
+                throw lastError(QStringLiteral("cMysql::query"));
+            const QByteArray statement = bind(sql, values);
+            if (!reads)
+                retried = true;  // sent from here on: never again
+            if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
+                throw lastError(QStringLiteral("cMysql::query"));
+            return takeResult(QStringLiteral("cMysql::query"));
+        } catch (const AppError& error) {
+            if (isLostConnection(unsigned(error.number())) && !retried) {
+                retried = true;
+                if (!reconnect())
+                    return nullptr;
+                continue;
+            }
+            MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (") + error.description()
+                     + QLatin1Char(')'));
+            return nullptr;
+        }
+    }
+}
+
+std::unique_ptr<TextRecordset> cMySQL::real_query(const QString& sql, int length)
+{
+    const QByteArray statement = toAnsi(sql).left(length);
+    if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
+        throw lastError(QStringLiteral("cMysql::real_query"));
+    return takeResult(QStringLiteral("cMysql::real_query"));
+}
+
+qint32 cMySQL::affected_rows() const
+{
+    return qint32(quint32(mysql_affected_rows(m_record) & 0xFFFFFFFFu));
+}
+
+void cMySQL::create_db(const QString& name)
+{
+    // CREATE DATABASE with the name quoted as an identifier.
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+    const QByteArray statement = toAnsi(QStringLiteral("CREATE DATABASE `") + quoted + QLatin1Char('`'));
+    if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
+        throw lastError(QStringLiteral("cMysql::create_db"));
+}
+
+void cMySQL::debug_push(const QString& dbugPush)
+{
+    mysql_debug(toAnsi(dbugPush).constData());
+}
+
+void cMySQL::dump_debug_info()
+{
+    if (mysql_dump_debug_info(m_record) != 0)
+        throw lastError(QStringLiteral("cMysql::dump_debug_info"));
+}
+
+bool cMySQL::eof() const
+{
+    return m_result && mysql_eof(m_result) != 0;
+}
+
+qint32 cMySQL::err_no() const
+{
+    return qint32(mysql_errno(m_record));
+}
+
+QString cMySQL::err_description() const
+{
+    const char* text = mysql_error(m_record);
+    return cstr_to_text(text, text ? qstrlen(text) : 0);
+}
+
+void cMySQL::escape_string(QString& to_, const QString& from_, int fromLength) const
+{
+    const QByteArray value = toAnsi(from_.left(fromLength));
+    QByteArray escaped(value.size() * 2 + 1, '\0');
+    const unsigned long n = mysql_real_escape_string(m_record, escaped.data(), value.constData(), value.size());
+    to_ = cstr_to_text(escaped.constData(), n);
+}
+
+QString cMySQL::get_client_info() const
+{
+    const char* text = mysql_get_client_info();
+    if (!text)
+        throw lastError(QStringLiteral("cMysql::get_client_info"));
+    return cstr_to_text(text, qstrlen(text));
+}
+
+QString cMySQL::get_host_info() const
+{
+    const char* text = mysql_get_host_info(m_record);
+    if (!text)
+        throw lastError(QStringLiteral("cMysql::get_host_info"));
+    return cstr_to_text(text, qstrlen(text));
+}
+
+QString cMySQL::get_proto_info() const
+{
+    return QString::number(mysql_get_proto_info(m_record));
+}
+
+QString cMySQL::get_server_info() const
+{
+    const char* text = mysql_get_server_info(m_record);
+    if (!text)
+        throw lastError(QStringLiteral("cMysql::get_server_info"));
+    return cstr_to_text(text, qstrlen(text));
+}
+
+QString cMySQL::info() const
+{
+    const char* text = mysql_info(m_record);
+    return text ? cstr_to_text(text, qstrlen(text)) : QString();
+}
+
+qint32 cMySQL::insert_id() const
+{
+    return qint32(quint32(mysql_insert_id(m_record) & 0xFFFFFFFFu));
+}
+
+void cMySQL::Kill(qint32 pid)
+{
+    mysql_kill(m_record, (unsigned long)pid);
+}
+
+std::unique_ptr<TextRecordset> cMySQL::list_dbs(const QString& wild)
+{
+    const QByteArray w = toAnsi(wild);
+    MYSQL_RES* result = mysql_list_dbs(m_record, orNull(w));
+    if (!result)
+        return nullptr;
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = result;
+    return build_recordset(result);
+}
+
+std::unique_ptr<TextRecordset> cMySQL::list_fields(const QString& table, const QString& wild)
+{
+    const QByteArray t = toAnsi(table), w = toAnsi(wild);
+    MYSQL_RES* result = mysql_list_fields(m_record, t.constData(), orNull(w));
+    if (!result)
+        return nullptr;
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = result;
+    return build_recordset(result);
+}
+
+std::unique_ptr<TextRecordset> cMySQL::list_processes()
+{
+    MYSQL_RES* result = mysql_list_processes(m_record);
+    if (!result)
+        return nullptr;
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = result;
+    return build_recordset(result);
+}
+
+std::unique_ptr<TextRecordset> cMySQL::list_tables(const QString& wild)
+{
+    const QByteArray w = toAnsi(wild);
+    MYSQL_RES* result = mysql_list_tables(m_record, orNull(w));
+    if (!result)
+        return nullptr;
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = result;
+    return build_recordset(result);
+}
+
+qint32 cMySQL::num_fields() const
+{
+    return m_result ? qint32(mysql_num_fields(m_result)) : 0;
+}
+
+qint32 cMySQL::num_rows() const
+{
+    return m_result ? qint32(quint32(mysql_num_rows(m_result) & 0xFFFFFFFFu)) : 0;
+}
+
+void cMySQL::ping()
+{
+    if (mysql_ping(m_record) != 0)
+        throw lastError(QStringLiteral("cMysql::ping"));
+}
+
+void cMySQL::Refresh(quint32 refreshOptions)
+{
+    if (mysql_refresh(m_record, refreshOptions) != 0)
+        throw lastError(QStringLiteral("cMysql::refresh"));
+}
+
+void cMySQL::select_db(const QString& name)
+{
+    dB = name;
+    if (mysql_select_db(m_record, toAnsi(name).constData()) != 0)
+        throw lastError(QStringLiteral("cMysql::select_db"));
+}
+
+void cMySQL::shutdown()
+{
+    if (mysql_shutdown(m_record, SHUTDOWN_DEFAULT) != 0)
+        throw lastError(QStringLiteral("cMysql::shutdown"));
+}
+
+QString cMySQL::stat()
+{
+    const char* text = mysql_stat(m_record);
+    if (!text)
+        throw lastError(QStringLiteral("cMysql::stat"));
+    return cstr_to_text(text, qstrlen(text));
+}
+
+qint32 cMySQL::thread_id() const
+{
+    const unsigned long id = mysql_thread_id(m_record);
+    if (id == 0)
+        throw lastError(QStringLiteral("cMysql::thread_id"));
+    return qint32(id);
+}
+
+qint32 cMySQL::thread_safe() const
+{
+    return qint32(mysql_thread_safe());
+}
+
+bool cMySQL::encrypted() const
+{
+    return m_record && mysql_get_ssl_cipher(m_record) != nullptr;
+}

@@ -1,0 +1,119 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "core/AppError.h"
+#include "tools/TextRecordset.h"
+
+struct st_mysql;
+struct st_mysql_res;
+
+/// A failure of the MySQL client library: its error number, the operation ("cMysql::ping") and its
+/// error text.
+class MySqlError : public AppError {
+public:
+    MySqlError(long number, const QString& source, const QString& description)
+        : AppError(number, description), m_source(source)
+    {
+    }
+    const QString& source() const { return m_source; }
+
+private:
+    QString m_source;
+};
+
+/// The program's one client of MySQL servers (the maker's points, web-account and mail-log databases),
+/// on MariaDB Connector/C. One object holds one connection; its end closes it. Text crosses to the
+/// server in the Korean code page (CP949); values travel as bound parameters ("?" in the statement,
+/// each value escaped for the connection and quoted), never pasted into the statement by callers.
+///
+/// Network waits (connect, read, write) give up after timeoutSeconds() (10 s). TLS is used whenever the
+/// server offers it; with the setting title / "Config" / "MySQLRequireTLS" = "1" a server without TLS is
+/// refused; the setting "MySQLCAFile" names the certificate authorities the server's certificate must
+/// be signed by (then it is checked, host name included).
+///
+/// After a lost connection (2006 "server has gone away", 2013 "lost connection") a reading statement is
+/// run again once on a new connection; a writing statement is sent only on a connection that answered a
+/// ping just before, and when it is lost on the way it is reported, never sent twice. The old server
+/// thread is never killed.
+class cMySQL {
+public:
+    cMySQL();
+    ~cMySQL();
+    cMySQL(const cMySQL&) = delete;
+    cMySQL& operator=(const cMySQL&) = delete;
+
+    /// Network time-out of every object made afterwards (tests shorten it).
+    static void setTimeoutSeconds(int seconds);
+    static int timeoutSeconds();
+
+    bool real_connect(const QString& host, const QString& user, const QString& passwd, const QString& dB, qint32 port,
+                      const QString& unix_socket, qint32 clientflag, bool NoErrMsg);
+    /// Runs one statement; each "?" outside quotes takes the next value. A result set (an empty one
+    /// too) comes back as a recordset; a statement without one, or a failure (shown), gives nullptr.
+    std::unique_ptr<TextRecordset> query(const QString& sql, const QStringList& values = {});
+    std::unique_ptr<TextRecordset> real_query(const QString& sql, int length);
+
+    qint32 affected_rows() const;
+    void create_db(const QString& dB);
+    void debug_push(const QString& dbugPush);
+    void dump_debug_info();
+    bool eof() const;
+    qint32 err_no() const;
+    QString err_description() const;
+    /// The first fromLength characters of from_, escaped for a quoted literal of this connection.
+    void escape_string(QString& to_, const QString& from_, int fromLength) const;
+    void free_result() {}
+    QString get_client_info() const;
+    QString get_host_info() const;
+    QString get_proto_info() const;
+    QString get_server_info() const;
+    QString info() const;
+    qint32 insert_id() const;
+    void Kill(qint32 pid);
+    std::unique_ptr<TextRecordset> list_dbs(const QString& wild);
+    std::unique_ptr<TextRecordset> list_fields(const QString& table, const QString& wild);
+    std::unique_ptr<TextRecordset> list_processes();
+    std::unique_ptr<TextRecordset> list_tables(const QString& wild);
+    qint32 num_fields() const;
+    qint32 num_rows() const;
+    void ping();
+    void Refresh(quint32 refreshOptions);
+    void select_db(const QString& dB);
+    void shutdown();
+    QString stat();
+    qint32 thread_id() const;
+    qint32 thread_safe() const;
+    /// Whether the connection is encrypted (TLS in use).
+    bool encrypted() const;
+
+    QString user;
+    QString password;
+    QString host;
+    qint32 port = 0;
+    QString dB;
+    qint32 ClientFlags = 0;
+    QString unix_socket;
+
+    /// The server's text as the program reads it: "" for none, trailing blanks cut (leading ones kept).
+    static QString cstr_to_text(const char* text, unsigned long length);
+    /// The recordset's field names for the columns' names and tables: a name met again is qualified
+    /// with its table ("a.id", "b.id"; a column without a table ".id").
+    static QStringList uniqueFieldNames(const QStringList& names, const QStringList& tables);
+
+private:
+    void init();
+    void closeConnection();
+    MySqlError lastError(const QString& source) const;
+    QByteArray bind(const QString& sql, const QStringList& values) const;
+    std::unique_ptr<TextRecordset> build_recordset(st_mysql_res* result);
+    std::unique_ptr<TextRecordset> takeResult(const QString& source);
+    bool reconnect();
+    void recordThreadIds(const QString& userKey);
+
+    st_mysql* m_record = nullptr;
+    bool m_connected = false;
+    bool m_NoErrMsg = false;
+    st_mysql_res* m_result = nullptr;
+};

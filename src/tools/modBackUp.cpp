@@ -1,0 +1,158 @@
+#include "tools/modBackUp.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsStore.h"
+#include "core/modMsgBox.h"
+#include "db/modMDB_Func.h"
+#include "tools/frmMsgBackUp.h"
+#include "ui/DialogService.h"
+#include "ui/ProcessLauncher.h"
+
+namespace modBackUp {
+namespace {
+
+bool g_bBackupStarted = false;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString titleFor(int nMode)
+{
+    return QStringLiteral("데이터 백업(") + (nMode == 1 ? QStringLiteral("서버") : QStringLiteral("하드")) + QLatin1Char(')');
+}
+
+// The copy's file: the database's name and the moment, "_2", "_3", ... while the name is taken.
+QString copyName(const QString& folder)
+{
+    const QString base = QFileInfo(g_sDBFile.isEmpty() ? QString::fromLatin1(ProgramFolder::kMainDbFileName) : g_sDBFile)
+                             .completeBaseName();
+    const QString stem = folder + QLatin1Char('/') + base + QLatin1Char('_')
+                         + Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString name = stem + QStringLiteral(".mdb");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".mdb");
+    return name;
+}
+
+// The "하드" backup: the open database copied into the backup folder. Reports the outcome.
+bool copyDatabase(int nMode)
+{
+    const QString folder = backupFolder();
+    try {
+        if (!QDir().mkpath(folder))
+            throw AppError(75, QStringLiteral("백업 폴더를 만들 수 없습니다."));
+        const QString file = copyName(folder);
+        DBBackupTo(file);
+        MsgInfo(QStringLiteral("데이터를 백업하였습니다.") + kCrLf + QStringLiteral("파일) ") + QDir::toNativeSeparators(file),
+                titleFor(nMode));
+        return true;
+    } catch (const AppError& error) {
+        MsgWarn(QStringLiteral("데이터를 백업하지 못했습니다.") + kCrLf + error.description() + kCrLf + QStringLiteral("폴더) ")
+                    + QDir::toNativeSeparators(folder),
+                titleFor(nMode));
+        return false;
+    }
+}
+
+// The "서버" backup: the outside program started with its argument, not waited for.
+bool startBackupProgram(int nMode)
+{
+    const QString program = backupProgram();
+    if (!processLauncher().startDetached(program, {QStringLiteral("SERVERUP")}, QFileInfo(program).absolutePath())) {
+        MsgWarn(QStringLiteral("데이터백업 프로그램을 실행하지 못했습니다.") + kCrLf + QStringLiteral("경로) ")
+                    + QDir::toNativeSeparators(program),
+                titleFor(nMode));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool backupStarted()
+{
+    return g_bBackupStarted;
+}
+
+void resetForTests()
+{
+    g_bBackupStarted = false;
+}
+
+QString backupFolder()
+{
+    const QString stored = GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder")).trimmed();
+    return QDir::cleanPath(stored.isEmpty() ? QDir::homePath() + QStringLiteral("/백업") : stored);
+}
+
+QString backupProgram()
+{
+    const QString stored = GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupProgram")).trimmed();
+    return QDir::cleanPath(stored.isEmpty() ? ProgramFolder::filePath(QStringLiteral("데이터압축.EXE")) : stored);
+}
+
+QString currentDatabaseFolder()
+{
+    const QString folder = g_sDBFile.isEmpty() ? g_sDBPath : QFileInfo(g_sDBFile).absolutePath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool ExecBackUp(int nMode, bool bNoQuestion, const QString& /*sDBFolder*/)
+{
+    if (g_bBackupStarted)
+        return false;
+    try {
+        if (nMode == 1 && !QFileInfo(backupProgram()).isFile()) {
+            MsgPlain(QStringLiteral("데이터백업 프로그램을 찾을 수 없습니다.") + kCrLf + QStringLiteral("경로) ")
+                     + QDir::toNativeSeparators(backupProgram()));
+            return false;
+        }
+        if (!bNoQuestion) {
+            const QString question = QStringLiteral("안전한 백업을 위하여 현재 사용중인 ") + g_sAppTitle
+                                     + QStringLiteral(" 프로그램을 종료합니다.") + kCrLf + QStringLiteral("계속하시겠습니까?");
+            if (MsgYesNo(question, titleFor(nMode), true) != vbYes)
+                return false;
+        }
+        // Whatever folder the caller knew, the backup is of the database in use, and the backup program
+        // is told that one.
+        SaveSetting(QStringLiteral("Backup"), QStringLiteral("DB경로"), QStringLiteral("경로"), currentDatabaseFolder());
+        const bool done = nMode == 1 ? startBackupProgram(nMode) : copyDatabase(nMode);
+        if (done)
+            g_bBackupStarted = true;
+        return done;
+    } catch (const std::exception& e) {
+        ShowProcedureError(5, QString::fromLocal8Bit(e.what()), QStringLiteral(") in procedure ExecBackUp of Module mdlBackUp"));
+        return false;
+    }
+}
+
+bool ExecBackUpAuto(const QString& sDBFolder)
+{
+    if (g_bBackupStarted)
+        return true;
+    try {
+        int result = 3;
+        {
+            frmMsgBackUp dialog(backupFolder());
+            ExecDialog(dialog);
+            result = dialog.Result();
+        }
+        switch (result) {
+        case 0: ExecBackUp(1, true, sDBFolder); return true;
+        case 1: ExecBackUp(0, true, sDBFolder); return true;
+        case 2: return true;
+        default: return false;
+        }
+    } catch (const std::exception& e) {
+        ShowProcedureError(5, QString::fromLocal8Bit(e.what()), QStringLiteral(") in procedure ExecBackUpAuto of Module mdlBackUp"));
+        return true;
+    }
+}
+
+}  // namespace modBackUp

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+/// The data backup offered by the menu item "데이터 백업" and when the main window closes.
+///
+/// Mode 0 ("하드" backup) copies the open database in the program itself through the engine's online
+/// backup: a consistent copy of the last commit, keyed like the open file, named after the database and
+/// the moment ("dbMain_20261215_103000.mdb"), into the backup folder (setting title / "Config" /
+/// "BackupFolder", by default the folder "백업" in the user's home folder). Mode 1 ("서버" backup) starts
+/// the outside backup program (setting title / "Config" / "BackupProgram", by default "데이터압축.EXE" in
+/// the program folder) with the argument "SERVERUP" and does not wait for it.
+///
+/// Each way writes "Backup" / "DB경로" / "경로" with the folder of the database in use. Once a backup has
+/// been made or started in a run, neither way is offered again.
+namespace modBackUp {
+
+/// True once a backup was made or the backup program started in this run (never cleared).
+bool backupStarted();
+/// Clears the run's state (tests).
+void resetForTests();
+
+/// The folder the "하드" backup writes into.
+QString backupFolder();
+/// The outside backup program of the "서버" backup.
+QString backupProgram();
+/// The folder of the database in use, with a trailing separator.
+QString currentDatabaseFolder();
+
+/// Makes or starts the backup of the mode; asks first unless bNoQuestion. sDBFolder is accepted for
+/// the callers' sake; the backup always takes the database in use. True when the copy was made (mode 0)
+/// or the program started (mode 1); false when refused, declined or failed (each failure is reported).
+bool ExecBackUp(int nMode, bool bNoQuestion, const QString& sDBFolder);
+
+/// The backup choice when the main window closes. False when the user chose to stay in the program.
+bool ExecBackUpAuto(const QString& sDBFolder);
+
+}  // namespace modBackUp

@@ -1,0 +1,143 @@
+#include "tools/modMyServerInfo.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include "core/ProgramFolder.h"
+#include "core/modMsgBox.h"
+#include "grid/PrivateProfile.h"
+#include "tools/modGoURL.h"
+
+namespace modMyServerInfo {
+namespace {
+
+QString g_cache;
+int g_timeoutMs = 10000;
+QList<QSslCertificate> g_extraAuthorities;
+
+constexpr qint64 kLineLimit = 255;
+
+QString configFile()
+{
+    return ProgramFolder::filePath(QStringLiteral("config.ini"));
+}
+
+}  // namespace
+
+void resetCache()
+{
+    g_cache.clear();
+}
+
+void setFetchTimeout(int milliseconds)
+{
+    g_timeoutMs = milliseconds;
+}
+
+void setExtraCertificateAuthorities(const QList<QSslCertificate>& authorities)
+{
+    g_extraAuthorities = authorities;
+}
+
+bool isHostAddress(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 253)
+        return false;
+    QHostAddress address;
+    if (address.setAddress(text))
+        return true;
+    static const QRegularExpression name(
+        QStringLiteral("^(?=.*[A-Za-z])[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    return name.match(text).hasMatch();
+}
+
+QString GetManageDBHostName()
+{
+    if (!g_cache.isEmpty())
+        return g_cache;
+    g_cache = PrivateProfile::GetPrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QString(), configFile())
+                  .left(99)
+                  .trimmed();
+    const qsizetype nul = g_cache.indexOf(QChar(0));
+    if (nul >= 0)
+        g_cache.truncate(nul);
+    return g_cache;
+}
+
+void SetManageDBHostName(const QString& address)
+{
+    g_cache = address;
+    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), address, configFile());
+}
+
+QString GetCSManageIP()
+{
+    return GetCSManageDBIP(QStringLiteral("cs_manageip.txt"));
+}
+
+QString GetCSManageDBIP(const QString& fileName)
+{
+    const QString server = modGoURL::webServerAddress();
+    const QUrl url(server + QStringLiteral("/download/") + fileName);
+    // Only an encrypted, checked connection may tell the program which server to send a password to.
+    if (server.isEmpty() || !url.isValid() || url.scheme() != QLatin1String("https")) {
+        MsgPlain(QStringLiteral("InternetOpen() 실패!"));
+        return QString();
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(g_timeoutMs);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!g_extraAuthorities.isEmpty())
+        tls.addCaCertificates(g_extraAuthorities);
+    request.setSslConfiguration(tls);
+    QNetworkReply* reply = manager.get(request);
+    QByteArray body;
+    bool tooLong = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        body += reply->read(kLineLimit + 1 - body.size());
+        if (body.size() > kLineLimit && !body.left(kLineLimit).contains('\n')) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The transfer time-out ends a silent server; this one ends a server that never answers at all.
+    QTimer::singleShot(g_timeoutMs + 1000, &loop, [reply] { reply->abort(); });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    body += reply->read(qMax<qint64>(0, kLineLimit + 1 - body.size()));
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    if (tooLong)
+        return QString();
+    if (error != QNetworkReply::NoError && status == 0) {
+        MsgPlain(QStringLiteral("InternetOpenUrl() 실패!"));
+        return QString();
+    }
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+        MsgPlain(QStringLiteral("InternetReadFile() 실패!"));
+        return QString();
+    }
+    if (body.startsWith("<!"))
+        return QString();
+    // The first line, whole: a name cut short is another host.
+    const qsizetype lineEnd = body.indexOf('\n');
+    QByteArray line = lineEnd >= 0 ? body.left(lineEnd) : body;
+    if (lineEnd < 0 && body.size() > kLineLimit)
+        return QString();
+    const QString text = QString::fromLatin1(line).trimmed();
+    return isHostAddress(text) ? text : QString();
+}
+
+}  // namespace modMyServerInfo

@@ -1,0 +1,100 @@
+#include "tools/modTLCashManage.h"
+
+#include "core/AppState.h"
+#include "core/SecretStore.h"
+#include "core/SettingsStore.h"
+#include "core/modMsgBox.h"
+#include "grid/PrivateProfile.h"
+#include "tools/cMySQL.h"
+#include "tools/modMyServerInfo.h"
+#include "tools/repo/OnlineStatements.h"
+
+namespace modTLCashManage {
+namespace {
+
+QString setting(const char* key)
+{
+    return GetSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key)).trimmed();
+}
+
+qint32 serverPort()
+{
+    bool ok = false;
+    const int port = setting("ManageServerPort").toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : 3306;
+}
+
+}  // namespace
+
+QString servicePassword(const QString& key)
+{
+    if (const std::optional<QString> kept = secretStore().readSecret(key); kept && !kept->isEmpty())
+        return *kept;
+    const QString clear = GetSetting(g_sAppTitle, QStringLiteral("Config"), key);
+    if (clear.isEmpty())
+        return QString();
+    // A password written in clear by hand or by an earlier version: kept in the secret store from now
+    // on, and gone from the settings file once it is there.
+    if (secretStore().writeSecret(key, clear))
+        DeleteSetting(g_sAppTitle, QStringLiteral("Config"), key);
+    return clear;
+}
+
+bool priv_DBOpen(std::unique_ptr<cMySQL>& connection)
+{
+    try {
+        QString current = modMyServerInfo::GetManageDBHostName();
+        if (current.isEmpty())
+            current = setting("ManageServerDefault");
+        const QString user = setting("TLCashUser");
+        const QString password = servicePassword(QStringLiteral("TLCashPassword"));
+        connection = std::make_unique<cMySQL>();
+        const qint32 port = serverPort();
+        if (connection->real_connect(current, user, password, QStringLiteral("tl_cash"), port, QString(), 0, false))
+            return true;
+        const QString published = modMyServerInfo::GetCSManageIP();
+        if (!published.isEmpty() && published != current) {
+            if (connection->real_connect(published, user, password, QStringLiteral("tl_cash"), port, QString(), 0, false)) {
+                modMyServerInfo::SetManageDBHostName(published);
+                return true;
+            }
+            connection.reset();
+            return false;
+        }
+        MsgPlain(QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP:") + published
+                 + QStringLiteral(" / ") + current);
+        connection.reset();
+        return false;
+    } catch (const AppError& error) {
+        connection.reset();
+        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure priv_DBOpen of Module modTLCashManage"));
+        return false;
+    }
+}
+
+qint32 GetCurPoint(const QString& accountId)
+{
+    if (accountId.isEmpty())
+        return kNoBalance;
+    QString id = accountId;
+    const qsizetype nul = id.indexOf(QChar(0));
+    if (nul >= 0)
+        id.truncate(nul);
+    if (setting("TLCashUser").isEmpty() || servicePassword(QStringLiteral("TLCashPassword")).isEmpty()) {
+        MsgInfo(QStringLiteral("포인트 조회 서비스가 설정되지 않았습니다.\r\n관리자에게 서버 계정 설정을 요청하세요."));
+        return kNoBalance;
+    }
+    QString value;
+    std::unique_ptr<cMySQL> connection;
+    if (priv_DBOpen(connection)) {
+        std::unique_ptr<TextRecordset> rs = connection->query(OnlineStatements::currentPoints(), {id});
+        if (rs && !rs->eof() && rs->fieldCount() > 0)
+            value = rs->field(0);
+    }
+    if (value.isEmpty())
+        return kNoBalance;
+    const double number = PrivateProfile::leadingNumber(value);
+    return qint32(qBound(-2147483648.0, number, 2147483647.0));
+}
+
+}  // namespace modTLCashManage

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class cMySQL;
+
+/// The prepaid points of an account of the maker's mail service, read from the management server's
+/// database "tl_cash" (table cust_cash: id, curpoint). The server is the stored or published management
+/// server (modMyServerInfo), else the setting title / "Config" / "ManageServerDefault"; the port is
+/// "ManageServerPort" (3306 unless set); the account is "TLCashUser" with its password kept in the
+/// secret store under "TLCashPassword" (a clear value written once into the settings under that key
+/// is moved there at the next use). Without account or password the service is not set up: nothing
+/// is contacted.
+namespace modTLCashManage {
+
+inline constexpr qint32 kNoBalance = -9999999;
+
+/// The account's balance; kNoBalance when none is found.
+qint32 GetCurPoint(const QString& accountId);
+/// Opens the connection to the points database (the stored address, then the published one).
+bool priv_DBOpen(std::unique_ptr<cMySQL>& connection);
+
+/// The service's password from the secret store, moving a clear settings value there first.
+QString servicePassword(const QString& key);
+
+}  // namespace modTLCashManage

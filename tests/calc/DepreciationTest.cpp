@@ -1,0 +1,126 @@
+// The depreciation per goods class: the 60 months of an item, the month, year and year-to-date figures,
+// the marked cost records of the business place's goods, and the failure contract.
+#include <gtest/gtest.h>
+
+#include "calc/rules/FrmCalculation_3.h"
+#include "core/AppState.h"
+#include "support/DbFixture.h"
+#include "support/ScriptedMessageService.h"
+#include "support/builders/CostRecordBuilder.h"
+#include "support/builders/ProductBuilder.h"
+
+namespace {
+
+class DepreciationTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        g_nOfficeCode = 3;
+    }
+    qint64 item(const QString& buyDate, double price, const QString& cls = QStringLiteral("중장비"), qint64 office = 3)
+    {
+        return ProductBuilder().className(cls).office(office).bought(buyDate, price).insert();
+    }
+    FrmCalculation_3 run(int year, int month)
+    {
+        FrmCalculation_3 calc;
+        calc.SetFormMode(year, month);
+        EXPECT_TRUE(calc.Refresh_Sheet());
+        return calc;
+    }
+};
+
+TEST_F(DepreciationTest, FiguresOfOneItem)
+{
+    struct Case {
+        const char* name;
+        QString date;
+        double price;
+        int year, month;
+        double monthPrev, monthNow, yearPrev, yearNow, toMonth;
+    };
+    const Case cases[] = {
+        {"bought in the reference month", "2024-05-20", 61000, 2024, 5, 0, 1000, 0, 8000, 1000},
+        {"the 60th month", "2019-03-15", 61000, 2024, 2, 1000, 1000, 12000, 2000, 2000},
+        {"the 61st month", "2019-03-15", 61000, 2024, 3, 1000, 0, 12000, 2000, 2000},
+        {"January looks back to December", "2023-12-05", 61000, 2024, 1, 1000, 1000, 1000, 12000, 1000},
+        {"bought after the reference month", "2024-07-01", 61000, 2024, 6, 0, 0, 0, 6000, 0},
+        {"bought after the reference year", "2025-01-01", 61000, 2024, 6, 0, 0, 0, 0, 0},
+        {"life ended two years before: still listed, adds 0", "2018-01-01", 61000, 2024, 6, 0, 0, 0, 0, 0},
+        {"price 1030: 0.5 to even", "2024-01-01", 1030, 2024, 6, 0, 0, 0, 0, 0},
+        {"price 1090: 1.5 to even", "2024-01-01", 1090, 2024, 6, 2, 2, 0, 24, 12},
+        {"price 1150: 2.5 to even", "2024-01-01", 1150, 2024, 6, 2, 2, 0, 24, 12},
+        {"any year as itself", "1988-03-01", 61000, 1989, 2, 1000, 1000, 10000, 12000, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM product WHERE prod_code > 1"));
+        item(c.date, c.price);
+        const FrmCalculation_3 calc = run(c.year, c.month);
+        const QString all = QStringLiteral("모두");
+        EXPECT_EQ(c.monthPrev, calc.Get_Month_Prev(all));
+        EXPECT_EQ(c.monthNow, calc.Get_Month_Now(all));
+        EXPECT_EQ(c.yearPrev, calc.Get_Year_Prev(all));
+        EXPECT_EQ(c.yearNow, calc.Get_Year_Now(all));
+        EXPECT_EQ(c.toMonth, calc.Get_Year_ToMonth(all));
+    }
+}
+
+TEST_F(DepreciationTest, ItemsThatDepreciateNothingAreLeftOut)
+{
+    item(QStringLiteral("2017-12-01"), 61000);  // life over before 2022
+    item(QString(), 61000);
+    item(QStringLiteral("2024-01-01"), 0);
+    item(QStringLiteral("2024-13-45"), 61000);
+    item(QStringLiteral("2018-01-01"), 61000);  // life month 60 in December 2022: kept
+    EXPECT_EQ(1u, run(2024, 6).rows().size());
+}
+
+TEST_F(DepreciationTest, YearToMonthIsTheSumOfTheMonths)
+{
+    item(QStringLiteral("2019-09-10"), 61000);
+    item(QStringLiteral("2024-04-30"), 121000, QStringLiteral("자 재"));
+    item(QStringLiteral("2023-01-01"), 7000, QStringLiteral("자 재"));
+    for (int month = 1; month <= 12; ++month) {
+        double months = 0;
+        for (int m = 1; m <= month; ++m)
+            months += run(2024, m).Get_Month_Now(QStringLiteral("모두"));
+        EXPECT_EQ(months, run(2024, month).Get_Year_ToMonth(QStringLiteral("모두"))) << month;
+    }
+    EXPECT_EQ(run(2024, 12).Get_Year_Now(QStringLiteral("모두")), run(2024, 12).Get_Year_ToMonth(QStringLiteral("모두")));
+}
+
+TEST_F(DepreciationTest, MarkedCostRecordsOfTheBusinessPlacesGoods)
+{
+    const qint64 own = item(QStringLiteral("2015-01-01"), 61000, QStringLiteral("자 재"));
+    const qint64 foreign = item(QStringLiteral("2015-01-01"), 61000, QStringLiteral("자 재"), 4);
+    CostRecordBuilder(own).date(QStringLiteral("2023-07-01")).price(61000).repay(QStringLiteral("적용")).insert();
+    CostRecordBuilder(own).date(QStringLiteral("2023-07-01")).price(610000).repay(QStringLiteral("미적용")).insert();
+    CostRecordBuilder(foreign).date(QStringLiteral("2023-07-01")).price(6100000).repay(QStringLiteral("적용")).insert();
+
+    const FrmCalculation_3 calc = run(2024, 2);
+    EXPECT_EQ(1000, calc.Get_Month_Now(QStringLiteral("자 재")));
+    EXPECT_EQ(6000, calc.Get_Year_Prev(QStringLiteral("자 재")));
+    EXPECT_EQ(0, calc.Get_Month_Now(QStringLiteral("자재")));
+    EXPECT_EQ(0, calc.Get_Month_Now(QStringLiteral("중장비")));
+    EXPECT_EQ(1000, calc.Get_Month_Now(QStringLiteral("모두")));
+
+    // A business place without goods has nothing to depreciate.
+    g_nOfficeCode = 9;
+    EXPECT_EQ(0, run(2024, 2).Get_Year_Now(QStringLiteral("모두")));
+}
+
+TEST_F(DepreciationTest, FailingReadGivesNoFigures)
+{
+    item(QStringLiteral("2024-01-01"), 61000);
+    exec(QStringLiteral("DROP TABLE product_info"));
+    FrmCalculation_3 calc;
+    calc.SetFormMode(2024, 6);
+    EXPECT_FALSE(calc.Refresh_Sheet());
+    EXPECT_TRUE(calc.failure().has_value());
+    EXPECT_EQ(0, calc.Get_Year_Now(QStringLiteral("모두")));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The equipment-fee calculator: billable months and days of a span, the spans built from the ledger in
+// date order, the locations that earn nothing, fees per unit, and the failure contract.
+#include <gtest/gtest.h>
+
+#include "SettlementFixture.h"
+#include "calc/rules/EquipmentFees.h"
+#include "calc/rules/FrmCalculation_2.h"
+#include "support/ScriptedMessageService.h"
+
+namespace {
+
+using namespace MovementKind;
+
+const Terms kMonthly100{QStringLiteral("월당"), 100, 0, {}};
+const Terms kNotCharged{QStringLiteral("미적용"), 0, 0, {}};
+
+TEST(EquipmentFeeCountTest, MonthsDaysAndFeesOfASpan)
+{
+    struct Case {
+        const char* name;
+        QString start, returned, feeEnd, basis, periodStart, periodEnd;
+        double fee;  // quantity 1, month price 100, day price 1
+    };
+    const QString y0 = QStringLiteral("2010-01-01");
+    const QString y1 = QStringLiteral("2010-12-31");
+    const Case cases[] = {
+        {"open from 03-20, monthly: March to December", "2010-03-20", "", "", "월당", y0, y1, 1000},
+        {"open from 03-20, daily: 12 + 8 × 30 + 30", "2010-03-20", "", "", "일당", y0, y1, 282},
+        {"daily from 01-01 to 03-10", "2010-01-01", "2010-03-10", "", "일당", y0, y1, 70},
+        {"open all year, monthly", "2009-05-01", "", "", "월당", y0, y1, 1200},
+        {"open all year, daily", "2009-05-01", "", "", "일당", y0, y1, 360},
+        {"July alone, monthly", "2009-05-01", "", "", "월당", "2010-07-01", "2010-07-31", 100},
+        {"July alone counts its 31 days", "2009-05-01", "", "", "일당", "2010-07-01", "2010-07-31", 31},
+        {"June from the 27th: 4 days, no month", "2010-06-27", "", "", "월당", "2010-06-01", "2010-06-30", 0},
+        {"June from the 26th: 5 days, one month", "2010-06-26", "", "", "월당", "2010-06-01", "2010-06-30", 100},
+        {"returned in an earlier year", "2009-03-01", "2009-11-30", "", "월당", y0, y1, 0},
+        {"returned before the period", "2010-01-01", "2010-03-15", "", "일당", "2010-06-01", "2010-06-30", 0},
+        {"fee end before the start: nothing, never negative", "2010-06-20", "", "2010-06-10", "일당", "2010-06-01", "2010-06-30", 0},
+        {"fee end ends the span", "2010-01-01", "", "2010-04-30", "월당", y0, y1, 400},
+        {"not charged", "2010-01-01", "", "", "미적용", y0, y1, 0},
+        {"no basis", "2010-01-01", "", "", "", y0, y1, 0},
+        {"unknown basis", "2010-01-01", "", "", "주당", y0, y1, 0},
+        {"no start date counts from the period's start", "", "", "", "월당", y0, y1, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeeSpan span;
+        span.quantity = 1;
+        span.pmove_price_month = 100;
+        span.pmove_price_day = 1;
+        span.pmove_price_md = c.basis;
+        span.start = c.start;
+        span.returned = c.returned;
+        span.pmove_date_end = c.feeEnd;
+        EXPECT_EQ(c.fee, SpanFee(span, c.periodStart, c.periodEnd).value_or(0));
+    }
+}
+
+FeeMove Move(const QString& kind, qint64 pmove, StockLocation from, StockLocation to, const QString& date, double count)
+{
+    FeeMove m;
+    m.pmove_code = pmove;
+    m.prod_code = 5;
+    m.pmove_check = kind;
+    m.out_site = from.site();
+    m.out_client = from.client();
+    m.in_site = to.site();
+    m.in_client = to.client();
+    if (kind == kIn)
+        m.inCount = count;
+    else
+        m.outCount = count;
+    m.pmove_price_md = QStringLiteral("월당");
+    m.pmove_date_in = date;
+    return m;
+}
+
+// Open spans of 2 units (from 01-10) and 1 unit (from 02-05) at the site, then one move out.
+TEST(EquipmentFeeSpanTest, MovesOutCloseOpenSpansStartedOnOrBeforeTheirDate)
+{
+    struct Case {
+        const char* name;
+        QString date;
+        double quantity;
+        std::vector<std::pair<double, QString>> spans;  // quantity, returned
+    };
+    const QString d = QStringLiteral("2010-03-01");
+    const Case cases[] = {
+        {"equal to the first", d, 2, {{2, d}, {1, {}}}},
+        {"larger closes both", d, 3, {{2, d}, {1, d}}},
+        {"smaller splits the first, the rest right after it", d, 1, {{1, d}, {1, {}}, {1, {}}}},
+        {"larger than all drops the rest", d, 5, {{2, d}, {1, d}}},
+        {"dated between the starts closes the first only", QStringLiteral("2010-01-20"), 3,
+         {{2, QStringLiteral("2010-01-20")}, {1, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeeSpanBuilder builder(QStringLiteral("2010-01-01"));
+        builder.add(Move(kIn, 2, StockLocation::none(), kSite, QStringLiteral("2010-01-10"), 2));
+        builder.add(Move(kIn, 3, StockLocation::none(), kSite, QStringLiteral("2010-02-05"), 1));
+        builder.add(Move(kOut, 4, kSite, StockLocation::none(), c.date, c.quantity));
+        std::vector<std::pair<double, QString>> spans;
+        for (const FeeSpan& s : builder.finish())
+            spans.emplace_back(s.quantity, s.returned);
+        EXPECT_EQ(c.spans, spans);
+    }
+}
+
+class FrmCalculation_2Test : public SettlementFixture {
+protected:
+    double yearTotal(const QString& cls = QStringLiteral("모두보기"), qint64 prod = -1)
+    {
+        FrmCalculation_2 calc;
+        calc.SetFormMode(cls, QStringLiteral("2010-01-01"), QStringLiteral("2010-12-31"));
+        EXPECT_TRUE(calc.Refresh_Sheet());
+        return calc.GetTotal(prod);
+    }
+};
+
+TEST_F(FrmCalculation_2Test, ReturnsCloseTheSpansOfTheirDate)
+{
+    const qint64 unit = goods(QStringLiteral("굴착기"), QStringLiteral("중장비"));
+    stockIn(unit, kSite, QStringLiteral("2010-01-05"), 1, kMonthly100);
+    stockOut(unit, kSite, QStringLiteral("2010-02-10"), 1);
+    stockIn(unit, kSite, QStringLiteral("2010-06-01"), 1, kMonthly100);
+    voucher(unit, kSite, kOtherSite, QStringLiteral("2010-08-01"), 1, kNotCharged);
+    // January, February, June and July at the site; nothing where it went.
+    EXPECT_EQ(400, yearTotal());
+}
+
+TEST_F(FrmCalculation_2Test, NoFeesWhereGoodsLeftTheLedgerOrStandAtTheDepot)
+{
+    const qint64 unit = goods(QStringLiteral("지게차"), QStringLiteral("중장비"));
+    stockIn(unit, kSite, QStringLiteral("2010-01-01"), 1, kMonthly100);
+    // A fee change on 06-30: the stock-out to (1, 1) and the stock-in, both with the new terms.
+    const Terms changed{QStringLiteral("월당"), 200, 0, {}};
+    move(kOut, unit, kSite, StockLocation::none(), QStringLiteral("2010-06-30"), 1, 0, 0, 0, changed);
+    stockIn(unit, kSite, QStringLiteral("2010-06-30"), 1, changed);
+    EXPECT_EQ(6 * 100 + 6 * 200, yearTotal());
+
+    // Vouchers to the depot, paired with client 2 or 7, earn nothing there.
+    const qint64 other = goods(QStringLiteral("발전기"), QStringLiteral("소형장비"));
+    voucher(other, kOtherSite, At(2, 2), QStringLiteral("2010-01-01"), 1, kMonthly100);
+    voucher(other, kOtherSite, kVoucherDepot, QStringLiteral("2010-01-01"), 1, kMonthly100, 1);
+    // Purchases and sales open and close nothing.
+    move(kPurchase, other, StockLocation::none(), kOtherSite, QStringLiteral("2010-01-01"), 0, 0, 1, 0, kMonthly100);
+    EXPECT_EQ(0, yearTotal(QStringLiteral("소형장비")));
+    const qint64 sold = goods(QStringLiteral("판매 물품"), QStringLiteral("측량기"));
+    stockIn(sold, kOtherSite, QStringLiteral("2010-01-01"), 1, kMonthly100);
+    move(kSale, sold, kOtherSite, StockLocation::none(), QStringLiteral("2010-03-01"), 1, 0, 0, 0);
+    EXPECT_EQ(1200, yearTotal(QStringLiteral("측량기")));
+}
+
+TEST_F(FrmCalculation_2Test, FeesPerUnitAndASplitChangesNoTotal)
+{
+    struct Case {
+        const char* name;
+        QString returnDate;
+        double total;
+    };
+    const Case cases[] = {
+        {"no return: 3 × 12", "", 3600},
+        {"1 returned 06-10: 1 × 6 + 2 × 12", "2010-06-10", 3000},
+        {"1 returned on the last day", "2010-12-31", 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1"));
+        const qint64 prod = goods(QStringLiteral("비계"), QStringLiteral("자 재"));
+        stockIn(prod, kSite, QStringLiteral("2010-01-01"), 3, kMonthly100);
+        if (!c.returnDate.isEmpty())
+            stockOut(prod, kSite, c.returnDate, 1);
+        EXPECT_EQ(c.total, yearTotal(QStringLiteral("자 재")));
+    }
+}
+
+TEST_F(FrmCalculation_2Test, TotalsByGoodsAndClassOnOneInstance)
+{
+    const qint64 a = goods(QStringLiteral("A"), QStringLiteral("중장비"));
+    const qint64 b = goods(QStringLiteral("B"), QStringLiteral("중장비"));
+    const qint64 c = goods(QStringLiteral("C"), QStringLiteral("자 재"));
+    stockIn(a, kSite, QStringLiteral("2010-01-01"), 1, kMonthly100);
+    stockIn(b, kSite, QStringLiteral("2010-07-01"), 2, kMonthly100);
+    stockIn(c, kSite, QStringLiteral("2010-01-01"), 1, {QStringLiteral("일당"), 0, 10, {}});
+
+    FrmCalculation_2 calc;
+    EXPECT_EQ(0, calc.GetTotal_Sum());
+    calc.SetFormMode(QStringLiteral("중장비"), QStringLiteral("2010-01-01"), QStringLiteral("2010-12-31"));
+    ASSERT_TRUE(calc.Refresh_Sheet());
+    EXPECT_EQ(1200, calc.GetTotal(a));
+    EXPECT_EQ(1200, calc.GetTotal(b));
+    EXPECT_EQ(0, calc.GetTotal(c));
+    EXPECT_EQ(2400, calc.GetTotal(-1));
+    EXPECT_EQ(2400, calc.GetTotal_Sum());
+    calc.SetFormMode(QStringLiteral("자 재"), QStringLiteral("2010-01-01"), QStringLiteral("2010-12-31"));
+    ASSERT_TRUE(calc.Refresh_Sheet());
+    EXPECT_EQ(3600, calc.GetTotal_Sum());
+    calc.SetFormMode(QStringLiteral("자재"), QStringLiteral("2010-01-01"), QStringLiteral("2010-12-31"));
+    ASSERT_TRUE(calc.Refresh_Sheet());
+    EXPECT_EQ(0, calc.GetTotal_Sum());
+    EXPECT_EQ(6000, yearTotal());
+}
+
+TEST_F(FrmCalculation_2Test, FailingReadGivesNoTotals)
+{
+    const qint64 a = goods(QStringLiteral("A"), QStringLiteral("중장비"));
+    stockIn(a, kSite, QStringLiteral("2010-01-01"), 1, kMonthly100);
+    FrmCalculation_2 calc;
+    calc.SetFormMode(QStringLiteral("모두보기"), QStringLiteral("2010-01-01"), QStringLiteral("2010-12-31"));
+    ASSERT_TRUE(calc.Refresh_Sheet());
+    EXPECT_EQ(1200, calc.GetTotal_Sum());
+    exec(QStringLiteral("DROP TABLE product"));
+    EXPECT_FALSE(calc.Refresh_Sheet());
+    EXPECT_TRUE(calc.failure().has_value());
+    EXPECT_EQ(0, calc.GetTotal_Sum());
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/AppState.h"
+#include "core/SecretStore.h"
+#include "core/SettingsStore.h"
+#include "grid/PrivateProfile.h"
+#include "support/ScriptedMessageService.h"
+#include "support/TestProgramFolder.h"
+#include "tools/MySqlServer.h"
+#include "tools/cMySQL.h"
+#include "tools/modMyServerInfo.h"
+#include "tools/modTLCashManage.h"
+
+namespace {
+
+// A test certificate authority and a server certificate for 127.0.0.1, made with openssl.
+struct TestCertificates {
+    QTemporaryDir dir;
+    QSslCertificate ca;
+    QSslCertificate server;
+    QSslKey key;
+    QSslCertificate otherCa;
+    bool ok = false;
+
+    TestCertificates()
+    {
+        auto run = [&](const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(QStringLiteral("openssl"), args);
+            return p.waitForFinished(60000) && p.exitCode() == 0;
+        };
+        ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA", "-keyout", "ca.key", "-out",
+                  "ca.pem"})
+             && run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA", "-keyout", "o.key",
+                     "-out", "other.pem"})
+             && run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr"});
+        QFile ext(dir.filePath(QStringLiteral("san.ext")));
+        ok = ok && ext.open(QIODevice::WriteOnly) && ext.write("subjectAltName=IP:127.0.0.1\n") > 0;
+        ext.close();
+        ok = ok && run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
+                        "-extfile", "san.ext", "-out", "server.pem"});
+        if (!ok)
+            return;
+        auto read = [&](const char* name) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        ca = QSslCertificate(read("ca.pem"));
+        otherCa = QSslCertificate(read("other.pem"));
+        server = QSslCertificate(read("server.pem"));
+        key = QSslKey(read("server.key"), QSsl::Rsa);
+    }
+};
+
+TestCertificates& certificates()
+{
+    static TestCertificates c;
+    return c;
+}
+
+// An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent).
+class PublishedFile {
+public:
+    PublishedFile()
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificates().server);
+        tls.setPrivateKey(certificates().key);
+        m_server.setSslConfiguration(tls);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_request += s->readAll();
+                    if (!m_request.contains("\r\n\r\n") || silent)
+                        return;
+                    ++requests;
+                    s->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
+                             + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    QByteArray status = "200 OK";
+    QByteArray body;
+    bool silent = false;
+    int requests = 0;
+
+private:
+    QSslServer m_server;
+    QByteArray m_request;
+};
+
+class ManageServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!certificates().ok)
+            GTEST_SKIP() << "openssl could not make the test certificates";
+        g_sAppTitle = QStringLiteral("장비자재관리");
+        modMyServerInfo::resetCache();
+        modMyServerInfo::setExtraCertificateAuthorities({certificates().ca});
+        modMyServerInfo::setFetchTimeout(1500);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), published.address());
+    }
+    void TearDown() override
+    {
+        modMyServerInfo::setExtraCertificateAuthorities({});
+        modMyServerInfo::setFetchTimeout(10000);
+        modMyServerInfo::resetCache();
+        DeleteSetting(g_sAppTitle, QStringLiteral("Config"));
+    }
+    QString config() const { return m_folder.filePath(QStringLiteral("config.ini")); }
+
+    TestProgramFolder m_folder;
+    PublishedFile published;
+};
+
+TEST_F(ManageServerTest, StoredAddressIsReadOnceFoundAndAgainWhileMissing)
+{
+    EXPECT_EQ(QString(), modMyServerInfo::GetManageDBHostName());
+    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral(" 10.1.2.3 "), config());
+    EXPECT_EQ(QStringLiteral("10.1.2.3"), modMyServerInfo::GetManageDBHostName());
+    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral("10.9.9.9"), config());
+    EXPECT_EQ(QStringLiteral("10.1.2.3"), modMyServerInfo::GetManageDBHostName());
+    modMyServerInfo::SetManageDBHostName(QStringLiteral("db.example.com"));
+    EXPECT_EQ(QStringLiteral("db.example.com"), modMyServerInfo::GetManageDBHostName());
+    EXPECT_EQ(QStringLiteral("db.example.com"),
+              PrivateProfile::GetPrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QString(), config()));
+}
+
+TEST_F(ManageServerTest, PublishedAddressIsTakenOnlyWhenItIsAHost)
+{
+    struct Case {
+        const char* name;
+        QByteArray status;
+        QByteArray body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"an address", "200 OK", "1.2.3.4", "1.2.3.4"},
+        {"CR LF trimmed", "200 OK", "1.2.3.4\r\n", "1.2.3.4"},
+        {"a host name", "200 OK", "manage.example.com\n", "manage.example.com"},
+        {"a name longer than 20 characters", "200 OK", "a-rather-long-host-name.example.com", "a-rather-long-host-name.example.com"},
+        {"no host", "200 OK", "1.2.3.4; rm -rf /", ""},
+        {"a web page", "404 Not Found", "<!DOCTYPE html><html>", ""},
+        {"another tag", "200 OK", "<html>x</html>", ""},
+        {"empty", "200 OK", "", ""},
+        {"a first line past the limit", "200 OK", QByteArray(300, 'a'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testMessages().clear();
+        published.status = c.status;
+        published.body = c.body;
+        const int before = published.requests;
+        EXPECT_EQ(QString::fromUtf8(c.expected), modMyServerInfo::GetCSManageIP());
+        EXPECT_TRUE(testMessages().records().empty());
+        EXPECT_EQ(before + 1, published.requests);  // fetched fresh each time
+    }
+}
+
+TEST_F(ManageServerTest, UntrustedOrSilentServersGiveNothing)
+{
+    published.body = "1.2.3.4";
+    modMyServerInfo::setExtraCertificateAuthorities({certificates().otherCa});
+    EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
+    EXPECT_EQ(QStringList{QStringLiteral("InternetOpenUrl() 실패!")}, testMessages().boxTexts());
+
+    modMyServerInfo::setExtraCertificateAuthorities({certificates().ca});
+    published.silent = true;
+    testMessages().clear();
+    EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
+    EXPECT_EQ(QStringList{QStringLiteral("InternetOpenUrl() 실패!")}, testMessages().boxTexts());
+
+    // Plain HTTP is never asked.
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), QStringLiteral("http://127.0.0.1:1"));
+    testMessages().clear();
+    EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
+    EXPECT_EQ(QStringList{QStringLiteral("InternetOpen() 실패!")}, testMessages().boxTexts());
+}
+
+class MemorySecrets final : public SecretStore {
+public:
+    std::optional<QString> readSecret(const QString& key) override
+    {
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    bool writeSecret(const QString& key, const QString& secret) override
+    {
+        values.insert(key, secret);
+        return true;
+    }
+    bool deleteSecret(const QString& key) override
+    {
+        values.remove(key);
+        return true;
+    }
+    QHash<QString, QString> values;
+};
+
+class PointsTest : public ManageServerTest {
+protected:
+    void SetUp() override
+    {
+        ManageServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        REQUIRE_MYSQL_SERVER(server);
+        m_previous = setSecretStore(&secrets);
+        m_installed = true;
+        ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(), server.port,
+                                       QString(), 0, false));
+        admin.query(QStringLiteral("CREATE DATABASE IF NOT EXISTS tl_cash"));
+        admin.select_db(QStringLiteral("tl_cash"));
+        admin.query(QStringLiteral("CREATE TABLE IF NOT EXISTS cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))"));
+        m_prefix = QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(100000));
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashUser"), QStringLiteral("equip_test"));
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword"), server.password);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(server.port));
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerDefault"), QStringLiteral("127.0.0.1"));
+    }
+    void TearDown() override
+    {
+        if (m_installed)
+            setSecretStore(m_previous);
+        ManageServerTest::TearDown();
+    }
+    void account(const QString& id, const QString& points)
+    {
+        admin.query(QStringLiteral("REPLACE INTO cust_cash (id, curpoint) VALUES (?, ?)"), {m_prefix + id, points});
+    }
+
+    MySqlServer server = MySqlServer::fromEnvironment();
+    MemorySecrets secrets;
+    SecretStore* m_previous = nullptr;
+    bool m_installed = false;
+    cMySQL admin;
+    QString m_prefix;
+};
+
+TEST_F(PointsTest, BalanceOfAnAccount)
+{
+    account(QStringLiteral("plain"), QStringLiteral("120"));
+    account(QStringLiteral("O'Brien"), QStringLiteral("7"));
+    account(QStringLiteral("back\\slash"), QStringLiteral("8"));
+    account(QStringLiteral("zero"), QStringLiteral("0"));
+    account(QStringLiteral("negative"), QStringLiteral("-15"));
+    account(QStringLiteral("text"), QStringLiteral("12abc"));
+    struct Case {
+        const char* id;
+        qint32 expected;
+    };
+    const Case cases[] = {{"plain", 120}, {"O'Brien", 7}, {"back\\slash", 8}, {"zero", 0}, {"negative", -15}, {"text", 12},
+                          {"missing", modTLCashManage::kNoBalance}, {"O'", modTLCashManage::kNoBalance}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.expected, modTLCashManage::GetCurPoint(m_prefix + QString::fromUtf8(c.id)));
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+    // The password moved out of the settings into the secret store at its first use.
+    EXPECT_EQ(server.password, secrets.values.value(QStringLiteral("TLCashPassword")));
+    EXPECT_TRUE(GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword")).isEmpty());
+}
+
+TEST_F(PointsTest, NothingIsContactedWithoutAnIdOrAnAccount)
+{
+    published.body = "127.0.0.1";
+    EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(QString()));
+    EXPECT_TRUE(testMessages().records().empty());
+    DeleteSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashUser"));
+    EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(m_prefix + QStringLiteral("plain")));
+    EXPECT_EQ(1u, testMessages().records().size());
+    EXPECT_EQ(0, published.requests);
+}
+
+TEST_F(PointsTest, PublishedAddressIsTriedAfterAFailedConnectAndKeptWhenItWorks)
+{
+    account(QStringLiteral("plain"), QStringLiteral("33"));
+    // The default address reaches nothing; the published one is the server.
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerDefault"), QStringLiteral("127.0.0.2"));
+    // 127.0.0.2 on the server's port: nothing listens there (the server is bound to 127.0.0.1).
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(server.port));
+    published.body = "127.0.0.1\r\n";
+    EXPECT_EQ(33, modTLCashManage::GetCurPoint(m_prefix + QStringLiteral("plain")));
+    ASSERT_EQ(1u, testMessages().records().size());  // the failed connect
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Error 2003")));
+    EXPECT_EQ(QStringLiteral("127.0.0.1"),
+              PrivateProfile::GetPrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QString(), config()));
+
+    // The same address published as the one that failed: both messages, and no balance.
+    modMyServerInfo::resetCache();
+    modMyServerInfo::SetManageDBHostName(QStringLiteral("127.0.0.2"));
+    published.body = "127.0.0.2";
+    testMessages().clear();
+    EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(m_prefix + QStringLiteral("plain")));
+    ASSERT_EQ(2u, testMessages().records().size());
+    EXPECT_EQ(QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP:127.0.0.2 / 127.0.0.2"),
+              testMessages().lastBox().text);
+}
+
+}  // namespace

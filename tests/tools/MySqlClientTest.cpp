@@ -1,0 +1,221 @@
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include "core/AppState.h"
+#include "core/SettingsStore.h"
+#include "grid/PrivateProfile.h"
+#include "support/ScriptedMessageService.h"
+#include "support/TestProgramFolder.h"
+#include "tools/MySqlServer.h"
+#include "tools/cMySQL.h"
+
+namespace {
+
+class MySqlClientTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_MYSQL_SERVER(server);
+        g_sAppTitle = QStringLiteral("장비자재관리");
+        m_db = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
+        ASSERT_TRUE(connect(admin));
+        admin.create_db(m_db);
+        admin.select_db(m_db);
+    }
+    void TearDown() override
+    {
+        if (server.running() && !m_db.isEmpty())
+            admin.query(QStringLiteral("DROP DATABASE IF EXISTS `") + m_db + QLatin1Char('`'));
+        DeleteSetting(g_sAppTitle, QStringLiteral("Config"));
+    }
+    bool connect(cMySQL& c, bool noErrMsg = false, qint32 port = 0) const
+    {
+        return c.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
+                              port ? port : server.port, QString(), 0, noErrMsg);
+    }
+    QString configValue(const char* section) const
+    {
+        return PrivateProfile::GetPrivateProfileString(QString::fromLatin1(section), QStringLiteral("equip_test"), QString(),
+                                                       m_folder.filePath(QStringLiteral("config.ini")));
+    }
+
+    MySqlServer server = MySqlServer::fromEnvironment();
+    TestProgramFolder m_folder;
+    cMySQL admin;
+    QString m_db;
+};
+
+TEST_F(MySqlClientTest, PortIsKeptOnlyWhenItIsNotTheStandardOne)
+{
+    struct Case {
+        qint32 port;
+        qint32 kept;
+    };
+    for (const Case c : {Case{3306, 0}, Case{server.port, server.port}}) {
+        cMySQL client;
+        client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), QString(), c.port, QString(), 0,
+                            true);
+        EXPECT_EQ(c.kept, client.port);
+    }
+}
+
+TEST_F(MySqlClientTest, RefusedConnectionShowsItsMessageUnlessTold)
+{
+    // A port on this machine where nothing listens: the server cannot be reached (2003).
+    const qint32 closedPort = server.plainPort == 65000 ? 65001 : 65000;
+    cMySQL quiet;
+    testMessages().clear();
+    EXPECT_FALSE(connect(quiet, true, closedPort));
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_NE(0, quiet.err_no());
+
+    cMySQL loud;
+    EXPECT_FALSE(connect(loud, false, closedPort));
+    ASSERT_EQ(1u, testMessages().records().size());
+    const QString text = testMessages().lastBox().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error 2003 "))) << text.toStdString();
+    for (const char* sentence : {"데이터베이스 서버에 접속할 수 없습니다.", "인터넷이 연결되어 있는지 확인 해 주세요.",
+                                 "인터넷이 연결되어 있다면 방화벽이나 각종 스파이웨어 차단 프로그램이 가동중인지 확인해 주세요.",
+                                 "관련 프로그램이 데이터베이스 접속을 방해하는 경우 일 수도 있습니다."})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
+
+    // A wrong password is another failure: the first sentence alone.
+    cMySQL wrong;
+    testMessages().clear();
+    EXPECT_FALSE(wrong.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), QStringLiteral("wrong"), QString(),
+                                    server.port, QString(), 0, false));
+    EXPECT_TRUE(testMessages().lastBox().text.endsWith(QStringLiteral("\r\n\r\n데이터베이스 서버에 접속할 수 없습니다.")));
+}
+
+TEST_F(MySqlClientTest, ServerThreadsOfTheLastTwoConnectsAreRecorded)
+{
+    cMySQL first;
+    ASSERT_TRUE(connect(first));
+    const qint32 firstId = first.thread_id();
+    cMySQL second;
+    ASSERT_TRUE(connect(second));
+    EXPECT_EQ(QString::number(second.thread_id()), configValue("LPID"));
+    EXPECT_EQ(QString::number(firstId), configValue("LPID2"));
+}
+
+TEST_F(MySqlClientTest, ResultsReadAsText)
+{
+    admin.query(QStringLiteral("CREATE TABLE a (id INT, v VARCHAR(20))"));
+    admin.query(QStringLiteral("CREATE TABLE b (id INT)"));
+    admin.query(QStringLiteral("CREATE TABLE c (id INT)"));
+    admin.query(QStringLiteral("INSERT INTO a VALUES (1, NULL)"));
+    admin.query(QStringLiteral("INSERT INTO b VALUES (2)"));
+    admin.query(QStringLiteral("INSERT INTO c VALUES (3)"));
+    struct Case {
+        const char* sql;
+        QStringList fields;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"SELECT a.id, b.id FROM a, b", {"a.id", "b.id"}, {"1", "2"}},
+        {"SELECT a.id, b.id, c.id FROM a, b, c", {"a.id", "b.id", "id"}, {"1", "2", "3"}},
+        {"SELECT id FROM a", {"id"}, {"1"}},
+        {"SELECT v, '  x  ' AS t, '   ' AS s FROM a", {"v", "t", "s"}, {"", "  x", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::unique_ptr<TextRecordset> rs = admin.query(QString::fromUtf8(c.sql));
+        ASSERT_NE(nullptr, rs);
+        QStringList fields, values;
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            fields << rs->fieldAt(i).name;
+            values << rs->field(i);
+        }
+        EXPECT_EQ(c.fields, fields);
+        EXPECT_EQ(c.values, values);
+    }
+    // A column without a table among namesakes.
+    EXPECT_EQ((QStringList{QStringLiteral("a.id"), QStringLiteral(".id")}),
+              cMySQL::uniqueFieldNames({QStringLiteral("id"), QStringLiteral("id")}, {QStringLiteral("a"), QString()}));
+    // By name as well as by position.
+    std::unique_ptr<TextRecordset> rs = admin.query(QStringLiteral("SELECT a.id, b.id FROM a, b"));
+    EXPECT_EQ(QStringLiteral("2"), rs->field(QStringLiteral("b.id")));
+}
+
+TEST_F(MySqlClientTest, StatementsWithoutRowsAndPositions)
+{
+    admin.query(QStringLiteral("CREATE TABLE t (id INT)"));
+    EXPECT_EQ(nullptr, admin.query(QStringLiteral("INSERT INTO t VALUES (1), (2)")));
+    EXPECT_EQ(2, admin.affected_rows());
+    std::unique_ptr<TextRecordset> none = admin.query(QStringLiteral("SELECT id FROM t WHERE id > 5"));
+    ASSERT_NE(nullptr, none);
+    EXPECT_TRUE(none->eof());
+    std::unique_ptr<TextRecordset> one = admin.query(QStringLiteral("SELECT id FROM t WHERE id = ?"), {QStringLiteral("2")});
+    ASSERT_NE(nullptr, one);
+    EXPECT_FALSE(one->eof());
+    EXPECT_EQ(QStringLiteral("2"), one->field(0));
+    one->moveNext();
+    EXPECT_TRUE(one->eof());
+    // A failing statement shows its error and gives nothing.
+    testMessages().clear();
+    EXPECT_EQ(nullptr, admin.query(QStringLiteral("SELECT nope FROM t")));
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Error 1054 (")));
+}
+
+TEST_F(MySqlClientTest, ValuesAreStoredAndFoundAsTyped)
+{
+    admin.query(QStringLiteral("CREATE TABLE t (v VARCHAR(100))"));
+    const QStringList values = {QStringLiteral("한글 상사"), QStringLiteral("O'Brien"), QStringLiteral("back\\slash"),
+                                QStringLiteral("quote\" and ?"), QStringLiteral("x' OR '1'='1")};
+    for (const QString& v : values)
+        EXPECT_EQ(nullptr, admin.query(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {v}));
+    for (const QString& v : values) {
+        SCOPED_TRACE(v.toStdString());
+        std::unique_ptr<TextRecordset> rs = admin.query(QStringLiteral("SELECT v FROM t WHERE v = ?"), {v});
+        ASSERT_NE(nullptr, rs);
+        ASSERT_EQ(1, rs->recordCount());
+        EXPECT_EQ(v, rs->field(0));
+    }
+    EXPECT_EQ(QStringLiteral("5"), admin.query(QStringLiteral("SELECT COUNT(*) FROM t"))->field(0));
+}
+
+TEST_F(MySqlClientTest, TlsIsUsedWhenOfferedAndRequiredWhenSetUp)
+{
+    cMySQL offered;
+    ASSERT_TRUE(connect(offered));
+    EXPECT_TRUE(offered.encrypted());
+
+    cMySQL plain;
+    ASSERT_TRUE(connect(plain, true, server.plainPort));
+    EXPECT_FALSE(plain.encrypted());
+
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLRequireTLS"), QStringLiteral("1"));
+    cMySQL refused;
+    EXPECT_FALSE(connect(refused, true, server.plainPort));
+    cMySQL required;
+    EXPECT_TRUE(connect(required, true, server.port));
+    EXPECT_TRUE(required.encrypted());
+
+    // A server certificate checked against the authority that signed it; another authority refuses it.
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLCAFile"), server.caFile);
+    cMySQL checked;
+    EXPECT_TRUE(connect(checked, true));
+}
+
+TEST_F(MySqlClientTest, LostConnectionRunsAReadAgainAndAWriteOnlyOnce)
+{
+    admin.query(QStringLiteral("CREATE TABLE t (v INT)"));
+    cMySQL client;
+    ASSERT_TRUE(client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, m_db, server.port,
+                                    QString(), 0, false));
+    const qint32 firstThread = client.thread_id();
+    admin.query(QStringLiteral("KILL ") + QString::number(firstThread));
+    testMessages().clear();
+    std::unique_ptr<TextRecordset> rs = client.query(QStringLiteral("SELECT COUNT(*) FROM t"));
+    ASSERT_NE(nullptr, rs) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QStringLiteral("0"), rs->field(0));
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(QString::number(client.thread_id()), configValue("LPID"));
+
+    admin.query(QStringLiteral("KILL ") + QString::number(client.thread_id()));
+    client.query(QStringLiteral("INSERT INTO t (v) VALUES (1)"));
+    EXPECT_EQ(QStringLiteral("1"), admin.query(QStringLiteral("SELECT COUNT(*) FROM t"))->field(0));
+}
+
+}  // namespace

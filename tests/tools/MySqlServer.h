@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <gtest/gtest.h>
+
+/// The MariaDB servers the test command starts on this machine (see scripts/test.sh): one offering TLS
+/// and one without, each with the account equip_test. A test that needs them is skipped when they are
+/// not running (a run of the test executable outside the test command).
+struct MySqlServer {
+    qint32 port = 0;
+    qint32 plainPort = 0;
+    QString password;
+    QString caFile;
+
+    static MySqlServer fromEnvironment()
+    {
+        MySqlServer s;
+        s.port = qEnvironmentVariableIntValue("EQUIP_TEST_MYSQL_PORT");
+        s.plainPort = qEnvironmentVariableIntValue("EQUIP_TEST_MYSQL_PLAIN_PORT");
+        s.password = qEnvironmentVariable("EQUIP_TEST_MYSQL_PASSWORD");
+        s.caFile = qEnvironmentVariable("EQUIP_TEST_MYSQL_CA");
+        return s;
+    }
+    bool running() const { return port > 0 && plainPort > 0; }
+};
+
+#define REQUIRE_MYSQL_SERVER(server)                                                                     \
+    do {                                                                                                 \
+        if (!(server).running())                                                                         \
+            GTEST_SKIP() << "the MariaDB test servers run only under scripts/test.sh";                   \
+    } while (0)
