@@ -44,7 +44,6 @@ const std::vector<TableDef>& LegacyGoodsTables()
                    IntegerColumn(QStringLiteral("house_in_site_code"), 1),
                    IntegerColumn(QStringLiteral("house_out_client_code"), 1),
                    IntegerColumn(QStringLiteral("house_in_client_code"), 1), IntegerColumn(QStringLiteral("prod_code"), 0)}),
-        withAudit(QStringLiteral("bill_detail"), QStringLiteral("billd_"), {IntegerColumn(QStringLiteral("preal_code"), 0)}),
         TableDef{QStringLiteral("product_real"), QString(), 0, {KeyColumn(QStringLiteral("preal_code"))}, {}, {}},
     };
     return tables;

@@ -49,6 +49,12 @@ MovementBuilder& MovementBuilder::dateIn(const QString& date)
     return *this;
 }
 
+MovementBuilder& MovementBuilder::bill(qint64 billKey)
+{
+    m_row.billm_code = billKey;
+    return *this;
+}
+
 MovementBuilder& MovementBuilder::fees(double perDay, double perMonth, const QString& basis)
 {
     m_row.pmove_price_day = perDay;

@@ -15,6 +15,8 @@ public:
     /// Leaving count and grade, then arriving count and grade.
     MovementBuilder& counts(double outCount, double outQuality, double inCount, double inQuality);
     MovementBuilder& dateIn(const QString& date);
+    /// The bill (`billm_code`) of a voucher item.
+    MovementBuilder& bill(qint64 billKey);
     /// The fee terms: daily and monthly price and the basis ("일당", "월당", "미적용" or any text).
     MovementBuilder& fees(double perDay, double perMonth, const QString& basis);
     /// The fee end date (`pmove_date_end`).

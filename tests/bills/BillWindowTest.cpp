@@ -1,0 +1,346 @@
+// The bill window and its item dialog driven as a user drives them: a new bill stored with its number
+// the moment it opens, Enter looking the locations up, every field saved on leaving, F2 adding items
+// through the item dialog (F2 saves there, Esc leaves), a change of a location deleting the bill's
+// items, and a number another bill holds refused.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "BillWindowFixture.h"
+#include "bills/repo/BillRepo.h"
+#include "bills/windows/FrmBill_Sub.h"
+#include "bills/windows/FrmBill_Sub_Sub.h"
+#include "controls/DUDateAdv.h"
+#include "controls/DUText.h"
+#include "db/modMDB_Func.h"
+#include "grid/SpreadGrid.h"
+#include "shell/GridSource.h"
+#include "movements/repo/MovementRepo.h"
+#include "support/ScriptedMessageService.h"
+#include "support/TypeText.h"
+#include "support/WindowLook.h"
+#include "support/builders/BillBuilder.h"
+#include "support/builders/MovementBuilder.h"
+#include "ui/DialogService.h"
+#include "ui/SpreadCellAccess.h"
+
+namespace {
+
+using Box = FrmBill_Sub::Box;
+using ItemBox = FrmBill_Sub_Sub::Box;
+
+template <class T>
+T* child(QWidget& window, const QString& name)
+{
+    T* found = window.findChild<T*>(name);
+    EXPECT_NE(nullptr, found) << name.toStdString();
+    return found;
+}
+
+DUText* box(QWidget& window, int index)
+{
+    return child<DUText>(window, QStringLiteral("txtData_%1").arg(index));
+}
+
+bool focused(QWidget& window, QWidget* w)
+{
+    QWidget* f = window.focusWidget();
+    return f && (w == f || w->isAncestorOf(f));
+}
+
+class BillWindowTest : public BillTest {
+protected:
+    void TearDown() override
+    {
+        bill.reset();
+        list.reset();
+        BillTest::TearDown();
+    }
+    /// The bill window loaded, set up by the list stand-in and shown.
+    FrmBill_Sub& open(qint32 mode, qint64 key)
+    {
+        list = std::make_unique<FakeCaller>(QStringLiteral("FrmBill_Admin"));
+        bill = std::make_unique<FrmBill_Sub>();
+        bill->SetFormMode(mode, list.get(), key);
+        bill->show();
+        Activate(*bill);
+        return *bill;
+    }
+    /// Types into a location box and presses Enter: the lookup runs and the focus moves on.
+    void lookUp(int index, const QString& text)
+    {
+        TypeInto(box(*bill, index), text);
+        Press(*bill, Qt::Key_Return);
+    }
+    QString stored(const char* column, qint64 key)
+    {
+        return DBGetValue(QStringLiteral("SELECT %1 FROM bill_master WHERE billm_code = ?").arg(QLatin1String(column)), {key})
+            .toString();
+    }
+    /// A stored bill from (seoul, daehan) to (busan, minguk) received on 2024-03-04, with two items.
+    qint64 billWithItems()
+    {
+        const qint64 key = BillBuilder().serial(QStringLiteral("2024030401")).from(seoul, daehan).to(busan, minguk).insert();
+        exec(QStringLiteral("UPDATE bill_master SET billm_in_date = '2024-03-04', billm_check = '(구매팀)' WHERE billm_code = ?"),
+             {key});
+        item(key, rebar, 5);
+        item(key, digger, 1);
+        return key;
+    }
+
+    std::unique_ptr<FakeCaller> list;
+    std::unique_ptr<FrmBill_Sub> bill;
+};
+
+TEST_F(BillWindowTest, ANewBillIsStoredAtOnceAndClosingSavesItOnceMore)
+{
+    const int before = DBGetCount(QStringLiteral("bill_master"));
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    ASSERT_TRUE(window.Ready());
+    const qint64 key = window.BillKey();
+    EXPECT_EQ(before + 1, DBGetCount(QStringLiteral("bill_master")));
+    EXPECT_EQ(QStringLiteral("2024030501"), box(window, Box::Serial)->Text());
+    EXPECT_EQ(QStringLiteral("전표 관리 - 『신규등록』"), window.windowTitle());
+    EXPECT_EQ((QList<std::pair<qint32, qint64>>{{UpdateModeNew, key}, {UpdateModeEdit, key}}), list->calls);
+    EXPECT_FALSE(child<QPushButton>(window, QStringLiteral("btnAdd"))->isEnabled());
+    WindowLook::grab(window, QStringLiteral("bill-new"));
+
+    Press(window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QStringLiteral("(전체)"), stored("billm_check", key));
+    EXPECT_EQ(QStringLiteral("1"), stored("billm_in_site_code", key));
+    // Leaving the field and closing each saved once more, and told the list.
+    EXPECT_GT(list->calls.size(), 2);
+    EXPECT_EQ((std::pair<qint32, qint64>{UpdateModeEdit, key}), list->calls.last());
+}
+
+TEST_F(BillWindowTest, LocationsAreLookedUpByEnterAndSavedOnLeaving)
+{
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    const qint64 key = window.BillKey();
+    DUText* outClient = box(window, Box::OutClient);
+    EXPECT_TRUE(outClient->isEnabled());
+    lookUp(Box::OutSite, QStringLiteral("서울"));
+    EXPECT_EQ(QStringLiteral("서울현장"), box(window, Box::OutSite)->Text());
+    EXPECT_TRUE(outClient->isEnabled());
+    EXPECT_TRUE(focused(window, outClient));
+    lookUp(Box::OutClient, QStringLiteral("대한"));
+    lookUp(Box::InSite, QStringLiteral("부산"));
+    lookUp(Box::InClient, QStringLiteral("민국"));
+    EXPECT_EQ((QStringList{QStringLiteral("site:서울"), QStringLiteral("client:대한@%1").arg(seoul), QStringLiteral("site:부산"),
+                           QStringLiteral("client:민국@%1").arg(busan)}),
+              lookups->calls);
+    EXPECT_TRUE(child<QPushButton>(window, QStringLiteral("btnAdd"))->isEnabled());
+    // Each box left has been saved.
+    EXPECT_EQ(QString::number(seoul), stored("billm_out_site_code", key));
+    EXPECT_EQ(QString::number(daehan), stored("billm_out_client_code", key));
+    EXPECT_EQ(QString::number(busan), stored("billm_in_site_code", key));
+    EXPECT_EQ(QString::number(minguk), stored("billm_in_client_code", key));
+
+    TypeInto(child<QPlainTextEdit>(window, QStringLiteral("txtBigo")), QStringLiteral("급송 '주의'"));
+    Press(window, Qt::Key_Tab);
+    EXPECT_EQ(QStringLiteral("급송 '주의'"), stored("billm_bigo", key));
+    WindowLook::expectNothingCutOff(window);
+    WindowLook::grab(window, QStringLiteral("bill-filled"));
+}
+
+TEST_F(BillWindowTest, ChangingALocationDeletesTheItemsButLoadingDoesNot)
+{
+    const qint64 key = billWithItems();
+    const qint64 other = BillBuilder().from(seoul, daehan).to(busan, minguk).insert();
+    item(other, rebar);
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    EXPECT_EQ(2, itemCount(key));
+    EXPECT_EQ(2, window.spList().MaxRows());
+    EXPECT_EQ(QStringLiteral("(반출현장회송) / (구매팀)"), child<QComboBox>(window, QStringLiteral("cmbCheck"))->currentText());
+    EXPECT_EQ(QStringLiteral("민국산업"), box(window, Box::InClient)->Text());
+    EXPECT_TRUE(child<QPushButton>(window, QStringLiteral("btnAdd"))->isEnabled());
+    WindowLook::grab(window, QStringLiteral("bill-edit"));
+
+    TypeInto(box(window, Box::InSite), QStringLiteral("x"));
+    EXPECT_EQ(0, itemCount(key));
+    EXPECT_EQ(0, window.spList().MaxRows());
+    EXPECT_EQ(QString(), box(window, Box::InClient)->Text());
+    EXPECT_FALSE(box(window, Box::InClient)->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(window, QStringLiteral("btnAdd"))->isEnabled());
+    EXPECT_EQ(1, itemCount(other));
+
+    // F2 while a side has no site and client adds nothing.
+    Press(window, Qt::Key_F2);
+    EXPECT_EQ(0, DialogService::pendingDrivers());
+}
+
+TEST_F(BillWindowTest, ANumberAnotherBillHoldsIsRefusedOnLeaving)
+{
+    const qint64 key = billWithItems();
+    BillBuilder().serial(QStringLiteral("2024030502")).insert();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    DUText* serial = box(window, Box::Serial);
+    TypeInto(serial, QString());
+    serial->setText(QString());
+    TypeText(window.focusWidget(), QStringLiteral("2024030502"));
+    testMessages().answer(vbNo);
+    Press(window, Qt::Key_Tab);
+    EXPECT_EQ(QStringLiteral("저장이 실패하였습니다."), testMessages().lastBox().text);
+    EXPECT_EQ(QStringLiteral("2024030401"), stored("billm_serial", key));
+    EXPECT_EQ(2, itemCount(key));
+}
+
+TEST_F(BillWindowTest, F2AddsItemsThroughTheItemDialogWhichSavesWithF2)
+{
+    const qint64 key = billWithItems();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    window.spList().SetFocus();
+    QString caption, kind, accessDate, inDate, endDate, outLabel, afterSaves;
+    bool countsOff = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        kind = child<QComboBox>(dialog, QStringLiteral("cmbSelect"))->currentText();
+        accessDate = child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"))->Text();
+        inDate = child<DUDateAdv>(dialog, QStringLiteral("mbInDate"))->Text();
+        endDate = child<DUDateAdv>(dialog, QStringLiteral("mbEndDate"))->Text();
+        outLabel = child<QLabel>(dialog, QStringLiteral("lblOutCount"))->text();
+        countsOff = !box(dialog, ItemBox::OutCount)->isEnabled() && !box(dialog, ItemBox::PriceDay)->isEnabled();
+        Activate(dialog);
+        WindowLook::grab(dialog, QStringLiteral("bill-item-new"));
+        // Two items in a row with the continue box, then Esc.
+        for (const QString& goods : {QStringLiteral("철근"), QStringLiteral("굴삭")}) {
+            TypeInto(box(dialog, ItemBox::Goods), goods);
+            Press(dialog, Qt::Key_Return);
+            TypeInto(box(dialog, ItemBox::OutCount), QStringLiteral("1"));
+            // The next item starts without dates: the bill's receipt date is not put in again.
+            DUDateAdv* access = child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"));
+            if (access->Text().isEmpty())
+                access->setText(QStringLiteral("2024-03-06"));
+            Press(dialog, Qt::Key_F2);
+        }
+        afterSaves = child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"))->Text() + QLatin1Char('|')
+                     + box(dialog, ItemBox::Goods)->Text() + QLatin1Char('|') + box(dialog, ItemBox::OutCount)->Text();
+        WindowLook::grab(dialog, QStringLiteral("bill-item-after-saves"));
+        Press(dialog, Qt::Key_Escape);
+    });
+    Press(window, Qt::Key_F2);
+    EXPECT_EQ(QStringLiteral("전표 관리 - 『신규등록』"), caption);
+    EXPECT_EQ(QStringLiteral("전표"), kind);
+    EXPECT_EQ(QStringLiteral("2024-03-04"), accessDate);
+    EXPECT_EQ(QStringLiteral("2024-03-04"), inDate);
+    EXPECT_EQ(QString(), endDate);
+    EXPECT_EQ(QStringLiteral("-"), outLabel);
+    EXPECT_TRUE(countsOff);
+    EXPECT_EQ(QStringLiteral("||0"), afterSaves);
+
+    EXPECT_EQ(4, itemCount(key));
+    EXPECT_EQ(4, window.spList().MaxRows());
+    EXPECT_EQ(QStringLiteral("굴삭기"), SpreadGetText(&window.spList(), 4, 4));
+    EXPECT_EQ(1, window.spList().ActiveRow());
+    const qint64 newest = GetSelCode(window.spList(), 4);
+    const std::optional<MovementRow> saved = MovementRepo::byKey(newest);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(QStringLiteral("전표"), saved->pmove_check);
+    EXPECT_EQ(key, saved->billm_code);
+    EXPECT_EQ(QStringLiteral("일당"), saved->pmove_price_md);
+    EXPECT_EQ(50000, saved->pmove_price_day);
+    EXPECT_EQ(1, logCount(newest));
+    EXPECT_EQ((QStringList{QStringLiteral("자료가 저장되었습니다."), QStringLiteral("자료가 저장되었습니다.")}),
+              testMessages().floatTexts());
+}
+
+TEST_F(BillWindowTest, TheItemDialogOpensArrivingCountsOnlyForTheDepot)
+{
+    struct Case {
+        const char* name;
+        qint64 site;
+        qint64 client;
+        bool open;
+    };
+    const Case cases[] = {
+        {"depot with client 7", 2, 7, true}, {"depot with client 2", 2, 2, false}, {"a site", busan, minguk, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCaller billWindow(QStringLiteral("FrmBill_Sub"));
+        FrmBill_Sub_Sub dialog;
+        dialog.SetFormMode(UpdateModeNew, &billWindow, 0);
+        dialog.SetData(&billWindow, QStringLiteral("전표"), 1, daehan, seoul, c.client, c.site, QStringLiteral("2024-03-05"));
+        dialog.show();
+        Activate(dialog);
+        TypeInto(box(dialog, ItemBox::Goods), QStringLiteral("철근"));
+        Press(dialog, Qt::Key_Return);
+        EXPECT_TRUE(box(dialog, ItemBox::OutCount)->isEnabled());
+        EXPECT_EQ(c.open, box(dialog, ItemBox::InCount)->isEnabled());
+        EXPECT_EQ(c.open, box(dialog, ItemBox::InQuality)->isEnabled());
+        EXPECT_EQ(QStringLiteral("0"), box(dialog, ItemBox::InCount)->Text());
+    }
+}
+
+TEST_F(BillWindowTest, TheItemDialogTakesTheGoodsFeesOnlyWhenShown)
+{
+    FakeCaller billWindow(QStringLiteral("FrmBill_Sub"));
+    const qint64 key = billWithItems();
+    const qint64 stored = item(key, rebar, 3);
+    exec(QStringLiteral("UPDATE product_move SET pmove_price_day = 777, pmove_price_md = '미적용' WHERE pmove_code = ?"),
+         {stored});
+    FrmBill_Sub_Sub dialog;
+    dialog.SetData(&billWindow, QStringLiteral("전표"), key, daehan, seoul, minguk, busan, QStringLiteral("2024-03-04"));
+    dialog.SetFormMode(UpdateModeEdit, &billWindow, stored);
+    EXPECT_EQ(QStringLiteral("전표 관리 - 『수정』"), dialog.windowTitle());
+    EXPECT_EQ(QStringLiteral("777"), box(dialog, ItemBox::PriceDay)->Text());
+    EXPECT_TRUE(child<QRadioButton>(dialog, QStringLiteral("optPrice_2"))->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isVisibleTo(&dialog));
+    dialog.show();
+    Activate(dialog);
+
+    // Leaving the monthly fee sets the daily one, rounded to tens.
+    DUText* month = box(dialog, ItemBox::PriceMonth);
+    month->setText(QString());
+    TypeInto(month, QStringLiteral("150"));
+    Press(dialog, Qt::Key_Tab);
+    EXPECT_EQ(QStringLiteral("10"), box(dialog, ItemBox::PriceDay)->Text());
+
+    // Typing in the goods box undoes the choice: counts and fees back to 0 and closed, no basis.
+    TypeInto(box(dialog, ItemBox::Goods), QStringLiteral("x"));
+    EXPECT_EQ(QString(), box(dialog, ItemBox::Stand)->Text());
+    EXPECT_EQ(QStringLiteral("0"), box(dialog, ItemBox::OutCount)->Text());
+    EXPECT_FALSE(box(dialog, ItemBox::PriceDay)->isEnabled());
+    EXPECT_FALSE(child<QRadioButton>(dialog, QStringLiteral("optPrice_2"))->isChecked());
+
+    // Goods handed over while shown bring their own fee terms.
+    box(dialog, ItemBox::Goods)->setText(QString());
+    TypeInto(box(dialog, ItemBox::Goods), QStringLiteral("철근"));
+    Press(dialog, Qt::Key_Return);
+    EXPECT_EQ(QStringLiteral("1000"), box(dialog, ItemBox::PriceDay)->Text());
+    EXPECT_EQ(QStringLiteral("30000"), box(dialog, ItemBox::PriceMonth)->Text());
+    EXPECT_TRUE(child<QRadioButton>(dialog, QStringLiteral("optPrice_1"))->isChecked());
+    EXPECT_NE(QStringLiteral("-"), child<QLabel>(dialog, QStringLiteral("lblOutCount"))->text());
+}
+
+TEST_F(BillWindowTest, ItemChecksStopTheSaveAndFocusTheirField)
+{
+    FakeCaller billWindow(QStringLiteral("FrmBill_Sub"));
+    FrmBill_Sub_Sub dialog;
+    dialog.SetFormMode(UpdateModeNew, &billWindow, 0);
+    dialog.SetData(&billWindow, QStringLiteral("전표"), 1, daehan, seoul, minguk, busan, QString());
+    dialog.show();
+    Activate(dialog);
+    Press(dialog, Qt::Key_F2);
+    EXPECT_EQ(QStringLiteral("물품명이 정상적으로 입력되지 않았습니다."), testMessages().lastBox().text);
+    EXPECT_TRUE(focused(dialog, box(dialog, ItemBox::Goods)));
+    TypeInto(box(dialog, ItemBox::Goods), QStringLiteral("굴삭"));
+    Press(dialog, Qt::Key_Return);
+    Press(dialog, Qt::Key_F2);
+    EXPECT_EQ(QStringLiteral("적용일자가 정상적으로 입력되지 않았습니다."), testMessages().lastBox().text);
+    child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"))->setText(QStringLiteral("2024-03-05"));
+    box(dialog, ItemBox::OutCount)->setText(QStringLiteral("2"));
+    Press(dialog, Qt::Key_F2);
+    EXPECT_EQ(QStringLiteral("고유장비이므로 반출수량 + 반출등급이 1개를 초과하여 입력될 수 없습니다."),
+              testMessages().lastBox().text);
+    EXPECT_TRUE(focused(dialog, box(dialog, ItemBox::OutCount)));
+    EXPECT_TRUE(billWindow.calls.isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The voucher of a bill on the millimetre printing: the form, header and item lines at their
+// positions, pages of twelve items per copy, the three copies of "(전체)" after the preview's print
+// button, nothing for a bill without items, and the printed PDF read back.
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "BillWindowFixture.h"
+#include "bills/windows/FrmBill_Sub.h"
+#include "bills/windows/VoucherPrint.h"
+#include "db/OptionValues.h"
+#include "grid/print/CurrentPrinter.h"
+#include "grid/print/FrmPrintPreview.h"
+#include "grid/print/MilliRecordingTarget.h"
+#include "grid/print/modMy_VBPrintMilli.h"
+#include "support/ScriptedMessageService.h"
+#include "support/WindowLook.h"
+#include "support/builders/BillBuilder.h"
+#include "ui/DialogService.h"
+#include "ui/FormPrinter.h"
+#include "ui/chameleonButton.h"
+
+namespace {
+
+using Text = MilliRecordingTarget::Text;
+using Drawing = MilliRecordingTarget::Drawing;
+using Shape = MilliPaintTarget::Shape;
+
+VoucherPrint::Voucher fixtureVoucher(int items, const QString& kind = QStringLiteral("(전체)"))
+{
+    VoucherPrint::Voucher v;
+    v.copyKind = kind;
+    v.outSiteSerial = QStringLiteral("S-100");
+    v.outSiteName = QStringLiteral("서울현장");
+    v.outDate = QStringLiteral("2024-03-05");
+    v.serial = QStringLiteral("2024030501");
+    v.inSiteSerial = QStringLiteral("S-200");
+    v.inSiteName = QStringLiteral("부산현장");
+    for (int i = 1; i <= items; ++i)
+        v.items.push_back({QStringLiteral("R-%1").arg(i), QStringLiteral("철근 %1").arg(i), QStringLiteral("D13"),
+                           QStringLiteral("EA"), 1234.0 * i, 0, 0, 2, QStringLiteral("비고%1").arg(i)});
+    return v;
+}
+
+class VoucherPrintTest : public BillTest {
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        auto printer = std::make_unique<MilliRecordingTarget>();
+        paper = printer.get();
+        modVBPrint::setPrinter(std::move(printer));
+        FormPrinter::setPrinterListSource([] { return QStringList{QStringLiteral("Voucher-Laser")}; });
+        ASSERT_TRUE(SetOptionValue(VoucherPrint::kCompanyOption, QStringLiteral("대한중공업주식회사")));
+    }
+    void TearDown() override
+    {
+        modVBPrint::setPrinter(nullptr);
+        CurrentPrinter::setFactory({});
+        FormPrinter::setPrinterListSource({});
+        FormPrinter::setCurrentPrinterName({});
+        BillTest::TearDown();
+    }
+    /// The texts of a page of the recording target.
+    static std::vector<Text> onPage(const MilliRecordingTarget& target, int page)
+    {
+        std::vector<Text> found;
+        for (const Text& t : target.texts())
+            if (t.page == page)
+                found.push_back(t);
+        return found;
+    }
+    static const Text* find(const std::vector<Text>& texts, const QString& text, double y)
+    {
+        for (const Text& t : texts)
+            if (t.text == text && qAbs(t.y - y) < 1e-6)
+                return &t;
+        return nullptr;
+    }
+    /// The preview's print button pressed (print = true) or its Esc.
+    void previewAnswers(bool print)
+    {
+        DialogService::pushDriver([print, this](QDialog& dialog) {
+            WindowLook::grab(dialog, QStringLiteral("voucher-preview"));
+            previewed = true;
+            auto& preview = static_cast<FrmPrintPreview&>(dialog);
+            if (print)
+                preview.btnPrint()->click();
+            else
+                preview.reject();
+        });
+    }
+    MilliRecordingTarget* paper = nullptr;
+    bool previewed = false;
+};
+
+TEST_F(VoucherPrintTest, OneCopyLandsAtItsPositions)
+{
+    MilliRecordingTarget page;
+    PrnInit(&page, QString(), 0, 0, 1, 6);
+    VoucherPrint::Voucher voucher = fixtureVoucher(2);
+    voucher.remark = QStringLiteral("첫째 줄\n둘째 줄\n셋째 줄");
+    VoucherPrint::PrintVoucherCopy(voucher, QStringLiteral("(반입현장보관)"), 1, QStringLiteral("대한중공업주식회사"));
+    const std::vector<Text>& texts = page.texts();
+
+    // Centred texts sit in the middle of their range, left ones start at it, right ones end at it.
+    enum Place { Centre, Left, Right };
+    struct Case {
+        const char* text;
+        double y;
+        Place place;
+        double x1;
+        double x2;
+        double size;
+    };
+    const Case cases[] = {
+        {"원가이체전표(공차품,가설재)", 43, Centre, 105, 208, 20},
+        {"(반입현장보관)", 55, Centre, 105, 208, 15},
+        {"반출현장", 42, Centre, 20, 39, 10},
+        {"승 인", 40.5, Centre, 247, 262, 10},
+        {"품목CORD", 70.5, Centre, 20, 44, 12},
+        {"상기 품목을 원가이체하오니 확인바랍니다.", 166, Centre, 94, 261, 12},
+        {"반출현장소장  重機 事業所長     (인)", 178, Centre, 142, 261, 12},
+        {"F41501107A", 188, Left, 21, 0, 8},
+        {"대한중공업주식회사", 188, Centre, 20, 262, 8},
+        {"A4(297×210) ", 188, Right, 0, 261, 8},
+        {"S-100", 44, Centre, 38, 60, 10},
+        {"서울현장", 44, Left, 79, 0, 10},
+        {"2024-03-05", 55, Centre, 38, 60, 10},
+        {"2024030501", 55, Centre, 78, 100, 10},
+        {"S-200", 166.5, Centre, 36, 57, 10},
+        {"부산현장", 166.5, Left, 75, 0, 10},
+        {"첫째 줄", 165, Left, 98, 0, 10},
+        {"둘째 줄", 168, Left, 98, 0, 10},
+        {"셋째 줄", 171, Left, 98, 0, 10},
+        {"R-1", 81, Centre, 20, 43, 10},
+        {"철근 1", 81, Left, 45, 0, 10},
+        {"D13", 81, Centre, 100, 122, 10},
+        {"EA", 81, Centre, 122, 142, 10},
+        {"1,234", 81, Right, 0, 162, 10},
+        {"2", 81, Right, 0, 206, 10},
+        {"비고1", 81, Left, 208, 0, 10},
+        {"철근 2", 88, Left, 45, 0, 10},
+        {"2,468", 88, Right, 0, 162, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Text* t = find(texts, QString::fromUtf8(c.text), c.y);
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(QStringLiteral("굴림체"), t->fontName);
+        EXPECT_DOUBLE_EQ(c.size, t->fontSize);
+        EXPECT_FALSE(t->bold) << "the preview shows no bold";
+        page.setFontSize(c.size);
+        const double width = page.TextWidth(t->text);
+        if (c.place == Centre)
+            EXPECT_NEAR((c.x1 + c.x2 - width) / 2, t->x, 1e-6);
+        else if (c.place == Left)
+            EXPECT_NEAR(c.x1, t->x, 1e-6);
+        else
+            EXPECT_NEAR(c.x2 - width, t->x, 1e-6);
+    }
+    // Zero quantities print nothing: of the four quantity cells of item 1 two hold text.
+    int quantities = 0;
+    for (const Text& t : texts)
+        quantities += qAbs(t.y - 81) < 1e-6 && t.x > 142 && t.x < 207 ? 1 : 0;
+    EXPECT_EQ(2, quantities);
+
+    // The frames: five boxes and 35 lines, among them the row lines 79 + 7k and the title's double line.
+    int boxes = 0, lines = 0;
+    bool titleLine = false, lastRowLine = false;
+    for (const Drawing& d : page.drawings()) {
+        EXPECT_EQ(1, d.drawWidth);
+        (d.shape == Shape::Box ? boxes : lines)++;
+        titleLine |= d.shape == Shape::Box && d.x1 == 105 && d.y1 == 52 && d.x2 == 207 && d.y2 == 52.5;
+        lastRowLine |= d.shape == Shape::Line && d.x1 == 20 && d.y1 == 156 && d.x2 == 261 && d.y2 == 156;
+    }
+    EXPECT_EQ(5, boxes);
+    EXPECT_EQ(35, lines);
+    EXPECT_TRUE(titleLine);
+    EXPECT_TRUE(lastRowLine);
+}
+
+TEST_F(VoucherPrintTest, AllThreeCopiesPrintAfterThePreviewEachOnNewPages)
+{
+    previewAnswers(true);
+    FrmBill_Sub owner;
+    VoucherPrint::PrintVoucher(owner, fixtureVoucher(13));
+    EXPECT_TRUE(previewed);
+    // Two pages per copy (12 + 1 items), a break between copies: six pages.
+    EXPECT_EQ(5, paper->newPages());
+    EXPECT_EQ(1, paper->endDocs());
+    EXPECT_EQ(QPageLayout::Landscape, paper->Orientation());
+    const QString copies[3] = {QStringLiteral("(반출현장보관)"), QStringLiteral("(반입현장보관)"),
+                               QStringLiteral("(반출현장회송) / (구매팀)")};
+    for (int page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<Text> texts = onPage(*paper, page);
+        const QString& copy = copies[(page - 1) / 2];
+        const Text* name = find(texts, copy, 55);
+        ASSERT_NE(nullptr, name);
+        EXPECT_TRUE(name->bold) << "bold on paper";
+        const bool second = page % 2 == 0;
+        EXPECT_EQ(second, find(texts, QStringLiteral("철근 13"), 81) != nullptr);
+        EXPECT_EQ(!second, find(texts, QStringLiteral("철근 12"), 158) != nullptr);
+        const bool sentence = std::any_of(texts.begin(), texts.end(), [](const Text& t) { return t.y == 166; });
+        EXPECT_EQ(page > 2, sentence) << "only the later copies carry a closing sentence";
+    }
+    for (const Drawing& d : paper->drawings())
+        ASSERT_EQ(8, d.drawWidth);
+}
+
+TEST_F(VoucherPrintTest, PagesFollowTheItemCount)
+{
+    struct Case {
+        int items;
+        int newPages;
+    };
+    for (const Case& c : {Case{12, 0}, Case{13, 1}, Case{24, 1}, Case{25, 2}}) {
+        MilliRecordingTarget page;
+        PrnInit(&page, QString(), 0, 0, 1, 6);
+        VoucherPrint::PrintVoucherCopy(fixtureVoucher(c.items), QStringLiteral("(반출현장보관)"), 1, QString());
+        EXPECT_EQ(c.newPages, modVBPrint::pageNumber() - 1) << c.items << " items";
+    }
+}
+
+TEST_F(VoucherPrintTest, NothingIsPrintedWithoutItemsOrWithoutThePrintButton)
+{
+    FrmBill_Sub owner;
+    VoucherPrint::PrintVoucher(owner, fixtureVoucher(0));
+    EXPECT_EQ(QStringLiteral("전표에 등록된 물품이 없어 인쇄할 수 없습니다."), testMessages().lastBox().text);
+    EXPECT_FALSE(previewed);
+
+    testMessages().clear();
+    previewAnswers(false);
+    VoucherPrint::PrintVoucher(owner, fixtureVoucher(3));
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(paper->texts().empty());
+    EXPECT_EQ(0, paper->endDocs());
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(VoucherPrintTest, QuantitiesPrintWithSeparatorsAndNothingForZero)
+{
+    const std::pair<double, const char*> cases[] = {{0, ""},    {1, "1"},  {1234, "1,234"}, {1234567, "1,234,567"},
+                                                    {2.5, "3"}, {0.4, ""}, {-3, "-3"},      {-1234.5, "-1,235"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(QString::fromUtf8(text), VoucherPrint::QuantityText(value)) << value;
+}
+
+TEST_F(VoucherPrintTest, TheBillWindowPrintsWhatItShows)
+{
+    const qint64 key = BillBuilder().serial(QStringLiteral("2024030507")).from(seoul, daehan).to(busan, minguk).insert();
+    exec(QStringLiteral(
+             "UPDATE bill_master SET billm_check = '(반출현장보관)', billm_out_date = '2024-03-01' WHERE billm_code = ?"),
+         {key});
+    exec(QStringLiteral("UPDATE site SET site_serial = 'SEOUL-01' WHERE site_code = ?"), {seoul});
+    item(key, rebar, 1234);
+    FakeCaller list(QStringLiteral("FrmBill_Admin"));
+    FrmBill_Sub window;
+    window.SetFormMode(UpdateModeEdit, &list, key);
+    const VoucherPrint::Voucher v = window.VoucherData();
+    EXPECT_EQ(QStringLiteral("(반출현장보관)"), v.copyKind);
+    EXPECT_EQ(QStringLiteral("SEOUL-01"), v.outSiteSerial);
+    EXPECT_EQ(QStringLiteral("2024-03-01"), v.outDate);
+    EXPECT_EQ(QStringLiteral("2024030507"), v.serial);
+    ASSERT_EQ(1u, v.items.size());
+    EXPECT_EQ(QStringLiteral("R-13"), v.items[0].prodCode);
+    EXPECT_EQ(1234, v.items[0].outCount);
+
+    window.show();
+    Activate(window);
+    previewAnswers(true);
+    Press(window, Qt::Key_F7);
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(0, paper->newPages());
+    EXPECT_NE(nullptr, find(paper->texts(), QStringLiteral("1,234"), 81));
+}
+
+TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+    modVBPrint::setPrinter(nullptr);
+    CurrentPrinter::setFactory([pdf] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        return printer;
+    });
+    previewAnswers(true);
+    FrmBill_Sub owner;
+    VoucherPrint::Voucher voucher = fixtureVoucher(13, QStringLiteral("(반출현장회송) / (구매팀)"));
+    voucher.items[0].name = QStringLiteral("가설재 강관 비계 파이프 48.6mm 6m 규격품 특수");
+    VoucherPrint::PrintVoucher(owner, voucher);
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    // The extracted text shows the blanks between the glyphs as blanks or control characters: compare
+    // without them (line and page breaks kept).
+    QString content;
+    for (const QChar c : QString::fromUtf8(text.readAllStandardOutput())) {
+        if (c != QLatin1Char(' ') && (c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\f')))
+            content += c;
+    }
+    EXPECT_EQ(2, content.count(QLatin1Char('\f'))) << "two pages";
+    for (const char* expected : {"원가이체전표(공차품,가설재)", "대한중공업주식회사", "F41501107A", "2024030501", "1,234",
+                                 "철근 13", "평가하여 주시기바랍니다"})
+        EXPECT_TRUE(content.contains(QString::fromUtf8(expected).remove(QLatin1Char(' ')))) << expected;
+    // The long name is printed on two lines of its row: both parts are on the page, each whole.
+    EXPECT_TRUE(content.contains(QStringLiteral("가설재강관비계파이프48.6mm\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("6m규격품특수")));
+
+    const QString grabs = qEnvironmentVariable("EQUIP_GRAB_DIR");
+    if (!grabs.isEmpty()) {
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                  QStringLiteral("1"), pdf, QDir(grabs).filePath(QStringLiteral("voucher-pdf"))});
+        EXPECT_TRUE(render.waitForFinished(20000));
+    }
+}
+
+}  // namespace
