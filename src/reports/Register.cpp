@@ -1,6 +1,7 @@
 #include "reports/Register.h"
 
 #include "reports/windows/FrmReport_1.h"
+#include "reports/windows/FrmReport_10.h"
 #include "reports/windows/FrmReport_7.h"
 #include "shell/ChildWindowRegistry.h"
 
@@ -8,4 +9,5 @@ void RegisterReportsWindows()
 {
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_1"), [] { return new FrmReport_1; });
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_7"), [] { return new FrmReport_7; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_10"), [] { return new FrmReport_10; });
 }
