@@ -1,14 +1,20 @@
 // The cost and sales report "원가내역 및 매출액": its periods and rise rates, the order and sums of its
 // rows over a small cash book and cost register, the reports without costs, sales or either, names with
 // quotes, and the window driven by keys (headers, merged rows, the print without row numbers, a failure).
+#include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "ReportsFixture.h"
 #include "bills/repo/AccountRepo.h"
 #include "bills/rows/AccountRow.h"
 #include "grid/SpreadGrid.h"
+#include "reports/Register.h"
 #include "reports/rules/CostSalesReport.h"
 #include "reports/windows/FrmReport_7.h"
+#include "shell/ChildWindowRegistry.h"
+#include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -257,6 +263,30 @@ TEST_F(CostSalesReportTest, WindowByKeysHeadersMergedRowsPrintWithoutRowNumbersA
     EXPECT_EQ(0, grid.MaxRows());
     EXPECT_TRUE(report.lastRunFailed());
     exec(QStringLiteral("ALTER TABLE account_gone RENAME TO account"));
+}
+
+TEST_F(CostSalesReportTest, ReportMenuOpensTheCostAndProfitReportsOnceEach)
+{
+    ChildWindowRegistry::clear();
+    RegisterReportsWindows();
+    auto* main = new frmMain;
+    main->show();
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuReport_7", "FrmReport_7"}, {"mnuReport_9", "FrmReport_9"}, {"mnuReport_10", "FrmReport_10"}};
+    for (const auto& [item, window] : items) {
+        QAction* action = main->findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_NE(nullptr, action) << item;
+        EXPECT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+        action->trigger();
+        QMdiSubWindow* open = main->findChildWindow(QString::fromLatin1(window));
+        ASSERT_NE(nullptr, open) << window;
+        EXPECT_EQ(open, main->mdiArea()->activeSubWindow()) << window;
+    }
+    EXPECT_EQ(3, main->mdiArea()->subWindowList().size());
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete main;
+    ChildWindowRegistry::clear();
 }
 
 }  // namespace
