@@ -272,7 +272,7 @@ TEST_F(CostSalesReportTest, ReportMenuOpensTheCostAndProfitReportsOnceEach)
     auto* main = new frmMain;
     main->show();
     const std::pair<const char*, const char*> items[] = {
-        {"mnuReport_7", "FrmReport_7"}, {"mnuReport_9", "FrmReport_9"}, {"mnuReport_10", "FrmReport_10"}};
+        {"mnuReport_7", "FrmReport_7"}, {"mnuReport_8", "FrmReport_8"}, {"mnuReport_9", "FrmReport_9"}, {"mnuReport_10", "FrmReport_10"}};
     for (const auto& [item, window] : items) {
         QAction* action = main->findChild<QAction*>(QString::fromLatin1(item));
         ASSERT_NE(nullptr, action) << item;
@@ -283,7 +283,7 @@ TEST_F(CostSalesReportTest, ReportMenuOpensTheCostAndProfitReportsOnceEach)
         ASSERT_NE(nullptr, open) << window;
         EXPECT_EQ(open, main->mdiArea()->activeSubWindow()) << window;
     }
-    EXPECT_EQ(3, main->mdiArea()->subWindowList().size());
+    EXPECT_EQ(4, main->mdiArea()->subWindowList().size());
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     delete main;
     ChildWindowRegistry::clear();
