@@ -104,4 +104,34 @@ TEST_F(FeeComparisonTest, WindowByKeysPairsCostKindsAndTheLiteralNameFilter)
     EXPECT_EQ(QStringLiteral("0"), grid.sheet().text(10, 1));
 }
 
+TEST_F(FeeComparisonTest, AClassWithoutCostRecordsHasNoKindColumnsAndAFailingFeeRunLeavesNothing)
+{
+    Clock::setNow(QDateTime(QDate(2024, 1, 20), QTime(9, 0)));
+    const qint64 a = ProductBuilder().name(QStringLiteral("트럭")).ordinary().className(QStringLiteral("경차량")).insert();
+    const qint64 b = ProductBuilder().name(QStringLiteral("트럭")).ordinary().className(QStringLiteral("경차량")).insert();
+    const qint64 other = ProductBuilder().name(QStringLiteral("발판")).ordinary().className(QStringLiteral("자 재")).insert();
+    CostRecordBuilder(other).kind(QStringLiteral("수리")).date(QStringLiteral("2024-01-02")).price(7).insert();
+    auto fees = std::make_shared<FakeEquipmentFees::Script>();
+    FrmReport_8& report = open(new FrmReport_8(FakeEquipmentFees::factory(fees)));
+    SpreadGrid& grid = report.spList();
+    report.findChild<QComboBox*>(QStringLiteral("cmbCheck"))->setCurrentText(QStringLiteral("경차량"));
+
+    press(report, Qt::Key_F5);
+    EXPECT_EQ(QStringLiteral("경차량"), std::get<0>(fees->calls.at(0)));
+    ASSERT_EQ(13, grid.MaxCols());
+    EXPECT_EQ(QStringLiteral("비    고"), grid.sheet().text(13, Spread::kHeader));
+    ASSERT_EQ(6, grid.MaxRows());
+    EXPECT_EQ(QString::number(a), grid.sheet().text(1, 1));
+    EXPECT_EQ(QString::number(b), grid.sheet().text(1, 3));
+    // The two items of one name show it once down column 2.
+    EXPECT_EQ(4, grid.rowSpan(0, 1));
+
+    fees->failure = AppError(3021, QStringLiteral("no such table: product_move"));
+    testMessages().clear();
+    press(report, Qt::Key_F5);
+    EXPECT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_EQ(0, grid.MaxRows());
+    EXPECT_TRUE(report.lastRunFailed());
+}
+
 }  // namespace
