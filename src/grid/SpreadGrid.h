@@ -174,6 +174,22 @@ public:
     void InsertCols(int col, int count);
     void DeleteCols(int col, int count);
     void AddCellSpan(int col, int row, int numCols, int numRows);
+    /// Several row-header columns side by side (at least 1), numbered 0 (the leftmost, whose texts are
+    /// those of column 0) upwards; together they are the row headers' width. The corner above them
+    /// shows the text of cell (0, 0).
+    int RowHeaderCols() const { return int(m_rowHeaderColWidths.size()); }
+    void setRowHeaderCols(int count);
+    /// Width of row-header column subCol in character widths.
+    void setRowHeaderColWidth(int subCol, double width);
+    /// Text of a row-header cell of a data row; subCol 0 is the row-header column itself (SetText(0, row)).
+    void SetRowHeaderText(int subCol, int row, const QString& text);
+    QString RowHeaderText(int subCol, int row) const;
+    /// Joins row-header cells into one from (subCol, row) over numCols columns and numRows rows; it shows
+    /// the text of its first cell. A join that overlaps earlier ones replaces them.
+    void AddRowHeaderSpan(int subCol, int row, int numCols, int numRows);
+    void ClearRowHeaderSpans();
+    /// The joined block of row-header cells that covers (subCol, row), as (subCol, row, cols, rows).
+    QRect RowHeaderSpanAt(int subCol, int row) const;
 
     // Search --------------------------------------------------------------------------------------------
     /// First column after colStart (0 = from the first) up to colEnd (-1 = the last) whose text matches;
@@ -347,6 +363,7 @@ private:
     bool m_scrollSnap = false;  // the grid itself is moving the horizontal scroll: no snapping to a column edge
     bool m_rowHeadersShow = true;
     bool m_rowHeaderColHidden = false;
+    std::vector<double> m_rowHeaderColWidths{0};  // in character widths; 0: as the single column's own width
     bool m_editChanged = false;
     QModelIndex m_editing;
     std::vector<int> m_resizedCols;

@@ -579,3 +579,59 @@ int SpreadGrid::SearchCol(int col, int rowStart, int rowEnd, const QString& text
             return r;
     return -1;
 }
+
+// --- row-header columns -------------------------------------------------------------------------------------
+
+void SpreadGrid::setRowHeaderCols(int count)
+{
+    count = std::max(1, count);
+    const double width = m_colWidth.contains(0) ? m_colWidth.value(0) : ColWidth(0);
+    m_rowHeaderColWidths.resize(size_t(count), count == 1 ? 0 : width / count);
+    setRowHeaderColWidth(0, m_rowHeaderColWidths[0] > 0 ? m_rowHeaderColWidths[0] : width);
+}
+
+void SpreadGrid::setRowHeaderColWidth(int subCol, double width)
+{
+    if (subCol < 0 || subCol >= RowHeaderCols() || !(width >= 0 && width <= kMaxColWidth))
+        return;
+    m_rowHeaderColWidths[size_t(subCol)] = width;
+    std::vector<int> px;
+    double total = 0;
+    for (double w : m_rowHeaderColWidths) {
+        px.push_back(std::max(0, qRound(w * charPixels())));
+        total += w;
+    }
+    m_rowHeader->setColumnWidths(RowHeaderCols() > 1 ? px : std::vector<int>{});
+    setColWidth(0, total);
+}
+
+void SpreadGrid::SetRowHeaderText(int subCol, int row, const QString& text)
+{
+    if (subCol == 0)
+        SetText(0, row, text);
+    else if (subCol > 0 && subCol < RowHeaderCols() && row >= 1)
+        m_rowHeader->setCellText(subCol, row - 1, text);
+}
+
+QString SpreadGrid::RowHeaderText(int subCol, int row) const
+{
+    return row >= 1 ? m_rowHeader->cellText(subCol, row - 1) : QString();
+}
+
+void SpreadGrid::AddRowHeaderSpan(int subCol, int row, int numCols, int numRows)
+{
+    if (subCol < 0 || row < 1 || numCols < 1 || numRows < 1)
+        return;
+    m_rowHeader->addSpan({subCol, row - 1, numCols, numRows});
+}
+
+void SpreadGrid::ClearRowHeaderSpans()
+{
+    m_rowHeader->clearSpans();
+}
+
+QRect SpreadGrid::RowHeaderSpanAt(int subCol, int row) const
+{
+    const SpreadRowHeaderView::Span b = m_rowHeader->blockAt(subCol, row - 1);
+    return QRect(b.col, b.row + 1, b.cols, b.rows);
+}

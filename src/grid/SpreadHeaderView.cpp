@@ -118,17 +118,104 @@ void SpreadRowHeaderView::setColors(const QColor& shadow, const QColor& text)
     viewport()->update();
 }
 
-void SpreadRowHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+void SpreadRowHeaderView::paintBlock(QPainter& painter, const QRect& rect, const QString& text, bool current) const
 {
-    painter->fillRect(rect, m_shadow);
-    painter->setPen(QColor(160, 170, 180));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.fillRect(rect, m_shadow);
+    painter.setPen(QColor(160, 170, 180));
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     QFont f = font();
     // The active row's number stands out, as the selection does in the cells.
-    if (selectionModel() && selectionModel()->currentIndex().row() == logicalIndex)
-        f.setBold(true);
-    painter->setFont(f);
-    painter->setPen(m_text);
-    painter->drawText(rect, Qt::AlignCenter, model()->headerData(logicalIndex, Qt::Vertical).toString());
+    f.setBold(current);
+    painter.setFont(f);
+    painter.setPen(m_text);
+    painter.drawText(rect, Qt::AlignCenter, text);
+}
+
+void SpreadRowHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const bool current = selectionModel() && selectionModel()->currentIndex().row() == logicalIndex;
+    paintBlock(*painter, rect, model()->headerData(logicalIndex, Qt::Vertical).toString(), current);
+}
+
+void SpreadRowHeaderView::setColumnWidths(const std::vector<int>& widths)
+{
+    m_widths = widths;
+    viewport()->update();
+}
+
+void SpreadRowHeaderView::setCellText(int col, int row, const QString& text)
+{
+    m_texts.insert({col, row}, text);
+    viewport()->update();
+}
+
+QString SpreadRowHeaderView::cellText(int col, int row) const
+{
+    if (col == 0)
+        return model() ? model()->headerData(row, Qt::Vertical).toString() : QString();
+    return m_texts.value({col, row});
+}
+
+void SpreadRowHeaderView::addSpan(const Span& span)
+{
+    std::erase_if(m_spans, [&span](const Span& o) {
+        return o.col < span.col + span.cols && span.col < o.col + o.cols && o.row < span.row + span.rows && span.row < o.row + o.rows;
+    });
+    if (span.cols > 1 || span.rows > 1)
+        m_spans.push_back(span);
+    viewport()->update();
+}
+
+void SpreadRowHeaderView::clearSpans()
+{
+    m_spans.clear();
+    viewport()->update();
+}
+
+SpreadRowHeaderView::Span SpreadRowHeaderView::blockAt(int col, int row) const
+{
+    for (const Span& s : m_spans) {
+        if (col >= s.col && col < s.col + s.cols && row >= s.row && row < s.row + s.rows)
+            return s;
+    }
+    return {col, row, 1, 1};
+}
+
+void SpreadRowHeaderView::paintEvent(QPaintEvent* event)
+{
+    if (!ownLayout() || !model()) {
+        QHeaderView::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().window());
+    const int rows = count();
+    if (rows == 0)
+        return;
+    const int first = std::max(0, logicalIndexAt(event->rect().top()));
+    int last = logicalIndexAt(event->rect().bottom());
+    if (last < 0)
+        last = rows - 1;
+    std::vector<int> widths = m_widths.empty() ? std::vector<int>{viewport()->width()} : m_widths;
+    std::vector<int> lefts(widths.size() + 1, 0);
+    for (size_t c = 0; c < widths.size(); ++c)
+        lefts[c + 1] = lefts[c] + widths[c];
+    const int current = selectionModel() ? selectionModel()->currentIndex().row() : -1;
+    for (int row = first; row <= last; ++row) {
+        if (isSectionHidden(row))
+            continue;
+        for (int col = 0; col < int(widths.size()); ++col) {
+            Span b = blockAt(col, row);
+            // A joined block is painted once, from its first row on screen.
+            if (b.col != col || (b.row != row && row != first))
+                continue;
+            b.cols = std::min(b.cols, int(widths.size()) - b.col);
+            const int lastRow = std::min(b.row + b.rows, rows) - 1;
+            const int top = sectionViewportPosition(b.row);
+            const int bottom = sectionViewportPosition(lastRow) + sectionSize(lastRow);
+            const QRect rect(lefts[size_t(b.col)], top, lefts[size_t(b.col + b.cols)] - lefts[size_t(b.col)], bottom - top);
+            paintBlock(painter, rect, cellText(b.col, b.row), current >= b.row && current <= lastRow);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QColor>
+#include <QHash>
 #include <QHeaderView>
+#include <vector>
 
 class SpreadModel;
 
@@ -42,10 +44,34 @@ public:
     explicit SpreadRowHeaderView(QWidget* parent = nullptr);
     void setColors(const QColor& shadow, const QColor& text);
 
+    /// A joined block of row-header cells: first column (0 = the leftmost) and row (0-based), extents.
+    struct Span {
+        int col = 0, row = 0, cols = 1, rows = 1;
+    };
+    /// Several row-header columns, each of a width in pixels, with texts per (column, row) and joined
+    /// blocks. The texts of column 0 are the model's row headers (the row numbers unless set); the others
+    /// are kept here. One column without joined cells paints as a plain header.
+    void setColumnWidths(const std::vector<int>& widths);
+    const std::vector<int>& columnWidths() const { return m_widths; }
+    void setCellText(int col, int row, const QString& text);
+    QString cellText(int col, int row) const;
+    void addSpan(const Span& span);
+    void clearSpans();
+    const std::vector<Span>& spans() const { return m_spans; }
+    /// The block that covers (col, row): its own 1 x 1 block when no span does.
+    Span blockAt(int col, int row) const;
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool ownLayout() const { return m_widths.size() > 1 || !m_spans.empty(); }
+    void paintBlock(QPainter& painter, const QRect& rect, const QString& text, bool current) const;
+
     QColor m_shadow{204, 226, 244};
     QColor m_text{0, 0, 0};
+    std::vector<int> m_widths;
+    QHash<QPair<int, int>, QString> m_texts;
+    std::vector<Span> m_spans;
 };

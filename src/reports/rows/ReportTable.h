@@ -30,7 +30,20 @@ struct ReportRow {
     /// Colour number r + 256·g + 65536·b of the whole row; only when hasBackColor.
     quint32 backColor = 0;
     bool hasBackColor = false;
+    /// One cell from column 1 across every column, showing column 1's text even when that column is hidden.
+    bool merged = false;
 };
+
+/// A number as a number cell's plain text: no exponent, no trailing zeros ("286000", "0.5", "-12").
+inline QString ReportNumberText(double value)
+{
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
 
 /// The rows of a report as they go into its grid, in order.
 struct ReportTable {

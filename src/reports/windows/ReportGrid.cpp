@@ -44,6 +44,8 @@ void AppendReportRows(SpreadGrid& grid, const ReportTable& table)
             if (!row.cells.at(c).isEmpty())
                 grid.SetText(c + 1, r, row.cells.at(c));
         }
+        if (row.merged)
+            grid.AddCellSpan(1, r, grid.MaxCols(), 1);
         if (row.hasBackColor) {
             grid.setCol(-1);
             grid.setRow(r);

@@ -1,0 +1,54 @@
+#include "reports/repo/FeeComparisonRepo.h"
+
+#include "calc/rules/CalcBasics.h"
+#include "db/QueryRow.h"
+#include "db/TextMatch.h"
+#include "db/modMDB_Func.h"
+
+namespace FeeComparisonRepo {
+
+void costKinds(const QString& classFilter, const std::function<void(const QString&)>& each)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT IFNULL(i.pinfo_check, '') AS k FROM product_info i JOIN product p ON p.prod_code = i.prod_code"
+                                 " WHERE i.pinfo_code > 1");
+    QVariantList values;
+    if (classFilter != Calc::kAllClasses) {
+        sql += QStringLiteral(" AND p.prod_classname = ? COLLATE BINARY");
+        values << classFilter;
+    }
+    DBQueryRows(sql + QStringLiteral(" ORDER BY k COLLATE BINARY"), values, [&each](const QueryRow& row) { each(row.fieldText(0)); });
+}
+
+void goods(const QString& classFilter, const QString& nameText, const std::function<void(const Goods&)>& each)
+{
+    QString sql = QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, ''), IFNULL(prod_buy_date, ''),"
+                                 " IFNULL(prod_car_number, ''), prod_price_in, prod_car_repay_remainder FROM product"
+                                 " WHERE prod_code > 1 AND ")
+                  + textmatch::ContainsLiteral(QStringLiteral("IFNULL(prod_name, '')"));
+    QVariantList values{nameText};
+    if (classFilter != Calc::kAllClasses) {
+        sql += QStringLiteral(" AND prod_classname = ? COLLATE BINARY");
+        values << classFilter;
+    }
+    sql += QStringLiteral(" ORDER BY prod_classname, prod_name, prod_stand");
+    DBQueryRows(sql, values, [&each](const QueryRow& row) {
+        Goods g;
+        g.code = row.fieldInteger(0);
+        g.name = row.fieldText(1);
+        g.stand = row.fieldText(2);
+        g.buyDate = row.fieldText(3);
+        g.carNumber = row.fieldText(4);
+        g.price = row.fieldIsNull(5) ? 0 : row.fieldReal(5);
+        g.balance = row.fieldIsNull(6) ? 0 : row.fieldReal(6);
+        each(g);
+    });
+}
+
+void costSums(const QString& from, const QString& to, const std::function<void(qint64, const QString&, double)>& each)
+{
+    DBQueryRows(QStringLiteral("SELECT prod_code, IFNULL(pinfo_check, '') AS k, TOTAL(pinfo_price) FROM product_info"
+                               " WHERE pinfo_date >= ? AND pinfo_date <= ? GROUP BY prod_code, k COLLATE BINARY"),
+                {from, to}, [&each](const QueryRow& row) { each(row.fieldInteger(0), row.fieldText(1), row.fieldReal(2)); });
+}
+
+}  // namespace FeeComparisonRepo

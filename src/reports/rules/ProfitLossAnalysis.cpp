@@ -1,0 +1,141 @@
+#include "reports/rules/ProfitLossAnalysis.h"
+
+#include <cmath>
+
+#include "calc/repo/PerformanceRepo.h"
+#include "calc/rules/CalcBasics.h"
+#include "calc/rules/FrmCalculation_5.h"
+#include "reports/rules/ReportProgress.h"
+
+namespace ProfitLossAnalysis {
+
+namespace {
+
+const QString kOwnEquipmentFee = QStringLiteral("당사현장 장비 사용료");
+const QString kOwnMaterialFee = QStringLiteral("당사현장 자재 사용료");
+
+struct Half {
+    QString from;
+    QString to;
+    int firstCol;  // 0 for the month, 4 for the year
+};
+
+}  // namespace
+
+bool isEquipmentClass(const QString& className)
+{
+    return className == QStringLiteral("경차량") || className == QStringLiteral("중장비") || className == QStringLiteral("소형장비");
+}
+
+double equipmentShare(double total)
+{
+    return FrmCalculation_5::EquipmentHalf(total);
+}
+
+QString monthHeading(const QString& yearText, const QString& monthText)
+{
+    return yearText + QStringLiteral("년 ") + monthText + QStringLiteral("월");
+}
+
+QString cumulativeHeading(const QString& yearText, const QString& monthText)
+{
+    return QStringLiteral("누 계(") + yearText + QStringLiteral("년 01월 ~ ") + monthText + QStringLiteral("월)");
+}
+
+Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
+           ReportProgress& progress, const QString& progressTitle)
+{
+    const Calc::MonthWindow m = Calc::MonthWindow::of(year, month);
+    const Half halves[] = {{m.firstDay, m.lastDay, 0}, {m.yearFirstDay(), m.lastDay, 4}};
+    Matrix x{};
+    progress.start(progressTitle, 8);
+
+    // Sales: the fees of each class, the own-site fee items with them, and the other sales.
+    const QStringList classes = PerformanceRepo::goodsClasses();
+    if (!classes.isEmpty()) {
+        for (const Half& h : halves) {
+            for (const QString& c : classes) {
+                std::unique_ptr<IEquipmentFees> fees = makeFees();
+                fees->SetFormMode(c, h.from, h.to);
+                if (!fees->Refresh_Sheet())
+                    throw *fees->failure();
+                x[0][size_t(h.firstCol + (isEquipmentClass(c) ? 0 : 1))] += fees->GetTotal_Sum();
+            }
+            x[0][size_t(h.firstCol)] += PerformanceRepo::accountByNames({kOwnEquipmentFee}, h.from, h.to);
+            x[0][size_t(h.firstCol + 1)] += PerformanceRepo::accountByNames({kOwnMaterialFee}, h.from, h.to);
+        }
+    }
+    for (const Half& h : halves)
+        x[0][size_t(h.firstCol + 2)] =
+            PerformanceRepo::accountOfCategoryExcept(QStringLiteral("매 출 액"), {kOwnEquipmentFee, kOwnMaterialFee}, h.from, h.to);
+    progress.step();
+
+    // Depreciation: the month's and January to M's of each class, and the building's.
+    if (!classes.isEmpty()) {
+        std::unique_ptr<IDepreciation> dep = makeDepreciation();
+        dep->SetFormMode(year, month);
+        if (!dep->Refresh_Sheet())
+            throw *dep->failure();
+        for (const QString& c : classes) {
+            const size_t offset = isEquipmentClass(c) ? 0 : 1;
+            x[1][offset] += dep->Get_Month_Now(c);
+            x[1][4 + offset] += dep->Get_Year_ToMonth(c);
+        }
+    }
+    for (const Half& h : halves)
+        x[1][size_t(h.firstCol + 2)] = PerformanceRepo::accountByNames({QStringLiteral("건물 상각비")}, h.from, h.to);
+    progress.step();
+
+    // Cost rows: the split ones, then materials and fuel.
+    struct Cost {
+        int row;
+        QStringList names;
+        bool withRecords;
+    };
+    const Cost split[] = {
+        {2, {QStringLiteral("현재직 급여(일용직포함)")}, false},
+        {3, {QStringLiteral("종업원 급여,상여"), QStringLiteral("종업원 퇴직급여 충당금")}, false},
+        {4, {QStringLiteral("장비 관리비")}, true},
+        {5, {QStringLiteral("장비 수리비(차량 건설기계)")}, true},
+    };
+    for (const Cost& c : split) {
+        for (const Half& h : halves) {
+            double total = PerformanceRepo::accountByNames(c.names, h.from, h.to);
+            if (c.withRecords)
+                total += PerformanceRepo::costRecordsByName(c.names.front(), h.from, h.to);
+            const double equipment = equipmentShare(total);
+            x[size_t(c.row)][size_t(h.firstCol)] = equipment;
+            x[size_t(c.row)][size_t(h.firstCol + 1)] = total - equipment;
+        }
+        progress.step();
+    }
+    for (const Half& h : halves) {
+        const QString consumables = QStringLiteral("소모품비");
+        x[6][size_t(h.firstCol + 1)] = PerformanceRepo::accountContaining(consumables, h.from, h.to)
+                                       + PerformanceRepo::costRecordsContaining(consumables, h.from, h.to);
+    }
+    progress.step();
+    for (const Half& h : halves) {
+        const QString fuel = QStringLiteral("유류비");
+        x[7][size_t(h.firstCol)] =
+            PerformanceRepo::accountContaining(fuel, h.from, h.to) + PerformanceRepo::costRecordsContaining(fuel, h.from, h.to);
+    }
+    progress.step();
+
+    // Totals.
+    for (size_t r = 0; r < 8; ++r) {
+        x[r][3] = x[r][0] + x[r][1] + x[r][2];
+        x[r][7] = x[r][4] + x[r][5] + x[r][6];
+    }
+    for (size_t c = 0; c < 8; ++c) {
+        double costs = 0;
+        for (size_t r = 1; r < 9 - 1; ++r)
+            costs += x[r][c];
+        x[8][c] = costs;
+        x[9][c] = x[0][c] - costs;
+    }
+    progress.finish();
+    return x;
+}
+
+}  // namespace ProfitLossAnalysis
