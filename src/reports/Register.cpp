@@ -3,6 +3,7 @@
 #include "reports/windows/FrmReport_1.h"
 #include "reports/windows/FrmReport_4.h"
 #include "reports/windows/FrmReport_5.h"
+#include "reports/windows/FrmReport_6.h"
 #include "shell/ChildWindowRegistry.h"
 
 void RegisterReportsWindows()
@@ -10,4 +11,5 @@ void RegisterReportsWindows()
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_1"), [] { return new FrmReport_1; });
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_4"), [] { return new FrmReport_4; });
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_5"), [] { return new FrmReport_5; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_6"), [] { return new FrmReport_6; });
 }
