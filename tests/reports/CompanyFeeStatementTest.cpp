@@ -106,6 +106,22 @@ TEST_F(CompanyFeeStatementTest, LinesAboveZeroWithASubtotalPerLocationAndTheGran
     WindowLook::grab(r, QStringLiteral("company-fee-statement"));
 }
 
+TEST_F(CompanyFeeStatementTest, TwoFirmsOfOneNameStandUnderOneMergedName)
+{
+    const qint64 twin = ClientBuilder().name(QStringLiteral("대한건설")).insert();
+    ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
+    ASSERT_EQ(1, ClientSiteRepo::assign(twin, busan));
+    script->monthRows = {line(QStringLiteral("강관"), 1, 100, 3000)};
+    FrmReport_6& r = openReport();
+    press(r, Qt::Key_F5);
+    ASSERT_EQ(5, r.spList().MaxRows());
+    EXPECT_EQ(QString::number(twin), r.spList().sheet().text(1, 1)) << "by firm name, then site name";
+    EXPECT_EQ(QString::number(daehan), r.spList().sheet().text(1, 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(4, r.spList().rowSpan(0, 1));
+    EXPECT_EQ(QStringLiteral("6000"), r.spList().sheet().text(10, 5));
+}
+
 TEST_F(CompanyFeeStatementTest, NothingChargedLeavesOnlyTheGrandTotalAndNoLocationAMessage)
 {
     FrmReport_6& r = openReport();

@@ -1,15 +1,21 @@
 // The light-vehicle status "경차량 현황": the vehicle flag, the literal filter, the site at the reference
 // date, the premium columns, the query at opening, the progress and a failing read.
+#include <QAction>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "ReportsFixture.h"
 #include "controls/DUDateAdv.h"
 #include "controls/DUText.h"
 #include "grid/SpreadGrid.h"
+#include "reports/Register.h"
 #include "reports/repo/VehicleRepo.h"
 #include "reports/rules/ReportProgress.h"
 #include "reports/rules/VehicleStatus.h"
 #include "reports/windows/FrmReport_4.h"
+#include "shell/ChildWindowRegistry.h"
+#include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
 #include "support/builders/ClientBuilder.h"
@@ -198,6 +204,40 @@ TEST_F(VehicleStatusTest, AFailingSiteLookupLeavesNothingToPrint)
     EXPECT_TRUE(r.lastRunFailed());
     press(r, Qt::Key_F7);
     EXPECT_EQ(1, previewCalls().size());
+}
+
+TEST_F(VehicleStatusTest, TheReportMenuOpensReportsFourToSix)
+{
+    car(QStringLiteral("쏘나타"), QStringLiteral("11가1111"), QStringLiteral("2010-01-01"));
+    ChildWindowRegistry::clear();
+    RegisterReportsWindows();
+    auto* main = new frmMain;
+    main->show();
+    const struct {
+        const char* item;
+        const char* caption;
+        const char* window;
+        int rows;  // only report 4 queries when it opens
+    } cases[] = {{"mnuReport_4", "경차량 현황", "FrmReport_4", 1},
+                 {"mnuReport_5", "사용료 징구내역서", "FrmReport_5", 0},
+                 {"mnuReport_6", "업체별 사용료 징구내역서", "FrmReport_6", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = main->findChild<QAction*>(QString::fromLatin1(c.item));
+        ASSERT_NE(nullptr, item);
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(QString::fromUtf8(c.caption), item->text());
+        item->trigger();
+        QMdiSubWindow* sub = main->findChildWindow(QString::fromLatin1(c.window));
+        ASSERT_NE(nullptr, sub);
+        auto* report = qobject_cast<ReportWindow*>(sub->widget());
+        ASSERT_NE(nullptr, report);
+        EXPECT_EQ(c.rows, report->spList().MaxRows());
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete main;
+    ChildWindowRegistry::clear();
 }
 
 }  // namespace
