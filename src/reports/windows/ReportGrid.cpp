@@ -8,6 +8,11 @@
 void DesignReportSheet(SpreadGrid& grid, const std::vector<ReportColumn>& columns, const ReportSheetStyle& style)
 {
     CommonSpreadDesign(grid, style.locked, style.clearRows, style.sortable, style.singleRowSelect, style.bandedRows);
+    DesignReportColumns(grid, columns);
+}
+
+void DesignReportColumns(SpreadGrid& grid, const std::vector<ReportColumn>& columns)
+{
     grid.setMaxCols(int(columns.size()));
     grid.setScrollBarMode(3);
     const double largest = std::numeric_limits<double>::max();
@@ -29,6 +34,32 @@ void DesignReportSheet(SpreadGrid& grid, const std::vector<ReportColumn>& column
         if (column.hidden)
             SetColHidden(grid, c, true);
     }
+}
+
+void SetReportHeaderGroups(SpreadGrid& grid, const std::vector<ReportHeaderGroup>& groups)
+{
+    constexpr int kTop = Spread::kHeader;
+    constexpr int kSecond = Spread::kHeader + 1;
+    grid.setColHeaderRows(2);
+    std::vector<bool> grouped(size_t(grid.MaxCols()) + 1, false);
+    for (const ReportHeaderGroup& g : groups) {
+        for (int c = g.firstCol; c < g.firstCol + g.cols && c <= grid.MaxCols(); ++c) {
+            grouped[size_t(c)] = true;
+            grid.SetText(c, kSecond, grid.sheet().text(c, kTop));
+            grid.SetText(c, kTop, QString());
+        }
+        grid.SetText(g.firstCol, kTop, g.text);
+        grid.AddCellSpan(g.firstCol, kTop, g.cols, 1);
+    }
+    for (int c = 1; c <= grid.MaxCols(); ++c) {
+        if (!grouped[size_t(c)])
+            grid.AddCellSpan(c, kTop, 1, 2);
+    }
+}
+
+void JoinReportCells(SpreadGrid& grid, int row, int firstCol, int cols)
+{
+    grid.AddCellSpan(firstCol, row, cols, 1);
 }
 
 void AppendReportRows(SpreadGrid& grid, const ReportTable& table)

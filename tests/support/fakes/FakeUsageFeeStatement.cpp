@@ -10,6 +10,7 @@ void FakeUsageFeeStatement::SetFormMode(QObject*, qint64 nSiteCode, qint64 nClie
 {
     m_script->calls.push_back({nSiteCode, nClientCode, nYear, nMonth, sClassName, bSum});
     m_sum = bSum;
+    m_settings = m_script->calls.back();
 }
 
 bool FakeUsageFeeStatement::Refresh_Sheet()
@@ -18,7 +19,7 @@ bool FakeUsageFeeStatement::Refresh_Sheet()
     m_rows.clear();
     m_failure = m_script->failure;
     if (!m_failure)
-        m_rows = m_sum ? m_script->cumulativeRows : m_script->monthRows;
+        m_rows = m_script->rowsFor ? m_script->rowsFor(m_settings) : m_sum ? m_script->cumulativeRows : m_script->monthRows;
     return !m_failure;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
         /// Every Refresh_Sheet fails with this error when set.
         std::optional<AppError> failure;
         int refreshes = 0;
+        /// When set, the rows of a run by its settings (location, month, bSum) instead of the two lists.
+        std::function<std::vector<SettlementRow>(const Call&)> rowsFor;
     };
 
     explicit FakeUsageFeeStatement(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
@@ -52,6 +55,7 @@ private:
     const SettlementRow* row(int nRow) const;
     std::shared_ptr<Script> m_script;
     bool m_sum = false;
+    Call m_settings;
     std::vector<SettlementRow> m_rows;
     std::optional<AppError> m_failure;
 };
