@@ -63,6 +63,22 @@ std::vector<GoodsGroup> goodsGroups(const StockMatrixFilter& filter)
     return groups;
 }
 
+std::vector<GroupProduct> filteredProducts(const StockMatrixFilter& filter)
+{
+    Conditions conditions;
+    addGoodsFilter(conditions, filter);
+    Recordset rs;
+    DBQuery(rs,
+            QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product") + conditions.where(),
+            conditions.values);
+    std::vector<GroupProduct> products;
+    products.reserve(size_t(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext())
+        products.push_back({rs.field(0).toLongLong(), {rs.field(1).toString(), rs.field(2).toString()}});
+    CloseRecordset(rs);
+    return products;
+}
+
 std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder order)
 {
     QString sql = QStringLiteral(
@@ -142,6 +158,60 @@ std::vector<StockRow> stockRows(const StockMatrixFilter& filter, StockLocation v
                         row.fieldReal(6)});
     });
     return rows;
+}
+
+BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
+{
+    using namespace MovementKind;
+    // The conditions both sides share: not the built-in row, the products of the filters, the date.
+    Conditions shared;
+    shared.add(QStringLiteral("pmove_code <> 1"));
+    if (filter.referenceDate)
+        shared.add(QStringLiteral("pmove_date_in <= ?"), {*filter.referenceDate});
+    Conditions goods;
+    addGoodsFilter(goods, filter);
+    if (!goods.terms.isEmpty())
+        shared.add(QStringLiteral("prod_code IN (SELECT prod_code FROM product") + goods.where() + QLatin1Char(')'),
+                   goods.values);
+    const QString sharedSql = shared.terms.join(QStringLiteral(" AND "));
+
+    // Each side is summed in the order of its covering index, so neither sorts nor reads the table.
+    // Every result row is one product at one location: its number is bounded by the goods and the
+    // locations, not by the movements.
+    const QString voucherLeaving = QStringLiteral("pmove_check = ? AND NOT (pmove_in_site = ? AND pmove_in_client = ?)");
+    const QString sql =
+        QStringLiteral("SELECT 0, prod_code, pmove_in_site, pmove_in_client,"
+                       " TOTAL(CASE WHEN ")
+        + voucherLeaving
+        + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END),"
+                         " TOTAL(CASE WHEN ")
+        + voucherLeaving
+        + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END)"
+                         " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        + sharedSql
+        + QStringLiteral(
+            " GROUP BY prod_code, pmove_in_site, pmove_in_client"
+            " UNION ALL "
+            "SELECT 1, prod_code, pmove_out_site, pmove_out_client, -TOTAL(pmove_out_count), -TOTAL(pmove_out_quality)"
+            " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        + sharedSql + QStringLiteral(" GROUP BY prod_code, pmove_out_site, pmove_out_client");
+    const qint64 depotSite = voucherArrivalDepot.site();
+    const qint64 depotClient = voucherArrivalDepot.client();
+    QVariantList values{kVoucher, depotSite, depotClient, kVoucher, depotSite, depotClient, kIn, kPurchase, kVoucher};
+    values.append(shared.values);
+    values.append(QVariantList{kOut, kSale, kVoucher});
+    values.append(shared.values);
+    return {sql, values};
+}
+
+int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
+                  const std::function<void(const StockSum&)>& sum)
+{
+    const BoundStatement statement = stockSumsStatement(filter, voucherArrivalDepot);
+    return DBQueryRows(statement.sql, statement.values, [&](const QueryRow& row) {
+        sum({row.fieldInteger(1), StockLocation(SiteCode(row.fieldInteger(2)), ClientCode(row.fieldInteger(3))),
+             row.fieldInteger(0) != 0, row.fieldReal(4), row.fieldReal(5)});
+    });
 }
 
 QStringList goodsClasses(qint64 officeCode)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "db/TableDef.h"
@@ -16,6 +17,16 @@ namespace StockMatrixRepo {
 /// The goods groups of a business place (`office_code`, key above 1) that pass the name and class
 /// filters, one per name and standard (letter case of A to Z aside), by name, then standard.
 std::vector<GoodsGroup> goodsGroups(const StockMatrixFilter& filter);
+
+/// A product that passes the name and class filters, of any business place, with its group.
+struct GroupProduct {
+    qint64 prodCode = 0;
+    GoodsGroup group;
+};
+
+/// Every product of any business place that passes the name and class filters: the products whose
+/// movements the matrix counts.
+std::vector<GroupProduct> filteredProducts(const StockMatrixFilter& filter);
 
 /// One location row: a `client_site` pair with the names of its site and client.
 struct LocationRow {
@@ -64,6 +75,35 @@ std::vector<StockRow> stockRows(const StockMatrixFilter& filter, StockLocation v
 
 /// The statement stockRows runs, with its values (for the benchmark and the query-plan check).
 BoundStatement stockRowsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
+
+/// The stock of one product at one location from one side of the ledger's movements, signed (the batch
+/// change of fee terms moves each product's own stock).
+struct StockSum {
+    qint64 prodCode = 0;
+    StockLocation at = StockLocation::none();
+    /// True for what leaves the location (count and grade negative), false for what arrives.
+    bool leaving = false;
+    double count = 0;
+    double grade = 0;
+};
+
+/// The ledger summed by product and location in one grouped query: what arrives at a location by
+/// "입고", "매입" and "전표" (a voucher item adds its arriving quantities at voucherArrivalDepot and its
+/// leaving quantities anywhere else), and, negative, what leaves it by "출고", "매출" and "전표". Only
+/// movements other than the built-in row 1, of products that pass the name and class filters (any
+/// business place), dated not later than the reference date when there is one (an empty date always
+/// counts). A product has at most one arriving and one leaving sum per location; a location or
+/// product no movement reaches has none. The arriving sums come first, then the leaving ones, each in
+/// ascending product code.
+///
+/// Each sum is handed to `sum` as the database reads it and none is kept, so memory does not grow with
+/// the ledger; `sum` must be quick and show nothing (db/modMDB_Func.h DBQueryRows). Returns the number
+/// of sums read.
+int readStockSums(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
+                  const std::function<void(const StockSum&)>& sum);
+
+/// The statement readStockSums runs, with its values (for the benchmark and the query-plan check).
+BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
 
 /// The goods classes (`prod_classname`) of a business place's goods other than the built-in row, each
 /// once, in ascending order: the entries of a class filter after "모두보기".
