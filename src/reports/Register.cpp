@@ -1,6 +1,8 @@
 #include "reports/Register.h"
 
 #include "reports/windows/FrmReport_1.h"
+#include "reports/windows/FrmReport_2.h"
+#include "reports/windows/FrmReport_3.h"
 #include "reports/windows/FrmReport_4.h"
 #include "reports/windows/FrmReport_5.h"
 #include "reports/windows/FrmReport_6.h"
@@ -13,6 +15,8 @@
 void RegisterReportsWindows()
 {
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_1"), [] { return new FrmReport_1; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_2"), [] { return new FrmReport_2; });
+    ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_3"), [] { return new FrmReport_3; });
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_4"), [] { return new FrmReport_4; });
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_5"), [] { return new FrmReport_5; });
     ChildWindowRegistry::registerChild(QStringLiteral("FrmReport_6"), [] { return new FrmReport_6; });

@@ -1,5 +1,6 @@
 #include "movements/repo/StockMatrixRepo.h"
 
+#include "db/TextMatch.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
@@ -26,8 +27,10 @@ struct Conditions {
 void addGoodsFilter(Conditions& conditions, const StockMatrixFilter& filter)
 {
     if (!filter.nameContains.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + filter.nameContains + QLatin1Char('%');
-        conditions.add(QStringLiteral("(prod_name LIKE ? OR prod_alias LIKE ?)"), {pattern, pattern});
+        // Taken as typed: "50%" finds only names that hold "50%".
+        conditions.add(QStringLiteral("(") + textmatch::ContainsLiteral(QStringLiteral("prod_name")) + QStringLiteral(" OR ")
+                           + textmatch::ContainsLiteral(QStringLiteral("prod_alias")) + QStringLiteral(")"),
+                       {filter.nameContains, filter.nameContains});
     }
     if (!filter.allClasses())
         conditions.add(QStringLiteral("prod_classname = ?"), {filter.className});

@@ -33,13 +33,16 @@ quint64 locationKey(StockLocation at)
     return (quint64(at.site()) << 32) ^ quint64(quint32(at.client()));
 }
 
-/// Runs a query of the matrix; a refused one shows the database layer's box and gives nothing.
+/// Runs a query of the matrix; a refused one shows the database layer's box and gives nothing, or, when
+/// the caller handles failures itself, passes the failure on.
 template <class Query>
-auto orEmpty(Query query) -> decltype(query())
+auto orEmpty(Query query, bool passFailures) -> decltype(query())
 {
     try {
         return query();
     } catch (const AppError& error) {
+        if (passFailures)
+            throw;
         ShowDBQueryFailure(error);
         return {};
     }
@@ -102,21 +105,23 @@ std::optional<int> StockMatrix::rowOf(StockLocation at) const
 /// Makes a matrix: columns and rows from their queries, cells summed from the ledger as it is read.
 class StockMatrixBuilder {
 public:
-    StockMatrixBuilder(const StockMatrixOptions& options, StockMatrixProgressSink* progress)
-        : m_options(options), m_progress(options.progress == StockMatrixProgress::None ? nullptr : progress)
+    StockMatrixBuilder(const StockMatrixOptions& options, StockMatrixProgressSink* progress, bool passFailures)
+        : m_options(options), m_progress(options.progress == StockMatrixProgress::None ? nullptr : progress),
+          m_passFailures(passFailures)
     {
     }
 
     StockMatrix build(const StockMatrixFilter& filter)
     {
         StockMatrix m;
-        m.m_columns = orEmpty([&] { return StockMatrixRepo::goodsGroups(filter); });
+        m.m_columns = orEmpty([&] { return StockMatrixRepo::goodsGroups(filter); }, m_passFailures);
         std::vector<QString> names;
         names.reserve(m.m_columns.size());
         for (const GoodsGroup& group : m.m_columns)
             names.push_back(group.name);
         m.m_spans = SpanSameHeaders(names);
-        m.m_rows = orEmpty([&] { return StockMatrixRepo::locations(m_options.includeHiddenSites, m_options.rowOrder); });
+        m.m_rows = orEmpty([&] { return StockMatrixRepo::locations(m_options.includeHiddenSites, m_options.rowOrder); },
+                           m_passFailures);
         // With no column or no row there is no cell to fill: the ledger is not read.
         const bool anySum = !m.m_columns.empty() && !m.m_rows.empty() && fillCells(m, filter);
         addTotals(m, anySum);
@@ -131,7 +136,7 @@ private:
     bool fillCells(StockMatrix& m, const StockMatrixFilter& filter)
     {
         const std::vector<StockMatrixRepo::StockRow> stock =
-            orEmpty([&] { return StockMatrixRepo::stockRows(filter, m_options.voucherArrivalDepot); });
+            orEmpty([&] { return StockMatrixRepo::stockRows(filter, m_options.voucherArrivalDepot); }, m_passFailures);
         if (stock.empty())
             return false;
         QHash<QString, int> columnByGroup;
@@ -205,10 +210,17 @@ private:
 
     const StockMatrixOptions& m_options;
     StockMatrixProgressSink* m_progress;
+    bool m_passFailures;
 };
 
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
                              StockMatrixProgressSink* progress)
 {
-    return StockMatrixBuilder(options, progress).build(filter);
+    return StockMatrixBuilder(options, progress, false).build(filter);
+}
+
+StockMatrix BuildStockMatrixOrThrow(const StockMatrixOptions& options, const StockMatrixFilter& filter,
+                                    StockMatrixProgressSink* progress)
+{
+    return StockMatrixBuilder(options, progress, true).build(filter);
 }

@@ -105,3 +105,9 @@ public:
 /// cell. Never throws.
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
                              StockMatrixProgressSink* progress = nullptr);
+
+/// Makes the matrix as BuildStockMatrix does, for a window whose frame reports failures itself (the
+/// stock report): a query the database refuses shows nothing here and throws its AppError, so that no
+/// matrix with a part missing is shown as a result.
+StockMatrix BuildStockMatrixOrThrow(const StockMatrixOptions& options, const StockMatrixFilter& filter,
+                                    StockMatrixProgressSink* progress = nullptr);

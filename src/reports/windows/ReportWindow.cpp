@@ -1,6 +1,7 @@
 #include "reports/windows/ReportWindow.h"
 
 #include <exception>
+#include <functional>
 #include <limits>
 
 #include "core/AppError.h"
@@ -61,13 +62,18 @@ private:
     bool m_shown = false;
 };
 
-/// The grid's painting off and the hourglass while it lives; afterwards the active cell is (1, 1).
+/// The grid's painting off and the hourglass while it lives; afterwards the window places the active
+/// cell, given the one that was active before.
 class QuerySkeleton {
 public:
-    explicit QuerySkeleton(SpreadGrid& grid) : m_grid(grid) { m_grid.setReDraw(false); }
+    QuerySkeleton(SpreadGrid& grid, std::function<void(int, int)> placeActiveCell)
+        : m_grid(grid), m_place(std::move(placeActiveCell)), m_keptCol(grid.ActiveCol()), m_keptRow(grid.ActiveRow())
+    {
+        m_grid.setReDraw(false);
+    }
     ~QuerySkeleton()
     {
-        m_grid.SetActiveCell(1, 1);
+        m_place(m_keptCol, m_keptRow);
         m_grid.setReDraw(true);
     }
     QuerySkeleton(const QuerySkeleton&) = delete;
@@ -76,6 +82,9 @@ public:
 private:
     WaitCursor m_wait;
     SpreadGrid& m_grid;
+    std::function<void(int, int)> m_place;
+    int m_keptCol;
+    int m_keptRow;
 };
 
 }  // namespace
@@ -200,7 +209,7 @@ void ReportWindow::RefreshReport()
 {
     if (queryRefused())
         return;
-    QuerySkeleton skeleton(*m_spList);
+    QuerySkeleton skeleton(*m_spList, [this](int keptCol, int keptRow) { placeActiveCell(keptCol, keptRow); });
     m_lastRunFailed = false;
     try {
         runReport();
@@ -217,6 +226,11 @@ void ReportWindow::RefreshReport()
                            QStringLiteral(") in procedure RefreshReport of Form ") + objectName());
     }
     m_progress->finish();
+}
+
+void ReportWindow::placeActiveCell(int, int)
+{
+    m_spList->SetActiveCell(1, 1);
 }
 
 QString ReportWindow::printTitle() const

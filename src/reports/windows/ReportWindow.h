@@ -36,7 +36,8 @@ struct ReportTable;
 ///
 /// Query (RefreshReport, by 조회 and F5): queryRefused() may stop it first (a filter not chosen; the grid
 /// keeps what it shows). Then, with the hourglass and the grid's painting off, runReport() does the
-/// report's own steps; afterwards the active cell is (1, 1), painting is back on and the pointer normal,
+/// report's own steps; afterwards placeActiveCell() sets the active cell ((1, 1) unless a report says
+/// otherwise), painting is back on and the pointer normal,
 /// whatever happened. A database failure (AppError thrown out of runReport) shows the database's
 /// message once, empties the grid and marks the run failed: no partial figure stays, 인쇄 refuses with
 /// a message, 엑셀 finds no data; the window stays open and the next query starts afresh.
@@ -100,6 +101,9 @@ protected:
     virtual void afterLoad() {}
     virtual bool queryRefused() { return false; }
     virtual void runReport() = 0;
+    /// After the query, whatever happened: places the active cell, given the column and row active before
+    /// it (0 when none). (1, 1) by default.
+    virtual void placeActiveCell(int keptCol, int keptRow);
     virtual QString printTitle() const;
     virtual QString printHeadLeft() const;
 

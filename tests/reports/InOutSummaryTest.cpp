@@ -1,0 +1,366 @@
+// The in/out summary "입,출고 집계표": the guards, the date columns and goods rows of both views with the
+// quantities each movement kind brings, the remaining quantity, the name filter, the view kept in the
+// settings, the active cell, and failing queries.
+#include <QAction>
+#include <QButtonGroup>
+#include <QRadioButton>
+
+#include "ReportsFixture.h"
+#include "controls/DUText.h"
+#include "core/SettingsStore.h"
+#include "grid/SpreadGrid.h"
+#include "grid/SpreadTypes.h"
+#include "masters/repo/ClientSiteRepo.h"
+#include "reports/Register.h"
+#include "reports/repo/InOutSummaryRepo.h"
+#include "reports/windows/FrmReport_2.h"
+#include "shell/ChildWindowRegistry.h"
+#include "shell/frmMain.h"
+#include "support/ScriptedMessageService.h"
+#include "support/WindowLook.h"
+#include "support/builders/ClientBuilder.h"
+#include "support/builders/MovementBuilder.h"
+#include "support/builders/ProductBuilder.h"
+#include "support/builders/SiteBuilder.h"
+
+namespace {
+
+constexpr int kHeader1 = Spread::kHeader;
+constexpr int kHeader2 = Spread::kHeader + 1;
+constexpr int kHeader3 = Spread::kHeader + 2;
+
+class InOutSummaryTest : public ReportsFixture {
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        SaveSetting(g_sAppTitle, QStringLiteral("FrmReport_2"), FrmReport_2::viewKey(), QStringLiteral("0"));
+        seoul = SiteBuilder().name(QStringLiteral("서울 현장")).insert();
+        daehan = ClientBuilder().name(QStringLiteral("대한건설")).insert();
+        ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
+        report = &open(new FrmReport_2);
+    }
+
+    qint64 goods(const QString& name, const QString& stand = QStringLiteral("48"))
+    {
+        return ProductBuilder().name(name).stand(stand).ordinary().insert();
+    }
+    /// A movement of a kind; into Seoul and Daehan unless the source is given as Seoul and Daehan.
+    void move(qint64 prod, const QString& kind, const QString& date, double outCount, double outQuality, double inCount,
+              double inQuality, bool fromHere = false, qint64 otherSite = 1, qint64 otherClient = 1)
+    {
+        MovementBuilder b(prod);
+        b.kind(kind).counts(outCount, outQuality, inCount, inQuality).dateIn(date);
+        if (fromHere)
+            b.from(seoul, daehan).to(otherSite, otherClient);
+        else
+            b.from(otherSite, otherClient).to(seoul, daehan);
+        b.insert();
+    }
+
+    DUText& box(int i) { return *report->findChild<DUText*>(QStringLiteral("txtInput_%1").arg(i)); }
+    QRadioButton& option(int i) { return *report->findChild<QRadioButton*>(QStringLiteral("optSelect_%1").arg(i)); }
+    void enterIn(DUText& b, const QString& text)
+    {
+        b.setText(text);
+        QApplication::setActiveWindow(b.window());
+        b.setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void chooseLocation()
+    {
+        enterIn(box(0), QStringLiteral("서울 현장"));
+        enterIn(box(1), QStringLiteral("대한건설"));
+    }
+    /// Chooses a view by keys (focus on its button, space) and queries by F5.
+    void query(int view, const QString& name = QString())
+    {
+        box(2).setText(name);
+        option(view).setFocus();
+        QTest::keyClick(&option(view), Qt::Key_Space);
+        press(*report, Qt::Key_F5);
+    }
+    SpreadGrid& grid() const { return report->spList(); }
+    QString text(int col, int row) const { return grid().sheet().text(col, row); }
+    /// A row's cells from column 1 to the last, as shown by their plain values.
+    QStringList row(int r) const
+    {
+        QStringList cells;
+        for (int c = 1; c <= grid().MaxCols(); ++c) {
+            QString value;
+            grid().GetText(c, r, value);
+            cells << value;
+        }
+        return cells;
+    }
+    QStringList headerRow(int h) const
+    {
+        QStringList cells;
+        for (int c = 1; c <= grid().MaxCols(); ++c)
+            cells << text(c, h);
+        return cells;
+    }
+
+    /// The ledger the view tables read: 강관 in two records of one name and standard, 발판 bought only,
+    /// 철근 as the remaining-quantity example, 비계 sent to the depot (2, 2) on a voucher.
+    void ledger()
+    {
+        const qint64 pipe = goods(QStringLiteral("강관"));
+        const qint64 pipeToo = goods(QStringLiteral("강관"));
+        const qint64 board = goods(QStringLiteral("발판"), QStringLiteral("1.2m"));
+        const qint64 rebar = goods(QStringLiteral("철근"), QStringLiteral("D10"));
+        const qint64 frame = goods(QStringLiteral("비계"), QStringLiteral("A"));
+        move(pipe, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 10, 2);
+        move(pipe, QStringLiteral("전표"), QStringLiteral("2011-03-05"), 5, 0, 0, 0, false, 2, 7);
+        move(pipeToo, QStringLiteral("입고"), QString(), 0, 0, 3, 0);
+        move(board, QStringLiteral("매입"), QStringLiteral("2011-03-07"), 0, 0, 4, 0);
+        move(rebar, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 10, 0);
+        move(rebar, QStringLiteral("전표"), QStringLiteral("2011-03-05"), 3, 0, 0, 0, false, 2, 7);
+        move(rebar, QStringLiteral("출고"), QStringLiteral("2011-03-10"), 6, 1, 0, 0, true);
+        move(pipe, QStringLiteral("출고"), QStringLiteral("2011-03-10"), 6, 1, 0, 0, true);
+        move(frame, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 4, 0);
+        move(frame, QStringLiteral("전표"), QStringLiteral("2011-03-12"), 2, 0, 0, 0, true, 2, 2);
+    }
+
+    FrmReport_2* report = nullptr;
+    qint64 seoul = 0, daehan = 0;
+};
+
+TEST_F(InOutSummaryTest, OpensOnTheStoredViewEmptyAndIsRegistered)
+{
+    EXPECT_TRUE(option(0).isChecked());
+    EXPECT_FALSE(option(1).isChecked());
+    EXPECT_EQ(0, grid().MaxRows());
+    EXPECT_FALSE(box(1).isEnabled());
+    EXPECT_FALSE(report->findChild<QWidget*>(QStringLiteral("chkDisregard"))->isVisible());
+    EXPECT_EQ(QStringLiteral("1"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMREPORT_2_CHKDISREGARD")));
+    WindowLook::expectNothingCutOff(*report);
+
+    ChildWindowRegistry::clear();
+    RegisterReportsWindows();
+    auto* main = new frmMain;
+    main->show();
+    bool found = false;
+    for (QAction* item : main->findChildren<QAction*>()) {
+        if (item->text() == QStringLiteral("입,출고 집계표")) {
+            found = true;
+            EXPECT_TRUE(item->isEnabled());
+        }
+    }
+    EXPECT_TRUE(found);
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete main;
+    ChildWindowRegistry::clear();
+}
+
+TEST_F(InOutSummaryTest, TheViewIsKeptAcrossOpeningsAndAnyStoredValueStillOpens)
+{
+    const struct {
+        const char* stored;
+        int shown;
+    } cases[] = {{"1", 1}, {"0", 0}, {"7", 0}, {"환수", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SaveSetting(g_sAppTitle, QStringLiteral("FrmReport_2"), FrmReport_2::viewKey(), QString::fromUtf8(c.stored));
+        FrmReport_2& again = open(new FrmReport_2);
+        EXPECT_TRUE(again.findChild<QRadioButton*>(QStringLiteral("optSelect_%1").arg(c.shown))->isChecked());
+        again.close();
+    }
+    // A click is stored at once and the next opening shows it.
+    option(1).setFocus();
+    QTest::keyClick(&option(1), Qt::Key_Space);
+    EXPECT_EQ(QStringLiteral("1"), GetSetting(g_sAppTitle, QStringLiteral("FrmReport_2"), FrmReport_2::viewKey()));
+    FrmReport_2& reopened = open(new FrmReport_2);
+    EXPECT_TRUE(reopened.findChild<QRadioButton*>(QStringLiteral("optSelect_1"))->isChecked());
+}
+
+TEST_F(InOutSummaryTest, TheQueryIsRefusedWithoutALocationOrAView)
+{
+    ledger();
+    chooseLocation();
+    query(0);
+    ASSERT_EQ(4, grid().MaxRows());
+
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        QString message;
+    } cases[] = {
+        {"site without a partner firm", [&] { enterIn(box(0), QStringLiteral("서울 현장")); }, FrmReport_2::notChosenText()},
+        {"no view", [&] {
+             chooseLocation();
+             option(0).group()->setExclusive(false);
+             option(0).setChecked(false);
+             option(0).group()->setExclusive(true);
+         }, FrmReport_2::noViewText()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        testMessages().clear();
+        press(*report, Qt::Key_F5);
+        ASSERT_EQ(1u, testMessages().records().size());
+        EXPECT_EQ(c.message, testMessages().lastBox().text);
+        EXPECT_EQ(4, grid().MaxRows()) << "the grid keeps what it showed";
+    }
+    EXPECT_EQ(QStringLiteral("현장이나 거래처가 정상적으로 입력되지 않았습니다."), FrmReport_2::notChosenText());
+    EXPECT_EQ(QStringLiteral("투입, 환수가 선택되지 않았습니다."), FrmReport_2::noViewText());
+}
+
+TEST_F(InOutSummaryTest, BothViewsPlaceEachMovementOnceByTheStockRule)
+{
+    ledger();
+    chooseLocation();
+
+    query(0);
+    EXPECT_EQ(2, grid().ColHeaderRows());
+    EXPECT_EQ(2, grid().FrozenColCount());
+    EXPECT_EQ(QStringList({"품    명", "규    격", "투 입 일 자", "", "", "", "투 입 계"}), headerRow(kHeader1));
+    // The empty date comes first, headed by a blank.
+    EXPECT_EQ(QStringList({"품    명", "규    격", " ", "2011-03-01", "2011-03-05", "2011-03-07", ""}), headerRow(kHeader2));
+    const struct {
+        int row;
+        QStringList cells;
+    } in[] = {
+        // 입고 10 + 2 shows 12; the voucher with out-count 5 and in-count 0 shows 5; two records of one
+        // name and standard share the row.
+        {1, {"강관", "48", "3", "12", "5", "", "20"}},
+        // A purchase adds its date and its row, but no quantity.
+        {2, {"발판", "1.2m", "", "", "", "", "0"}},
+        {3, {"비계", "A", "", "4", "", "", "4"}},
+        {4, {"철근", "D10", "", "10", "3", "", "13"}},
+    };
+    ASSERT_EQ(4, grid().MaxRows());
+    for (const auto& e : in) {
+        SCOPED_TRACE(e.row);
+        EXPECT_EQ(e.cells, row(e.row));
+    }
+    WindowLook::grab(*report, QStringLiteral("inout-summary-in"));
+
+    query(1);
+    EXPECT_EQ(3, grid().ColHeaderRows());
+    EXPECT_EQ(QStringList({"품    명", "규    격", "2011-03-10", "2011-03-10", "2011-03-12", "2011-03-12", "", ""}),
+              headerRow(kHeader2));
+    EXPECT_EQ(QStringList({"품    명", "규    격", "사용가", "불량", "사용가", "불량", "", ""}), headerRow(kHeader3));
+    EXPECT_EQ(QStringLiteral("환 수 계"), text(7, kHeader1));
+    EXPECT_EQ(QStringLiteral("잔    량"), text(8, kHeader1));
+    const struct {
+        int row;
+        QStringList cells;
+    } out[] = {
+        // 출고 6 + 1: 사용가 6, 불량 1, total 7; remains 12 + 5 + 3 - 7.
+        {1, {"강관", "48", "6", "1", "", "", "7", "13"}},
+        // A voucher to the depot (2, 2) leaves by its out-count.
+        {2, {"비계", "A", "", "", "2", "0", "2", "2"}},
+        // 10 in by 입고, 3 by voucher, 6 and 1 taken back: 6 remain.
+        {3, {"철근", "D10", "6", "1", "", "", "7", "6"}},
+    };
+    ASSERT_EQ(3, grid().MaxRows()) << "발판 never left";
+    for (const auto& e : out) {
+        SCOPED_TRACE(e.row);
+        EXPECT_EQ(e.cells, row(e.row));
+    }
+    WindowLook::grab(*report, QStringLiteral("inout-summary-out"));
+
+    // Back to "투입": two header rows again and none of the returns' columns left.
+    query(0);
+    EXPECT_EQ(2, grid().ColHeaderRows());
+    EXPECT_EQ(7, grid().MaxCols());
+    EXPECT_EQ(QStringLiteral("투 입 계"), text(7, kHeader1));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(InOutSummaryTest, TheNameFilterIsLiteralAndKeepsEveryDateColumn)
+{
+    ledger();
+    const qint64 fifty = goods(QStringLiteral("강관 50%"));
+    const qint64 fiveHundred = goods(QStringLiteral("강관 500"));
+    move(fifty, QStringLiteral("입고"), QStringLiteral("2011-04-01"), 0, 0, 1, 0);
+    move(fiveHundred, QStringLiteral("입고"), QStringLiteral("2011-04-01"), 0, 0, 1, 0);
+    chooseLocation();
+    const struct {
+        const char* text;
+        QStringList names;
+    } cases[] = {{"50%", {"강관 50%"}}, {"철", {"철근"}}, {"강관", {"강관", "강관 50%", "강관 500"}}, {"없는", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        query(0, QString::fromUtf8(c.text));
+        QStringList names;
+        for (int r = 1; r <= grid().MaxRows(); ++r)
+            names << text(1, r);
+        EXPECT_EQ(c.names, names);
+        EXPECT_EQ(QStringLiteral("2011-04-01"), text(7, kHeader2)) << "every date of the location";
+        EXPECT_EQ(8, grid().MaxCols());
+    }
+    EXPECT_TRUE(testMessages().floatTexts().isEmpty());
+}
+
+TEST_F(InOutSummaryTest, TheActiveRowStaysWhereItCanElseRowOne)
+{
+    for (const char* name : {"가", "나", "다", "라", "마"})
+        move(goods(QString::fromUtf8(name)), QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 1, 0);
+    chooseLocation();
+    query(0);
+    ASSERT_EQ(5, grid().MaxRows());
+    grid().SetActiveCell(3, 5);
+    query(0);
+    EXPECT_EQ(5, grid().ActiveRow());
+    EXPECT_EQ(3, grid().ActiveCol());
+
+    exec(QStringLiteral("UPDATE product SET prod_name = '가' || prod_name WHERE prod_name IN ('나', '다')"));
+    query(0, QStringLiteral("가"));
+    ASSERT_EQ(3, grid().MaxRows());
+    EXPECT_EQ(1, grid().ActiveRow());
+    EXPECT_EQ(3, grid().ActiveCol());
+}
+
+TEST_F(InOutSummaryTest, NoMovementShowsTheFloatingMessageAndAFailedReadTheDatabaseMessage)
+{
+    const qint64 pipe = goods(QStringLiteral("강관"));
+    move(pipe, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 1, 0);
+    chooseLocation();
+    query(1);
+    EXPECT_EQ(QStringList({FrmReport_2::noResultText()}), testMessages().floatTexts());
+    EXPECT_EQ(QStringLiteral("검색된 결과가 없습니다."), FrmReport_2::noResultText());
+    EXPECT_EQ(0, grid().MaxRows());
+    EXPECT_EQ(2, grid().MaxCols());
+    EXPECT_EQ(QStringLiteral("규    격"), text(2, kHeader3));
+
+    query(0);
+    ASSERT_EQ(1, grid().MaxRows());
+    testMessages().clear();
+    exec(QStringLiteral("ALTER TABLE product_move RENAME TO product_move_gone"));
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(1u, testMessages().records().size()) << "the database message once, no floating message";
+    EXPECT_FALSE(testMessages().records().front().floating);
+    EXPECT_EQ(QStringLiteral("Query"), testMessages().lastBox().title);
+    EXPECT_EQ(0, grid().MaxRows());
+    EXPECT_TRUE(report->lastRunFailed());
+    press(*report, Qt::Key_F7);
+    EXPECT_TRUE(previewCalls().isEmpty());
+}
+
+/// The voucher depot (2, 7) as the location: a voucher into it counts once, by its in-counts.
+TEST_F(InOutSummaryTest, AVoucherIntoTheVoucherDepotCountsOnceByItsInCounts)
+{
+    const qint64 pipe = goods(QStringLiteral("강관"));
+    MovementBuilder(pipe).kind(QStringLiteral("전표")).from(seoul, daehan).to(2, 7).counts(5, 1, 4, 1).dateIn(QStringLiteral("2011-03-02")).insert();
+    MovementBuilder(pipe).kind(QStringLiteral("입고")).to(2, 7).counts(0, 0, 2, 0).dateIn(QStringLiteral("2011-03-02")).insert();
+    InOutSummaryRepo source;
+    const InOutSummary::Result in = InOutSummary::run({kVoucherDepot, InOutSummary::View::In, QString()}, source);
+    ASSERT_EQ(1u, in.rows.size());
+    ASSERT_EQ(QStringList({"2011-03-02"}), in.dates);
+    EXPECT_EQ(7.0, in.rows[0].cells[0].value_or(-1));
+
+    // From Seoul it left by its out-counts.
+    const InOutSummary::Result out =
+        InOutSummary::run({StockLocation(SiteCode(seoul), ClientCode(daehan)), InOutSummary::View::Out, QString()}, source);
+    ASSERT_EQ(1u, out.rows.size());
+    EXPECT_EQ(5.0, out.rows[0].cells[0].value_or(-1));
+    EXPECT_EQ(1.0, out.rows[0].cells[1].value_or(-1));
+    EXPECT_EQ(-6.0, out.rows[0].remain.value_or(0));
+}
+
+}  // namespace
