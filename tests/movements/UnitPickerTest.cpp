@@ -239,7 +239,7 @@ TEST_F(UnitPickerFaultTest, FailedWriteStopsTheBatchAndTellsWhatWasWritten)
                                   QStringLiteral("S-5물품의 입고가 정상적으로 이루어지지 않았습니다.")};
     for (const auto& fault : faults) {
         bool faultMissed = false;
-        for (int nth = 1; !faultMissed && nth <= 40; ++nth) {
+        for (int nth = 1; !faultMissed && nth <= 400; ++nth) {
             SCOPED_TRACE(QStringLiteral("%1 at write %2").arg(QLatin1String(fault.name)).arg(nth).toStdString());
             caller.counts.clear();
             testMessages().clear();
