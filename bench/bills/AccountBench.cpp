@@ -55,8 +55,9 @@ bool fill()
     const QDate first(2022, 1, 1);
     for (int i = 0; i < kRows; ++i) {
         const QString date = first.addDays(i % 1461).toString(QStringLiteral("yyyy-MM-dd"));
-        if (DBExecute(insert, {date, i % 10 == 0 ? QStringLiteral("매 출 액") : QStringLiteral("경비"),
-                               QStringLiteral("항목%1").arg(i % 37), double((i % 977) * 1000 + 500), QStringLiteral("비고 %1").arg(i)})
+        if (DBExecute(insert,
+                      {date, i % 10 == 0 ? QStringLiteral("매 출 액") : QStringLiteral("경비"),
+                       QStringLiteral("항목%1").arg(i % 37), double((i % 977) * 1000 + 500), QStringLiteral("비고 %1").arg(i)})
             != 1)
             return false;
     }

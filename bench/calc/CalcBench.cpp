@@ -55,8 +55,9 @@ bool makeGoods()
     sqlite3* db = DBNativeHandle();
     const char* classes[] = {"경차량", "중장비", "소형장비", "자 재", "시험기구", "측량기"};
     sqlite3_stmt* stmt = nullptr;
-    const char* sql = "INSERT INTO product (office_code, prod_classname, prod_name, prod_buy_date, prod_price_in, prod_check_print)"
-                      " VALUES (1, ?, ?, '2022-05-01', 6001000, '표시')";
+    const char* sql =
+        "INSERT INTO product (office_code, prod_classname, prod_name, prod_buy_date, prod_price_in, prod_check_print)"
+        " VALUES (1, ?, ?, '2022-05-01', 6001000, '표시')";
     if (!exec(db, "BEGIN IMMEDIATE") || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
         return false;
     for (int i = 0; i < kGoods; ++i) {
@@ -280,18 +281,23 @@ int main(int argc, char** argv)
         size_t rows = 0;
         const bench::Pair month = bench::runPaired(
             9, [&] { rows = RunSettlement(params).rows.size(); },
-            [&] { bench::keep(stepAll(kLocationRead, {at.site(), at.client()}, {})); });
+            [&] {
+                bench::keep(stepAll(kLocationRead, {at.site(), at.client()}, {}));
+            });
         const bench::Pair sum = bench::runPaired(
             9, [&] { rows += RunSettlement(cumulative).rows.size(); },
-            [&] { bench::keep(stepAll(kLocationRead, {at.site(), at.client()}, {})); });
+            [&] {
+                bench::keep(stepAll(kLocationRead, {at.site(), at.client()}, {}));
+            });
         const double peak = heapPeakMb([&] { bench::keep(RunSettlement(cumulative).rows.size()); });
         const long long locationMoves = stepAll(kLocationRead, {at.site(), at.client()}, {});
         if (size == sizes[0])
             bench::printHeader("settlement of one location, June 2023 (goal <= 3x)", "RunSettlement (month)",
                                "bare read of the location's movements");
         bench::printRow(double(size), month);
-        std::printf("   cumulative (January to June): work %.3f ms, ratio %.2f; heap peak %.3f MB; %lld movements at the location\n",
-                    sum.work.median, sum.medianRatio, peak, locationMoves);
+        std::printf(
+            "   cumulative (January to June): work %.3f ms, ratio %.2f; heap peak %.3f MB; %lld movements at the location\n",
+            sum.work.median, sum.medianRatio, peak, locationMoves);
         settlement.push_back(month);
     }
     bench::printGrowth(double(sizes[0]), settlement.front(), double(sizes[2]), settlement.back());
@@ -306,7 +312,9 @@ int main(int argc, char** argv)
             calc.SetFormMode(2023, 12, true);
             bench::keep(calc.Refresh_Sheet());
         },
-        [] { bench::keep(stepAll(kYearScan, {}, {"2023-01-01", "2023-12-31"})); });
+        [] {
+            bench::keep(stepAll(kYearScan, {}, {"2023-01-01", "2023-12-31"}));
+        });
     bench::printRow(double(sizes[2]), table);
     DBTerminate();
     return 0;

@@ -65,7 +65,9 @@ bool makeMasters(sqlite3* db)
         if (p == 0)
             g_firstProduct = sqlite3_last_insert_rowid(db);
     }
-    ok = ok && exec(db, "INSERT INTO product (office_code, prod_name, prod_stand, prod_classname) VALUES (1, '변경물품', 'A', '자 재')");
+    ok = ok
+         && exec(db,
+                 "INSERT INTO product (office_code, prod_name, prod_stand, prod_classname) VALUES (1, '변경물품', 'A', '자 재')");
     g_target = sqlite3_last_insert_rowid(db);
     return ok && exec(db, "COMMIT");
 }
@@ -90,7 +92,7 @@ bool makeLedger(sqlite3* db)
     for (int m = 0; m < kMovements + kLocations; ++m) {
         const bool target = m >= kMovements;
         const int k = kinds(random);
-        const QString& kind = target ? MovementKind::kIn
+        const QString& kind = target   ? MovementKind::kIn
                               : k < 40 ? MovementKind::kIn
                               : k < 70 ? MovementKind::kOut
                               : k < 90 ? MovementKind::kVoucher
@@ -101,7 +103,8 @@ bool makeLedger(sqlite3* db)
         const StockLocation from = leaves ? location(places(random)) : StockLocation::none();
         const StockLocation to = target ? location(m - kMovements) : arrives ? location(places(random)) : StockLocation::none();
         const QByteArray kindText = kind.toUtf8();
-        const QByteArray date = (target ? QDate(2024, 1, 1) : start.addDays(days(random))).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray date =
+            (target ? QDate(2024, 1, 1) : start.addDays(days(random))).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
         sqlite3_bind_text(stmt, 1, kindText.constData(), int(kindText.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(stmt, 2, from.site());
         sqlite3_bind_int64(stmt, 3, from.client());
@@ -230,10 +233,7 @@ int main(int argc, char** argv)
     FrmCalculation_4 worker;
     int pairs = 0;
     const bench::Pair change = bench::runPaired(
-        9,
-        [&] {
-            pairs = worker.ExecuteChange(kDate, QStringLiteral("2024-07-01"), 1200, 36000, QStringLiteral("월당")).pairs;
-        },
+        9, [&] { pairs = worker.ExecuteChange(kDate, QStringLiteral("2024-07-01"), 1200, 36000, QStringLiteral("월당")).pairs; },
         [db] { bareInserts(db); },
         [&, db] {
             // The rows of the last runs go first: their out-moves, dated on the expiry, would empty the stock.

@@ -101,7 +101,9 @@ bool makeMasters()
             g_places.push_back(at);
     }
     for (const StockLocation& at : g_places) {
-        if (!exec(QStringLiteral("INSERT INTO client_site (client_code, site_code) VALUES (%1, %2)").arg(at.client()).arg(at.site())))
+        if (!exec(QStringLiteral("INSERT INTO client_site (client_code, site_code) VALUES (%1, %2)")
+                      .arg(at.client())
+                      .arg(at.site())))
             return false;
     }
     for (int p = 0; p < kGoods; ++p) {
@@ -157,12 +159,12 @@ bool makeLedger(int count)
     for (int i = 0; i < count; ++i) {
         const int k = kinds(random);
         const bool busy = k == 0;
-        const QString& kind = busy       ? MovementKind::kVoucher
-                              : k < 40   ? MovementKind::kIn
-                              : k < 70   ? MovementKind::kOut
-                              : k < 90   ? MovementKind::kVoucher
-                              : k < 95   ? MovementKind::kPurchase
-                                         : MovementKind::kSale;
+        const QString& kind = busy     ? MovementKind::kVoucher
+                              : k < 40 ? MovementKind::kIn
+                              : k < 70 ? MovementKind::kOut
+                              : k < 90 ? MovementKind::kVoucher
+                              : k < 95 ? MovementKind::kPurchase
+                                       : MovementKind::kSale;
         const bool arrives = kind != MovementKind::kOut && kind != MovementKind::kSale;
         const bool leaves = kind != MovementKind::kIn && kind != MovementKind::kPurchase;
         const StockLocation from = leaves ? g_places[size_t(places(random))] : StockLocation::none();
@@ -235,11 +237,12 @@ void benchStock(int size)
             for (int i = 0; i < kCalls; ++i)
                 bench::keep(bareRecount(kVoucherDepot, kBusyProduct));
         });
-    const qint32 history = DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = 2 AND pmove_in_client = 7"),
-                                      {kBusyProduct});
+    const qint32 history =
+        DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_in_site = 2 AND pmove_in_client = 7"),
+                   {kBusyProduct});
     printRatios("stock", size, p);
-    std::printf("   %-10s %10d  busiest pair (2, 7): %d arrivals; per call %.4f ms kept, %.4f ms counted from the ledger\n", "", size,
-                history, p.work.median / kCalls, p.baseline.median / kCalls);
+    std::printf("   %-10s %10d  busiest pair (2, 7): %d arrivals; per call %.4f ms kept, %.4f ms counted from the ledger\n", "",
+                size, history, p.work.median / kCalls, p.baseline.median / kCalls);
 }
 
 void benchSave(int size)
@@ -272,17 +275,19 @@ void benchSave(int size)
             for (int i = 0; i < kSaves; ++i) {
                 const MovementRow r = row();
                 exec("BEGIN IMMEDIATE");
-                exec(QStringLiteral("INSERT INTO product_move (pmove_check, prod_code, pmove_in_site, pmove_in_client, pmove_in_count,"
-                                    " pmove_date_access, pmove_date_in, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
-                                    " VALUES ('입고', %1, %2, %3, 3, '2025-01-01', '2025-01-01', 2, '2025-01-01 09:00:00', 2,"
-                                    " '2025-01-01 09:00:00')")
+                exec(QStringLiteral(
+                         "INSERT INTO product_move (pmove_check, prod_code, pmove_in_site, pmove_in_client, pmove_in_count,"
+                         " pmove_date_access, pmove_date_in, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
+                         " VALUES ('입고', %1, %2, %3, 3, '2025-01-01', '2025-01-01', 2, '2025-01-01 09:00:00', 2,"
+                         " '2025-01-01 09:00:00')")
                          .arg(r.prod_code)
                          .arg(r.pmove_in_site)
                          .arg(r.pmove_in_client));
-                exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code, pmove_check, prod_code, pmove_in_site,"
-                                    " pmove_in_client, pmove_in_count, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
-                                    " VALUES ('2025-01-01', last_insert_rowid(), '입고', %1, %2, %3, 3, 2, '2025-01-01 09:00:00', 2,"
-                                    " '2025-01-01 09:00:00')")
+                exec(QStringLiteral(
+                         "INSERT INTO product_move_log (pmove_log_date, pmove_code, pmove_check, prod_code, pmove_in_site,"
+                         " pmove_in_client, pmove_in_count, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
+                         " VALUES ('2025-01-01', last_insert_rowid(), '입고', %1, %2, %3, 3, 2, '2025-01-01 09:00:00', 2,"
+                         " '2025-01-01 09:00:00')")
                          .arg(r.prod_code)
                          .arg(r.pmove_in_site)
                          .arg(r.pmove_in_client));
@@ -298,10 +303,11 @@ void benchSave(int size)
 /// One walk of both covering indexes, reading every column the matrix reads.
 void bareIndexWalk()
 {
-    for (const char* sql : {"SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in, pmove_in_count,"
-                            " pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_in_stock",
-                            "SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in, pmove_out_count,"
-                            " pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"}) {
+    for (const char* sql :
+         {"SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in, pmove_in_count,"
+          " pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_in_stock",
+          "SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in, pmove_out_count,"
+          " pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"}) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr);
         double sum = 0;
@@ -351,7 +357,8 @@ void benchGridStyles()
         }
         grid.setReDraw(true);
     };
-    const bench::Pair p = bench::runPaired(5, [&] { fill(true); }, [&] { fill(false); });
+    const bench::Pair p = bench::runPaired(
+        5, [&] { fill(true); }, [&] { fill(false); });
     printRatios("grid fill", kRows, p);
 }
 
@@ -374,7 +381,8 @@ int main(int argc, char** argv)
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     const QString folder = qEnvironmentVariable("BENCH_DIR");
-    QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/ledger-XXXXXX") : folder + QStringLiteral("/ledger-XXXXXX"));
+    QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/ledger-XXXXXX")
+                                       : folder + QStringLiteral("/ledger-XXXXXX"));
     std::printf("times: %s; ratios are work / floor per repetition\n", bench::clockName());
     std::printf("\n== goods list fill with a style edit per row: notifications on against off\n");
     benchGridStyles();

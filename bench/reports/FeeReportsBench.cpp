@@ -65,7 +65,9 @@ bool makeMasters()
     sqlite3_finalize(stmt);
     for (int s = 0; s < kSites; ++s) {
         const QByteArray sql = QStringLiteral("INSERT INTO site (site_code, site_name) VALUES (%1, '현장 %2')")
-                                   .arg(3 + s).arg(s, 3, 10, QLatin1Char('0')).toUtf8();
+                                   .arg(3 + s)
+                                   .arg(s, 3, 10, QLatin1Char('0'))
+                                   .toUtf8();
         if (!exec(db, sql.constData()))
             return false;
     }
@@ -180,16 +182,18 @@ int main(int argc, char** argv)
         7,
         [&] {
             VehicleRepo repo;
-            rows = VehicleStatus::run(QString(), QStringLiteral("2024-06-30"), repo, none, QStringLiteral("FrmReport_4")).rows.size();
+            rows = VehicleStatus::run(QString(), QStringLiteral("2024-06-30"), repo, none, QStringLiteral("FrmReport_4"))
+                       .rows.size();
         },
         [&] {
             bench::keep(stepAll("SELECT prod_price_in, prod_car_number FROM product WHERE prod_check_car = '차량'"
                                 " ORDER BY prod_buy_date",
                                 {}));
-            bench::keep(stepAll("SELECT m.pmove_in_count, s.site_name FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
-                                " JOIN site s ON s.site_code = m.pmove_in_site WHERE p.prod_check_car = '차량'"
-                                " AND m.pmove_date_in <= ?",
-                                {QByteArray("2024-06-30")}));
+            bench::keep(
+                stepAll("SELECT m.pmove_in_count, s.site_name FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
+                        " JOIN site s ON s.site_code = m.pmove_in_site WHERE p.prod_check_car = '차량'"
+                        " AND m.pmove_date_in <= ?",
+                        {QByteArray("2024-06-30")}));
         });
     bench::printRow(kMovements, vehicles);
     std::printf("   rows %zu; ratio report / bare: %.2f (goal <= 3.00)\n", rows, vehicles.medianRatio);

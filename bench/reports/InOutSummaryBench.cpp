@@ -117,7 +117,10 @@ bool makeMasters()
 }
 
 /// The heap's peak above its level at the start, sampled after the reads and after the pivot.
-double heapNow() { return double(mallinfo2().uordblks); }
+double heapNow()
+{
+    return double(mallinfo2().uordblks);
+}
 
 double g_peak = 0;
 int g_rows = 0;
@@ -127,8 +130,8 @@ void reportIntoGrid(SpreadGrid& grid)
 {
     const double base = heapNow();
     InOutSummaryRepo ledger;
-    const InOutSummary::Result result = InOutSummary::run(
-        {StockLocation(SiteCode(kSite), ClientCode(kClient)), InOutSummary::View::Out, QString()}, ledger);
+    const InOutSummary::Result result =
+        InOutSummary::run({StockLocation(SiteCode(kSite), ClientCode(kClient)), InOutSummary::View::Out, QString()}, ledger);
     g_peak = std::max(g_peak, heapNow() - base);
     const int width = 2 + 2 * int(result.dates.size()) + 2;
     grid.setMaxRows(0);
@@ -158,12 +161,13 @@ void bareIntoGrid(SpreadGrid& grid)
 {
     sqlite3* db = DBNativeHandle();
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT p.prod_name, p.prod_stand, m.pmove_date_in, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count"
-                       " FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
-                       " WHERE m.pmove_code > 1 AND ((m.pmove_in_site = ?1 AND m.pmove_in_client = ?2)"
-                       " OR (m.pmove_out_site = ?1 AND m.pmove_out_client = ?2))",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT p.prod_name, p.prod_stand, m.pmove_date_in, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count"
+        " FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
+        " WHERE m.pmove_code > 1 AND ((m.pmove_in_site = ?1 AND m.pmove_in_client = ?2)"
+        " OR (m.pmove_out_site = ?1 AND m.pmove_out_client = ?2))",
+        -1, &stmt, nullptr);
     sqlite3_bind_int64(stmt, 1, kSite);
     sqlite3_bind_int64(stmt, 2, kClient);
     std::vector<std::pair<QString, double>> rows;
@@ -214,7 +218,8 @@ int main(int argc, char** argv)
             return 1;
         }
         g_peak = 0;
-        pairs[i] = bench::runPaired(7, [&] { reportIntoGrid(reportGrid); }, [&] { bareIntoGrid(bareGrid); });
+        pairs[i] = bench::runPaired(
+            7, [&] { reportIntoGrid(reportGrid); }, [&] { bareIntoGrid(bareGrid); });
         peaks[i] = g_peak;
         bench::printRow(sizes[i], pairs[i]);
     }

@@ -181,10 +181,23 @@ void bareIntoGrid(SpreadGrid& grid)
             " ORDER BY m.prod_code, m.pmove_date_in",
             [&table](sqlite3_stmt* s) {
                 ReportRow row;
-                row.cells = QStringList{QString::number(sqlite3_column_int64(s, 0)), text(s, 1), text(s, 2), text(s, 3), text(s, 4),
-                                        text(s, 5), QString::number(sqlite3_column_double(s, 6)),
-                                        QString::number(sqlite3_column_double(s, 7)), QString::number(sqlite3_column_double(s, 8)),
-                                        text(s, 9), QString(), text(s, 10), QString(), text(s, 11), QString(), QString(), QString()};
+                row.cells = QStringList{QString::number(sqlite3_column_int64(s, 0)),
+                                        text(s, 1),
+                                        text(s, 2),
+                                        text(s, 3),
+                                        text(s, 4),
+                                        text(s, 5),
+                                        QString::number(sqlite3_column_double(s, 6)),
+                                        QString::number(sqlite3_column_double(s, 7)),
+                                        QString::number(sqlite3_column_double(s, 8)),
+                                        text(s, 9),
+                                        QString(),
+                                        text(s, 10),
+                                        QString(),
+                                        text(s, 11),
+                                        QString(),
+                                        QString(),
+                                        QString()};
                 table.rows.push_back(std::move(row));
             });
     double left = 0;
@@ -234,7 +247,8 @@ int main(int argc, char** argv)
             return 1;
         }
         g_peak = 0;
-        pairs[i] = bench::runPaired(7, [&] { reportIntoGrid(reportGrid); }, [&] { bareIntoGrid(bareGrid); });
+        pairs[i] = bench::runPaired(
+            7, [&] { reportIntoGrid(reportGrid); }, [&] { bareIntoGrid(bareGrid); });
         peaks[i] = g_peak;
         bench::printRow(sizes[i], pairs[i]);
     }

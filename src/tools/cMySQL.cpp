@@ -11,6 +11,7 @@
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
+#include "tools/repo/OnlineStatements.h"
 
 namespace {
 
@@ -365,10 +366,7 @@ qint32 cMySQL::affected_rows() const
 
 void cMySQL::create_db(const QString& name)
 {
-    // CREATE DATABASE with the name quoted as an identifier.
-    QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
-    const QByteArray statement = toAnsi(QStringLiteral("CREATE DATABASE `") + quoted + QLatin1Char('`'));
+    const QByteArray statement = toAnsi(OnlineStatements::createDatabase(name));
     if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
         throw lastError(QStringLiteral("cMysql::create_db"));
 }

@@ -21,7 +21,10 @@ public:
     explicit ValueGrid(const FrmAccount_Search* window) : m_window(window) {}
 
     int columnCount() const override { return 2; }
-    QString header(int col) const override { return col == kCategoryCol ? QStringLiteral("구    분") : QStringLiteral("항    목"); }
+    QString header(int col) const override
+    {
+        return col == kCategoryCol ? QStringLiteral("구    분") : QStringLiteral("항    목");
+    }
     double width(int) const override { return 72.37; }
 
     int fill(SpreadGrid& grid) const override

@@ -5,6 +5,13 @@
 /// parameters of cMySQL::query.
 namespace OnlineStatements {
 
+/// A new database of the given name, quoted as an identifier (a backquote doubled).
+inline QString createDatabase(QString name)
+{
+    name.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QStringLiteral("CREATE DATABASE `") + name + QLatin1Char('`');
+}
+
 /// The balance of one account of the points database: id.
 inline QString currentPoints()
 {
