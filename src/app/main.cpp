@@ -195,6 +195,9 @@ int main(int argc, char** argv)
         return rc;
     }
 
+    // The user's lasting network drives come back before the start-up looks for the database on them.
+    RestoreKeptNetConnections();
+
     QtMessageService messages;
     setMessageService(&messages);
     // The start-up makes the grid-printing object through this factory.

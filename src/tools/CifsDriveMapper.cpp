@@ -94,6 +94,19 @@ void CifsDriveMapper::run(const QStringList& command) const
                                    ProcessLauncher::WindowMode::Hidden);
 }
 
+int CifsDriveMapper::restoreKept()
+{
+    int restored = 0;
+    for (const QString& drive : GetSettingKeys(g_sAppTitle, keptSection())) {
+        const QString path = GetSetting(g_sAppTitle, keptSection(), drive);
+        if (!isDriveLabel(drive) || cifsAddress(path.trimmed()).isEmpty() || driveInUse(drive))
+            continue;
+        if (addConnection(drive, path, QString()))
+            ++restored;
+    }
+    return restored;
+}
+
 bool CifsDriveMapper::addConnection(const QString& drive, const QString& remotePath, const QString& password)
 {
     const QString address = cifsAddress(remotePath.trimmed());

@@ -29,6 +29,11 @@ public:
     QString folderOfDrive(const QString& drive) const override;
     QString driveOfFolder(const QString& folder) const override;
 
+    /// Mounts again every kept mapping whose drive is not in use (at start-up, as the desktop remakes a
+    /// user's lasting connections). A mapping that cannot be made now stays kept for the next start.
+    /// Returns the number of drives mounted.
+    int restoreKept();
+
     /// "//server/share" of "\\server\share"; empty text for anything else (one server and one share name,
     /// neither empty, no "/" and nothing beginning with "-").
     static QString cifsAddress(const QString& remotePath);

@@ -17,6 +17,12 @@
 
 namespace {
 
+CifsDriveMapper& cifsMapper()
+{
+    static CifsDriveMapper mapper;
+    return mapper;
+}
+
 class ToolsMaintenance final : public MaintenanceServices {
 public:
     bool ExecBackUp(int nMode, bool bNoQuestion, const QString& sDBFolder) override
@@ -38,8 +44,7 @@ void RegisterToolsWindows()
     setMaintenanceServices(&services);
     static EmailPageMail mail;
     setPageMailService(&mail);
-    static CifsDriveMapper mapper;
-    static MappedNetDrive drives(mapper);
+    static MappedNetDrive drives(cifsMapper());
     setNetDrive(&drives);
     ChildWindowRegistry::registerCommand(QStringLiteral("FrmTool_NTSetup"), [](QWidget* mainWindow) {
         // The provider text the server search walks is a setting, for networks whose provider is named
@@ -51,4 +56,9 @@ void RegisterToolsWindows()
     });
     ChildWindowRegistry::registerCommand(QStringLiteral("GoHomePage"), [](QWidget*) { modGoURL::GoHomePage(); });
     ChildWindowRegistry::registerCommand(QStringLiteral("GoRemoteSupport"), [](QWidget*) { modGoURL::GoRemoteSupport(); });
+}
+
+void RestoreKeptNetConnections()
+{
+    cifsMapper().restoreKept();
 }

@@ -195,3 +195,21 @@ TEST_F(CifsMapperTest, DriveOfAFolderBelowTheDrivesFolder)
 }
 
 }  // namespace
+
+// The mappings kept from earlier runs come back at start-up: a drive already in use is left alone, one
+// that cannot be mounted now stays kept for the next start, and nothing but a share is ever mounted.
+TEST_F(CifsMapperTest, KeptMappingsAreMadeAgainAtStartUp)
+{
+    RecordingLauncher launcher;
+    CifsDriveMapper m = mapper();
+    SaveSetting(g_sAppTitle, CifsDriveMapper::keptSection(), QStringLiteral("H:"), kShare);
+    SaveSetting(g_sAppTitle, CifsDriveMapper::keptSection(), QStringLiteral("I:"), kOther);
+    SaveSetting(g_sAppTitle, CifsDriveMapper::keptSection(), QStringLiteral("J:"), QStringLiteral("-o nobrl"));
+    mounts.insert(root() + QStringLiteral("/I"));
+
+    EXPECT_EQ(0, m.restoreKept()) << "the recording launcher mounts nothing";
+    ASSERT_EQ(1u, launcher.calls.size());
+    EXPECT_EQ(root() + QStringLiteral("/H"), launcher.calls.front().arguments.at(5));
+    EXPECT_EQ(kShare, GetSetting(g_sAppTitle, CifsDriveMapper::keptSection(), QStringLiteral("H:")));
+    EXPECT_EQ(kOther, GetSetting(g_sAppTitle, CifsDriveMapper::keptSection(), QStringLiteral("I:")));
+}
