@@ -219,11 +219,11 @@ double stepAll(const char* sql, const std::vector<QByteArray>& texts)
 
 /// The bare read of the year's rows: the movements up to the end of the period with their goods class,
 /// and the cash-book and cost-register rows from the first day given to the end.
-void bareRead(const char* movementsFrom, const char* booksFrom, const char* to)
+void bareRead(const char* booksFrom, const char* to)
 {
     bench::keep(stepAll("SELECT m.pmove_in_count + m.pmove_out_count, p.prod_classname FROM product_move m"
-                        " JOIN product p ON p.prod_code = m.prod_code WHERE m.pmove_date_in >= ? AND m.pmove_date_in <= ?",
-                        {QByteArray(movementsFrom), QByteArray(to)}));
+                        " JOIN product p ON p.prod_code = m.prod_code WHERE m.pmove_date_in <= ?",
+                        {QByteArray(to)}));
     bench::keep(stepAll("SELECT account_price, account_name FROM account WHERE account_date >= ? AND account_date <= ?",
                         {QByteArray(booksFrom), QByteArray(to)}));
     bench::keep(stepAll("SELECT i.pinfo_price, p.prod_classname FROM product_info i JOIN product p"
@@ -276,7 +276,7 @@ int main(int argc, char** argv)
                 ProfitLossAnalysis::run(2024, 6, &MakeEquipmentFees, &MakeDepreciation, none, QStringLiteral("FrmReport_9"));
             folded = x[9][7];
         },
-        [&] { bareRead("0000-00-00", "2024-01-01", "2024-06-30"); });
+        [&] { bareRead("2024-01-01", "2024-06-30"); });
     bench::printRow(movements, profit);
     std::printf("   gross profit of the year %.0f; ratio report / bare: %.2f (goal <= 3.00)\n", folded, profit.medianRatio);
     std::fflush(stdout);
@@ -290,7 +290,7 @@ int main(int argc, char** argv)
                 WorkPerformance::run(2024, 6, &MakePerformanceFigures, none, QStringLiteral("FrmReport_10"));
             folded = double(r.cells[0][15]);
         },
-        [&] { bareRead("0000-00-00", "2024-01-01", "2024-06-30"); });
+        [&] { bareRead("2024-01-01", "2024-06-30"); });
     bench::printRow(movements, work);
     std::printf("   revenue of the year %.0f; ratio report / bare: %.2f (goal <= 3.00)\n", folded, work.medianRatio);
     std::fflush(stdout);
