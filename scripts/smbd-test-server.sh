@@ -80,7 +80,9 @@ cat >"$dir/smb.conf" <<CONF
   printable = yes
   guest ok = yes
 CONF
-smbd --foreground --no-process-group --configfile="$dir/smb.conf" --debuglevel=1 >"$dir/log/smbd.out" 2>&1 &
+# smbd ends its children with a signal to its whole process group: it runs in a session of its own, so
+# that signal never reaches the test command that started it.
+setsid smbd --foreground --no-process-group --configfile="$dir/smb.conf" --debuglevel=1 >"$dir/log/smbd.out" 2>&1 &
 for _ in $(seq 1 300); do
   if [ -f "$dir/run/smbd.pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     echo "$port $(cat "$dir/run/smbd.pid")"
