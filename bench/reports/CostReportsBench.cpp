@@ -48,10 +48,11 @@ bool makeMasters()
     if (!exec(db, "BEGIN IMMEDIATE"))
         return false;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO product (prod_code, prod_name, prod_classname, prod_check_print, prod_check_car,"
-                       " prod_car_number, prod_buy_date, prod_price_in, office_code) VALUES (?, ?, ?, '표시', '', '', ?, 1000000, 1)",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO product (prod_code, prod_name, prod_classname, prod_check_print, prod_check_car,"
+        " prod_car_number, prod_buy_date, prod_price_in, office_code) VALUES (?, ?, ?, '표시', '', '', ?, 1000000, 1)",
+        -1, &stmt, nullptr);
     for (int g = 0; g < kGoods; ++g) {
         const QByteArray name = QStringLiteral("물품 %1").arg(g).toUtf8();
         const QByteArray bought = QDate(2019, 1, 1).addDays(g).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
@@ -140,12 +141,21 @@ struct Entry {
     const char* name;
 };
 // Categories and items of the cash book: sales, the items the analyses look up by name, and others.
-const Entry kEntries[] = {
-    {"매 출 액", "장비 사용료 매출"}, {"매 출 액", "자재 사용료 매출"}, {"매 출 액", "당사현장 장비 사용료"},
-    {"매 출 액", "당사현장 자재 사용료"}, {"제조원가", "현재직 급여(일용직포함)"}, {"판매관리비", "종업원 급여,상여"},
-    {"판매관리비", "종업원 퇴직급여 충당금"}, {"제조원가", "장비 관리비"}, {"제조원가", "장비 수리비(차량 건설기계)"},
-    {"제조원가", "소모품비"}, {"제조원가", "유류비"}, {"판매관리비", "건물 상각비"}, {"판매관리비", "복리후생비"},
-    {"판매관리비", "통신비"}, {"제조원가", "운반비"}};
+const Entry kEntries[] = {{"매 출 액", "장비 사용료 매출"},
+                          {"매 출 액", "자재 사용료 매출"},
+                          {"매 출 액", "당사현장 장비 사용료"},
+                          {"매 출 액", "당사현장 자재 사용료"},
+                          {"제조원가", "현재직 급여(일용직포함)"},
+                          {"판매관리비", "종업원 급여,상여"},
+                          {"판매관리비", "종업원 퇴직급여 충당금"},
+                          {"제조원가", "장비 관리비"},
+                          {"제조원가", "장비 수리비(차량 건설기계)"},
+                          {"제조원가", "소모품비"},
+                          {"제조원가", "유류비"},
+                          {"판매관리비", "건물 상각비"},
+                          {"판매관리비", "복리후생비"},
+                          {"판매관리비", "통신비"},
+                          {"제조원가", "운반비"}};
 const char* const kCostKinds[] = {"장비 수리비", "장비 관리비", "유류비", "소모품비", "운반비"};
 
 /// The cash book and the cost register, rows each, dated over the same two years as the ledger.
@@ -260,8 +270,8 @@ int main(int argc, char** argv)
     }
     g_nUserCode = 2;
     g_nOfficeCode = 1;
-    std::printf("clock: %s\nledger: %d movements, %d cash-book rows, %d cost-register rows; %d repetitions\n",
-                bench::clockName(), movements, books, books, reps);
+    std::printf("clock: %s\nledger: %d movements, %d cash-book rows, %d cost-register rows; %d repetitions\n", bench::clockName(),
+                movements, books, books, reps);
     std::fflush(stdout);
 
     NoReportProgress none;

@@ -58,12 +58,13 @@ QString amountText(double amount)
 std::shared_ptr<const GridSource> entryGrid(const FrmAccount_Edit* window)
 {
     return std::make_shared<Grid>(
-        std::vector<Grid::Column>{{QStringLiteral("code"), 8, Grid::field(&AccountRow::account_code)},
-                                  {QStringLiteral("등록일자"), 23.5, Grid::field(&AccountRow::account_date)},
-                                  {QStringLiteral("구    분"), 23.5, Grid::field(&AccountRow::account_check)},
-                                  {QStringLiteral("항    목"), 23.5, Grid::field(&AccountRow::account_name)},
-                                  {QStringLiteral("금    액"), 23.5, [](const AccountRow& r) { return amountText(r.account_price); }},
-                                  {QStringLiteral("비    고"), 23.5, Grid::field(&AccountRow::account_bigo)}},
+        std::vector<Grid::Column>{
+            {QStringLiteral("code"), 8, Grid::field(&AccountRow::account_code)},
+            {QStringLiteral("등록일자"), 23.5, Grid::field(&AccountRow::account_date)},
+            {QStringLiteral("구    분"), 23.5, Grid::field(&AccountRow::account_check)},
+            {QStringLiteral("항    목"), 23.5, Grid::field(&AccountRow::account_name)},
+            {QStringLiteral("금    액"), 23.5, [](const AccountRow& r) { return amountText(r.account_price); }},
+            {QStringLiteral("비    고"), 23.5, Grid::field(&AccountRow::account_bigo)}},
         [window](const Grid::Each& each) { AccountRepo::list(window->filter(), each); }, &AccountRepo::byKey);
 }
 
@@ -446,8 +447,10 @@ void FrmAccount_Edit::RecDelete()
                 deleted = 0;
             }
             if (deleted <= 0)
-                MsgWarn(QStringLiteral("코드[") + QString::number(key)
-                        + QStringLiteral("]에 해당하는 자료를 삭제 할 수 없습니다.\r\n\r\n이미 삭제되었거나, 삭제할 수 없는 경우가 발생했습니다."));
+                MsgWarn(
+                    QStringLiteral("코드[") + QString::number(key)
+                    + QStringLiteral(
+                        "]에 해당하는 자료를 삭제 할 수 없습니다.\r\n\r\n이미 삭제되었거나, 삭제할 수 없는 경우가 발생했습니다."));
             else
                 DeleteSheetRow(grid, -2, true, true);
         }

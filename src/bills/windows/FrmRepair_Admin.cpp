@@ -23,7 +23,19 @@ const QString kIgnorePeriodKey = QStringLiteral("기간무시");
 /// The entries of the state list, in the order of RepairRepo::State.
 const QStringList kStates{QStringLiteral("모두보기"), QStringLiteral("수리중"), QStringLiteral("완료")};
 
-enum Col { ColKey = 1, ColCheck, ColGoodsKey, ColGoodsCode, ColGoodsName, ColFirmKey, ColFirmName, ColStart, ColEnd, ColPrice, ColPerson };
+enum Col {
+    ColKey = 1,
+    ColCheck,
+    ColGoodsKey,
+    ColGoodsCode,
+    ColGoodsName,
+    ColFirmKey,
+    ColFirmName,
+    ColStart,
+    ColEnd,
+    ColPrice,
+    ColPerson
+};
 
 constexpr int kBarHeight = 480;
 constexpr int kTotalBarTop = 990;
@@ -52,7 +64,8 @@ std::shared_ptr<const GridSource> repairGrid(const FrmRepair_Admin* window)
             {QStringLiteral("업 체 명"), kWidth, Grid::field(&RepairListRow::client_name)},
             {QStringLiteral("수리일자"), kWidth, [](const RepairListRow& r) { return r.repair.repair_start_date; }},
             {QStringLiteral("완료일자"), kWidth, [](const RepairListRow& r) { return r.repair.repair_end_date; }},
-            {QStringLiteral("수리금액"), kWidth, [](const RepairListRow& r) { return QString::number(r.repair.repair_price, 'f', 0); }},
+            {QStringLiteral("수리금액"), kWidth,
+             [](const RepairListRow& r) { return QString::number(r.repair.repair_price, 'f', 0); }},
             {QStringLiteral("담당직원"), kWidth, [](const RepairListRow& r) { return r.repair.repair_empname; }}},
         [window](const Grid::Each& each) { RepairRepo::list(window->filter(), each); }, &RepairRepo::listRow);
 }

@@ -8,8 +8,8 @@ std::vector<DepreciableItem> read(const QString& sql, const QVariantList& values
 {
     std::vector<DepreciableItem> items;
     DBQueryRows(sql, values, [&items](const QueryRow& row) {
-        items.push_back({row.fieldInteger(0), row.fieldText(1), row.fieldText(2), row.fieldText(3), row.fieldText(4),
-                         row.fieldReal(5)});
+        items.push_back(
+            {row.fieldInteger(0), row.fieldText(1), row.fieldText(2), row.fieldText(3), row.fieldText(4), row.fieldReal(5)});
     });
     return items;
 }

@@ -26,7 +26,8 @@ BoundStatement movesStatement(const QStringList& classNames, const QString& endD
         }
         sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    sql += QStringLiteral(" ORDER BY m.prod_code, date_in, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_code");
+    sql +=
+        QStringLiteral(" ORDER BY m.prod_code, date_in, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_code");
     values.append(kIn);
     values.append(kVoucher);
     return {sql, values};

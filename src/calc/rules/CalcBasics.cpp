@@ -100,10 +100,8 @@ double NumberOf(const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    default:
-        return LeadingNumber(value.toString());
+    case QMetaType::ULongLong: return value.toDouble();
+    default: return LeadingNumber(value.toString());
     }
 }
 

@@ -3,7 +3,9 @@
 #include "calc/rules/SettlementEngine.h"
 #include "core/Clock.h"
 
-FrmCalculation_1::FrmCalculation_1() : m_year(Clock::today().year()), m_month(Clock::today().month()) {}
+FrmCalculation_1::FrmCalculation_1() : m_year(Clock::today().year()), m_month(Clock::today().month())
+{
+}
 
 FrmCalculation_1::FrmCalculation_1(SettlementSource& source) : FrmCalculation_1()
 {

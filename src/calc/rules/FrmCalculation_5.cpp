@@ -15,7 +15,8 @@ const QString kOwnSiteMaterialFee = QStringLiteral("당사현장 자재 사용�
 
 bool isEquipmentClass(const QString& className)
 {
-    return className == QStringLiteral("경차량") || className == QStringLiteral("중장비") || className == QStringLiteral("소형장비");
+    return className == QStringLiteral("경차량") || className == QStringLiteral("중장비")
+           || className == QStringLiteral("소형장비");
 }
 
 /// Halves to even: the default rounding mode of the floating-point environment.
@@ -91,8 +92,8 @@ void FrmCalculation_5::compute()
         }
     }
     for (const Period& p : periods)
-        at(1, p.firstCol + 2) = PerformanceRepo::accountOfCategoryExcept(QStringLiteral("매 출 액"),
-                                                                        {kOwnSiteEquipmentFee, kOwnSiteMaterialFee}, p.from, p.to);
+        at(1, p.firstCol + 2) = PerformanceRepo::accountOfCategoryExcept(
+            QStringLiteral("매 출 액"), {kOwnSiteEquipmentFee, kOwnSiteMaterialFee}, p.from, p.to);
 
     // Row 2: depreciation per class, and the building's.
     if (!classes.isEmpty()) {
@@ -120,15 +121,16 @@ void FrmCalculation_5::compute()
         split(3, PerformanceRepo::accountByNames({QStringLiteral("현재직 급여(일용직포함)")}, p.from, p.to));
         split(4, PerformanceRepo::accountByNames({QStringLiteral("종업원 급여,상여"), QStringLiteral("종업원 퇴직급여 충당금")},
                                                  p.from, p.to));
-        for (const auto& [row, name] : {std::pair{5, QStringLiteral("장비 관리비")},
-                                        std::pair{6, QStringLiteral("장비 수리비(차량 건설기계)")}})
-            split(row, PerformanceRepo::accountByNames({name}, p.from, p.to) + PerformanceRepo::costRecordsByName(name, p.from, p.to));
+        for (const auto& [row, name] :
+             {std::pair{5, QStringLiteral("장비 관리비")}, std::pair{6, QStringLiteral("장비 수리비(차량 건설기계)")}})
+            split(row,
+                  PerformanceRepo::accountByNames({name}, p.from, p.to) + PerformanceRepo::costRecordsByName(name, p.from, p.to));
         const QString consumables = QStringLiteral("소모품비");
         at(7, p.firstCol + 1) = PerformanceRepo::accountContaining(consumables, p.from, p.to)
                                 + PerformanceRepo::costRecordsContaining(consumables, p.from, p.to);
         const QString fuel = QStringLiteral("유류비");
-        at(8, p.firstCol) = PerformanceRepo::accountContaining(fuel, p.from, p.to)
-                            + PerformanceRepo::costRecordsContaining(fuel, p.from, p.to);
+        at(8, p.firstCol) =
+            PerformanceRepo::accountContaining(fuel, p.from, p.to) + PerformanceRepo::costRecordsContaining(fuel, p.from, p.to);
     }
 
     // Totals.
@@ -147,7 +149,8 @@ void FrmCalculation_5::compute()
 
 qint64 FrmCalculation_5::GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const
 {
-    static const std::map<QString, int> rows{{QStringLiteral("사용료"), 1}, {QStringLiteral("운영비용"), 9}, {QStringLiteral("차액"), 10}};
+    static const std::map<QString, int> rows{
+        {QStringLiteral("사용료"), 1}, {QStringLiteral("운영비용"), 9}, {QStringLiteral("차액"), 10}};
     static const std::map<QString, int> cols{
         {QStringLiteral("장비"), 1}, {QStringLiteral("자재"), 2}, {QStringLiteral("기타"), 3}, {QStringLiteral("계"), 4}};
     const auto row = rows.find(sRow);
