@@ -49,22 +49,16 @@ constexpr double kPriceLimit = 999999999.99;
 
 using Grid = RowGridSource<AccountRow>;
 
-/// An amount as the grid's number cell shows a typed one: no trailing zeros after the point.
-QString amountText(double amount)
-{
-    return QString::number(amount, 'g', 15);
-}
-
 std::shared_ptr<const GridSource> entryGrid(const FrmAccount_Edit* window)
 {
     return std::make_shared<Grid>(
-        std::vector<Grid::Column>{
-            {QStringLiteral("code"), 8, Grid::field(&AccountRow::account_code)},
-            {QStringLiteral("등록일자"), 23.5, Grid::field(&AccountRow::account_date)},
-            {QStringLiteral("구    분"), 23.5, Grid::field(&AccountRow::account_check)},
-            {QStringLiteral("항    목"), 23.5, Grid::field(&AccountRow::account_name)},
-            {QStringLiteral("금    액"), 23.5, [](const AccountRow& r) { return amountText(r.account_price); }},
-            {QStringLiteral("비    고"), 23.5, Grid::field(&AccountRow::account_bigo)}},
+        std::vector<Grid::Column>{{QStringLiteral("code"), 8, Grid::field(&AccountRow::account_code)},
+                                  {QStringLiteral("등록일자"), 23.5, Grid::field(&AccountRow::account_date)},
+                                  {QStringLiteral("구    분"), 23.5, Grid::field(&AccountRow::account_check)},
+                                  {QStringLiteral("항    목"), 23.5, Grid::field(&AccountRow::account_name)},
+                                  // The amount goes into its number cell as the number stored, which the total adds up.
+                                  {QStringLiteral("금    액"), 23.5, {}, &AccountRow::account_price},
+                                  {QStringLiteral("비    고"), 23.5, Grid::field(&AccountRow::account_bigo)}},
         [window](const Grid::Each& each) { AccountRepo::list(window->filter(), each); }, &AccountRepo::byKey);
 }
 
@@ -287,7 +281,8 @@ void FrmAccount_Edit::EnsureEntryRow()
 
 void FrmAccount_Edit::RecalcTotal()
 {
-    // The stored amounts of the cells, not their texts with separators; the entry row counts 0.
+    // The amounts the cells hold as numbers (as read from the table, or typed and stored), never their
+    // display texts with separators and rounding; the entry row counts 0.
     double total = 0;
     const SpreadModel& sheet = spList().sheet();
     for (int row = 1; row <= sheet.maxRows(); ++row)
