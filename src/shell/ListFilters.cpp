@@ -44,11 +44,11 @@ QLabel* Caption(QWidget* bar, const QString& name, const QString& text, int left
     return label;
 }
 
-Period AddPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips, int checkLeft)
+Period AddPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips, int checkLeft, const QString& boxName)
 {
     Period period;
     period.mbDate = new DUTerm(bar);
-    period.mbDate->setObjectName(QStringLiteral("mbDate"));
+    period.mbDate->setObjectName(boxName);
     place(period.mbDate, boxTwips);
     period.chkTerm = new QCheckBox(kIgnorePeriod, bar);
     period.chkTerm->setObjectName(QStringLiteral("chkTerm"));

@@ -21,14 +21,16 @@ inline const QString kIgnorePeriod = QStringLiteral("기간무시");
 /// A caption before a filter box, right-aligned on the bar's line.
 QLabel* Caption(QWidget* bar, const QString& name, const QString& text, int left, int width);
 
-/// The period of a list: the period box `mbDate` and, to its right, the check "기간무시" `chkTerm`.
+/// The period of a list: the period box (`mbDate` unless named otherwise) and, to its right, the check
+/// "기간무시" `chkTerm`.
 struct Period {
     DUTerm* mbDate = nullptr;
     QCheckBox* chkTerm = nullptr;
 };
 /// Builds the period in the bar; each click of the check keeps its state in the window's setting
 /// "기간무시" ("1" ticked, "0" not).
-Period AddPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips, int checkLeft);
+Period AddPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips, int checkLeft,
+                 const QString& boxName = QStringLiteral("mbDate"));
 /// Ticks the check as the window's setting "기간무시" keeps it (a number other than 0); unticked without.
 void LoadIgnorePeriod(QCheckBox& check, const QString& windowName);
 
