@@ -362,6 +362,12 @@ void benchMatrix(int size)
         },
         [] { bareMatrixReads(); });
     printRatios("matrix", size, p);
+    // Against the ledger's walk alone: the goods register (20,000 goods) is read whatever the ledger's size.
+    const bench::Pair ledgerOnly = bench::runPaired(
+        size >= 1000000 ? 5 : 9,
+        [&] { bench::keep(BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}).filledCells().size()); },
+        [] { bareIndexWalk(); });
+    printRatios("matrix/led", size, ledgerOnly);
     const size_t before = heapInUse();
     const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
     const size_t kept = heapInUse() - before;
