@@ -5,15 +5,18 @@
 //    absolute time per call (goal: under 10 ms at 10,000,000 movements);
 //  - a stock-in saved with its log row and the balance (SaveMovement) against the bare INSERT pair in one
 //    transaction on the same tables without the balance's triggers (goal: within 1.3x, flat in size);
-//  - the stock report's matrix (BuildStockMatrix) over 20,000 goods and 1,502 places against one bare
-//    walk of the two covering indexes it reads (goal: within 3x), and the heap the matrix keeps;
+//  - the stock report's matrix (BuildStockMatrix) over 20,000 goods and 1,502 places against a bare read
+//    of all it reads: one walk of the two covering indexes, the goods register and the locations (goal:
+//    within 3x), and the heap the matrix keeps;
 //  - the goods list's fill with a style edit per row, with the grid's notifications on, against the same
 //    fill with them off (goal: within 1.5x).
 // Ledgers: 20,000 goods, 300 sites, 200 firms, 1,500 client-site pairs and the depot pairs, movements of
 // all five kinds over ten years, 1% of them vouchers of one item into (2, 7).
 // Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
 //   build-bench/bench/movements/ledger_scale_bench [movements ...]   (default 10000 100000 1000000)
-// under QT_QPA_PLATFORM=offscreen. Files are made in BENCH_DIR (default: a temporary folder).
+// under QT_QPA_PLATFORM=offscreen. Files are made in BENCH_DIR (default: a temporary folder). With
+// BENCH_KEEP=1 (and BENCH_DIR set) the ledger files stay in BENCH_DIR and a later run reuses them;
+// BENCH_ONLY=stock,matrix,save,grid runs only the figures named.
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -43,6 +46,7 @@
 #include "movements/rules/MoveLog.h"
 #include "movements/rules/StockMatrix.h"
 #include "movements/rules/StockRule.h"
+#include "movements/windows/StockMatrixSheet.h"
 
 namespace {
 
@@ -74,6 +78,13 @@ bool exec(const std::string& sql)
 }
 
 std::vector<StockLocation> g_places;
+
+/// Bytes of the heap in use, blocks of their own (large arrays) included.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 /// Sites 3..302, firms 3..202, 1,500 random pairs and the depot pairs (2, 2) and (2, 7); 20,000 goods in
 /// groups of one to three products of one name and standard.
@@ -300,25 +311,44 @@ void benchSave(int size)
     printRatios("save", size, p);
 }
 
+/// Steps a statement to its end, reading every column as the engine gives it (numbers as numbers, texts
+/// as their bytes).
+void bareRead(const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr);
+    const int columns = sqlite3_column_count(stmt);
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: sum += double(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: sum += sqlite3_column_double(stmt, c); break;
+            default: sum += sqlite3_column_bytes(stmt, c); break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    bench::keep(sum);
+}
+
 /// One walk of both covering indexes, reading every column the matrix reads.
 void bareIndexWalk()
 {
-    for (const char* sql :
-         {"SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in, pmove_in_count,"
-          " pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_in_stock",
-          "SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in, pmove_out_count,"
-          " pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"}) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr);
-        double sum = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            sum += double(sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1) + sqlite3_column_int64(stmt, 2));
-            sum += sqlite3_column_bytes(stmt, 3) + sqlite3_column_bytes(stmt, 4) + sqlite3_column_double(stmt, 5)
-                   + sqlite3_column_double(stmt, 6);
-        }
-        sqlite3_finalize(stmt);
-        bench::keep(sum);
-    }
+    bareRead("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in, pmove_in_count,"
+             " pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_in_stock");
+    bareRead("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in, pmove_out_count,"
+             " pmove_out_quality FROM product_move INDEXED BY product_move_out_stock");
+}
+
+/// Everything the matrix reads, read bare: both covering indexes, the goods register's codes, business
+/// places, names and standards, and the locations with their names.
+void bareMatrixReads()
+{
+    bareIndexWalk();
+    bareRead("SELECT prod_code, office_code, prod_name, prod_stand FROM product");
+    bareRead("SELECT cs.site_code, s.site_name, cs.client_code, c.client_name FROM client_site AS cs"
+             " INNER JOIN client AS c ON cs.client_code = c.client_code INNER JOIN site AS s ON cs.site_code = s.site_code");
 }
 
 void benchMatrix(int size)
@@ -330,13 +360,62 @@ void benchMatrix(int size)
             const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
             cells = matrix.filledCells().size();
         },
-        [] { bareIndexWalk(); });
+        [] { bareMatrixReads(); });
     printRatios("matrix", size, p);
-    const size_t before = mallinfo2().uordblks;
+    // Against the ledger's walk alone: the goods register (20,000 goods) is read whatever the ledger's size.
+    const bench::Pair ledgerOnly = bench::runPaired(
+        size >= 1000000 ? 5 : 9,
+        [&] { bench::keep(BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}).filledCells().size()); },
+        [] { bareIndexWalk(); });
+    printRatios("matrix/led", size, ledgerOnly);
+    const size_t before = heapInUse();
     const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
-    const size_t kept = mallinfo2().uordblks - before;
+    const size_t kept = heapInUse() - before;
     std::printf("   %-10s %10d  %d goods groups x %d places; %zu cells hold stock; the matrix keeps %.2f MB\n", "", size,
                 matrix.columnCount(), matrix.rowCount(), cells, double(kept) / 1e6);
+    // Where the matrix's time goes: each of its reads alone, once.
+    const StockMatrixOptions options = StockMatrixOptions::stockReport();
+    const double groups = bench::timeOnce([] { bench::keep(StockMatrixRepo::filteredProducts(StockMatrixFilter{}).size()); });
+    const double places =
+        bench::timeOnce([&] { bench::keep(StockMatrixRepo::locations(options.includeHiddenSites, options.rowOrder).size()); });
+    const double rows = bench::timeOnce([&] {
+        bench::keep(StockMatrixRepo::readStockParts(StockMatrixFilter{}, options.voucherArrivalDepot,
+                                                    [](const StockMatrixRepo::StockPart&) {}));
+    });
+    const double walk = bench::timeOnce([] { bareIndexWalk(); });
+    std::printf("   %-10s %10d  once each: goods read %.1f ms, places %.1f ms, stock sums %.1f ms; bare walk of the two"
+                " indexes alone %.1f ms\n",
+                "", size, groups, places, rows, walk);
+}
+
+/// The places of a kept ledger, as makeMasters drew them.
+bool readPlaces()
+{
+    g_places.clear();
+    DBQueryRows(QStringLiteral("SELECT site_code, client_code FROM client_site ORDER BY rowid"), {}, [](const QueryRow& row) {
+        g_places.emplace_back(SiteCode(row.fieldInteger(0)), ClientCode(row.fieldInteger(1)));
+    });
+    return int(g_places.size()) == kPairs + 2;
+}
+
+bool wanted(const char* figure)
+{
+    const QString only = qEnvironmentVariable("BENCH_ONLY");
+    return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(figure));
+}
+
+/// The stock report's matrix written into its grid: time and the heap the grid keeps for it.
+void benchSheet(int size)
+{
+    const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
+    SpreadGrid grid;
+    StockMatrixSheet::DesignSheet(grid);
+    const size_t before = heapInUse();
+    const double ms = bench::timeOnce([&] { StockMatrixSheet::ShowMatrix(grid, matrix); });
+    const size_t kept = heapInUse() - before;
+    std::printf("   %-10s %10d  matrix into its grid (%d x %d): %.1f ms, the grid keeps %.1f MB\n", "sheet", size, grid.MaxCols(),
+                grid.MaxRows(), ms, double(kept) / 1e6);
+    std::fflush(stdout);
 }
 
 void benchGridStyles()
@@ -384,21 +463,34 @@ int main(int argc, char** argv)
     QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/ledger-XXXXXX")
                                        : folder + QStringLiteral("/ledger-XXXXXX"));
     std::printf("times: %s; ratios are work / floor per repetition\n", bench::clockName());
-    std::printf("\n== goods list fill with a style edit per row: notifications on against off\n");
-    benchGridStyles();
+    if (wanted("grid")) {
+        std::printf("\n== goods list fill with a style edit per row: notifications on against off\n");
+        benchGridStyles();
+    }
+    const bool keepFiles = !folder.isEmpty() && qEnvironmentVariable("BENCH_KEEP") == QLatin1String("1");
     for (const int size : sizes) {
-        const QString path = dir.filePath(QStringLiteral("ledger-%1.mdb").arg(size));
-        CreateNewDatabase(path, QString());
-        if (!DBConnect(path, QString()) || !makeMasters() || !makeLedger(size)) {
+        const QString path = keepFiles ? folder + QStringLiteral("/ledger-%1.mdb").arg(size)
+                                       : dir.filePath(QStringLiteral("ledger-%1.mdb").arg(size));
+        const bool reuse = keepFiles && QFileInfo::exists(path);
+        if (!reuse)
+            CreateNewDatabase(path, QString());
+        if (!DBConnect(path, QString()) || !(reuse ? readPlaces() : makeMasters() && makeLedger(size))) {
             std::fprintf(stderr, "could not make the ledger of %d movements\n", size);
             return 1;
         }
-        std::printf("\n== %d movements (%.0f MB)\n", size, double(QFileInfo(path).size()) / 1e6);
-        benchStock(size);
-        benchMatrix(size);
-        benchSave(size);
+        std::printf("\n== %d movements (%.0f MB%s)\n", size, double(QFileInfo(path).size()) / 1e6,
+                    reuse ? ", kept from an earlier run" : "");
+        if (wanted("stock"))
+            benchStock(size);
+        if (wanted("matrix"))
+            benchMatrix(size);
+        if (wanted("sheet"))
+            benchSheet(size);
+        if (wanted("save"))
+            benchSave(size);
         DBTerminate();
-        QFile::remove(path);
+        if (!keepFiles)
+            QFile::remove(path);
     }
     return 0;
 }

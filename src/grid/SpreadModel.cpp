@@ -119,7 +119,7 @@ void SpreadModel::setMaxCols(int cols)
         beginRemoveColumns({}, cols, m_cols - 1);
     const int old = m_cols;
     m_cols = cols;
-    m_values.resize(size_t(cols) + 1, std::vector<QVariant>(size_t(m_rows)));
+    m_values.resize(size_t(cols) + 1, SpreadColumn(size_t(m_rows)));
     m_colStyle.resize(size_t(cols) + 1);
     for (auto& h : m_header)
         h.resize(size_t(cols) + 1);
@@ -144,7 +144,7 @@ int SpreadModel::dataRowCnt() const
     for (int r = m_rows; r >= 1; --r) {
         const size_t slot = m_slotOf[size_t(r - 1)];
         for (int c = 1; c <= m_cols; ++c) {
-            const QVariant& v = m_values[size_t(c)][slot];
+            const QVariant& v = m_values[size_t(c)].at(slot);
             if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
                 return r;
             if (!m_formulas.isEmpty() && m_formulas.contains(key(c, int(slot) + 1)))
@@ -169,18 +169,23 @@ bool SpreadModel::isCell(int col, int row) const
 
 const QVariant* SpreadModel::slot(int col, int row) const
 {
-    return const_cast<SpreadModel*>(this)->slot(col, row);
-}
-
-QVariant* SpreadModel::slot(int col, int row)
-{
     if (!isCell(col, row))
         return nullptr;
     col = Spread::normaliseCol(col);
     const int h = Spread::headerIndex(row);
     if (h >= 0)
         return &m_header[size_t(h)][size_t(col)];
-    return &m_values[size_t(col)][m_slotOf[size_t(row - 1)]];
+    return &m_values[size_t(col)].at(m_slotOf[size_t(row - 1)]);
+}
+
+void SpreadModel::store(int col, int row, QVariant value)
+{
+    col = Spread::normaliseCol(col);
+    const int h = Spread::headerIndex(row);
+    if (h >= 0)
+        m_header[size_t(h)][size_t(col)] = std::move(value);
+    else
+        m_values[size_t(col)].set(m_slotOf[size_t(row - 1)], std::move(value));
 }
 
 QVariant SpreadModel::value(int col, int row) const
@@ -191,8 +196,7 @@ QVariant SpreadModel::value(int col, int row) const
 
 bool SpreadModel::setValue(int col, int row, const QVariant& value)
 {
-    QVariant* v = slot(col, row);
-    if (!v)
+    if (!isCell(col, row))
         return false;
     col = Spread::normaliseCol(col);
     QVariant stored = value;
@@ -211,7 +215,7 @@ bool SpreadModel::setValue(int col, int row, const QVariant& value)
             stored = QVariant();
         }
     }
-    *v = stored;
+    store(col, row, std::move(stored));
     cellChanged(col, row);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "grid/SpreadColumn.h"
 #include "grid/SpreadFormula.h"
 #include "grid/SpreadTypes.h"
 
@@ -130,8 +131,10 @@ private:
     /// The row under which a row's sparse settings (cell styles, whole-row styles, formulas) are kept: for a
     /// data row its storage slot + 1, so that they move with the row for free; other rows their own number.
     int rowKey(int row) const { return row >= 1 && row <= m_rows ? int(m_slotOf[size_t(row - 1)]) + 1 : row; }
-    QVariant* slot(int col, int row);
+    /// The value of a cell; nullptr for a position outside the sheet.
     const QVariant* slot(int col, int row) const;
+    /// Writes a cell that exists (isCell).
+    void store(int col, int row, QVariant value);
     void cellChanged(int col, int row);
     void headerChanged(Qt::Orientation orientation, int first, int last);
     void headerChangedIfNotifying(Qt::Orientation orientation, int first, int last);
@@ -171,8 +174,8 @@ private:
     quint64 m_gen = 0;
     /// Cell values by column and storage slot: [col 0..MaxCols][slot]. Rows are kept in slots that never
     /// move; m_slotOf gives the slot of each row, so that inserting, deleting and sorting rows move row
-    /// numbers, not cells.
-    std::vector<std::vector<QVariant>> m_values;
+    /// numbers, not cells. A column of few values keeps only those (grid/SpreadColumn.h).
+    std::vector<SpreadColumn> m_values;
     std::vector<quint32> m_slotOf;                                       // [row-1] -> slot
     std::array<std::vector<QVariant>, Spread::kMaxHeaderRows> m_header;  // [header row][col 0..MaxCols]
     CellStyle m_sheetStyle;

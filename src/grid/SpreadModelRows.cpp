@@ -40,7 +40,7 @@ void SpreadModel::clearSlots(const quint32* emptied, size_t count)
         return;
     for (auto& col : m_values)
         for (size_t i = 0; i < count; ++i)
-            col[emptied[i]] = QVariant();
+            col.set(emptied[i], QVariant());
     for (size_t i = 0; i < count; ++i)
         m_rowStyle.remove(int(emptied[i]) + 1);
     // Settings of the emptied' cells: looked up cell by cell when that is less work than a pass over them.
@@ -68,7 +68,7 @@ void SpreadModel::clearSlots(const quint32* emptied, size_t count)
 void SpreadModel::moveSlot(quint32 from, quint32 to)
 {
     for (auto& col : m_values)
-        col[to] = std::move(col[from]);
+        col.set(to, col.take(from));
     if (const auto it = m_rowStyle.find(int(from) + 1); it != m_rowStyle.end()) {
         const CellStyle st = *it;
         m_rowStyle.erase(it);
@@ -170,7 +170,7 @@ void SpreadModel::insertColsKeep(int col, int count)
     if (col < 1 || col > m_cols || count <= 0)
         return;
     count = std::min(count, m_cols - col + 1);
-    m_values.insert(m_values.begin() + col, size_t(count), std::vector<QVariant>(size_t(m_rows)));
+    m_values.insert(m_values.begin() + col, size_t(count), SpreadColumn(size_t(m_rows)));
     m_values.resize(size_t(m_cols) + 1);
     m_colStyle.insert(m_colStyle.begin() + col, size_t(count), CellStyle());
     m_colStyle.resize(size_t(m_cols) + 1);
@@ -194,7 +194,7 @@ void SpreadModel::deleteColsKeep(int col, int count)
         return;
     count = std::min(count, m_cols - col + 1);
     m_values.erase(m_values.begin() + col, m_values.begin() + col + count);
-    m_values.resize(size_t(m_cols) + 1, std::vector<QVariant>(size_t(m_rows)));
+    m_values.resize(size_t(m_cols) + 1, SpreadColumn(size_t(m_rows)));
     m_colStyle.erase(m_colStyle.begin() + col, m_colStyle.begin() + col + count);
     m_colStyle.resize(size_t(m_cols) + 1);
     for (auto& h : m_header) {
@@ -227,7 +227,7 @@ void SpreadModel::sortByColumn(int col, Qt::SortOrder order)
         Key& k = keys[size_t(r - 1)];
         k.row = r;
         const quint32 slot = m_slotOf[size_t(r - 1)];
-        const QVariant& v = m_values[size_t(col)][slot];
+        const QVariant& v = m_values[size_t(col)].at(slot);
         // Numbers sort as numbers also when they were written as text ("1,234").
         const std::optional<double> number = !m_formulas.isEmpty() && m_formulas.contains(key(col, int(slot) + 1))
                                                  ? std::optional<double>(numericValue(col, r))
@@ -261,13 +261,13 @@ void SpreadModel::sortByColumn(int col, Qt::SortOrder order)
     // they stand, since the row headers number the rows.
     std::vector<QVariant> rowHeaders(static_cast<size_t>(m_rows));
     for (int i = 0; i < m_rows; ++i)
-        rowHeaders[size_t(i)] = std::move(m_values[0][m_slotOf[size_t(i)]]);
+        rowHeaders[size_t(i)] = m_values[0].take(m_slotOf[size_t(i)]);
     std::vector<quint32> sorted(static_cast<size_t>(m_rows));
     for (int i = 0; i < m_rows; ++i)
         sorted[size_t(i)] = m_slotOf[size_t(keys[size_t(i)].row - 1)];
     m_slotOf = std::move(sorted);
     for (int i = 0; i < m_rows; ++i)
-        m_values[0][m_slotOf[size_t(i)]] = std::move(rowHeaders[size_t(i)]);
+        m_values[0].set(m_slotOf[size_t(i)], std::move(rowHeaders[size_t(i)]));
     // Spans belong to positions, not to rows; they are dropped from the body by a sort.
     std::erase_if(m_spans, [](const CellSpan& s) { return s.row >= 1; });
     formulasMoved();
@@ -281,16 +281,14 @@ void SpreadModel::fill(const SpreadRowSource& source)
     const int rows = std::max(0, source.rowCount());
     m_cols = cols;
     m_values.resize(size_t(cols) + 1);
-    for (std::vector<QVariant>& column : m_values) {
+    for (SpreadColumn& column : m_values) {
         column.clear();
-        if (column.capacity() > 2 * size_t(rows) + 1024)
-            column.shrink_to_fit();
-        column.resize(size_t(rows));
+        column.shrinkToFit();
     }
     // Read in the source's own order, row after row.
     for (int r = 0; r < rows; ++r)
         for (int c = 1; c <= cols; ++c)
-            m_values[size_t(c)][size_t(r)] = source.value(r, c - 1);
+            m_values[size_t(c)].append(source.value(r, c - 1));
     QStringList headers;
     headers.reserve(cols);
     for (int c = 0; c < cols; ++c)
@@ -307,14 +305,14 @@ void SpreadModel::fillRows(const QStringList& headers, const std::function<void(
     m_slotOf.clear();
     m_cols = cols;
     m_values.resize(size_t(cols) + 1);
-    for (std::vector<QVariant>& column : m_values)
+    for (SpreadColumn& column : m_values)
         column.clear();
     SpreadRowWriter writer(m_values.data() + 1, cols);
     try {
         if (cols > 0)
             write(writer);
     } catch (...) {
-        for (std::vector<QVariant>& column : m_values)
+        for (SpreadColumn& column : m_values)
             column.clear();
         finishFill(0, headers);
         throw;
@@ -330,10 +328,9 @@ void SpreadModel::finishFill(int rows, const QStringList& headers)
     m_cols = cols;
     m_rows = rows;
     // The columns keep their storage for the next fill (unless it is far larger than they need).
-    for (std::vector<QVariant>& column : m_values) {
+    for (SpreadColumn& column : m_values) {
         column.resize(size_t(rows));
-        if (column.capacity() > 2 * size_t(rows) + 1024)
-            column.shrink_to_fit();
+        column.shrinkToFit();
     }
     m_slotOf.resize(size_t(rows));
     for (int r = 0; r < rows; ++r)

@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <vector>
 
+#include "grid/SpreadColumn.h"
+
 /// A read-only table of rows that fills a grid (the grid's DataSource): the database layer's row set is
 /// adapted to this, so the grid depends on no database header. Rows and columns count from 0 here.
 class SpreadRowSource {
@@ -23,12 +25,12 @@ public:
     /// The next cell: columns 1, 2, ... of a row, after its last column the first of the next row.
     void append(const QVariant& value)
     {
-        m_columns[m_next].push_back(value);
+        m_columns[m_next].append(value);
         advance();
     }
     void append(const QString& text)
     {
-        m_columns[m_next].emplace_back(text);
+        m_columns[m_next].append(QVariant(text));
         advance();
     }
     /// Rows begun so far.
@@ -36,14 +38,14 @@ public:
 
 private:
     friend class SpreadModel;
-    SpreadRowWriter(std::vector<QVariant>* columns, int count) : m_columns(columns), m_count(count) {}
+    SpreadRowWriter(SpreadColumn* columns, int count) : m_columns(columns), m_count(count) {}
     void advance()
     {
         if (++m_next == m_count)
             m_next = 0;
     }
 
-    std::vector<QVariant>* m_columns;
+    SpreadColumn* m_columns;
     int m_count;
     int m_next = 0;
 };

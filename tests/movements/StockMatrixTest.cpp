@@ -319,26 +319,76 @@ TEST_F(StockMatrixTest, ClassListOfTheBusinessPlaceInOrder)
               StockMatrixRepo::goodsClasses(1));
 }
 
-// Each side of the ledger is summed per product and place by walking its covering index: no read of the
-// table and no sort of the movements; only those sums are joined with the register and grouped.
-TEST_F(StockMatrixTest, StockRowsWalkTheCoveringIndexes)
+// Each side of the ledger is read by walking its covering index in its order: no read of the table and
+// no sort of the movements, with or without filters and a reference date.
+TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
 {
-    StockMatrixFilter filter;
-    filter.nameContains = QStringLiteral("비계");
-    filter.referenceDate = QStringLiteral("2024-05-31");
-    const BoundStatement statement = StockMatrixRepo::stockRowsStatement(filter, kVoucherDepot);
-    Recordset rs;
-    ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
-    QStringList details;
-    for (; !rs.eof(); rs.moveNext())
-        details.append(rs.field("detail").toString());
-    const QString plan = details.join(QLatin1Char('\n'));
-    EXPECT_EQ(1, plan.count(QLatin1String("COVERING INDEX product_move_in_stock"))) << plan.toStdString();
-    EXPECT_EQ(1, plan.count(QLatin1String("COVERING INDEX product_move_out_stock"))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QLatin1String("SCAN product_move "))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QLatin1String("SCAN product_move\n"))) << plan.toStdString();
-    // The one sort is the grouping of the sums by place and goods group, after the ledger is summed.
-    EXPECT_EQ(1, plan.count(QLatin1String("TEMP B-TREE FOR GROUP BY"))) << plan.toStdString();
+    StockMatrixFilter filtered;
+    filtered.nameContains = QStringLiteral("비계");
+    filtered.className = QStringLiteral("자 재");
+    filtered.referenceDate = QStringLiteral("2024-05-31");
+    for (const StockMatrixFilter& filter : {StockMatrixFilter{}, filtered}) {
+        const StockMatrixRepo::StockPartsStatements statements = StockMatrixRepo::stockPartsStatements(filter);
+        for (const auto& [statement, index] : {std::pair{statements.arriving, QStringLiteral("product_move_in_stock")},
+                                               std::pair{statements.leaving, QStringLiteral("product_move_out_stock")}}) {
+            Recordset rs;
+            ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
+            QStringList details;
+            for (; !rs.eof(); rs.moveNext())
+                details.append(rs.field("detail").toString());
+            const QString plan = details.join(QLatin1Char('\n'));
+            EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+            // The ledger is reached through that index alone.
+            for (const QString& step : details) {
+                if (step.contains(QLatin1String("product_move")))
+                    EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+            }
+            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+        }
+    }
+}
+
+// The matrix groups and orders its goods columns itself; they must be those the database groups and
+// orders: letter case of A to Z aside, any other letter exact, by code point (characters beyond the
+// 16-bit range after U+FF01), a name before the longer ones it begins, the first spelling shown.
+TEST_F(StockMatrixTest, ColumnsAreTheDatabasesGroupsInItsOrder)
+{
+    for (const auto& [name, stand] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("abc"), QStringLiteral("x")},
+             {QStringLiteral("ABC"), QStringLiteral("X")},
+             {QStringLiteral("Abc"), QStringLiteral("x ")},
+             {QStringLiteral("ab"), QString()},
+             {QStringLiteral("abcd"), QString()},
+             {QStringLiteral("Ä"), QString()},
+             {QStringLiteral("ä"), QString()},
+             {QStringLiteral("_z"), QString()},
+             {QStringLiteral("Z_"), QString()},
+             {QStringLiteral("가"), QStringLiteral("B")},
+             {QStringLiteral("가"), QStringLiteral("b")},
+             {QStringLiteral("가나"), QString()},
+             {QStringLiteral("\U0001F600"), QString()},
+             {QStringLiteral("\uFF01"), QString()},
+             {QStringLiteral("\uE000"), QString()},
+             {QStringLiteral("10"), QString()},
+             {QStringLiteral("9"), QString()},
+         })
+        ProductBuilder().name(name).stand(stand).insert();
+    exec(QStringLiteral("INSERT INTO product (office_code, prod_name, prod_stand) VALUES (1, NULL, NULL)"));
+    ProductBuilder().name(QStringLiteral("AA")).office(2).insert();  // another business place: no column
+
+    const auto keys = [](const std::vector<GoodsGroup>& groups) {
+        QStringList list;
+        for (const GoodsGroup& group : groups)
+            list.append(group.columnKey());
+        return list;
+    };
+    const StockMatrix m = BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{});
+    const QStringList database = keys(StockMatrixRepo::goodsGroups(StockMatrixFilter{}));
+    EXPECT_EQ(database, keys(m.columns()));
+    // The ledger's goods are among them, one column per group whatever their spellings.
+    EXPECT_TRUE(database.contains(QStringLiteral("ABC/././X"))) << database.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(database.contains(QStringLiteral("abc/././x"))) << database.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(database.contains(QStringLiteral("AA/././"))) << database.join(QLatin1Char(',')).toStdString();
 }
 
 struct ProgressRecorder : StockMatrixProgressSink {
@@ -447,16 +497,17 @@ std::optional<double> countedCell(const StockMatrixOptions& options, const Stock
     const QString out = options.countWithGrade ? QStringLiteral("IFNULL(m.pmove_out_count, 0) + IFNULL(m.pmove_out_quality, 0)")
                                                : QStringLiteral("IFNULL(m.pmove_out_count, 0)");
     const bool atDepot = at == options.voucherArrivalDepot;
-    QString sql = QStringLiteral(
-                      "SELECT SUM(a IS NOT NULL) + SUM(d IS NOT NULL), TOTAL(a) + TOTAL(d) FROM (SELECT"
-                      " CASE WHEN m.pmove_in_site = :site AND m.pmove_in_client = :client AND m.pmove_check IN ('입고', '매입')"
-                      " THEN %1 WHEN m.pmove_in_site = :site AND m.pmove_in_client = :client AND m.pmove_check = '전표' THEN %3 END AS a,"
-                      " CASE WHEN m.pmove_out_site = :site AND m.pmove_out_client = :client"
-                      " AND m.pmove_check IN ('출고', '매출', '전표') THEN 0 - (%2) END AS d"
-                      " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code"
-                      " WHERE m.pmove_code <> 1 AND IFNULL(p.prod_name, '') = :name COLLATE NOCASE"
-                      " AND IFNULL(p.prod_stand, '') = :stand COLLATE NOCASE")
-                      .arg(in, out, atDepot ? in : out);
+    QString sql =
+        QStringLiteral(
+            "SELECT SUM(a IS NOT NULL) + SUM(d IS NOT NULL), TOTAL(a) + TOTAL(d) FROM (SELECT"
+            " CASE WHEN m.pmove_in_site = :site AND m.pmove_in_client = :client AND m.pmove_check IN ('입고', '매입')"
+            " THEN %1 WHEN m.pmove_in_site = :site AND m.pmove_in_client = :client AND m.pmove_check = '전표' THEN %3 END AS a,"
+            " CASE WHEN m.pmove_out_site = :site AND m.pmove_out_client = :client"
+            " AND m.pmove_check IN ('출고', '매출', '전표') THEN 0 - (%2) END AS d"
+            " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code"
+            " WHERE m.pmove_code <> 1 AND IFNULL(p.prod_name, '') = :name COLLATE NOCASE"
+            " AND IFNULL(p.prod_stand, '') = :stand COLLATE NOCASE")
+            .arg(in, out, atDepot ? in : out);
     QVariantList values;
     if (!filter.nameContains.isEmpty())
         sql += QStringLiteral(" AND (p.prod_name LIKE '%' || :text || '%' OR p.prod_alias LIKE '%' || :text || '%')");
@@ -466,7 +517,9 @@ std::optional<double> countedCell(const StockMatrixOptions& options, const Stock
         sql += QStringLiteral(" AND m.pmove_date_in <= :date");
     sql += QLatin1Char(')');
     // Named values written into the text as literals: the test's own figures, no user input.
-    const auto literal = [](const QString& text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    const auto literal = [](const QString& text) {
+        return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
     sql.replace(QStringLiteral(":site"), QString::number(at.site()));
     sql.replace(QStringLiteral(":client"), QString::number(at.client()));
     sql.replace(QStringLiteral(":name"), literal(group.name));

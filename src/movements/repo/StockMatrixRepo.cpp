@@ -70,15 +70,12 @@ std::vector<GroupProduct> filteredProducts(const StockMatrixFilter& filter)
 {
     Conditions conditions;
     addGoodsFilter(conditions, filter);
-    Recordset rs;
-    DBQuery(rs,
-            QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product") + conditions.where(),
-            conditions.values);
     std::vector<GroupProduct> products;
-    products.reserve(size_t(rs.recordCount()));
-    for (; !rs.eof(); rs.moveNext())
-        products.push_back({rs.field(0).toLongLong(), {rs.field(1).toString(), rs.field(2).toString()}});
-    CloseRecordset(rs);
+    DBQueryRows(QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, ''), office_code FROM product")
+                    + conditions.where(),
+                conditions.values, [&products](const QueryRow& row) {
+                    products.push_back({row.fieldInteger(0), {row.fieldText(1), row.fieldText(2)}, row.fieldInteger(3)});
+                });
     return products;
 }
 
@@ -103,7 +100,7 @@ std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder 
     return rows;
 }
 
-BoundStatement stockRowsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
+StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
 {
     using namespace MovementKind;
     // The conditions both sides share: not the built-in row, the products of the filters, the date.
@@ -118,49 +115,68 @@ BoundStatement stockRowsStatement(const StockMatrixFilter& filter, StockLocation
                    goods.values);
     const QString sharedSql = shared.terms.join(QStringLiteral(" AND "));
 
-    // Each side is summed per product and location in the order of its covering index, so neither
-    // sorts the movements nor reads the table; the arriving side keeps its kinds apart to tell voucher
-    // arrivals from the others. Only those sums, as many as the places that hold stock, are joined
-    // with the register and grouped by name and standard.
-    const QString voucherLeaving = QStringLiteral("pmove_check = ? AND NOT (pmove_in_site = ? AND pmove_in_client = ?)");
-    const QString sides =
-        QStringLiteral("SELECT CASE WHEN pmove_check = ? THEN 1 ELSE 0 END AS part, prod_code, pmove_in_site AS site,"
-                       " pmove_in_client AS client, TOTAL(CASE WHEN ")
-        + voucherLeaving + QStringLiteral(" THEN pmove_out_count ELSE pmove_in_count END) AS c, TOTAL(CASE WHEN ") + voucherLeaving
-        + QStringLiteral(" THEN pmove_out_quality ELSE pmove_in_quality END) AS g FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
-        + sharedSql
-        + QStringLiteral(" GROUP BY prod_code, pmove_in_site, pmove_in_client, pmove_check"
-                         " UNION ALL "
-                         "SELECT 2, prod_code, pmove_out_site, pmove_out_client, 0 - TOTAL(pmove_out_count), 0 - TOTAL(pmove_out_quality)"
-                         " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
-        + sharedSql + QStringLiteral(" GROUP BY prod_code, pmove_out_site, pmove_out_client");
-    const QString groupTerms = QStringLiteral("s.site, s.client, IFNULL(p.prod_name, '') COLLATE NOCASE,"
-                                              " IFNULL(p.prod_stand, '') COLLATE NOCASE, s.part");
-    const QString sql = QStringLiteral("SELECT s.part, s.site, s.client, MIN(IFNULL(p.prod_name, '') COLLATE BINARY),"
-                                       " MIN(IFNULL(p.prod_stand, '') COLLATE BINARY), TOTAL(s.c), TOTAL(s.g) FROM (")
-                        + sides + QStringLiteral(") AS s INNER JOIN product AS p ON p.prod_code = s.prod_code GROUP BY ")
-                        + groupTerms + QStringLiteral(" ORDER BY ") + groupTerms;
-    const qint64 depotSite = voucherArrivalDepot.site();
-    const qint64 depotClient = voucherArrivalDepot.client();
-    QVariantList values{kVoucher, kVoucher, depotSite, depotClient, kVoucher, depotSite, depotClient, kIn, kPurchase, kVoucher};
-    values.append(shared.values);
-    values.append(QVariantList{kOut, kSale, kVoucher});
-    values.append(shared.values);
-    return {sql, values};
+    // Each side walks its covering index in its own order, so neither sorts the movements nor reads the
+    // table; the movements of one product at one place by one kind come together and are added up as
+    // they are read. The arriving side gives both quantities: the voucher rule picks one of them.
+    const QString arriving =
+        QStringLiteral("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check = ?, pmove_in_count, pmove_in_quality,"
+                       " pmove_out_count, pmove_out_quality FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        + sharedSql + QStringLiteral(" ORDER BY prod_code, pmove_in_site, pmove_in_client, pmove_check");
+    const QString leaving =
+        QStringLiteral("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_out_count, pmove_out_quality"
+                       " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        + sharedSql + QStringLiteral(" ORDER BY prod_code, pmove_out_site, pmove_out_client");
+    QVariantList arrivingValues{kVoucher, kIn, kPurchase, kVoucher};
+    arrivingValues.append(shared.values);
+    QVariantList leavingValues{kOut, kSale, kVoucher};
+    leavingValues.append(shared.values);
+    return {{arriving, arrivingValues}, {leaving, leavingValues}};
 }
 
-std::vector<StockRow> stockRows(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)
+int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
+                   const std::function<void(const StockPart&)>& part)
 {
-    const BoundStatement statement = stockRowsStatement(filter, voucherArrivalDepot);
-    std::vector<StockRow> rows;
-    DBQueryRows(statement.sql, statement.values, [&rows](const QueryRow& row) {
-        rows.push_back({StockLocation(SiteCode(row.fieldInteger(1)), ClientCode(row.fieldInteger(2))),
-                        {row.fieldText(3), row.fieldText(4)},
-                        StockRowPart(row.fieldInteger(0)),
-                        row.fieldReal(5),
-                        row.fieldReal(6)});
+    const StockPartsStatements statements = stockPartsStatements(filter);
+    int count = 0;
+    StockPart sum;
+    bool open = false;
+    const auto flush = [&] {
+        if (open) {
+            part(sum);
+            ++count;
+        }
+        open = false;
+    };
+    // Adds one movement's quantities into the sum of its product, place and part, handing the sum on
+    // when the next movement belongs elsewhere.
+    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, double count, double grade) {
+        if (!open || prodCode != sum.prodCode || kind != sum.part || site != sum.at.site() || client != sum.at.client()) {
+            flush();
+            sum = {prodCode, StockLocation(SiteCode(site), ClientCode(client)), kind, 0, 0};
+            open = true;
+        }
+        sum.count += count;
+        sum.grade += grade;
+    };
+    const qint64 depotSite = voucherArrivalDepot.site();
+    const qint64 depotClient = voucherArrivalDepot.client();
+    DBQueryRows(statements.arriving.sql, statements.arriving.values, [&](const QueryRow& row) {
+        const qint64 site = row.fieldInteger(1);
+        const qint64 client = row.fieldInteger(2);
+        const bool voucher = row.fieldInteger(3) != 0;
+        // A voucher item counts its arriving quantities at the depot that receives vouchers, and the
+        // quantities that left its source anywhere else.
+        const bool leftQuantities = voucher && (site != depotSite || client != depotClient);
+        add(row.fieldInteger(0), site, client, voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals,
+            row.fieldReal(leftQuantities ? 6 : 4), row.fieldReal(leftQuantities ? 7 : 5));
     });
-    return rows;
+    flush();
+    DBQueryRows(statements.leaving.sql, statements.leaving.values, [&](const QueryRow& row) {
+        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, -row.fieldReal(3),
+            -row.fieldReal(4));
+    });
+    flush();
+    return count;
 }
 
 BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot)

@@ -18,10 +18,12 @@ namespace StockMatrixRepo {
 /// filters, one per name and standard (letter case of A to Z aside), by name, then standard.
 std::vector<GoodsGroup> goodsGroups(const StockMatrixFilter& filter);
 
-/// A product that passes the name and class filters, of any business place, with its group.
+/// A product that passes the name and class filters, of any business place, with its group and its
+/// business place.
 struct GroupProduct {
     qint64 prodCode = 0;
     GoodsGroup group;
+    qint64 officeCode = 0;
 };
 
 /// Every product of any business place that passes the name and class filters: the products whose
@@ -40,7 +42,7 @@ struct LocationRow {
 /// client code).
 std::vector<LocationRow> locations(bool includeHiddenSites, StockMatrixRowOrder order);
 
-/// Which movements a stock row sums.
+/// Which movements a stock sum holds.
 enum class StockRowPart {
     /// "입고" and "매입" arriving at the location.
     Arrivals = 0,
@@ -50,31 +52,39 @@ enum class StockRowPart {
     Departures = 2,
 };
 
-/// The stock of one goods group at one location from one part of the ledger's movements, signed.
-struct StockRow {
+/// The stock of one product at one location from the movements of one kind, signed.
+struct StockPart {
+    qint64 prodCode = 0;
     StockLocation at = StockLocation::none();
-    /// The group's name and standard as the register holds them (the first spelling of a group whose
-    /// spellings differ in letter case).
-    GoodsGroup group;
     StockRowPart part = StockRowPart::Arrivals;
     double count = 0;
     double grade = 0;
 };
 
-/// The stock rows of the ledger: every movement other than the built-in row 1, of goods in the register
-/// (a movement of a product the register lacks counts nowhere) that pass the name and class filters
-/// (any business place), dated not later than the reference date when there is one (an empty date
-/// always counts), summed per location, goods group and part: what arrives by "입고" and "매입"; what
-/// arrives by "전표" (its arriving quantities at voucherArrivalDepot, the quantities that left its
-/// source anywhere else); and, negative, what leaves by "출고", "매출" and "전표". A location or group
-/// no movement reaches has no row. Ordered by site code, client code, name, standard and part.
+/// The ledger summed per product, location and kind in one query: every movement other than the
+/// built-in row 1, of products that pass the name and class filters (any business place), dated not
+/// later than the reference date when there is one (an empty date always counts). What arrives by
+/// "입고" and "매입" (Arrivals); what arrives by "전표" (VoucherArrivals: its arriving quantities at
+/// voucherArrivalDepot, the quantities that left its source anywhere else); and, negative, what leaves
+/// by "출고", "매출" and "전표" (Departures). A product may have one sum per arriving kind at a location,
+/// so two of its sums can share a part; a location or product no movement reaches has none. Products
+/// the register lacks are not looked up here: the caller drops what it cannot place.
 ///
-/// Each side of the ledger is first summed per product and location by walking its covering index, so
-/// the rows held and sorted follow the places that hold stock, never the number of movements.
-std::vector<StockRow> stockRows(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
+/// Each side walks its covering index in its own order, so nothing is sorted and the table is never
+/// read; the movements of one product at one place in one part follow each other there and are added
+/// up as they come. Each sum is handed to `part` when its last movement is read and none is kept (a
+/// product's arrivals by "입고" and "매입" can come as two sums). `part` must be quick and show nothing
+/// (db/modMDB_Func.h DBQueryRows). Returns the number of sums handed on.
+int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
+                   const std::function<void(const StockPart&)>& part);
 
-/// The statement stockRows runs, with its values (for the benchmark and the query-plan check).
-BoundStatement stockRowsStatement(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot);
+/// The two statements readStockParts runs, with their values (for the benchmark and the query-plan
+/// check): the movements arriving at places, then those leaving them.
+struct StockPartsStatements {
+    BoundStatement arriving;
+    BoundStatement leaving;
+};
+StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter);
 
 /// The stock of one product at one location from one side of the ledger's movements, signed (the batch
 /// change of fee terms moves each product's own stock).

@@ -38,8 +38,9 @@ enum class StockMatrixProgress {
     None,
     /// One step per location row.
     PerLocationRow,
-    /// One step per stock row of the ledger (StockMatrixRepo::StockRow), goods without a column and
-    /// places without a row included.
+    /// One step per stock row of the ledger: the movements of one goods group (name and standard,
+    /// letter case of A to Z aside, goods of any business place) at one location in one part
+    /// (StockMatrixRepo::StockRowPart), goods without a column and places without a row included.
     PerStockRow,
 };
 

@@ -98,10 +98,10 @@ public:
 };
 
 /// Makes the matrix of the options from the database, in the order goods columns, location rows, cells,
-/// totals. The ledger is read once, in one grouped query (StockMatrixRepo::stockRows) whose rows are
-/// added into the cells they reach; time and memory follow the movements read and the cells that hold
-/// stock, not the goods times the places. A query the database refuses shows the database layer's
-/// query box (db/modMDB_Func.h ShowDBQueryFailure) and counts as empty: no columns, no rows, or no
+/// totals. The ledger is read once, summed per product, place and kind on its covering indexes
+/// (StockMatrixRepo::readStockParts), and those sums are added into the cells they reach; time and
+/// memory follow the movements read and the places that hold stock, not the goods times the places. A query the database refuses
+/// shows the database layer's query box (db/modMDB_Func.h ShowDBQueryFailure) and counts as empty: no columns, no rows, or no
 /// cell. Never throws.
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
                              StockMatrixProgressSink* progress = nullptr);

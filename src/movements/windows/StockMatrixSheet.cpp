@@ -111,12 +111,17 @@ void ClearSheet(SpreadGrid& grid)
 
 void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix)
 {
+    // Written with the grid's notifications off whatever the caller chose, then shown once: a header
+    // change announced for each of thousands of goods columns costs far more than the writing.
+    const bool redraw = grid.ReDraw();
+    grid.setReDraw(false);
     ClearSheet(grid);
     writeColumns(grid, matrix);
     grid.setMaxRows(matrix.rowCount() + 3);
     writeRows(grid, matrix);
     writeTotals(grid, matrix);
     hideAndNumber(grid, matrix);
+    grid.setReDraw(redraw);
 }
 
 std::optional<StockLocation> LocationOfRow(const SpreadGrid& grid, int row)

@@ -37,7 +37,7 @@ void ClearSheet(SpreadGrid& grid);
 /// Writes a matrix into a grid set up by DesignSheet, replacing whatever it held: goods columns with
 /// their headers, keys and merged names; location rows; cells; the three total rows. When the matrix
 /// has a hidden row, that row is hidden and the visible rows, totals included, are numbered 1, 2, ...
-/// in the row headers.
+/// in the row headers. The grid's notifications are off while it writes and as the caller had them after.
 void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix);
 
 /// The location of a grid row (columns 1 and 3); nothing for a row without one (a total row, a header).
