@@ -241,6 +241,28 @@ void bareRead(const char* booksFrom, const char* to)
                         {QByteArray(booksFrom), QByteArray(to)}));
 }
 
+/// The machine's load averages, printed with the figures (the clock is the thread's CPU time, but a
+/// loaded machine still shares caches).
+void printLoad(const char* when)
+{
+    char text[128] = {0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f))
+            text[0] = 0;
+        std::fclose(f);
+    }
+    std::printf("load %s: %s", when, text[0] ? text : "unknown\n");
+}
+
+/// The pair's figures with the spread of the per-repetition ratios.
+void printPair(int movements, const bench::Pair& p)
+{
+    bench::printRow(movements, p);
+    std::printf("   ratio report / bare over %zu paired runs: median %.2f, min %.2f, max %.2f (goal <= 3.00)\n",
+                p.work.runs.size(), p.medianRatio, p.minRatio, p.maxRatio);
+    std::fflush(stdout);
+}
+
 int envInt(const char* name, int fallback)
 {
     const char* v = std::getenv(name);
@@ -263,7 +285,7 @@ int main(int argc, char** argv)
     CreateNewDatabase(path, QString());
     const int movements = envInt("BENCH_MOVEMENTS", 1000000);
     const int books = movements / 10;
-    const int reps = envInt("BENCH_REPS", 3);
+    const int reps = envInt("BENCH_REPS", 5);
     if (!DBConnect(path, QString()) || !makeMasters() || !makeLedger(movements) || !makeBooks(books)) {
         std::fprintf(stderr, "could not make the benchmark database\n");
         return 1;
@@ -274,6 +296,7 @@ int main(int argc, char** argv)
                 movements, books, books, reps);
     std::fflush(stdout);
 
+    printLoad("at the start");
     NoReportProgress none;
     double folded = 0;
 
@@ -287,8 +310,8 @@ int main(int argc, char** argv)
             folded = x[9][7];
         },
         [&] { bareRead("2024-01-01", "2024-06-30"); });
-    bench::printRow(movements, profit);
-    std::printf("   gross profit of the year %.0f; ratio report / bare: %.2f (goal <= 3.00)\n", folded, profit.medianRatio);
+    printPair(movements, profit);
+    std::printf("   gross profit of the year %.0f\n", folded);
     std::fflush(stdout);
 
     bench::printHeader("work performance report (report 10) for June 2024", "report (three performance calculator runs)",
@@ -301,8 +324,8 @@ int main(int argc, char** argv)
             folded = double(r.cells[0][15]);
         },
         [&] { bareRead("2024-01-01", "2024-06-30"); });
-    bench::printRow(movements, work);
-    std::printf("   revenue of the year %.0f; ratio report / bare: %.2f (goal <= 3.00)\n", folded, work.medianRatio);
+    printPair(movements, work);
+    std::printf("   revenue of the year %.0f\n", folded);
     std::fflush(stdout);
 
     size_t rows = 0;
@@ -316,8 +339,8 @@ int main(int argc, char** argv)
             bench::keep(stepAll("SELECT pinfo_price, pinfo_check FROM product_info WHERE pinfo_date >= ? AND pinfo_date <= ?",
                                 {QByteArray("2023-01-01"), QByteArray("2024-06-30")}));
         });
-    bench::printRow(movements, costSales);
-    std::printf("   rows %zu; ratio report / bare: %.2f (goal <= 3.00)\n", rows, costSales.medianRatio);
+    printPair(movements, costSales);
+    std::printf("   rows %zu\n", rows);
     std::fflush(stdout);
 
     bench::printHeader("usage-fee comparison (report 8) for June 2024, all classes", "report (two fee runs, cost reads)",
@@ -337,8 +360,9 @@ int main(int argc, char** argv)
                                 " AND i.pinfo_date <= ?",
                                 {QByteArray("2024-01-01"), QByteArray("2024-12-31")}));
         });
-    bench::printRow(movements, comparison);
-    std::printf("   lines %zu; ratio report / bare: %.2f (goal <= 3.00)\n", rows, comparison.medianRatio);
+    printPair(movements, comparison);
+    std::printf("   lines %zu\n", rows);
+    printLoad("at the end");
     DBTerminate();
     return 0;
 }

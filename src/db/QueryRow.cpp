@@ -63,6 +63,13 @@ QString QueryRow::fieldText(int index) const
     }
 }
 
+QByteArrayView QueryRow::fieldUtf8(int index) const
+{
+    check(index);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
+}
+
 qint64 QueryRow::fieldInteger(int index) const
 {
     check(index);

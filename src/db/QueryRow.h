@@ -1,5 +1,6 @@
 #pragma once
 #include <QAnyStringView>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -17,6 +18,9 @@ public:
     int fieldIndex(QAnyStringView name) const;
     bool fieldIsNull(int index) const;
     QString fieldText(int index) const;
+    /// The field as the engine's UTF-8 text (a number as the engine writes it, a null field empty),
+    /// without building a QString; valid until the row moves on.
+    QByteArrayView fieldUtf8(int index) const;
     qint64 fieldInteger(int index) const;
     double fieldReal(int index) const;
 

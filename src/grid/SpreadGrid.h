@@ -181,6 +181,10 @@ public:
     void setRowHeaderCols(int count);
     /// Width of row-header column subCol in character widths.
     void setRowHeaderColWidth(int subCol, double width);
+    double RowHeaderColWidth(int subCol) const
+    {
+        return subCol >= 0 && subCol < RowHeaderCols() ? m_rowHeaderColWidths[size_t(subCol)] : 0.0;
+    }
     /// Text of a row-header cell of a data row; subCol 0 is the row-header column itself (SetText(0, row)).
     void SetRowHeaderText(int subCol, int row, const QString& text);
     QString RowHeaderText(int subCol, int row) const;

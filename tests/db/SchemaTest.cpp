@@ -27,7 +27,8 @@ const QString kDoneText = QStringLiteral("업그레이드가 완료되었습니�
 
 /// Indexes declared after the reference files were made: a new database has them besides the
 /// reference's, and the upgrade adds them.
-const QStringList kIndexesSinceReference = {QStringLiteral("local_user_loginid")};
+const QStringList kIndexesSinceReference = {QStringLiteral("local_user_loginid"), QStringLiteral("account_date_sums"),
+                                            QStringLiteral("product_info_date_sums")};
 
 QStringList withoutLaterIndexes(QStringList indexes)
 {

@@ -13,9 +13,15 @@ const RowTable<AccountRow>& entries()
                  QStringLiteral("account_"),
                  0,
                  {},
-                 // The cost records check their kind against the item names; the cash book lists by date.
+                 // The cost records check their kind against the item names; the cash book lists by date; the
+                 // reports' sums of a period by item or category read the last index alone, without the rows.
                  {IndexDef{QStringLiteral("account_name_index"), {QStringLiteral("account_name")}, false, QString()},
-                  IndexDef{QStringLiteral("account_date_index"), {QStringLiteral("account_date")}, false, QString()}},
+                  IndexDef{QStringLiteral("account_date_index"), {QStringLiteral("account_date")}, false, QString()},
+                  IndexDef{QStringLiteral("account_date_sums"),
+                           {QStringLiteral("account_date"), QStringLiteral("account_name"), QStringLiteral("account_check"),
+                            QStringLiteral("account_price")},
+                           false,
+                           QString()}},
                  // Row 1 stands for no entry.
                  {BuiltInRow{{{QStringLiteral("account_code"), QStringLiteral("1")},
                               {QStringLiteral("account_insemp"), QStringLiteral("1")},

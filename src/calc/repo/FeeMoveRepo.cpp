@@ -1,7 +1,54 @@
 #include "calc/repo/FeeMoveRepo.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
+
+namespace {
+
+/// The goods filter both reads share: the class names as exact texts.
+void appendClasses(const QStringList& classNames, QString& sql, QVariantList& values)
+{
+    if (classNames.isEmpty())
+        return;
+    QStringList marks;
+    for (const QString& name : classNames) {
+        marks.append(QStringLiteral("?"));
+        values.append(name);
+    }
+    sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+/// Keeps each distinct text once.
+class TextPool {
+public:
+    explicit TextPool(PackedFeeMoves& into) : m_into(into) {}
+    quint32 id(QByteArrayView utf8)
+    {
+        const std::string_view key(utf8.data(), size_t(utf8.size()));
+        const auto found = m_ids.find(key);
+        if (found != m_ids.end())
+            return found->second;
+        const auto id = quint32(m_into.texts.size());
+        m_into.utf8.emplace_back(utf8.data(), utf8.size());
+        m_into.texts.push_back(QString::fromUtf8(utf8));
+        m_ids.emplace(std::string(key), id);
+        return id;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    PackedFeeMoves& m_into;
+    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_ids;
+};
+
+}  // namespace
 
 namespace FeeMoveRepo {
 
@@ -18,14 +65,7 @@ BoundStatement movesStatement(const QStringList& classNames, const QString& endD
         " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
         " WHERE m.pmove_code > 1 AND p.prod_code > 1 AND m.pmove_check IN (?, ?, ?) AND IFNULL(m.pmove_date_in, '') <= ?");
     QVariantList values{kIn, kOut, kVoucher, endDate};
-    if (!classNames.isEmpty()) {
-        QStringList marks;
-        for (const QString& name : classNames) {
-            marks.append(QStringLiteral("?"));
-            values.append(name);
-        }
-        sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
+    appendClasses(classNames, sql, values);
     sql +=
         QStringLiteral(" ORDER BY m.prod_code, date_in, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_code");
     values.append(kIn);
@@ -57,6 +97,45 @@ void forEachMove(const QStringList& classNames, const QString& endDate, const st
         m.pmove_date_end = row.fieldText(16);
         each(m);
     });
+}
+
+PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
+{
+    using namespace MovementKind;
+    // The ledger in its stored order without sorting: the caller orders the packed moves itself, which
+    // costs far less than the engine's sort of whole rows.
+    QString sql = QStringLiteral(
+        "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_out_site,"
+        " m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count,"
+        " m.pmove_in_quality, IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day,"
+        " IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, ''), p.prod_classname"
+        " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
+        " WHERE m.pmove_code > 1 AND p.prod_code > 1 AND m.pmove_check IN (?, ?, ?) AND IFNULL(m.pmove_date_in, '') <= ?");
+    QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
+    appendClasses(classNames, sql, values);
+    PackedFeeMoves packed;
+    TextPool pool(packed);
+    DBQueryRows(sql, values, [&](const QueryRow& row) {
+        PackedFeeMoves::Move m;
+        m.pmove_code = row.fieldInteger(0);
+        m.prod_code = row.fieldInteger(1);
+        m.kind = quint8(row.fieldInteger(2));
+        m.out_site = row.fieldInteger(3);
+        m.out_client = row.fieldInteger(4);
+        m.in_site = row.fieldInteger(5);
+        m.in_client = row.fieldInteger(6);
+        m.out = row.fieldReal(7) + row.fieldReal(8);
+        m.in = row.fieldReal(9) + row.fieldReal(10);
+        m.priceMd = pool.id(row.fieldUtf8(11));
+        m.pmove_price_month = row.fieldReal(12);
+        m.pmove_price_day = row.fieldReal(13);
+        m.dateIn = pool.id(row.fieldUtf8(14));
+        m.dateEnd = pool.id(row.fieldUtf8(15));
+        m.classNull = row.fieldIsNull(16);
+        m.className = pool.id(row.fieldUtf8(16));
+        packed.moves.push_back(m);
+    });
+    return packed;
 }
 
 }  // namespace FeeMoveRepo

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "db/TableDef.h"
 
@@ -26,6 +27,37 @@ struct FeeMove {
     QString pmove_date_end;
 };
 
+/// The moves forEachMove hands on, in the ledger's stored order and packed for a report's one read of
+/// the ledger: every text that repeats (fee bases, dates, class names) is kept once in `texts`, each move
+/// names it by its position there.
+struct PackedFeeMoves {
+    struct Move {
+        qint64 pmove_code = 0;
+        qint64 prod_code = 0;
+        qint64 out_site = 1;
+        qint64 out_client = 1;
+        qint64 in_site = 1;
+        qint64 in_client = 1;
+        /// Leaving count plus leaving second count; arriving count plus arriving second count.
+        double out = 0;
+        double in = 0;
+        double pmove_price_month = 0;
+        double pmove_price_day = 0;
+        quint32 dateIn = 0;
+        quint32 dateEnd = 0;
+        quint32 className = 0;
+        quint32 priceMd = 0;
+        /// 0 a stock-in, 1 a voucher item, 2 a stock-out: the order of the moves of one goods on one date.
+        quint8 kind = 0;
+        /// The goods has no class at all (its class reads "").
+        bool classNull = false;
+    };
+    std::vector<Move> moves;
+    /// The distinct texts, and each as the engine holds it (UTF-8), by which the engine orders them.
+    std::vector<QString> texts;
+    std::vector<QByteArray> utf8;
+};
+
 /// The equipment-fee calculator's read of the movement ledger `product_move` joined with `product`.
 /// Failures throw DBQueryError and show nothing (the repository convention of db/modMDB_Func.h).
 namespace FeeMoveRepo {
@@ -35,6 +67,9 @@ namespace FeeMoveRepo {
 /// to `each` in the order the spans are built: by goods, date, stock-ins before voucher items before
 /// stock-outs, then key. Streamed: nothing of the ledger is kept here.
 void forEachMove(const QStringList& classNames, const QString& endDate, const std::function<void(const FeeMove&)>& each);
+
+/// The same moves, unordered and packed. Throws DBQueryError when the read fails.
+PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate);
 
 /// The statement forEachMove runs, for the benchmark's query plan.
 BoundStatement movesStatement(const QStringList& classNames, const QString& endDate);

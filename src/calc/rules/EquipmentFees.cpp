@@ -14,6 +14,12 @@ bool IsChargedLocation(StockLocation at)
 
 void FeeSpanBuilder::flushGoods()
 {
+    if (m_sink) {
+        if (!m_current.empty())
+            m_sink(m_current);
+        m_current.clear();
+        return;
+    }
     for (FeeSpan& span : m_current)
         m_done.push_back(std::move(span));
     m_current.clear();

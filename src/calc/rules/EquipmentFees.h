@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,7 +50,11 @@ std::vector<FeeSpan> BuildFeeSpans(const QStringList& classNames, const QString&
 /// Adds one movement to spans being built; BuildFeeSpans runs it over the ledger, tests over a list.
 class FeeSpanBuilder {
 public:
+    /// Takes the kept spans of one goods item, in order, when the builder moves on from it.
+    using GoodsSink = std::function<void(std::vector<FeeSpan>& spans)>;
     explicit FeeSpanBuilder(QString keepFrom) : m_keepFrom(std::move(keepFrom)) {}
+    /// A builder that hands each goods item's spans on instead of keeping them: finish() then gives nothing.
+    FeeSpanBuilder(QString keepFrom, GoodsSink sink) : m_keepFrom(std::move(keepFrom)), m_sink(std::move(sink)) {}
     void add(const FeeMove& move);
     /// Every kept span, the open ones included; the builder is spent.
     std::vector<FeeSpan> finish();
@@ -57,6 +62,7 @@ public:
 private:
     void flushGoods();
     QString m_keepFrom;
+    GoodsSink m_sink;
     qint64 m_goods = -1;
     /// The spans of the current goods in the order they were opened.
     std::vector<FeeSpan> m_current;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "calc/rules/EquipmentFees.h"
+#include "calc/rules/SharedFeeSpans.h"
 #include "core/AppError.h"
 
 /// "장비 사용료 계산": the usage fees earned by the goods of one class (or of every class with
@@ -27,6 +29,11 @@ public:
     /// The fees of the spans of one goods item, or of all spans for -1.
     virtual double GetTotal(qint64 nProdCode) const = 0;
     virtual double GetTotal_Sum() const = 0;
+    /// Runs of one report may share one read of the ledger: given before Refresh_Sheet (with or after
+    /// SetFormMode), the next Refresh_Sheet takes its spans from the shared read (the same spans, so the
+    /// same totals) when the read can serve its setting, else reads on its own. A calculator that reads
+    /// nothing may ignore it.
+    virtual void ShareLedgerRead(std::shared_ptr<SharedFeeSpans> shared) { (void)shared; }
 };
 
 using EquipmentFeesFactory = std::function<std::unique_ptr<IEquipmentFees>()>;
@@ -39,8 +46,10 @@ public:
     const std::optional<AppError>& failure() const override { return m_failure; }
     double GetTotal(qint64 nProdCode) const override;
     double GetTotal_Sum() const override { return GetTotal(-1); }
+    void ShareLedgerRead(std::shared_ptr<SharedFeeSpans> shared) override;
 
-    /// The spans of the last run with their fees (empty fee: a basis the rules do not know).
+    /// The spans of the last run with their fees (empty fee: a basis the rules do not know). A run that
+    /// took its spans from a shared read keeps only the totals: this list is then empty.
     struct Row {
         FeeSpan span;
         std::optional<double> fee;
@@ -48,10 +57,19 @@ public:
     const std::vector<Row>& rows() const { return m_rows; }
 
 private:
+    void subscribe();
+    void addFee(qint64 prodCode, double fee);
     QString m_class;
     QString m_start;
     QString m_end;
     std::vector<Row> m_rows;
+    /// The fees per goods and of all spans, each summed in the order of the rows.
+    QHash<qint64, double> m_totals;
+    double m_total = 0;
+    std::shared_ptr<SharedFeeSpans> m_shared;
+    /// The subscription to the shared read and whether SetFormMode was called.
+    FeeSubscription m_subscription;
+    bool m_modeSet = false;
     std::optional<AppError> m_failure;
 };
 

@@ -25,12 +25,6 @@ double roundHalfEven(double value)
     return std::nearbyint(value);
 }
 
-struct Period {
-    QString from;
-    QString to;
-    int firstCol;  // 1 for the month, 5 for the year
-};
-
 }  // namespace
 
 void FrmCalculation_5::SetFormMode(int nYear, int nMonth, bool bPrintYear)
@@ -38,6 +32,43 @@ void FrmCalculation_5::SetFormMode(int nYear, int nMonth, bool bPrintYear)
     m_year = nYear;
     m_month = (nMonth < 1 || nMonth > 12) ? 12 : nMonth;
     m_printYear = bPrintYear;
+    m_modeSet = true;
+    subscribe();
+}
+
+void FrmCalculation_5::ShareLedgerRead(std::shared_ptr<SharedFeeSpans> shared)
+{
+    m_subscription.reset();
+    m_shared = std::move(shared);
+    subscribe();
+}
+
+std::vector<FrmCalculation_5::FeePeriod> FrmCalculation_5::feePeriods() const
+{
+    const Calc::MonthWindow month = Calc::MonthWindow::of(m_year, m_month);
+    std::vector<FeePeriod> periods{{month.firstDay, month.lastDay, 1}};
+    if (m_printYear)
+        periods.push_back({month.yearFirstDay(), month.lastDay, 5});
+    return periods;
+}
+
+void FrmCalculation_5::subscribe()
+{
+    if (!m_shared || !m_modeSet)
+        return;
+    m_fees.fill(0);
+    m_periods = feePeriods();
+    m_subscription.hold(m_shared, m_shared->subscribe({}, m_periods.back().from, m_periods.back().to,
+                                                      [this](const FeeSpan& span) { addFees(span); }));
+}
+
+/// Row 1's fee of one span in each period: the class decides the column.
+void FrmCalculation_5::addFees(const FeeSpan& span)
+{
+    for (const FeePeriod& p : m_periods) {
+        const int col = p.firstCol + (isEquipmentClass(span.prod_classname) ? 0 : 1);
+        m_fees[size_t(col - 1)] += SpanFee(span, p.from, p.to).value_or(0);
+    }
 }
 
 double FrmCalculation_5::EquipmentHalf(double total)
@@ -62,6 +93,8 @@ bool FrmCalculation_5::Refresh_Sheet()
     m_monthHeading = month.yearKey() + QStringLiteral("년 ") + mm + QStringLiteral("월");
     m_yearHeading = QStringLiteral("누 계(") + month.yearKey() + QStringLiteral("년 01월 ~ ") + mm + QStringLiteral("월)");
     try {
+        // The shared read adds up the fees of every subscribed run as it goes.
+        m_sharedFees = m_subscription.runOnce();
         compute();
     } catch (const AppError& failure) {
         for (auto& row : m_table)
@@ -74,24 +107,30 @@ bool FrmCalculation_5::Refresh_Sheet()
 void FrmCalculation_5::compute()
 {
     const Calc::MonthWindow month = Calc::MonthWindow::of(m_year, m_month);
-    std::vector<Period> periods{{month.firstDay, month.lastDay, 1}};
-    if (m_printYear)
-        periods.push_back({month.yearFirstDay(), month.lastDay, 5});
+    const std::vector<FeePeriod> periods = feePeriods();
 
     // Row 1: usage fees per class, from one pass over the ledger up to the month's end for both periods.
     const QStringList classes = PerformanceRepo::goodsClasses();
     if (!classes.isEmpty()) {
-        const std::vector<FeeSpan> spans = BuildFeeSpans({}, periods.back().from, month.lastDay);
-        for (const Period& p : periods) {
-            for (const FeeSpan& span : spans) {
-                const int col = p.firstCol + (isEquipmentClass(span.prod_classname) ? 0 : 1);
-                at(1, col) += SpanFee(span, p.from, p.to).value_or(0);
+        if (m_sharedFees) {
+            for (const FeePeriod& p : periods)
+                for (int col : {p.firstCol, p.firstCol + 1})
+                    at(1, col) = m_fees[size_t(col - 1)];
+        } else {
+            const std::vector<FeeSpan> spans = BuildFeeSpans({}, periods.back().from, month.lastDay);
+            for (const FeePeriod& p : periods) {
+                for (const FeeSpan& span : spans) {
+                    const int col = p.firstCol + (isEquipmentClass(span.prod_classname) ? 0 : 1);
+                    at(1, col) += SpanFee(span, p.from, p.to).value_or(0);
+                }
             }
+        }
+        for (const FeePeriod& p : periods) {
             at(1, p.firstCol) += PerformanceRepo::accountByNames({kOwnSiteEquipmentFee}, p.from, p.to);
             at(1, p.firstCol + 1) += PerformanceRepo::accountByNames({kOwnSiteMaterialFee}, p.from, p.to);
         }
     }
-    for (const Period& p : periods)
+    for (const FeePeriod& p : periods)
         at(1, p.firstCol + 2) = PerformanceRepo::accountOfCategoryExcept(
             QStringLiteral("매 출 액"), {kOwnSiteEquipmentFee, kOwnSiteMaterialFee}, p.from, p.to);
 
@@ -108,11 +147,11 @@ void FrmCalculation_5::compute()
                 at(2, 5 + offset) += depreciation.Get_Year_ToMonth(className);
         }
     }
-    for (const Period& p : periods)
+    for (const FeePeriod& p : periods)
         at(2, p.firstCol + 2) = PerformanceRepo::accountByNames({QStringLiteral("건물 상각비")}, p.from, p.to);
 
     // Rows 3 to 8: cost items of the cash book and the second goods register.
-    for (const Period& p : periods) {
+    for (const FeePeriod& p : periods) {
         auto split = [&](int row, double total) {
             const double equipment = EquipmentHalf(total);
             at(row, p.firstCol) = equipment;

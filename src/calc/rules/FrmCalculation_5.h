@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "calc/rules/SharedFeeSpans.h"
 #include "core/AppError.h"
 
 /// The performance figures of the centre for a month and, on request, for the year to that month:
@@ -31,6 +33,11 @@ public:
     /// One figure in millions of won, rounded to whole with halves to even: sRow "사용료", "운영비용"
     /// or "차액"; sCol "장비", "자재", "기타" or "계"; sCheck "월" or "년"; any other text gives 0.
     virtual qint64 GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const = 0;
+    /// Runs of one report may share one read of the ledger: given before Refresh_Sheet (with or after
+    /// SetFormMode), the next Refresh_Sheet takes its fee spans from the shared read (the same spans,
+    /// so the same figures) when the read can serve its setting, else reads on its own. A calculator
+    /// that reads nothing may ignore it.
+    virtual void ShareLedgerRead(std::shared_ptr<SharedFeeSpans> shared) { (void)shared; }
 };
 
 using PerformanceFiguresFactory = std::function<std::unique_ptr<IPerformanceFigures>()>;
@@ -41,6 +48,7 @@ public:
     bool Refresh_Sheet() override;
     const std::optional<AppError>& failure() const override { return m_failure; }
     qint64 GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const override;
+    void ShareLedgerRead(std::shared_ptr<SharedFeeSpans> shared) override;
 
     /// One cell of the work table in won, row 1 to 10 and column 1 to 8; 0 outside.
     double cell(int row, int col) const;
@@ -53,6 +61,14 @@ public:
     static double EquipmentHalf(double total);
 
 private:
+    struct FeePeriod {
+        QString from;
+        QString to;
+        int firstCol;  // 1 for the month, 5 for the year
+    };
+    std::vector<FeePeriod> feePeriods() const;
+    void subscribe();
+    void addFees(const FeeSpan& span);
     void compute();
     double& at(int row, int col) { return m_table[size_t(row - 1)][size_t(col - 1)]; }
     int m_year = 0;
@@ -61,6 +77,14 @@ private:
     std::array<std::array<double, 8>, 10> m_table{};
     QString m_monthHeading;
     QString m_yearHeading;
+    std::shared_ptr<SharedFeeSpans> m_shared;
+    /// The subscription to the shared read, whether SetFormMode was called, and the fees of
+    /// row 1 the shared read adds up (cells 1, 2, 5 and 6, by column from 0).
+    FeeSubscription m_subscription;
+    bool m_modeSet = false;
+    bool m_sharedFees = false;
+    std::array<double, 8> m_fees{};
+    std::vector<FeePeriod> m_periods;
     std::optional<AppError> m_failure;
 };
 

@@ -28,7 +28,12 @@ const RowTable<ProductInfoRow>& records()
                  QStringLiteral("pinfo_"),
                  0,
                  {},
-                 {index("product_info_prod", "prod_code"), index("product_info_date", "pinfo_date")},
+                 // The reports' sums of a period by cost item read the last index alone, without the rows.
+                 {index("product_info_prod", "prod_code"), index("product_info_date", "pinfo_date"),
+                  IndexDef{QStringLiteral("product_info_date_sums"),
+                           {QStringLiteral("pinfo_date"), QStringLiteral("pinfo_check"), QStringLiteral("pinfo_price")},
+                           false,
+                           QString()}},
                  // Row 1 stands for no cost record.
                  {BuiltInRow{{{QStringLiteral("pinfo_code"), QStringLiteral("1")},
                               {QStringLiteral("office_code"), QStringLiteral("1")},

@@ -172,6 +172,37 @@ struct Written {
     int cols = 0;
 };
 
+// The row-header columns the sheet starts with: those of a grid whose row headers carry a layout of
+// their own (several columns, or joined cells), as long as they are shown; none for the plain numbered
+// row header.
+int rowHeaderColumnsOf(const SpreadGrid& grid)
+{
+    if (!grid.rowHeadersVisible())
+        return 0;
+    if (grid.RowHeaderCols() > 1)
+        return grid.RowHeaderCols();
+    for (int r = 1; r <= grid.MaxRows(); ++r)
+        if (grid.RowHeaderSpanAt(0, r).height() > 1)
+            return 1;
+    return 0;
+}
+
+// Writes one row-header cell: the text a joined block shows stands in its first cell only.
+lxw_error writeRowHeaderCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadGrid& grid, int subCol, int row,
+                             lxw_row_t sheetRow)
+{
+    const QRect block = grid.RowHeaderSpanAt(subCol, row);
+    if (block.x() != subCol || block.y() != row)
+        return LXW_NO_ERROR;
+    const QString text =
+        subCol == 0 ? grid.sheet().headerData(row - 1, Qt::Vertical).toString() : grid.RowHeaderText(subCol, row);
+    if (text.isEmpty())
+        return LXW_NO_ERROR;
+    // Centred both ways and bold, as the sheet's header cells.
+    return worksheet_write_string(sheet, sheetRow, lxw_col_t(subCol), cellText(text).constData(),
+                                  formats.get(3u | 3u << 2 | 1u << 4));
+}
+
 // Fills the sheet row by row (constant-memory mode writes rows in order only).
 lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& formats, Written& written)
 {
@@ -180,10 +211,18 @@ lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& 
     for (int c = 1; c <= grid.MaxCols(); ++c)
         if (!grid.isColumnHidden(c - 1))
             cols.push_back(c);
-    if (int(cols.size()) > kMaxSheetCols || grid.MaxRows() > kMaxSheetRows)
+    const int headerCols = rowHeaderColumnsOf(grid);
+    if (int(cols.size()) + headerCols > kMaxSheetCols || grid.MaxRows() > kMaxSheetRows)
         return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    for (int h = 0; h < headerCols; ++h) {
+        const double width = headerCols > 1 ? grid.RowHeaderColWidth(h) : grid.ColWidth(0);
+        const lxw_error e = worksheet_set_column(sheet, lxw_col_t(h), lxw_col_t(h), width, nullptr);
+        if (e != LXW_NO_ERROR)
+            return e;
+    }
     for (size_t i = 0; i < cols.size(); ++i) {
-        const lxw_error e = worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), grid.ColWidth(cols[i]), nullptr);
+        const auto sheetCol = lxw_col_t(size_t(headerCols) + i);
+        const lxw_error e = worksheet_set_column(sheet, sheetCol, sheetCol, grid.ColWidth(cols[i]), nullptr);
         if (e != LXW_NO_ERROR)
             return e;
     }
@@ -196,14 +235,26 @@ lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& 
             if (e != LXW_NO_ERROR)
                 return e;
         }
+        for (int h = 0; h < headerCols; ++h) {
+            const lxw_error e = writeRowHeaderCell(sheet, formats, grid, h, r, sheetRow);
+            if (e != LXW_NO_ERROR)
+                return e;
+        }
         for (size_t i = 0; i < cols.size(); ++i) {
-            const lxw_error e = writeCell(sheet, formats, model, cols[i], r, sheetRow, lxw_col_t(i));
+            // A joined cell anchored in a hidden column shows the anchor's text over the shown columns it
+            // covers: the first of them takes that text.
+            int col = cols[i];
+            if (const CellSpan* span = model.spanAt(col, r); span && span->col != col && span->row == r
+                                                             && grid.isColumnHidden(span->col - 1)
+                                                             && (i == 0 || !span->contains(cols[i - 1], r)))
+                col = span->col;
+            const lxw_error e = writeCell(sheet, formats, model, col, r, sheetRow, lxw_col_t(size_t(headerCols) + i));
             if (e != LXW_NO_ERROR)
                 return e;
         }
     }
     written.rows = grid.MaxRows();
-    written.cols = int(cols.size());
+    written.cols = headerCols + int(cols.size());
     return LXW_NO_ERROR;
 }
 
@@ -228,6 +279,11 @@ void appendLog(const QString& logFile, const QString& file, const QString& sheet
 }
 
 }  // namespace
+
+int SpreadXlsxWriter::RowHeaderColumns(const SpreadGrid& grid)
+{
+    return rowHeaderColumnsOf(grid);
+}
 
 SpreadXlsxWriter& SpreadXlsxWriter::instance()
 {

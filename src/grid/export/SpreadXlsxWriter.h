@@ -13,7 +13,10 @@
 /// - number cells, formula cells and cells holding a number value as numbers: number cells in the
 ///   grid's number format (decimal places, thousands separator, negatives in red), the others in the
 ///   general format; every other cell as text (a button cell as its caption);
-/// - bold and the horizontal and vertical alignment the grid gives a cell.
+/// - bold and the horizontal and vertical alignment the grid gives a cell;
+/// - before the columns, the row-header columns of a grid whose row headers have a layout of their own
+///   (RowHeaderColumns);
+/// - a joined cell anchored in a hidden column: its text in the first shown column it covers.
 /// Header rows of the grid are not written by themselves: the caller copies them into data rows first.
 ///
 /// The file appears under its name only when it is complete: the workbook is written under a hidden
@@ -25,6 +28,11 @@ public:
     bool exportSheet(const SpreadGrid& grid, const QString& file, const QString& sheetName, const QString& logFile) override;
     /// The grid has one sheet: the book is that sheet, named "Sheet1".
     bool exportBook(const SpreadGrid& grid, const QString& file, const QString& logFile) override;
+
+    /// The row-header columns written before the grid's columns: all of them when the grid shows row
+    /// headers with a layout of their own (several row-header columns, or joined row-header cells; each
+    /// text in the first cell of its block, centred and bold); 0 for a plain numbered row header.
+    static int RowHeaderColumns(const SpreadGrid& grid);
 
     /// The writer SpreadGrid uses while no other is installed.
     static SpreadXlsxWriter& instance();

@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <tuple>
+#include <vector>
 
 #include "core/AppError.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/modMsgBox.h"
 #include "grid/SpreadGrid.h"
+#include "grid/export/SpreadXlsxWriter.h"
 #include "ui/GuardedStep.h"
 #include "ui/SpreadCellAccess.h"
 
@@ -38,12 +41,49 @@ struct BlockPointer {
 struct HeaderCopy {
     int addedRows = 0;     // added to MaxRows
     int insertedRows = 0;  // inserted at the top
+    // The row headers' own layout (texts of the columns after the first, and joins) as found, moved
+    // down with the rows while the header rows stand above them.
+    bool movedRowHeaders = false;
+    std::vector<std::tuple<int, int, QString>> texts;  // column, row, text
+    std::vector<QRect> joins;                          // column, row, columns, rows
 };
+
+// Remembers the row headers' own layout: the texts of the columns after the first and the joins.
+void readRowHeaders(const SpreadGrid& grid, HeaderCopy& copy)
+{
+    for (int r = 1; r <= grid.MaxRows(); ++r) {
+        for (int c = 0; c < grid.RowHeaderCols(); ++c) {
+            if (c > 0 && !grid.RowHeaderText(c, r).isEmpty())
+                copy.texts.emplace_back(c, r, grid.RowHeaderText(c, r));
+            const QRect b = grid.RowHeaderSpanAt(c, r);
+            if (b.x() == c && b.y() == r && (b.width() > 1 || b.height() > 1))
+                copy.joins.push_back(b);
+        }
+    }
+}
+
+// Puts the remembered layout down `shift` rows (0: where it was found).
+void placeRowHeaders(SpreadGrid& grid, const HeaderCopy& copy, int shift, int clearRows)
+{
+    grid.ClearRowHeaderSpans();
+    for (int r = 1; r <= clearRows; ++r)
+        for (int c = 1; c < grid.RowHeaderCols(); ++c)
+            grid.SetRowHeaderText(c, r, QString());
+    for (const auto& [c, r, text] : copy.texts)
+        grid.SetRowHeaderText(c, r + shift, text);
+    for (const QRect& b : copy.joins)
+        grid.AddRowHeaderSpan(b.x(), b.y() + shift, b.width(), b.height());
+}
 
 // Copies the column-header rows into new rows at the top: static text, centred both ways, bold.
 void insertHeaderRows(SpreadGrid& grid, HeaderCopy& copy)
 {
     const int headerRows = grid.ColHeaderRows();
+    const QString corner = grid.sheet().text(0, 0);
+    if (SpreadXlsxWriter::RowHeaderColumns(grid) > 0) {
+        readRowHeaders(grid, copy);
+        copy.movedRowHeaders = true;
+    }
     grid.setMaxRows(grid.MaxRows() + headerRows);
     copy.addedRows = headerRows;
     for (int r = 1; r <= headerRows; ++r) {
@@ -59,14 +99,24 @@ void insertHeaderRows(SpreadGrid& grid, HeaderCopy& copy)
             grid.SetText(c, r, SpreadGetText(&grid, c, r + Spread::kHeader - 1));
         }
     }
+    if (copy.movedRowHeaders && headerRows > 0) {
+        // The row headers follow their rows down; the corner text stands over the header rows.
+        const int rows = grid.MaxRows();
+        placeRowHeaders(grid, copy, headerRows, rows);
+        grid.SetText(0, 1, corner);
+        grid.AddRowHeaderSpan(0, 1, grid.RowHeaderCols(), headerRows);
+    }
 }
 
 void removeHeaderRows(SpreadGrid& grid, const HeaderCopy& copy)
 {
+    const int rows = grid.MaxRows();
     if (copy.insertedRows > 0)
         grid.DeleteRows(1, copy.insertedRows);
     if (copy.addedRows > 0)
         grid.setMaxRows(grid.MaxRows() - copy.addedRows);
+    if (copy.movedRowHeaders)
+        placeRowHeaders(grid, copy, 0, rows);
 }
 
 QString makeExportFolder()

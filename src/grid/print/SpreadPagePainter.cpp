@@ -204,15 +204,53 @@ private:
             }
         }
     }
+    // Left edges of the row-header columns across the printed row-header width, in the proportions of
+    // their widths on screen, then the right edge.
+    std::vector<double> rowHeaderEdges() const
+    {
+        const int n = m_grid.RowHeaderCols();
+        std::vector<double> widths;
+        double total = 0;
+        for (int c = 0; c < n; ++c) {
+            widths.push_back(std::max(0.0, m_grid.RowHeaderColWidth(c)));
+            total += widths.back();
+        }
+        std::vector<double> edges{m_left};
+        for (int c = 0; c < n; ++c)
+            edges.push_back(c + 1 == n
+                                ? m_bodyLeft
+                                : edges.back() + (m_bodyLeft - m_left) * (total > 0 ? widths[size_t(c)] / total : 1.0 / n));
+        return edges;
+    }
+    QString rowHeaderText(int subCol, int row) const
+    {
+        return subCol == 0 ? m_model.headerData(row - 1, Qt::Vertical).toString() : m_grid.RowHeaderText(subCol, row);
+    }
+    // The row headers as on screen: every row-header column, joined blocks once with their first cell's
+    // text (cut at the page's edges, the text repeated on the next page).
     void paintRowHeaders()
     {
         if (m_L.rowHeaderWidth <= 0)
             return;
+        const std::vector<double> edges = rowHeaderEdges();
+        const int subCols = int(edges.size()) - 1;
+        std::set<std::pair<int, int>> drawn;
         for (int i = m_k0; i < m_k1; ++i) {
             const int row = m_L.rows[size_t(i)];
-            const double y = m_rowY[size_t(i - m_k0)];
-            paintHeaderCell(QRectF(m_left, y, m_bodyLeft - m_left, m_rowY[size_t(i - m_k0) + 1] - y), 0, row,
-                            m_model.headerData(row - 1, Qt::Vertical).toString());
+            for (int sc = 0; sc < subCols; ++sc) {
+                const QRect b = m_grid.RowHeaderSpanAt(sc, row);
+                if (!drawn.insert({b.x(), b.y()}).second)
+                    continue;
+                // The page rows the block covers: from this one down while the rows stay inside it.
+                int last = i;
+                while (last + 1 < m_k1 && m_L.rows[size_t(last + 1)] < b.y() + b.height())
+                    ++last;
+                const int right = std::min(subCols, b.x() + std::max(1, b.width()));
+                const double y = m_rowY[size_t(i - m_k0)];
+                paintHeaderCell(QRectF(edges[size_t(b.x())], y, edges[size_t(right)] - edges[size_t(b.x())],
+                                       m_rowY[size_t(last - m_k0) + 1] - y),
+                                0, row, rowHeaderText(b.x(), b.y()));
+            }
         }
     }
 

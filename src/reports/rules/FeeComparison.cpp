@@ -1,6 +1,7 @@
 #include "reports/rules/FeeComparison.h"
 
 #include <QHash>
+#include <QMultiHash>
 
 #include "calc/rules/CalcBasics.h"
 #include "movements/rules/Depreciation.h"
@@ -57,20 +58,28 @@ Result run(int year, int month, const QString& classFilter, const QString& nameT
 
     // Fees: the year run for the year rows, then the month run for the month rows.
     progress.start(progressTitle, qint64(result.lines.size()));
-    const auto fees = [&](const QString& from, const QString& to, bool yearRows) {
-        std::unique_ptr<IEquipmentFees> calc = makeFees();
-        calc->SetFormMode(classFilter, from, to);
-        if (!calc->Refresh_Sheet())
-            throw *calc->failure();
+    // Both runs are set before the first computes, so that they take their fees from one read of the
+    // ledger.
+    const auto shared =
+        std::make_shared<SharedFeeSpans>(classFilter == Calc::kAllClasses ? QStringList() : QStringList{classFilter});
+    std::unique_ptr<IEquipmentFees> yearRun = makeFees();
+    yearRun->SetFormMode(classFilter, yearFrom, yearTo);
+    yearRun->ShareLedgerRead(shared);
+    std::unique_ptr<IEquipmentFees> monthRun = makeFees();
+    monthRun->SetFormMode(classFilter, m.firstDay, m.lastDay);
+    monthRun->ShareLedgerRead(shared);
+    const auto fees = [&](IEquipmentFees& calc, bool yearRows) {
+        if (!calc.Refresh_Sheet())
+            throw *calc.failure();
         for (Line& line : result.lines) {
             if (line.yearRow == yearRows) {
-                line.fee = calc->GetTotal(line.code);
+                line.fee = calc.GetTotal(line.code);
                 progress.step();
             }
         }
     };
-    fees(yearFrom, yearTo, true);
-    fees(m.firstDay, m.lastDay, false);
+    fees(*yearRun, true);
+    fees(*monthRun, false);
     progress.finish();
 
     // Costs per goods and kind.
@@ -78,14 +87,20 @@ Result run(int year, int month, const QString& classFilter, const QString& nameT
         QHash<QString, size_t> column;
         for (size_t i = 0; i < k; ++i)
             column.insert(result.kinds.at(qsizetype(i)), i);
+        // The lines of each goods code (one name may stand on several goods, one code on one pair).
+        QMultiHash<qint64, size_t> linesOf;
+        for (size_t i = 0; i < result.lines.size(); ++i)
+            linesOf.insert(result.lines[i].code, i);
         const auto costs = [&](const QString& from, const QString& to, bool yearRows) {
             FeeComparisonRepo::costSums(from, to, [&](qint64 code, const QString& kind, double sum) {
                 const auto c = column.constFind(kind);
                 if (c == column.constEnd())
                     return;
-                for (Line& line : result.lines)
-                    if (line.code == code && line.yearRow == yearRows)
+                for (auto i = linesOf.constFind(code); i != linesOf.constEnd() && i.key() == code; ++i) {
+                    Line& line = result.lines[*i];
+                    if (line.yearRow == yearRows)
                         line.costs[*c] = sum;
+                }
             });
         };
         costs(yearFrom, yearTo, true);

@@ -24,7 +24,8 @@ struct Half {
 
 bool isEquipmentClass(const QString& className)
 {
-    return className == QStringLiteral("경차량") || className == QStringLiteral("중장비") || className == QStringLiteral("소형장비");
+    return className == QStringLiteral("경차량") || className == QStringLiteral("중장비")
+           || className == QStringLiteral("소형장비");
 }
 
 double equipmentShare(double total)
@@ -53,21 +54,32 @@ Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const Depr
     // Sales: the fees of each class, the own-site fee items with them, and the other sales.
     const QStringList classes = PerformanceRepo::goodsClasses();
     if (!classes.isEmpty()) {
+        // Every run is set before the first computes, so that all of them take their fees from one read
+        // of the ledger.
+        const auto shared = std::make_shared<SharedFeeSpans>();
+        std::vector<std::unique_ptr<IEquipmentFees>> runs;
         for (const Half& h : halves) {
             for (const QString& c : classes) {
-                std::unique_ptr<IEquipmentFees> fees = makeFees();
-                fees->SetFormMode(c, h.from, h.to);
-                if (!fees->Refresh_Sheet())
-                    throw *fees->failure();
-                x[0][size_t(h.firstCol + (isEquipmentClass(c) ? 0 : 1))] += fees->GetTotal_Sum();
+                runs.push_back(makeFees());
+                runs.back()->SetFormMode(c, h.from, h.to);
+                runs.back()->ShareLedgerRead(shared);
+            }
+        }
+        size_t next = 0;
+        for (const Half& h : halves) {
+            for (const QString& c : classes) {
+                IEquipmentFees& fees = *runs[next++];
+                if (!fees.Refresh_Sheet())
+                    throw *fees.failure();
+                x[0][size_t(h.firstCol + (isEquipmentClass(c) ? 0 : 1))] += fees.GetTotal_Sum();
             }
             x[0][size_t(h.firstCol)] += PerformanceRepo::accountByNames({kOwnEquipmentFee}, h.from, h.to);
             x[0][size_t(h.firstCol + 1)] += PerformanceRepo::accountByNames({kOwnMaterialFee}, h.from, h.to);
         }
     }
     for (const Half& h : halves)
-        x[0][size_t(h.firstCol + 2)] =
-            PerformanceRepo::accountOfCategoryExcept(QStringLiteral("매 출 액"), {kOwnEquipmentFee, kOwnMaterialFee}, h.from, h.to);
+        x[0][size_t(h.firstCol + 2)] = PerformanceRepo::accountOfCategoryExcept(
+            QStringLiteral("매 출 액"), {kOwnEquipmentFee, kOwnMaterialFee}, h.from, h.to);
     progress.step();
 
     // Depreciation: the month's and January to M's of each class, and the building's.

@@ -24,11 +24,17 @@ std::pair<int, int> monthsBefore(int year, int month, int back)
     return {index / 12, index % 12 + 1};
 }
 
-void fill(Result& result, int year, int month, bool withYear, int firstCol, const PerformanceFiguresFactory& make,
-          ReportProgress& progress)
+std::unique_ptr<IPerformanceFigures> setUp(int year, int month, bool withYear, const PerformanceFiguresFactory& make,
+                                           const std::shared_ptr<SharedFeeSpans>& shared)
 {
     std::unique_ptr<IPerformanceFigures> calc = make();
     calc->SetFormMode(year, month, withYear);
+    calc->ShareLedgerRead(shared);
+    return calc;
+}
+
+void fill(Result& result, std::unique_ptr<IPerformanceFigures> calc, bool withYear, int firstCol, ReportProgress& progress)
+{
     if (!calc->Refresh_Sheet())
         throw *calc->failure();
     const auto write = [&](int block, const QString& check) {
@@ -79,9 +85,15 @@ Result run(int year, int month, const PerformanceFiguresFactory& make, ReportPro
     try {
         const auto [y2, m2] = monthsBefore(year, month, 2);
         const auto [y1, m1] = monthsBefore(year, month, 1);
-        fill(result, y2, m2, false, 0, make, progress);
-        fill(result, y1, m1, false, 4, make, progress);
-        fill(result, year, month, true, 8, make, progress);
+        // The three runs are set before the first computes, so that they take their fees from one read
+        // of the ledger.
+        const auto shared = std::make_shared<SharedFeeSpans>();
+        std::unique_ptr<IPerformanceFigures> first = setUp(y2, m2, false, make, shared);
+        std::unique_ptr<IPerformanceFigures> second = setUp(y1, m1, false, make, shared);
+        std::unique_ptr<IPerformanceFigures> third = setUp(year, month, true, make, shared);
+        fill(result, std::move(first), false, 0, progress);
+        fill(result, std::move(second), false, 4, progress);
+        fill(result, std::move(third), true, 8, progress);
         for (int block = 0; block < 4; ++block) {
             qint64 revenue = 0, cost = 0;
             for (int c = 0; c < 4; ++c) {
