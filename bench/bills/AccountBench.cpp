@@ -1,10 +1,10 @@
 // The cash book with 100,000 entries over four years: one year's entries (about 25,000) listed by the
 // window (its query, rows into its grid, the entry row, the total of the stored amounts, the first
 // paint), against a plain grid filled with the same cells and painted plus a bare sqlite3_step read of
-// the same rows. Paired, interleaved runs; prints the medians of CPU and wall time and the ratio
-// (goal: <= 2).
+// the same rows. Paired, interleaved runs; prints the medians of CPU and wall time and the median,
+// smallest and largest of the per-repetition ratios (goal: <= 2).
 // Run under QT_QPA_PLATFORM=offscreen, built in Release with -DEQUIP_BUILD_BENCH=ON:
-//   build-bench/bench/bills/bills_bench [repetitions]
+//   build-bench/bench/bills/cash_book_bench [repetitions]
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -211,8 +211,11 @@ int run(int repetitions)
     printLine("cash book: query, grid, total, first paint", listTimes);
     printLine("plain grid fill and paint", gridTimes);
     printLine("bare sqlite3_step read", bareTimes);
-    std::printf("   ratio book / (grid + read), median of the repetitions: CPU %.2f, wall %.2f (goal <= 2.00)\n",
-                bench::median(ratios.cpu), bench::median(ratios.wall));
+    const auto [cpuMin, cpuMax] = std::minmax_element(ratios.cpu.begin(), ratios.cpu.end());
+    const auto [wallMin, wallMax] = std::minmax_element(ratios.wall.begin(), ratios.wall.end());
+    std::printf("   ratio book / (grid + read) of the repetitions: CPU median %.2f (min %.2f, max %.2f), wall median %.2f"
+                " (min %.2f, max %.2f); goal <= 2.00\n",
+                bench::median(ratios.cpu), *cpuMin, *cpuMax, bench::median(ratios.wall), *wallMin, *wallMax);
     return 0;
 }
 

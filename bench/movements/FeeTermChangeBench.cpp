@@ -243,7 +243,9 @@ int main(int argc, char** argv)
             worker.Refresh_Sheet();
         });
     bench::printRow(kMovements, change);
-    std::printf("\npairs written per run: %d\nmatrix ratio %.2f (goal <= 3), change ratio %.2f (goal <= 2)\n", pairs,
-                matrix.medianRatio, change.medianRatio);
+    std::printf("\npairs written per run: %d\nratios of the repetitions (%s): matrix median %.2f (min %.2f, max %.2f; goal <= 3),"
+                " change median %.2f (min %.2f, max %.2f; goal <= 2)\n",
+                pairs, bench::clockName(), matrix.medianRatio, matrix.minRatio, matrix.maxRatio, change.medianRatio,
+                change.minRatio, change.maxRatio);
     return 0;
 }

@@ -18,6 +18,11 @@ void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text)
     grid.SetText(col, row, text);
 }
 
+void WriteGridNumber(SpreadGrid& grid, int col, int row, double value)
+{
+    grid.sheet().setValue(col, row, value);
+}
+
 void DesignSheet(SpreadGrid& grid, const GridSource& source)
 {
     grid.setMaxCols(source.columnCount());

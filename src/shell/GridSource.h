@@ -35,12 +35,14 @@ public:
 
 /// Writes one cell (kept out of the template so that its header needs no grid).
 void WriteGridCell(SpreadGrid& grid, int col, int row, const QString& text);
+/// Writes a number into one cell as its value, not as a text.
+void WriteGridNumber(SpreadGrid& grid, int col, int row, double value);
 /// Fills the grid with the cells write hands the writer row after row (SpreadGrid::fillRows).
 void FillGridRows(SpreadGrid& grid, const QStringList& headers, const std::function<void(SpreadRowWriter&)>& write);
 
 /// A grid over the row structs of a repository: each column names a header, a width and the text of a
-/// row struct it shows; the query hands its rows in order to a function (the repository's visiting
-/// read, which keeps no rows), the read by key is the repository's.
+/// row struct it shows (or, for a number column, the number it holds); the query hands its rows in order to a function (the
+/// repository's visiting read, which keeps no rows), the read by key is the repository's.
 ///
 ///     using Grid = RowGridSource<UserRow>;
 ///     Grid grid({{QStringLiteral("사용자 code"), 8, Grid::field(&UserRow::code)},
@@ -53,6 +55,9 @@ public:
         QString header;
         double width = 10;
         std::function<QString(const Row&)> text;
+        /// A number column's member (text left empty): the cell holds the number itself, which its number
+        /// cell formats and which sums read as it is, with no text made or parsed on the way.
+        double Row::*number = nullptr;
     };
     using Each = std::function<void(const Row&)>;
     /// Runs the query and hands each row in order to the function.
@@ -93,8 +98,12 @@ public:
         FillGridRows(grid, headers, [&](SpreadRowWriter& cells) {
             const StreamedReads streamed;
             m_query([&](const Row& record) {
-                for (const Column& c : m_columns)
-                    cells.append(c.text(record));
+                for (const Column& c : m_columns) {
+                    if (c.number)
+                        cells.append(QVariant(record.*c.number));
+                    else
+                        cells.append(c.text(record));
+                }
                 ++count;
                 if (m_decorate)
                     kept.push_back(record);
@@ -110,8 +119,13 @@ public:
         const std::optional<Row> found = m_byKey(key);
         if (!found)
             return false;
-        for (size_t c = 0; c < m_columns.size(); ++c)
-            WriteGridCell(grid, int(c) + 1, row, m_columns[c].text(*found));
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const Column& column = m_columns[c];
+            if (column.number)
+                WriteGridNumber(grid, int(c) + 1, row, (*found).*column.number);
+            else
+                WriteGridCell(grid, int(c) + 1, row, column.text(*found));
+        }
         if (m_decorate)
             m_decorate(grid, row, *found);
         return true;

@@ -49,11 +49,9 @@ void ListWindow::buildControls()
         m_pnlTop[i] = WindowParts::Bar(this, QStringLiteral("pnlTop_%1").arg(i));
     WindowParts::Place(m_pnlTop[0], 0, 0, kOpenWidth, kBarHeight);
     WindowParts::Place(m_pnlTop[1], 0, kSecondBarTop, kOpenWidth, kBarHeight);
-    WindowParts::Place(m_pnlTop[2], 0, kGridBarTop, kOpenWidth, kOpenHeight - kGridBarTop);
-
     m_spList = new SpreadGrid(m_pnlTop[2]);
     m_spList->setObjectName(QStringLiteral("spList"));
-    WindowParts::Place(m_spList, kGridInset, kGridInset, kOpenWidth - 105, kOpenHeight - kGridBarTop - 105);
+    placeGrid(kGridBarTop);
 
     const auto button = [](SSPanel* bar, const char* name, const QString& caption) {
         chameleonButton* b = WindowParts::Button(bar, QString::fromLatin1(name), caption);
@@ -89,6 +87,20 @@ void ListWindow::buildControls()
     m_btnRecAdd->setEnabled(bool(m_def.editWindow));
     m_btnRecEdit->setEnabled(bool(m_def.editWindow));
     m_btnRecDel->setEnabled(bool(m_def.remove));
+}
+
+ListFilters::Total ListWindow::addTotalBar(int captionWidth, int boxWidth, int barWidth)
+{
+    const ListFilters::Total total =
+        ListFilters::AddTotal(this, kGridBarTop, barWidth > 0 ? barWidth : kOpenWidth, captionWidth, boxWidth);
+    placeGrid(kGridBarTop + kBarHeight);
+    return total;
+}
+
+void ListWindow::placeGrid(int top)
+{
+    WindowParts::Place(m_pnlTop[2], 0, top, kOpenWidth, kOpenHeight - top);
+    WindowParts::Place(m_spList, kGridInset, kGridInset, kOpenWidth - 105, kOpenHeight - top - 105);
 }
 
 void ListWindow::connectGrid()

@@ -8,6 +8,7 @@
 
 #include "db/InUseGuard.h"
 #include "shell/ChildWindow.h"
+#include "shell/ListFilters.h"
 #include "shell/WindowCalls.h"
 
 class EditDialog;
@@ -105,6 +106,9 @@ protected:
 
     /// The three bars and the buttons, for entities that add controls.
     SSPanel* pnlTop(int index) const { return m_pnlTop[index]; }
+    /// A bar of the list's total (ListFilters::AddTotal) below the two filter bars, the grid's bar moved
+    /// down below it. Widths in twips; the bar as wide as the window opens unless barWidth is given.
+    ListFilters::Total addTotalBar(int captionWidth, int boxWidth, int barWidth = 0);
 
     void formLoad() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -112,6 +116,9 @@ protected:
 private:
     void buildControls();
     void arrange();
+    /// The grid's bar at the given top (twips), reaching down to the bottom of the window as it opens,
+    /// and the grid inside it.
+    void placeGrid(int top);
     void connectGrid();
     /// Runs the guards; true when the record is in use (the guard has shown its message).
     bool inUse(qint64 key) const;

@@ -9,55 +9,19 @@
 #include "core/Clock.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
-#include "support/DbFixture.h"
-#include "support/MdiHost.h"
+#include "support/OfficeWindowFixture.h"
 #include "support/TypeText.h"
 #include "ui/DialogService.h"
 
-/// A fresh database, the logged-in user 7 of business place 3, the clock on 2024-03-15 10:00, for the
-/// cash book and its picker.
-class AccountWindowTest : public DbFixture {
+/// A fresh database, the logged-in user 7 of business place 3, the clock on 2024-03-15 10:00
+/// (OfficeWindowTest), for the cash book and its picker.
+class AccountWindowTest : public OfficeWindowTest {
 protected:
-    void SetUp() override
-    {
-        DbFixture::SetUp();
-        g_sAppTitle = QStringLiteral("장비자재관리");
-        g_sUserName = QStringLiteral("관리자");
-        g_nUserCode = 7;
-        g_nOfficeCode = 3;
-        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        DialogService::clearDrivers();
-        Clock::reset();
-        AppState::reset();
-        DbFixture::TearDown();
-    }
-
     /// The cash book opened as the main window opens it: an MDI child shown and active, its grid focused.
-    FrmAccount_Edit& openBook() { return m_host.open<FrmAccount_Edit>(); }
+    FrmAccount_Edit& openBook() { return openWindow<FrmAccount_Edit>(); }
 
-    /// The texts of a grid column, rows 1 to MaxRows.
-    static QStringList column(const SpreadGrid& grid, int col)
-    {
-        QStringList texts;
-        for (int r = 1; r <= grid.MaxRows(); ++r)
-            texts << grid.sheet().text(col, r);
-        return texts;
-    }
     static qint32 entries() { return DBGetCount(QStringLiteral("account"), QStringLiteral("account_code > 1")); }
 
-    /// Presses a key where the focus is in the window (the window itself when nothing has it).
-    static void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget() && window.isAncestorOf(QApplication::focusWidget())
-                              ? QApplication::focusWidget()
-                              : &window;
-        QTest::keyClick(target, key, modifiers);
-        QCoreApplication::processEvents();
-    }
     /// Goes to a cell as a click on it does, the grid focused, so that its editor opens.
     static void goTo(FrmAccount_Edit& book, int col, int row)
     {
@@ -90,7 +54,4 @@ protected:
             TypeText(editor, text);
         press(book, leave);
     }
-
-private:
-    MdiHost m_host;
 };

@@ -3,6 +3,7 @@
 // picker on F3, and print and Excel with the entry row present.
 #include <QCheckBox>
 #include <QComboBox>
+#include <vector>
 
 #include "AccountWindowFixture.h"
 #include "bills/repo/AccountRepo.h"
@@ -218,7 +219,8 @@ TEST_F(CashBookTest, DeletingRowsKeepsTheEntryRowAndTheKeys)
     goTo(book, ColCategory, 1);
     testMessages().answer(vbYes);
     press(book, Qt::Key_F4);
-    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("코드[%1]에 해당하는 자료를 삭제 할 수 없습니다.").arg(fuel)));
+    EXPECT_TRUE(
+        testMessages().lastBox().text.startsWith(QStringLiteral("코드[%1]에 해당하는 자료를 삭제 할 수 없습니다.").arg(fuel)));
     EXPECT_EQ(3, grid.MaxRows());
 }
 
@@ -226,7 +228,11 @@ TEST_F(CashBookTest, DeletingRowsKeepsTheEntryRowAndTheKeys)
 // "기간무시" is kept for the next opening.
 TEST_F(CashBookTest, FiltersAndTheKeptIgnorePeriodBox)
 {
-    AccountBuilder(QStringLiteral("임대료")).category(QStringLiteral("매 출 액")).date(QStringLiteral("2023-12-31")).price(900000).insert();
+    AccountBuilder(QStringLiteral("임대료"))
+        .category(QStringLiteral("매 출 액"))
+        .date(QStringLiteral("2023-12-31"))
+        .price(900000)
+        .insert();
     FrmAccount_Edit& book = openBook();
     auto* category = book.findChild<QComboBox*>(QStringLiteral("cmbSelect_0"));
     auto* item = book.findChild<QComboBox*>(QStringLiteral("cmbSelect_1"));
@@ -252,6 +258,33 @@ TEST_F(CashBookTest, FiltersAndTheKeptIgnorePeriodBox)
     FrmAccount_Edit& again = openBook();
     EXPECT_TRUE(again.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->isChecked());
     EXPECT_EQ(4, again.spList().MaxRows());
+}
+
+// The total adds up the amounts as stored, never the texts the cells show: amounts with cents show
+// rounded to whole units with separators, and a sum of those texts comes out one lower here. Storing
+// another cell of such a row keeps its amount as it was.
+TEST_F(CashBookTest, TheTotalAddsTheStoredAmountsNotTheirTexts)
+{
+    std::vector<qint64> stamps;
+    for (int i = 0; i < 3; ++i)
+        stamps.push_back(AccountBuilder(QStringLiteral("우표")).date(QStringLiteral("2024-03-11")).price(0.4).insert());
+    AccountBuilder(QStringLiteral("자재")).date(QStringLiteral("2024-03-12")).price(1234567.6).insert();
+    FrmAccount_Edit& book = openBook();
+    book.findChild<DUTerm*>(QStringLiteral("mbDate"))->setText1(QStringLiteral("2024-03-01"));
+    press(book, Qt::Key_F5);
+    const SpreadGrid& grid = book.spList();
+    QStringList shown;
+    for (int r = 1; r <= grid.MaxRows(); ++r)
+        shown << grid.sheet().displayText(ColPrice, r);
+    EXPECT_EQ((QStringList{"50,000", "120,000", "0", "0", "0", "1,234,568", ""}), shown);
+    EXPECT_EQ((QStringList{"50000", "120000", "0.4", "0.4", "0.4", "1234567.6", ""}), column(grid, ColPrice));
+    EXPECT_EQ(QStringLiteral("1404569"), total(book));  // 1,404,568.8; the shown texts add up to 1,404,568
+
+    typeCell(book, ColItem, 3, QStringLiteral("우편"));
+    ASSERT_EQ(QString::number(stamps[0]), grid.sheet().text(ColKey, 3));
+    EXPECT_EQ(QStringLiteral("우편"), stored(stamps[0])->account_name);
+    EXPECT_DOUBLE_EQ(0.4, stored(stamps[0])->account_price);
+    EXPECT_EQ(QStringLiteral("1404569"), total(book));
 }
 
 /// Records the rows of the grid it is asked to print.

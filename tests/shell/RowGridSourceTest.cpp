@@ -20,6 +20,7 @@ struct ItemRow {
     QString name;
     qint64 count = 0;
     QString note;
+    double price = 0;
 };
 
 const RowTable<ItemRow>& items()
@@ -28,7 +29,8 @@ const RowTable<ItemRow>& items()
                                          {{KeyColumn(QStringLiteral("code")), &ItemRow::code},
                                           {TextColumn(QStringLiteral("name")), &ItemRow::name},
                                           {IntegerColumn(QStringLiteral("count"), 0), &ItemRow::count},
-                                          {TextColumn(QStringLiteral("note")), &ItemRow::note}}};
+                                          {TextColumn(QStringLiteral("note")), &ItemRow::note},
+                                          {DoubleColumn(QStringLiteral("price")), &ItemRow::price}}};
     return table;
 }
 
@@ -145,6 +147,41 @@ TEST_F(RowGridSourceTest, ARowRefreshedByKeyIsWrittenAsTheFillWritesIt)
     EXPECT_EQ(expected, cells());
     EXPECT_FALSE(items_.fillRow(grid, 2, 99));
     EXPECT_EQ(expected, cells());
+}
+
+// A number column puts the numbers themselves into its cells, in the fill and in a row refreshed by key
+// alike: what is read back is the number stored, whatever the cell shows of it.
+TEST_F(RowGridSourceTest, ANumberColumnHoldsTheNumbersThemselves)
+{
+    exec(QStringLiteral("UPDATE grid_items SET price = 1234.5 WHERE code = 1"));
+    exec(QStringLiteral("UPDATE grid_items SET price = -0.25 WHERE code = 2"));  // code 3: no price
+    const Grid source(
+        {{QStringLiteral("번호"), 8, Grid::field(&ItemRow::code)},
+         {QStringLiteral("이름"), 8, Grid::field(&ItemRow::name)},
+         {QStringLiteral("금액"), 8, {}, &ItemRow::price}},
+        [](const Grid::Each& each) {
+            items().forEach(items().selectSql(QStringLiteral("WHERE code <= 3 ORDER BY code")), {}, each);
+        },
+        [](qint64 key) { return items().byKey(key); });
+    const auto numbers = [this] {
+        std::vector<std::pair<int, double>> held;
+        for (int r = 1; r <= grid.MaxRows(); ++r) {
+            const QVariant v = grid.sheet().value(3, r);
+            held.emplace_back(v.typeId(), v.toDouble());
+        }
+        return held;
+    };
+    ASSERT_EQ(3, source.fill(grid));
+    const std::vector<std::pair<int, double>> filled{
+        {QMetaType::Double, 1234.5}, {QMetaType::Double, -0.25}, {QMetaType::Double, 0}};
+    EXPECT_EQ(filled, numbers());
+    EXPECT_EQ(QStringList({"1", "김철수", "1234.5", "2", "", "-0.25", "3", "이영희", "0"}), cells());
+
+    exec(QStringLiteral("UPDATE grid_items SET price = 99.75 WHERE code = 2"));
+    EXPECT_TRUE(source.fillRow(grid, 2, 2));
+    std::vector<std::pair<int, double>> refreshed = filled;
+    refreshed[1] = {QMetaType::Double, 99.75};
+    EXPECT_EQ(refreshed, numbers());
 }
 
 }  // namespace

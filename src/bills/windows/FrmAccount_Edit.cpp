@@ -38,33 +38,22 @@ const QString kIgnorePeriodKey = QStringLiteral("기간무시");
 /// Columns of the grid, counted from 1.
 enum Col { ColKey = 1, ColDate, ColCategory, ColItem, ColPrice, ColRemark };
 
-constexpr int kBarHeight = 480;
-constexpr int kTotalBarTop = 990;
-constexpr int kGridBarTop = 1470;
-constexpr int kOpenWidth = 15300;
-constexpr int kOpenHeight = 9195;
 constexpr int kSearchButtonWidth = 1905;
 /// The amounts a cell takes.
 constexpr double kPriceLimit = 999999999.99;
 
 using Grid = RowGridSource<AccountRow>;
 
-/// An amount as the grid's number cell shows a typed one: no trailing zeros after the point.
-QString amountText(double amount)
-{
-    return QString::number(amount, 'g', 15);
-}
-
 std::shared_ptr<const GridSource> entryGrid(const FrmAccount_Edit* window)
 {
     return std::make_shared<Grid>(
-        std::vector<Grid::Column>{
-            {QStringLiteral("code"), 8, Grid::field(&AccountRow::account_code)},
-            {QStringLiteral("등록일자"), 23.5, Grid::field(&AccountRow::account_date)},
-            {QStringLiteral("구    분"), 23.5, Grid::field(&AccountRow::account_check)},
-            {QStringLiteral("항    목"), 23.5, Grid::field(&AccountRow::account_name)},
-            {QStringLiteral("금    액"), 23.5, [](const AccountRow& r) { return amountText(r.account_price); }},
-            {QStringLiteral("비    고"), 23.5, Grid::field(&AccountRow::account_bigo)}},
+        std::vector<Grid::Column>{{QStringLiteral("code"), 8, Grid::field(&AccountRow::account_code)},
+                                  {QStringLiteral("등록일자"), 23.5, Grid::field(&AccountRow::account_date)},
+                                  {QStringLiteral("구    분"), 23.5, Grid::field(&AccountRow::account_check)},
+                                  {QStringLiteral("항    목"), 23.5, Grid::field(&AccountRow::account_name)},
+                                  // The amount goes into its number cell as the number stored, which the total adds up.
+                                  {QStringLiteral("금    액"), 23.5, {}, &AccountRow::account_price},
+                                  {QStringLiteral("비    고"), 23.5, Grid::field(&AccountRow::account_bigo)}},
         [window](const Grid::Each& each) { AccountRepo::list(window->filter(), each); }, &AccountRepo::byKey);
 }
 
@@ -78,15 +67,6 @@ ListWindowDef bookList(const FrmAccount_Edit* window)
             &AccountRepo::remove,
             // No edit window: entries are typed into the grid.
             {}};
-}
-
-QLabel* caption(QWidget* bar, const char* name, const QString& text, int left, int width)
-{
-    auto* label = new QLabel(text, bar);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WindowParts::Place(label, left, 75, width, 330);
-    return label;
 }
 
 /// The input limit of a column's cells, in characters; 0 for none (the amount, limited by its range).
@@ -123,55 +103,24 @@ FrmAccount_Edit::FrmAccount_Edit(QWidget* parent) : ListWindow(bookList(this), p
 
 void FrmAccount_Edit::buildFilterControls()
 {
-    caption(pnlTop(0), "lblDate", QStringLiteral("등록일자 :"), 60, 1020);
-    m_mbDate = new DUTerm(pnlTop(0));
-    m_mbDate->setObjectName(QStringLiteral("mbDate"));
-    WindowParts::Place(m_mbDate, 1140, 45, 3960, 390);
-    m_chkTerm = new QCheckBox(QStringLiteral("기간무시"), pnlTop(0));
-    m_chkTerm->setObjectName(QStringLiteral("chkTerm"));
-    WindowParts::Place(m_chkTerm, 5220, 90, 1200, 300);
-    connect(m_chkTerm, &QCheckBox::clicked, this, [](bool ticked) {
-        SaveSetting(g_sAppTitle, kName, kIgnorePeriodKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+    ListFilters::Caption(pnlTop(0), QStringLiteral("lblDate"), QStringLiteral("등록일자 :"), 60, 1020);
+    const ListFilters::Period period = ListFilters::AddPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
+    m_mbDate = period.mbDate;
+    m_chkTerm = period.chkTerm;
     m_btnSearch = WindowParts::Button(pnlTop(0), QStringLiteral("btnSearch"), QStringLiteral("구분, 항목 검색 F3  "));
     WindowParts::Place(m_btnSearch, 6600, 45, kSearchButtonWidth, WindowParts::kButtonHeight);
     connect(m_btnSearch, &QPushButton::clicked, this, &FrmAccount_Edit::SearchValue);
     bindKey(Qt::Key_F3, m_btnSearch);
 
-    caption(pnlTop(1), "lblSelect_0", QStringLiteral("구분 :"), 60, 600);
-    caption(pnlTop(1), "lblSelect_1", QStringLiteral("항목 :"), 4800, 600);
-    for (int i = 0; i < 2; ++i) {
-        m_cmbSelect[i] = new QComboBox(pnlTop(1));
-        m_cmbSelect[i]->setObjectName(QStringLiteral("cmbSelect_%1").arg(i));
-        WindowParts::Place(m_cmbSelect[i], i == 0 ? 720 : 5460, 60, 3900, 360);
-    }
+    ListFilters::Caption(pnlTop(1), QStringLiteral("lblSelect_0"), QStringLiteral("구분 :"), 60, 600);
+    ListFilters::Caption(pnlTop(1), QStringLiteral("lblSelect_1"), QStringLiteral("항목 :"), 4800, 600);
+    for (int i = 0; i < 2; ++i)
+        m_cmbSelect[i] =
+            ListFilters::ListBox(pnlTop(1), QStringLiteral("cmbSelect_%1").arg(i), {i == 0 ? 720 : 5460, 60, 3900, 360});
 
-    auto* totalBar = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
-    WindowParts::Place(totalBar, 0, kTotalBarTop, kOpenWidth, kBarHeight);
-    QLabel* sumLabel = caption(totalBar, "lblPriceSum", QStringLiteral("총합계금액 :"), 60, 1380);
-    QFont bold = sumLabel->font();
-    bold.setBold(true);
-    sumLabel->setFont(bold);
-    m_txtPriceSum = new DUText(totalBar);
-    m_txtPriceSum->setObjectName(QStringLiteral("txtPriceSum"));
-    m_txtPriceSum->setAcceptType(1);
-    m_txtPriceSum->setShowSeparate(true);
-    m_txtPriceSum->setEnabled(false);
-    m_txtPriceSum->setBackColor(0xFFFFC0);
-    QFont large(QStringLiteral("굴림"));
-    large.setPointSizeF(14.25);
-    large.setBold(true);
-    m_txtPriceSum->setFont(large);
-    m_txtPriceSum->setText(QStringLiteral("0"));
-    WindowParts::Place(m_txtPriceSum, 1500, 45, 3300, 390);
+    m_txtPriceSum = addTotalBar(1380, 3300).txtPriceSum;
 
-    // The grid's bar begins below the total's.
-    WindowParts::Place(pnlTop(2), 0, kGridBarTop, kOpenWidth, kOpenHeight - kGridBarTop);
-    WindowParts::Place(&spList(), 45, 45, kOpenWidth - 105, kOpenHeight - kGridBarTop - 105);
-
-    setTabOrder(m_mbDate, m_chkTerm);
-    setTabOrder(m_chkTerm, m_cmbSelect[0]);
-    setTabOrder(m_cmbSelect[0], m_cmbSelect[1]);
+    WindowParts::SetTabOrder(m_mbDate, m_chkTerm, m_cmbSelect[0], m_cmbSelect[1]);
 }
 
 void FrmAccount_Edit::designSheet()
@@ -287,7 +236,8 @@ void FrmAccount_Edit::EnsureEntryRow()
 
 void FrmAccount_Edit::RecalcTotal()
 {
-    // The stored amounts of the cells, not their texts with separators; the entry row counts 0.
+    // The amounts the cells hold as numbers (as read from the table, or typed and stored), never their
+    // display texts with separators and rounding; the entry row counts 0.
     double total = 0;
     const SpreadModel& sheet = spList().sheet();
     for (int row = 1; row <= sheet.maxRows(); ++row)

@@ -122,16 +122,11 @@ void FrmBill_Admin::buildFilters()
 {
     SSPanel* top = pnlTop(0);
     filterCaption(top, QStringLiteral("기간 :"), 60, 900);
-    mbTerm = new DUTerm(top);
-    mbTerm->setObjectName(QStringLiteral("mbTerm"));
-    WindowParts::Place(mbTerm, 1020, 75, 3900, 330);
-    chkTerm = new QCheckBox(kIgnorePeriod, top);
-    chkTerm->setObjectName(QStringLiteral("chkTerm"));
-    WindowParts::Place(chkTerm, 5040, 90, 1200, 300);
+    const ListFilters::Period period = ListFilters::AddPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
+    mbTerm = period.mbDate;
+    chkTerm = period.chkTerm;
+    // The kept state is read as a number's leading digits.
     chkTerm->setChecked(DUTextFormat::LeadingValue(GetSetting(g_sAppTitle, kName, kIgnorePeriod, QStringLiteral("0"))) != 0);
-    connect(chkTerm, &QCheckBox::clicked, this, [](bool ticked) {
-        SaveSetting(g_sAppTitle, kName, kIgnorePeriod, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    });
 
     pnlTop1 = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
     WindowParts::Place(pnlTop1, 0, kFilterBarTop, 12900, 480);

@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 
 #include "bills/windows/FrmRepair_Sub.h"
 #include "controls/DUTerm.h"
 #include "controls/DUText.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "core/SettingsStore.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "shell/GridSource.h"
@@ -19,7 +17,6 @@
 namespace {
 
 const QString kName = QStringLiteral("FrmRepair_Admin");
-const QString kIgnorePeriodKey = QStringLiteral("기간무시");
 /// The entries of the state list, in the order of RepairRepo::State.
 const QStringList kStates{QStringLiteral("모두보기"), QStringLiteral("수리중"), QStringLiteral("완료")};
 
@@ -37,11 +34,6 @@ enum Col {
     ColPerson
 };
 
-constexpr int kBarHeight = 480;
-constexpr int kTotalBarTop = 990;
-constexpr int kGridBarTop = 1470;
-constexpr int kOpenWidth = 15300;
-constexpr int kOpenHeight = 9195;
 constexpr double kWidth = 14.33;
 
 using Grid = RowGridSource<RepairListRow>;
@@ -81,15 +73,6 @@ ListWindowDef repairList(const FrmRepair_Admin* window)
             [](QWidget* parent) -> EditDialog* { return new FrmRepair_Sub(parent); }};
 }
 
-QLabel* caption(QWidget* bar, const char* name, const QString& text, int left, int width)
-{
-    auto* label = new QLabel(text, bar);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WindowParts::Place(label, left, 75, width, 330);
-    return label;
-}
-
 }  // namespace
 
 FrmRepair_Admin::FrmRepair_Admin(QWidget* parent) : ListWindow(repairList(this), parent)
@@ -99,53 +82,20 @@ FrmRepair_Admin::FrmRepair_Admin(QWidget* parent) : ListWindow(repairList(this),
 
 void FrmRepair_Admin::buildFilterControls()
 {
-    caption(pnlTop(0), "lblDate", QStringLiteral("등록기간 :"), 60, 900);
-    m_mbDate = new DUTerm(pnlTop(0));
-    m_mbDate->setObjectName(QStringLiteral("mbDate"));
-    WindowParts::Place(m_mbDate, 1020, 45, 3975, 405);
-    m_chkTerm = new QCheckBox(QStringLiteral("기간무시"), pnlTop(0));
-    m_chkTerm->setObjectName(QStringLiteral("chkTerm"));
-    WindowParts::Place(m_chkTerm, 5070, 90, 1200, 300);
-    connect(m_chkTerm, &QCheckBox::clicked, this, [](bool ticked) {
-        SaveSetting(g_sAppTitle, kName, kIgnorePeriodKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+    ListFilters::Caption(pnlTop(0), QStringLiteral("lblDate"), QStringLiteral("등록기간 :"), 60, 900);
+    const ListFilters::Period period = ListFilters::AddPeriod(pnlTop(0), kName, {1020, 45, 3975, 405}, 5070);
+    m_mbDate = period.mbDate;
+    m_chkTerm = period.chkTerm;
 
-    caption(pnlTop(1), "lblSelect", QStringLiteral("이력구분 :"), 60, 900);
-    m_cmbSelect = new QComboBox(pnlTop(1));
-    m_cmbSelect->setObjectName(QStringLiteral("cmbSelect"));
+    ListFilters::Caption(pnlTop(1), QStringLiteral("lblSelect"), QStringLiteral("이력구분 :"), 60, 900);
+    m_cmbSelect = ListFilters::ListBox(pnlTop(1), QStringLiteral("cmbSelect"), {1020, 60, 1845, 360});
     m_cmbSelect->addItems(kStates);
-    WindowParts::Place(m_cmbSelect, 1020, 60, 1845, 360);
-    caption(pnlTop(1), "lblInput", QStringLiteral("물품명 :"), 3000, 810);
-    m_txtInput = new DUText(pnlTop(1));
-    m_txtInput->setObjectName(QStringLiteral("txtInput"));
-    m_txtInput->setIMEMode(10);
-    WindowParts::Place(m_txtInput, 3870, 60, 2325, 345);
+    ListFilters::Caption(pnlTop(1), QStringLiteral("lblInput"), QStringLiteral("물품명 :"), 3000, 810);
+    m_txtInput = ListFilters::TextBox(pnlTop(1), QStringLiteral("txtInput"), {3870, 60, 2325, 345});
 
-    auto* totalBar = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
-    WindowParts::Place(totalBar, 0, kTotalBarTop, 15180, kBarHeight);
-    QLabel* sumLabel = caption(totalBar, "lblPriceSum", QStringLiteral("총합계금액 :"), 60, 1200);
-    QFont bold = sumLabel->font();
-    bold.setBold(true);
-    sumLabel->setFont(bold);
-    m_txtPriceSum = new DUText(totalBar);
-    m_txtPriceSum->setObjectName(QStringLiteral("txtPriceSum"));
-    m_txtPriceSum->setAcceptType(1);
-    m_txtPriceSum->setShowSeparate(true);
-    m_txtPriceSum->setEnabled(false);
-    m_txtPriceSum->setBackColor(16777152);
-    QFont large(QStringLiteral("굴림"));
-    large.setPointSizeF(14.25);
-    large.setBold(true);
-    m_txtPriceSum->setFont(large);
-    m_txtPriceSum->setText(QStringLiteral("0"));
-    WindowParts::Place(m_txtPriceSum, 1320, 45, 2535, 390);
+    m_txtPriceSum = addTotalBar(1200, 2535, 15180).txtPriceSum;
 
-    WindowParts::Place(pnlTop(2), 0, kGridBarTop, kOpenWidth, kOpenHeight - kGridBarTop);
-    WindowParts::Place(&spList(), 45, 45, kOpenWidth - 105, kOpenHeight - kGridBarTop - 105);
-
-    setTabOrder(m_mbDate, m_chkTerm);
-    setTabOrder(m_chkTerm, m_cmbSelect);
-    setTabOrder(m_cmbSelect, m_txtInput);
+    WindowParts::SetTabOrder(m_mbDate, m_chkTerm, m_cmbSelect, m_txtInput);
 }
 
 void FrmRepair_Admin::designSheet()
@@ -159,7 +109,7 @@ void FrmRepair_Admin::designSheet()
     const QDate today = Clock::today();
     m_mbDate->setText1(QDate(today.year(), 1, 1).toString(QStringLiteral("yyyy-MM-dd")));
     m_mbDate->setText2(today.toString(QStringLiteral("yyyy-MM-dd")));
-    m_chkTerm->setChecked(GetSetting(g_sAppTitle, kName, kIgnorePeriodKey, QStringLiteral("0")).toInt() != 0);
+    ListFilters::LoadIgnorePeriod(*m_chkTerm, kName);
 }
 
 RepairRepo::ListFilter FrmRepair_Admin::filter() const

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 
 #include "controls/DUTerm.h"
 #include "controls/DUText.h"
@@ -10,7 +9,6 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/DUTextFormat.h"
-#include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "goods/rules/CostRecordStore.h"
 #include "goods/windows/FrmProdInfo_Sub.h"
@@ -26,16 +24,9 @@ namespace {
 
 const QString kName = QStringLiteral("FrmProdInfo_Admin");
 const QString kAllKinds = QStringLiteral("모두보기");
-const QString kIgnorePeriodKey = QStringLiteral("기간무시");
 
 /// Columns of the grid, counted from 1.
 enum Col { ColKey = 1, ColGoodsKey, ColName, ColStand, ColCarNumber, ColKind, ColDate, ColPrice, ColRepay, ColRemarks };
-
-constexpr int kBarHeight = 480;
-constexpr int kTotalBarTop = 990;
-constexpr int kGridBarTop = 1470;
-constexpr int kOpenWidth = 15300;
-constexpr int kOpenHeight = 9195;
 
 using Grid = RowGridSource<ProductInfoListRow>;
 
@@ -74,15 +65,6 @@ ListWindowDef costList(const FrmProdInfo_Admin* window)
             false};
 }
 
-QLabel* caption(QWidget* bar, const char* name, const QString& text, int left, int width)
-{
-    auto* label = new QLabel(text, bar);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WindowParts::Place(label, left, 75, width, 330);
-    return label;
-}
-
 }  // namespace
 
 FrmProdInfo_Admin::FrmProdInfo_Admin(QWidget* parent) : ListWindow(costList(this), parent)
@@ -92,59 +74,25 @@ FrmProdInfo_Admin::FrmProdInfo_Admin(QWidget* parent) : ListWindow(costList(this
 
 void FrmProdInfo_Admin::buildFilterControls()
 {
-    caption(pnlTop(0), "lblDate", QStringLiteral("등록기간 :"), 60, 1020);
-    m_mbDate = new DUTerm(pnlTop(0));
-    m_mbDate->setObjectName(QStringLiteral("mbDate"));
-    WindowParts::Place(m_mbDate, 1140, 45, 3960, 390);
-    m_chkTerm = new QCheckBox(QStringLiteral("기간무시"), pnlTop(0));
-    m_chkTerm->setObjectName(QStringLiteral("chkTerm"));
-    WindowParts::Place(m_chkTerm, 5220, 90, 1200, 300);
-    connect(m_chkTerm, &QCheckBox::clicked, this, [](bool ticked) {
-        SaveSetting(g_sAppTitle, kName, kIgnorePeriodKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+    ListFilters::Caption(pnlTop(0), QStringLiteral("lblDate"), QStringLiteral("등록기간 :"), 60, 1020);
+    const ListFilters::Period period = ListFilters::AddPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
+    m_mbDate = period.mbDate;
+    m_chkTerm = period.chkTerm;
 
-    caption(pnlTop(1), "lblSelect", QStringLiteral("이력구분 :"), 60, 1020);
-    m_cmbSelect = new QComboBox(pnlTop(1));
-    m_cmbSelect->setObjectName(QStringLiteral("cmbSelect"));
-    WindowParts::Place(m_cmbSelect, 1140, 60, 3960, 360);
-    caption(pnlTop(1), "lblInput", QStringLiteral("물품명 :"), 5160, 900);
-    m_txtInput = new DUText(pnlTop(1));
-    m_txtInput->setObjectName(QStringLiteral("txtInput"));
-    m_txtInput->setIMEMode(10);
-    WindowParts::Place(m_txtInput, 6120, 60, 3000, 360);
+    ListFilters::Caption(pnlTop(1), QStringLiteral("lblSelect"), QStringLiteral("이력구분 :"), 60, 1020);
+    m_cmbSelect = ListFilters::ListBox(pnlTop(1), QStringLiteral("cmbSelect"), {1140, 60, 3960, 360});
+    ListFilters::Caption(pnlTop(1), QStringLiteral("lblInput"), QStringLiteral("물품명 :"), 5160, 900);
+    m_txtInput = ListFilters::TextBox(pnlTop(1), QStringLiteral("txtInput"), {6120, 60, 3000, 360});
     MakeLookupBox(*m_txtInput);
     connect(m_txtInput, &DUText::KeyDown, this, [this](int& keyCode, int&) {
         if (keyCode == 13)
             GoodsLookup::Run(*this, m_txtInput->Text());
     });
 
-    m_pnlTop1 = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
-    WindowParts::Place(m_pnlTop1, 0, kTotalBarTop, kOpenWidth, kBarHeight);
-    QLabel* sumLabel = caption(m_pnlTop1, "lblPriceSum", QStringLiteral("총합계금액 :"), 60, 1380);
-    QFont bold = sumLabel->font();
-    bold.setBold(true);
-    sumLabel->setFont(bold);
-    m_txtPriceSum = new DUText(m_pnlTop1);
-    m_txtPriceSum->setObjectName(QStringLiteral("txtPriceSum"));
-    m_txtPriceSum->setAcceptType(1);
-    m_txtPriceSum->setShowSeparate(true);
-    m_txtPriceSum->setEnabled(false);
-    m_txtPriceSum->setBackColor(0xFFFFC0);
-    QFont large(QStringLiteral("굴림"));
-    large.setPointSizeF(14.25);
-    large.setBold(true);
-    m_txtPriceSum->setFont(large);
-    m_txtPriceSum->setText(QStringLiteral("0"));
-    WindowParts::Place(m_txtPriceSum, 1500, 45, 3300, 390);
-
-    // The grid's bar begins below the total's.
-    WindowParts::Place(pnlTop(2), 0, kGridBarTop, kOpenWidth, kOpenHeight - kGridBarTop);
-    WindowParts::Place(&spList(), 45, 45, kOpenWidth - 105, kOpenHeight - kGridBarTop - 105);
+    m_txtPriceSum = addTotalBar(1380, 3300).txtPriceSum;
 
     // Tab order of the filters: period, 기간무시, kind, goods.
-    setTabOrder(m_mbDate, m_chkTerm);
-    setTabOrder(m_chkTerm, m_cmbSelect);
-    setTabOrder(m_cmbSelect, m_txtInput);
+    WindowParts::SetTabOrder(m_mbDate, m_chkTerm, m_cmbSelect, m_txtInput);
 }
 
 void FrmProdInfo_Admin::designSheet()
@@ -155,7 +103,7 @@ void FrmProdInfo_Admin::designSheet()
     // The window's own loading steps come with the grid's design, before its layout file applies.
     FillCheckCombo();
     InitFilter();
-    m_chkTerm->setChecked(GetSetting(g_sAppTitle, kName, kIgnorePeriodKey, QStringLiteral("0")).toInt() != 0);
+    ListFilters::LoadIgnorePeriod(*m_chkTerm, kName);
 }
 
 void FrmProdInfo_Admin::FillCheckCombo()

@@ -7,8 +7,6 @@ class DUTerm;
 class DUText;
 class QCheckBox;
 class QComboBox;
-class QLabel;
-class SSPanel;
 
 /// The cost record list "물품 관리 II" (`FrmProdInfo_Admin`): the dated cost records of the second goods
 /// register, of every business place, filtered by registration period (or not, "기간무시"), cost kind
@@ -53,7 +51,6 @@ private:
     void SelectComboText(const QString& text);
     void InitFilter();
 
-    SSPanel* m_pnlTop1 = nullptr;
     DUTerm* m_mbDate = nullptr;
     QCheckBox* m_chkTerm = nullptr;
     QComboBox* m_cmbSelect = nullptr;

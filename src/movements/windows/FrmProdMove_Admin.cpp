@@ -63,16 +63,11 @@ void FrmProdMove_Admin::buildFilters()
 {
     SSPanel* top = pnlTop(0);
     filterCaption(top, QStringLiteral("투입일자 :"), 60, 900);
-    mbTerm = new DUTerm(top);
-    mbTerm->setObjectName(QStringLiteral("mbTerm"));
-    WindowParts::Place(mbTerm, 1020, 75, 3900, 330);
-    chkTerm = new QCheckBox(kIgnorePeriod, top);
-    chkTerm->setObjectName(QStringLiteral("chkTerm"));
-    WindowParts::Place(chkTerm, 5040, 90, 1200, 300);
+    const ListFilters::Period period = ListFilters::AddPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
+    mbTerm = period.mbDate;
+    chkTerm = period.chkTerm;
+    // The kept state is read as a number's leading digits.
     chkTerm->setChecked(DUTextFormat::LeadingValue(GetSetting(g_sAppTitle, kName, kIgnorePeriod, QStringLiteral("0"))) != 0);
-    connect(chkTerm, &QCheckBox::clicked, this, [](bool ticked) {
-        SaveSetting(g_sAppTitle, kName, kIgnorePeriod, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    });
     btnInfoChange = WindowParts::Button(top, QStringLiteral("btnInfoChange"), QStringLiteral("정보변경"));
     btnInfoChange->move(0, Twips::toPixelsY(45));
     btnInfoChange->setEnabled(bool(MovementDialogs::feeTermChange()));

@@ -1,0 +1,51 @@
+#pragma once
+#include <QRect>
+#include <QString>
+
+class DUTerm;
+class DUText;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QWidget;
+class SSPanel;
+
+/// The filter controls of list windows, in their house sizes (twips, measured from their bar): the
+/// captions before the boxes, the period with its "기간무시" check, the text and list boxes, and the bar
+/// with the total of the listed amounts.
+namespace ListFilters {
+
+/// The settings key (and the check's caption) of "ignore the period".
+inline const QString kIgnorePeriod = QStringLiteral("기간무시");
+
+/// A caption before a filter box, right-aligned on the bar's line.
+QLabel* Caption(QWidget* bar, const QString& name, const QString& text, int left, int width);
+
+/// The period of a list: the period box (`mbDate` unless named otherwise) and, to its right, the check
+/// "기간무시" `chkTerm`.
+struct Period {
+    DUTerm* mbDate = nullptr;
+    QCheckBox* chkTerm = nullptr;
+};
+/// Builds the period in the bar; each click of the check keeps its state in the window's setting
+/// "기간무시" ("1" ticked, "0" not).
+Period AddPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips, int checkLeft,
+                 const QString& boxName = QStringLiteral("mbDate"));
+/// Ticks the check as the window's setting "기간무시" keeps it (a number other than 0); unticked without.
+void LoadIgnorePeriod(QCheckBox& check, const QString& windowName);
+
+/// A drop-down list of filter values.
+QComboBox* ListBox(QWidget* bar, const QString& name, const QRect& twips);
+/// A text box a filter text is typed into, in Hangul input mode.
+DUText* TextBox(QWidget* bar, const QString& name, const QRect& twips);
+
+/// The bar of a list's total: `pnlTop1` with the bold caption "총합계금액 :" (`lblPriceSum`) and, right of
+/// it, the total box `txtPriceSum`: read-only, numbers with separators, large bold on pale cyan, showing 0.
+struct Total {
+    SSPanel* pnlTop1 = nullptr;
+    DUText* txtPriceSum = nullptr;
+};
+/// Builds the total bar in the window at the given top.
+Total AddTotal(QWidget* window, int top, int barWidth, int captionWidth, int boxWidth);
+
+}  // namespace ListFilters

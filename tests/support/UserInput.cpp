@@ -1,0 +1,31 @@
+#include "support/UserInput.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "support/TypeText.h"
+
+void Press(QWidget& window, Qt::Key key)
+{
+    QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+    QTest::keyClick(target, key);
+    QCoreApplication::processEvents();
+}
+
+void TypeInto(QWidget* widget, const QString& text)
+{
+    widget->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    QWidget* focus = widget->window()->focusWidget();
+    ASSERT_TRUE(focus && (focus == widget || widget->isAncestorOf(focus))) << "the box did not take the focus";
+    TypeText(focus, text);
+}
+
+void Activate(QWidget& window)
+{
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000));
+}
