@@ -12,9 +12,13 @@ PACKAGES=(
   fonts-nanum fonts-nanum-coding
   poppler-utils
   xvfb xauth
-  mariadb-server mariadb-client openssl
+  mariadb-server-core mariadb-client-core openssl
   samba libsmbclient-dev smbclient libglib2.0-bin gvfs-backends cifs-utils
 )
+# Packages that bring a system service with them. The tests start their own server on a free port; the
+# service these packages install is switched off so that it never starts, now or at the next boot.
+# (The database server needs no such package: its "-core" packages hold the programs and no service.)
+SERVICE_PACKAGES=(samba)
 BACKPORT_PACKAGES=(libsqlcipher-dev)
 
 missing() {
@@ -26,6 +30,29 @@ missing() {
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# The system services that the packages named install, as unit or init script names.
+services_of() {
+  dpkg-query -L "$@" 2>/dev/null | sed -n -E \
+    -e 's#^/(usr/)?lib/systemd/system/([^/@]+\.(service|socket))$#\2#p' \
+    -e 's#^/etc/init\.d/([^/]+)$#\1#p' | sort -u
+}
+
+# Switches the services off for good: disabled for systemd (and remembered as disabled, so that package
+# upgrades keep them off) and for the init scripts.
+disable_services() {
+  local s
+  for s in "$@"; do
+    case "$s" in
+    *.service | *.socket)
+      if command -v deb-systemd-helper >/dev/null 2>&1; then $SUDO deb-systemd-helper disable "$s" >/dev/null 2>&1 || true; fi
+      ;;
+    *)
+      if command -v update-rc.d >/dev/null 2>&1; then $SUDO update-rc.d "$s" disable >/dev/null 2>&1 || true; fi
+      ;;
+    esac
+  done
+}
 
 # The encrypted database engine is only in bookworm-backports. The suite is added with the
 # address of the machine's own Debian source, so the project names no host of its own.
@@ -46,6 +73,12 @@ ensure_backports() {
 
 need=$(missing "${PACKAGES[@]}")
 need_bp=$(missing "${BACKPORT_PACKAGES[@]}")
+if [ -n "$need$need_bp" ] && [ -n "$SUDO" ] && ! command -v sudo >/dev/null 2>&1; then
+  echo "install-deps: these packages are missing and installing them needs root (there is no sudo):" >&2
+  echo "  " $need $need_bp >&2
+  echo "  run this command as root once, or install them with apt-get as root." >&2
+  exit 1
+fi
 if [ -n "$need_bp" ]; then ensure_backports; fi
 if [ -n "$need$need_bp" ]; then
   export DEBIAN_FRONTEND=noninteractive
@@ -61,6 +94,13 @@ if [ -n "$need$need_bp" ]; then
     fi
     # shellcheck disable=SC2086
     $SUDO apt-get install -y -q --no-install-recommends $need
+    new_services=()
+    for p in "${SERVICE_PACKAGES[@]}"; do
+      if printf '%s\n' $need | grep -qx "$p"; then
+        mapfile -t -O "${#new_services[@]}" new_services < <(services_of "$p")
+      fi
+    done
+    disable_services "${new_services[@]}"
     if [ -n "$made_policy" ]; then $SUDO rm -f /usr/sbin/policy-rc.d; fi
   fi
   if [ -n "$need_bp" ]; then

@@ -24,9 +24,14 @@ esac
 mode=${3:-tls}
 mkdir -p "$dir/data"
 user_opt=()
+# The server refuses to run as root: under root it runs as the database account where the machine has
+# one, else as nobody, and owns its folder.
+runas=""
 if [ "$(id -u)" -eq 0 ]; then
-  chown -R mysql:mysql "$dir" 2>/dev/null || true
-  user_opt=(--user=mysql)
+  runas=nobody
+  if id mysql >/dev/null 2>&1; then runas=mysql; fi
+  chown -R "$runas:" "$dir"
+  user_opt=(--user="$runas")
 fi
 # A port nothing listens on, found with bash alone.
 free_port() {
@@ -50,7 +55,7 @@ if [ "$mode" = tls ]; then
   printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$dir/san.ext"
   openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca-key.pem" -CAcreateserial -days 2 \
     -extfile "$dir/san.ext" -out "$dir/server-cert.pem" >/dev/null 2>&1
-  [ "$(id -u)" -eq 0 ] && chown mysql:mysql "$dir"/*.pem 2>/dev/null || true
+  if [ -n "$runas" ]; then chown "$runas:" "$dir"/*.pem; fi
   tls_opts=(--ssl-ca="$dir/ca.pem" --ssl-cert="$dir/server-cert.pem" --ssl-key="$dir/server-key.pem")
 else
   tls_opts=(--skip-ssl)

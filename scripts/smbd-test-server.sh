@@ -9,12 +9,25 @@ action=$1
 dir=$2
 case "$action" in
 stop)
-  if [ -f "$dir/run/smbd.pid" ]; then
-    pid=$(cat "$dir/run/smbd.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
+  pids=()
+  if [ -f "$dir/run/smbd.pid" ]; then pids+=("$(cat "$dir/run/smbd.pid")"); fi
+  # smbd starts Samba's RPC helpers (samba-dcerpcd and its rpcd_* workers) on demand, in sessions of
+  # their own, and they outlive it: they are found by the configuration file they were started with.
+  for proc in /proc/[0-9]*; do
+    mapfile -d '' args 2>/dev/null <"$proc/cmdline" || continue
+    for a in "${args[@]}"; do
+      if [ "$a" = "--configfile=$dir/smb.conf" ]; then pids+=("${proc#/proc/}"); break; fi
+    done
+  done
+  [ ${#pids[@]} -gt 0 ] || exit 0
+  kill "${pids[@]}" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    alive=""
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ -n "$alive" ] || break
+    sleep 0.1
+  done
+  kill -9 "${pids[@]}" 2>/dev/null || true
   exit 0
   ;;
 start) ;;

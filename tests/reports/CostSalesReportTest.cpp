@@ -18,6 +18,7 @@
 #include "support/ScriptedMessageService.h"
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/ProductBuilder.h"
+#include "support/WindowLook.h"
 
 namespace {
 
@@ -248,8 +249,7 @@ TEST_F(CostSalesReportTest, WindowByKeysHeadersMergedRowsPrintWithoutRowNumbersA
     EXPECT_EQ(CostSalesReport::kLightGreen, colourOf(3, 3));
     EXPECT_EQ(QStringLiteral("1,234,567"), grid.model()->index(1, 3).data().toString());
 
-    const QImage look = report.grab().toImage();
-    look.save(QStringLiteral("/tmp/FrmReport_7.png"));
+    WindowLook::grab(report, QStringLiteral("FrmReport_7"));
 
     press(report, Qt::Key_F7);
     EXPECT_EQ(QList<bool>{false}, preview->rowHeadersWhilePrinting);

@@ -12,6 +12,7 @@
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/ProductBuilder.h"
 #include "support/fakes/FakeCalculators.h"
+#include "support/WindowLook.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(FeeComparisonTest, WindowByKeysPairsCostKindsAndTheLiteralNameFilter)
     EXPECT_EQ(QRect(0, 3, 1, 2), grid.RowHeaderSpanAt(0, 4));
     EXPECT_EQ(QStringLiteral("3"), grid.RowHeaderText(0, 5));
     EXPECT_EQ(2, grid.rowSpan(0, 2));
-    report.grab().toImage().save(QStringLiteral("/tmp/FrmReport_8.png"));
+    WindowLook::grab(report, QStringLiteral("FrmReport_8"));
 
     // The name box takes "%" and "_" as written.
     report.findChild<DUText*>(QStringLiteral("txtSelect"))->setText(QStringLiteral("%_"));

@@ -13,6 +13,7 @@
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/ProductBuilder.h"
 #include "support/fakes/FakeCalculators.h"
+#include "support/WindowLook.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(ProfitLossAnalysisTest, WindowByKeysWithThreeRowHeaderColumnsAndAFailingC
     EXPECT_EQ(QStringLiteral("1,234,567"), grid.model()->index(0, 0).data().toString());
     EXPECT_EQ(QStringLiteral("4"), grid.model()->index(2, 0).data().toString());
     EXPECT_EQ(QStringLiteral("3"), grid.model()->index(2, 1).data().toString());
-    report.grab().toImage().save(QStringLiteral("/tmp/FrmReport_9.png"));
+    WindowLook::grab(report, QStringLiteral("FrmReport_9"));
 
     fees->failure = AppError(3021, QStringLiteral("no such table: product_move"));
     testMessages().clear();

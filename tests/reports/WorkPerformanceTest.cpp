@@ -8,6 +8,7 @@
 #include "reports/windows/FrmReport_10.h"
 #include "support/ScriptedMessageService.h"
 #include "support/fakes/FakeCalculators.h"
+#include "support/WindowLook.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(WorkPerformanceTest, WindowByKeysAndAFailingCalculator)
     EXPECT_EQ(QStringLiteral("50%"), grid.sheet().text(9, 4));
     EXPECT_EQ(QStringLiteral("0%"), grid.sheet().text(1, 4));
     EXPECT_EQ(4, grid.columnSpan(3, 8));
-    report.grab().toImage().save(QStringLiteral("/tmp/FrmReport_10.png"));
+    WindowLook::grab(report, QStringLiteral("FrmReport_10"));
 
     script->failure = AppError(3021, QStringLiteral("no such table: account"));
     testMessages().clear();
