@@ -92,6 +92,15 @@ FrmProdBS_Sub::FrmProdBS_Sub(QWidget* parent) : EditDialog(stockEntry(), parent)
     Form_Load();
 }
 
+FrmProdBS_Sub::~FrmProdBS_Sub()
+{
+    // The children go in the base classes' destructors, after this part of the dialog: a drop-down of
+    // the kind list closing then, or a box losing the focus, would call into a dialog that is gone.
+    static_cast<KindCombo*>(cmbSelect)->popupClosed = nullptr;
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void FrmProdBS_Sub::buildFields()
 {
     makeTextBoxes(BoxCount);

@@ -34,6 +34,8 @@ class FrmProdBS_Sub final : public EditDialog, public InputDataTarget {
     Q_OBJECT
 public:
     explicit FrmProdBS_Sub(QWidget* parent = nullptr);
+    /// Cuts the children's calls into this dialog before the base classes take the children down.
+    ~FrmProdBS_Sub() override;
 
     /// The list's entry: a new movement (UpdateModeNew, nPMoveCode 0) or the stored movement nPMoveCode
     /// (UpdateModeEdit). The caption becomes "매입, 매출 관리 - 『신규등록』" or "매입, 매출 관리 -
