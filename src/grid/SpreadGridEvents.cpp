@@ -36,6 +36,21 @@ int buttonOf(Qt::MouseButton b)
 {
     return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
 }
+
+// The rows scroll by whole rows: the top row in sight starts right under the column header. At the end of
+// the rows the view would otherwise put the last row against the bottom edge and leave the top row cut
+// under the header; the room that is left stays below the last row instead.
+void alignTopRow(QTableView& view)
+{
+    if (view.verticalScrollMode() != QAbstractItemView::ScrollPerItem)
+        return;
+    QHeaderView* rows = view.verticalHeader();
+    const int before = rows->offset();
+    rows->setOffsetToSectionPosition(view.verticalScrollBar()->value());
+    const int moved = before - rows->offset();
+    if (moved != 0)
+        view.viewport()->scroll(0, moved);
+}
 }  // namespace
 
 void SpreadGrid::keyPressEvent(QKeyEvent* event)
@@ -227,6 +242,17 @@ protected:
     {
         QTableView::scrollTo(index, hint);
         horizontalScrollBar()->setValue(0);
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        if (dy != 0)
+            alignTopRow(*this);
+    }
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        alignTopRow(*this);
     }
 
 private:
@@ -449,6 +475,7 @@ void SpreadGrid::updateGeometries()
     m_scrollSnap = true;
     QTableView::updateGeometries();
     m_scrollSnap = false;
+    alignTopRow(*this);
     if (hasFrozenPart()) {
         bar->setRange(0, frozenScrollMax());
         if (bar->value() != before)
@@ -460,6 +487,8 @@ void SpreadGrid::updateGeometries()
 void SpreadGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        alignTopRow(*this);
     if (m_frozen && dy != 0)
         m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
     if (dx == 0 || !hasFrozenPart() || m_scrollSnap)

@@ -201,6 +201,30 @@ TEST_F(UnitPickerTest, RefusedUnitLeavesTheOthersWritten)
     EXPECT_EQ(0, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ?"), {units[2]}));
 }
 
+// A failure that is no rule of the table refusing the unit (here an error the engine survives, with the
+// transaction still open) ends the whole batch: the unit written before it is taken back, the one after it
+// is never written, and every ticked unit is said to have failed.
+TEST_F(UnitPickerTest, AFailureThatIsNotTheUnitsOwnStopsTheBatch)
+{
+    exec(QStringLiteral("CREATE TRIGGER fail_unit BEFORE INSERT ON product_move WHEN NEW.prod_code = %1 "
+                        "BEGIN SELECT abs(-9223372036854775807 - 1); END")
+             .arg(units[2]));
+    open();
+    for (int r = 1; r <= 3; ++r)
+        picker->ToggleRow(r);
+    testMessages().answer(vbYes);
+    picker->ConfirmUnitStockIn();
+    EXPECT_EQ(QList<qint32>({0}), caller.counts);
+    EXPECT_EQ(0, stockIns());
+    const QStringList boxes = testMessages().boxTexts();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("integer overflow"));
+    })) << boxes.join(QLatin1Char('|')).toStdString();
+    for (const char* code : {"S-1", "S-3", "S-5"})
+        EXPECT_TRUE(boxes.contains(QLatin1String(code) + QStringLiteral("물품의 입고가 정상적으로 이루어지지 않았습니다.")))
+            << code;
+}
+
 // The program's connection writes through a file layer that fails a chosen write.
 class UnitPickerFaultTest : public UnitPickerTest {
 public:

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "PrintTestSupport.h"
 #include "core/Clock.h"
@@ -343,6 +344,54 @@ TEST_F(SpreadPrintPdfTest, ColourAndShadowOptionsDecideWhatIsColoured)
         const QImage page = render();
         EXPECT_EQ(c.red, has(page, red)) << "color " << c.color << " shadows " << c.shadows;
         EXPECT_EQ(c.shading, has(page, shading)) << "color " << c.color << " shadows " << c.shadows;
+    }
+}
+
+// Columns too narrow for their texts take the room the page leaves beside the sheet: a long name prints
+// whole when the room suffices; when it does not, the room is shared up to the page's edge and no column
+// goes to another page.
+TEST_F(SpreadPrintPdfTest, NarrowColumnsTakeTheRoomThePageLeavesForTheirTexts)
+{
+    const QString name = QStringLiteral("대한건설주식회사서울지점자재센터");
+    const struct Case {
+        const char* name;
+        int cols;
+        double width;  // of the other columns, in characters
+        bool whole;
+    } cases[] = {{"room for the whole name", 4, 8, true}, {"less room than the names need", 9, 10, false}};
+    for (const Case& c : cases) {
+        fill(grid, 5, c.cols);
+        for (int col = 1; col <= c.cols; ++col)
+            grid.setColWidth(col, col == 2 || col == 3 ? 3 : c.width);
+        grid.SetText(2, 1, name);
+        grid.SetText(3, 2, name);
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        ASSERT_EQ(1u, layout.bands.size()) << c.name;
+        double sheetWidth = layout.rowHeaderWidth;
+        for (const SpreadPageLayout::Column& column : layout.columns)
+            sheetWidth += column.width;
+        EXPECT_LE(sheetWidth, layout.sheetArea.width() + 0.01) << c.name;
+        if (!c.whole) {
+            EXPECT_NEAR(layout.sheetArea.width(), sheetWidth, 0.01) << c.name << ": the room is used up to the page's edge";
+        }
+
+        const PrintedPdf pdf = print();
+        ASSERT_EQ(1, pdf.pageCount()) << c.name;
+        const std::vector<PrintedPdf::Word> words = pdf.words(1);
+        const auto find = [&words](const QString& text) {
+            const auto it = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == text; });
+            return it == words.end() ? std::optional<PrintedPdf::Word>() : *it;
+        };
+        if (c.whole) {
+            const auto first = find(name);
+            const auto next = find(QStringLiteral("r1c3"));
+            ASSERT_TRUE(first && next) << c.name << ": the name and the next column's text run together";
+            EXPECT_LT(first->right, next->left) << c.name << ": the name runs into the next column";
+        }
+        // The last column's text stands on the page.
+        const auto last = find(QStringLiteral("r1c%1").arg(c.cols));
+        ASSERT_TRUE(last) << c.name;
+        EXPECT_LE(last->right, layout.paper.width() - layout.marginRight) << c.name;
     }
 }
 
