@@ -315,7 +315,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 1)
         g_bills = std::max(1, std::atoi(argv[1]));
-    const int repetitions = qEnvironmentVariableIsEmpty("BENCH_REPS") ? 9 : qEnvironmentVariableIntValue("BENCH_REPS");
+    const int repetitions = bench::repetitionsFrom(9);
     QTemporaryDir dir;
     RegisterMastersTables();
     RegisterGoodsTables();

@@ -222,12 +222,8 @@ int main(int argc, char** argv)
     RegisterMovementsTables();
     RegisterBillsTables();
     QTemporaryDir dir;
-    std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atol(argv[i]));
-    if (sizes.empty())
-        sizes = {10000, 100000, 1000000};
-    const int repetitions = qEnvironmentVariableIsEmpty("BENCH_REPS") ? 9 : qEnvironmentVariableIntValue("BENCH_REPS");
+    const std::vector<int> sizes = bench::sizesFrom(argc, argv, {10000, 100000, 1000000});
+    const int repetitions = bench::repetitionsFrom(9);
     if (!openLedger(dir.filePath(QStringLiteral("ledger.mdb")))) {
         std::fprintf(stderr, "could not make the benchmark database\n");
         return 1;

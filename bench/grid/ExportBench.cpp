@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 1)
         g_rows = std::max(1, std::atoi(argv[1]));
-    const int repetitions = qEnvironmentVariableIsEmpty("BENCH_REPS") ? 5 : qEnvironmentVariableIntValue("BENCH_REPS");
+    const int repetitions = bench::repetitionsFrom(5);
     benchGrid();
     plainCells();
     QTemporaryDir dir;

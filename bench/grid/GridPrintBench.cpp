@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     AppFonts::install();
     if (argc > 1)
         g_rows = std::max(1, std::atoi(argv[1]));
-    const int repetitions = qEnvironmentVariableIsEmpty("BENCH_REPS") ? 9 : qEnvironmentVariableIntValue("BENCH_REPS");
+    const int repetitions = bench::repetitionsFrom(9);
     grid();
     std::printf("times: %s; %d repetitions; %d rows x %d columns\n", bench::clockName(), repetitions, g_rows, kCols);
 

@@ -218,12 +218,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {1000000};
-    const int repetitions = qEnvironmentVariableIsEmpty("BENCH_REPS") ? 9 : qEnvironmentVariableIntValue("BENCH_REPS");
+    const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});
+    const int repetitions = bench::repetitionsFrom(9);
 
     RegisterMastersTables();
     RegisterGoodsTables();

@@ -174,4 +174,20 @@ inline void printPairLine(const char* label, double size, const Pair& p)
     std::fflush(stdout);
 }
 
+/// The sizes given on the command line, or `defaults` when none is.
+inline std::vector<int> sizesFrom(int argc, char** argv, std::vector<int> defaults)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    return sizes.empty() ? defaults : sizes;
+}
+
+/// Repetitions of each figure: BENCH_REPS, or `fallback` when it is not set.
+inline int repetitionsFrom(int fallback)
+{
+    const char* reps = std::getenv("BENCH_REPS");
+    return reps && std::atoi(reps) > 0 ? std::atoi(reps) : fallback;
+}
+
 }  // namespace bench
