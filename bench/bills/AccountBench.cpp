@@ -216,6 +216,7 @@ int run(int repetitions)
     std::printf("   ratio book / (grid + read) of the repetitions: CPU median %.2f (min %.2f, max %.2f), wall median %.2f"
                 " (min %.2f, max %.2f); goal <= 2.00\n",
                 bench::median(ratios.cpu), *cpuMin, *cpuMax, bench::median(ratios.wall), *wallMin, *wallMax);
+    bench::printLoad("after");
     return 0;
 }
 

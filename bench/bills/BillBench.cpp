@@ -4,14 +4,18 @@
 //    within 2x);
 //  - a bill item saved with its log row (BillItemRules::SaveItem) beside the bare statements in one
 //    transaction, at 10,000 and at 1,000,000 movements (goal: within 1.5x, flat).
-// Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run build-bench/bench/bills/bills_bench.
-#include <benchmark/benchmark.h>
+// Each pair runs in the same process in alternating order per repetition (median, min and max of the
+// per-repetition ratios); each ledger is built once, in a file of its own.
+// Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
+//   build-bench/bench/bills/bills_bench [bills]   (default 100000, ten items each; BENCH_REPS=9)
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -21,6 +25,7 @@
 #include "bills/windows/FrmBill_Admin.h"
 #include "controls/DUTerm.h"
 #include "core/AppState.h"
+#include "support/PairedRuns.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
@@ -31,7 +36,7 @@
 
 namespace {
 
-constexpr int kBills = 100000;
+int g_bills = 100000;
 constexpr int kSites = 200;
 constexpr int kClients = 300;
 constexpr int kGoods = 5000;
@@ -104,7 +109,7 @@ bool makeBills()
     std::uniform_int_distribution<int> clients(3, 2 + kClients);
     std::uniform_int_distribution<int> goods(2, 1 + kGoods);
     const QDate start(2021, 6, 1);
-    for (int b = 0; b < kBills; ++b) {
+    for (int b = 0; b < g_bills; ++b) {
         const QDate day = start.addDays(b / kBillsPerDay);
         const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
         const QByteArray serial =
@@ -152,29 +157,25 @@ FrmBill_Admin& listWindow()
     return *g_list;
 }
 
-void BM_BillListMonth(benchmark::State& state)
+void billListMonth()
 {
     FrmBill_Admin& list = listWindow();
-    for (auto _ : state) {
-        list.RefreshList();
-        benchmark::DoNotOptimize(list.spList().MaxRows());
-    }
-    state.counters["rows"] = list.spList().MaxRows();
+    list.RefreshList();
+    bench::keep(list.spList().MaxRows());
 }
 
 /// The list's statement stepped bare, each row's fourteen cells written into a grid as the list writes them.
-void BM_BareListMonth(benchmark::State& state)
+/// The grid is made once, as the list's grid is.
+void bareListMonth(SpreadGrid& grid)
 {
     const BoundStatement statement = BillRepo::listStatement(listWindow().Filter());
     const QByteArray sql = statement.sql.toUtf8();
-    SpreadGrid grid;
-    grid.setMaxCols(14);
     QStringList headers;
     for (int c = 1; c <= 14; ++c)
         headers << QString::number(c);
     sqlite3* db = DBNativeHandle();
     int rows = 0;
-    for (auto _ : state) {
+    {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
         int v = 1;
@@ -198,13 +199,13 @@ void BM_BareListMonth(benchmark::State& state)
         });
         sqlite3_finalize(stmt);
     }
-    state.counters["rows"] = rows;
+    bench::keep(rows);
 }
 
 MovementRow billItem(int i)
 {
     MovementRow row;
-    row.billm_code = 2 + i % kBills;
+    row.billm_code = 2 + i % g_bills;
     row.setSource(StockLocation(SiteCode(3 + i % kSites), ClientCode(3 + i % kClients)));
     row.setDestination(StockLocation(SiteCode(3 + (i + 7) % kSites), ClientCode(3 + (i + 11) % kClients)));
     row.prod_code = 2 + i % kGoods;
@@ -216,20 +217,24 @@ MovementRow billItem(int i)
     return row;
 }
 
-void BM_SaveBillItem(benchmark::State& state)
+constexpr int kSaves = 200;
+int g_saved = 0;
+
+/// kSaves bill items, each saved with its log row.
+void saveBillItems()
 {
-    int i = 0;
-    for (auto _ : state) {
-        MovementRow row = billItem(i++);
+    for (int n = 0; n < kSaves; ++n) {
+        MovementRow row = billItem(g_saved++);
         if (!BillItemRules::SaveItem(row, UpdateModeNew)) {
-            state.SkipWithError("save failed");
-            return;
+            std::fprintf(stderr, "save failed\n");
+            std::abort();
         }
     }
 }
 
-/// The statements of the same save run bare in one transaction: the item insert, the log row, the commit.
-void BM_BareItemInsertPair(benchmark::State& state)
+/// The statements of the same kSaves saves run bare, each in one transaction: the item insert, the log
+/// row, the commit.
+void bareItemInsertPairs()
 {
     sqlite3* db = DBNativeHandle();
     const char* insertMove =
@@ -246,9 +251,8 @@ void BM_BareItemInsertPair(benchmark::State& state)
         " pmove_date_end, pmove_bigo, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
         " VALUES ('2024-03-01', ?, '전표', ?, ?, ?, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, 30000, '월당', '2024-03-01', '2024-03-01', '',"
         " '', 2, now(), 2, now())";
-    int i = 0;
-    for (auto _ : state) {
-        const MovementRow row = billItem(i++);
+    for (int n = 0; n < kSaves; ++n) {
+        const MovementRow row = billItem(g_saved++);
         const qint64 values[6] = {row.billm_code,    row.pmove_out_site,  row.pmove_out_client,
                                   row.pmove_in_site, row.pmove_in_client, row.prod_code};
         sqlite3_stmt* stmt = nullptr;
@@ -267,35 +271,11 @@ void BM_BareItemInsertPair(benchmark::State& state)
         sqlite3_finalize(stmt);
         if (!moved || !logged || !exec(db, "COMMIT")) {
             exec(db, "ROLLBACK");
-            state.SkipWithError("bare save failed");
-            return;
+            std::fprintf(stderr, "bare save failed\n");
+            std::abort();
         }
     }
 }
-
-/// Keeps each benchmark's best time per iteration over the repetitions.
-class BestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            auto it = best.find(name);
-            if (it == best.end() || time < it->second)
-                best[name] = time;
-        }
-    }
-    double at(const char* function) const
-    {
-        auto it = best.find(function);
-        return it == best.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> best;
-};
 
 bool growTo(int movements)
 {
@@ -310,13 +290,20 @@ bool growTo(int movements)
                        " VALUES ('전표', ?, 3, 3, 4, 4, ?, 1, '월당', '2024-03-01', '2024-03-01')",
                        -1, &stmt, nullptr);
     for (; g_movements < movements; ++g_movements) {
-        sqlite3_bind_int(stmt, 1, 2 + g_movements % kBills);
+        sqlite3_bind_int(stmt, 1, 2 + g_movements % g_bills);
         sqlite3_bind_int(stmt, 2, 2 + g_movements % kGoods);
         if (!run(stmt))
             return false;
     }
     sqlite3_finalize(stmt);
     return exec(db, "COMMIT");
+}
+
+/// A fresh database file, connected.
+bool openLedger(const QString& path)
+{
+    CreateNewDatabase(path, QString());
+    return DBConnect(path, QString());
 }
 
 }  // namespace
@@ -326,48 +313,48 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    if (argc > 1)
+        g_bills = std::max(1, std::atoi(argv[1]));
+    const int repetitions = bench::repetitionsFrom(9);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dbMain.mdb"));
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
     RegisterBillsTables();
     g_nOfficeCode = 1;
     g_nUserCode = 2;
-    CreateNewDatabase(path, QString());
-    if (!DBConnect(path, QString()))
+    std::printf("times: %s; %d repetitions; ratios are work / floor per repetition\n", bench::clockName(), repetitions);
+
+    // The item save at a small ledger: 10,000 movements, no bills.
+    const QString small = dir.filePath(QStringLiteral("small.mdb"));
+    if (!openLedger(small) || !growTo(10000))
         return 1;
-    BestReporter reporter;
+    bench::printHeader("A bill item saved with its log row, 10,000 movements (goal: within 1.5x)",
+                       "200 x BillItemRules::SaveItem", "200 x the bare insert pair in one transaction");
+    const bench::Pair smallSave = bench::runPaired(repetitions, saveBillItems, bareItemInsertPairs);
+    bench::printRow(10000, smallSave);
+    DBTerminate();
+    QFile::remove(small);
 
-    // The item save at a small ledger: 10,000 movements (the bills come later).
-    growTo(10000);
-    benchmark::RegisterBenchmark("BM_SaveBillItem_10k", BM_SaveBillItem)->Repetitions(3)->MinTime(1.0);
-    benchmark::RegisterBenchmark("BM_BareItemInsertPair_10k", BM_BareItemInsertPair)->Repetitions(3)->MinTime(1.0);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-
-    exec(DBNativeHandle(), "DELETE FROM product_move WHERE pmove_code > 1");
+    const QString large = dir.filePath(QStringLiteral("bills.mdb"));
     g_movements = 0;
-    if (!makeBills())
+    g_saved = 0;
+    if (!openLedger(large) || !makeBills())
         return 1;
-    std::printf("bills: %d, movements: %d\n", kBills, g_movements);
-    benchmark::RegisterBenchmark("BM_BillListMonth", BM_BillListMonth)->Repetitions(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BareListMonth", BM_BareListMonth)->Repetitions(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SaveBillItem_1M", BM_SaveBillItem)->Repetitions(3)->MinTime(1.0);
-    benchmark::RegisterBenchmark("BM_BareItemInsertPair_1M", BM_BareItemInsertPair)->Repetitions(3)->MinTime(1.0);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const auto ratio = [&reporter](const char* a, const char* b) {
-        const double x = reporter.at(a), y = reporter.at(b);
-        return y > 0 ? x / y : 0;
-    };
-    std::printf("list, one month: %.2fx the bare loop (goal 2x)\n", ratio("BM_BillListMonth", "BM_BareListMonth"));
-    std::printf("item save at 10,000: %.2fx the bare pair (goal 1.5x)\n",
-                ratio("BM_SaveBillItem_10k", "BM_BareItemInsertPair_10k"));
-    std::printf("item save at 1,000,000: %.2fx the bare pair (goal 1.5x)\n",
-                ratio("BM_SaveBillItem_1M", "BM_BareItemInsertPair_1M"));
-    std::printf("item save 1,000,000 / 10,000: %.2f (flat is 1)\n", ratio("BM_SaveBillItem_1M", "BM_SaveBillItem_10k"));
+    std::printf("\nbills: %d, movements: %d\n", g_bills, g_movements);
+    bench::printHeader("The bill list, one month into its grid (goal: within 2x)", "FrmBill_Admin::RefreshList",
+                       "the list's statement stepped bare, the same cells into a grid");
+    SpreadGrid bareGrid;
+    bareGrid.setMaxCols(14);
+    const bench::Pair list = bench::runPaired(repetitions, billListMonth, [&] { bareListMonth(bareGrid); });
+    bench::printRow(g_movements, list);
+    std::printf("   rows: %d\n", listWindow().spList().MaxRows());
+    bench::printHeader("A bill item saved with its log row, on the bills' ledger (goal: within 1.5x)",
+                       "200 x BillItemRules::SaveItem", "200 x the bare insert pair in one transaction");
+    const bench::Pair largeSave = bench::runPaired(repetitions, saveBillItems, bareItemInsertPairs);
+    bench::printRow(g_movements, largeSave);
+    std::printf("\nitem save on %d against 10,000 movements: %.2f (flat is 1)\n", g_movements,
+                smallSave.work.median > 0 ? largeSave.work.median / smallSave.work.median : 0.0);
     delete g_list;
     DBTerminate();
     return 0;

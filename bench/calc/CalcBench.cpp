@@ -4,19 +4,24 @@
 //    movements, with the heap's peak during the run (goal: flat in the ledger's size);
 //  - the performance table of a year (FrmCalculation_5, year flag on, December) against one bare scan of
 //    that year's movements (goal: under 5x), at 100,000 and 1,000,000 movements.
-// The query plans are printed first. Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
-// build-bench/bench/calc/calc_bench.
+// Each pair runs in the same process in alternating order per repetition (median, min and max of the
+// per-repetition ratios); each ledger is built once per size, in a file of its own. The query plans are
+// printed first. Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
+//   build-bench/bench/calc/calc_bench [movements ...]   (default 10000 100000 1000000; BENCH_REPS=9;
+//   the table at the largest size with 3 repetitions)
 #include <malloc.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <random>
 #include <thread>
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "bills/repo/BillsTables.h"
 #include "calc/repo/SettlementRepo.h"
@@ -199,6 +204,14 @@ double heapPeakMb(const std::function<void()>& work)
     return std::max(peak.load(), double(mallinfo2().uordblks) - base) / 1e6;
 }
 
+/// A fresh database file with the goods, connected.
+bool openLedger(const QString& path)
+{
+    CreateNewDatabase(path, QString());
+    g_movements = 0;
+    return DBConnect(path, QString()) && makeGoods();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -209,9 +222,9 @@ int main(int argc, char** argv)
     RegisterMovementsTables();
     RegisterBillsTables();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dbMain.mdb"));
-    CreateNewDatabase(path, QString());
-    if (!DBConnect(path, QString()) || !makeGoods()) {
+    const std::vector<int> sizes = bench::sizesFrom(argc, argv, {10000, 100000, 1000000});
+    const int repetitions = bench::repetitionsFrom(9);
+    if (!openLedger(dir.filePath(QStringLiteral("ledger.mdb")))) {
         std::fprintf(stderr, "could not make the benchmark database\n");
         return 1;
     }
@@ -221,7 +234,6 @@ int main(int argc, char** argv)
     const SettlementParams params = SettlementParams::statement(at, 2023, 6, QStringLiteral("모두보기"), false);
     const SettlementParams cumulative = SettlementParams::statement(at, 2023, 6, QStringLiteral("모두보기"), true);
 
-    const long sizes[] = {10000, 100000, 1000000};
     if (std::getenv("CALC_BENCH_TABLE_ONLY")) {
         // Where the performance table's time goes: its ledger read alone, bare, by the goods index and by a scan.
         if (!growLedger(1000000))
@@ -267,42 +279,51 @@ int main(int argc, char** argv)
         std::printf("bare year scan: %.1f ms\n", bench::nowMs() - scanStart);
         return 0;
     }
+    std::printf("times: %s; %d repetitions; ratios are work / floor per repetition\n", bench::clockName(), repetitions);
     std::vector<bench::Pair> settlement;
-    for (const long size : sizes) {
-        if (!growLedger(int(size))) {
-            std::fprintf(stderr, "could not grow the ledger\n");
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        const long size = sizes[s];
+        const QString path = dir.filePath(QStringLiteral("ledger-%1.mdb").arg(size));
+        DBTerminate();
+        if (!openLedger(path) || !growLedger(int(size))) {
+            std::fprintf(stderr, "could not make the ledger of %ld movements\n", size);
             return 1;
         }
-        if (size == sizes[0]) {
+        if (s == 0) {
             printPlan("the deliveries", SettlementRepo::deliveriesStatement(params));
             printPlan("the moves out", SettlementRepo::departuresStatement(params));
             printPlan("the fee moves", FeeMoveRepo::movesStatement({}, QStringLiteral("2023-12-31")));
         }
         size_t rows = 0;
         const bench::Pair month = bench::runPaired(
-            9, [&] { rows = RunSettlement(params).rows.size(); },
+            repetitions, [&] { rows = RunSettlement(params).rows.size(); },
             [&] {
                 bench::keep(stepAll(kLocationRead, {at.site(), at.client()}, {}));
             });
         const bench::Pair sum = bench::runPaired(
-            9, [&] { rows += RunSettlement(cumulative).rows.size(); },
+            repetitions, [&] { rows += RunSettlement(cumulative).rows.size(); },
             [&] {
                 bench::keep(stepAll(kLocationRead, {at.site(), at.client()}, {}));
             });
         const double peak = heapPeakMb([&] { bench::keep(RunSettlement(cumulative).rows.size()); });
         const long long locationMoves = stepAll(kLocationRead, {at.site(), at.client()}, {});
-        if (size == sizes[0])
+        if (s == 0)
             bench::printHeader("settlement of one location, June 2023 (goal <= 3x)", "RunSettlement (month)",
                                "bare read of the location's movements");
         bench::printRow(double(size), month);
-        std::printf(
-            "   cumulative (January to June): work %.3f ms, ratio %.2f; heap peak %.3f MB; %lld movements at the location\n",
-            sum.work.median, sum.medianRatio, peak, locationMoves);
+        std::printf("   cumulative (January to June): work %.3f ms, ratio %.2f (min %.2f, max %.2f); heap peak %.3f MB;"
+                    " %lld movements at the location; load %s\n",
+                    sum.work.median, sum.medianRatio, sum.minRatio, sum.maxRatio, peak, locationMoves,
+                    bench::loadAverage().c_str());
         settlement.push_back(month);
+        if (s + 1 < sizes.size())
+            QFile::remove(path);
     }
-    bench::printGrowth(double(sizes[0]), settlement.front(), double(sizes[2]), settlement.back());
+    if (sizes.size() > 1)
+        bench::printGrowth(double(sizes.front()), settlement.front(), double(sizes.back()), settlement.back());
 
-    // The performance table of 2023 (December, year flag on) against one bare scan of 2023's movements.
+    // The performance table of 2023 (December, year flag on) against one bare scan of 2023's movements, on the
+    // largest ledger.
     bench::printHeader("performance table, December 2023 with the year (goal < 5x)", "FrmCalculation_5::Refresh_Sheet",
                        "bare scan of the year's movements");
     const bench::Pair table = bench::runPaired(
@@ -315,7 +336,7 @@ int main(int argc, char** argv)
         [] {
             bench::keep(stepAll(kYearScan, {}, {"2023-01-01", "2023-12-31"}));
         });
-    bench::printRow(double(sizes[2]), table);
+    bench::printRow(double(sizes.back()), table);
     DBTerminate();
     return 0;
 }

@@ -1,9 +1,15 @@
-// Paginating a large grid against one pass over every cell's display text, and the preview's first page.
-// Run under QT_QPA_PLATFORM=offscreen.
+// Paginating a large grid against one pass over every cell's display text, the preview's first page
+// against the pagination and that page painted on screen, each pair in the same process in alternating
+// order per repetition (median, min and max of the per-repetition ratios). One page painted at 300 dpi
+// is timed on its own. Run under QT_QPA_PLATFORM=offscreen:
+//   build-bench/bench/grid/grid_print_bench [rows]   (default 100000; BENCH_REPS=9)
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
@@ -12,11 +18,12 @@
 #include "grid/print/SpreadPageView.h"
 #include "grid/print/SpreadPrintProps.h"
 #include "grid/print/modSpreadPrint.h"
+#include "support/PairedRuns.h"
 #include "ui/AppFonts.h"
 
 namespace {
 
-constexpr int kRows = 100000;
+int g_rows = 100000;
 constexpr int kCols = 20;
 
 // Texts in the even columns, numbers in the odd ones, as a report delivers them.
@@ -24,7 +31,7 @@ class BenchSource : public SpreadRowSource {
 public:
     int columnCount() const override { return kCols; }
     QString columnName(int c) const override { return QStringLiteral("항목%1").arg(c + 1); }
-    int rowCount() const override { return kRows; }
+    int rowCount() const override { return g_rows; }
     QVariant value(int r, int c) const override
     {
         return c % 2 ? QVariant(double((r * 7919 + c * 104729) % 1000003))
@@ -45,58 +52,46 @@ SpreadGrid& grid()
     return *g;
 }
 
-void BM_ReadEveryDisplayText(benchmark::State& state)
+void readEveryDisplayText()
 {
     const SpreadModel& model = grid().sheet();
-    for (auto _ : state) {
-        qsizetype chars = 0;
-        for (int r = 1; r <= kRows; ++r)
-            for (int c = 1; c <= kCols; ++c)
-                chars += model.displayText(c, r).size();
-        benchmark::DoNotOptimize(chars);
-    }
+    qsizetype chars = 0;
+    for (int r = 1; r <= g_rows; ++r)
+        for (int c = 1; c <= kCols; ++c)
+            chars += model.displayText(c, r).size();
+    bench::keep(chars);
 }
-BENCHMARK(BM_ReadEveryDisplayText)->Unit(benchmark::kMillisecond);
 
-void BM_PaginateGrid(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const SpreadPageLayout layout = SpreadPageLayout::build(grid(), SpreadPrintProps::of(grid()));
-        benchmark::DoNotOptimize(layout.pageCount());
-        state.counters["pages"] = layout.pageCount();
-    }
-}
-BENCHMARK(BM_PaginateGrid)->Unit(benchmark::kMillisecond);
+int g_pages = 0;
 
-// The first page on screen: lay the print out, then paint what the preview shows.
-void BM_PreviewFirstPage(benchmark::State& state)
-{
-    for (auto _ : state) {
-        SpreadPageView view;
-        view.resize(900, 1000);
-        view.setSpreadWindow(&grid());
-        view.viewport()->grab();
-        benchmark::DoNotOptimize(view.paintedPages());
-        state.counters["pages_painted"] = view.paintedPages();
-        state.counters["pages"] = view.pageCount();
-    }
-}
-BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond);
-
-void BM_PaintOnePageAt300Dpi(benchmark::State& state)
+void paginate()
 {
     const SpreadPageLayout layout = SpreadPageLayout::build(grid(), SpreadPrintProps::of(grid()));
-    const double k = 300.0 / 72.0;
-    QImage image(qRound(layout.paper.width() * k), qRound(layout.paper.height() * k), QImage::Format_RGB32);
-    int page = 0;
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        paintSpreadPage(p, grid(), layout, page, k);
-        page = (page + 997) % layout.pageCount();
-    }
+    g_pages = layout.pageCount();
+    bench::keep(g_pages);
 }
-BENCHMARK(BM_PaintOnePageAt300Dpi)->Unit(benchmark::kMillisecond);
+
+// The first page on screen: lay the print out, then paint what the preview shows.
+void previewFirstPage()
+{
+    SpreadPageView view;
+    view.resize(900, 1000);
+    view.setSpreadWindow(&grid());
+    view.viewport()->grab();
+    bench::keep(view.paintedPages());
+}
+
+// The preview's floor: the same pagination and its first page painted at screen scale into an image of
+// the preview's size.
+void paginateAndPaintFirstPage()
+{
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid(), SpreadPrintProps::of(grid()));
+    QImage image(900, 1000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintSpreadPage(p, grid(), layout, 0, 1.0);
+    bench::keep(layout.pageCount());
+}
 
 }  // namespace
 
@@ -106,9 +101,34 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppFonts::install();
+    if (argc > 1)
+        g_rows = std::max(1, std::atoi(argv[1]));
+    const int repetitions = bench::repetitionsFrom(9);
     grid();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::printf("times: %s; %d repetitions; %d rows x %d columns\n", bench::clockName(), repetitions, g_rows, kCols);
+
+    bench::printHeader("Paginating the grid", "SpreadPageLayout::build", "one pass over every cell's display text");
+    bench::printRow(g_rows, bench::runPaired(repetitions, paginate, readEveryDisplayText));
+    std::printf("   pages: %d\n", g_pages);
+
+    bench::printHeader("The preview's first page", "SpreadPageView opened on the grid, its viewport grabbed",
+                       "SpreadPageLayout::build and page 1 painted at screen scale into an image");
+    bench::printRow(g_rows, bench::runPaired(repetitions, previewFirstPage, paginateAndPaintFirstPage));
+
+    // One page at 300 dpi has no bare counterpart here: its time is given on its own.
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid(), SpreadPrintProps::of(grid()));
+    const double k = 300.0 / 72.0;
+    QImage image(qRound(layout.paper.width() * k), qRound(layout.paper.height() * k), QImage::Format_RGB32);
+    int page = 0;
+    std::vector<double> times;
+    for (int r = 0; r < repetitions; ++r)
+        times.push_back(bench::timeOnce([&] {
+            image.fill(Qt::white);
+            QPainter p(&image);
+            paintSpreadPage(p, grid(), layout, page, k);
+            page = (page + 997) % layout.pageCount();
+        }));
+    std::printf("\n== One page painted at 300 dpi (no floor): median %.2f ms; load %s\n", bench::median(times),
+                bench::loadAverage().c_str());
     return 0;
 }

@@ -222,8 +222,12 @@ int run(int repetitions)
     printLine("plain grid fill and paint", gridTimes);
     printLine("bare sqlite3_step read", bareTimes);
     printLine("the repository's read alone (not paired)", repoTimes);
-    std::printf("   ratio list / (grid + read), median of the repetitions: CPU %.2f, wall %.2f (goal <= 2.00)\n",
-                bench::median(ratios.cpu), bench::median(ratios.wall));
+    const auto [cpuMin, cpuMax] = std::minmax_element(ratios.cpu.begin(), ratios.cpu.end());
+    const auto [wallMin, wallMax] = std::minmax_element(ratios.wall.begin(), ratios.wall.end());
+    std::printf("   ratio list / (grid + read) of the repetitions: CPU median %.2f (min %.2f, max %.2f), wall median %.2f"
+                " (min %.2f, max %.2f); goal <= 2.00\n",
+                bench::median(ratios.cpu), *cpuMin, *cpuMax, bench::median(ratios.wall), *wallMin, *wallMax);
+    bench::printLoad("after");
     return 0;
 }
 

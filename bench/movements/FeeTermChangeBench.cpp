@@ -12,10 +12,10 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <random>
 #include <string>
 
-#include "../support/PairedRuns.h"
+#include "support/PairedRuns.h"
+#include "support/RandomLedger.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -75,47 +75,29 @@ bool makeMasters(sqlite3* db)
 /// 1,000,000 random movements of the other goods, and a stock-in of the changed goods at every location.
 bool makeLedger(sqlite3* db)
 {
-    std::mt19937 random(20240630u);
-    std::uniform_int_distribution<int> goods(0, kProducts - 1);
-    std::uniform_int_distribution<int> places(0, kLocations - 1);
-    std::uniform_int_distribution<int> kinds(0, 99);
-    std::uniform_int_distribution<int> days(0, 4 * 365);
+    bench::RandomLedger shape;
+    shape.firstProduct = g_firstProduct;
+    shape.goods = kProducts;
+    shape.locations = kLocations;
+    shape.location = location;
+    shape.seed = 20240630u;
+    if (!bench::fillRandomLedger(db, shape, kMovements))
+        return false;
     const char* sql =
         "INSERT INTO product_move (pmove_check, billm_code, pmove_out_site, pmove_out_client, pmove_in_site, pmove_in_client,"
         " prod_code, pmove_out_count, pmove_out_quality, pmove_in_count, pmove_in_quality, pmove_price_day, pmove_price_month,"
         " pmove_price_md, pmove_date_access, pmove_date_in, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
-        " VALUES (?, 1, ?, ?, ?, ?, ?, ?, 0, ?, ?, 1000, 30000, '월당', ?, ?, 2, '2024-03-01 09:00:00', 2, '2024-03-01 09:00:00')";
+        " VALUES ('입고', 1, 1, 1, ?, ?, ?, 0, 0, ?, ?, 1000, 30000, '월당', '2024-01-01', '2024-01-01', 2,"
+        " '2024-03-01 09:00:00', 2, '2024-03-01 09:00:00')";
     sqlite3_stmt* stmt = nullptr;
     if (!exec(db, "BEGIN IMMEDIATE") || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
         return false;
-    const QDate start(2021, 1, 1);
-    for (int m = 0; m < kMovements + kLocations; ++m) {
-        const bool target = m >= kMovements;
-        const int k = kinds(random);
-        const QString& kind = target   ? MovementKind::kIn
-                              : k < 40 ? MovementKind::kIn
-                              : k < 70 ? MovementKind::kOut
-                              : k < 90 ? MovementKind::kVoucher
-                              : k < 95 ? MovementKind::kPurchase
-                                       : MovementKind::kSale;
-        const bool arrives = kind != MovementKind::kOut && kind != MovementKind::kSale;
-        const bool leaves = kind != MovementKind::kIn && kind != MovementKind::kPurchase;
-        const StockLocation from = leaves ? location(places(random)) : StockLocation::none();
-        const StockLocation to = target ? location(m - kMovements) : arrives ? location(places(random)) : StockLocation::none();
-        const QByteArray kindText = kind.toUtf8();
-        const QByteArray date =
-            (target ? QDate(2024, 1, 1) : start.addDays(days(random))).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        sqlite3_bind_text(stmt, 1, kindText.constData(), int(kindText.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, from.site());
-        sqlite3_bind_int64(stmt, 3, from.client());
-        sqlite3_bind_int64(stmt, 4, to.site());
-        sqlite3_bind_int64(stmt, 5, to.client());
-        sqlite3_bind_int64(stmt, 6, target ? g_target : g_firstProduct + goods(random));
-        sqlite3_bind_double(stmt, 7, leaves ? 1 + m % 3 : 0);
-        sqlite3_bind_double(stmt, 8, arrives ? 1 + m % 4 : 0);
-        sqlite3_bind_double(stmt, 9, arrives ? m % 2 : 0);
-        sqlite3_bind_text(stmt, 10, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 11, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+    for (int i = 0; i < kLocations; ++i) {
+        sqlite3_bind_int64(stmt, 1, location(i).site());
+        sqlite3_bind_int64(stmt, 2, location(i).client());
+        sqlite3_bind_int64(stmt, 3, g_target);
+        sqlite3_bind_double(stmt, 4, 1 + i % 4);
+        sqlite3_bind_double(stmt, 5, i % 2);
         if (sqlite3_step(stmt) != SQLITE_DONE)
             return false;
         sqlite3_reset(stmt);

@@ -3,18 +3,23 @@
 // statement through the database layer, the rows, the grid filled in one step) against a bare sqlite3
 // loop over the same statement that builds the same cells and fills the same grid (goal: within 2x).
 // The query plan is printed first: the period must seek the index on the movement date.
-// Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run build/bench/movements/movements_list_bench.
-#include <benchmark/benchmark.h>
+// The two are paired in the same process, in alternating order per repetition (median, min and max of
+// the per-repetition ratios); each ledger is built once per size.
+// Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
+//   build-bench/bench/movements/movements_list_bench [movements ...]   (default 1000000; BENCH_REPS=9)
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <map>
-#include <random>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "support/PairedRuns.h"
+#include "support/RandomLedger.h"
 #include "core/AppState.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
@@ -31,7 +36,6 @@
 
 namespace {
 
-constexpr int kMovements = 1000000;
 constexpr int kGoods = 5000;
 constexpr int kSites = 100;
 constexpr int kClients = 20;
@@ -42,8 +46,8 @@ bool exec(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-/// Sites 3.., clients 3.., goods 2.. and the ledger, written with bare statements.
-bool makeLedger()
+/// Sites 3.., clients 3.. and goods 2.., written with bare statements.
+bool makeMasters()
 {
     sqlite3* db = DBNativeHandle();
     if (!exec(db, "BEGIN IMMEDIATE"))
@@ -83,48 +87,13 @@ bool makeLedger()
     }
     sqlite3_finalize(stmt);
 
-    const QByteArray sql = QByteArrayLiteral(
-        "INSERT INTO product_move (pmove_check, billm_code, pmove_out_site, pmove_out_client, pmove_in_site, pmove_in_client,"
-        " prod_code, pmove_out_count, pmove_out_quality, pmove_in_count, pmove_in_quality, pmove_price_day, pmove_price_month,"
-        " pmove_price_md, pmove_date_access, pmove_date_in, pmove_insemp, pmove_insdate, pmove_editemp, pmove_editdate)"
-        " VALUES (?, 1, ?, ?, ?, ?, ?, ?, 0, ?, ?, 1000, 30000, '월당', ?, ?, 2, '2024-03-01 09:00:00', 2, '2024-03-01 09:00:00')");
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        return false;
-    std::mt19937 random(20240615u);
-    std::uniform_int_distribution<int> goods(0, kGoods - 1);
-    std::uniform_int_distribution<int> sites(0, kSites - 1);
-    std::uniform_int_distribution<int> clients(0, kClients - 1);
-    std::uniform_int_distribution<int> kinds(0, 99);
-    std::uniform_int_distribution<int> days(0, kDays - 1);
-    const QDate start(2022, 7, 1);
-    for (int i = 0; i < kMovements; ++i) {
-        const int k = kinds(random);
-        const QString& kind = k < 40   ? MovementKind::kIn
-                              : k < 70 ? MovementKind::kOut
-                              : k < 90 ? MovementKind::kVoucher
-                              : k < 95 ? MovementKind::kPurchase
-                                       : MovementKind::kSale;
-        const bool arrives = kind != MovementKind::kOut && kind != MovementKind::kSale;
-        const bool leaves = kind != MovementKind::kIn && kind != MovementKind::kPurchase;
-        const QByteArray kindText = kind.toUtf8();
-        const QByteArray date = start.addDays(days(random)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        sqlite3_bind_text(stmt, 1, kindText.constData(), int(kindText.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, leaves ? 3 + sites(random) : 1);
-        sqlite3_bind_int64(stmt, 3, leaves ? 3 + clients(random) : 1);
-        sqlite3_bind_int64(stmt, 4, arrives ? 3 + sites(random) : 1);
-        sqlite3_bind_int64(stmt, 5, arrives ? 3 + clients(random) : 1);
-        sqlite3_bind_int64(stmt, 6, 2 + goods(random));
-        sqlite3_bind_double(stmt, 7, leaves ? 1 + i % 3 : 0);
-        sqlite3_bind_double(stmt, 8, arrives ? 1 + i % 4 : 0);
-        sqlite3_bind_double(stmt, 9, arrives ? i % 2 : 0);
-        sqlite3_bind_text(stmt, 10, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 11, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            return false;
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
     return exec(db, "COMMIT");
+}
+
+/// Every client at every site.
+StockLocation location(int index)
+{
+    return StockLocation(SiteCode(3 + index / kClients), ClientCode(3 + index % kClients));
 }
 
 /// One month of stock-ins and stock-outs, no other filter: what the list shows for a month.
@@ -154,15 +123,12 @@ SpreadGrid& grid()
 }
 
 /// The list's own path: its query through the database layer and its grid source's one-step fill.
-void BM_MovementListIntoGrid(benchmark::State& state)
+void movementListIntoGrid()
 {
     SpreadGrid& g = grid();
-    for (auto _ : state) {
-        g.setMaxRows(0);
-        g_rows = g_source->fill(g);
-        benchmark::DoNotOptimize(g_rows);
-    }
-    state.counters["rows"] = g_rows;
+    g.setMaxRows(0);
+    g_rows = g_source->fill(g);
+    bench::keep(g_rows);
 }
 
 /// Cells in the grid's column order, row after row.
@@ -181,7 +147,7 @@ private:
 
 /// The same statement prepared, bound and stepped on the engine, each row's cells made as the grid
 /// takes them (the names of the side the kind shows), and the grid filled with them in one step.
-void BM_BareLoopIntoGrid(benchmark::State& state)
+void bareLoopIntoGrid()
 {
     SpreadGrid& g = grid();
     sqlite3* db = DBNativeHandle();
@@ -192,13 +158,10 @@ void BM_BareLoopIntoGrid(benchmark::State& state)
         headers << g_source->header(c);
     const QString kOut = MovementKind::kOut;
     const QString kIn = MovementKind::kIn;
-    int rows = 0;
-    for (auto _ : state) {
+    {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-            state.SkipWithError("prepare failed");
-            return;
-        }
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            std::abort();
         std::vector<QByteArray> texts;
         texts.reserve(size_t(statement.values.size()));
         for (int v = 0; v < statement.values.size(); ++v) {
@@ -232,28 +195,9 @@ void BM_BareLoopIntoGrid(benchmark::State& state)
         sqlite3_finalize(stmt);
         g.setMaxRows(0);
         g.setDataSource(cells);
-        rows = cells.rowCount();
-        benchmark::DoNotOptimize(rows);
+        bench::keep(cells.rowCount());
     }
-    state.counters["rows"] = rows;
 }
-
-class BestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const double time = run.GetAdjustedRealTime();
-            auto it = best.find(run.run_name.function_name);
-            if (it == best.end() || time < it->second)
-                best[run.run_name.function_name] = time;
-        }
-    }
-    std::map<std::string, double> best;
-};
 
 void printPlan()
 {
@@ -274,39 +218,43 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    if (argc == 1)
-        arguments.push_back(repetitions);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});
+    const int repetitions = bench::repetitionsFrom(9);
 
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dbMain.mdb"));
-    CreateNewDatabase(path, QString());
-    if (!DBConnect(path, QString()) || !makeLedger()) {
-        std::fprintf(stderr, "could not make the benchmark ledger\n");
-        return 1;
-    }
     g_nUserCode = 2;
     g_nOfficeCode = 1;
+    QTemporaryDir dir;
+    bench::RandomLedger shape;
+    shape.goods = kGoods;
+    shape.locations = kSites * kClients;
+    shape.location = location;
+    shape.seed = 20240615u;
+    shape.start = QDate(2022, 7, 1);
+    shape.lastDay = kDays - 1;
 
-    benchmark::RegisterBenchmark("BM_MovementListIntoGrid", BM_MovementListIntoGrid)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BareLoopIntoGrid", BM_BareLoopIntoGrid)->Unit(benchmark::kMillisecond);
-
-    printPlan();
-    BestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double list = reporter.best["BM_MovementListIntoGrid"];
-    const double bare = reporter.best["BM_BareLoopIntoGrid"];
-    std::printf(
-        "\nbest of the repetitions, %d rows of %d movements: movement list %.1f ms, bare loop %.1f ms (ratio %.2f, goal <= 2.00)\n",
-        g_rows, kMovements, list, bare, bare > 0 ? list / bare : 0.0);
-    g_grid.reset();
-    DBTerminate();
-    benchmark::Shutdown();
+    std::printf("times: %s; %d repetitions; ratios are work / floor per repetition\n", bench::clockName(), repetitions);
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        const int size = sizes[s];
+        const QString path = dir.filePath(QStringLiteral("ledger-%1.mdb").arg(size));
+        CreateNewDatabase(path, QString());
+        if (!DBConnect(path, QString()) || !makeMasters() || !bench::fillRandomLedger(DBNativeHandle(), shape, size)) {
+            std::fprintf(stderr, "could not make the ledger of %d movements\n", size);
+            return 1;
+        }
+        if (s == 0)
+            printPlan();
+        bench::printLoad("before");
+        const bench::Pair p = bench::runPaired(repetitions, movementListIntoGrid, bareLoopIntoGrid);
+        bench::printPairLine("list/bare", size, p);
+        std::printf("   %-12s %10d  %d rows of one month (goal: within 2x)\n", "", size, g_rows);
+        bench::printLoad("after");
+        g_grid.reset();
+        g_source.reset();
+        DBTerminate();
+        QFile::remove(path);
+    }
     return 0;
 }

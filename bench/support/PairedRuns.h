@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,16 +125,28 @@ inline double exponent(double sizeA, double timeA, double sizeB, double timeB)
     return std::log(timeB / timeA) / std::log(sizeB / sizeA);
 }
 
-inline void printHeader(const char* title, const char* workName, const char* baselineName)
+/// The machine's load averages (1, 5 and 15 minutes) as /proc/loadavg gives them.
+inline std::string loadAverage()
 {
-    std::printf("\n== %s\n   work: %s\n   baseline: %s\n", title, workName, baselineName);
-    std::printf("   %12s %12s %12s %12s %12s %8s\n", "size", "work ms", "(first)", "base ms", "(first)", "ratio");
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one.empty() ? std::string("unknown") : one + " " + five + " " + fifteen;
 }
 
+/// The figure's title and sides, with the machine's load as the figure starts.
+inline void printHeader(const char* title, const char* workName, const char* baselineName)
+{
+    std::printf("\n== %s\n   work: %s\n   baseline: %s\n   load: %s\n", title, workName, baselineName, loadAverage().c_str());
+    std::printf("   %12s %12s %12s %12s %12s %8s %8s %8s\n", "size", "work ms", "(first)", "base ms", "(first)", "ratio", "min",
+                "max");
+}
+
+/// The medians of both sides, their first runs, and the per-repetition ratios' median, min and max.
 inline void printRow(double size, const Pair& p)
 {
-    std::printf("   %12.0f %12.4f %12.4f %12.4f %12.4f %8.2f\n", size, p.work.median, p.work.first, p.baseline.median,
-                p.baseline.first, p.medianRatio);
+    std::printf("   %12.0f %12.4f %12.4f %12.4f %12.4f %8.2f %8.2f %8.2f\n", size, p.work.median, p.work.first, p.baseline.median,
+                p.baseline.first, p.medianRatio, p.minRatio, p.maxRatio);
     std::fflush(stdout);
 }
 
@@ -144,6 +157,37 @@ inline void printGrowth(double sizeA, const Pair& a, double sizeB, const Pair& b
                 exponent(sizeA, a.work.median, sizeB, b.work.median),
                 exponent(sizeA, a.baseline.median, sizeB, b.baseline.median));
     std::fflush(stdout);
+}
+
+/// The machine's load, on a line of its own.
+inline void printLoad(const char* when)
+{
+    std::printf("   load %s: %s\n", when, loadAverage().c_str());
+    std::fflush(stdout);
+}
+
+/// One line of a paired figure: the medians of both sides and the ratios' median, min and max.
+inline void printPairLine(const char* label, double size, const Pair& p)
+{
+    std::printf("   %-12s %10.0f  work %10.4f ms  floor %10.4f ms  ratio median %6.2f  min %6.2f  max %6.2f\n", label, size,
+                p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio);
+    std::fflush(stdout);
+}
+
+/// The sizes given on the command line, or `defaults` when none is.
+inline std::vector<int> sizesFrom(int argc, char** argv, std::vector<int> defaults)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    return sizes.empty() ? defaults : sizes;
+}
+
+/// Repetitions of each figure: BENCH_REPS, or `fallback` when it is not set.
+inline int repetitionsFrom(int fallback)
+{
+    const char* reps = std::getenv("BENCH_REPS");
+    return reps && std::atoi(reps) > 0 ? std::atoi(reps) : fallback;
 }
 
 }  // namespace bench
