@@ -244,15 +244,18 @@ double stepAll(const char* sql, const std::vector<QByteArray>& texts)
 
 /// The movements a fee run reads up to the end date, with every column it computes from: the key, the
 /// goods code and class, the kind, both places (site and client), the four counts, the fee basis and
-/// both prices, and the dates in and end.
+/// both prices, and the dates in and end. The ledger is scanned in its stored order (NOT INDEXED): nearly
+/// every row is wanted, and the planner's walk of the date index fetches the same rows one random seek at a
+/// time (six times slower at 200,000 movements).
 void readMovements(const char* to)
 {
-    bench::keep(stepAll("SELECT m.pmove_code, m.prod_code, p.prod_classname, m.pmove_check, m.pmove_out_site,"
-                        " m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality,"
-                        " m.pmove_in_count, m.pmove_in_quality, m.pmove_price_md, m.pmove_price_month, m.pmove_price_day,"
-                        " m.pmove_date_in, m.pmove_date_end FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
-                        " WHERE m.pmove_date_in <= ?",
-                        {QByteArray(to)}));
+    bench::keep(
+        stepAll("SELECT m.pmove_code, m.prod_code, p.prod_classname, m.pmove_check, m.pmove_out_site,"
+                " m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality,"
+                " m.pmove_in_count, m.pmove_in_quality, m.pmove_price_md, m.pmove_price_month, m.pmove_price_day,"
+                " m.pmove_date_in, m.pmove_date_end FROM product_move m NOT INDEXED JOIN product p ON p.prod_code = m.prod_code"
+                " WHERE m.pmove_date_in <= ?",
+                {QByteArray(to)}));
 }
 
 /// The bare read of reports 9 and 10, each row once: the movements up to the end of the period
