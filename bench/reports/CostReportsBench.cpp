@@ -212,7 +212,8 @@ bool makeBooks(int rows)
     return exec(db, "COMMIT") && exec(db, "ANALYZE");
 }
 
-/// Steps one statement with its text parameters, folding two columns of every row.
+/// Steps one statement with its text parameters and touches every column of every row: a number is
+/// read as a number, a text by its bytes.
 double stepAll(const char* sql, const std::vector<QByteArray>& texts)
 {
     sqlite3_stmt* stmt = nullptr;
@@ -221,23 +222,60 @@ double stepAll(const char* sql, const std::vector<QByteArray>& texts)
     for (const QByteArray& t : texts)
         sqlite3_bind_text(stmt, index++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     double folded = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        folded += sqlite3_column_double(stmt, 0) + sqlite3_column_bytes(stmt, 1);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: folded += sqlite3_column_double(stmt, c); break;
+            case SQLITE_TEXT: {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                folded += bytes + (bytes > 0 ? text[bytes - 1] : 0);
+                break;
+            }
+            default: break;
+            }
+        }
+    }
     sqlite3_finalize(stmt);
     return folded;
 }
 
-/// The bare read of the year's rows: the movements up to the end of the period with their goods class,
-/// and the cash-book and cost-register rows from the first day given to the end.
+/// The movements a fee run reads up to the end date, with every column it computes from: the key, the
+/// goods code and class, the kind, both places (site and client), the four counts, the fee basis and
+/// both prices, and the dates in and end. The ledger is scanned in its stored order (NOT INDEXED): nearly
+/// every row is wanted, and the planner's walk of the date index fetches the same rows one random seek at a
+/// time (six times slower at 200,000 movements).
+void readMovements(const char* to)
+{
+    bench::keep(
+        stepAll("SELECT m.pmove_code, m.prod_code, p.prod_classname, m.pmove_check, m.pmove_out_site,"
+                " m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality,"
+                " m.pmove_in_count, m.pmove_in_quality, m.pmove_price_md, m.pmove_price_month, m.pmove_price_day,"
+                " m.pmove_date_in, m.pmove_date_end FROM product_move m NOT INDEXED JOIN product p ON p.prod_code = m.prod_code"
+                " WHERE m.pmove_date_in <= ?",
+                {QByteArray(to)}));
+}
+
+/// The bare read of reports 9 and 10, each row once: the movements up to the end of the period
+/// (readMovements); the goods of the office and the cost records marked for depreciation with their goods
+/// (code, class, name, standard, date, price), which the depreciation run reads; the cash-book rows of the
+/// year (date, category, item, amount) and the cost-register rows of the year (date, kind, amount), which
+/// the period sums read.
 void bareRead(const char* booksFrom, const char* to)
 {
-    bench::keep(stepAll("SELECT m.pmove_in_count + m.pmove_out_count, p.prod_classname FROM product_move m"
-                        " JOIN product p ON p.prod_code = m.prod_code WHERE m.pmove_date_in <= ?",
-                        {QByteArray(to)}));
-    bench::keep(stepAll("SELECT account_price, account_name FROM account WHERE account_date >= ? AND account_date <= ?",
+    readMovements(to);
+    bench::keep(stepAll("SELECT prod_code, prod_classname, prod_name, prod_stand, prod_buy_date, prod_price_in FROM product"
+                        " WHERE office_code = 1",
+                        {}));
+    bench::keep(stepAll("SELECT p.prod_code, p.prod_classname, p.prod_name, p.prod_stand, i.pinfo_date, i.pinfo_price"
+                        " FROM product_info i JOIN product p ON p.prod_code = i.prod_code WHERE i.pinfo_repay_check = ?",
+                        {QByteArray("적용")}));
+    bench::keep(stepAll("SELECT account_date, account_check, account_name, account_price FROM account"
+                        " WHERE account_date >= ? AND account_date <= ?",
                         {QByteArray(booksFrom), QByteArray(to)}));
-    bench::keep(stepAll("SELECT i.pinfo_price, p.prod_classname FROM product_info i JOIN product p"
-                        " ON p.prod_code = i.prod_code WHERE i.pinfo_date >= ? AND i.pinfo_date <= ?",
+    bench::keep(stepAll("SELECT pinfo_date, pinfo_check, pinfo_price FROM product_info WHERE pinfo_date >= ? AND pinfo_date <= ?",
                         {QByteArray(booksFrom), QByteArray(to)}));
 }
 
@@ -300,8 +338,9 @@ int main(int argc, char** argv)
     NoReportProgress none;
     double folded = 0;
 
-    bench::printHeader("profit and loss analysis (report 9) for June 2024", "report (fee runs per class, depreciation, sums)",
-                       "bare sqlite3 read of the movements to 2024-06-30, the year's cash-book and cost rows");
+    bench::printHeader(
+        "profit and loss analysis (report 9) for June 2024", "report (fee runs per class, depreciation, sums)",
+        "bare sqlite3 read: fee-run columns of the movements to 2024-06-30, goods, marked costs, the year's books");
     const bench::Pair profit = bench::runPaired(
         reps,
         [&] {
@@ -314,8 +353,9 @@ int main(int argc, char** argv)
     std::printf("   gross profit of the year %.0f\n", folded);
     std::fflush(stdout);
 
-    bench::printHeader("work performance report (report 10) for June 2024", "report (three performance calculator runs)",
-                       "bare sqlite3 read of the movements to 2024-06-30, the year's cash-book and cost rows");
+    bench::printHeader(
+        "work performance report (report 10) for June 2024", "report (three performance calculator runs)",
+        "bare sqlite3 read: fee-run columns of the movements to 2024-06-30, goods, marked costs, the year's books");
     const bench::Pair work = bench::runPaired(
         reps,
         [&] {
@@ -334,9 +374,11 @@ int main(int argc, char** argv)
     const bench::Pair costSales = bench::runPaired(
         reps, [&] { rows = CostSalesReport::tableOf(CostSalesReport::build(2024, 6)).rows.size(); },
         [&] {
-            bench::keep(stepAll("SELECT account_price, account_name FROM account WHERE account_date >= ? AND account_date <= ?",
+            bench::keep(stepAll("SELECT account_date, account_check, account_name, account_price FROM account"
+                                " WHERE account_date >= ? AND account_date <= ?",
                                 {QByteArray("2023-01-01"), QByteArray("2024-06-30")}));
-            bench::keep(stepAll("SELECT pinfo_price, pinfo_check FROM product_info WHERE pinfo_date >= ? AND pinfo_date <= ?",
+            bench::keep(stepAll("SELECT pinfo_date, pinfo_check, pinfo_price FROM product_info WHERE pinfo_date >= ?"
+                                " AND pinfo_date <= ?",
                                 {QByteArray("2023-01-01"), QByteArray("2024-06-30")}));
         });
     printPair(movements, costSales);
@@ -344,7 +386,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     bench::printHeader("usage-fee comparison (report 8) for June 2024, all classes", "report (two fee runs, cost reads)",
-                       "bare sqlite3 read of the movements to 2024-12-31 and the year's cost rows");
+                       "bare sqlite3 read: fee-run columns of the movements to 2024-12-31, goods, the year's cost rows");
     const bench::Pair comparison = bench::runPaired(
         reps,
         [&] {
@@ -353,11 +395,12 @@ int main(int argc, char** argv)
                        .lines.size();
         },
         [&] {
-            bench::keep(stepAll("SELECT m.pmove_in_count + m.pmove_out_count, p.prod_name FROM product_move m"
-                                " JOIN product p ON p.prod_code = m.prod_code WHERE m.pmove_date_in <= ?",
-                                {QByteArray("2024-12-31")}));
-            bench::keep(stepAll("SELECT i.pinfo_price, i.pinfo_check FROM product_info i WHERE i.pinfo_date >= ?"
-                                " AND i.pinfo_date <= ?",
+            readMovements("2024-12-31");
+            bench::keep(stepAll("SELECT prod_code, prod_classname, prod_name, prod_stand, prod_buy_date, prod_car_number,"
+                                " prod_price_in, prod_car_repay_remainder FROM product",
+                                {}));
+            bench::keep(stepAll("SELECT prod_code, pinfo_date, pinfo_check, pinfo_price FROM product_info"
+                                " WHERE pinfo_date >= ? AND pinfo_date <= ?",
                                 {QByteArray("2024-01-01"), QByteArray("2024-12-31")}));
         });
     printPair(movements, comparison);
