@@ -16,7 +16,9 @@ int monthIndex(int year, int month)
 
 }  // namespace
 
-FrmCalculation_3::FrmCalculation_3() : m_office(g_nOfficeCode) {}
+FrmCalculation_3::FrmCalculation_3() : m_office(g_nOfficeCode)
+{
+}
 
 void FrmCalculation_3::SetFormMode(int nYear, int nMonth)
 {
@@ -41,7 +43,7 @@ bool FrmCalculation_3::Refresh_Sheet()
             if (!date.isValid() || item.price == 0)
                 continue;
             const int first = monthIndex(date.year(), date.month());  // life month 1
-            const int last = first + kDepreciationMonths - 1;           // life month 60
+            const int last = first + kDepreciationMonths - 1;         // life month 60
             // Items whose life ended before the year before the reference year add to no figure.
             if (monthIndex(m_year - 2, 12) - first + 1 > kDepreciationMonths)
                 continue;

@@ -150,12 +150,12 @@ std::vector<ProductRow> list(const ListFilter& filter)
 std::vector<ProductRow> search(qint64 officeCode, const QString& text)
 {
     using textmatch::ContainsLiteral;
-    return products().query(
-        products().selectSql(QStringLiteral("WHERE prod_code > 1 AND office_code = ? AND (")
-                             + ContainsLiteral(QStringLiteral("prod_name")) + QStringLiteral(" OR ")
-                             + ContainsLiteral(QStringLiteral("prod_alias")) + QStringLiteral(" OR ")
-                             + ContainsLiteral(QStringLiteral("prod_prodcode")) + QStringLiteral(") ORDER BY prod_code")),
-        {officeCode, text, text, text});
+    return products().query(products().selectSql(QStringLiteral("WHERE prod_code > 1 AND office_code = ? AND (")
+                                                 + ContainsLiteral(QStringLiteral("prod_name")) + QStringLiteral(" OR ")
+                                                 + ContainsLiteral(QStringLiteral("prod_alias")) + QStringLiteral(" OR ")
+                                                 + ContainsLiteral(QStringLiteral("prod_prodcode"))
+                                                 + QStringLiteral(") ORDER BY prod_code")),
+                            {officeCode, text, text, text});
 }
 
 QStringList classNames(std::optional<qint64> officeCode)

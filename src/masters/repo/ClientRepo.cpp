@@ -62,7 +62,6 @@ const RowTable<ClientRow>& clients()
     return table;
 }
 
-
 }  // namespace
 
 namespace ClientRepo {

@@ -103,8 +103,8 @@ void FrmOffice_Sub::buildFields()
 
     // Tab order: the fields row by row, left before right, then the buttons.
     WindowParts::SetTabOrder(txtData[Name], txtData[Serial], txtData[Ceo], txtData[Uptae], txtData[Jongmok], txtData[Tel1],
-                             txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip], txtData[Address],
-                             txtData[Detail], txtBigo, m_btnSave, m_btnClose);
+                             txtData[Tel2], txtData[Tel3], txtData[Fax], txtData[Zip], txtData[Address], txtData[Detail], txtBigo,
+                             m_btnSave, m_btnClose);
 }
 
 void FrmOffice_Sub::connectFields()

@@ -148,8 +148,8 @@ void FrmSite_Sub::buildFields()
 
     WindowParts::SetTabOrder(txtData[EmpName], chkHidden, txtData[Serial], chkAuto, txtData[Name], txtData[HeadOffice],
                              txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Tel4], txtData[Tel5], txtData[Fax],
-                             txtData[Zip], txtData[Address], txtData[Detail], txtData[Captain], mbOpen, mbClose,
-                             txtBigo, m_chkCun, m_btnSave, m_btnClose);
+                             txtData[Zip], txtData[Address], txtData[Detail], txtData[Captain], mbOpen, mbClose, txtBigo,
+                             m_chkCun, m_btnSave, m_btnClose);
 }
 
 void FrmSite_Sub::connectFields()

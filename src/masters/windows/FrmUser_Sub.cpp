@@ -102,8 +102,7 @@ void FrmUser_Sub::buildFields()
     // Tab order: the fields top to bottom, then the buttons.
     WindowParts::SetTabOrder(txtData[LoginId], txtData[Password], txtData[PasswordAgain], txtData[Name], txtData[Serial],
                              txtData[Tel1], txtData[Tel2], txtData[Tel3], txtData[Mobile], txtData[Email], txtData[Zip],
-                             txtData[Address], txtData[Detail], mbDate[0], mbDate[1], txtBigo, m_chkCun, m_btnSave,
-                             m_btnClose);
+                             txtData[Address], txtData[Detail], mbDate[0], mbDate[1], txtBigo, m_chkCun, m_btnSave, m_btnClose);
 }
 
 void FrmUser_Sub::connectFields()

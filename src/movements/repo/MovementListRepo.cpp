@@ -88,14 +88,13 @@ BoundStatement stockMovesStatement(const StockMoveFilter& filter)
     QVariantList values{filter.goodsName, filter.outSiteName, filter.outClientName, filter.inSiteName, filter.inClientName};
     // The key condition is kept off the rowid ("+"), so that the period, not a scan of every key above
     // 1, chooses the rows.
-    QString sql =
-        kColumns
-        + QStringLiteral(" INNER JOIN site AS os ON os.site_code = pm.pmove_out_site"
-                         " INNER JOIN client AS oc ON oc.client_code = pm.pmove_out_client"
-                         " INNER JOIN site AS ins ON ins.site_code = pm.pmove_in_site"
-                         " INNER JOIN client AS inc ON inc.client_code = pm.pmove_in_client"
-                         " WHERE +pm.pmove_code > 1")
-        + allContain({"p.prod_name", "os.site_name", "oc.client_name", "ins.site_name", "inc.client_name"});
+    QString sql = kColumns
+                  + QStringLiteral(" INNER JOIN site AS os ON os.site_code = pm.pmove_out_site"
+                                   " INNER JOIN client AS oc ON oc.client_code = pm.pmove_out_client"
+                                   " INNER JOIN site AS ins ON ins.site_code = pm.pmove_in_site"
+                                   " INNER JOIN client AS inc ON inc.client_code = pm.pmove_in_client"
+                                   " WHERE +pm.pmove_code > 1")
+                  + allContain({"p.prod_name", "os.site_name", "oc.client_name", "ins.site_name", "inc.client_name"});
     if (!filter.ignorePeriod) {
         sql += QStringLiteral(" AND pm.pmove_date_in BETWEEN ? AND ?");
         values << filter.dateFrom << filter.dateTo;

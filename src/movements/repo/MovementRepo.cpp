@@ -52,12 +52,10 @@ const RowTable<MovementRow>& movements()
              index("product_move_date_in", {QStringLiteral("pmove_date_in")}),
              // The moves into and out of one location by kind and date, whatever the goods: the usage-fee
              // settlement of a location reads these.
-             index("product_move_at_in",
-                   {QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"), QStringLiteral("pmove_check"),
-                    QStringLiteral("pmove_date_in")}),
-             index("product_move_at_out",
-                   {QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client"), QStringLiteral("pmove_check"),
-                    QStringLiteral("pmove_date_in")})},
+             index("product_move_at_in", {QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"),
+                                          QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in")}),
+             index("product_move_at_out", {QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client"),
+                                           QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in")})},
             // Row 1 stands for no movement: no real product, no real place on either side.
             {BuiltInRow{{{QStringLiteral("pmove_code"), QStringLiteral("1")},
                          {QStringLiteral("billm_code"), QStringLiteral("1")},
