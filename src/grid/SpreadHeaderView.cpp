@@ -160,7 +160,8 @@ QString SpreadRowHeaderView::cellText(int col, int row) const
 void SpreadRowHeaderView::addSpan(const Span& span)
 {
     std::erase_if(m_spans, [&span](const Span& o) {
-        return o.col < span.col + span.cols && span.col < o.col + o.cols && o.row < span.row + span.rows && span.row < o.row + o.rows;
+        return o.col < span.col + span.cols && span.col < o.col + o.cols && o.row < span.row + span.rows
+               && span.row < o.row + o.rows;
     });
     if (span.cols > 1 || span.rows > 1)
         m_spans.push_back(span);
