@@ -17,6 +17,16 @@ namespace {
 
 constexpr int kCaptionTop = 75;
 constexpr int kCaptionHeight = 330;
+constexpr int kLineCaptionTop = 90;
+constexpr int kLineCaptionHeight = 300;
+constexpr int kPlacesLeft = 60;
+constexpr int kPlacesStep = 3210;
+constexpr int kPlacesCaptionWidth = 900;
+constexpr int kPlacesBoxOffset = 960;
+constexpr int kPlacesBoxTop = 75;
+constexpr int kPlacesBoxWidth = 2100;
+constexpr int kPlacesBoxHeight = 330;
+constexpr int kPlacesBarWidth = 12900;
 constexpr int kCheckTop = 90;
 constexpr int kCheckWidth = 1200;
 constexpr int kCheckHeight = 300;
@@ -41,6 +51,14 @@ QLabel* Caption(QWidget* bar, const QString& name, const QString& text, int left
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     WindowParts::Place(label, left, kCaptionTop, width, kCaptionHeight);
+    return label;
+}
+
+QLabel* LineCaption(QWidget* bar, const QString& text, int left, int width)
+{
+    auto* label = new QLabel(text, bar);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WindowParts::Place(label, left, kLineCaptionTop, width, kLineCaptionHeight);
     return label;
 }
 
@@ -79,6 +97,25 @@ DUText* TextBox(QWidget* bar, const QString& name, const QRect& twips)
     box->setIMEMode(10);
     place(box, twips);
     return box;
+}
+
+Places AddPlaces(QWidget* window, int top, int height)
+{
+    Places places;
+    places.pnlTop1 = WindowParts::Bar(window, QStringLiteral("pnlTop1"));
+    WindowParts::Place(places.pnlTop1, 0, top, kPlacesBarWidth, height);
+    const QString names[4] = {QStringLiteral("반출현장 :"), QStringLiteral("반출업체 :"), QStringLiteral("반입현장 :"),
+                              QStringLiteral("반입업체 :")};
+    for (int i = 0; i < 4; ++i) {
+        const int left = kPlacesLeft + i * kPlacesStep;
+        LineCaption(places.pnlTop1, names[i], left, kPlacesCaptionWidth);
+        DUText* box = new DUText(places.pnlTop1);
+        box->setObjectName(QStringLiteral("txtSelect_%1").arg(i));
+        box->setIndex(i);
+        WindowParts::Place(box, left + kPlacesBoxOffset, kPlacesBoxTop, kPlacesBoxWidth, kPlacesBoxHeight);
+        places.txtSelect[i] = box;
+    }
+    return places;
 }
 
 Total AddTotal(QWidget* window, int top, int barWidth, int captionWidth, int boxWidth)

@@ -20,6 +20,9 @@ inline const QString kIgnorePeriod = QStringLiteral("기간무시");
 
 /// A caption before a filter box, right-aligned on the bar's line.
 QLabel* Caption(QWidget* bar, const QString& name, const QString& text, int left, int width);
+/// An unnamed caption of the movement lists, right-aligned on the line of the checks (a little lower and
+/// shorter than `Caption`).
+QLabel* LineCaption(QWidget* bar, const QString& text, int left, int width);
 
 /// The period of a list: the period box (`mbDate` unless named otherwise) and, to its right, the check
 /// "기간무시" `chkTerm`.
@@ -38,6 +41,15 @@ void LoadIgnorePeriod(QCheckBox& check, const QString& windowName);
 QComboBox* ListBox(QWidget* bar, const QString& name, const QRect& twips);
 /// A text box a filter text is typed into, in Hangul input mode.
 DUText* TextBox(QWidget* bar, const QString& name, const QRect& twips);
+
+/// The bar of the four places a movement is filtered by: `pnlTop1`, with the boxes `txtSelect_0..3`
+/// (반출현장, 반출업체, 반입현장, 반입업체; box i has index i) behind their captions.
+struct Places {
+    SSPanel* pnlTop1 = nullptr;
+    DUText* txtSelect[4] = {};
+};
+/// Builds the places bar in the window at the given top.
+Places AddPlaces(QWidget* window, int top, int height);
 
 /// The bar of a list's total: `pnlTop1` with the bold caption "총합계금액 :" (`lblPriceSum`) and, right of
 /// it, the total box `txtPriceSum`: read-only, numbers with separators, large bold on pale cyan, showing 0.

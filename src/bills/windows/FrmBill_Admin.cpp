@@ -1,6 +1,8 @@
 #include "bills/windows/FrmBill_Admin.h"
 
 #include <QCheckBox>
+#include <algorithm>
+#include <iterator>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,6 +17,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "shell/GridSource.h"
+#include "shell/ListFilters.h"
 #include "shell/WindowParts.h"
 #include "ui/DialogService.h"
 #include "ui/SSPanel.h"
@@ -71,14 +74,6 @@ ListWindowDef billList(FrmBill_Admin* window)
     return def;
 }
 
-QLabel* filterCaption(QWidget* bar, const QString& text, int left, int width)
-{
-    auto* label = new QLabel(text, bar);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WindowParts::Place(label, left, 90, width, 300);
-    return label;
-}
-
 }  // namespace
 
 FrmBill_Admin::FrmBill_Admin(QWidget* parent) : ListWindow(billList(this), parent)
@@ -121,24 +116,16 @@ void FrmBill_Admin::EditRecord()
 void FrmBill_Admin::buildFilters()
 {
     SSPanel* top = pnlTop(0);
-    filterCaption(top, QStringLiteral("기간 :"), 60, 900);
+    ListFilters::LineCaption(top, QStringLiteral("기간 :"), 60, 900);
     const ListFilters::Period period = ListFilters::AddPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
     mbTerm = period.mbDate;
     chkTerm = period.chkTerm;
     // The kept state is read as a number's leading digits.
     chkTerm->setChecked(DUTextFormat::LeadingValue(GetSetting(g_sAppTitle, kName, kIgnorePeriod, QStringLiteral("0"))) != 0);
 
-    pnlTop1 = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
-    WindowParts::Place(pnlTop1, 0, kFilterBarTop, 12900, 480);
-    const QString names[4] = {QStringLiteral("반출현장 :"), QStringLiteral("반출업체 :"), QStringLiteral("반입현장 :"),
-                              QStringLiteral("반입업체 :")};
-    for (int i = 0; i < 4; ++i) {
-        filterCaption(pnlTop1, names[i], 60 + i * 3210, 900);
-        txtSelect[i] = new DUText(pnlTop1);
-        txtSelect[i]->setObjectName(QStringLiteral("txtSelect_%1").arg(i));
-        txtSelect[i]->setIndex(i);
-        WindowParts::Place(txtSelect[i], 1020 + i * 3210, 75, 2100, 330);
-    }
+    const ListFilters::Places places = ListFilters::AddPlaces(this, kFilterBarTop, 480);
+    pnlTop1 = places.pnlTop1;
+    std::copy(std::begin(places.txtSelect), std::end(places.txtSelect), txtSelect);
     const QRect grid = pnlTop(2)->geometry();
     pnlTop(2)->setGeometry(grid.x(), Twips::toPixelsY(kGridBarTop), grid.width(),
                            grid.height() - Twips::toPixelsY(kGridBarTop - kFilterBarTop));

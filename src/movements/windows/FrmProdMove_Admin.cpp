@@ -1,6 +1,8 @@
 #include "movements/windows/FrmProdMove_Admin.h"
 
 #include <QCheckBox>
+#include <algorithm>
+#include <iterator>
 #include <QComboBox>
 #include <QLabel>
 #include <QResizeEvent>
@@ -17,6 +19,7 @@
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "movements/windows/MovementDialogs.h"
 #include "movements/windows/MovementGrids.h"
+#include "shell/ListFilters.h"
 #include "shell/WindowParts.h"
 #include "ui/SSPanel.h"
 #include "ui/Twips.h"
@@ -82,17 +85,9 @@ void FrmProdMove_Admin::buildFilters()
     txtInput->setObjectName(QStringLiteral("txtInput"));
     WindowParts::Place(txtInput, 3600, 75, 3000, 330);
 
-    pnlTop1 = WindowParts::Bar(this, QStringLiteral("pnlTop1"));
-    WindowParts::Place(pnlTop1, 0, kFilterBarTop, 12900, kBarHeight);
-    const QString names[4] = {QStringLiteral("반출현장 :"), QStringLiteral("반출업체 :"), QStringLiteral("반입현장 :"),
-                              QStringLiteral("반입업체 :")};
-    for (int i = 0; i < 4; ++i) {
-        filterCaption(pnlTop1, names[i], 60 + i * 3210, 900);
-        txtSelect[i] = new DUText(pnlTop1);
-        txtSelect[i]->setObjectName(QStringLiteral("txtSelect_%1").arg(i));
-        txtSelect[i]->setIndex(i);
-        WindowParts::Place(txtSelect[i], 1020 + i * 3210, 75, 2100, 330);
-    }
+    const ListFilters::Places places = ListFilters::AddPlaces(this, kFilterBarTop, kBarHeight);
+    pnlTop1 = places.pnlTop1;
+    std::copy(std::begin(places.txtSelect), std::end(places.txtSelect), txtSelect);
     const QRect grid = pnlTop(2)->geometry();
     pnlTop(2)->setGeometry(grid.x(), Twips::toPixelsY(kGridBarTop), grid.width(),
                            grid.height() - Twips::toPixelsY(kGridBarTop - 990));

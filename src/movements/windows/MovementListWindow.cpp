@@ -6,6 +6,7 @@
 #include "core/modMsgBox.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
+#include "shell/ListFilters.h"
 #include "shell/GridSource.h"
 #include "shell/WindowParts.h"
 #include "ui/SpreadCellAccess.h"
@@ -59,8 +60,5 @@ void MovementListWindow::EditRecord()
 
 QLabel* MovementListWindow::filterCaption(QWidget* bar, const QString& text, int left, int width)
 {
-    auto* label = new QLabel(text, bar);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WindowParts::Place(label, left, 90, width, 300);
-    return label;
+    return ListFilters::LineCaption(bar, text, left, width);
 }
