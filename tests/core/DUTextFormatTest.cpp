@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <QLocale>
+#include <string>
 
 #include "core/AppState.h"
 #include "core/DUTextFormat.h"
@@ -92,8 +94,13 @@ TEST(DUTextFormatTest, NumberPatternAndValues)
 // CI runs in the C locale; a German process locale must not turn "," and "." around either.
 TEST(DUTextFormatTest, ProcessLocaleDoesNotMatter)
 {
+    // A German process (decimal comma in the C library and in Qt's default) still formats and reads the
+    // system's fixed number texts.
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const QByteArray pathBefore = qgetenv("LOCPATH");
+    qputenv("LOCPATH", EQUIP_TEST_LOCALES);
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const std::string point = std::localeconv()->decimal_point;
     const QLocale qtBefore;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(u("1,234.50"), FormatNumber(u("1234.5"), u("#,##0.00")));
@@ -101,6 +108,12 @@ TEST(DUTextFormatTest, ProcessLocaleDoesNotMatter)
     EXPECT_DOUBLE_EQ(0.5, LeadingValue(u("0.5")));
     QLocale::setDefault(qtBefore);
     std::setlocale(LC_ALL, before.c_str());
+    if (pathBefore.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", pathBefore);
+    ASSERT_TRUE(german) << "the test locale was not found in " << EQUIP_TEST_LOCALES;
+    EXPECT_EQ(",", point);
 }
 
 TEST(DUTextFormatTest, ValueAtTheStart)
