@@ -81,8 +81,9 @@ if [ -n "$need$need_bp" ] && [ -n "$SUDO" ] && ! command -v sudo >/dev/null 2>&1
 fi
 if [ -n "$need_bp" ]; then ensure_backports; fi
 if [ -n "$need$need_bp" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
+  # No package may stop to ask a question (sudo drops the environment, so it is passed on the line).
+  APT=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get)
+  "${APT[@]}" update -q
   if [ -n "$need" ]; then
     # The database and SMB servers are for the tests, which start their own on a free port: the packages
     # must not start or enable a system service while they are installed.
@@ -93,7 +94,7 @@ if [ -n "$need$need_bp" ]; then
       made_policy=1
     fi
     # shellcheck disable=SC2086
-    $SUDO apt-get install -y -q --no-install-recommends $need
+    "${APT[@]}" install -y -q --no-install-recommends $need
     new_services=()
     for p in "${SERVICE_PACKAGES[@]}"; do
       if printf '%s\n' $need | grep -qx "$p"; then
@@ -105,6 +106,6 @@ if [ -n "$need$need_bp" ]; then
   fi
   if [ -n "$need_bp" ]; then
     # shellcheck disable=SC2086
-    $SUDO apt-get install -y -q --no-install-recommends -t bookworm-backports $need_bp
+    "${APT[@]}" install -y -q --no-install-recommends -t bookworm-backports $need_bp
   fi
 fi
