@@ -106,6 +106,29 @@ TEST_F(RowHeaderExportTest, APlainNumberedRowHeaderIsLeftOut)
     EXPECT_EQ(2, book.lastCol);
 }
 
+TEST_F(RowHeaderExportTest, RowCaptionsOfTheirOwnComeFirstAndTheHeadersJoinsAreMerged)
+{
+    grid.SetText(0, 0, QStringLiteral("구분"));
+    grid.SetText(0, 1, QStringLiteral("사용료"));
+    grid.SetText(0, 2, QStringLiteral("운영비"));
+    grid.AddCellSpan(1, Spread::kHeader, 2, 1);
+    const XlsxBook book = exported();
+    QStringList merged = book.merged;
+    merged.sort();
+    EXPECT_EQ((QStringList{"A1:A2", "B1:C1"}), merged);
+    const struct {
+        const char* ref;
+        const char* text;
+    } cells[] = {{"A1", "구분"}, {"B1", "금액"}, {"B2", "당월"}, {"A3", "사용료"}, {"A4", "운영비"}, {"A5", "3"}, {"B3", "r1c1"}};
+    for (const auto& c : cells)
+        EXPECT_EQ(QString::fromUtf8(c.text), book.cell(c.ref).text) << c.ref;
+    EXPECT_TRUE(book.cell("A3").bold);
+    // The grid is as it was: its header joined, its rows without joins.
+    EXPECT_EQ(4, grid.MaxRows());
+    EXPECT_EQ(QStringLiteral("사용료"), grid.sheet().text(0, 1));
+    EXPECT_EQ(1u, grid.sheet().spans().size());
+}
+
 TEST_F(RowHeaderExportTest, AJoinFromAHiddenColumnShowsItsTextInTheFirstShownColumn)
 {
     grid.setMaxCols(3);

@@ -174,9 +174,9 @@ struct Written {
     int cols = 0;
 };
 
-// The row-header columns the sheet starts with: those of a grid whose row headers carry a layout of
-// their own (several columns, or joined cells), as long as they are shown; none for the plain numbered
-// row header.
+// The row-header columns the sheet starts with: those of a grid whose row headers carry a layout or
+// texts of their own (several columns, joined cells, a row's own caption), as long as they are shown;
+// none for the plain numbered row header.
 int rowHeaderColumnsOf(const SpreadGrid& grid)
 {
     if (!grid.rowHeadersVisible())
@@ -184,7 +184,7 @@ int rowHeaderColumnsOf(const SpreadGrid& grid)
     if (grid.RowHeaderCols() > 1)
         return grid.RowHeaderCols();
     for (int r = 1; r <= grid.MaxRows(); ++r)
-        if (grid.RowHeaderSpanAt(0, r).height() > 1)
+        if (grid.RowHeaderSpanAt(0, r).height() > 1 || !grid.sheet().text(0, r).isEmpty())
             return 1;
     return 0;
 }

@@ -33,8 +33,9 @@ public:
     bool exportBook(const SpreadGrid& grid, const QString& file, const QString& logFile) override;
 
     /// The row-header columns written before the grid's columns: all of them when the grid shows row
-    /// headers with a layout of their own (several row-header columns, or joined row-header cells; each
-    /// block merged, its text centred and bold); 0 for a plain numbered row header.
+    /// headers with a layout or texts of their own (several row-header columns, joined row-header cells,
+    /// a row's own caption; each block merged, its text centred and bold); 0 for a plain numbered row
+    /// header.
     static int RowHeaderColumns(const SpreadGrid& grid);
 
     /// The writer SpreadGrid uses while no other is installed.
