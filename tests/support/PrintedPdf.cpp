@@ -47,7 +47,10 @@ std::vector<PrintedPdf::Word> PrintedPdf::words(int page) const
     std::vector<Word> out;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+        // A blank that the text layer names by the code 1 (see pageText) joins the words it stands between.
+        QString text = m.captured(4);
+        text.replace(QChar(1), QLatin1Char(' '));
+        out.push_back({text, m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
     }
     return out;
 }
