@@ -229,10 +229,19 @@ public:
         std::vector<SpreadMergeRuns::Span> runs;
         if (!modes.isEmpty() && maxRows >= 2)
             SpreadMergeRuns().rebuild(grid.sheet(), modes, runs);
-        const auto insideRun = [&runs](const CellSpan& s, int lastRow) {
-            return s.cols == 1 && std::any_of(runs.begin(), runs.end(), [&](const SpreadMergeRuns::Span& run) {
-                       return run.col == s.col && run.row <= s.row && lastRow < run.row + run.rows;
-                   });
+        // Per merging column, the run that holds each row (its index in runs, -1 for none).
+        std::unordered_map<int, std::vector<int>> runOfRow;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            std::vector<int>& of = runOfRow.try_emplace(runs[i].col, size_t(maxRows) + 1, -1).first->second;
+            for (int r = runs[i].row; r < runs[i].row + runs[i].rows && r <= maxRows; ++r)
+                of[size_t(r)] = int(i);
+        }
+        const auto insideRun = [&](const CellSpan& s, int lastRow) {
+            const auto it = runOfRow.find(s.col);
+            if (s.cols != 1 || it == runOfRow.end())
+                return false;
+            const int run = it->second[size_t(s.row)];
+            return run >= 0 && it->second[size_t(lastRow)] == run && runs[size_t(run)].rows > lastRow - s.row + 1;
         };
         for (const CellSpan& s : grid.sheet().spans()) {
             if (s.row < 1 || s.col < 1 || s.row > maxRows)
@@ -262,6 +271,8 @@ public:
     /// The block that holds a sheet cell; null for a cell of its own.
     const Block* at(lxw_row_t row, lxw_col_t col) const
     {
+        if (m_owner.empty())
+            return nullptr;
         const auto it = m_owner.find(key(row, col));
         return it == m_owner.end() ? nullptr : &m_blocks[size_t(it->second)];
     }
