@@ -267,8 +267,11 @@ TEST_F(ReportOutputTest, EachReportPrintsAndExportsItsJoinedCellsAndRowHeadersAs
              EXPECT_LT(corner[0].top, second[0].top);
              // 매출원가 stands at the middle of its eight rows, below 감가상각비 and above 유 류 대.
              const Words firstCost = wordsOf(words, QStringLiteral("감가상각비"));
+             const Words fuel = wordsOf(words, QStringLiteral("유 류 대"));
              ASSERT_FALSE(firstCost.empty());
+             ASSERT_FALSE(fuel.empty());
              EXPECT_GT(left[0].top, firstCost[0].top);
+             EXPECT_LT(left[0].top, fuel[0].top);
          },
          {"A1:C2", "A3:C3", "A4:A11", "A12:C12", "B4:C4", "B5:B6", "B7:C7", "B8:C8", "B9:C9", "B10:C10", "B11:C11", "D1:G1",
           "H1:K1"},
