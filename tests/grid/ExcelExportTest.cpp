@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "XlsxReadBack.h"
+#include "support/XlsxReadBack.h"
 #include "UnwritableFolder.h"
 #include "core/AppError.h"
 #include "core/AppState.h"

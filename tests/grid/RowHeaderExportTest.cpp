@@ -2,8 +2,9 @@
 // row-header cells, the corner over them) and of a joined cell anchored in a hidden column, read back
 // from the workbook; a plain numbered row header is still left out, and the grid is put back.
 #include <gtest/gtest.h>
+#include <functional>
 
-#include "XlsxReadBack.h"
+#include "support/XlsxReadBack.h"
 #include "core/Clock.h"
 #include "grid/SpreadGrid.h"
 #include "grid/export/modExcel_sp.h"
@@ -105,6 +106,29 @@ TEST_F(RowHeaderExportTest, APlainNumberedRowHeaderIsLeftOut)
     EXPECT_EQ(2, book.lastCol);
 }
 
+TEST_F(RowHeaderExportTest, RowCaptionsOfTheirOwnComeFirstAndTheHeadersJoinsAreMerged)
+{
+    grid.SetText(0, 0, QStringLiteral("구분"));
+    grid.SetText(0, 1, QStringLiteral("사용료"));
+    grid.SetText(0, 2, QStringLiteral("운영비"));
+    grid.AddCellSpan(1, Spread::kHeader, 2, 1);
+    const XlsxBook book = exported();
+    QStringList merged = book.merged;
+    merged.sort();
+    EXPECT_EQ((QStringList{"A1:A2", "B1:C1"}), merged);
+    const struct {
+        const char* ref;
+        const char* text;
+    } cells[] = {{"A1", "구분"}, {"B1", "금액"}, {"B2", "당월"}, {"A3", "사용료"}, {"A4", "운영비"}, {"A5", "3"}, {"B3", "r1c1"}};
+    for (const auto& c : cells)
+        EXPECT_EQ(QString::fromUtf8(c.text), book.cell(c.ref).text) << c.ref;
+    EXPECT_TRUE(book.cell("A3").bold);
+    // The grid is as it was: its header joined, its rows without joins.
+    EXPECT_EQ(4, grid.MaxRows());
+    EXPECT_EQ(QStringLiteral("사용료"), grid.sheet().text(0, 1));
+    EXPECT_EQ(1u, grid.sheet().spans().size());
+}
+
 TEST_F(RowHeaderExportTest, AJoinFromAHiddenColumnShowsItsTextInTheFirstShownColumn)
 {
     grid.setMaxCols(3);
@@ -117,6 +141,85 @@ TEST_F(RowHeaderExportTest, AJoinFromAHiddenColumnShowsItsTextInTheFirstShownCol
     EXPECT_EQ(QStringLiteral("회색줄"), book.cell("A4").text);
     EXPECT_EQ(QStringLiteral("r1c2"), book.cell("A3").text);
     EXPECT_FALSE(book.has("B4"));
+}
+
+TEST_F(RowHeaderExportTest, JoinedBlocksAreMergedRangesHoldingTheirTextInTheFirstCell)
+{
+    // Each case on the 4 x 2 grid of the fixture; its sheet starts with the two header rows.
+    struct Case {
+        const char* name;
+        std::function<void(SpreadGrid&)> join;
+        QStringList merged;
+        std::vector<std::pair<const char*, const char*>> texts;  // reference, text ("" : no cell)
+    };
+    const auto equalNames = [](SpreadGrid& g, int rows) {
+        for (int r = 1; r <= rows; ++r)
+            g.SetText(2, r, QStringLiteral("같음"));
+        g.setCol(2);
+        g.setColMerge(1);
+    };
+    const Case cases[] = {
+        {"row-header cells over two rows, with the corner over the header rows",
+         [](SpreadGrid& g) {
+             g.SetRowHeaderText(0, 1, QStringLiteral("1"));
+             g.AddRowHeaderSpan(0, 1, 1, 2);
+         },
+         {"A1:A2", "A3:A4"},
+         {{"A3", "1"}, {"A4", ""}, {"B3", "r1c1"}, {"B4", "r2c1"}}},
+        {"body cells over two rows: the covered cell's own text is left out",
+         [](SpreadGrid& g) { g.AddCellSpan(1, 1, 1, 2); },
+         {"A3:A4"},
+         {{"A3", "r1c1"}, {"A4", ""}, {"B4", "r2c2"}}},
+        {"body cells over a row from a hidden column",
+         [](SpreadGrid& g) {
+             g.setMaxCols(3);
+             g.SetText(1, 2, QStringLiteral("회색줄"));
+             g.AddCellSpan(1, 2, 3, 1);
+             g.setCol(1);
+             g.setColHidden(true);
+         },
+         {"A4:B4"},
+         {{"A4", "회색줄"}, {"B4", ""}, {"A3", "r1c2"}}},
+        {"a run of equal texts in a merging column",
+         [&](SpreadGrid& g) { equalNames(g, 3); },
+         {"B3:B5"},
+         {{"B3", "같음"}, {"B4", ""}, {"B5", ""}, {"B6", "r4c2"}}},
+        {"joined cells within a run give way to the run, as on the screen",
+         [&](SpreadGrid& g) {
+             equalNames(g, 4);
+             g.AddCellSpan(2, 1, 1, 2);
+             g.AddCellSpan(2, 3, 1, 2);
+         },
+         {"B3:B6"},
+         {{"B3", "같음"}, {"B5", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.ClearRowHeaderSpans();
+        grid.sheet().clearSpans();
+        grid.setCol(1);
+        grid.setColHidden(false);
+        grid.setCol(2);
+        grid.setColMerge(0);
+        grid.setMaxCols(2);
+        for (int r = 1; r <= 4; ++r) {
+            grid.SetRowHeaderText(0, r, QString());
+            for (int col = 1; col <= 2; ++col)
+                grid.SetText(col, r, QStringLiteral("r%1c%2").arg(r).arg(col));
+        }
+        c.join(grid);
+        const XlsxBook book = exported();
+        QStringList merged = book.merged;
+        merged.sort();
+        EXPECT_EQ(c.merged, merged);
+        for (const auto& [ref, text] : c.texts) {
+            if (*text)
+                EXPECT_EQ(QString::fromUtf8(text), book.cell(QString::fromLatin1(ref)).text) << ref;
+            else
+                EXPECT_FALSE(book.has(QString::fromLatin1(ref)))
+                    << ref << " holds " << book.cell(QString::fromLatin1(ref)).text.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "XlsxReadBack.h"
+#include "support/XlsxReadBack.h"
 #include "core/Clock.h"
 #include "grid/SpreadGrid.h"
 #include "grid/export/SpreadXlsxWriter.h"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include "core/Clock.h"
+#include "grid/SpreadMergeRuns.h"
 
 namespace {
 
@@ -172,9 +174,9 @@ struct Written {
     int cols = 0;
 };
 
-// The row-header columns the sheet starts with: those of a grid whose row headers carry a layout of
-// their own (several columns, or joined cells), as long as they are shown; none for the plain numbered
-// row header.
+// The row-header columns the sheet starts with: those of a grid whose row headers carry a layout or
+// texts of their own (several columns, joined cells, a row's own caption), as long as they are shown;
+// none for the plain numbered row header.
 int rowHeaderColumnsOf(const SpreadGrid& grid)
 {
     if (!grid.rowHeadersVisible())
@@ -182,28 +184,143 @@ int rowHeaderColumnsOf(const SpreadGrid& grid)
     if (grid.RowHeaderCols() > 1)
         return grid.RowHeaderCols();
     for (int r = 1; r <= grid.MaxRows(); ++r)
-        if (grid.RowHeaderSpanAt(0, r).height() > 1)
+        if (grid.RowHeaderSpanAt(0, r).height() > 1 || !grid.sheet().text(0, r).isEmpty())
             return 1;
     return 0;
 }
 
-// Writes one row-header cell: the text a joined block shows stands in its first cell only.
+// A block of sheet cells shown as one (0-based sheet rows and columns, inclusive), and the grid cell
+// whose text and look its first cell takes (for a row-header block: its row-header column and row).
+struct Block {
+    lxw_row_t row1 = 0, row2 = 0;
+    lxw_col_t col1 = 0, col2 = 0;
+    int col = 0;
+    int row = 0;
+};
+
+// The joined blocks of a sheet as the grid shows them: row-header blocks, spans of body cells (over the
+// columns the sheet holds) and the runs of equal texts of merging columns. A span that lies within one
+// run of its merging column gives way to the run, as on the screen; blocks never overlap (Excel refuses
+// overlapping merged ranges): the first one made keeps its cells.
+class SheetBlocks {
+public:
+    SheetBlocks(const SpreadGrid& grid, const std::vector<int>& cols, int headerCols)
+    {
+        const int maxRows = grid.MaxRows();
+        for (int h = 0; h < headerCols; ++h) {
+            for (int r = 1; r <= maxRows; ++r) {
+                const QRect b = grid.RowHeaderSpanAt(h, r);
+                if (b.x() != h || b.y() != r || (b.width() < 2 && b.height() < 2))
+                    continue;
+                const int lastCol = std::min(b.x() + b.width() - 1, headerCols - 1);
+                const int lastRow = std::min(b.y() + b.height() - 1, maxRows);
+                add({lxw_row_t(r - 1), lxw_row_t(lastRow - 1), lxw_col_t(h), lxw_col_t(lastCol), h, r});
+            }
+        }
+        // Where each grid column stands in the sheet (-1: hidden).
+        std::vector<int> sheetCol(size_t(grid.MaxCols()) + 1, -1);
+        for (size_t i = 0; i < cols.size(); ++i)
+            sheetCol[size_t(cols[i])] = headerCols + int(i);
+
+        QHash<int, int> modes;
+        for (int c : cols)
+            if (const int mode = grid.ColMergeOf(c); mode != 0)
+                modes.insert(c, mode);
+        std::vector<SpreadMergeRuns::Span> runs;
+        if (!modes.isEmpty() && maxRows >= 2)
+            SpreadMergeRuns().rebuild(grid.sheet(), modes, runs);
+        // Per merging column, the run that holds each row (its index in runs, -1 for none).
+        std::unordered_map<int, std::vector<int>> runOfRow;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            std::vector<int>& of = runOfRow.try_emplace(runs[i].col, size_t(maxRows) + 1, -1).first->second;
+            for (int r = runs[i].row; r < runs[i].row + runs[i].rows && r <= maxRows; ++r)
+                of[size_t(r)] = int(i);
+        }
+        const auto insideRun = [&](const CellSpan& s, int lastRow) {
+            const auto it = runOfRow.find(s.col);
+            if (s.cols != 1 || it == runOfRow.end())
+                return false;
+            const int run = it->second[size_t(s.row)];
+            return run >= 0 && it->second[size_t(lastRow)] == run && runs[size_t(run)].rows > lastRow - s.row + 1;
+        };
+        for (const CellSpan& s : grid.sheet().spans()) {
+            if (s.row < 1 || s.col < 1 || s.row > maxRows)
+                continue;
+            const int lastRow = std::min(s.row + s.rows - 1, maxRows);
+            int first = -1, last = -1;
+            for (int c = s.col; c < s.col + s.cols && c <= grid.MaxCols(); ++c) {
+                if (sheetCol[size_t(c)] < 0)
+                    continue;
+                if (first < 0)
+                    first = sheetCol[size_t(c)];
+                last = sheetCol[size_t(c)];
+            }
+            if (first < 0 || insideRun(s, lastRow))
+                continue;
+            add({lxw_row_t(s.row - 1), lxw_row_t(lastRow - 1), lxw_col_t(first), lxw_col_t(last), s.col, s.row});
+        }
+        for (const SpreadMergeRuns::Span& run : runs) {
+            if (run.col < 1 || run.col > grid.MaxCols() || sheetCol[size_t(run.col)] < 0)
+                continue;
+            const auto c = lxw_col_t(sheetCol[size_t(run.col)]);
+            const int lastRow = std::min(run.row + run.rows - 1, maxRows);
+            add({lxw_row_t(run.row - 1), lxw_row_t(lastRow - 1), c, c, run.col, run.row});
+        }
+    }
+
+    /// The block that holds a sheet cell; null for a cell of its own.
+    const Block* at(lxw_row_t row, lxw_col_t col) const
+    {
+        if (m_owner.empty())
+            return nullptr;
+        const auto it = m_owner.find(key(row, col));
+        return it == m_owner.end() ? nullptr : &m_blocks[size_t(it->second)];
+    }
+    /// The blocks of more than one cell whose last row is row.
+    const std::vector<int>* endingAt(lxw_row_t row) const
+    {
+        const auto it = m_ending.find(row);
+        return it == m_ending.end() ? nullptr : &it->second;
+    }
+    const Block& block(int index) const { return m_blocks[size_t(index)]; }
+
+private:
+    static quint64 key(lxw_row_t row, lxw_col_t col) { return quint64(row) << 16 | col; }
+    void add(const Block& b)
+    {
+        for (lxw_row_t r = b.row1; r <= b.row2; ++r)
+            for (lxw_col_t c = b.col1; c <= b.col2; ++c)
+                if (m_owner.count(key(r, c)))
+                    return;
+        const int index = int(m_blocks.size());
+        m_blocks.push_back(b);
+        for (lxw_row_t r = b.row1; r <= b.row2; ++r)
+            for (lxw_col_t c = b.col1; c <= b.col2; ++c)
+                m_owner.emplace(key(r, c), index);
+        if (b.row2 > b.row1 || b.col2 > b.col1)
+            m_ending[b.row2].push_back(index);
+    }
+
+    std::vector<Block> m_blocks;
+    std::unordered_map<quint64, int> m_owner;
+    std::unordered_map<lxw_row_t, std::vector<int>> m_ending;
+};
+
+// Writes one row-header cell of a row header with a layout of its own.
 lxw_error writeRowHeaderCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadGrid& grid, int subCol, int row,
-                             lxw_row_t sheetRow)
+                             lxw_row_t sheetRow, lxw_col_t sheetCol)
 {
-    const QRect block = grid.RowHeaderSpanAt(subCol, row);
-    if (block.x() != subCol || block.y() != row)
-        return LXW_NO_ERROR;
     const QString text =
         subCol == 0 ? grid.sheet().headerData(row - 1, Qt::Vertical).toString() : grid.RowHeaderText(subCol, row);
     if (text.isEmpty())
         return LXW_NO_ERROR;
     // Centred both ways and bold, as the sheet's header cells.
-    return worksheet_write_string(sheet, sheetRow, lxw_col_t(subCol), cellText(text).constData(),
-                                  formats.get(3u | 3u << 2 | 1u << 4));
+    return worksheet_write_string(sheet, sheetRow, sheetCol, cellText(text).constData(), formats.get(3u | 3u << 2 | 1u << 4));
 }
 
-// Fills the sheet row by row (constant-memory mode writes rows in order only).
+// Fills the sheet row by row (constant-memory mode writes rows in order only). A joined block shows its
+// text in its first cell and is merged over its cells; its other cells hold nothing. The merge is made
+// while the block's last row is written: the library takes no range that ends above the row being written.
 lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& formats, Written& written)
 {
     const SpreadModel& model = grid.sheet();
@@ -226,6 +343,7 @@ lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& 
         if (e != LXW_NO_ERROR)
             return e;
     }
+    const SheetBlocks blocks(grid, cols, headerCols);
     lxw_row_col_options hidden{};
     hidden.hidden = 1;
     for (int r = 1; r <= grid.MaxRows(); ++r) {
@@ -235,22 +353,28 @@ lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& 
             if (e != LXW_NO_ERROR)
                 return e;
         }
-        for (int h = 0; h < headerCols; ++h) {
-            const lxw_error e = writeRowHeaderCell(sheet, formats, grid, h, r, sheetRow);
+        const int sheetCols = headerCols + int(cols.size());
+        for (int i = 0; i < sheetCols; ++i) {
+            const auto sheetCol = lxw_col_t(i);
+            const Block* b = blocks.at(sheetRow, sheetCol);
+            if (b && (b->row1 != sheetRow || b->col1 != sheetCol))
+                continue;
+            lxw_error e;
+            if (i < headerCols)
+                e = writeRowHeaderCell(sheet, formats, grid, b ? b->col : i, b ? b->row : r, sheetRow, sheetCol);
+            else
+                e = writeCell(sheet, formats, model, b ? b->col : cols[size_t(i - headerCols)], b ? b->row : r, sheetRow,
+                              sheetCol);
             if (e != LXW_NO_ERROR)
                 return e;
         }
-        for (size_t i = 0; i < cols.size(); ++i) {
-            // A joined cell anchored in a hidden column shows the anchor's text over the shown columns it
-            // covers: the first of them takes that text.
-            int col = cols[i];
-            if (const CellSpan* span = model.spanAt(col, r); span && span->col != col && span->row == r
-                                                             && grid.isColumnHidden(span->col - 1)
-                                                             && (i == 0 || !span->contains(cols[i - 1], r)))
-                col = span->col;
-            const lxw_error e = writeCell(sheet, formats, model, col, r, sheetRow, lxw_col_t(size_t(headerCols) + i));
-            if (e != LXW_NO_ERROR)
-                return e;
+        if (const std::vector<int>* ending = blocks.endingAt(sheetRow)) {
+            for (int index : *ending) {
+                const Block& b = blocks.block(index);
+                const lxw_error e = worksheet_merge_range(sheet, b.row1, b.col1, b.row2, b.col2, "", nullptr);
+                if (e != LXW_NO_ERROR)
+                    return e;
+            }
         }
     }
     written.rows = grid.MaxRows();

@@ -16,7 +16,10 @@
 /// - bold and the horizontal and vertical alignment the grid gives a cell;
 /// - before the columns, the row-header columns of a grid whose row headers have a layout of their own
 ///   (RowHeaderColumns);
-/// - a joined cell anchored in a hidden column: its text in the first shown column it covers.
+/// - a joined block (joined cells, joined row-header cells, a run of equal texts in a merging column) as
+///   one merged range over the sheet cells it covers, its text in the first of them (a block anchored
+///   in a hidden column: the anchor's text); the other cells hold nothing. A joined cell lying within a
+///   run of its merging column gives way to the run, as on the screen.
 /// Header rows of the grid are not written by themselves: the caller copies them into data rows first.
 ///
 /// The file appears under its name only when it is complete: the workbook is written under a hidden
@@ -30,8 +33,9 @@ public:
     bool exportBook(const SpreadGrid& grid, const QString& file, const QString& logFile) override;
 
     /// The row-header columns written before the grid's columns: all of them when the grid shows row
-    /// headers with a layout of their own (several row-header columns, or joined row-header cells; each
-    /// text in the first cell of its block, centred and bold); 0 for a plain numbered row header.
+    /// headers with a layout or texts of their own (several row-header columns, joined row-header cells,
+    /// a row's own caption; each block merged, its text centred and bold); 0 for a plain numbered row
+    /// header.
     static int RowHeaderColumns(const SpreadGrid& grid);
 
     /// The writer SpreadGrid uses while no other is installed.

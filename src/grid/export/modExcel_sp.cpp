@@ -46,6 +46,9 @@ struct HeaderCopy {
     bool movedRowHeaders = false;
     std::vector<std::tuple<int, int, QString>> texts;  // column, row, text
     std::vector<QRect> joins;                          // column, row, columns, rows
+    // The rows that show their number in the first row-header column: while the header rows stand
+    // above them, they are given that number as their caption, so that it does not move with them.
+    std::vector<int> numberedRows;
 };
 
 // Remembers the row headers' own layout: the texts of the columns after the first and the joins.
@@ -75,7 +78,8 @@ void placeRowHeaders(SpreadGrid& grid, const HeaderCopy& copy, int shift, int cl
         grid.AddRowHeaderSpan(b.x(), b.y() + shift, b.width(), b.height());
 }
 
-// Copies the column-header rows into new rows at the top: static text, centred both ways, bold.
+// Copies the column-header rows into new rows at the top: static text, centred both ways, bold, joined
+// as in the header.
 void insertHeaderRows(SpreadGrid& grid, HeaderCopy& copy)
 {
     const int headerRows = grid.ColHeaderRows();
@@ -83,6 +87,9 @@ void insertHeaderRows(SpreadGrid& grid, HeaderCopy& copy)
     if (SpreadXlsxWriter::RowHeaderColumns(grid) > 0) {
         readRowHeaders(grid, copy);
         copy.movedRowHeaders = true;
+        for (int r = 1; r <= grid.MaxRows(); ++r)
+            if (grid.sheet().text(0, r).isEmpty())
+                copy.numberedRows.push_back(r);
     }
     grid.setMaxRows(grid.MaxRows() + headerRows);
     copy.addedRows = headerRows;
@@ -99,10 +106,21 @@ void insertHeaderRows(SpreadGrid& grid, HeaderCopy& copy)
             grid.SetText(c, r, SpreadGetText(&grid, c, r + Spread::kHeader - 1));
         }
     }
+    // The header's joined cells are joined in the copy as well (they leave with the copied rows).
+    std::vector<CellSpan> headerSpans;
+    for (const CellSpan& s : grid.sheet().spans())
+        if (s.col >= 1 && s.row >= Spread::kHeader && s.row < Spread::kHeader + headerRows && (s.cols > 1 || s.rows > 1))
+            headerSpans.push_back(s);
+    for (const CellSpan& s : headerSpans) {
+        const int row = s.row - Spread::kHeader + 1;
+        grid.AddCellSpan(s.col, row, s.cols, std::min(s.rows, headerRows - row + 1));
+    }
     if (copy.movedRowHeaders && headerRows > 0) {
         // The row headers follow their rows down; the corner text stands over the header rows.
         const int rows = grid.MaxRows();
         placeRowHeaders(grid, copy, headerRows, rows);
+        for (int r : copy.numberedRows)
+            grid.SetText(0, r + headerRows, QString::number(r));
         grid.SetText(0, 1, corner);
         grid.AddRowHeaderSpan(0, 1, grid.RowHeaderCols(), headerRows);
     }
@@ -115,8 +133,11 @@ void removeHeaderRows(SpreadGrid& grid, const HeaderCopy& copy)
         grid.DeleteRows(1, copy.insertedRows);
     if (copy.addedRows > 0)
         grid.setMaxRows(grid.MaxRows() - copy.addedRows);
-    if (copy.movedRowHeaders)
+    if (copy.movedRowHeaders) {
         placeRowHeaders(grid, copy, 0, rows);
+        for (int r : copy.numberedRows)
+            grid.SetText(0, r, QString());
+    }
 }
 
 QString makeExportFolder()

@@ -263,7 +263,8 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
     const double yPoints = 72.0 / std::max(1, grid.logicalDpiY());
     L.headerRows = L.colHeaders && grid.ColHeadersShow() ? grid.ColHeaderRows() : 0;
     L.headerRowHeight = grid.RowHeight(0);
-    if (L.rowHeaders && grid.RowHeadersShow()) {
+    // Row headers print as the grid shows them: not while they are switched off or column 0 is hidden.
+    if (L.rowHeaders && grid.rowHeadersVisible()) {
         const QHeaderView* v = grid.verticalHeader();
         L.rowHeaderWidth = std::clamp(v->sizeHint().width(), v->minimumWidth(), v->maximumWidth()) * xPoints;
     }

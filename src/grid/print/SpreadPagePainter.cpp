@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -292,8 +293,26 @@ private:
                     cover[size_t(k * w + j)] = int(out.size());
             out.push_back(r);
         };
+        // A joined cell lying within one run of its merging column gives way to the run, as on the screen.
+        const auto withinRun = [&](const CellSpan& s) {
+            if (s.cols != 1 || m_grid.ColMergeOf(s.col) == 0)
+                return false;
+            const std::vector<int>& run = runsOf(s.col);
+            int start = -1;
+            int rows = 0;
+            for (int k = 0; k < n; ++k) {
+                if (!s.contains(s.col, m_L.rows[size_t(m_k0 + k)]))
+                    continue;
+                if (rows > 0 && run[size_t(k)] != start)
+                    return false;
+                start = run[size_t(k)];
+                ++rows;
+            }
+            // The run must reach beyond the joined cell, or both are the same block.
+            return rows > 0 && std::count(run.begin(), run.end(), start) > rows;
+        };
         for (const CellSpan& s : m_model.spans()) {
-            if (s.row < 1 || s.col < 1)
+            if (s.row < 1 || s.col < 1 || withinRun(s))
                 continue;
             Region r{n, -1, w, -1, s.col, s.row};
             for (int k = 0; k < n; ++k)

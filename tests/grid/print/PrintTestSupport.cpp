@@ -1,72 +1,12 @@
 #include "PrintTestSupport.h"
 
-#include <QProcess>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "core/AppState.h"
 #include "grid/print/SpreadFpPreview.h"
 #include "grid/print/modSpreadPrint.h"
 #include "ui/FormPrinter.h"
-
-namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString()
-                      << " failed (the PDF tools come with poppler-utils): " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-}  // namespace
-
-int PrintedPdf::pageCount() const
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {m_file});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QString PrintedPdf::pageText(int page) const
-{
-    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                                     QStringLiteral("-l"), QString::number(page), m_file, QStringLiteral("-")});
-    // The Nanum Gothic fonts give their blank glyph the code 1 as well; the PDF's text layer then names
-    // the blank by that code. The printed page shows a blank either way.
-    text.replace(QChar(1), QLatin1Char(' '));
-    return text;
-}
-
-std::vector<PrintedPdf::Word> PrintedPdf::words(int page) const
-{
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                          QStringLiteral("-l"), QString::number(page), m_file, QStringLiteral("-")});
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
-    std::vector<Word> out;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
-    }
-    return out;
-}
-
-QStringList PrintedPdf::fontNames() const
-{
-    QStringList names;
-    const QStringList lines = run(QStringLiteral("pdffonts"), {m_file}).split(QLatin1Char('\n'));
-    for (qsizetype i = 2; i < lines.size(); ++i)
-        if (!lines.at(i).trimmed().isEmpty())
-            names << lines.at(i).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    return names;
-}
 
 GridPrintFixture::GridPrintFixture()
 {

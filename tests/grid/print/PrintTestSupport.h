@@ -6,30 +6,8 @@
 #include <vector>
 
 #include "grid/SpreadGrid.h"
+#include "support/PrintedPdf.h"
 #include "support/TestProgramFolder.h"
-
-/// A printed PDF read back with the PDF tools: page count and the text of a page.
-class PrintedPdf {
-public:
-    explicit PrintedPdf(QString file) : m_file(std::move(file)) {}
-    int pageCount() const;
-    /// The text of page n (from 1) in reading order, lines kept.
-    QString pageText(int page) const;
-    /// The words of page n with their left and right edges in points.
-    struct Word {
-        QString text;
-        double left = 0;
-        double right = 0;
-        double top = 0;
-    };
-    std::vector<Word> words(int page) const;
-    /// The names of the fonts the PDF embeds.
-    QStringList fontNames() const;
-    const QString& file() const { return m_file; }
-
-private:
-    QString m_file;
-};
 
 /// The common set-up of grid printing tests: a temporary program folder and settings store, the print
 /// settings under "TestApp_PritSetUp", and every grid print going to a PDF file.

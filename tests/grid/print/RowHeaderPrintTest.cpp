@@ -1,7 +1,8 @@
 // The row headers print as the grid shows them: several row-header columns side by side in their width
 // proportions, joined blocks once with their first cell's text (again on the next page when a block runs
 // over a page end), the corner over all of them; and a joined body cell anchored in a hidden column
-// prints the anchor's text over the visible columns it covers.
+// prints the anchor's text over the visible columns it covers; a hidden row-header column prints
+// nothing, and joined cells within a run of a merging column give way to the run, as on the screen.
 #include <gtest/gtest.h>
 
 #include "PrintTestSupport.h"
@@ -93,6 +94,38 @@ TEST_F(RowHeaderPrintTest, AJoinOverAPageEndShowsItsTextOnBothPages)
     ASSERT_GE(pdf.pageCount(), 2);
     EXPECT_EQ(1, pdf.pageText(1).count(QStringLiteral("이어짐")));
     EXPECT_EQ(1, pdf.pageText(2).count(QStringLiteral("이어짐")));
+}
+
+TEST_F(RowHeaderPrintTest, AHiddenRowHeaderColumnLeavesTheRowNumbersAndTheCornerOff)
+{
+    fill(grid, 12, 2);
+    grid.SetText(0, 0, QStringLiteral("모서리"));
+    grid.setCol(0);
+    grid.setColHidden(true);
+    const QString text = print().pageText(1);
+    EXPECT_FALSE(text.contains(QStringLiteral("모서리")));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("r12c1")))
+            EXPECT_TRUE(line.trimmed().startsWith(QStringLiteral("r12c1"))) << line.toStdString();
+    }
+    grid.setColHidden(false);
+    EXPECT_TRUE(print().pageText(1).contains(QStringLiteral("모서리")));
+}
+
+TEST_F(RowHeaderPrintTest, JoinedCellsWithinARunOfAMergingColumnPrintTheRunOnce)
+{
+    fill(grid, 6, 2);
+    for (int r = 1; r <= 4; ++r)
+        grid.SetText(1, r, QStringLiteral("같은이름"));
+    grid.AddCellSpan(1, 1, 1, 2);
+    grid.AddCellSpan(1, 3, 1, 2);
+    grid.AddCellSpan(2, 5, 1, 2);  // elsewhere a join stays a join
+    grid.setCol(1);
+    grid.setColMerge(1);
+    const QString text = print().pageText(1);
+    EXPECT_EQ(1, text.count(QStringLiteral("같은이름")));
+    EXPECT_TRUE(text.contains(QStringLiteral("r5c2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("r6c2")));
 }
 
 TEST_F(RowHeaderPrintTest, AJoinFromAHiddenColumnPrintsItsText)

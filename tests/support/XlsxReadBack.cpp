@@ -1,4 +1,4 @@
-#include "XlsxReadBack.h"
+#include "support/XlsxReadBack.h"
 
 #include <QFile>
 #include <QHash>
@@ -176,6 +176,8 @@ bool parseSheet(const QByteArray& data, const Styles& st, const QStringList& sha
                 }
             } else if (name == u"t") {
                 cell.text += unescape(xml.readElementText());
+            } else if (name == u"mergeCell") {
+                book.merged << at.value("ref").toString();
             }
         } else if (xml.isEndElement() && name == u"c") {
             int c = 0, r = 0;
@@ -200,6 +202,20 @@ bool parseWorkbook(const QByteArray& data, QStringList& names, QString& error)
 }
 
 }  // namespace
+
+QString XlsxBook::mergedRangeAt(const QString& ref) const
+{
+    int c = 0, r = 0;
+    splitRef(ref, c, r);
+    for (const QString& range : merged) {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        splitRef(range.section(QLatin1Char(':'), 0, 0), c1, r1);
+        splitRef(range.section(QLatin1Char(':'), 1, 1), c2, r2);
+        if (c >= c1 && c <= c2 && r >= r1 && r <= r2)
+            return range;
+    }
+    return {};
+}
 
 std::optional<XlsxBook> XlsxBook::read(const QString& file, QString* errorOut)
 {

@@ -24,12 +24,15 @@ struct XlsxBook {
     QHash<QString, XlsxCell> cells;  // first sheet, by reference ("A1")
     QSet<int> hiddenRows;            // 1-based
     QHash<int, double> colWidths;    // 1-based column -> width
+    QStringList merged;              // the merged ranges ("A1:C1"), in the sheet's order
     int lastRow = 0;
     int lastCol = 0;
 
     /// The cell at a reference; an empty (default) cell when the sheet has none there.
     XlsxCell cell(const QString& ref) const { return cells.value(ref); }
     bool has(const QString& ref) const { return cells.contains(ref); }
+    /// The merged range that holds a cell ("A1:C1"); "" when the cell is merged with no other.
+    QString mergedRangeAt(const QString& ref) const;
 
     /// Reads a workbook; nullopt with the reason in error when the file is no readable zip or holds
     /// malformed XML.
