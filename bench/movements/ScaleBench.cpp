@@ -36,6 +36,7 @@
 #include "support/PairedRuns.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
+#include "db/SchemaRegistry.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/SpreadGrid.h"
@@ -149,15 +150,49 @@ bool makeTriggers()
     return true;
 }
 
+/// A setting of the connection read as text ("PRAGMA name").
+std::string pragmaValue(const char* name)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(DBNativeHandle(), (std::string("PRAGMA ") + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 /// The ledger of `count` movements, written bare without the balance's triggers, then the balance filled
 /// from it as the upgrade fills it, and the triggers made.
+/// The bulk write runs without journal or sync and with a large page cache, and the ledger's secondary
+/// indexes are dropped before it and made again after it from the schema registry's definitions (one
+/// sort each instead of a random B-tree insert per row and index); the connection's settings are put
+/// back before the figures run. The rows, their order and their codes do not depend on any of this.
 bool makeLedger(int count)
 {
+    const TableDef* ledger = SchemaRegistry::find(QStringLiteral("product_move"));
+    if (!ledger)
+        return false;
+    const std::string journal = pragmaValue("journal_mode");
+    const std::string synchronous = pragmaValue("synchronous");
+    const std::string cache = pragmaValue("cache_size");
+    if (!exec("PRAGMA journal_mode = OFF") || !exec("PRAGMA synchronous = OFF") || !exec("PRAGMA cache_size = -1000000")
+        || !exec("PRAGMA threads = 2"))
+        return false;
+    for (const IndexDef& index : ledger->indexes) {
+        if (!exec(QStringLiteral("DROP INDEX IF EXISTS ") + index.name))
+            return false;
+    }
+
     std::mt19937 random(20240301u);
     std::uniform_int_distribution<int> goods(0, kGoods - 1);
     std::uniform_int_distribution<int> places(0, int(g_places.size()) - 1);
     std::uniform_int_distribution<int> kinds(0, 99);
     std::uniform_int_distribution<int> days(0, 10 * 365);
+    const QDate start(2015, 1, 1);
+    std::vector<QByteArray> dates(10 * 365 + 1);
+    for (size_t d = 0; d < dates.size(); ++d)
+        dates[d] = start.addDays(qint64(d)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const char* sql =
         "INSERT INTO product_move (pmove_check, billm_code, pmove_out_site, pmove_out_client, pmove_in_site, pmove_in_client,"
         " prod_code, pmove_out_count, pmove_out_quality, pmove_in_count, pmove_in_quality, pmove_price_day, pmove_price_month,"
@@ -166,7 +201,6 @@ bool makeLedger(int count)
     sqlite3_stmt* stmt = nullptr;
     if (!dropTriggers() || !exec("BEGIN IMMEDIATE") || sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
         return false;
-    const QDate start(2015, 1, 1);
     for (int i = 0; i < count; ++i) {
         const int k = kinds(random);
         const bool busy = k == 0;
@@ -181,7 +215,7 @@ bool makeLedger(int count)
         const StockLocation from = leaves ? g_places[size_t(places(random))] : StockLocation::none();
         const StockLocation to = busy ? kVoucherDepot : arrives ? g_places[size_t(places(random))] : StockLocation::none();
         const QByteArray kindText = kind.toUtf8();
-        const QByteArray date = start.addDays(days(random)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray& date = dates[size_t(days(random))];
         sqlite3_bind_text(stmt, 1, kindText.constData(), int(kindText.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(stmt, 2, from.site());
         sqlite3_bind_int64(stmt, 3, from.client());
@@ -191,17 +225,22 @@ bool makeLedger(int count)
         sqlite3_bind_double(stmt, 7, leaves ? 1 + i % 3 : 0);
         sqlite3_bind_double(stmt, 8, arrives ? 1 + i % 4 : 0);
         sqlite3_bind_double(stmt, 9, arrives ? i % 2 : 0);
-        sqlite3_bind_text(stmt, 10, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 11, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 10, date.constData(), int(date.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 11, date.constData(), int(date.size()), SQLITE_STATIC);
         if (sqlite3_step(stmt) != SQLITE_DONE)
             return false;
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
+    for (const IndexDef& index : ledger->indexes) {
+        if (!exec(ledger->createIndexSql(index)))
+            return false;
+    }
     if (!exec("COMMIT"))
         return false;
     StockBalanceRepo::rebuild();
-    return makeTriggers() && exec("ANALYZE");
+    return makeTriggers() && exec("ANALYZE") && exec("PRAGMA journal_mode = " + journal)
+           && exec("PRAGMA synchronous = " + synchronous) && exec("PRAGMA cache_size = " + cache) && exec("PRAGMA threads = 0");
 }
 
 void printRatios(const char* label, double size, const bench::Pair& p)
