@@ -4,10 +4,12 @@
 //    balance), against the bare SUM over the covering indexes that counts it from the ledger; also the
 //    absolute time per call (goal: under 10 ms at 10,000,000 movements);
 //  - a stock-in saved with its log row and the balance (SaveMovement) against the bare INSERT pair in one
-//    transaction on the same tables without the balance's triggers (goal: within 1.3x, flat in size);
+//    transaction on the same tables without the balance's triggers (goal: within 1.3x, flat in size), and
+//    the same save with the triggers against it without them (what the balance alone adds);
 //  - the stock report's matrix (BuildStockMatrix) over 20,000 goods and 1,502 places against a bare read
 //    of all it reads: one walk of the two covering indexes, the goods register and the locations (goal:
-//    within 3x), and the heap the matrix keeps;
+//    within 3x), and the heap the matrix keeps. The matrix reads the ledger with or without a reference
+//    date (the kept balance does not give its cells: see BuildStockMatrix), so that is its floor;
 //  - the goods list's fill with a style edit per row, with the grid's notifications on, against the same
 //    fill with them off (goal: within 1.5x).
 // Ledgers: 20,000 goods, 300 sites, 200 firms, 1,500 client-site pairs and the depot pairs, movements of
@@ -245,7 +247,7 @@ bool makeLedger(int count)
 
 void printRatios(const char* label, double size, const bench::Pair& p)
 {
-    std::printf("   %-10s %10.0f  work %10.4f ms  floor %10.4f ms  ratio median %6.2f  min %6.2f  max %6.2f\n", label, size,
+    std::printf("   %-10s %10.0f  work %10.4f ms  floor %10.4f ms  ratio median %7.3g  min %7.3g  max %7.3g\n", label, size,
                 p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio);
     std::fflush(stdout);
 }
@@ -297,7 +299,8 @@ void benchStock(int size)
 
 void benchSave(int size)
 {
-    constexpr int kSaves = 10;
+    constexpr int kSaves = 20;
+    constexpr int kRepetitions = 15;
     std::mt19937 random(5u);
     std::uniform_int_distribution<int> goods(0, kGoods - 1);
     std::uniform_int_distribution<int> places(0, int(g_places.size()) - 1);
@@ -314,7 +317,7 @@ void benchSave(int size)
         return r;
     };
     const bench::Pair p = bench::runPaired(
-        11,
+        kRepetitions,
         [&] {
             for (int i = 0; i < kSaves; ++i) {
                 MovementRow r = row();
@@ -345,9 +348,27 @@ void benchSave(int size)
             }
         },
         [] { makeTriggers(); }, [] { dropTriggers(); });
+    printRatios("save", size, p);
+    // What the balance alone adds: the same save with the balance's triggers against it without them.
+    const bench::Pair balance = bench::runPaired(
+        kRepetitions,
+        [&] {
+            for (int i = 0; i < kSaves; ++i) {
+                MovementRow r = row();
+                SaveMovement(r, UpdateModeNew);
+            }
+        },
+        [&] {
+            for (int i = 0; i < kSaves; ++i) {
+                MovementRow r = row();
+                SaveMovement(r, UpdateModeNew);
+            }
+        },
+        [] { makeTriggers(); }, [] { dropTriggers(); });
+    printRatios("save/bal", size, balance);
+    // The saves without the triggers left the balance behind the ledger: the kept file gets it rebuilt.
     makeTriggers();
     StockBalanceRepo::rebuild();
-    printRatios("save", size, p);
 }
 
 /// Steps a statement to its end, reading every column as the engine gives it (numbers as numbers, texts
