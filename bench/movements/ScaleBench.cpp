@@ -4,10 +4,12 @@
 //    balance), against the bare SUM over the covering indexes that counts it from the ledger; also the
 //    absolute time per call (goal: under 10 ms at 10,000,000 movements);
 //  - a stock-in saved with its log row and the balance (SaveMovement) against the bare INSERT pair in one
-//    transaction on the same tables without the balance's triggers (goal: within 1.3x, flat in size);
+//    transaction on the same tables without the balance's triggers (goal: within 1.3x, flat in size), and
+//    the same save with the triggers against it without them (what the balance alone adds);
 //  - the stock report's matrix (BuildStockMatrix) over 20,000 goods and 1,502 places against a bare read
 //    of all it reads: one walk of the two covering indexes, the goods register and the locations (goal:
-//    within 3x), and the heap the matrix keeps;
+//    within 3x), and the heap the matrix keeps. The matrix reads the ledger with or without a reference
+//    date (the kept balance does not give its cells: see BuildStockMatrix), so that is its floor;
 //  - the goods list's fill with a style edit per row, with the grid's notifications on, against the same
 //    fill with them off (goal: within 1.5x).
 // Ledgers: 20,000 goods, 300 sites, 200 firms, 1,500 client-site pairs and the depot pairs, movements of
@@ -36,6 +38,7 @@
 #include "support/PairedRuns.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
+#include "db/SchemaRegistry.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/SpreadGrid.h"
@@ -149,15 +152,49 @@ bool makeTriggers()
     return true;
 }
 
+/// A setting of the connection read as text ("PRAGMA name").
+std::string pragmaValue(const char* name)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(DBNativeHandle(), (std::string("PRAGMA ") + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 /// The ledger of `count` movements, written bare without the balance's triggers, then the balance filled
 /// from it as the upgrade fills it, and the triggers made.
+/// The bulk write runs without journal or sync and with a large page cache, and the ledger's secondary
+/// indexes are dropped before it and made again after it from the schema registry's definitions (one
+/// sort each instead of a random B-tree insert per row and index); the connection's settings are put
+/// back before the figures run. The rows, their order and their codes do not depend on any of this.
 bool makeLedger(int count)
 {
+    const TableDef* ledger = SchemaRegistry::find(QStringLiteral("product_move"));
+    if (!ledger)
+        return false;
+    const std::string journal = pragmaValue("journal_mode");
+    const std::string synchronous = pragmaValue("synchronous");
+    const std::string cache = pragmaValue("cache_size");
+    if (!exec("PRAGMA journal_mode = OFF") || !exec("PRAGMA synchronous = OFF") || !exec("PRAGMA cache_size = -1000000")
+        || !exec("PRAGMA threads = 2"))
+        return false;
+    for (const IndexDef& index : ledger->indexes) {
+        if (!exec(QStringLiteral("DROP INDEX IF EXISTS ") + index.name))
+            return false;
+    }
+
     std::mt19937 random(20240301u);
     std::uniform_int_distribution<int> goods(0, kGoods - 1);
     std::uniform_int_distribution<int> places(0, int(g_places.size()) - 1);
     std::uniform_int_distribution<int> kinds(0, 99);
     std::uniform_int_distribution<int> days(0, 10 * 365);
+    const QDate start(2015, 1, 1);
+    std::vector<QByteArray> dates(10 * 365 + 1);
+    for (size_t d = 0; d < dates.size(); ++d)
+        dates[d] = start.addDays(qint64(d)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const char* sql =
         "INSERT INTO product_move (pmove_check, billm_code, pmove_out_site, pmove_out_client, pmove_in_site, pmove_in_client,"
         " prod_code, pmove_out_count, pmove_out_quality, pmove_in_count, pmove_in_quality, pmove_price_day, pmove_price_month,"
@@ -166,7 +203,6 @@ bool makeLedger(int count)
     sqlite3_stmt* stmt = nullptr;
     if (!dropTriggers() || !exec("BEGIN IMMEDIATE") || sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
         return false;
-    const QDate start(2015, 1, 1);
     for (int i = 0; i < count; ++i) {
         const int k = kinds(random);
         const bool busy = k == 0;
@@ -181,7 +217,7 @@ bool makeLedger(int count)
         const StockLocation from = leaves ? g_places[size_t(places(random))] : StockLocation::none();
         const StockLocation to = busy ? kVoucherDepot : arrives ? g_places[size_t(places(random))] : StockLocation::none();
         const QByteArray kindText = kind.toUtf8();
-        const QByteArray date = start.addDays(days(random)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray& date = dates[size_t(days(random))];
         sqlite3_bind_text(stmt, 1, kindText.constData(), int(kindText.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(stmt, 2, from.site());
         sqlite3_bind_int64(stmt, 3, from.client());
@@ -191,22 +227,27 @@ bool makeLedger(int count)
         sqlite3_bind_double(stmt, 7, leaves ? 1 + i % 3 : 0);
         sqlite3_bind_double(stmt, 8, arrives ? 1 + i % 4 : 0);
         sqlite3_bind_double(stmt, 9, arrives ? i % 2 : 0);
-        sqlite3_bind_text(stmt, 10, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 11, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 10, date.constData(), int(date.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 11, date.constData(), int(date.size()), SQLITE_STATIC);
         if (sqlite3_step(stmt) != SQLITE_DONE)
             return false;
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
+    for (const IndexDef& index : ledger->indexes) {
+        if (!exec(ledger->createIndexSql(index)))
+            return false;
+    }
     if (!exec("COMMIT"))
         return false;
     StockBalanceRepo::rebuild();
-    return makeTriggers() && exec("ANALYZE");
+    return makeTriggers() && exec("ANALYZE") && exec("PRAGMA journal_mode = " + journal)
+           && exec("PRAGMA synchronous = " + synchronous) && exec("PRAGMA cache_size = " + cache) && exec("PRAGMA threads = 0");
 }
 
 void printRatios(const char* label, double size, const bench::Pair& p)
 {
-    std::printf("   %-10s %10.0f  work %10.4f ms  floor %10.4f ms  ratio median %6.2f  min %6.2f  max %6.2f\n", label, size,
+    std::printf("   %-10s %10.0f  work %10.4f ms  floor %10.4f ms  ratio median %7.3g  min %7.3g  max %7.3g\n", label, size,
                 p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio);
     std::fflush(stdout);
 }
@@ -258,7 +299,8 @@ void benchStock(int size)
 
 void benchSave(int size)
 {
-    constexpr int kSaves = 10;
+    constexpr int kSaves = 20;
+    constexpr int kRepetitions = 15;
     std::mt19937 random(5u);
     std::uniform_int_distribution<int> goods(0, kGoods - 1);
     std::uniform_int_distribution<int> places(0, int(g_places.size()) - 1);
@@ -275,7 +317,7 @@ void benchSave(int size)
         return r;
     };
     const bench::Pair p = bench::runPaired(
-        11,
+        kRepetitions,
         [&] {
             for (int i = 0; i < kSaves; ++i) {
                 MovementRow r = row();
@@ -306,9 +348,27 @@ void benchSave(int size)
             }
         },
         [] { makeTriggers(); }, [] { dropTriggers(); });
+    printRatios("save", size, p);
+    // What the balance alone adds: the same save with the balance's triggers against it without them.
+    const bench::Pair balance = bench::runPaired(
+        kRepetitions,
+        [&] {
+            for (int i = 0; i < kSaves; ++i) {
+                MovementRow r = row();
+                SaveMovement(r, UpdateModeNew);
+            }
+        },
+        [&] {
+            for (int i = 0; i < kSaves; ++i) {
+                MovementRow r = row();
+                SaveMovement(r, UpdateModeNew);
+            }
+        },
+        [] { makeTriggers(); }, [] { dropTriggers(); });
+    printRatios("save/bal", size, balance);
+    // The saves without the triggers left the balance behind the ledger: the kept file gets it rebuilt.
     makeTriggers();
     StockBalanceRepo::rebuild();
-    printRatios("save", size, p);
 }
 
 /// Steps a statement to its end, reading every column as the engine gives it (numbers as numbers, texts

@@ -666,17 +666,27 @@ TEST_F(StockMatrixLedgersTest, MatrixEqualsTheLedgerCountedCellByCell)
         exec(QStringLiteral("DELETE FROM site WHERE site_code > 2"));
         exec(QStringLiteral("DELETE FROM client WHERE client_code > 2"));
         drawLedger(seed);
-        for (const auto& window : windows) {
-            for (const auto& f : filters) {
-                SCOPED_TRACE(std::string(window.name) + ", " + f.name);
-                StockMatrixFilter filter;
-                filter.nameContains = f.text;
-                filter.className = f.className;
-                filter.referenceDate = f.date;
-                const StockMatrix built = BuildStockMatrix(window.options, filter);
-                EXPECT_EQ(shown(countedPicture(built, window.options, filter)), shown(picture(built)));
+        const auto compare = [&](const char* stage) {
+            for (const auto& window : windows) {
+                for (const auto& f : filters) {
+                    SCOPED_TRACE(std::string(stage) + ", " + window.name + ", " + f.name);
+                    StockMatrixFilter filter;
+                    filter.nameContains = f.text;
+                    filter.className = f.className;
+                    filter.referenceDate = f.date;
+                    const StockMatrix built = BuildStockMatrix(window.options, filter);
+                    EXPECT_EQ(shown(countedPicture(built, window.options, filter)), shown(picture(built)));
+                }
             }
-        }
+        };
+        compare("as drawn");
+        // Cells whose movements are deleted or moved elsewhere show nothing again, whatever the ledger
+        // held there before.
+        exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1 AND pmove_code % 3 = 0"));
+        exec(QStringLiteral(
+            "UPDATE product_move SET pmove_in_site = 2, pmove_in_client = 7 WHERE pmove_code > 1 AND pmove_code % 5 = 0"));
+        exec(QStringLiteral("UPDATE product_move SET pmove_check = '출고' WHERE pmove_code > 1 AND pmove_code % 7 = 0"));
+        compare("after deletes and edits");
     }
     EXPECT_TRUE(testMessages().records().empty());
 }

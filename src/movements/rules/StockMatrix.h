@@ -103,6 +103,13 @@ public:
 /// memory follow the movements read and the places that hold stock, not the goods times the places. A query the database refuses
 /// shows the database layer's query box (db/modMDB_Func.h ShowDBQueryFailure) and counts as empty: no columns, no rows, or no
 /// cell. Never throws.
+///
+/// The kept balance `product_stock` (movements/repo/StockBalanceRepo.h) is not read, not even without a
+/// reference date, because it does not say what the matrix shows: it keeps a row at 0 for a product and
+/// place whose movements were deleted or moved elsewhere, where the matrix shows an empty cell (and a
+/// cell whose movements add up to 0 shows 0); it counts the built-in movement row 1, which the matrix
+/// leaves out; and it holds one sum per product and place, where the stock report's progress counts the
+/// stock rows of each kind.
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
                              StockMatrixProgressSink* progress = nullptr);
 
