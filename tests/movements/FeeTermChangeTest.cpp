@@ -291,8 +291,9 @@ TEST_F(FeeTermChangeTest, ChecksInOrder)
             FeeTermChange::CheckEntry({c.goods, c.dateEnd, c.dateStart, c.basis, 0, 0});
         EXPECT_EQ(c.message, failure ? failure->message : QString());
         EXPECT_EQ(c.message.isEmpty() ? QStringList() : QStringList{c.message}, testMessages().boxTexts());
-        if (failure)
+        if (failure) {
             EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
+        }
     }
 }
 

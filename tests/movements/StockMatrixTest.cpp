@@ -340,8 +340,9 @@ TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
             EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
             // The ledger is reached through that index alone.
             for (const QString& step : details) {
-                if (step.contains(QLatin1String("product_move")))
+                if (step.contains(QLatin1String("product_move"))) {
                     EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+                }
             }
             EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
         }
@@ -607,8 +608,9 @@ protected:
             for (const qint64 client : clients) {
                 places.emplace_back(site, client);
                 const bool depotPair = site == 2 && (client == 2 || client == 7);
-                if (depotPair || (site != 2 && client > 7 && next(3) > 0))
+                if (depotPair || (site != 2 && client > 7 && next(3) > 0)) {
                     ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
+                }
             }
         }
         const char* names[] = {"ABC", "abc", "비계", "비계", "합판"};

@@ -105,8 +105,9 @@ TEST_F(RowHeaderPrintTest, AHiddenRowHeaderColumnLeavesTheRowNumbersAndTheCorner
     const QString text = print().pageText(1);
     EXPECT_FALSE(text.contains(QStringLiteral("모서리")));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.contains(QStringLiteral("r12c1")))
+        if (line.contains(QStringLiteral("r12c1"))) {
             EXPECT_TRUE(line.trimmed().startsWith(QStringLiteral("r12c1"))) << line.toStdString();
+        }
     }
     grid.setColHidden(false);
     EXPECT_TRUE(print().pageText(1).contains(QStringLiteral("모서리")));
