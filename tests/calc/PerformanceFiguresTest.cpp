@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "SettlementFixture.h"
-#include "bills/repo/AccountRepo.h"
 #include "calc/rules/FrmCalculation_5.h"
 #include "core/AppState.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/ProductBuilder.h"
+#include "support/builders/AccountBuilder.h"
 
 namespace {
 
@@ -23,12 +23,7 @@ protected:
     void entry(const QString& name, double price, const QString& date = QStringLiteral("2024-02-10"),
                const QString& category = QStringLiteral("경비"))
     {
-        AccountRow row;
-        row.account_date = date;
-        row.account_check = category;
-        row.account_name = name;
-        row.account_price = price;
-        AccountRepo::insert(row);
+        AccountBuilder(name).category(category).price(price).date(date).insert();
     }
     FrmCalculation_5 run(int year, int month, bool printYear)
     {
@@ -41,8 +36,8 @@ protected:
 
 TEST(PerformanceSplitTest, HalfAndHalfWithHalvesToEven)
 {
-    const std::pair<double, double> cases[] = {{5, 2}, {7, 4}, {1, 0}, {1234.6, 617}, {3, 2}, {5000000000.0, 2500000000.0},
-                                               {5000000001.0, 2500000000.0}, {-3, -2}};
+    const std::pair<double, double> cases[] = {
+        {5, 2}, {7, 4}, {1, 0}, {1234.6, 617}, {3, 2}, {5000000000.0, 2500000000.0}, {5000000001.0, 2500000000.0}, {-3, -2}};
     for (const auto& [total, equipment] : cases)
         EXPECT_EQ(equipment, FrmCalculation_5::EquipmentHalf(total)) << total;
 }
@@ -155,12 +150,8 @@ TEST_F(PerformanceFiguresTest, MillionsRoundedEachOnItsOwn)
         qint64 use, operating, difference;
     };
     const Case cases[] = {
-        {1500000, 500000, 2, 0, 1},
-        {2500000, 0, 2, 0, 2},
-        {3500000, 0, 4, 0, 4},
-        {499999, 0, 0, 0, 0},
-        {0, 1500000, 0, 2, -2},
-        {5000000000.0, 0, 5000, 0, 5000},
+        {1500000, 500000, 2, 0, 1}, {2500000, 0, 2, 0, 2},  {3500000, 0, 4, 0, 4},
+        {499999, 0, 0, 0, 0},       {0, 1500000, 0, 2, -2}, {5000000000.0, 0, 5000, 0, 5000},
     };
     for (const Case& c : cases) {
         exec(QStringLiteral("DELETE FROM account WHERE account_code > 1"));
@@ -173,8 +164,8 @@ TEST_F(PerformanceFiguresTest, MillionsRoundedEachOnItsOwn)
         EXPECT_EQ(c.operating, calc.GetValue(QStringLiteral("운영비용"), other, m)) << c.cost;
         EXPECT_EQ(c.difference, calc.GetValue(QStringLiteral("차액"), other, m)) << c.revenue;
         EXPECT_EQ(c.use, calc.GetValue(QStringLiteral("사용료"), QStringLiteral("계"), m));
-        for (const auto& [row, col, check] : {std::tuple{"매출", "기타", "월"}, std::tuple{"사용료", "기 타", "월"},
-                                             std::tuple{"사용료", "기타", "달"}})
+        for (const auto& [row, col, check] :
+             {std::tuple{"매출", "기타", "월"}, std::tuple{"사용료", "기 타", "월"}, std::tuple{"사용료", "기타", "달"}})
             EXPECT_EQ(0, calc.GetValue(QString::fromUtf8(row), QString::fromUtf8(col), QString::fromUtf8(check)));
     }
     // A 5,000,000,000-won cost split half and half.

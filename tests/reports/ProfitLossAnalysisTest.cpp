@@ -3,8 +3,6 @@
 // the item rules, the year ending with the chosen month), and the window by keys with its three
 // row-header columns and a failing calculator.
 #include "ReportsFixture.h"
-#include "bills/repo/AccountRepo.h"
-#include "bills/rows/AccountRow.h"
 #include "grid/SpreadGrid.h"
 #include "reports/rules/ProfitLossAnalysis.h"
 #include "reports/rules/ReportProgress.h"
@@ -14,6 +12,7 @@
 #include "support/builders/ProductBuilder.h"
 #include "support/fakes/FakeCalculators.h"
 #include "support/WindowLook.h"
+#include "support/builders/AccountBuilder.h"
 
 namespace {
 
@@ -30,12 +29,7 @@ protected:
     }
     void entry(const QString& name, double price, const QString& date, const QString& category = QStringLiteral("경비"))
     {
-        AccountRow row;
-        row.account_date = date;
-        row.account_check = category;
-        row.account_name = name;
-        row.account_price = price;
-        AccountRepo::insert(row);
+        AccountBuilder(name).category(category).price(price).date(date).insert();
     }
     qint64 goods(const QString& className)
     {
@@ -56,9 +50,8 @@ TEST_F(ProfitLossAnalysisTest, SplitGivesTheEvenHalfToEquipmentAndTheRestToMater
     struct Case {
         double total, equipment, materials;
     };
-    const Case cases[] = {{5, 2, 3},   {3, 2, 1},     {7, 4, 3},
-                          {1, 0, 1},   {-3, -2, -1},  {3.4, 2, 1.4},
-                          {0, 0, 0},   {5000000001.0, 2500000000.0, 2500000001.0}};
+    const Case cases[] = {{5, 2, 3},    {3, 2, 1},     {7, 4, 3}, {1, 0, 1},
+                          {-3, -2, -1}, {3.4, 2, 1.4}, {0, 0, 0}, {5000000001.0, 2500000000.0, 2500000001.0}};
     for (const Case& c : cases) {
         const double e = ProfitLossAnalysis::equipmentShare(c.total);
         EXPECT_DOUBLE_EQ(c.equipment, e) << c.total;
@@ -68,8 +61,8 @@ TEST_F(ProfitLossAnalysisTest, SplitGivesTheEvenHalfToEquipmentAndTheRestToMater
 
 TEST_F(ProfitLossAnalysisTest, OnlyTheThreeExactClassesAreEquipment)
 {
-    const std::pair<const char*, bool> cases[] = {{"경차량", true},    {"중장비", true},  {"소형장비", true}, {"경차량 ", false},
-                                                  {" 중장비", false},  {"자 재", false},  {"시험기구", false}, {"", false}};
+    const std::pair<const char*, bool> cases[] = {{"경차량", true},   {"중장비", true}, {"소형장비", true},  {"경차량 ", false},
+                                                  {" 중장비", false}, {"자 재", false}, {"시험기구", false}, {"", false}};
     for (const auto& [name, equipment] : cases)
         EXPECT_EQ(equipment, ProfitLossAnalysis::isEquipmentClass(QString::fromUtf8(name))) << name;
 }
@@ -79,7 +72,8 @@ TEST_F(ProfitLossAnalysisTest, MatrixOfTheMonthAndOfTheYearToTheMonth)
     goods(QStringLiteral("중장비"));
     goods(QStringLiteral("경차량 "));
     const qint64 prod = goods(QStringLiteral("자 재"));
-    const QString monthFrom = QStringLiteral("2024-05-01"), monthTo = QStringLiteral("2024-05-31"), yearFrom = QStringLiteral("2024-01-01");
+    const QString monthFrom = QStringLiteral("2024-05-01"), monthTo = QStringLiteral("2024-05-31"),
+                  yearFrom = QStringLiteral("2024-01-01");
     fees->fees[Period{QStringLiteral("중장비"), monthFrom, monthTo}] = {{1, 100}};
     fees->fees[Period{QStringLiteral("중장비"), yearFrom, monthTo}] = {{1, 3000000000.0}};
     fees->fees[Period{QStringLiteral("경차량 "), monthFrom, monthTo}] = {{2, 10}};
@@ -105,13 +99,16 @@ TEST_F(ProfitLossAnalysisTest, MatrixOfTheMonthAndOfTheYearToTheMonth)
 
     const Matrix x = run(2024, 5);
     // Each class once per half, with the periods of the month and of January to the end of May.
-    EXPECT_EQ((std::vector<Period>{{QStringLiteral("경차량 "), monthFrom, monthTo}, {QStringLiteral("자 재"), monthFrom, monthTo},
-                                   {QStringLiteral("중장비"), monthFrom, monthTo}, {QStringLiteral("경차량 "), yearFrom, monthTo},
-                                   {QStringLiteral("자 재"), yearFrom, monthTo}, {QStringLiteral("중장비"), yearFrom, monthTo}}),
+    EXPECT_EQ((std::vector<Period>{{QStringLiteral("경차량 "), monthFrom, monthTo},
+                                   {QStringLiteral("자 재"), monthFrom, monthTo},
+                                   {QStringLiteral("중장비"), monthFrom, monthTo},
+                                   {QStringLiteral("경차량 "), yearFrom, monthTo},
+                                   {QStringLiteral("자 재"), yearFrom, monthTo},
+                                   {QStringLiteral("중장비"), yearFrom, monthTo}}),
               fees->calls);
     EXPECT_EQ((std::vector<std::pair<int, int>>{{2024, 5}}), dep->calls);
     const std::array<double, 8> expected[] = {
-        {1100, 10, 40, 1150, 3000001000.0, 520, 40, 3000001560.0},  // sales
+        {1100, 10, 40, 1150, 3000001000.0, 520, 40, 3000001560.0},   // sales
         {7, 2, 0, 9, 35, 10, 6, 51},                                 // depreciation: January to May
         {2, 3, 0, 5, 2, 3, 0, 5},                                    // site labour
         {2, 1, 0, 3, 4, 3, 0, 7},                                    // office labour

@@ -7,8 +7,6 @@
 #include <functional>
 
 #include "ReportsFixture.h"
-#include "bills/repo/AccountRepo.h"
-#include "bills/rows/AccountRow.h"
 #include "core/modMsgBox.h"
 #include "grid/SpreadGrid.h"
 #include "grid/export/modExcel_sp.h"
@@ -26,6 +24,7 @@
 #include "support/fakes/FakeCalculators.h"
 #include "ui/DialogService.h"
 #include "ui/FormPrinter.h"
+#include "support/builders/AccountBuilder.h"
 
 namespace {
 
@@ -90,12 +89,7 @@ public:
 
     void entry(const QString& category, const QString& name, double price, const QString& date)
     {
-        AccountRow row;
-        row.account_date = date;
-        row.account_check = category;
-        row.account_name = name;
-        row.account_price = price;
-        AccountRepo::insert(row);
+        AccountBuilder(name).category(category).price(price).date(date).insert();
     }
 
     /// Report 7 over a cost and a sale: rows 경비, 전기료, 계, 원가합계, 매 출 액, 임대 수입, 매출계, 손 익,
