@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -26,7 +28,85 @@ bool isBlankTail(const char* tail)
     return true;
 }
 
+/// The statements the connections that keep them hold, ready to run again, the most recently used last.
+struct KeptStatement {
+    sqlite3* db;
+    QByteArray text;
+    sqlite3_stmt* stmt;
+};
+constexpr size_t kKeptStatements = 48;
+std::mutex g_keptLock;
+std::vector<sqlite3*> g_keeping;
+std::vector<KeptStatement> g_kept;
+
+bool keeps(sqlite3* db)
+{
+    return std::find(g_keeping.begin(), g_keeping.end(), db) != g_keeping.end();
+}
+
+/// A kept statement of that text, taken out of the store, or nullptr.
+sqlite3_stmt* takeKept(sqlite3* db, const QByteArray& text)
+{
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    for (auto it = g_kept.rbegin(); it != g_kept.rend(); ++it) {
+        if (it->db == db && it->text == text) {
+            sqlite3_stmt* stmt = it->stmt;
+            g_kept.erase(std::next(it).base());
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+/// Keeps a statement that has run for the next use of its text; false when its connection keeps none.
+bool keep(sqlite3* db, QByteArray text, sqlite3_stmt* stmt)
+{
+    sqlite3_stmt* dropped = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_keptLock);
+        if (!keeps(db))
+            return false;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (g_kept.size() >= kKeptStatements) {
+            dropped = g_kept.front().stmt;
+            g_kept.erase(g_kept.begin());
+        }
+        g_kept.push_back({db, std::move(text), stmt});
+    }
+    if (dropped)
+        sqlite3_finalize(dropped);
+    return true;
+}
+
 }  // namespace
+
+void keepStatements(sqlite3* db)
+{
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    if (!keeps(db))
+        g_keeping.push_back(db);
+}
+
+int closeConnection(sqlite3* db)
+{
+    std::vector<sqlite3_stmt*> finalize;
+    {
+        const std::lock_guard<std::mutex> lock(g_keptLock);
+        g_keeping.erase(std::remove(g_keeping.begin(), g_keeping.end(), db), g_keeping.end());
+        for (auto it = g_kept.begin(); it != g_kept.end();) {
+            if (it->db == db) {
+                finalize.push_back(it->stmt);
+                it = g_kept.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (sqlite3_stmt* stmt : finalize)
+        sqlite3_finalize(stmt);
+    return sqlite3_close(db);
+}
 
 AppError engineError(int resultCode, const QString& message)
 {
@@ -55,9 +135,18 @@ Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values
 {
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail);
-    if (rc != SQLITE_OK)
-        throw engineError(db, rc);
+    bool keeping = false;
+    {
+        const std::lock_guard<std::mutex> lock(g_keptLock);
+        keeping = keeps(db);
+    }
+    if (keeping)
+        m_stmt = takeKept(db, text);
+    if (!m_stmt) {
+        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail);
+        if (rc != SQLITE_OK)
+            throw engineError(db, rc);
+    }
     if (!m_stmt)
         throw AppError(DBError::kSyntax, QStringLiteral("The statement is empty."));
     if (!isBlankTail(tail)) {
@@ -80,11 +169,15 @@ Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values
         m_stmt = nullptr;
         throw;
     }
+    if (keeping)
+        m_text = text;
 }
 
 Statement::~Statement()
 {
-    if (m_stmt)
+    if (!m_stmt)
+        return;
+    if (m_text.isEmpty() || !keep(m_db, std::move(m_text), m_stmt))
         sqlite3_finalize(m_stmt);
 }
 
@@ -308,6 +401,9 @@ void fillRecordset(sqlite3* db, Recordset& rs, const QString& sql, const QVarian
 {
     Statement statement(db, sql, values);
     RecordsetBuilder builder(rs);
+    // The columns are those of the first step: a statement prepared earlier is made anew there when
+    // the schema has changed since.
+    bool more = statement.step();
     const int columns = statement.columnCount();
     QStringList names;
     names.reserve(columns);
@@ -315,7 +411,7 @@ void fillRecordset(sqlite3* db, Recordset& rs, const QString& sql, const QVarian
         names.append(statement.columnName(i));
     builder.setColumns(names);
     sqlite3_stmt* stmt = statement.handle();
-    while (statement.step()) {
+    for (; more; more = statement.step()) {
         builder.beginRow();
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(stmt, i)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -20,7 +21,9 @@ AppError engineError(int resultCode, const QString& message);
 /// The error for the last failure on a connection.
 AppError engineError(sqlite3* db, int resultCode);
 
-/// One prepared statement with its values bound, finalized when it goes.
+/// One prepared statement with its values bound, finalized when it goes. On a connection that keeps
+/// its statements (keepStatements), the statement is instead reset and kept for the next Statement of
+/// the same text, which then binds its values without preparing the text again.
 class Statement {
 public:
     /// Prepares one statement and binds the values to its placeholders in order. Throws AppError when
@@ -48,7 +51,15 @@ private:
 
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    /// The text, when the connection keeps its statements.
+    QByteArray m_text;
 };
+
+/// Lets the connection keep up to a few dozen prepared statements for reuse (the most recently used).
+/// The connection must then be closed with closeConnection.
+void keepStatements(sqlite3* db);
+/// Finalizes the statements the connection keeps and closes it; the engine's result code.
+int closeConnection(sqlite3* db);
 
 /// Runs a statement without values to its end. Throws AppError on failure.
 void exec(sqlite3* db, const QString& sql);

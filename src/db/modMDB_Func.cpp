@@ -99,7 +99,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
     g_bDBReadOnly = readOnly;
     g_bSQLLog = sqlLog;
     if (s_db) {
-        sqlite3_close(s_db);
+        SqliteSupport::closeConnection(s_db);
         s_db = nullptr;
     }
     try {
@@ -118,6 +118,8 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
             throw;
         }
         sqlite3_busy_timeout(db, s_busyTimeoutMs);
+        // The program's connection runs the same few statements again and again.
+        SqliteSupport::keepStatements(db);
         s_db = db;
         s_dbPassword = password;
         s_failedObject = false;
@@ -142,7 +144,7 @@ void DBTerminate()
         s_failedObject = false;
         return;
     }
-    const int rc = sqlite3_close(s_db);
+    const int rc = SqliteSupport::closeConnection(s_db);
     if (rc != SQLITE_OK) {
         const AppError error = SqliteSupport::engineError(s_db, rc);
         ShowProcedureError(error.number(), error.description(),
@@ -215,8 +217,12 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
     const auto failed = [&sql](const AppError& error) { return DBQueryError(error, sql); };
     std::optional<SqliteSupport::Statement> statement;
     QStringList names;
+    bool more = false;
     try {
         statement.emplace(connection(), sql, values);
+        // The columns are those of the first step: a statement prepared earlier is made anew there
+        // when the schema has changed since.
+        more = statement->step();
         const int columns = statement->columnCount();
         names.reserve(columns);
         for (int i = 0; i < columns; ++i)
@@ -226,15 +232,14 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
     }
     const QueryRow row(statement->handle(), names);
     int count = 0;
-    for (;;) {
+    while (more) {
+        each(row);
+        ++count;
         try {
-            if (!statement->step())
-                break;
+            more = statement->step();
         } catch (const AppError& error) {
             throw failed(error);
         }
-        each(row);
-        ++count;
     }
     return count;
 }

@@ -216,7 +216,8 @@ TEST_F(StatementTest, ExecuteEachRunsEveryValueListInOrder)
     EXPECT_EQ(-1, DBExecuteEach(update, {{1, QStringLiteral("Alpha")}, {2, QStringLiteral("Alpha")}}));
     EXPECT_EQ(712.0, DBGetValue(QStringLiteral("SELECT client_qty FROM client WHERE client_name = 'Alpha'")).toDouble());
 
-    EXPECT_EQ(1, DBExecuteEach(update, {{3, QStringLiteral("Alpha")}, {4, QStringLiteral("nobody")}, {5, QStringLiteral("Alpha")}}));
+    EXPECT_EQ(1,
+              DBExecuteEach(update, {{3, QStringLiteral("Alpha")}, {4, QStringLiteral("nobody")}, {5, QStringLiteral("Alpha")}}));
     EXPECT_EQ(7123.0, DBGetValue(QStringLiteral("SELECT client_qty FROM client WHERE client_name = 'Alpha'")).toDouble())
         << "the list after the one that changed nothing did not run";
 
@@ -240,6 +241,60 @@ TEST_F(StatementTest, ValueThatCannotBeBoundLeavesNoOpenStatement)
     DBTerminate();
     EXPECT_FALSE(DBIsConnected());
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(StatementTest, AStatementRunAgainRunsAsNew)
+{
+    // The program's connection keeps its statements for the next run of the same text: each run still
+    // binds its own values, sees the table as it is now, and survives the failure of an earlier run.
+    EXPECT_EQ(1, DBGetValue(QStringLiteral("SELECT ?"), {1}).toInt());
+    EXPECT_EQ(2, DBGetValue(QStringLiteral("SELECT ?"), {2}).toInt());
+
+    const QString allColumns = QStringLiteral("SELECT * FROM client WHERE client_code = ?");
+    int columns = 0;
+    DBQueryRows(allColumns, {1}, [&](const QueryRow& row) { columns = row.fieldCount(); });
+    EXPECT_EQ(3, columns);
+    exec(QStringLiteral("ALTER TABLE client ADD COLUMN client_note TEXT"));
+    DBQueryRows(allColumns, {1}, [&](const QueryRow& row) { columns = row.fieldCount(); });
+    EXPECT_EQ(4, columns);
+
+    exec(QStringLiteral("CREATE UNIQUE INDEX client_name_once ON client (client_name)"));
+    const QString insert = QStringLiteral("INSERT INTO client (client_name) VALUES (?)");
+    EXPECT_EQ(0, DBExecute(insert, {QStringLiteral("Alpha")}));
+    EXPECT_EQ(1u, testMessages().records().size());
+    EXPECT_EQ(1, DBExecute(insert, {QStringLiteral("Beta")}));
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("client"), QStringLiteral("client_name = ?"), {QStringLiteral("Beta")}));
+
+    // The same text inside its own run: the inner run is a statement of its own.
+    const QString byCode = QStringLiteral("SELECT client_name FROM client WHERE client_code >= ? ORDER BY client_code");
+    QStringList pairs;
+    DBQueryRows(byCode, {2}, [&](const QueryRow& row) {
+        pairs.append(row.fieldText(0) + QLatin1Char('/') + DBGetValue(byCode, {3}).toString());
+    });
+    EXPECT_EQ((QStringList{QStringLiteral("중기사업소/Alpha"), QStringLiteral("Alpha/Alpha"), QStringLiteral("Beta/Alpha")}),
+              pairs);
+}
+
+TEST_F(StatementTest, TheConnectionClosesWithTheStatementsItKept)
+{
+    // More texts than the connection keeps, then a close: nothing holds the file afterwards, and a new
+    // connection runs the same texts on its own.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(i, DBGetValue(QStringLiteral("SELECT ? + %1").arg(i), {0}).toInt());
+    testMessages().clear();
+    DBTerminate();
+    EXPECT_FALSE(DBIsConnected());
+    EXPECT_TRUE(testMessages().records().empty());
+    {
+        OtherPc other(dbPath());
+        other.exec("BEGIN EXCLUSIVE");
+        other.exec("UPDATE client SET client_qty = 5");
+        other.exec("COMMIT");
+    }
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    for (int i = 0; i < 100; i += 33)
+        EXPECT_EQ(i + 1, DBGetValue(QStringLiteral("SELECT ? + %1").arg(i), {1}).toInt());
+    EXPECT_EQ(5.0, DBGetValue(QStringLiteral("SELECT client_qty FROM client WHERE client_code = ?"), {1}).toDouble());
 }
 
 TEST_F(StatementTest, QueryRowsHandsOverRowsInOrderAndKeepsNone)
