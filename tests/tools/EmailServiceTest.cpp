@@ -340,8 +340,9 @@ TEST_F(EmailTest, LoginChecksThePairAndTheBalance)
         } else {
             EXPECT_EQ(c.message, testMessages().lastBox().text);
             EXPECT_EQ(QString(), FrmSendMail::g_sEmailUserID);
-            if (c.message == wrong)
+            if (c.message == wrong) {
                 EXPECT_TRUE(password->hasFocus());
+            }
         }
     }
 }
@@ -467,8 +468,9 @@ TEST_F(EmailTest, RefusalsComeInOrderAndLeaveTheWindowAsItWas)
         } else {
             EXPECT_EQ(c.message, testMessages().lastBox().text);
         }
-        if (*c.focus)
+        if (*c.focus) {
             EXPECT_EQ(QString::fromLatin1(c.focus), QApplication::focusWidget()->objectName());
+        }
         EXPECT_TRUE(s.window.isVisible());
         EXPECT_FALSE(s.window.sending());
         EXPECT_TRUE(page.requests.isEmpty());

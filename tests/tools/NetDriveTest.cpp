@@ -68,8 +68,9 @@ TEST_F(NetDriveTest, ConnectChoosesTheDriveAndRetries)
             EXPECT_EQ(QStringList{c.message}, testMessages().boxTexts());
             EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
             EXPECT_EQ(QStringLiteral("장비자재관리"), testMessages().lastBox().title);
-            if (!c.inUse.isEmpty())
+            if (!c.inUse.isEmpty()) {
                 EXPECT_EQ(kOther, drives.mapped.value(c.inUse.constFirst())) << "nothing changes";
+            }
         }
     }
 }

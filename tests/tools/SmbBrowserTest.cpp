@@ -98,8 +98,9 @@ TEST(SmbBrowserTest, AddressesOfTheEntries)
         r.displayType = c.displayType;
         r.remoteName = QString::fromUtf8(c.remote);
         EXPECT_EQ(QString::fromUtf8(c.url), browser.urlOf(r)) << c.remote;
-        if (QString::fromUtf8(c.url).isEmpty())
+        if (QString::fromUtf8(c.url).isEmpty()) {
             EXPECT_EQ(nullptr, browser.open(&r, NetworkBrowser::Kind::Disk));
+        }
     }
 }
 
