@@ -1,5 +1,6 @@
 #include "calc/repo/FeeMoveRepo.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,6 +48,9 @@ private:
     PackedFeeMoves& m_into;
     std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_ids;
 };
+
+/// The most moves room is made for ahead of the read (about 400 MB).
+constexpr qint64 kReserveCap = 4'000'000;
 
 }  // namespace
 
@@ -114,6 +118,14 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
     QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
     PackedFeeMoves packed;
+    // Room for the whole ledger from the start: growing the list step by step would copy it and touch
+    // twice its memory. The span of the keys bounds the number of moves and is read from the key's
+    // tree at once; more than kReserveCap moves still grow the list as they come.
+    DBQueryRows(QStringLiteral("SELECT max(pmove_code) - min(pmove_code) + 1 FROM product_move"), {}, [&](const QueryRow& row) {
+        const qint64 span = row.fieldInteger(0);
+        if (span > 0)
+            packed.moves.reserve(size_t(std::min(span, kReserveCap)));
+    });
     TextPool pool(packed);
     DBQueryRows(sql, values, [&](const QueryRow& row) {
         PackedFeeMoves::Move m;

@@ -40,10 +40,12 @@ void FeeSpanBuilder::add(const FeeMove& move)
         // Take the sent quantity back from the source, oldest open span first.
         const StockLocation source(SiteCode(move.out_site), ClientCode(move.out_client));
         double q = move.outCount + move.outQuality;
+        bool closed = false;
         for (size_t i = 0; i < m_current.size() && q > 0; ++i) {
             FeeSpan& span = m_current[i];
             if (!span.returned.isEmpty() || !(span.at == source) || span.start > move.pmove_date_in)
                 continue;
+            closed = true;
             if (span.quantity <= q) {
                 q -= span.quantity;
                 span.returned = move.pmove_date_in;
@@ -56,8 +58,10 @@ void FeeSpanBuilder::add(const FeeMove& move)
                 m_current.insert(m_current.begin() + qsizetype(i) + 1, std::move(rest));
             }
         }
-        // Spans closed before the kept period earn nothing more: let them go.
-        std::erase_if(m_current, [this](const FeeSpan& s) { return !s.returned.isEmpty() && s.returned < m_keepFrom; });
+        // Spans closed before the kept period earn nothing more: let them go. Those closed by earlier
+        // moves are gone already, so only a move dated before the period can have any to let go.
+        if (closed && !move.pmove_date_in.isEmpty() && move.pmove_date_in < m_keepFrom)
+            std::erase_if(m_current, [this](const FeeSpan& s) { return !s.returned.isEmpty() && s.returned < m_keepFrom; });
     }
 
     const StockLocation destination(SiteCode(move.in_site), ClientCode(move.in_client));
