@@ -72,10 +72,10 @@ TEST_F(CostSalesReportTest, PeriodsOfTheMonthTheMonthBeforeTheYearToDateAndTheYe
         const char* to;
     };
     const Case cases[] = {
-        {1, 2025, 1, "2025-01-01", "2025-01-31"},  {2, 2025, 1, "2024-12-01", "2024-12-31"},
-        {3, 2025, 1, "2025-01-01", "2025-01-31"},  {4, 2025, 1, "2024-01-01", "2024-12-31"},
-        {1, 2024, 2, "2024-02-01", "2024-02-29"},  {2, 2024, 3, "2024-02-01", "2024-02-29"},
-        {3, 2024, 2, "2024-01-01", "2024-02-29"},  {1, 2023, 2, "2023-02-01", "2023-02-28"},
+        {1, 2025, 1, "2025-01-01", "2025-01-31"}, {2, 2025, 1, "2024-12-01", "2024-12-31"},
+        {3, 2025, 1, "2025-01-01", "2025-01-31"}, {4, 2025, 1, "2024-01-01", "2024-12-31"},
+        {1, 2024, 2, "2024-02-01", "2024-02-29"}, {2, 2024, 3, "2024-02-01", "2024-02-29"},
+        {3, 2024, 2, "2024-01-01", "2024-02-29"}, {1, 2023, 2, "2023-02-01", "2023-02-28"},
         {2, 2024, 12, "2024-11-01", "2024-11-30"}, {3, 2024, 12, "2024-01-01", "2024-12-31"},
     };
     for (const Case& c : cases) {
@@ -87,8 +87,7 @@ TEST_F(CostSalesReportTest, PeriodsOfTheMonthTheMonthBeforeTheYearToDateAndTheYe
     EXPECT_FALSE(CostSalesReport::GetPeriodRange(0, 2024, 5));
     EXPECT_FALSE(CostSalesReport::GetPeriodRange(5, 2024, 5));
     EXPECT_EQ(QStringLiteral("2024년 05월"), CostSalesReport::monthHeader(QStringLiteral("2024"), QStringLiteral("05")));
-    EXPECT_EQ(QStringLiteral("2024년 누계(1~05월)"),
-              CostSalesReport::yearToDateHeader(QStringLiteral("2024"), QStringLiteral("05")));
+    EXPECT_EQ(QStringLiteral("2024년 누계(1~05월)"), CostSalesReport::yearToDateHeader(QStringLiteral("2024"), QStringLiteral("05")));
 }
 
 TEST_F(CostSalesReportTest, RiseRateStandsOnTheCurrentAmount)
@@ -187,22 +186,16 @@ TEST_F(CostSalesReportTest, ReportsWithoutSalesWithoutCostsAndWithoutEither)
         QStringList rows;
     };
     const Case cases[] = {
-        {"costs only",
-         true,
-         false,
+        {"costs only", true, false,
          {QStringLiteral("경비|||||"), QStringLiteral("|전기료||100||100"), QStringLiteral("계|[  계  ]|0|100|0|100"),
           QStringLiteral("원가합계|[ 원가합계 ]|0|100|0|100"), QStringLiteral("매 출 액|||||"),
           QStringLiteral("매출계|[ 매 출 계 ]|0|0|0|0"), QStringLiteral("손    익|||||"),
           QStringLiteral("매출이익|[ 매출이익 ]|0|-100|0|-100")}},
-        {"sales only",
-         false,
-         true,
+        {"sales only", false, true,
          {QStringLiteral("매 출 액|||||"), QStringLiteral("|임대 수입|0|2000|0|2000"),
           QStringLiteral("매출계|[ 매 출 계 ]|0|2000|0|2000"), QStringLiteral("손    익|||||"),
           QStringLiteral("매출이익|[ 매출이익 ]|0|2000|0|2000")}},
-        {"neither",
-         false,
-         false,
+        {"neither", false, false,
          {QStringLiteral("매 출 액|||||"), QStringLiteral("손    익|||||"), QStringLiteral("매출이익|[ 매출이익 ]|0|0|0|0")}},
     };
     for (const Case& c : cases) {
@@ -310,10 +303,8 @@ TEST_F(CostSalesReportTest, ReportMenuOpensTheCostAndProfitReportsOnceEach)
     RegisterReportsWindows();
     auto* main = new frmMain;
     main->show();
-    const std::pair<const char*, const char*> items[] = {{"mnuReport_7", "FrmReport_7"},
-                                                         {"mnuReport_8", "FrmReport_8"},
-                                                         {"mnuReport_9", "FrmReport_9"},
-                                                         {"mnuReport_10", "FrmReport_10"}};
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuReport_7", "FrmReport_7"}, {"mnuReport_8", "FrmReport_8"}, {"mnuReport_9", "FrmReport_9"}, {"mnuReport_10", "FrmReport_10"}};
     for (const auto& [item, window] : items) {
         QAction* action = main->findChild<QAction*>(QString::fromLatin1(item));
         ASSERT_NE(nullptr, action) << item;
