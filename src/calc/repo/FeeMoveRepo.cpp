@@ -1,6 +1,7 @@
 #include "calc/repo/FeeMoveRepo.h"
 
 #include <algorithm>
+#include <new>
 
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
@@ -148,8 +149,12 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
     // tree at once; more than kReserveCap moves still grow the list as they come.
     DBQueryRows(QStringLiteral("SELECT max(pmove_code) - min(pmove_code) + 1 FROM product_move"), {}, [&](const QueryRow& row) {
         const qint64 span = row.fieldInteger(0);
-        if (span > 0)
-            packed.moves.reserve(size_t(std::min(span, kReserveCap)));
+        try {
+            if (span > 0)
+                packed.moves.reserve(size_t(std::min(span, kReserveCap)));
+        } catch (const std::bad_alloc&) {
+            // No room ahead (a system that commits no memory it was not given): the list grows instead.
+        }
     });
     TextPool pool(packed);
     DBQueryRows(sql, values, [&](const QueryRow& row) {
