@@ -146,16 +146,19 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
     PackedFeeMoves packed;
     // Room for the whole ledger from the start: growing the list step by step would copy it and touch
     // twice its memory. The span of the keys bounds the number of moves and is read from the key's
-    // tree at once; more than kReserveCap moves still grow the list as they come.
-    DBQueryRows(QStringLiteral("SELECT max(pmove_code) - min(pmove_code) + 1 FROM product_move"), {}, [&](const QueryRow& row) {
-        const qint64 span = row.fieldInteger(0);
-        try {
-            if (span > 0)
-                packed.moves.reserve(size_t(std::min(span, kReserveCap)));
-        } catch (const std::bad_alloc&) {
-            // No room ahead (a system that commits no memory it was not given): the list grows instead.
-        }
-    });
+    // tree at once (each of the two in a query of its own: together in one they would scan the ledger);
+    // more than kReserveCap moves still grow the list as they come.
+    DBQueryRows(
+        QStringLiteral("SELECT (SELECT max(pmove_code) FROM product_move) - (SELECT min(pmove_code) FROM product_move) + 1"), {},
+        [&](const QueryRow& row) {
+            const qint64 span = row.fieldInteger(0);
+            try {
+                if (span > 0)
+                    packed.moves.reserve(size_t(std::min(span, kReserveCap)));
+            } catch (const std::bad_alloc&) {
+                // No room ahead (a system that commits no memory it was not given): the list grows instead.
+            }
+        });
     TextPool pool(packed);
     DBQueryRows(sql, values, [&](const QueryRow& row) {
         PackedFeeMoves::Move m;
