@@ -89,7 +89,7 @@ void SharedFeeSpans::run()
                 groupsOfText[t].push_back(g);
 
     // The order the spans are built in: goods, date, stock-ins before voucher items before stock-outs, key.
-    std::vector<PackedFeeMoves::Move>& moves = packed.moves;
+    auto& moves = packed.moves;
     std::sort(moves.begin(), moves.end(), [&rank](const PackedFeeMoves::Move& a, const PackedFeeMoves::Move& b) {
         if (a.prod_code != b.prod_code)
             return a.prod_code < b.prod_code;
