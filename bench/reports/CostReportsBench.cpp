@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -301,6 +302,47 @@ void printPair(int movements, const bench::Pair& p)
     std::fflush(stdout);
 }
 
+/// Writes every figure of the four reports for June 2024 (and the performance figures' work table) at full
+/// precision to a file, so that two builds can be compared figure by figure.
+void dumpResults(const QString& path, ReportProgress& progress)
+{
+    FILE* out = std::fopen(path.toUtf8().constData(), "w");
+    if (!out)
+        return;
+    const ProfitLossAnalysis::Matrix x =
+        ProfitLossAnalysis::run(2024, 6, &MakeEquipmentFees, &MakeDepreciation, progress, QStringLiteral("FrmReport_9"));
+    for (const auto& row : x)
+        for (double v : row)
+            std::fprintf(out, "9 %.17g\n", v);
+    const WorkPerformance::Result r =
+        WorkPerformance::run(2024, 6, &MakePerformanceFigures, progress, QStringLiteral("FrmReport_10"));
+    for (const auto& row : r.cells)
+        for (qint64 v : row)
+            std::fprintf(out, "10 %lld\n", static_cast<long long>(v));
+    for (const QString& ratio : r.ratios)
+        std::fprintf(out, "10 %s\n", ratio.toUtf8().constData());
+    for (const auto& [y, m] : {std::pair{2024, 4}, std::pair{2024, 5}, std::pair{2024, 6}}) {
+        FrmCalculation_5 figures;
+        figures.SetFormMode(y, m, m == 6);
+        figures.Refresh_Sheet();
+        for (int row = 1; row <= 10; ++row)
+            for (int col = 1; col <= 8; ++col)
+                std::fprintf(out, "5 %d-%d %.17g\n", m, row * 10 + col, figures.cell(row, col));
+    }
+    for (const ReportRow& row : CostSalesReport::tableOf(CostSalesReport::build(2024, 6)).rows)
+        std::fprintf(out, "7 %s\n", row.cells.join(QLatin1Char('|')).toUtf8().constData());
+    const FeeComparison::Result c = FeeComparison::run(2024, 6, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees,
+                                                       progress, QStringLiteral("FrmReport_8"));
+    for (const FeeComparison::Line& l : c.lines) {
+        std::fprintf(out, "8 %lld %s %.17g %.17g %.17g %.17g %.17g %.17g", static_cast<long long>(l.code),
+                     l.name.toUtf8().constData(), l.price, l.bookValue, l.monthly, l.balance, l.fee, l.depreciation);
+        for (const std::optional<double>& cost : l.costs)
+            std::fprintf(out, " %.17g", cost.value_or(-1));
+        std::fprintf(out, "\n");
+    }
+    std::fclose(out);
+}
+
 int envInt(const char* name, int fallback)
 {
     const char* v = std::getenv(name);
@@ -319,15 +361,23 @@ int main(int argc, char** argv)
     RegisterMovementsTables();
     RegisterBillsTables();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dbMain.mdb"));
-    CreateNewDatabase(path, QString());
+    // BENCH_DB names a database kept between runs: made when missing, else read as it is (made by an
+    // earlier run with the same BENCH_MOVEMENTS).
+    const QString kept = qEnvironmentVariable("BENCH_DB");
+    const QString path = kept.isEmpty() ? dir.filePath(QStringLiteral("dbMain.mdb")) : kept;
+    const bool reuse = !kept.isEmpty() && QFileInfo::exists(kept);
+    if (!reuse)
+        CreateNewDatabase(path, QString());
     const int movements = envInt("BENCH_MOVEMENTS", 1000000);
     const int books = movements / 10;
     const int reps = envInt("BENCH_REPS", 5);
-    if (!DBConnect(path, QString()) || !makeMasters() || !makeLedger(movements) || !makeBooks(books)) {
+    if (!DBConnect(path, QString()) || (!reuse && (!makeMasters() || !makeLedger(movements) || !makeBooks(books)))) {
         std::fprintf(stderr, "could not make the benchmark database\n");
         return 1;
     }
+    // BENCH_ONLY: the report numbers to measure, e.g. "9,10"; all when unset.
+    const QStringList only = qEnvironmentVariable("BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto wanted = [&only](const char* report) { return only.isEmpty() || only.contains(QLatin1String(report)); };
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     std::printf("clock: %s\nledger: %d movements, %d cash-book rows, %d cost-register rows; %d repetitions\n", bench::clockName(),
@@ -337,74 +387,84 @@ int main(int argc, char** argv)
     printLoad("at the start");
     NoReportProgress none;
     double folded = 0;
-
-    bench::printHeader(
-        "profit and loss analysis (report 9) for June 2024", "report (fee runs per class, depreciation, sums)",
-        "bare sqlite3 read: fee-run columns of the movements to 2024-06-30, goods, marked costs, the year's books");
-    const bench::Pair profit = bench::runPaired(
-        reps,
-        [&] {
-            const ProfitLossAnalysis::Matrix x =
-                ProfitLossAnalysis::run(2024, 6, &MakeEquipmentFees, &MakeDepreciation, none, QStringLiteral("FrmReport_9"));
-            folded = x[9][7];
-        },
-        [&] { bareRead("2024-01-01", "2024-06-30"); });
-    printPair(movements, profit);
-    std::printf("   gross profit of the year %.0f\n", folded);
-    std::fflush(stdout);
-
-    bench::printHeader(
-        "work performance report (report 10) for June 2024", "report (three performance calculator runs)",
-        "bare sqlite3 read: fee-run columns of the movements to 2024-06-30, goods, marked costs, the year's books");
-    const bench::Pair work = bench::runPaired(
-        reps,
-        [&] {
-            const WorkPerformance::Result r =
-                WorkPerformance::run(2024, 6, &MakePerformanceFigures, none, QStringLiteral("FrmReport_10"));
-            folded = double(r.cells[0][15]);
-        },
-        [&] { bareRead("2024-01-01", "2024-06-30"); });
-    printPair(movements, work);
-    std::printf("   revenue of the year %.0f\n", folded);
-    std::fflush(stdout);
-
     size_t rows = 0;
-    bench::printHeader("cost and sales report (report 7) for June 2024", "report (lines of the four periods)",
-                       "bare sqlite3 read of the cash-book and cost rows from 2023-01-01 to 2024-06-30");
-    const bench::Pair costSales = bench::runPaired(
-        reps, [&] { rows = CostSalesReport::tableOf(CostSalesReport::build(2024, 6)).rows.size(); },
-        [&] {
-            bench::keep(stepAll("SELECT account_date, account_check, account_name, account_price FROM account"
-                                " WHERE account_date >= ? AND account_date <= ?",
-                                {QByteArray("2023-01-01"), QByteArray("2024-06-30")}));
-            bench::keep(stepAll("SELECT pinfo_date, pinfo_check, pinfo_price FROM product_info WHERE pinfo_date >= ?"
-                                " AND pinfo_date <= ?",
-                                {QByteArray("2023-01-01"), QByteArray("2024-06-30")}));
-        });
-    printPair(movements, costSales);
-    std::printf("   rows %zu\n", rows);
-    std::fflush(stdout);
+    if (!qEnvironmentVariableIsEmpty("BENCH_DUMP"))
+        dumpResults(qEnvironmentVariable("BENCH_DUMP"), none);
 
-    bench::printHeader("usage-fee comparison (report 8) for June 2024, all classes", "report (two fee runs, cost reads)",
-                       "bare sqlite3 read: fee-run columns of the movements to 2024-12-31, goods, the year's cost rows");
-    const bench::Pair comparison = bench::runPaired(
-        reps,
-        [&] {
-            rows = FeeComparison::run(2024, 6, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, none,
-                                      QStringLiteral("FrmReport_8"))
-                       .lines.size();
-        },
-        [&] {
-            readMovements("2024-12-31");
-            bench::keep(stepAll("SELECT prod_code, prod_classname, prod_name, prod_stand, prod_buy_date, prod_car_number,"
-                                " prod_price_in, prod_car_repay_remainder FROM product",
-                                {}));
-            bench::keep(stepAll("SELECT prod_code, pinfo_date, pinfo_check, pinfo_price FROM product_info"
-                                " WHERE pinfo_date >= ? AND pinfo_date <= ?",
-                                {QByteArray("2024-01-01"), QByteArray("2024-12-31")}));
-        });
-    printPair(movements, comparison);
-    std::printf("   lines %zu\n", rows);
+    if (wanted("9")) {
+        bench::printHeader(
+            "profit and loss analysis (report 9) for June 2024", "report (fee runs per class, depreciation, sums)",
+            "bare sqlite3 read: fee-run columns of the movements to 2024-06-30, goods, marked costs, the year's books");
+        const bench::Pair profit = bench::runPaired(
+            reps,
+            [&] {
+                const ProfitLossAnalysis::Matrix x =
+                    ProfitLossAnalysis::run(2024, 6, &MakeEquipmentFees, &MakeDepreciation, none, QStringLiteral("FrmReport_9"));
+                folded = x[9][7];
+            },
+            [&] { bareRead("2024-01-01", "2024-06-30"); });
+        printPair(movements, profit);
+        std::printf("   gross profit of the year %.0f\n", folded);
+        std::fflush(stdout);
+    }
+
+    if (wanted("10")) {
+        bench::printHeader(
+            "work performance report (report 10) for June 2024", "report (three performance calculator runs)",
+            "bare sqlite3 read: fee-run columns of the movements to 2024-06-30, goods, marked costs, the year's books");
+        const bench::Pair work = bench::runPaired(
+            reps,
+            [&] {
+                const WorkPerformance::Result r =
+                    WorkPerformance::run(2024, 6, &MakePerformanceFigures, none, QStringLiteral("FrmReport_10"));
+                folded = double(r.cells[0][15]);
+            },
+            [&] { bareRead("2024-01-01", "2024-06-30"); });
+        printPair(movements, work);
+        std::printf("   revenue of the year %.0f\n", folded);
+        std::fflush(stdout);
+    }
+
+    if (wanted("7")) {
+        bench::printHeader("cost and sales report (report 7) for June 2024", "report (lines of the four periods)",
+                           "bare sqlite3 read of the cash-book and cost rows from 2023-01-01 to 2024-06-30");
+        const bench::Pair costSales = bench::runPaired(
+            reps, [&] { rows = CostSalesReport::tableOf(CostSalesReport::build(2024, 6)).rows.size(); },
+            [&] {
+                bench::keep(stepAll("SELECT account_date, account_check, account_name, account_price FROM account"
+                                    " WHERE account_date >= ? AND account_date <= ?",
+                                    {QByteArray("2023-01-01"), QByteArray("2024-06-30")}));
+                bench::keep(stepAll("SELECT pinfo_date, pinfo_check, pinfo_price FROM product_info WHERE pinfo_date >= ?"
+                                    " AND pinfo_date <= ?",
+                                    {QByteArray("2023-01-01"), QByteArray("2024-06-30")}));
+            });
+        printPair(movements, costSales);
+        std::printf("   rows %zu\n", rows);
+        std::fflush(stdout);
+    }
+
+    if (wanted("8")) {
+        bench::printHeader("usage-fee comparison (report 8) for June 2024, all classes", "report (two fee runs, cost reads)",
+                           "bare sqlite3 read: fee-run columns of the movements to 2024-12-31, goods, the year's cost rows");
+        const bench::Pair comparison = bench::runPaired(
+            reps,
+            [&] {
+                rows = FeeComparison::run(2024, 6, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, none,
+                                          QStringLiteral("FrmReport_8"))
+                           .lines.size();
+            },
+            [&] {
+                readMovements("2024-12-31");
+                bench::keep(stepAll("SELECT prod_code, prod_classname, prod_name, prod_stand, prod_buy_date, prod_car_number,"
+                                    " prod_price_in, prod_car_repay_remainder FROM product",
+                                    {}));
+                bench::keep(stepAll("SELECT prod_code, pinfo_date, pinfo_check, pinfo_price FROM product_info"
+                                    " WHERE pinfo_date >= ? AND pinfo_date <= ?",
+                                    {QByteArray("2024-01-01"), QByteArray("2024-12-31")}));
+            });
+        printPair(movements, comparison);
+        std::printf("   lines %zu\n", rows);
+    }
     printLoad("at the end");
     DBTerminate();
     return 0;

@@ -111,6 +111,66 @@ TEST_F(DepreciationTest, MarkedCostRecordsOfTheBusinessPlacesGoods)
     EXPECT_EQ(0, run(2024, 2).Get_Year_Now(QStringLiteral("모두")));
 }
 
+TEST_F(DepreciationTest, RunsSharingOneReadGiveWhatTheyGiveAlone)
+{
+    const qint64 own = item(QStringLiteral("2020-03-15"), 61000, QStringLiteral("자 재"));
+    item(QStringLiteral("2023-11-30"), 130000);
+    item(QStringLiteral("2024-02-01"), 7000.5, QStringLiteral("경차량"));
+    item(QString(), 61000);
+    item(QStringLiteral("2022-01-01"), 99000, QStringLiteral("중장비"), 4);
+    CostRecordBuilder(own).date(QStringLiteral("2023-07-01")).price(61000).repay(QStringLiteral("적용")).insert();
+    CostRecordBuilder(own).date(QStringLiteral("2024-04-10")).price(12345).repay(QStringLiteral("적용")).insert();
+
+    const auto shared = std::make_shared<SharedDepreciableItems>(3);
+    struct Run {
+        int year, month;
+        qint64 office;
+    };
+    const Run runs[] = {{2024, 4, 3}, {2024, 5, 3}, {2024, 6, 3}, {2024, 1, 3}, {2024, 6, 4}};
+    const QString classes[] = {QStringLiteral("모두"), QStringLiteral("자 재"), QStringLiteral("중장비"),
+                               QStringLiteral("경차량")};
+    double seen = 0;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.month * 10 + r.office);
+        FrmCalculation_3 sharing(r.office);
+        sharing.ShareItemsRead(shared);
+        sharing.SetFormMode(r.year, r.month);
+        ASSERT_TRUE(sharing.Refresh_Sheet());
+        FrmCalculation_3 alone(r.office);
+        alone.SetFormMode(r.year, r.month);
+        ASSERT_TRUE(alone.Refresh_Sheet());
+        EXPECT_EQ(alone.rows().size(), sharing.rows().size());
+        for (const QString& c : classes) {
+            EXPECT_EQ(alone.Get_Month_Prev(c), sharing.Get_Month_Prev(c)) << qPrintable(c);
+            EXPECT_EQ(alone.Get_Month_Now(c), sharing.Get_Month_Now(c)) << qPrintable(c);
+            EXPECT_EQ(alone.Get_Year_Prev(c), sharing.Get_Year_Prev(c)) << qPrintable(c);
+            EXPECT_EQ(alone.Get_Year_Now(c), sharing.Get_Year_Now(c)) << qPrintable(c);
+            EXPECT_EQ(alone.Get_Year_ToMonth(c), sharing.Get_Year_ToMonth(c)) << qPrintable(c);
+        }
+        seen += sharing.Get_Year_ToMonth(QStringLiteral("모두"));
+    }
+    EXPECT_NE(0, seen);
+    // One read for the four runs of business place 3; the run of place 4 read on its own.
+    EXPECT_EQ(1, shared->reads());
+}
+
+TEST_F(DepreciationTest, AFailingSharedReadFailsEveryRun)
+{
+    item(QStringLiteral("2024-01-01"), 61000);
+    exec(QStringLiteral("DROP TABLE product_info"));
+    const auto shared = std::make_shared<SharedDepreciableItems>(3);
+    for (int month : {5, 6}) {
+        FrmCalculation_3 calc;
+        calc.ShareItemsRead(shared);
+        calc.SetFormMode(2024, month);
+        EXPECT_FALSE(calc.Refresh_Sheet());
+        EXPECT_TRUE(calc.failure().has_value());
+        EXPECT_EQ(0, calc.Get_Year_Now(QStringLiteral("모두")));
+    }
+    EXPECT_EQ(1, shared->reads());
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
 TEST_F(DepreciationTest, FailingReadGivesNoFigures)
 {
     item(QStringLiteral("2024-01-01"), 61000);

@@ -35,12 +35,22 @@ TEST(EquipmentFeeCountTest, MonthsDaysAndFeesOfASpan)
         {"June from the 26th: 5 days, one month", "2010-06-26", "", "", "월당", "2010-06-01", "2010-06-30", 100},
         {"returned in an earlier year", "2009-03-01", "2009-11-30", "", "월당", y0, y1, 0},
         {"returned before the period", "2010-01-01", "2010-03-15", "", "일당", "2010-06-01", "2010-06-30", 0},
-        {"fee end before the start: nothing, never negative", "2010-06-20", "", "2010-06-10", "일당", "2010-06-01", "2010-06-30", 0},
+        {"fee end before the start: nothing, never negative", "2010-06-20", "", "2010-06-10", "일당", "2010-06-01", "2010-06-30",
+         0},
         {"fee end ends the span", "2010-01-01", "", "2010-04-30", "월당", y0, y1, 400},
         {"not charged", "2010-01-01", "", "", "미적용", y0, y1, 0},
         {"no basis", "2010-01-01", "", "", "", y0, y1, 0},
         {"unknown basis", "2010-01-01", "", "", "주당", y0, y1, 0},
         {"no start date counts from the period's start", "", "", "", "월당", y0, y1, 1200},
+        {"leap February alone counts 29 days", "2011-05-01", "", "", "일당", "2012-02-01", "2012-02-29", 29},
+        {"February of a common year, 28 days", "2009-05-01", "", "", "일당", "2010-02-01", "2010-02-28", 28},
+        {"from 02-25 of a leap year: 5 days, one month", "2012-02-25", "2012-03-04", "", "월당", y0, "2012-12-31", 100},
+        {"from 02-25 of a common year: 4 days, no month", "2011-02-25", "2011-03-04", "", "월당", y0, "2011-12-31", 0},
+        {"from 01-31 over a year end: 1 + 30 × 11 + 3", "2011-01-31", "2012-01-03", "", "일당", "2011-01-01", "2012-12-31", 334},
+        {"from 01-02, 30 days at most in the first month", "2011-01-02", "2011-02-10", "", "일당", "2011-01-01", "2011-12-31",
+         40},
+        {"a start that is no date counts nothing", "2010-02-30", "", "", "일당", y0, y1, 0},
+        {"one day", "2010-07-31", "2010-07-31", "", "일당", y0, y1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +100,9 @@ TEST(EquipmentFeeSpanTest, MovesOutCloseOpenSpansStartedOnOrBeforeTheirDate)
         {"larger closes both", d, 3, {{2, d}, {1, d}}},
         {"smaller splits the first, the rest right after it", d, 1, {{1, d}, {1, {}}, {1, {}}}},
         {"larger than all drops the rest", d, 5, {{2, d}, {1, d}}},
-        {"dated between the starts closes the first only", QStringLiteral("2010-01-20"), 3,
+        {"dated between the starts closes the first only",
+         QStringLiteral("2010-01-20"),
+         3,
          {{2, QStringLiteral("2010-01-20")}, {1, {}}}},
     };
     for (const Case& c : cases) {

@@ -141,6 +141,38 @@ TEST_F(CostSalesReportTest, CostsBySortedCategoryAndItemWithCostRecordsSalesTota
     EXPECT_TRUE(lines[2].rated);
 }
 
+TEST_F(CostSalesReportTest, ItemsDifferingOnlyInLetterCaseStandOnLinesOfTheirOwn)
+{
+    entry(QStringLiteral("경비"), QStringLiteral("oil"), 20, QStringLiteral("2024-05-10"));
+    entry(QStringLiteral("경비"), QStringLiteral("Oil"), 10, QStringLiteral("2024-05-11"));
+    entry(QStringLiteral("경비"), QStringLiteral("oil"), 1, QStringLiteral("2024-02-01"));
+    entry(QStringLiteral("Tax"), QStringLiteral("vat"), 3, QStringLiteral("2024-05-12"));
+    entry(QStringLiteral("tax"), QStringLiteral("vat"), 4, QStringLiteral("2024-04-12"));
+    entry(kSales, QStringLiteral("rent"), 7, QStringLiteral("2024-05-10"));
+    entry(kSales, QStringLiteral("Rent"), 5, QStringLiteral("2024-04-10"));
+
+    EXPECT_EQ((QStringList{
+                  QStringLiteral("경비|||||"),
+                  QStringLiteral("|Oil||10||10"),
+                  QStringLiteral("|oil||20||21"),
+                  QStringLiteral("계|[  계  ]|0|30|0|31"),
+                  QStringLiteral("tax|||||"),
+                  QStringLiteral("|vat|4|||4"),
+                  QStringLiteral("계|[  계  ]|4|0|0|4"),
+                  QStringLiteral("Tax|||||"),
+                  QStringLiteral("|vat||3||3"),
+                  QStringLiteral("계|[  계  ]|0|3|0|3"),
+                  QStringLiteral("원가합계|[ 원가합계 ]|4|33|0|38"),
+                  QStringLiteral("매 출 액|||||"),
+                  QStringLiteral("|Rent|5|0|0|5"),
+                  QStringLiteral("|rent|0|7|0|7"),
+                  QStringLiteral("매출계|[ 매 출 계 ]|5|7|0|12"),
+                  QStringLiteral("손    익|||||"),
+                  QStringLiteral("매출이익|[ 매출이익 ]|1|-26|0|-26"),
+              }),
+              show(CostSalesReport::build(2024, 5)));
+}
+
 TEST_F(CostSalesReportTest, ReportsWithoutSalesWithoutCostsAndWithoutEither)
 {
     struct Case {

@@ -30,7 +30,11 @@ std::vector<DepreciableItem> markedCostRecordsOfOffice(qint64 officeCode)
 {
     return read(QStringLiteral("SELECT p.prod_code, IFNULL(p.prod_classname, ''), IFNULL(p.prod_name, ''),"
                                " IFNULL(p.prod_stand, ''), IFNULL(i.pinfo_date, ''), i.pinfo_price"
-                               " FROM product_info AS i INNER JOIN product AS p ON p.prod_code = i.prod_code"
+                               // CROSS JOIN keeps the cost records the outer loop: read in key order, each
+                               // goods found by its key. Left to itself the planner walks the goods and
+                               // fetches their records through the goods index one seek at a time, then sorts
+                               // them (ten times slower over 100,000 records).
+                               " FROM product_info AS i CROSS JOIN product AS p ON p.prod_code = i.prod_code"
                                " WHERE i.pinfo_code > 1 AND i.pinfo_repay_check = ? COLLATE BINARY AND p.office_code = ?"
                                " ORDER BY i.pinfo_code"),
                 {QStringLiteral("적용"), officeCode});

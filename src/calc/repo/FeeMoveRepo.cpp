@@ -1,8 +1,11 @@
 #include "calc/repo/FeeMoveRepo.h"
 
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <algorithm>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
@@ -22,33 +25,101 @@ void appendClasses(const QStringList& classNames, QString& sql, QVariantList& va
     sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-/// Keeps each distinct text once.
+/// Keeps each distinct text once. An open-addressing table of positions in the pool, looked up by the
+/// bytes: four texts of every move go through it.
 class TextPool {
 public:
-    explicit TextPool(PackedFeeMoves& into) : m_into(into) {}
+    explicit TextPool(PackedFeeMoves& into) : m_into(into), m_slots(64, kEmpty) {}
     quint32 id(QByteArrayView utf8)
     {
-        const std::string_view key(utf8.data(), size_t(utf8.size()));
-        const auto found = m_ids.find(key);
-        if (found != m_ids.end())
-            return found->second;
+        const quint64 hash = hashOf(utf8);
+        size_t slot = size_t(hash) & (m_slots.size() - 1);
+        while (m_slots[slot] != kEmpty) {
+            const quint32 id = m_slots[slot];
+            if (m_hashes[id] == hash && m_into.utf8[id] == utf8)
+                return id;
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
         const auto id = quint32(m_into.texts.size());
         m_into.utf8.emplace_back(utf8.data(), utf8.size());
         m_into.texts.push_back(QString::fromUtf8(utf8));
-        m_ids.emplace(std::string(key), id);
+        m_hashes.push_back(hash);
+        m_slots[slot] = id;
+        if (m_hashes.size() * 2 > m_slots.size())
+            grow();
         return id;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
+    static constexpr quint32 kEmpty = ~quint32(0);
+    /// FNV-1a over the bytes.
+    static quint64 hashOf(QByteArrayView bytes)
+    {
+        quint64 h = 14695981039346656037ull;
+        for (const char c : bytes) {
+            h ^= quint8(c);
+            h *= 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+    void grow()
+    {
+        std::vector<quint32> table(m_slots.size() * 2, kEmpty);
+        for (quint32 id = 0; id < quint32(m_hashes.size()); ++id) {
+            size_t slot = size_t(m_hashes[id]) & (table.size() - 1);
+            while (table[slot] != kEmpty)
+                slot = (slot + 1) & (table.size() - 1);
+            table[slot] = id;
+        }
+        m_slots = std::move(table);
+    }
     PackedFeeMoves& m_into;
-    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_ids;
+    /// Per slot the text's position, kEmpty for none; per text its hash.
+    std::vector<quint32> m_slots;
+    std::vector<quint64> m_hashes;
 };
 
+/// The most moves room is made for ahead of the read (about 400 MB).
+constexpr qint64 kReserveCap = 4'000'000;
+
 }  // namespace
+
+namespace {
+
+constexpr size_t kLargeBlock = size_t(4) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t mappedSize(size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+}  // namespace
+
+void* allocateBlock(size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= kLargeBlock) {
+        void* block = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(block, mappedSize(bytes), MADV_HUGEPAGE);
+        return block;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void freeBlock(void* block, size_t bytes) noexcept
+{
+#ifdef __linux__
+    if (bytes >= kLargeBlock) {
+        munmap(block, mappedSize(bytes));
+        return;
+    }
+#endif
+    ::operator delete(block);
+}
 
 namespace FeeMoveRepo {
 
@@ -114,6 +185,21 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
     QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
     PackedFeeMoves packed;
+    // Room for the whole ledger from the start: growing the list step by step would copy it and touch
+    // twice its memory. The span of the keys bounds the number of moves and is read from the key's
+    // tree at once (each of the two in a query of its own: together in one they would scan the ledger);
+    // more than kReserveCap moves still grow the list as they come.
+    DBQueryRows(
+        QStringLiteral("SELECT (SELECT max(pmove_code) FROM product_move) - (SELECT min(pmove_code) FROM product_move) + 1"), {},
+        [&](const QueryRow& row) {
+            const qint64 span = row.fieldInteger(0);
+            try {
+                if (span > 0)
+                    packed.moves.reserve(size_t(std::min(span, kReserveCap)));
+            } catch (const std::bad_alloc&) {
+                // No room ahead (a system that commits no memory it was not given): the list grows instead.
+            }
+        });
     TextPool pool(packed);
     DBQueryRows(sql, values, [&](const QueryRow& row) {
         PackedFeeMoves::Move m;

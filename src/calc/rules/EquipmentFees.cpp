@@ -40,10 +40,12 @@ void FeeSpanBuilder::add(const FeeMove& move)
         // Take the sent quantity back from the source, oldest open span first.
         const StockLocation source(SiteCode(move.out_site), ClientCode(move.out_client));
         double q = move.outCount + move.outQuality;
+        bool closed = false;
         for (size_t i = 0; i < m_current.size() && q > 0; ++i) {
             FeeSpan& span = m_current[i];
             if (!span.returned.isEmpty() || !(span.at == source) || span.start > move.pmove_date_in)
                 continue;
+            closed = true;
             if (span.quantity <= q) {
                 q -= span.quantity;
                 span.returned = move.pmove_date_in;
@@ -56,8 +58,10 @@ void FeeSpanBuilder::add(const FeeMove& move)
                 m_current.insert(m_current.begin() + qsizetype(i) + 1, std::move(rest));
             }
         }
-        // Spans closed before the kept period earn nothing more: let them go.
-        std::erase_if(m_current, [this](const FeeSpan& s) { return !s.returned.isEmpty() && s.returned < m_keepFrom; });
+        // Spans closed before the kept period earn nothing more: let them go. Those closed by earlier
+        // moves are gone already, so only a move dated before the period can have any to let go.
+        if (closed && !move.pmove_date_in.isEmpty() && move.pmove_date_in < m_keepFrom)
+            std::erase_if(m_current, [this](const FeeSpan& s) { return !s.returned.isEmpty() && s.returned < m_keepFrom; });
     }
 
     const StockLocation destination(SiteCode(move.in_site), ClientCode(move.in_client));
@@ -92,68 +96,105 @@ std::vector<FeeSpan> BuildFeeSpans(const QStringList& classNames, const QString&
 
 namespace {
 
-bool sameMonth(const QDate& a, const QDate& b)
+/// A calendar day as the counts use it: its parts and its day number, without converting back and forth.
+struct Day {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    qint64 number = 0;
+    bool valid = false;
+};
+
+Day dayOf(const QDate& date)
 {
-    return a.year() == b.year() && a.month() == b.month();
+    Day d;
+    if (!date.isValid())
+        return d;
+    date.getDate(&d.year, &d.month, &d.day);
+    d.number = date.toJulianDay();
+    d.valid = true;
+    return d;
 }
 
-qint64 daysInclusive(const QDate& a, const QDate& b)
+/// The day of a text "yyyy-mm-dd" (Calc::DateOf's reading), not valid for any other text.
+Day dayOf(const QString& text)
 {
-    return a.daysTo(b) + 1;
+    return dayOf(Calc::DateOf(text));
 }
 
-QDate monthEnd(const QDate& d)
+int daysInMonth(int year, int month)
 {
-    return QDate(d.year(), d.month(), d.daysInMonth());
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
 }
 
-QDate monthBegin(const QDate& d)
+bool sameMonth(const Day& a, const Day& b)
 {
-    return QDate(d.year(), d.month(), 1);
+    return a.year == b.year && a.month == b.month;
 }
 
-/// The calendar months strictly between the months of two dates.
-int monthsBetween(const QDate& start, const QDate& end)
+/// The calendar months strictly between the months of two days.
+int monthsBetween(const Day& start, const Day& end)
 {
-    return std::max(0, (end.year() * 12 + end.month()) - (start.year() * 12 + start.month()) - 1);
+    return std::max(0, (end.year * 12 + end.month) - (start.year * 12 + start.month) - 1);
+}
+
+/// Days from a day to the end of its month, both counted.
+qint64 daysToMonthEnd(const Day& d)
+{
+    return daysInMonth(d.year, d.month) - d.day + 1;
+}
+
+int feeMonths(const Day& start, const Day& end)
+{
+    if (!start.valid || !end.valid || end.number < start.number)
+        return 0;
+    if (sameMonth(start, end))
+        return end.number - start.number + 1 >= 5 ? 1 : 0;
+    return (daysToMonthEnd(start) >= 5 ? 1 : 0) + monthsBetween(start, end) + (end.day >= 5 ? 1 : 0);
+}
+
+int feeDays(const Day& start, const Day& end)
+{
+    if (!start.valid || !end.valid || end.number < start.number)
+        return 0;
+    if (sameMonth(start, end))
+        return int(end.number - start.number + 1);
+    return int(std::min<qint64>(30, daysToMonthEnd(start))) + 30 * monthsBetween(start, end) + std::min(30, end.day);
 }
 
 }  // namespace
 
 int CountFeeMonths(const QDate& start, const QDate& end)
 {
-    if (!start.isValid() || !end.isValid() || end < start)
-        return 0;
-    if (sameMonth(start, end))
-        return daysInclusive(start, end) >= 5 ? 1 : 0;
-    return (daysInclusive(start, monthEnd(start)) >= 5 ? 1 : 0) + monthsBetween(start, end)
-           + (daysInclusive(monthBegin(end), end) >= 5 ? 1 : 0);
+    return feeMonths(dayOf(start), dayOf(end));
 }
 
 int CountFeeDays(const QDate& start, const QDate& end)
 {
-    if (!start.isValid() || !end.isValid() || end < start)
-        return 0;
-    if (sameMonth(start, end))
-        return int(daysInclusive(start, end));
-    return int(std::min<qint64>(30, daysInclusive(start, monthEnd(start)))) + 30 * monthsBetween(start, end)
-           + int(std::min<qint64>(30, daysInclusive(monthBegin(end), end)));
+    return feeDays(dayOf(start), dayOf(end));
 }
 
 std::optional<double> SpanFee(const FeeSpan& span, const QString& periodStart, const QString& periodEnd)
 {
-    QString start = span.start.isEmpty() ? periodStart : span.start;
-    QString end = span.returned.isEmpty() ? periodEnd : span.returned;
-    const QString feeEnd = span.pmove_date_end.isEmpty() ? periodEnd : span.pmove_date_end;
-    end = std::min(end, feeEnd);
-    start = std::max(start, periodStart);
-    end = std::min(end, periodEnd);
     const QString& basis = span.pmove_price_md;
     if (basis.isEmpty() || basis == QStringLiteral("미적용"))
         return 0.0;
-    if (basis == QStringLiteral("월당"))
-        return span.pmove_price_month * CountFeeMonths(Calc::DateOf(start), Calc::DateOf(end)) * span.quantity;
-    if (basis == QStringLiteral("일당"))
-        return span.pmove_price_day * CountFeeDays(Calc::DateOf(start), Calc::DateOf(end)) * span.quantity;
-    return std::nullopt;
+    const bool monthly = basis == QStringLiteral("월당");
+    if (!monthly && basis != QStringLiteral("일당"))
+        return std::nullopt;
+    // The later of the span's start and the period's, the earliest of its return, its fee end and the
+    // period's end (texts compared as texts).
+    const QString* start = span.start.isEmpty() ? &periodStart : &span.start;
+    const QString* end = span.returned.isEmpty() ? &periodEnd : &span.returned;
+    const QString* feeEnd = span.pmove_date_end.isEmpty() ? &periodEnd : &span.pmove_date_end;
+    if (*feeEnd < *end)
+        end = feeEnd;
+    if (*start < periodStart)
+        start = &periodStart;
+    if (periodEnd < *end)
+        end = &periodEnd;
+    if (monthly)
+        return span.pmove_price_month * feeMonths(dayOf(*start), dayOf(*end)) * span.quantity;
+    return span.pmove_price_day * feeDays(dayOf(*start), dayOf(*end)) * span.quantity;
 }

@@ -56,6 +56,8 @@ public:
     /// A builder that hands each goods item's spans on instead of keeping them: finish() then gives nothing.
     FeeSpanBuilder(QString keepFrom, GoodsSink sink) : m_keepFrom(std::move(keepFrom)), m_sink(std::move(sink)) {}
     void add(const FeeMove& move);
+    /// The spans of the goods of the last move added, as they stand after it (the kept ones, in order).
+    const std::vector<FeeSpan>& current() const { return m_current; }
     /// Every kept span, the open ones included; the builder is spent.
     std::vector<FeeSpan> finish();
 

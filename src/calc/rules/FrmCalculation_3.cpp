@@ -14,6 +14,17 @@ int monthIndex(int year, int month)
     return year * 12 + month;
 }
 
+/// The goods of a business place, then the marked cost records of its goods (none without goods).
+std::vector<DepreciableItem> readItems(qint64 office)
+{
+    std::vector<DepreciableItem> items = DepreciationRepo::goodsOfOffice(office);
+    if (!items.empty()) {
+        for (DepreciableItem& record : DepreciationRepo::markedCostRecordsOfOffice(office))
+            items.push_back(std::move(record));
+    }
+    return items;
+}
+
 }  // namespace
 
 FrmCalculation_3::FrmCalculation_3() : m_office(g_nOfficeCode)
@@ -26,48 +37,69 @@ void FrmCalculation_3::SetFormMode(int nYear, int nMonth)
     m_month = (nMonth < 1 || nMonth > 12) ? 12 : nMonth;  // as the month window reads a month outside the year
 }
 
+const std::vector<DepreciableItem>& SharedDepreciableItems::items()
+{
+    if (!m_done) {
+        m_done = true;
+        ++m_reads;
+        try {
+            m_items = readItems(m_office);
+        } catch (const AppError& failure) {
+            m_failure = failure;
+        }
+    }
+    if (m_failure)
+        throw *m_failure;
+    return m_items;
+}
+
 bool FrmCalculation_3::Refresh_Sheet()
 {
     m_rows.clear();
     m_failure.reset();
     try {
-        std::vector<DepreciableItem> items = DepreciationRepo::goodsOfOffice(m_office);
-        if (!items.empty()) {
-            for (DepreciableItem& record : DepreciationRepo::markedCostRecordsOfOffice(m_office))
-                items.push_back(std::move(record));
-        }
-        const int now = monthIndex(m_year, m_month);
-        for (DepreciableItem& item : items) {
-            const QDate date = Calc::DateOf(item.date);
-            // No date (or one that is no date) or no price: nothing to depreciate.
-            if (!date.isValid() || item.price == 0)
-                continue;
-            const int first = monthIndex(date.year(), date.month());  // life month 1
-            const int last = first + kDepreciationMonths - 1;         // life month 60
-            // Items whose life ended before the year before the reference year add to no figure.
-            if (monthIndex(m_year - 2, 12) - first + 1 > kDepreciationMonths)
-                continue;
-            Row row;
-            row.item = std::move(item);
-            row.monthly = GetMonthlyDepreciation(row.item.price, kGoodsResidualValue);
-            auto inLife = [&](int month) { return month >= first && month <= last; };
-            auto monthsOfYear = [&](int year, int toMonth) {
-                const int from = std::max(first, monthIndex(year, 1));
-                const int to = std::min(last, monthIndex(year, toMonth));
-                return std::max(0, to - from + 1);
-            };
-            row.monthNow = inLife(now) ? row.monthly : 0;
-            row.monthPrev = inLife(now - 1) ? row.monthly : 0;
-            row.yearNow = row.monthly * monthsOfYear(m_year, 12);
-            row.yearPrev = row.monthly * monthsOfYear(m_year - 1, 12);
-            row.yearToMonth = row.monthly * monthsOfYear(m_year, m_month);
-            m_rows.push_back(std::move(row));
-        }
+        std::vector<DepreciableItem> own;
+        const std::vector<DepreciableItem>& items =
+            m_shared && m_shared->office() == m_office ? m_shared->items() : (own = readItems(m_office));
+        m_rows.reserve(items.size());
+        for (const DepreciableItem& item : items)
+            addItem(item);
     } catch (const AppError& failure) {
         m_rows.clear();
         m_failure = failure;
     }
     return !m_failure;
+}
+
+void FrmCalculation_3::addItem(const DepreciableItem& item)
+{
+    const QDate date = Calc::DateOf(item.date);
+    // No date (or one that is no date) or no price: nothing to depreciate.
+    if (!date.isValid() || item.price == 0)
+        return;
+    int dateYear = 0, dateMonth = 0;
+    date.getDate(&dateYear, &dateMonth, nullptr);       // one conversion of the day number for both
+    const int first = monthIndex(dateYear, dateMonth);  // life month 1
+    const int last = first + kDepreciationMonths - 1;   // life month 60
+    // Items whose life ended before the year before the reference year add to no figure.
+    if (monthIndex(m_year - 2, 12) - first + 1 > kDepreciationMonths)
+        return;
+    const int now = monthIndex(m_year, m_month);
+    Row row;
+    row.item = item;
+    row.monthly = GetMonthlyDepreciation(row.item.price, kGoodsResidualValue);
+    auto inLife = [&](int month) { return month >= first && month <= last; };
+    auto monthsOfYear = [&](int year, int toMonth) {
+        const int from = std::max(first, monthIndex(year, 1));
+        const int to = std::min(last, monthIndex(year, toMonth));
+        return std::max(0, to - from + 1);
+    };
+    row.monthNow = inLife(now) ? row.monthly : 0;
+    row.monthPrev = inLife(now - 1) ? row.monthly : 0;
+    row.yearNow = row.monthly * monthsOfYear(m_year, 12);
+    row.yearPrev = row.monthly * monthsOfYear(m_year - 1, 12);
+    row.yearToMonth = row.monthly * monthsOfYear(m_year, m_month);
+    m_rows.push_back(std::move(row));
 }
 
 double FrmCalculation_3::sum(const QString& sClass, double Row::*figure) const

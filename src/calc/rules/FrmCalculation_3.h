@@ -35,6 +35,25 @@ public:
 
 using DepreciationFactory = std::function<std::unique_ptr<IDepreciation>()>;
 
+/// One read of the depreciable items of a business place (its goods, then the marked cost records of
+/// its goods) shared by the depreciation runs of one report run: the first run reads, every later run
+/// takes the same items. A failed read throws its AppError, again on every later call.
+class SharedDepreciableItems {
+public:
+    explicit SharedDepreciableItems(qint64 officeCode) : m_office(officeCode) {}
+    qint64 office() const { return m_office; }
+    const std::vector<DepreciableItem>& items();
+    /// How many times the items were read (0 or 1).
+    int reads() const { return m_reads; }
+
+private:
+    qint64 m_office;
+    std::vector<DepreciableItem> m_items;
+    std::optional<AppError> m_failure;
+    bool m_done = false;
+    int m_reads = 0;
+};
+
 class FrmCalculation_3 : public IDepreciation {
 public:
     /// The business place whose goods count: the logged-in user's (g_nOfficeCode) unless given.
@@ -42,6 +61,9 @@ public:
     explicit FrmCalculation_3(qint64 officeCode) : m_office(officeCode) {}
 
     void SetFormMode(int nYear, int nMonth) override;
+    /// Runs of one report may share one read of the items: given before Refresh_Sheet, the runs take
+    /// their items from it when it reads this calculator's business place, else read on their own.
+    void ShareItemsRead(std::shared_ptr<SharedDepreciableItems> shared) { m_shared = std::move(shared); }
     bool Refresh_Sheet() override;
     const std::optional<AppError>& failure() const override { return m_failure; }
     double Get_Month_Prev(const QString& sClass) const override { return sum(sClass, &Row::monthPrev); }
@@ -64,7 +86,9 @@ public:
 
 private:
     double sum(const QString& sClass, double Row::*figure) const;
+    void addItem(const DepreciableItem& item);
     qint64 m_office;
+    std::shared_ptr<SharedDepreciableItems> m_shared;
     int m_year = 0;
     int m_month = 0;
     std::vector<Row> m_rows;

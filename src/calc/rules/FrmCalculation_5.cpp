@@ -138,6 +138,7 @@ void FrmCalculation_5::compute()
     if (!classes.isEmpty()) {
         FrmCalculation_3 depreciation;
         depreciation.SetFormMode(m_year, m_month);
+        depreciation.ShareItemsRead(m_depreciation);
         if (!depreciation.Refresh_Sheet())
             throw *depreciation.failure();
         for (const QString& className : classes) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "calc/rules/FrmCalculation_3.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppError.h"
 
@@ -38,6 +39,9 @@ public:
     /// so the same figures) when the read can serve its setting, else reads on its own. A calculator
     /// that reads nothing may ignore it.
     virtual void ShareLedgerRead(std::shared_ptr<SharedFeeSpans> shared) { (void)shared; }
+    /// Likewise one read of the depreciable items (calc/rules/FrmCalculation_3.h) for the depreciation
+    /// of row 2.
+    virtual void ShareDepreciationRead(std::shared_ptr<SharedDepreciableItems> shared) { (void)shared; }
 };
 
 using PerformanceFiguresFactory = std::function<std::unique_ptr<IPerformanceFigures>()>;
@@ -49,6 +53,7 @@ public:
     const std::optional<AppError>& failure() const override { return m_failure; }
     qint64 GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const override;
     void ShareLedgerRead(std::shared_ptr<SharedFeeSpans> shared) override;
+    void ShareDepreciationRead(std::shared_ptr<SharedDepreciableItems> shared) override { m_depreciation = std::move(shared); }
 
     /// One cell of the work table in won, row 1 to 10 and column 1 to 8; 0 outside.
     double cell(int row, int col) const;
@@ -78,6 +83,7 @@ private:
     QString m_monthHeading;
     QString m_yearHeading;
     std::shared_ptr<SharedFeeSpans> m_shared;
+    std::shared_ptr<SharedDepreciableItems> m_depreciation;
     /// The subscription to the shared read, whether SetFormMode was called, and the fees of
     /// row 1 the shared read adds up (cells 1, 2, 5 and 6, by column from 0).
     FeeSubscription m_subscription;

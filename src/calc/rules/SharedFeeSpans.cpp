@@ -89,7 +89,7 @@ void SharedFeeSpans::run()
                 groupsOfText[t].push_back(g);
 
     // The order the spans are built in: goods, date, stock-ins before voucher items before stock-outs, key.
-    std::vector<PackedFeeMoves::Move>& moves = packed.moves;
+    auto& moves = packed.moves;
     std::sort(moves.begin(), moves.end(), [&rank](const PackedFeeMoves::Move& a, const PackedFeeMoves::Move& b) {
         if (a.prod_code != b.prod_code)
             return a.prod_code < b.prod_code;
@@ -100,37 +100,70 @@ void SharedFeeSpans::run()
         return a.pmove_code < b.pmove_code;
     });
 
-    // A subscriber gets the spans of its classes that its own keep date would have kept: a builder
-    // kept from an earlier date keeps the same spans and, besides them, only spans closed before it.
-    std::vector<FeeSpanBuilder> builders;
-    builders.reserve(groups.size());
-    for (const EndGroup& g : groups) {
-        builders.emplace_back(g.keepFrom, [this, &g](std::vector<FeeSpan>& spans) {
-            const bool classless = m_classless.contains(spans.front().prod_code);
-            for (int id : g.subscribers) {
-                const Subscriber& s = m_subscribers.at(id);
-                if (!s.classNames.isEmpty() && (classless || !s.classNames.contains(spans.front().prod_classname)))
-                    continue;
-                for (const FeeSpan& span : spans)
-                    if (span.returned.isEmpty() || !(span.returned < s.keepFrom))
-                        s.visit(span);
-            }
-        });
-    }
+    // One builder serves every end date. The moves of one goods come in date order, so an end group
+    // takes a leading run of them; when a goods' moves pass a group's end, the builder's spans are the
+    // spans that group's own builder would hold at its end, and the group takes them there. The builder
+    // keeps from the earliest keep date of all: the spans it keeps besides a group's own are spans closed
+    // before that group's keep date, which no subscriber of the group takes.
+    QString keepFrom = groups.front().keepFrom;
+    for (const EndGroup& g : groups)
+        keepFrom = std::min(keepFrom, g.keepFrom);
+    FeeSpanBuilder builder(keepFrom, [](std::vector<FeeSpan>&) {});
+    // A subscriber gets the spans of its classes that its own keep date would have kept.
+    const auto hand = [this, &groups](size_t group, const std::vector<FeeSpan>& spans) {
+        if (spans.empty())
+            return;
+        const bool classless = m_classless.contains(spans.front().prod_code);
+        for (int id : groups[group].subscribers) {
+            const Subscriber& s = m_subscribers.at(id);
+            if (!s.classNames.isEmpty() && (classless || !s.classNames.contains(spans.front().prod_classname)))
+                continue;
+            for (const FeeSpan& span : spans)
+                if (span.returned.isEmpty() || !(span.returned < s.keepFrom))
+                    s.visit(span);
+        }
+    };
+    // The groups that took moves of the current goods and have not had its spans yet.
+    std::vector<char> pending(groups.size(), 0);
+    const auto handPending = [&](const std::vector<size_t>* stillTaking) {
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!pending[g] || (stillTaking && std::find(stillTaking->begin(), stillTaking->end(), g) != stillTaking->end()))
+                continue;
+            pending[g] = 0;
+            hand(g, builder.current());
+        }
+    };
 
     using namespace MovementKind;
     const QString kinds[] = {kIn, kVoucher, kOut};
     FeeMove move;
+    qint64 goods = -1;
+    bool started = false;
+    // The texts of the previous move: a text is set again only when it changes.
+    constexpr quint32 kNone = ~quint32(0);
+    quint32 className = kNone, kind = kNone, priceMd = kNone, dateIn = kNone, dateEnd = kNone;
     for (const PackedFeeMoves::Move& m : moves) {
         if (m.classNull)
             m_classless.insert(m.prod_code);
         const std::vector<size_t>& takers = groupsOfText[m.dateIn];
         if (takers.empty())
             continue;
+        if (!started || m.prod_code != goods) {
+            handPending(nullptr);
+            goods = m.prod_code;
+            started = true;
+        } else {
+            handPending(&takers);
+        }
+        for (size_t g : takers)
+            pending[g] = 1;
         move.pmove_code = m.pmove_code;
         move.prod_code = m.prod_code;
-        move.prod_classname = packed.texts[m.className];
-        move.pmove_check = kinds[std::min<size_t>(m.kind, 2)];
+        if (m.className != className)
+            move.prod_classname = packed.texts[className = m.className];
+        const quint32 k = std::min<quint32>(m.kind, 2);
+        if (k != kind)
+            move.pmove_check = kinds[kind = k];
         move.out_site = m.out_site;
         move.out_client = m.out_client;
         move.in_site = m.in_site;
@@ -139,15 +172,16 @@ void SharedFeeSpans::run()
         move.outQuality = 0;
         move.inCount = m.in;
         move.inQuality = 0;
-        move.pmove_price_md = packed.texts[m.priceMd];
+        if (m.priceMd != priceMd)
+            move.pmove_price_md = packed.texts[priceMd = m.priceMd];
         move.pmove_price_month = m.pmove_price_month;
         move.pmove_price_day = m.pmove_price_day;
-        move.pmove_date_in = packed.texts[m.dateIn];
-        move.pmove_date_end = packed.texts[m.dateEnd];
-        for (size_t g : takers)
-            builders[g].add(move);
+        if (m.dateIn != dateIn)
+            move.pmove_date_in = packed.texts[dateIn = m.dateIn];
+        if (m.dateEnd != dateEnd)
+            move.pmove_date_end = packed.texts[dateEnd = m.dateEnd];
+        builder.add(move);
     }
-    for (FeeSpanBuilder& b : builders)
-        b.finish();
+    handPending(nullptr);
     m_subscribers.clear();
 }

@@ -17,22 +17,6 @@ const QString kInPeriod = QStringLiteral("account_code > 1 AND account_date >= ?
 
 namespace CostSalesRepo {
 
-void costCategories(const QString& from, const QString& to, const std::function<void(const QString&)>& each)
-{
-    DBQueryRows(QStringLiteral("SELECT DISTINCT IFNULL(account_check, '') AS c FROM account WHERE ") + kInPeriod
-                    + QStringLiteral(" AND IFNULL(account_check, '') <> ? COLLATE BINARY ORDER BY c COLLATE BINARY DESC"),
-                {from, to, kSalesCategory}, [&each](const QueryRow& row) { each(row.fieldText(0)); });
-}
-
-void costItems(const QString& from, const QString& to, const std::function<void(const QString&, const QString&)>& each)
-{
-    DBQueryRows(QStringLiteral("SELECT DISTINCT IFNULL(account_check, '') AS c, IFNULL(account_name, '') AS n FROM account WHERE ")
-                    + kInPeriod
-                    + QStringLiteral(" AND IFNULL(account_check, '') <> ? COLLATE BINARY"
-                                     " ORDER BY c COLLATE BINARY DESC, n COLLATE BINARY DESC"),
-                {from, to, kSalesCategory}, [&each](const QueryRow& row) { each(row.fieldText(0), row.fieldText(1)); });
-}
-
 void costSums(const QString& from, const QString& to, const std::function<void(const QString&, const QString&, double)>& each)
 {
     DBQueryRows(QStringLiteral("SELECT IFNULL(account_check, '') AS c, IFNULL(account_name, '') AS n, TOTAL(account_price)"
@@ -50,15 +34,6 @@ void costRecordSums(const QString& from, const QString& to, const std::function<
                                " WHERE pinfo_code > 1 AND pinfo_date >= ? AND pinfo_date <= ?"
                                " GROUP BY k COLLATE BINARY ORDER BY k COLLATE BINARY"),
                 {from, to}, [&each](const QueryRow& row) { each(row.fieldText(0), amountOf(row, 1)); });
-}
-
-void salesItems(const QString& from, const QString& to, const std::function<void(const QString&)>& each)
-{
-    DBQueryRows(QStringLiteral("SELECT DISTINCT IFNULL(account_name, '') AS n FROM account WHERE ") + kInPeriod
-                    + QStringLiteral(" AND account_check = ? COLLATE BINARY AND IFNULL(account_name, '') <> ? COLLATE BINARY"
-                                     " AND IFNULL(account_name, '') <> ? COLLATE BINARY ORDER BY n COLLATE BINARY"),
-                {from, to, kSalesCategory, QStringLiteral("당사현장 장비 사용료"), QStringLiteral("당사현장 자재 사용료")},
-                [&each](const QueryRow& row) { each(row.fieldText(0)); });
 }
 
 void salesSums(const QString& from, const QString& to, const std::function<void(const QString&, double)>& each)

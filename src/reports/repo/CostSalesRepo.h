@@ -10,21 +10,14 @@ namespace CostSalesRepo {
 
 /// The sales category of the cash book.
 inline const QString kSalesCategory = QStringLiteral("매 출 액");
+/// The own-site fee items of the sales category, which the report lists under no sales line.
+inline const QString kOwnSiteEquipmentFee = QStringLiteral("당사현장 장비 사용료");
+inline const QString kOwnSiteMaterialFee = QStringLiteral("당사현장 자재 사용료");
 
-/// The distinct cost categories (every category but the sales one) with an entry in the period, in
-/// descending text order.
-void costCategories(const QString& from, const QString& to, const std::function<void(const QString&)>& each);
-/// The distinct (category, item) pairs of the cost entries in the period, by category then item, both
-/// descending.
-void costItems(const QString& from, const QString& to, const std::function<void(const QString&, const QString&)>& each);
 /// The sum of the cost entries in the period per (category, item), both ascending.
-void costSums(const QString& from, const QString& to,
-              const std::function<void(const QString&, const QString&, double)>& each);
+void costSums(const QString& from, const QString& to, const std::function<void(const QString&, const QString&, double)>& each);
 /// The sum of the cost records dated in the period per cost item, ascending.
 void costRecordSums(const QString& from, const QString& to, const std::function<void(const QString&, double)>& each);
-/// The distinct sales items with an entry in the period, ascending, without the two own-site fee items
-/// ("당사현장 장비 사용료", "당사현장 자재 사용료").
-void salesItems(const QString& from, const QString& to, const std::function<void(const QString&)>& each);
 /// The sum of the sales entries in the period per item name, ascending.
 void salesSums(const QString& from, const QString& to, const std::function<void(const QString&, double)>& each);
 

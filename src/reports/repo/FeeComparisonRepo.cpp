@@ -9,14 +9,18 @@ namespace FeeComparisonRepo {
 
 void costKinds(const QString& classFilter, const std::function<void(const QString&)>& each)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT IFNULL(i.pinfo_check, '') AS k FROM product_info i JOIN product p ON p.prod_code = i.prod_code"
-                                 " WHERE i.pinfo_code > 1");
+    // CROSS JOIN: one pass over the cost records, each goods found by its key, rather than the planner's
+    // walk of the goods with a seek per record through the goods index.
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT IFNULL(i.pinfo_check, '') AS k FROM product_info i CROSS JOIN product p ON p.prod_code = i.prod_code"
+        " WHERE i.pinfo_code > 1");
     QVariantList values;
     if (classFilter != Calc::kAllClasses) {
         sql += QStringLiteral(" AND p.prod_classname = ? COLLATE BINARY");
         values << classFilter;
     }
-    DBQueryRows(sql + QStringLiteral(" ORDER BY k COLLATE BINARY"), values, [&each](const QueryRow& row) { each(row.fieldText(0)); });
+    DBQueryRows(sql + QStringLiteral(" ORDER BY k COLLATE BINARY"), values,
+                [&each](const QueryRow& row) { each(row.fieldText(0)); });
 }
 
 void goods(const QString& classFilter, const QString& nameText, const std::function<void(const Goods&)>& each)

@@ -1,6 +1,7 @@
 #include "reports/rules/CostSalesReport.h"
 
 #include <QDate>
+#include <iterator>
 
 #include "reports/repo/CostSalesRepo.h"
 #include "reports/rules/ReportProgress.h"
@@ -41,14 +42,10 @@ Line costTotalLine()
 int slotOf(Period p)
 {
     switch (p) {
-    case Period::PrevMonth:
-        return 0;
-    case Period::Month:
-        return 1;
-    case Period::PrevYear:
-        return 2;
-    case Period::YearToDate:
-        return 3;
+    case Period::PrevMonth: return 0;
+    case Period::Month: return 1;
+    case Period::PrevYear: return 2;
+    case Period::YearToDate: return 3;
     }
     return 1;
 }
@@ -139,16 +136,11 @@ std::optional<Range> GetPeriodRange(int period, int year, int month)
     if (!first.isValid())
         return std::nullopt;
     switch (period) {
-    case int(Period::Month):
-        return Range{dayText(first), dayText(first.addMonths(1).addDays(-1))};
-    case int(Period::PrevMonth):
-        return Range{dayText(first.addMonths(-1)), dayText(first.addDays(-1))};
-    case int(Period::YearToDate):
-        return Range{dayText(QDate(year, 1, 1)), dayText(first.addMonths(1).addDays(-1))};
-    case int(Period::PrevYear):
-        return Range{dayText(QDate(year - 1, 1, 1)), dayText(QDate(year - 1, 12, 31))};
-    default:
-        return std::nullopt;
+    case int(Period::Month): return Range{dayText(first), dayText(first.addMonths(1).addDays(-1))};
+    case int(Period::PrevMonth): return Range{dayText(first.addMonths(-1)), dayText(first.addDays(-1))};
+    case int(Period::YearToDate): return Range{dayText(QDate(year, 1, 1)), dayText(first.addMonths(1).addDays(-1))};
+    case int(Period::PrevYear): return Range{dayText(QDate(year - 1, 1, 1)), dayText(QDate(year - 1, 12, 31))};
+    default: return std::nullopt;
     }
 }
 
@@ -181,28 +173,43 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
     };
     std::vector<Line> lines;
 
-    // Category lines, descending.
-    CostSalesRepo::costCategories(ytd.from, ytd.to, [&lines](const QString& c) { lines.push_back(keyLine(c)); });
+    // The year to date's sums per (category, item), ascending, give the category and item lines too:
+    // its distinct pairs are exactly the pairs of its entries, so the lines need no reads of their own.
+    struct CostSum {
+        QString check, name;
+        double sum;
+    };
+    std::vector<CostSum> ytdCosts;
+    CostSalesRepo::costSums(ytd.from, ytd.to, [&ytdCosts](const QString& check, const QString& name, double sum) {
+        ytdCosts.push_back({check, name, sum});
+    });
 
-    // Item lines: each inserted right below its category, so that names come out ascending.
-    CostSalesRepo::costItems(ytd.from, ytd.to, [&lines](const QString& check, const QString& name) {
-        const QString wanted = check.trimmed();
+    // Category lines, descending.
+    for (auto c = ytdCosts.rbegin(); c != ytdCosts.rend(); ++c) {
+        if (c == ytdCosts.rbegin() || c->check != std::prev(c)->check)
+            lines.push_back(keyLine(c->check));
+    }
+
+    // Item lines, by category then item, both descending: each inserted right below its category, so that
+    // names come out ascending.
+    for (auto c = ytdCosts.rbegin(); c != ytdCosts.rend(); ++c) {
+        const QString wanted = c->check.trimmed();
         for (size_t r = 0; r < lines.size(); ++r) {
             if (lines[r].key.trimmed() == wanted) {
                 Line item;
-                item.name = name;
+                item.name = c->name;
                 lines.insert(lines.begin() + qsizetype(r) + 1, item);
-                return;
+                break;
             }
         }
-    });
+    }
     step();
 
     // Cash-book amounts: into the first line of the item's name within its category's block.
     for (Period p : kReadOrder) {
         const Range rg = range(p);
         const int slot = slotOf(p);
-        CostSalesRepo::costSums(rg.from, rg.to, [&lines, slot](const QString& check, const QString& name, double sum) {
+        const auto put = [&lines, slot](const QString& check, const QString& name, double sum) {
             const QString wanted = check.trimmed();
             size_t r = 0;
             while (r < lines.size() && lines[r].key.trimmed() != wanted)
@@ -213,7 +220,13 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
                     return;
                 }
             }
-        });
+        };
+        if (p == Period::YearToDate) {
+            for (const CostSum& c : ytdCosts)
+                put(c.check, c.name, c.sum);
+        } else {
+            CostSalesRepo::costSums(rg.from, rg.to, put);
+        }
     }
     step();
 
@@ -232,25 +245,37 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
     }
     step();
 
-    // Sales: the header, the items of the year to date, their four amounts (0 without entries).
+    // Sales: the header, the items of the year to date (those of its sums but the two own-site fee
+    // items), their four amounts (0 without entries).
     lines.push_back(keyLine(CostSalesRepo::kSalesCategory));
     const size_t firstSales = lines.size();
-    CostSalesRepo::salesItems(ytd.from, ytd.to, [&lines](const QString& name) {
+    std::vector<std::pair<QString, double>> ytdSales;
+    CostSalesRepo::salesSums(ytd.from, ytd.to,
+                             [&ytdSales](const QString& name, double sum) { ytdSales.emplace_back(name, sum); });
+    for (const auto& [name, sum] : ytdSales) {
+        if (name == CostSalesRepo::kOwnSiteEquipmentFee || name == CostSalesRepo::kOwnSiteMaterialFee)
+            continue;
         Line item;
         item.name = name;
         item.amounts = {0.0, 0.0, 0.0, 0.0};
         lines.push_back(item);
-    });
+    }
     if (lines.size() > firstSales) {
         for (Period p : kReadOrder) {
             const Range rg = range(p);
             const int slot = slotOf(p);
-            CostSalesRepo::salesSums(rg.from, rg.to, [&lines, firstSales, slot](const QString& name, double sum) {
+            const auto put = [&lines, firstSales, slot](const QString& name, double sum) {
                 for (size_t r = firstSales; r < lines.size(); ++r) {
                     if (lines[r].name == name)
                         lines[r].amounts[size_t(slot)] = sum;
                 }
-            });
+            };
+            if (p == Period::YearToDate) {
+                for (const auto& [name, sum] : ytdSales)
+                    put(name, sum);
+            } else {
+                CostSalesRepo::salesSums(rg.from, rg.to, put);
+            }
         }
     }
     step();

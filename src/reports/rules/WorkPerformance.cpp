@@ -3,6 +3,7 @@
 #include <QDate>
 #include <cmath>
 
+#include "core/AppState.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace WorkPerformance {
@@ -24,12 +25,18 @@ std::pair<int, int> monthsBefore(int year, int month, int back)
     return {index / 12, index % 12 + 1};
 }
 
+struct SharedReads {
+    std::shared_ptr<SharedFeeSpans> ledger;
+    std::shared_ptr<SharedDepreciableItems> depreciation;
+};
+
 std::unique_ptr<IPerformanceFigures> setUp(int year, int month, bool withYear, const PerformanceFiguresFactory& make,
-                                           const std::shared_ptr<SharedFeeSpans>& shared)
+                                           const SharedReads& shared)
 {
     std::unique_ptr<IPerformanceFigures> calc = make();
     calc->SetFormMode(year, month, withYear);
-    calc->ShareLedgerRead(shared);
+    calc->ShareLedgerRead(shared.ledger);
+    calc->ShareDepreciationRead(shared.depreciation);
     return calc;
 }
 
@@ -86,8 +93,8 @@ Result run(int year, int month, const PerformanceFiguresFactory& make, ReportPro
         const auto [y2, m2] = monthsBefore(year, month, 2);
         const auto [y1, m1] = monthsBefore(year, month, 1);
         // The three runs are set before the first computes, so that they take their fees from one read
-        // of the ledger.
-        const auto shared = std::make_shared<SharedFeeSpans>();
+        // of the ledger, and their depreciation from one read of the depreciable items.
+        const SharedReads shared{std::make_shared<SharedFeeSpans>(), std::make_shared<SharedDepreciableItems>(g_nOfficeCode)};
         std::unique_ptr<IPerformanceFigures> first = setUp(y2, m2, false, make, shared);
         std::unique_ptr<IPerformanceFigures> second = setUp(y1, m1, false, make, shared);
         std::unique_ptr<IPerformanceFigures> third = setUp(year, month, true, make, shared);
