@@ -143,7 +143,8 @@ TEST_F(SpreadXlsxWriterTest, UnusualTextsGiveAWellFormedWorkbook)
 TEST_F(SpreadXlsxWriterTest, TextsComeBackAsTypedWhateverTheyHold)
 {
     const QStringList texts = {QStringLiteral("_x0041_"), QStringLiteral("a_x005F_b"), QStringLiteral("_x004_ _xZZZZ_ x_"),
-                               QStringLiteral("앞") + QChar(0) + QStringLiteral("뒤"), QString(QChar(0)) + QStringLiteral("_x0000_")};
+                               QStringLiteral("앞") + QChar(0) + QStringLiteral("뒤"),
+                               QString(QChar(0)) + QStringLiteral("_x0000_")};
     grid.setMaxCols(int(texts.size()));
     grid.setMaxRows(1);
     for (int c = 0; c < texts.size(); ++c)

@@ -36,8 +36,7 @@ protected:
         siteB = SiteBuilder().name(QStringLiteral("나현장")).hidden().insert();
         gap = ClientBuilder().name(QStringLiteral("갑")).insert();
         exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
-        for (const auto& [client, site] :
-             {std::pair{gap, siteA}, {gap, siteB}, {qint64(2), qint64(2)}, {qint64(7), qint64(2)}})
+        for (const auto& [client, site] : {std::pair{gap, siteA}, {gap, siteB}, {qint64(2), qint64(2)}, {qint64(7), qint64(2)}})
             ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
 
         pipe1 = ProductBuilder().name(QStringLiteral("파이프")).stand(QStringLiteral("50A")).insert();
@@ -114,8 +113,8 @@ protected:
     }
     QString name(qint64 prod) const
     {
-        const std::map<qint64, QString> names{{pipe1, QStringLiteral("p1")},         {pipe2, QStringLiteral("p2")},
-                                              {pipeBare, QStringLiteral("bare")},    {pipeElsewhere, QStringLiteral("p4")},
+        const std::map<qint64, QString> names{{pipe1, QStringLiteral("p1")},        {pipe2, QStringLiteral("p2")},
+                                              {pipeBare, QStringLiteral("bare")},   {pipeElsewhere, QStringLiteral("p4")},
                                               {steelPipe, QStringLiteral("steel")}, {aliased, QStringLiteral("alias")}};
         return names.at(prod);
     }
@@ -150,7 +149,7 @@ TEST_F(FeeTermChangeTest, WritesOnePairPerCodeAndLocationAsOfTheExpiry)
     // Column 파이프 without standard, then 파이프 50A; rows by client code, then site code.
     expected << pair(QStringLiteral("bare"), atB, 1, 0);
     expected << pair(QStringLiteral("p1"), QStringLiteral("(2,2)"), 2, 0);  // arrived by voucher
-    expected << pair(QStringLiteral("p1"), atA, 2, 2);                       // 5+2 in, 1 out, 2 by voucher
+    expected << pair(QStringLiteral("p1"), atA, 2, 2);                      // 5+2 in, 1 out, 2 by voucher
     expected << pair(QStringLiteral("p2"), atA, 0, 3);
     expected << pair(QStringLiteral("p4"), atB, 7, 0);
 
@@ -235,8 +234,9 @@ TEST_F(FeeTermChangeTest, AFailureInTheMiddleLeavesTheLedgerAsItWas)
         SCOPED_TRACE(c.name);
         testMessages().clear();
         // The in-move of the fourth pair (p2 at site A) fails.
-        exec(QStringLiteral("CREATE TRIGGER fail_p2 BEFORE INSERT ON product_move WHEN NEW.prod_code = %1 AND NEW.pmove_check = '입고'"
-                            " AND NEW.pmove_out_site = 1 AND NEW.pmove_bigo = '일당, 월당, 사용료 변경' BEGIN SELECT %2; END")
+        exec(QStringLiteral(
+                 "CREATE TRIGGER fail_p2 BEFORE INSERT ON product_move WHEN NEW.prod_code = %1 AND NEW.pmove_check = '입고'"
+                 " AND NEW.pmove_out_site = 1 AND NEW.pmove_bigo = '일당, 월당, 사용료 변경' BEGIN SELECT %2; END")
                  .arg(pipe2)
                  .arg(QString::fromLatin1(c.action)));
         const qint64 before = lastKey();
@@ -270,7 +270,12 @@ TEST_F(FeeTermChangeTest, ChecksInOrder)
     const QString m = QStringLiteral("월당");
     ProductBuilder().name(QStringLiteral("자갈")).office(2).insert();
     const CheckCase cases[] = {
-        {"a name only contained in others", QStringLiteral("파이"), {}, {}, {}, QStringLiteral("검색된 물품명이 존재하지 않습니다.")},
+        {"a name only contained in others",
+         QStringLiteral("파이"),
+         {},
+         {},
+         {},
+         QStringLiteral("검색된 물품명이 존재하지 않습니다.")},
         {"a wildcard is no pattern", QStringLiteral("파이_"), {}, {}, {}, QStringLiteral("검색된 물품명이 존재하지 않습니다.")},
         {"no expiry", p, {}, QStringLiteral("2009-07-01"), m, QStringLiteral("만료일자가 입력되지 않았습니다.")},
         {"no start", p, QStringLiteral("2009-06-30"), {}, m, QStringLiteral("시작일자가 입력되지 않았습니다.")},
@@ -278,11 +283,21 @@ TEST_F(FeeTermChangeTest, ChecksInOrder)
         {"start before expiry", p, QStringLiteral("2009-07-01"), QStringLiteral("2009-06-30"), m, orderText},
         {"two days", p, QStringLiteral("2009-06-30"), QStringLiteral("2009-07-02"), m, gapText},
         {"over a leap day", p, QStringLiteral("2008-02-28"), QStringLiteral("2008-03-01"), m, gapText},
-        {"no basis", p, QStringLiteral("2009-06-30"), QStringLiteral("2009-07-01"), {}, QStringLiteral("사용료 적용이 선택되지 않았습니다.")},
+        {"no basis",
+         p,
+         QStringLiteral("2009-06-30"),
+         QStringLiteral("2009-07-01"),
+         {},
+         QStringLiteral("사용료 적용이 선택되지 않았습니다.")},
         {"next day", p, QStringLiteral("2009-06-30"), QStringLiteral("2009-07-01"), m, {}},
         {"over the year", p, QStringLiteral("2009-12-31"), QStringLiteral("2010-01-01"), m, {}},
         {"onto a leap day", p, QStringLiteral("2008-02-28"), QStringLiteral("2008-02-29"), m, {}},
-        {"a name of another business place", QStringLiteral("자갈"), QStringLiteral("2009-06-30"), QStringLiteral("2009-07-01"), m, {}},
+        {"a name of another business place",
+         QStringLiteral("자갈"),
+         QStringLiteral("2009-06-30"),
+         QStringLiteral("2009-07-01"),
+         m,
+         {}},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);

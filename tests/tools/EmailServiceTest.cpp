@@ -50,7 +50,8 @@ public:
                         return;
                     const QByteArray head = buffer->left(end).toLower();
                     const qsizetype at = head.indexOf("content-length:");
-                    const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    const qsizetype length =
+                        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
                     if (buffer->size() < end + 4 + length)
                         return;
                     requests << *buffer;
@@ -94,18 +95,20 @@ protected:
         m_previous = setSecretStore(&secrets);
         m_installed = true;
         modMyServerInfo::resetCache();
-        ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(), server.port,
-                                       QString(), 0, false));
-        for (const char* sql : {"CREATE DATABASE IF NOT EXISTS webhost", "CREATE DATABASE IF NOT EXISTS tl_cash",
-                                "CREATE DATABASE IF NOT EXISTS businesslog",
-                                "CREATE TABLE IF NOT EXISTS webhost.member (Mid VARCHAR(64) PRIMARY KEY, Mpassword VARCHAR(64), "
-                                "Mcompany VARCHAR(64) NULL, Mname VARCHAR(64) NULL)",
-                                "CREATE TABLE IF NOT EXISTS tl_cash.cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))",
-                                "CREATE TABLE IF NOT EXISTS businesslog.emaillog (seq INT AUTO_INCREMENT PRIMARY KEY, regdate VARCHAR(10), "
-                                "regtime VARCHAR(5), gubun INT, inprice INT, appcnt INT, ucode INT, recuserid VARCHAR(64), "
-                                "recusername VARCHAR(64), bigo VARCHAR(1000))"})
+        ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
+                                       server.port, QString(), 0, false));
+        for (const char* sql :
+             {"CREATE DATABASE IF NOT EXISTS webhost", "CREATE DATABASE IF NOT EXISTS tl_cash",
+              "CREATE DATABASE IF NOT EXISTS businesslog",
+              "CREATE TABLE IF NOT EXISTS webhost.member (Mid VARCHAR(64) PRIMARY KEY, Mpassword VARCHAR(64), "
+              "Mcompany VARCHAR(64) NULL, Mname VARCHAR(64) NULL)",
+              "CREATE TABLE IF NOT EXISTS tl_cash.cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))",
+              "CREATE TABLE IF NOT EXISTS businesslog.emaillog (seq INT AUTO_INCREMENT PRIMARY KEY, regdate VARCHAR(10), "
+              "regtime VARCHAR(5), gubun INT, inprice INT, appcnt INT, ucode INT, recuserid VARCHAR(64), "
+              "recusername VARCHAR(64), bigo VARCHAR(1000))"})
             admin.query(QString::fromLatin1(sql));
-        m_prefix = QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
+        m_prefix =
+            QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
         const QList<QPair<const char*, QString>> settings = {
             {"WebServerURL", page.address()},
             {"EmailWebDBPort", QString::number(server.port)},
@@ -296,20 +299,14 @@ TEST_F(EmailTest, LoginChecksThePairAndTheBalance)
     struct Case {
         const char* id;
         const char* password;
-        const char* name;     // the display name handed on, "" when the login fails
-        QString message;      // the box shown, "" for none
+        const char* name;  // the display name handed on, "" when the login fails
+        QString message;   // the box shown, "" for none
         double balance;
     };
     const Case cases[] = {
-        {"company", "pw", "대한건설", {}, 3},
-        {"person", "pw", "홍길동", {}, 3},
-        {"nullco", "pw", "이순신", {}, 3},
-        {"nameless", "pw", "Unknown", {}, 3},
-        {"quote", "it's \"x\"\\", "따옴표", {}, 3},
-        {"zero", "pw", "영", {}, 0},
-        {"company", "PW", "", wrong, 0},
-        {"company", "pw' OR '1'='1", "", wrong, 0},
-        {"", "pw", "", wrong, 0},
+        {"company", "pw", "대한건설", {}, 3}, {"person", "pw", "홍길동", {}, 3},          {"nullco", "pw", "이순신", {}, 3},
+        {"nameless", "pw", "Unknown", {}, 3}, {"quote", "it's \"x\"\\", "따옴표", {}, 3}, {"zero", "pw", "영", {}, 0},
+        {"company", "PW", "", wrong, 0},      {"company", "pw' OR '1'='1", "", wrong, 0}, {"", "pw", "", wrong, 0},
         {"nopoints", "pw", "", noPoints, 0},
     };
     for (const Case& c : cases) {
@@ -362,7 +359,8 @@ TEST_F(EmailTest, ThePageButtonsAskBeforeOpeningTheirPages)
     testMessages().answer(vbYes);
     child<QPushButton>(login, "btnPointCharge")->click();
     modGoURL::setUrlOpener({});
-    EXPECT_EQ((QStringList{QStringLiteral("이용요금 안내 페이지로 이동하시겠습니까?"), QStringLiteral("포인트 충전을 위한 웹페이지로 이동하시겠습니까?"),
+    EXPECT_EQ((QStringList{QStringLiteral("이용요금 안내 페이지로 이동하시겠습니까?"),
+                           QStringLiteral("포인트 충전을 위한 웹페이지로 이동하시겠습니까?"),
                            QStringLiteral("포인트 충전을 위한 웹페이지로 이동하시겠습니까?")}),
               testMessages().boxTexts());
     EXPECT_EQ((QList<QUrl>{QUrl(page.address() + QStringLiteral("/html/halcyon/buyservice2.php")),
@@ -391,7 +389,10 @@ struct Sender {
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Space);
     }
-    bool waitDone() { return QTest::qWaitFor([&] { return !window.sending(); }, 5000); }
+    bool waitDone()
+    {
+        return QTest::qWaitFor([&] { return !window.sending(); }, 5000);
+    }
 };
 
 TEST_F(EmailTest, TheSenderOpensWithItsValuesAndSendIsLockedForTwoSeconds)
@@ -405,7 +406,8 @@ TEST_F(EmailTest, TheSenderOpensWithItsValuesAndSendIsLockedForTwoSeconds)
     EXPECT_EQ(QStringLiteral("site@example.kr"), s.box("TxtRecMail")->text());
     EXPECT_EQ(QStringLiteral("5"), child<QLabel>(s.window, "LabRestCnt")->text());
     EXPECT_EQ(QStringLiteral("대한건설"), child<QLabel>(s.window, "LabName")->text());
-    EXPECT_EQ(QStringLiteral("※ 다음(hanmail.net)로 전송은 지양해 주시기 바랍니다. [스팸설정]"), child<QLabel>(s.window, "lblRecNote")->text());
+    EXPECT_EQ(QStringLiteral("※ 다음(hanmail.net)로 전송은 지양해 주시기 바랍니다. [스팸설정]"),
+              child<QLabel>(s.window, "lblRecNote")->text());
 
     auto* send = child<QPushButton>(s.window, "BtnSend");
     auto* timer = s.window.findChild<QTimer*>(QStringLiteral("Timer3"));
@@ -423,8 +425,9 @@ TEST_F(EmailTest, TheSenderOpensWithItsValuesAndSendIsLockedForTwoSeconds)
 TEST_F(EmailTest, RefusalsComeInOrderAndLeaveTheWindowAsItWas)
 {
     points(QStringLiteral("user"), QStringLiteral("5"));
-    const QString noBalance = QStringLiteral("잔여건수가 남아있지 않아서 E-Mail 발송 할 수 없습니다.\r\n\r\n충전 후 사용 부탁드립니다.\r\n\r\n"
-                                           "충전 문의 탈보소프트(02-123-4567)");
+    const QString noBalance =
+        QStringLiteral("잔여건수가 남아있지 않아서 E-Mail 발송 할 수 없습니다.\r\n\r\n충전 후 사용 부탁드립니다.\r\n\r\n"
+                       "충전 문의 탈보소프트(02-123-4567)");
     struct Case {
         const char* name;
         double restCnt;
@@ -463,7 +466,8 @@ TEST_F(EmailTest, RefusalsComeInOrderAndLeaveTheWindowAsItWas)
         FrmSendMail::g_sFilePath = picture;
         ASSERT_EQ(1u, testMessages().records().size());
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("보내는 사람 메일 주소가 다음 메일(hanmail.net)입니다.")));
+            EXPECT_TRUE(testMessages().lastBox().text.startsWith(
+                QStringLiteral("보내는 사람 메일 주소가 다음 메일(hanmail.net)입니다.")));
             EXPECT_TRUE(testMessages().lastBox().text.endsWith(QStringLiteral("보내는 사람 메일 주소를 변경 후 사용 하세요.")));
         } else {
             EXPECT_EQ(c.message, testMessages().lastBox().text);
@@ -651,7 +655,8 @@ TEST_F(EmailTest, LoginThenSendByKeys)
     points(QStringLiteral("user"), QStringLiteral("0"));
     EmailPageMail service;
     FrmPrintPreview preview;
-    service.setMailValues(QStringLiteral("본사"), QString(), QStringLiteral("현장"), QStringLiteral("site@example.kr"), QStringLiteral("명세"));
+    service.setMailValues(QStringLiteral("본사"), QString(), QStringLiteral("현장"), QStringLiteral("site@example.kr"),
+                          QStringLiteral("명세"));
     service.setFilePath(FrmSendMail::g_sFilePath);
 
     // A balance of 0 still opens the sender, which refuses; Esc closes it.

@@ -32,23 +32,53 @@ TEST_F(NetDriveTest, ConnectChoosesTheDriveAndRetries)
 {
     const struct {
         const char* name;
-        QStringList inUse;       // drives already mapped to kOther
-        QString drive;           // the drive asked for
+        QStringList inUse;  // drives already mapped to kOther
+        QString drive;      // the drive asked for
         bool retry;
         QString remote;
         QString result;
         QStringList calls;
-        QString message;         // the failure message, if any
+        QString message;  // the failure message, if any
     } cases[] = {
-        {"folder's drive", {}, QStringLiteral("H:\\DBS"), false, kShare, QStringLiteral("H:"), {QStringLiteral("add H: ") + kShare}, {}},
+        {"folder's drive",
+         {},
+         QStringLiteral("H:\\DBS"),
+         false,
+         kShare,
+         QStringLiteral("H:"),
+         {QStringLiteral("add H: ") + kShare},
+         {}},
         {"lower case", {}, QStringLiteral("k:"), false, kShare, QStringLiteral("K:"), {QStringLiteral("add K: ") + kShare}, {}},
-        {"first free", {QStringLiteral("H:"), QStringLiteral("I:")}, {}, true, kShare, QStringLiteral("J:"),
-         {QStringLiteral("add J: ") + kShare}, {}},
-        {"taken, retry", {QStringLiteral("H:")}, QStringLiteral("H:"), true, kShare, QStringLiteral("H:"),
-         {QStringLiteral("add H: ") + kShare, QStringLiteral("cancel H:"), QStringLiteral("add H: ") + kShare}, {}},
-        {"taken, no retry", {QStringLiteral("H:")}, QStringLiteral("H:"), false, kShare, {},
-         {QStringLiteral("add H: ") + kShare}, QStringLiteral("H:드라이브 연결이 실패되었습니다.")},
-        {"wrong path", {}, {}, true, QStringLiteral("\\\\NONE\\x"), {},
+        {"first free",
+         {QStringLiteral("H:"), QStringLiteral("I:")},
+         {},
+         true,
+         kShare,
+         QStringLiteral("J:"),
+         {QStringLiteral("add J: ") + kShare},
+         {}},
+        {"taken, retry",
+         {QStringLiteral("H:")},
+         QStringLiteral("H:"),
+         true,
+         kShare,
+         QStringLiteral("H:"),
+         {QStringLiteral("add H: ") + kShare, QStringLiteral("cancel H:"), QStringLiteral("add H: ") + kShare},
+         {}},
+        {"taken, no retry",
+         {QStringLiteral("H:")},
+         QStringLiteral("H:"),
+         false,
+         kShare,
+         {},
+         {QStringLiteral("add H: ") + kShare},
+         QStringLiteral("H:드라이브 연결이 실패되었습니다.")},
+        {"wrong path",
+         {},
+         {},
+         true,
+         QStringLiteral("\\\\NONE\\x"),
+         {},
          {QStringLiteral("add H: \\\\NONE\\x"), QStringLiteral("cancel H:"), QStringLiteral("add H: \\\\NONE\\x")},
          QStringLiteral("H:드라이브 연결이 실패되었습니다.")},
     };
@@ -100,7 +130,10 @@ TEST_F(NetDriveTest, ShellServiceReachesTheDrivesFolders)
 class CifsMapperTest : public NetDriveTest {
 protected:
     QString root() const { return folder.filePath(QStringLiteral("drives")); }
-    CifsDriveMapper mapper() { return CifsDriveMapper(root(), 7, [this](const QString& f) { return mounts.contains(f); }); }
+    CifsDriveMapper mapper()
+    {
+        return CifsDriveMapper(root(), 7, [this](const QString& f) { return mounts.contains(f); });
+    }
     QSet<QString> mounts;
 };
 
@@ -178,8 +211,8 @@ TEST_F(CifsMapperTest, RefusesPathsAndDrivesThatAreNoShareOrLabel)
         const char* drive;
         const char* path;
     } cases[] = {
-        {"H:", "\\\\SRV"}, {"H:", "\\\\SRV\\a\\b"}, {"H:", "//SRV/a"}, {"H:", "\\\\-oopt\\a"}, {"H:", "\\\\SRV\\a,guest"},
-        {"H:", "\\\\SRV\\a/../b"}, {"/tmp", "\\\\SRV\\a"}, {"1:", "\\\\SRV\\a"},
+        {"H:", "\\\\SRV"},          {"H:", "\\\\SRV\\a\\b"},   {"H:", "//SRV/a"},      {"H:", "\\\\-oopt\\a"},
+        {"H:", "\\\\SRV\\a,guest"}, {"H:", "\\\\SRV\\a/../b"}, {"/tmp", "\\\\SRV\\a"}, {"1:", "\\\\SRV\\a"},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(m.addConnection(QString::fromUtf8(c.drive), QString::fromUtf8(c.path), QString())) << c.path;
