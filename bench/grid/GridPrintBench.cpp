@@ -1,9 +1,11 @@
 // Paginating a large grid against one pass over every cell's display text, the preview's first page
 // against the pagination and that page painted on screen, each pair in the same process in alternating
 // order per repetition (median, min and max of the per-repetition ratios). One page painted at 300 dpi
-// is timed on its own. Run under QT_QPA_PLATFORM=offscreen:
+// against the same page's texts and cell lines drawn bare at the same scale. Run under
+// QT_QPA_PLATFORM=offscreen:
 //   build-bench/bench/grid/grid_print_bench [rows]   (default 100000; BENCH_REPS=9)
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -93,6 +95,34 @@ void paginateAndPaintFirstPage()
     bench::keep(layout.pageCount());
 }
 
+// The same page's cells drawn bare at scale k (device pixels per point): each shown text in its cell and
+// the cell's lines, in the grid's font at the page's size, with none of the page's header, footer,
+// formats or colours.
+void paintPageBare(QPainter& p, const SpreadPageLayout& layout, int page, double k)
+{
+    const SpreadModel& model = grid().sheet();
+    const SpreadPageLayout::Band& band = layout.bands[size_t(layout.bandOf(page))];
+    const int rowPage = layout.rowPageOf(page);
+    const double s = layout.scale * k;
+    QFont font = grid().font();
+    font.setPixelSize(std::max(1, qRound(font.pointSizeF() * s)));
+    p.setFont(font);
+    double y = layout.sheetArea.top() * k;
+    for (int i = layout.rowPageStart[size_t(rowPage)]; i < layout.rowPageStart[size_t(rowPage) + 1]; ++i) {
+        const double h = layout.rowHeights[size_t(i)] * s;
+        double x = layout.sheetArea.left() * k;
+        for (int c = band.first; c < band.last; ++c) {
+            const double w = layout.columns[size_t(c)].width * s;
+            const QRectF cell(x, y, w, h);
+            p.drawRect(cell);
+            p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                       model.displayText(layout.columns[size_t(c)].col, layout.rows[size_t(i)]));
+            x += w;
+        }
+        y += h;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,20 +145,24 @@ int main(int argc, char** argv)
                        "SpreadPageLayout::build and page 1 painted at screen scale into an image");
     bench::printRow(g_rows, bench::runPaired(repetitions, previewFirstPage, paginateAndPaintFirstPage));
 
-    // One page at 300 dpi has no bare counterpart here: its time is given on its own.
+    // One page from the middle of the print at 300 dpi, the same page on both sides.
     const SpreadPageLayout layout = SpreadPageLayout::build(grid(), SpreadPrintProps::of(grid()));
     const double k = 300.0 / 72.0;
     QImage image(qRound(layout.paper.width() * k), qRound(layout.paper.height() * k), QImage::Format_RGB32);
-    int page = 0;
-    std::vector<double> times;
-    for (int r = 0; r < repetitions; ++r)
-        times.push_back(bench::timeOnce([&] {
-            image.fill(Qt::white);
-            QPainter p(&image);
-            paintSpreadPage(p, grid(), layout, page, k);
-            page = (page + 997) % layout.pageCount();
-        }));
-    std::printf("\n== One page painted at 300 dpi (no floor): median %.2f ms; load %s\n", bench::median(times),
-                bench::loadAverage().c_str());
+    const int page = layout.pageCount() / 2;
+    bench::printHeader("One page painted at 300 dpi", "paintSpreadPage into a page-sized image",
+                       "the page's cell texts and lines drawn bare at the same scale");
+    bench::printRow(g_rows, bench::runPaired(
+                                repetitions,
+                                [&] {
+                                    image.fill(Qt::white);
+                                    QPainter p(&image);
+                                    paintSpreadPage(p, grid(), layout, page, k);
+                                },
+                                [&] {
+                                    image.fill(Qt::white);
+                                    QPainter p(&image);
+                                    paintPageBare(p, layout, page, k);
+                                }));
     return 0;
 }

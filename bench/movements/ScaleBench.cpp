@@ -10,6 +10,8 @@
 //    of all it reads: one walk of the two covering indexes, the goods register and the locations (goal:
 //    within 3x), and the heap the matrix keeps. The matrix reads the ledger with or without a reference
 //    date (the kept balance does not give its cells: see BuildStockMatrix), so that is its floor;
+//  - that matrix written into its grid against the same values written bare into a grid, and the heap the
+//    grid keeps for it;
 //  - the goods list's fill with a style edit per row, with the grid's notifications on, against the same
 //    fill with them off (goal: within 1.5x).
 // Ledgers: 20,000 goods, 300 sites, 200 firms, 1,500 client-site pairs and the depot pairs, movements of
@@ -18,7 +20,7 @@
 //   build-bench/bench/movements/ledger_scale_bench [movements ...]   (default 10000 100000 1000000)
 // under QT_QPA_PLATFORM=offscreen. Files are made in BENCH_DIR (default: a temporary folder). With
 // BENCH_KEEP=1 (and BENCH_DIR set) the ledger files stay in BENCH_DIR and a later run reuses them;
-// BENCH_ONLY=stock,matrix,save,grid runs only the figures named.
+// BENCH_ONLY=stock,matrix,sheet,save,grid runs only the figures named.
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MatrixSheetFloor.h"
 #include "support/PairedRuns.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
@@ -464,17 +467,28 @@ bool wanted(const char* figure)
     return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(figure));
 }
 
-/// The stock report's matrix written into its grid: time and the heap the grid keeps for it.
+/// The stock report's matrix written into its grid against the same values written bare into a grid, and
+/// the heap the grid keeps for it.
 void benchSheet(int size)
 {
     const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
+    size_t kept = 0;
+    {
+        SpreadGrid grid;
+        StockMatrixSheet::DesignSheet(grid);
+        const size_t before = heapInUse();
+        StockMatrixSheet::ShowMatrix(grid, matrix);
+        kept = heapInUse() - before;
+    }
     SpreadGrid grid;
     StockMatrixSheet::DesignSheet(grid);
-    const size_t before = heapInUse();
-    const double ms = bench::timeOnce([&] { StockMatrixSheet::ShowMatrix(grid, matrix); });
-    const size_t kept = heapInUse() - before;
-    std::printf("   %-10s %10d  matrix into its grid (%d x %d): %.1f ms, the grid keeps %.1f MB\n", "sheet", size, grid.MaxCols(),
-                grid.MaxRows(), ms, double(kept) / 1e6);
+    SpreadGrid bare;
+    StockMatrixSheet::DesignSheet(bare);
+    const bench::Pair p = bench::runPaired(
+        5, [&] { StockMatrixSheet::ShowMatrix(grid, matrix); }, [&] { bench::writeMatrixBare(bare, matrix); });
+    printRatios("sheet", size, p);
+    std::printf("   %-10s %10d  matrix into its grid (%d x %d), the grid keeps %.1f MB\n", "", size, grid.MaxCols(),
+                grid.MaxRows(), double(kept) / 1e6);
     std::fflush(stdout);
 }
 

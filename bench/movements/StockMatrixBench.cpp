@@ -1,8 +1,8 @@
 // The stock matrix over a generated ledger of 1,000,000 movements, 500 goods groups (1,000 products) and
 // 300 locations, against one full scan of `product_move` by a bare sqlite3 loop that reads every column
 // the matrix needs (goal: within 3x). Memory: the heap's peak while the matrix is made, at 100,000 and at
-// 1,000,000 movements (goal: flat, bounded by goods x locations). The matrix into a grid is timed apart
-// (it has no floor of its own). Each figure is paired against its floor in the same process, in
+// 1,000,000 movements (goal: flat, bounded by goods x locations). The matrix into its grid is timed apart,
+// against the same values written bare into a grid. Each figure is paired against its floor in the same process, in
 // alternating order per repetition (median, min and max of the per-repetition ratios); each ledger is
 // built once per size.
 // Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "support/MatrixSheetFloor.h"
 #include "support/PairedRuns.h"
 #include "support/RandomLedger.h"
 #include "core/AppState.h"
@@ -195,18 +196,16 @@ int main(int argc, char** argv)
         const bench::Pair dated = bench::runPaired(repetitions, stockMatrixDatedAndFiltered, bareLedgerScan);
         bench::printPairLine("dated/scan", size, dated);
 
-        // The matrix written into a grid (500 columns, 303 rows), apart from its computation.
+        // The matrix written into its grid, apart from its computation, against the same values written
+        // bare into the same grid.
         const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
         SpreadGrid grid;
         StockMatrixSheet::DesignSheet(grid);
-        std::vector<double> shows;
-        for (int r = 0; r < repetitions; ++r)
-            shows.push_back(bench::timeOnce([&] {
-                grid.setReDraw(false);
-                StockMatrixSheet::ShowMatrix(grid, matrix);
-                grid.setReDraw(true);
-            }));
-        std::printf("   %-12s %10d  matrix into its grid %.1f ms (median, no floor)\n", "grid", size, bench::median(shows));
+        SpreadGrid bare;
+        StockMatrixSheet::DesignSheet(bare);
+        const bench::Pair sheet = bench::runPaired(
+            repetitions, [&] { StockMatrixSheet::ShowMatrix(grid, matrix); }, [&] { bench::writeMatrixBare(bare, matrix); });
+        bench::printPairLine("grid/bare", size, sheet);
         bench::printLoad("after");
         DBTerminate();
         QFile::remove(path);
