@@ -319,14 +319,14 @@ void benchSave(int size)
         r.pmove_date_in = QStringLiteral("2025-01-01");
         return r;
     };
+    const auto saves = [&] {
+        for (int i = 0; i < kSaves; ++i) {
+            MovementRow r = row();
+            SaveMovement(r, UpdateModeNew);
+        }
+    };
     const bench::Pair p = bench::runPaired(
-        kRepetitions,
-        [&] {
-            for (int i = 0; i < kSaves; ++i) {
-                MovementRow r = row();
-                SaveMovement(r, UpdateModeNew);
-            }
-        },
+        kRepetitions, saves,
         [&] {
             for (int i = 0; i < kSaves; ++i) {
                 const MovementRow r = row();
@@ -354,20 +354,7 @@ void benchSave(int size)
     printRatios("save", size, p);
     // What the balance alone adds: the same save with the balance's triggers against it without them.
     const bench::Pair balance = bench::runPaired(
-        kRepetitions,
-        [&] {
-            for (int i = 0; i < kSaves; ++i) {
-                MovementRow r = row();
-                SaveMovement(r, UpdateModeNew);
-            }
-        },
-        [&] {
-            for (int i = 0; i < kSaves; ++i) {
-                MovementRow r = row();
-                SaveMovement(r, UpdateModeNew);
-            }
-        },
-        [] { makeTriggers(); }, [] { dropTriggers(); });
+        kRepetitions, saves, saves, [] { makeTriggers(); }, [] { dropTriggers(); });
     printRatios("save/bal", size, balance);
     // The saves without the triggers left the balance behind the ledger: the kept file gets it rebuilt.
     makeTriggers();
