@@ -28,13 +28,13 @@ TEST_F(FeeComparisonTest, YearRowDepreciationCountsTheItemsMonthsBeforeTheChosen
         double sum;
     };
     const Case cases[] = {
-        {"2023-01-10", 1, 0},     // January: no month before it
-        {"2023-01-10", 12, 1100}, // December: January to November
-        {"2024-03-05", 6, 300},   // bought in the year: March to May
-        {"2024-08-01", 6, 0},     // bought after the months counted
-        {"2019-03-01", 12, 200},  // its 60 months end with February 2024
-        {"2019-02-01", 12, 100},  // ... with January 2024
-        {"", 12, 0},              // no buy date
+        {"2023-01-10", 1, 0},      // January: no month before it
+        {"2023-01-10", 12, 1100},  // December: January to November
+        {"2024-03-05", 6, 300},    // bought in the year: March to May
+        {"2024-08-01", 6, 0},      // bought after the months counted
+        {"2019-03-01", 12, 200},   // its 60 months end with February 2024
+        {"2019-02-01", 12, 100},   // ... with January 2024
+        {"", 12, 0},               // no buy date
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(c.sum, FeeComparison::yearDepreciation(QString::fromLatin1(c.buyDate), 100, 2024, c.month))
@@ -52,7 +52,8 @@ TEST_F(FeeComparisonTest, WindowByKeysPairsCostKindsAndTheLiteralNameFilter)
     CostRecordBuilder(a).kind(QStringLiteral("장비 수리비")).date(QStringLiteral("2024-11-02")).price(5000000000.0).insert();
     CostRecordBuilder(b).kind(QStringLiteral("타이어")).date(QStringLiteral("2024-01-02")).price(7).insert();
     auto fees = std::make_shared<FakeEquipmentFees::Script>();
-    fees->fees[Period{QStringLiteral("모두보기"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")}] = {{a, 900}, {b, 50}};
+    fees->fees[Period{QStringLiteral("모두보기"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")}] = {{a, 900},
+                                                                                                                  {b, 50}};
     fees->fees[Period{QStringLiteral("모두보기"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")}] = {{a, 100}};
     FrmReport_8& report = open(new FrmReport_8(FakeEquipmentFees::factory(fees)));
     SpreadGrid& grid = report.spList();

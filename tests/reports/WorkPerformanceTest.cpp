@@ -39,11 +39,26 @@ TEST_F(WorkPerformanceTest, BlockHeadingsReachIntoTheYearBefore)
         QStringList headings;
     };
     const Case cases[] = {
-        {2024, 1, {QStringLiteral("2023년 11월"), QStringLiteral("2023년 12월"), QStringLiteral("2024년 01월"), QStringLiteral("누 계(01월~01월)")}},
-        {2024, 2, {QStringLiteral("2023년 12월"), QStringLiteral("2024년 01월"), QStringLiteral("2024년 02월"), QStringLiteral("누 계(01월~02월)")}},
-        {2024, 3, {QStringLiteral("2024년 01월"), QStringLiteral("2024년 02월"), QStringLiteral("2024년 03월"), QStringLiteral("누 계(01월~03월)")}},
-        {2024, 12, {QStringLiteral("2024년 10월"), QStringLiteral("2024년 11월"), QStringLiteral("2024년 12월"), QStringLiteral("누 계(01월~12월)")}},
-        {1990, 1, {QStringLiteral("1989년 11월"), QStringLiteral("1989년 12월"), QStringLiteral("1990년 01월"), QStringLiteral("누 계(01월~01월)")}},
+        {2024,
+         1,
+         {QStringLiteral("2023년 11월"), QStringLiteral("2023년 12월"), QStringLiteral("2024년 01월"),
+          QStringLiteral("누 계(01월~01월)")}},
+        {2024,
+         2,
+         {QStringLiteral("2023년 12월"), QStringLiteral("2024년 01월"), QStringLiteral("2024년 02월"),
+          QStringLiteral("누 계(01월~02월)")}},
+        {2024,
+         3,
+         {QStringLiteral("2024년 01월"), QStringLiteral("2024년 02월"), QStringLiteral("2024년 03월"),
+          QStringLiteral("누 계(01월~03월)")}},
+        {2024,
+         12,
+         {QStringLiteral("2024년 10월"), QStringLiteral("2024년 11월"), QStringLiteral("2024년 12월"),
+          QStringLiteral("누 계(01월~12월)")}},
+        {1990,
+         1,
+         {QStringLiteral("1989년 11월"), QStringLiteral("1989년 12월"), QStringLiteral("1990년 01월"),
+          QStringLiteral("누 계(01월~01월)")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.headings, WorkPerformance::blockHeadings(c.year, c.month)) << c.year << "-" << c.month;
@@ -56,9 +71,8 @@ TEST_F(WorkPerformanceTest, RatioOfCostToRevenueInTenthsOfAPerCent)
         const char* text;
     };
     const Case cases[] = {
-        {120, 90, "75%"}, {3, 1, "33.3%"}, {3, 2, "66.7%"}, {400, 49, "12.3%"},  // 12.25 rounds away from zero
-        {0, 45, "0%"},    {120, 0, "0%"},  {400, -49, "-12.3%"}, {100, 250, "250%"},
-        {3000000000LL, 1500000000LL, "50%"},
+        {120, 90, "75%"}, {3, 1, "33.3%"}, {3, 2, "66.7%"},      {400, 49, "12.3%"},  // 12.25 rounds away from zero
+        {0, 45, "0%"},    {120, 0, "0%"},  {400, -49, "-12.3%"}, {100, 250, "250%"}, {3000000000LL, 1500000000LL, "50%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QString::fromUtf8(c.text), WorkPerformance::ratioText(c.revenue, c.cost)) << c.revenue << " " << c.cost;
@@ -84,14 +98,16 @@ TEST_F(WorkPerformanceTest, ThreeRunsForTheTwoMonthsBeforeAndTheMonthWithItsYear
     jan[Key{QStringLiteral("차액"), QStringLiteral("계"), QStringLiteral("년")}] = 4;
 
     CountingProgress progress;
-    const auto result = WorkPerformance::run(2024, 1, FakePerformanceFigures::factory(script), progress, QStringLiteral("업무 실적 보고"));
+    const auto result =
+        WorkPerformance::run(2024, 1, FakePerformanceFigures::factory(script), progress, QStringLiteral("업무 실적 보고"));
     using Call = std::tuple<int, int, bool>;
     EXPECT_EQ((std::vector<Call>{{2023, 11, false}, {2023, 12, false}, {2024, 1, true}}), script->calls);
     EXPECT_EQ((std::array<qint64, 16>{30, 20, 10, 60, 0, 0, 0, 0, 0, 0, 0, 3000000000LL, 9, 0, 0, 0}), result.cells[0]);
     EXPECT_EQ(-7, result.cells[2][6]);
     EXPECT_EQ(4, result.cells[2][15]);
-    EXPECT_EQ((std::array<QString, 4>{QStringLiteral("75%"), QStringLiteral("0%"), QStringLiteral("33.3%"), QStringLiteral("0%")}),
-              result.ratios);
+    EXPECT_EQ(
+        (std::array<QString, 4>{QStringLiteral("75%"), QStringLiteral("0%"), QStringLiteral("33.3%"), QStringLiteral("0%")}),
+        result.ratios);
     // The progress is announced with the steps it takes, so that it ends full.
     EXPECT_EQ(QStringLiteral("업무 실적 보고"), progress.title);
     EXPECT_EQ(progress.total, progress.steps);
