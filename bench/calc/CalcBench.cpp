@@ -38,6 +38,7 @@
 #include "movements/repo/MovementsTables.h"
 #include "movements/rows/MovementKind.h"
 #include "support/PairedRuns.h"
+#include "support/RandomLedger.h"
 
 namespace {
 
@@ -98,14 +99,9 @@ bool growLedger(int count)
         return false;
     const QDate start(2021, 1, 1);
     for (; g_movements < count; ++g_movements) {
-        const int k = kinds(random);
-        const QString& kind = k < 40   ? MovementKind::kIn
-                              : k < 70 ? MovementKind::kOut
-                              : k < 90 ? MovementKind::kVoucher
-                              : k < 95 ? MovementKind::kPurchase
-                                       : MovementKind::kSale;
-        const bool arrives = kind != MovementKind::kOut && kind != MovementKind::kSale;
-        const bool leaves = kind != MovementKind::kIn && kind != MovementKind::kPurchase;
+        const QString& kind = bench::kindOfRoll(kinds(random));
+        const bool arrives = bench::arrivesSomewhere(kind);
+        const bool leaves = bench::leavesSomewhere(kind);
         const StockLocation from = leaves ? location(places(random)) : StockLocation::none();
         const StockLocation to = arrives ? location(places(random)) : StockLocation::none();
         const QByteArray kindText = kind.toUtf8();

@@ -39,6 +39,7 @@
 
 #include "support/MatrixSheetFloor.h"
 #include "support/PairedRuns.h"
+#include "support/RandomLedger.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
 #include "db/SchemaRegistry.h"
@@ -208,15 +209,11 @@ bool makeLedger(int count)
         return false;
     for (int i = 0; i < count; ++i) {
         const int k = kinds(random);
+        // Roll 0 (1%) is a voucher of the busiest item into the depot (2, 7).
         const bool busy = k == 0;
-        const QString& kind = busy     ? MovementKind::kVoucher
-                              : k < 40 ? MovementKind::kIn
-                              : k < 70 ? MovementKind::kOut
-                              : k < 90 ? MovementKind::kVoucher
-                              : k < 95 ? MovementKind::kPurchase
-                                       : MovementKind::kSale;
-        const bool arrives = kind != MovementKind::kOut && kind != MovementKind::kSale;
-        const bool leaves = kind != MovementKind::kIn && kind != MovementKind::kPurchase;
+        const QString& kind = busy ? MovementKind::kVoucher : bench::kindOfRoll(k);
+        const bool arrives = bench::arrivesSomewhere(kind);
+        const bool leaves = bench::leavesSomewhere(kind);
         const StockLocation from = leaves ? g_places[size_t(places(random))] : StockLocation::none();
         const StockLocation to = busy ? kVoucherDepot : arrives ? g_places[size_t(places(random))] : StockLocation::none();
         const QByteArray kindText = kind.toUtf8();

@@ -27,6 +27,26 @@ struct RandomLedger {
     int lastDay = 4 * 365;            ///< days after start of the last date
 };
 
+/// The kind of a movement for a roll of 0..99: 40% stock-ins, 30% stock-outs, 20% vouchers, 5% purchases,
+/// 5% sales.
+inline const QString& kindOfRoll(int roll)
+{
+    return roll < 40   ? MovementKind::kIn
+           : roll < 70 ? MovementKind::kOut
+           : roll < 90 ? MovementKind::kVoucher
+           : roll < 95 ? MovementKind::kPurchase
+                       : MovementKind::kSale;
+}
+/// Whether a movement of the kind arrives at a place, and whether it leaves one.
+inline bool arrivesSomewhere(const QString& kind)
+{
+    return kind != MovementKind::kOut && kind != MovementKind::kSale;
+}
+inline bool leavesSomewhere(const QString& kind)
+{
+    return kind != MovementKind::kIn && kind != MovementKind::kPurchase;
+}
+
 inline bool execBare(sqlite3* db, const char* sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -50,14 +70,9 @@ inline bool fillRandomLedger(sqlite3* db, const RandomLedger& shape, int count)
         return false;
     const QDate start = shape.start;
     for (int m = 0; m < count; ++m) {
-        const int k = kinds(random);
-        const QString& kind = k < 40   ? MovementKind::kIn
-                              : k < 70 ? MovementKind::kOut
-                              : k < 90 ? MovementKind::kVoucher
-                              : k < 95 ? MovementKind::kPurchase
-                                       : MovementKind::kSale;
-        const bool arrives = kind != MovementKind::kOut && kind != MovementKind::kSale;
-        const bool leaves = kind != MovementKind::kIn && kind != MovementKind::kPurchase;
+        const QString& kind = kindOfRoll(kinds(random));
+        const bool arrives = arrivesSomewhere(kind);
+        const bool leaves = leavesSomewhere(kind);
         const StockLocation from = leaves ? shape.location(places(random)) : StockLocation::none();
         const StockLocation to = arrives ? shape.location(places(random)) : StockLocation::none();
         const QByteArray kindText = kind.toUtf8();

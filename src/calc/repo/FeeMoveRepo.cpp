@@ -82,10 +82,6 @@ private:
 /// The most moves room is made for ahead of the read (about 400 MB).
 constexpr qint64 kReserveCap = 4'000'000;
 
-}  // namespace
-
-namespace {
-
 constexpr size_t kLargeBlock = size_t(4) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 

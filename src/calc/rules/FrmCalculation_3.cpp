@@ -41,7 +41,6 @@ const std::vector<DepreciableItem>& SharedDepreciableItems::items()
 {
     if (!m_done) {
         m_done = true;
-        ++m_reads;
         try {
             m_items = readItems(m_office);
         } catch (const AppError& failure) {

@@ -44,14 +44,13 @@ public:
     qint64 office() const { return m_office; }
     const std::vector<DepreciableItem>& items();
     /// How many times the items were read (0 or 1).
-    int reads() const { return m_reads; }
+    int reads() const { return m_done ? 1 : 0; }
 
 private:
     qint64 m_office;
     std::vector<DepreciableItem> m_items;
     std::optional<AppError> m_failure;
     bool m_done = false;
-    int m_reads = 0;
 };
 
 class FrmCalculation_3 : public IDepreciation {
