@@ -5,7 +5,8 @@
 // and is also printed on its own. Growth between two sizes is given as the exponent k of time ~ size^k.
 //
 // Times are the CPU time of the measuring thread (user and system, page faults included), so that other
-// work on a busy machine does not count; BENCH_CLOCK=wall measures wall-clock time instead.
+// work on a busy machine does not count; BENCH_CLOCK=process counts the CPU time of every thread of the
+// process (for work that runs on threads of its own), BENCH_CLOCK=wall measures wall-clock time instead.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,13 +51,22 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+inline bool clockIs(const char* name)
+{
+    const char* clock = std::getenv("BENCH_CLOCK");
+    return clock && std::strcmp(clock, name) == 0;
+}
+
 inline bool wallClock()
 {
-    static const bool wall = [] {
-        const char* clock = std::getenv("BENCH_CLOCK");
-        return clock && std::strcmp(clock, "wall") == 0;
-    }();
+    static const bool wall = clockIs("wall");
     return wall;
+}
+
+inline bool processClock()
+{
+    static const bool process = clockIs("process");
+    return process;
 }
 
 /// Milliseconds on the chosen clock.
@@ -65,13 +75,15 @@ inline double nowMs()
     if (wallClock())
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(processClock() ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 inline const char* clockName()
 {
-    return wallClock() ? "wall-clock time" : "CPU time of the measuring thread";
+    return wallClock()      ? "wall-clock time"
+           : processClock() ? "CPU time of every thread of the process"
+                            : "CPU time of the measuring thread";
 }
 
 /// Milliseconds one call of work takes; prepare runs before it, untimed.

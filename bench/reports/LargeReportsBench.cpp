@@ -1,0 +1,457 @@
+// Reports 1 and 5 to 10 on the database of a large centre (support/ReportsLedger.h): 1,000,000 movements by
+// default, any sizes on the command line (the generated database of each size is made once, or reused
+// from BENCH_DIR with BENCH_KEEP=1). Each report for June 2024 is measured against its floor, a bare
+// sqlite3 pass that reads once what the report's figures are made from:
+//  1  settlement summary of one pair: the pair's deliveries and moves out up to the month's end, with the
+//     goods' columns;
+//  5  usage-fee collection statement of every pair, all classes: the classes, the pairs, and the moves of
+//     the year to the month's end with their goods' columns (a move out before January 1 closes no
+//     batch of the year, so no figure depends on the moves before it);
+//  6  the statement per company: the pairs and the moves of the month with their goods' columns;
+//  7  cost and sales: the cash-book and cost rows from January 1 of the year before to the month's end;
+//  8  equipment-fee comparison, all classes: every movement up to December 31 with the fee columns, the
+//     goods, the year's cost rows;
+//  9, 10  profit and loss, work performance: every movement up to the month's end with the fee columns,
+//     the goods of the office, the marked cost records, the year's cash-book and cost rows.
+// Per report: the ratio of CPU time (every thread of the process, BENCH_CLOCK to change it) to the floor's
+// over paired, interleaved runs (median, min, max), one more run's wall-clock time, and the peak resident
+// memory of the process during that run (VmHWM, reset before it through /proc/self/clear_refs).
+// BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
+// builds can be compared byte for byte; BENCH_ONLY=1,5,... measures only those reports; BENCH_REPS sets the
+// repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
+// -DCMAKE_BUILD_TYPE=Release in build-bench/; run build-bench/bench/reports/large_reports_bench [sizes].
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "calc/repo/SettlementRepo.h"
+#include "calc/rules/FrmCalculation_1.h"
+#include "calc/rules/FrmCalculation_2.h"
+#include "calc/rules/FrmCalculation_3.h"
+#include "calc/rules/FrmCalculation_5.h"
+#include "calc/rules/SettlementEngine.h"
+#include "core/AppState.h"
+#include "bills/repo/BillsTables.h"
+#include "goods/repo/GoodsTables.h"
+#include "masters/repo/MastersTables.h"
+#include "movements/repo/MovementsTables.h"
+#include "reports/repo/FeeStatementRepo.h"
+#include "reports/rules/CompanyFeeStatement.h"
+#include "reports/rules/CostSalesReport.h"
+#include "reports/rules/FeeComparison.h"
+#include "reports/rules/ProfitLossAnalysis.h"
+#include "reports/rules/ReportProgress.h"
+#include "reports/rules/SettlementSummary.h"
+#include "reports/rules/UsageFeeCollection.h"
+#include "reports/rules/WorkPerformance.h"
+#include "support/PairedRuns.h"
+#include "support/ReportsLedger.h"
+
+namespace {
+
+constexpr int kYear = 2024;
+constexpr int kMonth = 6;
+
+/// Steps one statement with its values and touches every column of every row: a number as a number, a
+/// text by its bytes.
+double stepAll(const char* sql, const std::vector<QVariant>& values = {})
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(DBNativeHandle()));
+        std::exit(1);
+    }
+    int index = 1;
+    for (const QVariant& v : values) {
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, index++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(stmt, index++, v.toLongLong());
+        }
+    }
+    double folded = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: folded += sqlite3_column_double(stmt, c); break;
+            case SQLITE_TEXT: {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                folded += bytes + (bytes > 0 ? text[bytes - 1] : 0);
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return folded;
+}
+
+// The columns a settlement reads of a move and of its goods.
+#define SETTLEMENT_COLUMNS                                                                                                       \
+    "m.pmove_code, m.prod_code, m.pmove_check, m.pmove_out_site, m.pmove_out_client, m.pmove_in_site, m.pmove_in_client,"        \
+    " m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count, m.pmove_in_quality, m.pmove_price_day,"                          \
+    " m.pmove_price_month, m.pmove_price_md, m.pmove_date_in, m.pmove_date_end, p.prod_check_one, p.prod_prodcode,"              \
+    " p.prod_classname, p.prod_name, p.prod_stand, p.prod_car_number"
+
+// The columns a fee run reads of a move and its goods.
+#define FEE_COLUMNS                                                                                                              \
+    "m.pmove_code, m.prod_code, p.prod_classname, m.pmove_check, m.pmove_out_site, m.pmove_out_client,"                          \
+    " m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count, m.pmove_in_quality,"         \
+    " m.pmove_price_md, m.pmove_price_month, m.pmove_price_day, m.pmove_date_in, m.pmove_date_end"
+
+/// Every movement up to the date with the fee columns, in the ledger's stored order.
+void feeMovesTo(const char* to)
+{
+    bench::keep(stepAll("SELECT " FEE_COLUMNS " FROM product_move m NOT INDEXED JOIN product p ON p.prod_code = m.prod_code"
+                        " WHERE m.pmove_date_in <= ?",
+                        {QString::fromLatin1(to)}));
+}
+
+/// The moves dated from `from` to before `before` (texts), with the settlement's columns, in date order.
+void settlementMoves(const char* from, const char* before)
+{
+    bench::keep(stepAll("SELECT " SETTLEMENT_COLUMNS " FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
+                        " WHERE m.pmove_date_in >= ? AND m.pmove_date_in < ?",
+                        {QString::fromLatin1(from), QString::fromLatin1(before)}));
+}
+
+void locations()
+{
+    bench::keep(stepAll("SELECT cs.client_code, cs.site_code, c.client_name, s.site_name FROM client_site cs"
+                        " JOIN client c ON c.client_code = cs.client_code JOIN site s ON s.site_code = cs.site_code"));
+}
+
+void booksOfYear(const char* from, const char* to)
+{
+    bench::keep(stepAll("SELECT account_date, account_check, account_name, account_price FROM account"
+                        " WHERE account_date >= ? AND account_date <= ?",
+                        {QString::fromLatin1(from), QString::fromLatin1(to)}));
+    bench::keep(stepAll("SELECT pinfo_date, pinfo_check, pinfo_price FROM product_info WHERE pinfo_date >= ? AND pinfo_date <= ?",
+                        {QString::fromLatin1(from), QString::fromLatin1(to)}));
+}
+
+/// Reports 9 and 10's floor: the movements to the month's end, the office's goods, the marked cost records
+/// with their goods, and the year's books.
+void profitFloor()
+{
+    feeMovesTo("2024-06-30");
+    bench::keep(stepAll("SELECT prod_code, prod_classname, prod_name, prod_stand, prod_buy_date, prod_price_in FROM product"
+                        " WHERE office_code = 1"));
+    bench::keep(stepAll("SELECT p.prod_code, p.prod_classname, p.prod_name, p.prod_stand, i.pinfo_date, i.pinfo_price"
+                        " FROM product_info i JOIN product p ON p.prod_code = i.prod_code WHERE i.pinfo_repay_check = ?",
+                        {QStringLiteral("적용")}));
+    booksOfYear("2024-01-01", "2024-06-30");
+}
+
+struct Pair {
+    qint64 site = 0;
+    qint64 client = 0;
+};
+Pair g_summaryPair;
+
+NoReportProgress g_none;
+
+/// One report: its number, what it runs, its floor, and the figures it dumps.
+struct Report {
+    const char* number;
+    const char* title;
+    std::function<void()> run;
+    std::function<void()> floor;
+    std::function<void(FILE*)> dump;
+};
+
+QString g(double v)
+{
+    return QString::asprintf("%.17g", v);
+}
+
+SettlementSummary::Query summaryQuery()
+{
+    return {g_summaryPair.site, g_summaryPair.client, kYear, kMonth, QStringLiteral("전체")};
+}
+
+std::vector<Report> reports()
+{
+    std::vector<Report> list;
+    list.push_back(
+        {"1", "settlement summary of one pair",
+         [] {
+             SettlementRepo repo;
+             bench::keep(SettlementSummary::run(summaryQuery(), repo, g_none, QStringLiteral("FrmReport_1")).rows.size());
+         },
+         [] {
+             const std::vector<QVariant> at{g_summaryPair.site, g_summaryPair.client, QStringLiteral("2024-06-30")};
+             bench::keep(stepAll("SELECT " SETTLEMENT_COLUMNS " FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
+                                 " WHERE m.pmove_in_site = ? AND m.pmove_in_client = ? AND m.pmove_date_in <= ?",
+                                 at));
+             bench::keep(stepAll("SELECT m.prod_code, m.pmove_check, m.pmove_out_count, m.pmove_out_quality, m.pmove_date_in"
+                                 " FROM product_move m WHERE m.pmove_out_site = ? AND m.pmove_out_client = ?"
+                                 " AND m.pmove_date_in <= ?",
+                                 at));
+         },
+         [](FILE* out) {
+             SettlementRepo repo;
+             for (const ReportRow& row : SettlementSummary::run(summaryQuery(), repo, g_none, QStringLiteral("FrmReport_1")).rows)
+                 std::fprintf(out, "1 %s\n", row.cells.join(QLatin1Char('|')).toUtf8().constData());
+             const SettlementRun run = RunSettlement(SettlementParams::summary(
+                 StockLocation(SiteCode(g_summaryPair.site), ClientCode(g_summaryPair.client)), kYear, kMonth, {}));
+             for (const SettlementRow& r : run.rows)
+                 std::fprintf(out, "1 %lld %s %s %s %s %s %d %s\n", static_cast<long long>(r.prod_code),
+                              qUtf8Printable(g(r.quantity)), qUtf8Printable(g(r.pmove_price_month)),
+                              qUtf8Printable(g(r.pmove_price_day)), qUtf8Printable(r.pmove_date_in),
+                              qUtf8Printable(r.return_date), r.used_days, qUtf8Printable(g(r.fee())));
+         }});
+    list.push_back({"5", "usage-fee collection statement, every pair, all classes",
+                    [] {
+                        FeeStatementRepo source;
+                        bench::keep(UsageFeeCollection::run({QStringLiteral("모두보기"), kYear, kMonth}, source,
+                                                            &MakeUsageFeeStatement, g_none, QStringLiteral("FrmReport_5"))
+                                        .rows.size());
+                    },
+                    [] {
+                        bench::keep(stepAll("SELECT prod_classname FROM product WHERE prod_code > 1 GROUP BY prod_classname"));
+                        locations();
+                        settlementMoves("2024", "2024-06-32");
+                    },
+                    [](FILE* out) {
+                        FeeStatementRepo source;
+                        const UsageFeeCollection::Statement s =
+                            UsageFeeCollection::run({QStringLiteral("모두보기"), kYear, kMonth}, source, &MakeUsageFeeStatement,
+                                                    g_none, QStringLiteral("FrmReport_5"));
+                        std::fprintf(out, "5 classes %s\n", s.classes.join(QLatin1Char('|')).toUtf8().constData());
+                        for (const UsageFeeCollection::LocationFees& r : s.rows) {
+                            std::fprintf(out, "5 %lld %lld", static_cast<long long>(r.location.site_code),
+                                         static_cast<long long>(r.location.client_code));
+                            for (size_t k = 0; k < r.month.size(); ++k)
+                                std::fprintf(out, " %s %s", qUtf8Printable(g(r.month[k])), qUtf8Printable(g(r.cumulative[k])));
+                            std::fprintf(out, "\n");
+                        }
+                        for (const ReportRow& row : UsageFeeCollection::tableOf(s).rows)
+                            std::fprintf(out, "5 %s\n", row.cells.join(QLatin1Char('|')).toUtf8().constData());
+                    }});
+    list.push_back({"6", "usage-fee statement per company",
+                    [] {
+                        FeeStatementRepo source;
+                        bench::keep(CompanyFeeStatement::run(kYear, kMonth, source, &MakeUsageFeeStatement, g_none,
+                                                             QStringLiteral("FrmReport_6"))
+                                        .table.rows.size());
+                    },
+                    [] {
+                        locations();
+                        settlementMoves("2024-06", "2024-06-32");
+                    },
+                    [](FILE* out) {
+                        FeeStatementRepo source;
+                        for (const ReportRow& row : CompanyFeeStatement::run(kYear, kMonth, source, &MakeUsageFeeStatement,
+                                                                             g_none, QStringLiteral("FrmReport_6"))
+                                                        .table.rows)
+                            std::fprintf(out, "6 %s\n", row.cells.join(QLatin1Char('|')).toUtf8().constData());
+                    }});
+    list.push_back({"7", "cost and sales",
+                    [] { bench::keep(CostSalesReport::tableOf(CostSalesReport::build(kYear, kMonth)).rows.size()); },
+                    [] {
+                        bench::keep(stepAll("SELECT account_date, account_check, account_name, account_price FROM account"
+                                            " WHERE account_date >= ? AND account_date <= ?",
+                                            {QStringLiteral("2023-01-01"), QStringLiteral("2024-06-30")}));
+                        bench::keep(stepAll("SELECT pinfo_date, pinfo_check, pinfo_price FROM product_info WHERE pinfo_date >= ?"
+                                            " AND pinfo_date <= ?",
+                                            {QStringLiteral("2023-01-01"), QStringLiteral("2024-06-30")}));
+                    },
+                    [](FILE* out) {
+                        for (const ReportRow& row : CostSalesReport::tableOf(CostSalesReport::build(kYear, kMonth)).rows)
+                            std::fprintf(out, "7 %s\n", row.cells.join(QLatin1Char('|')).toUtf8().constData());
+                    }});
+    list.push_back(
+        {"8", "equipment-fee comparison, all classes",
+         [] {
+             bench::keep(FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, g_none,
+                                            QStringLiteral("FrmReport_8"))
+                             .lines.size());
+         },
+         [] {
+             feeMovesTo("2024-12-31");
+             bench::keep(stepAll("SELECT prod_code, prod_classname, prod_name, prod_stand, prod_buy_date, prod_car_number,"
+                                 " prod_price_in, prod_car_repay_remainder FROM product"));
+             bench::keep(stepAll("SELECT prod_code, pinfo_date, pinfo_check, pinfo_price FROM product_info"
+                                 " WHERE pinfo_date >= ? AND pinfo_date <= ?",
+                                 {QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")}));
+         },
+         [](FILE* out) {
+             const FeeComparison::Result c = FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(),
+                                                                &MakeEquipmentFees, g_none, QStringLiteral("FrmReport_8"));
+             std::fprintf(out, "8 kinds %s\n", c.kinds.join(QLatin1Char('|')).toUtf8().constData());
+             for (const FeeComparison::Line& l : c.lines) {
+                 std::fprintf(out, "8 %lld %s %s %s %s %s %s %s", static_cast<long long>(l.code), l.name.toUtf8().constData(),
+                              qUtf8Printable(g(l.price)), qUtf8Printable(g(l.bookValue)), qUtf8Printable(g(l.monthly)),
+                              qUtf8Printable(g(l.balance)), qUtf8Printable(g(l.fee)), qUtf8Printable(g(l.depreciation)));
+                 for (const std::optional<double>& cost : l.costs)
+                     std::fprintf(out, " %s", cost ? qUtf8Printable(g(*cost)) : "-");
+                 std::fprintf(out, "\n");
+             }
+         }});
+    list.push_back({"9", "profit and loss analysis",
+                    [] {
+                        bench::keep(ProfitLossAnalysis::run(kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, g_none,
+                                                            QStringLiteral("FrmReport_9"))[9][7]);
+                    },
+                    [] { profitFloor(); },
+                    [](FILE* out) {
+                        const ProfitLossAnalysis::Matrix x = ProfitLossAnalysis::run(
+                            kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, g_none, QStringLiteral("FrmReport_9"));
+                        for (const auto& row : x)
+                            for (double v : row)
+                                std::fprintf(out, "9 %s\n", qUtf8Printable(g(v)));
+                    }});
+    list.push_back(
+        {"10", "work performance",
+         [] {
+             bench::keep(WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, g_none, QStringLiteral("FrmReport_10"))
+                             .cells[0][15]);
+         },
+         [] { profitFloor(); },
+         [](FILE* out) {
+             const WorkPerformance::Result r =
+                 WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, g_none, QStringLiteral("FrmReport_10"));
+             for (const auto& row : r.cells)
+                 for (qint64 v : row)
+                     std::fprintf(out, "10 %lld\n", static_cast<long long>(v));
+             for (const QString& ratio : r.ratios)
+                 std::fprintf(out, "10 %s\n", ratio.toUtf8().constData());
+             for (int m = kMonth - 2; m <= kMonth; ++m) {
+                 FrmCalculation_5 figures;
+                 figures.SetFormMode(kYear, m, m == kMonth);
+                 figures.Refresh_Sheet();
+                 for (int row = 1; row <= 10; ++row)
+                     for (int col = 1; col <= 8; ++col)
+                         std::fprintf(out, "10 %d-%d %s\n", m, row * 10 + col, qUtf8Printable(g(figures.cell(row, col))));
+             }
+         }});
+    return list;
+}
+
+/// A line of /proc/self/status in kB ("VmHWM", "VmRSS").
+double statusMb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    }
+    return 0;
+}
+
+/// Runs once on the wall clock with the resident high-water mark reset before: wall ms, the resident
+/// memory at the start and the peak during the run, in MB.
+struct Once {
+    double wallMs = 0;
+    double startMb = 0;
+    double peakMb = 0;
+};
+Once runOnce(const std::function<void()>& work)
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    Once once;
+    once.startMb = statusMb("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    once.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    once.peakMb = statusMb("VmHWM");
+    return once;
+}
+
+bool wanted(const char* number)
+{
+    const QStringList only = qEnvironmentVariable("BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return only.isEmpty() || only.contains(QLatin1String(number));
+}
+
+/// The pair of the settlement summary: the first pair of the register that is not the depot's.
+Pair summaryPair()
+{
+    Pair p;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(DBNativeHandle(),
+                       "SELECT site_code, client_code FROM client_site WHERE site_code <> 2 ORDER BY rowid LIMIT 1", -1, &stmt,
+                       nullptr);
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        p.site = sqlite3_column_int64(stmt, 0);
+        p.client = sqlite3_column_int64(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("BENCH_CLOCK"))
+        qputenv("BENCH_CLOCK", "process");
+    QApplication app(argc, argv);
+    RegisterMastersTables();
+    RegisterGoodsTables();
+    RegisterMovementsTables();
+    RegisterBillsTables();
+    g_nUserCode = 2;
+    g_nOfficeCode = 1;
+    const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});
+    std::printf("clock: %s; wall-clock time and peak resident memory from one more run each\n", bench::clockName());
+    for (const int size : sizes) {
+        const auto made = std::chrono::steady_clock::now();
+        bool reused = false;
+        if (!bench::openReportsLedger(size, &reused))
+            return 1;
+        std::printf("\n== %d movements (%s in %.0f s, %.0f MB)\n", size, reused ? "opened" : "made",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count(),
+                    double(QFileInfo(bench::reportsLedgerPath(size)).size()) / 1e6);
+        g_summaryPair = summaryPair();
+        const QString dump = qEnvironmentVariable("BENCH_DUMP");
+        const std::vector<Report> list = reports();
+        if (!dump.isEmpty()) {
+            const QString file = dump + QStringLiteral("-%1.txt").arg(size);
+            if (FILE* out = std::fopen(file.toUtf8().constData(), "w")) {
+                for (const Report& r : list)
+                    if (wanted(r.number))
+                        r.dump(out);
+                std::fclose(out);
+                std::printf("   figures written to %s\n", qUtf8Printable(file));
+            }
+        }
+        const int reps = bench::repetitionsFrom(size >= 10000000 ? 3 : 5);
+        for (const Report& r : list) {
+            if (!wanted(r.number))
+                continue;
+            std::printf("\n-- report %s: %s\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
+            std::fflush(stdout);
+            const Once once = runOnce(r.run);
+            const Once floorOnce = runOnce(r.floor);
+            const bench::Pair p = bench::runPaired(reps, r.run, r.floor);
+            std::printf("   report %10.1f ms  floor %10.1f ms  ratio median %5.2f  min %5.2f  max %5.2f  (%d runs)\n",
+                        p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio, reps);
+            std::printf("   wall: report %.1f ms, floor %.1f ms; resident memory: report peak %.0f MB (from %.0f MB),"
+                        " floor peak %.0f MB (from %.0f MB)\n",
+                        once.wallMs, floorOnce.wallMs, once.peakMb, once.startMb, floorOnce.peakMb, floorOnce.startMb);
+            std::printf("   load %s\n", bench::loadAverage().c_str());
+            std::fflush(stdout);
+        }
+        DBTerminate();
+    }
+    return 0;
+}
