@@ -70,6 +70,13 @@ QByteArrayView QueryRow::fieldUtf8(int index) const
     return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
 }
 
+QByteArrayView QueryRow::fieldBlob(int index) const
+{
+    check(index);
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+    return bytes ? QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
+}
+
 qint64 QueryRow::fieldInteger(int index) const
 {
     check(index);

@@ -21,6 +21,9 @@ public:
     /// The field as the engine's UTF-8 text (a number as the engine writes it, a null field empty),
     /// without building a QString; valid until the row moves on.
     QByteArrayView fieldUtf8(int index) const;
+    /// The field's bytes as the engine holds them (a blob as it is, a text as UTF-8, a null field empty),
+    /// without a copy; valid until the row moves on.
+    QByteArrayView fieldBlob(int index) const;
     qint64 fieldInteger(int index) const;
     double fieldReal(int index) const;
 

@@ -11,6 +11,7 @@ QString typeText(const ColumnDef& column)
     case ColumnType::Text: return QStringLiteral("TEXT");
     case ColumnType::VarChar: return QStringLiteral("VARCHAR(") + QString::number(column.size) + QLatin1Char(')');
     case ColumnType::TinyInt: return QStringLiteral("TINYINT");
+    case ColumnType::Blob: return QStringLiteral("BLOB");
     }
     return QStringLiteral("TEXT");
 }

@@ -32,6 +32,8 @@ enum class ColumnType {
     VarChar,
     /// A small whole number (flags 0 or 1): "TINYINT".
     TinyInt,
+    /// Bytes the program packs itself (a kept state that only it reads): "BLOB".
+    Blob,
 };
 
 /// One column of a table.

@@ -161,6 +161,11 @@ bool DBIsConnected()
     return s_db != nullptr;
 }
 
+bool DBInTransaction()
+{
+    return s_db && sqlite3_get_autocommit(s_db) == 0;
+}
+
 namespace {
 
 /// Runs a query into the row set; throws the engine's failure.
@@ -212,14 +217,17 @@ int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values)
     }
 }
 
-int DBQueryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
+namespace {
+
+/// DBQueryRows on a given connection.
+int queryRowsOn(sqlite3* db, const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
 {
     const auto failed = [&sql](const AppError& error) { return DBQueryError(error, sql); };
     std::optional<SqliteSupport::Statement> statement;
     QStringList names;
     bool more = false;
     try {
-        statement.emplace(connection(), sql, values);
+        statement.emplace(db, sql, values);
         // The columns are those of the first step: a statement prepared earlier is made anew there
         // when the schema has changed since.
         more = statement->step();
@@ -242,6 +250,31 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
         }
     }
     return count;
+}
+
+}  // namespace
+
+int DBQueryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
+{
+    return queryRowsOn(connection(), sql, values, each);
+}
+
+DBReadConnection::DBReadConnection()
+{
+    const char* file = sqlite3_db_filename(connection(), "main");
+    if (!file || !*file)
+        throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
+    m_db = SqliteSupport::openConnection(QString::fromUtf8(file), s_dbPassword, true, false, s_busyTimeoutMs);
+}
+
+DBReadConnection::~DBReadConnection()
+{
+    sqlite3_close(m_db);
+}
+
+int DBReadConnection::queryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
+{
+    return queryRowsOn(m_db, sql, values, each);
 }
 
 void ShowDBQueryFailure(const AppError& error)

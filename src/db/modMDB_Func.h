@@ -83,6 +83,9 @@ void DBTerminate();
 /// True while the connection is open.
 bool DBIsConnected();
 
+/// True while a transaction is open on the connection (a caller's DBTransaction, or the engine's).
+bool DBInTransaction();
+
 /// Runs a query into a snapshot of all its rows, standing on the first row. Closes whatever the row set
 /// held first, so one row set serves several queries in a row. Returns the row count (0 or more), or
 /// -1 after a failure, which shows an information box: a first line, CR and the statement text with
@@ -121,6 +124,24 @@ int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values = {});
 /// handed on) throws DBQueryError; what `each` throws passes on as it is. Either way the statement is
 /// finished and the lock let go.
 int DBQueryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each);
+
+/// A read-only connection of its own to the database file the program has open, keyed with the same
+/// password, for reads on a thread of their own: one per thread, used by that thread alone, while the
+/// program's connection stays on its own thread. It sees every commit made before each of its reads
+/// begins, as another PC's connection does. Closed when it goes.
+class DBReadConnection {
+public:
+    /// Opens it. Throws AppError when no database is open or the file does not open.
+    DBReadConnection();
+    ~DBReadConnection();
+    DBReadConnection(const DBReadConnection&) = delete;
+    DBReadConnection& operator=(const DBReadConnection&) = delete;
+    /// As DBQueryRows, on this connection.
+    int queryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each);
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of
 /// failure, then the statement when the failure is a DBQueryError), for callers of a repository read.
