@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 
+#include "calc/repo/FeeStateRepo.h"
 #include "calc/repo/SettlementRepo.h"
 #include "calc/rules/FrmCalculation_1.h"
 #include "calc/rules/FrmCalculation_2.h"
@@ -409,6 +410,7 @@ int main(int argc, char** argv)
     RegisterGoodsTables();
     RegisterMovementsTables();
     RegisterBillsTables();
+    RegisterCalcTables();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});

@@ -27,6 +27,7 @@
 #include "db/modSchema.h"
 #include "bills/Register.h"
 #include "bills/repo/BillsTables.h"
+#include "calc/repo/FeeStateRepo.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
 #include "goods/Register.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv)
     RegisterGoodsTables();
     RegisterMovementsTables();
     RegisterBillsTables();
+    RegisterCalcTables();
     // The windows the main window opens.
     RegisterMastersWindows();
     RegisterGoodsWindows();

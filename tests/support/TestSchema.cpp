@@ -1,6 +1,7 @@
 #include "support/TestSchema.h"
 
 #include "bills/repo/BillsTables.h"
+#include "calc/repo/FeeStateRepo.h"
 #include "goods/repo/GoodsTables.h"
 #include "masters/repo/MastersTables.h"
 #include "movements/repo/MovementsTables.h"
@@ -11,4 +12,5 @@ void RegisterTestSchema()
     RegisterGoodsTables();
     RegisterMovementsTables();
     RegisterBillsTables();
+    RegisterCalcTables();
 }

@@ -79,6 +79,34 @@ private:
     std::vector<quint64> m_hashes;
 };
 
+/// The columns of a packed read, in the order packedMove reads them; the kinds' order (stock-in,
+/// voucher item, stock-out) is bound as the first two values.
+const QString kPackedColumns = QStringLiteral(
+    "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_out_site,"
+    " m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count,"
+    " m.pmove_in_quality, IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day,"
+    " IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, '')");
+
+PackedFeeMoves::Move packedMove(const QueryRow& row, TextPool& pool)
+{
+    PackedFeeMoves::Move m;
+    m.pmove_code = row.fieldInteger(0);
+    m.prod_code = row.fieldInteger(1);
+    m.kind = quint8(row.fieldInteger(2));
+    m.out_site = row.fieldInteger(3);
+    m.out_client = row.fieldInteger(4);
+    m.in_site = row.fieldInteger(5);
+    m.in_client = row.fieldInteger(6);
+    m.out = row.fieldReal(7) + row.fieldReal(8);
+    m.in = row.fieldReal(9) + row.fieldReal(10);
+    m.priceMd = pool.id(row.fieldUtf8(11));
+    m.pmove_price_month = row.fieldReal(12);
+    m.pmove_price_day = row.fieldReal(13);
+    m.dateIn = pool.id(row.fieldUtf8(14));
+    m.dateEnd = pool.id(row.fieldUtf8(15));
+    return m;
+}
+
 /// The most moves room is made for ahead of the read (about 400 MB).
 constexpr qint64 kReserveCap = 4'000'000;
 
@@ -171,13 +199,12 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
     using namespace MovementKind;
     // The ledger in its stored order without sorting: the caller orders the packed moves itself, which
     // costs far less than the engine's sort of whole rows.
-    QString sql = QStringLiteral(
-        "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_out_site,"
-        " m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count,"
-        " m.pmove_in_quality, IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day,"
-        " IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, ''), p.prod_classname"
-        " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
-        " WHERE m.pmove_code > 1 AND p.prod_code > 1 AND m.pmove_check IN (?, ?, ?) AND IFNULL(m.pmove_date_in, '') <= ?");
+    QString sql =
+        kPackedColumns
+        + QStringLiteral(
+            ", p.prod_classname"
+            " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
+            " WHERE m.pmove_code > 1 AND p.prod_code > 1 AND m.pmove_check IN (?, ?, ?) AND IFNULL(m.pmove_date_in, '') <= ?");
     QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
     PackedFeeMoves packed;
@@ -198,26 +225,59 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
         });
     TextPool pool(packed);
     DBQueryRows(sql, values, [&](const QueryRow& row) {
-        PackedFeeMoves::Move m;
-        m.pmove_code = row.fieldInteger(0);
-        m.prod_code = row.fieldInteger(1);
-        m.kind = quint8(row.fieldInteger(2));
-        m.out_site = row.fieldInteger(3);
-        m.out_client = row.fieldInteger(4);
-        m.in_site = row.fieldInteger(5);
-        m.in_client = row.fieldInteger(6);
-        m.out = row.fieldReal(7) + row.fieldReal(8);
-        m.in = row.fieldReal(9) + row.fieldReal(10);
-        m.priceMd = pool.id(row.fieldUtf8(11));
-        m.pmove_price_month = row.fieldReal(12);
-        m.pmove_price_day = row.fieldReal(13);
-        m.dateIn = pool.id(row.fieldUtf8(14));
-        m.dateEnd = pool.id(row.fieldUtf8(15));
+        PackedFeeMoves::Move m = packedMove(row, pool);
         m.classNull = row.fieldIsNull(16);
         m.className = pool.id(row.fieldUtf8(16));
         packed.moves.push_back(m);
     });
     return packed;
+}
+
+struct PackedReader::Impl {
+    DBReadConnection* connection = nullptr;
+    PackedFeeMoves packed;
+    TextPool pool{packed};
+    QVariantList kinds{MovementKind::kIn, MovementKind::kVoucher, MovementKind::kIn, MovementKind::kOut, MovementKind::kVoucher};
+
+    void read(const QString& where, QVariantList values)
+    {
+        const QString sql = kPackedColumns
+                            + QStringLiteral(" FROM product_move AS m WHERE m.pmove_code > 1 AND m.prod_code > 1"
+                                             " AND m.pmove_check IN (?, ?, ?) AND ")
+                            + where;
+        values = kinds + values;
+        const auto each = [this](const QueryRow& row) { packed.moves.push_back(packedMove(row, pool)); };
+        if (connection)
+            connection->queryRows(sql, values, each);
+        else
+            DBQueryRows(sql, values, each);
+    }
+};
+
+PackedReader::PackedReader(DBReadConnection* connection) : m(std::make_unique<Impl>())
+{
+    m->connection = connection;
+}
+
+PackedReader::~PackedReader() = default;
+
+void PackedReader::dated(const QString& from, const QString& to, bool toIncluded)
+{
+    // The date index compares without regard to case, which for bounds of digits and dashes orders
+    // every text as its bytes do.
+    m->read(QStringLiteral("m.pmove_date_in >= ? AND m.pmove_date_in ")
+                + (toIncluded ? QStringLiteral("<= ?") : QStringLiteral("< ?")),
+            {from, to});
+}
+
+void PackedReader::ofGoods(qint64 prodCode, const QString& before)
+{
+    m->read(QStringLiteral("m.prod_code = ? AND IFNULL(m.pmove_date_in, '') < ?"), {prodCode, before});
+}
+
+PackedFeeMoves& PackedReader::moves()
+{
+    return m->packed;
 }
 
 }  // namespace FeeMoveRepo

@@ -2,9 +2,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "db/TableDef.h"
+
+class DBReadConnection;
 
 /// One movement of the ledger as the equipment-fee calculator reads it.
 struct FeeMove {
@@ -91,6 +94,30 @@ void forEachMove(const QStringList& classNames, const QString& endDate, const st
 
 /// The same moves, unordered and packed. Throws DBQueryError when the read fails.
 PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate);
+
+/// Reads stock-ins, stock-outs and voucher items (row 1 and the built-in goods left out) of any goods
+/// into one packed list, unordered, their texts kept once across the reads; the goods' classes are left
+/// to the caller (className 0, classNull false). Each read throws DBQueryError when it fails.
+class PackedReader {
+public:
+    /// Reads on the connection given (for a thread of its own), the program's own when null.
+    explicit PackedReader(DBReadConnection* connection = nullptr);
+    ~PackedReader();
+    PackedReader(const PackedReader&) = delete;
+    PackedReader& operator=(const PackedReader&) = delete;
+
+    /// The moves dated from `from` to `to` (to included or not), both "yyyy-mm-dd" (dates compared byte
+    /// by byte), through the date index: the moves of a period, whatever their goods.
+    void dated(const QString& from, const QString& to, bool toIncluded);
+    /// The moves of one goods dated before `before` (byte by byte; an empty or missing date comes
+    /// first), through the goods index.
+    void ofGoods(qint64 prodCode, const QString& before);
+    PackedFeeMoves& moves();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
 
 /// The statement forEachMove runs, for the benchmark's query plan.
 BoundStatement movesStatement(const QStringList& classNames, const QString& endDate);

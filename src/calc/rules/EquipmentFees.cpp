@@ -81,6 +81,22 @@ void FeeSpanBuilder::add(const FeeMove& move)
     m_current.push_back(std::move(span));
 }
 
+void FeeSpanBuilder::resume(qint64 prodCode, std::vector<FeeSpan> openSpans)
+{
+    flushGoods();
+    m_goods = prodCode;
+    m_current = std::move(openSpans);
+}
+
+std::vector<FeeSpan> FeeSpanBuilder::openSpans() const
+{
+    std::vector<FeeSpan> open;
+    for (const FeeSpan& span : m_current)
+        if (span.returned.isEmpty())
+            open.push_back(span);
+    return open;
+}
+
 std::vector<FeeSpan> FeeSpanBuilder::finish()
 {
     flushGoods();

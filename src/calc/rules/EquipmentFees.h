@@ -56,8 +56,14 @@ public:
     /// A builder that hands each goods item's spans on instead of keeping them: finish() then gives nothing.
     FeeSpanBuilder(QString keepFrom, GoodsSink sink) : m_keepFrom(std::move(keepFrom)), m_sink(std::move(sink)) {}
     void add(const FeeMove& move);
+    /// Goes on with a goods item from the spans it had open at a date (openSpans() of a builder that
+    /// took all its earlier moves) instead of from none: its moves from that date on then build what
+    /// the builder that took every move of it builds, but for the spans closed before that date.
+    void resume(qint64 prodCode, std::vector<FeeSpan> openSpans);
     /// The spans of the goods of the last move added, as they stand after it (the kept ones, in order).
     const std::vector<FeeSpan>& current() const { return m_current; }
+    /// Those of them still open (no return date), in order.
+    std::vector<FeeSpan> openSpans() const;
     /// Every kept span, the open ones included; the builder is spent.
     std::vector<FeeSpan> finish();
 

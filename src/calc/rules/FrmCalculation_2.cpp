@@ -25,9 +25,10 @@ void FrmCalculation_2::subscribe()
     m_totals.clear();
     m_total = 0;
     const QStringList classes = m_class == Calc::kAllClasses ? QStringList() : QStringList{m_class};
-    m_subscription.hold(m_shared, m_shared->subscribe(classes, m_start, m_end, [this](const FeeSpan& span) {
-        addFee(span.prod_code, SpanFee(span, m_start, m_end).value_or(0));
-    }));
+    m_subscription.hold(m_shared, m_shared->subscribe(classes, m_start, m_end, {{m_start, m_end}},
+                                                      [this](qint64 prodCode, const QString&, const double* fees) {
+                                                          addFee(prodCode, fees[0]);
+                                                      }));
 }
 
 void FrmCalculation_2::addFee(qint64 prodCode, double fee)

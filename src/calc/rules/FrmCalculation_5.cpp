@@ -58,16 +58,21 @@ void FrmCalculation_5::subscribe()
         return;
     m_fees.fill(0);
     m_periods = feePeriods();
-    m_subscription.hold(m_shared, m_shared->subscribe({}, m_periods.back().from, m_periods.back().to,
-                                                      [this](const FeeSpan& span) { addFees(span); }));
+    std::vector<SharedFeeSpans::Period> periods;
+    for (const FeePeriod& p : m_periods)
+        periods.push_back({p.from, p.to});
+    m_subscription.hold(m_shared, m_shared->subscribe({}, m_periods.back().from, m_periods.back().to, std::move(periods),
+                                                      [this](qint64, const QString& className, const double* fees) {
+                                                          addFees(className, fees);
+                                                      }));
 }
 
 /// Row 1's fee of one span in each period: the class decides the column.
-void FrmCalculation_5::addFees(const FeeSpan& span)
+void FrmCalculation_5::addFees(const QString& className, const double* fees)
 {
-    for (const FeePeriod& p : m_periods) {
-        const int col = p.firstCol + (isEquipmentClass(span.prod_classname) ? 0 : 1);
-        m_fees[size_t(col - 1)] += SpanFee(span, p.from, p.to).value_or(0);
+    for (size_t i = 0; i < m_periods.size(); ++i) {
+        const int col = m_periods[i].firstCol + (isEquipmentClass(className) ? 0 : 1);
+        m_fees[size_t(col - 1)] += fees[i];
     }
 }
 

@@ -73,7 +73,7 @@ private:
     };
     std::vector<FeePeriod> feePeriods() const;
     void subscribe();
-    void addFees(const FeeSpan& span);
+    void addFees(const QString& className, const double* fees);
     void compute();
     double& at(int row, int col) { return m_table[size_t(row - 1)][size_t(col - 1)]; }
     int m_year = 0;

@@ -1,9 +1,16 @@
 #include "calc/rules/SharedFeeSpans.h"
 
+#include <QHash>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "calc/repo/FeeMoveRepo.h"
+#include "calc/repo/FeeStateRepo.h"
+#include "calc/rules/FeeState.h"
+#include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
 bool SharedFeeSpans::covers(const QStringList& classNames) const
@@ -15,11 +22,12 @@ bool SharedFeeSpans::covers(const QStringList& classNames) const
     return std::all_of(classNames.begin(), classNames.end(), [this](const QString& c) { return m_classNames.contains(c); });
 }
 
-int SharedFeeSpans::subscribe(const QStringList& classNames, const QString& keepFrom, const QString& endDate, Visitor visit)
+int SharedFeeSpans::subscribe(const QStringList& classNames, const QString& keepFrom, const QString& endDate,
+                              std::vector<Period> periods, FeeSink sink)
 {
     if (m_done || !covers(classNames))
         return -1;
-    m_subscribers.emplace(m_next, Subscriber{classNames, keepFrom, endDate, std::move(visit)});
+    m_subscribers.emplace(m_next, Subscriber{classNames, keepFrom, endDate, std::move(periods), std::move(sink)});
     return m_next++;
 }
 
@@ -30,13 +38,552 @@ void SharedFeeSpans::unsubscribe(int id)
 
 namespace {
 
-/// The spans of one end date: one builder, kept from the earliest date any of its subscribers keeps
-/// from, and the subscribers it feeds.
+int g_threads = 0;
+
+/// The spans of one end date: the runs they are handed to.
 struct EndGroup {
     QString endDate;
     QByteArray endUtf8;
+    std::vector<quint32> runs;
+};
+
+/// A subscriber as the work on the goods sees it; its sink stays with the calling thread.
+struct Run {
+    QStringList classNames;
     QString keepFrom;
-    std::vector<int> subscribers;
+    std::vector<SharedFeeSpans::Period> periods;
+};
+
+/// What the work on some goods gives: for each span handed to a run, the run, the goods (its position
+/// in the goods list) and the run's fees in the order of its periods; and the states reached for goods
+/// that are to keep one.
+struct Output {
+    struct Record {
+        quint32 run;
+        quint32 goods;
+    };
+    std::vector<Record> records;
+    std::vector<double> fees;
+    std::vector<std::pair<qint64, QByteArray>> states;
+    size_t stateBytes = 0;
+};
+
+/// The texts of a packed list as one thread uses them: each made once, as a copy of its own, so that
+/// threads never count references to the same text.
+class Texts {
+public:
+    explicit Texts(const PackedFeeMoves& packed) : m_packed(packed), m_texts(packed.texts.size()), m_made(packed.texts.size(), 0)
+    {
+    }
+    const QString& text(quint32 id)
+    {
+        if (!m_made[id]) {
+            const QString& shared = m_packed.texts[id];
+            m_texts[id] = QString(shared.constData(), shared.size());
+            m_made[id] = 1;
+        }
+        return m_texts[id];
+    }
+    const QByteArray& utf8(quint32 id) const { return m_packed.utf8[id]; }
+
+private:
+    const PackedFeeMoves& m_packed;
+    std::vector<QString> m_texts;
+    std::vector<char> m_made;
+};
+
+/// Orders a packed list as the spans are built: goods, date (byte by byte), stock-ins before voucher
+/// items before stock-outs, key.
+void sortForSpans(PackedFeeMoves& packed)
+{
+    const size_t count = packed.texts.size();
+    std::vector<quint32> byBytes(count);
+    std::iota(byBytes.begin(), byBytes.end(), 0u);
+    std::sort(byBytes.begin(), byBytes.end(), [&](quint32 a, quint32 b) { return packed.utf8[a] < packed.utf8[b]; });
+    std::vector<quint32> rank(count);
+    for (size_t i = 0; i < count; ++i)
+        rank[byBytes[i]] = quint32(i);
+    std::sort(packed.moves.begin(), packed.moves.end(), [&rank](const PackedFeeMoves::Move& a, const PackedFeeMoves::Move& b) {
+        if (a.prod_code != b.prod_code)
+            return a.prod_code < b.prod_code;
+        if (a.dateIn != b.dateIn)
+            return rank[a.dateIn] < rank[b.dateIn];
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.pmove_code < b.pmove_code;
+    });
+}
+
+/// The moves of one goods in a packed list ordered by sortForSpans.
+struct MoveRange {
+    const PackedFeeMoves::Move* begin = nullptr;
+    const PackedFeeMoves::Move* end = nullptr;
+    Texts* texts = nullptr;
+};
+
+MoveRange movesOf(const PackedFeeMoves& packed, Texts& texts, qint64 code)
+{
+    const auto byCode = [](const PackedFeeMoves::Move& m, qint64 c) { return m.prod_code < c; };
+    const auto first = std::lower_bound(packed.moves.begin(), packed.moves.end(), code, byCode);
+    auto last = first;
+    while (last != packed.moves.end() && last->prod_code == code)
+        ++last;
+    return {packed.moves.data() + (first - packed.moves.begin()), packed.moves.data() + (last - packed.moves.begin()), &texts};
+}
+
+/// Builds the spans of goods item after goods item and hands them to the runs of each end date as the
+/// read of the whole ledger would: a run of a group takes the goods' spans as they stand when the
+/// goods' moves pass the group's end date (or at the goods' last move). One per thread.
+class GoodsWork {
+public:
+    GoodsWork(const std::vector<EndGroup>& groups, const std::vector<Run>& runs, const QString& keepFrom,
+              const QByteArray& stateDate)
+        : m_groups(groups), m_runs(runs), m_builder(keepFrom, [](std::vector<FeeSpan>&) {}), m_stateDate(stateDate),
+          m_pending(groups.size(), 0)
+    {
+    }
+
+    /// One goods item (its position in the goods list), from its state at a date (its open spans there)
+    /// or from none, with its moves from that date on in order (in up to two ranges, one after the
+    /// other). With keepState, the state it reaches at the state date is packed into the output.
+    void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const MoveRange& first,
+               const MoveRange& second, bool keepState, Output& out)
+    {
+        m_goods = &g;
+        m_index = index;
+        bool movedBefore = start && start->movedBefore;
+        m_builder.resume(g.code, start ? std::move(start->openSpans) : std::vector<FeeSpan>());
+        // Every run takes the moves before the state's date: after them every group holds the goods.
+        std::fill(m_pending.begin(), m_pending.end(), char(movedBefore ? 1 : 0));
+        bool kept = !keepState;
+        for (const MoveRange* range : {&first, &second}) {
+            for (const PackedFeeMoves::Move* m = range->begin; m != range->end; ++m) {
+                const QByteArray& date = range->texts->utf8(m->dateIn);
+                const bool before = date < m_stateDate;
+                if (!kept && !before) {
+                    out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
+                    out.stateBytes += size_t(out.states.back().second.size());
+                    kept = true;
+                }
+                m_takers.clear();
+                for (size_t t = 0; t < m_groups.size(); ++t)
+                    if (date <= m_groups[t].endUtf8)
+                        m_takers.push_back(t);
+                if (m_takers.empty())
+                    continue;
+                handPending(&m_takers, out);
+                for (size_t t : m_takers)
+                    m_pending[t] = 1;
+                movedBefore = movedBefore || before;
+                m_builder.add(move(*m, *range->texts));
+            }
+        }
+        if (!kept) {
+            out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
+            out.stateBytes += size_t(out.states.back().second.size());
+        }
+        handPending(nullptr, out);
+    }
+
+private:
+    /// A packed move as the builder takes it; its texts are set only where they change.
+    const FeeMove& move(const PackedFeeMoves::Move& m, Texts& texts)
+    {
+        using namespace MovementKind;
+        static const QString kinds[] = {kIn, kVoucher, kOut};
+        m_move.pmove_code = m.pmove_code;
+        m_move.prod_code = m.prod_code;
+        m_move.prod_classname = m_goods->className;
+        m_move.pmove_check = kinds[std::min<quint32>(m.kind, 2)];
+        m_move.out_site = m.out_site;
+        m_move.out_client = m.out_client;
+        m_move.in_site = m.in_site;
+        m_move.in_client = m.in_client;
+        m_move.outCount = m.out;
+        m_move.outQuality = 0;
+        m_move.inCount = m.in;
+        m_move.inQuality = 0;
+        m_move.pmove_price_md = texts.text(m.priceMd);
+        m_move.pmove_price_month = m.pmove_price_month;
+        m_move.pmove_price_day = m.pmove_price_day;
+        m_move.pmove_date_in = texts.text(m.dateIn);
+        m_move.pmove_date_end = texts.text(m.dateEnd);
+        return m_move;
+    }
+
+    /// Hands the builder's spans to the groups that took moves of the goods and have not had them,
+    /// but for those still taking.
+    void handPending(const std::vector<size_t>* stillTaking, Output& out)
+    {
+        for (size_t t = 0; t < m_groups.size(); ++t) {
+            if (!m_pending[t] || (stillTaking && std::find(stillTaking->begin(), stillTaking->end(), t) != stillTaking->end()))
+                continue;
+            m_pending[t] = 0;
+            hand(m_groups[t], m_builder.current(), out);
+        }
+    }
+
+    /// A run takes the spans of its classes that its own keep date keeps, each with its fee per period.
+    void hand(const EndGroup& group, const std::vector<FeeSpan>& spans, Output& out) const
+    {
+        if (spans.empty())
+            return;
+        for (quint32 r : group.runs) {
+            const Run& run = m_runs[r];
+            if (!run.classNames.isEmpty() && (m_goods->classless || !run.classNames.contains(m_goods->className)))
+                continue;
+            for (const FeeSpan& span : spans) {
+                if (!span.returned.isEmpty() && span.returned < run.keepFrom)
+                    continue;
+                out.records.push_back({r, m_index});
+                for (const SharedFeeSpans::Period& p : run.periods)
+                    out.fees.push_back(SpanFee(span, p.from, p.to).value_or(0));
+            }
+        }
+    }
+
+    const std::vector<EndGroup>& m_groups;
+    const std::vector<Run>& m_runs;
+    FeeSpanBuilder m_builder;
+    QByteArray m_stateDate;
+    std::vector<char> m_pending;
+    std::vector<size_t> m_takers;
+    const FeeStateRepo::Goods* m_goods = nullptr;
+    quint32 m_index = 0;
+    FeeMove m_move;
+};
+
+/// True for a text "yyyy-mm-dd" of digits: the dates the kept states and the date index serve.
+bool isPlainDate(const QString& text)
+{
+    if (text.size() != 10)
+        return false;
+    for (qsizetype i = 0; i < 10; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == 4 || i == 7 ? c != u'-' : (c < u'0' || c > u'9'))
+            return false;
+    }
+    return true;
+}
+
+/// Hands the outputs of the goods' work to the runs' sinks on the calling thread, in order.
+class Replay {
+public:
+    Replay(const std::vector<SharedFeeSpans::FeeSink>& sinks, const std::vector<Run>& runs,
+           const std::vector<FeeStateRepo::Goods>& goods)
+        : m_sinks(sinks), m_runs(runs), m_goods(goods)
+    {
+    }
+    void operator()(const Output& out) const
+    {
+        size_t fee = 0;
+        for (const Output::Record& r : out.records) {
+            const FeeStateRepo::Goods& g = m_goods[r.goods];
+            m_sinks[r.run](g.code, g.className, out.fees.data() + fee);
+            fee += m_runs[r.run].periods.size();
+        }
+    }
+
+private:
+    const std::vector<SharedFeeSpans::FeeSink>& m_sinks;
+    const std::vector<Run>& m_runs;
+    const std::vector<FeeStateRepo::Goods>& m_goods;
+};
+
+/// The goods of one part of the work.
+constexpr size_t kPartGoods = 128;
+/// States waiting to be kept are written once they hold this many bytes.
+constexpr size_t kStoreBytes = size_t(16) << 20;
+
+}  // namespace
+
+void SharedFeeSpans::setThreads(int threads)
+{
+    g_threads = threads;
+}
+
+int SharedFeeSpans::threads()
+{
+    if (g_threads > 0)
+        return g_threads;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+namespace {
+
+/// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
+class Pass {
+public:
+    Pass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks, QString keepFrom)
+        : m_groups(std::move(groups)), m_runs(std::move(runs)), m_sinks(std::move(sinks)), m_keepFrom(std::move(keepFrom))
+    {
+    }
+
+    /// Every movement up to the latest end date read at once, each goods from its first move; nothing
+    /// kept. For dates the states do not serve, or a database without them.
+    void onWholeLedger(const QStringList& classNames, const QString& endDate)
+    {
+        PackedFeeMoves packed = FeeMoveRepo::readPacked(classNames, endDate);
+        sortForSpans(packed);
+        Texts texts(packed);
+        GoodsWork work(m_groups, m_runs, m_keepFrom, QByteArray());
+        const Replay replay(m_sinks, m_runs, m_goods);
+        Output out;
+        const auto& moves = packed.moves;
+        for (size_t i = 0; i < moves.size();) {
+            size_t j = i;
+            while (j < moves.size() && moves[j].prod_code == moves[i].prod_code)
+                ++j;
+            m_goods.push_back({moves[i].prod_code, packed.texts[moves[i].className], moves[i].classNull});
+            const MoveRange range{moves.data() + i, moves.data() + j, &texts};
+            work.goods(quint32(m_goods.size() - 1), m_goods.back(), std::nullopt, range, MoveRange{}, false, out);
+            replay(out);
+            out.records.clear();
+            out.fees.clear();
+            i = j;
+        }
+    }
+
+    /// From the states kept at the first day of the year of the earliest keep date: the moves from that
+    /// day (or from an earlier kept state's date) to the latest end date are read once through the date
+    /// index, every goods starts from its state, and the goods are worked on in parts by several threads.
+    void fromStates(const QStringList& classNames, const QString& endDate)
+    {
+        m_stateDate = m_keepFrom.left(4) + QStringLiteral("-01-01");
+        m_mark = FeeStateRepo::commitMark();
+        m_goods = FeeStateRepo::goods(classNames);
+        const QHash<qint64, QString> latest = FeeStateRepo::latestDates(m_stateDate);
+        // An earlier date kept for many goods (the year before, when a new year began) is worth reading
+        // its moves for all goods; goods with no state or an older one read their own moves.
+        QHash<QString, qsizetype> earlier;
+        for (const FeeStateRepo::Goods& g : m_goods) {
+            const QString date = latest.value(g.code);
+            if (!date.isEmpty() && date != m_stateDate)
+                ++earlier[date];
+        }
+        for (auto e = earlier.constBegin(); e != earlier.constEnd(); ++e) {
+            const bool recent = e.key().left(4).toInt() >= m_stateDate.left(4).toInt() - 3;
+            if (recent && e.value() * 10 >= qsizetype(m_goods.size())
+                && (m_baseDate.isEmpty() || e.value() > earlier.value(m_baseDate)))
+                m_baseDate = e.key();
+        }
+        m_readFrom = m_baseDate.isEmpty() ? m_stateDate : m_baseDate;
+        m_start.resize(m_goods.size());
+        for (size_t i = 0; i < m_goods.size(); ++i) {
+            const QString date = latest.value(m_goods[i].code);
+            m_start[i] =
+                date == m_stateDate ? Start::Kept : (!m_baseDate.isEmpty() && date == m_baseDate ? Start::Earlier : Start::First);
+        }
+
+        FeeMoveRepo::PackedReader reader;
+        reader.dated(m_readFrom, endDate, true);
+        m_packed = std::move(reader.moves());
+        sortForSpans(m_packed);
+        m_stateUtf8 = m_stateDate.toUtf8();
+        m_readFromUtf8 = m_readFrom.toUtf8();
+
+        const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
+        m_outputs.assign(parts, std::nullopt);
+        int threads = DBInTransaction() ? 1 : SharedFeeSpans::threads();
+        threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
+        std::vector<std::unique_ptr<DBReadConnection>> connections;
+        if (threads > 1) {
+            try {
+                for (int t = 0; t < threads; ++t)
+                    connections.push_back(std::make_unique<DBReadConnection>());
+            } catch (const AppError&) {
+                connections.clear();  // no connection of its own (a database without a file): one thread
+            }
+        }
+        if (connections.empty())
+            runAlone(parts);
+        else
+            runOnThreads(parts, connections);
+        storeWaiting();
+    }
+
+private:
+    enum class Start : quint8 { Kept, Earlier, First };
+
+    /// The work on one part of the goods, on a connection (the program's own when null).
+    Output part(size_t index, DBReadConnection* connection)
+    {
+        Output out;
+        const size_t first = index * kPartGoods;
+        const size_t last = std::min(m_goods.size(), first + kPartGoods);
+        QHash<qint64, QByteArray> kept;
+        QHash<qint64, QByteArray> earlier;
+        QStringList dates{m_stateDate};
+        if (!m_baseDate.isEmpty())
+            dates.append(m_baseDate);
+        FeeStateRepo::states(connection, m_goods[first].code, m_goods[last - 1].code, dates,
+                             [&](qint64 code, const QString& date, QByteArrayView bytes) {
+                                 (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
+                             });
+        // The goods that start from their first move, or whose kept state does not read, read their
+        // own moves before the date the period's read begins.
+        std::vector<std::optional<FeeState>> starts(last - first);
+        FeeMoveRepo::PackedReader own(connection);
+        for (size_t i = first; i < last; ++i) {
+            const FeeStateRepo::Goods& g = m_goods[i];
+            if (m_start[i] != Start::First) {
+                const QByteArray bytes = (m_start[i] == Start::Kept ? kept : earlier).value(g.code);
+                starts[i - first] = FeeState::unpack(bytes, g.code, g.className);
+            }
+            if (!starts[i - first])
+                own.ofGoods(g.code, m_readFrom);
+        }
+        PackedFeeMoves& ownMoves = own.moves();
+        sortForSpans(ownMoves);
+        Texts texts(m_packed);
+        Texts ownTexts(ownMoves);
+        GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
+        for (size_t i = first; i < last; ++i) {
+            const FeeStateRepo::Goods& g = m_goods[i];
+            MoveRange period = movesOf(m_packed, texts, g.code);
+            const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
+            if (fromKept) {
+                // The period's read may begin before the state's date: the state holds those moves.
+                while (period.begin != period.end && texts.utf8(period.begin->dateIn) < m_stateUtf8)
+                    ++period.begin;
+            }
+            const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, ownTexts, g.code);
+            work.goods(quint32(i), g, std::move(starts[i - first]), history, period, !fromKept, out);
+        }
+        return out;
+    }
+
+    void runAlone(size_t parts)
+    {
+        const Replay replay(m_sinks, m_runs, m_goods);
+        for (size_t p = 0; p < parts; ++p) {
+            Output out = part(p, nullptr);
+            replay(out);
+            wait(std::move(out.states), out.stateBytes, false);
+        }
+    }
+
+    /// The parts are taken by the threads in order, at most a few ahead of the replay; a thread reads
+    /// only within a part and holds no read while it waits, so the calling thread may write the states
+    /// between parts once every thread has stopped.
+    void runOnThreads(size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t next = 0;
+        size_t replayed = 0;
+        size_t busy = 0;
+        bool paused = false;
+        bool stop = false;
+        std::optional<AppError> failure;
+        const size_t ahead = 2 * connections.size();
+        const auto worker = [&](DBReadConnection* connection) {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                changed.wait(lock, [&] { return stop || (!paused && next < parts && next < replayed + ahead) || next >= parts; });
+                if (stop || next >= parts)
+                    return;
+                const size_t index = next++;
+                ++busy;
+                lock.unlock();
+                std::optional<Output> out;
+                std::optional<AppError> failed;
+                try {
+                    out = part(index, connection);
+                } catch (const AppError& error) {
+                    failed = error;
+                }
+                lock.lock();
+                --busy;
+                if (failed) {
+                    failure = failed;
+                    stop = true;
+                } else {
+                    m_outputs[index] = std::move(out);
+                }
+                changed.notify_all();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (auto& c : connections)
+            threads.emplace_back(worker, c.get());
+        const Replay replay(m_sinks, m_runs, m_goods);
+        {
+            std::unique_lock lock(mutex);
+            for (size_t p = 0; p < parts; ++p) {
+                changed.wait(lock, [&] { return stop || m_outputs[p].has_value(); });
+                if (stop)
+                    break;
+                Output out = std::move(*m_outputs[p]);
+                m_outputs[p].reset();
+                replayed = p + 1;
+                changed.notify_all();
+                lock.unlock();
+                replay(out);
+                const bool write = wait(std::move(out.states), out.stateBytes, true);
+                lock.lock();
+                if (write) {
+                    // Every thread stops between parts; then the states are written.
+                    paused = true;
+                    changed.wait(lock, [&] { return busy == 0 || stop; });
+                    lock.unlock();
+                    storeWaiting();
+                    lock.lock();
+                    paused = false;
+                    changed.notify_all();
+                }
+            }
+            stop = true;
+            changed.notify_all();
+        }
+        for (std::thread& t : threads)
+            t.join();
+        if (failure)
+            throw *failure;
+    }
+
+    /// Adds states to those waiting to be kept; true when enough wait to be written now.
+    bool wait(std::vector<std::pair<qint64, QByteArray>> states, size_t bytes, bool onThreads)
+    {
+        if (!m_storing)
+            return false;
+        for (auto& s : states)
+            m_waiting.push_back(std::move(s));
+        m_waitingBytes += bytes;
+        if (m_waitingBytes < kStoreBytes)
+            return false;
+        if (!onThreads)
+            storeWaiting();
+        return onThreads;
+    }
+
+    /// Keeps the waiting states, unless the ledger changed since the pass began (or the write fails):
+    /// then no state of this pass is kept.
+    void storeWaiting()
+    {
+        if (m_storing && !m_waiting.empty())
+            m_storing = FeeStateRepo::store(m_stateDate, m_waiting, m_mark);
+        m_waiting.clear();
+        m_waitingBytes = 0;
+    }
+
+    std::vector<EndGroup> m_groups;
+    std::vector<Run> m_runs;
+    std::vector<SharedFeeSpans::FeeSink> m_sinks;
+    QString m_keepFrom;
+    std::vector<FeeStateRepo::Goods> m_goods;
+    QString m_stateDate;
+    QString m_baseDate;
+    QString m_readFrom;
+    QByteArray m_stateUtf8;
+    QByteArray m_readFromUtf8;
+    std::vector<Start> m_start;
+    PackedFeeMoves m_packed;
+    std::vector<std::optional<Output>> m_outputs;
+    qint64 m_mark = 0;
+    bool m_storing = true;
+    std::vector<std::pair<qint64, QByteArray>> m_waiting;
+    size_t m_waitingBytes = 0;
 };
 
 }  // namespace
@@ -53,135 +600,36 @@ void SharedFeeSpans::run()
         return;
 
     std::vector<EndGroup> groups;
-    for (const auto& [id, s] : m_subscribers) {
+    std::vector<Run> runs;
+    std::vector<FeeSink> sinks;
+    QString keepFrom;
+    bool plainDates = true;
+    for (auto& [id, s] : m_subscribers) {
         auto g = std::find_if(groups.begin(), groups.end(), [&](const EndGroup& e) { return e.endDate == s.endDate; });
         if (g == groups.end()) {
-            groups.push_back({s.endDate, s.endDate.toUtf8(), s.keepFrom, {}});
+            groups.push_back({s.endDate, s.endDate.toUtf8(), {}});
             g = groups.end() - 1;
         }
-        g->keepFrom = std::min(g->keepFrom, s.keepFrom);
-        g->subscribers.push_back(id);
+        g->runs.push_back(quint32(runs.size()));
+        runs.push_back({s.classNames, s.keepFrom, s.periods});
+        sinks.push_back(std::move(s.sink));
+        keepFrom = runs.size() == 1 ? s.keepFrom : std::min(keepFrom, s.keepFrom);
+        plainDates = plainDates && isPlainDate(s.keepFrom) && isPlainDate(s.endDate);
     }
+    m_subscribers.clear();
     // The engine compares texts by their UTF-8 bytes: so do the end dates here.
     const auto last = std::max_element(groups.begin(), groups.end(),
                                        [](const EndGroup& a, const EndGroup& b) { return a.endUtf8 < b.endUtf8; });
+    const QString endDate = last->endDate;
     ++m_reads;
-    PackedFeeMoves packed;
+    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom);
     try {
-        packed = FeeMoveRepo::readPacked(m_classNames, last->endDate);
+        if (plainDates && FeeStateRepo::available())
+            pass.fromStates(m_classNames, endDate);
+        else
+            pass.onWholeLedger(m_classNames, endDate);
     } catch (const AppError& failure) {
         m_failure = failure;
         throw;
     }
-
-    // Each text's place in byte order, and the end groups that take moves of that date.
-    const size_t textCount = packed.texts.size();
-    std::vector<quint32> byBytes(textCount);
-    std::iota(byBytes.begin(), byBytes.end(), 0u);
-    std::sort(byBytes.begin(), byBytes.end(), [&](quint32 a, quint32 b) { return packed.utf8[a] < packed.utf8[b]; });
-    std::vector<quint32> rank(textCount);
-    for (size_t i = 0; i < textCount; ++i)
-        rank[byBytes[i]] = quint32(i);
-    std::vector<std::vector<size_t>> groupsOfText(textCount);
-    for (size_t t = 0; t < textCount; ++t)
-        for (size_t g = 0; g < groups.size(); ++g)
-            if (packed.utf8[t] <= groups[g].endUtf8)
-                groupsOfText[t].push_back(g);
-
-    // The order the spans are built in: goods, date, stock-ins before voucher items before stock-outs, key.
-    auto& moves = packed.moves;
-    std::sort(moves.begin(), moves.end(), [&rank](const PackedFeeMoves::Move& a, const PackedFeeMoves::Move& b) {
-        if (a.prod_code != b.prod_code)
-            return a.prod_code < b.prod_code;
-        if (a.dateIn != b.dateIn)
-            return rank[a.dateIn] < rank[b.dateIn];
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        return a.pmove_code < b.pmove_code;
-    });
-
-    // One builder serves every end date. The moves of one goods come in date order, so an end group
-    // takes a leading run of them; when a goods' moves pass a group's end, the builder's spans are the
-    // spans that group's own builder would hold at its end, and the group takes them there. The builder
-    // keeps from the earliest keep date of all: the spans it keeps besides a group's own are spans closed
-    // before that group's keep date, which no subscriber of the group takes.
-    QString keepFrom = groups.front().keepFrom;
-    for (const EndGroup& g : groups)
-        keepFrom = std::min(keepFrom, g.keepFrom);
-    FeeSpanBuilder builder(keepFrom, [](std::vector<FeeSpan>&) {});
-    // A subscriber gets the spans of its classes that its own keep date would have kept.
-    const auto hand = [this, &groups](size_t group, const std::vector<FeeSpan>& spans) {
-        if (spans.empty())
-            return;
-        const bool classless = m_classless.contains(spans.front().prod_code);
-        for (int id : groups[group].subscribers) {
-            const Subscriber& s = m_subscribers.at(id);
-            if (!s.classNames.isEmpty() && (classless || !s.classNames.contains(spans.front().prod_classname)))
-                continue;
-            for (const FeeSpan& span : spans)
-                if (span.returned.isEmpty() || !(span.returned < s.keepFrom))
-                    s.visit(span);
-        }
-    };
-    // The groups that took moves of the current goods and have not had its spans yet.
-    std::vector<char> pending(groups.size(), 0);
-    const auto handPending = [&](const std::vector<size_t>* stillTaking) {
-        for (size_t g = 0; g < groups.size(); ++g) {
-            if (!pending[g] || (stillTaking && std::find(stillTaking->begin(), stillTaking->end(), g) != stillTaking->end()))
-                continue;
-            pending[g] = 0;
-            hand(g, builder.current());
-        }
-    };
-
-    using namespace MovementKind;
-    const QString kinds[] = {kIn, kVoucher, kOut};
-    FeeMove move;
-    qint64 goods = -1;
-    bool started = false;
-    // The texts of the previous move: a text is set again only when it changes.
-    constexpr quint32 kNone = ~quint32(0);
-    quint32 className = kNone, kind = kNone, priceMd = kNone, dateIn = kNone, dateEnd = kNone;
-    for (const PackedFeeMoves::Move& m : moves) {
-        if (m.classNull)
-            m_classless.insert(m.prod_code);
-        const std::vector<size_t>& takers = groupsOfText[m.dateIn];
-        if (takers.empty())
-            continue;
-        if (!started || m.prod_code != goods) {
-            handPending(nullptr);
-            goods = m.prod_code;
-            started = true;
-        } else {
-            handPending(&takers);
-        }
-        for (size_t g : takers)
-            pending[g] = 1;
-        move.pmove_code = m.pmove_code;
-        move.prod_code = m.prod_code;
-        if (m.className != className)
-            move.prod_classname = packed.texts[className = m.className];
-        const quint32 k = std::min<quint32>(m.kind, 2);
-        if (k != kind)
-            move.pmove_check = kinds[kind = k];
-        move.out_site = m.out_site;
-        move.out_client = m.out_client;
-        move.in_site = m.in_site;
-        move.in_client = m.in_client;
-        move.outCount = m.out;
-        move.outQuality = 0;
-        move.inCount = m.in;
-        move.inQuality = 0;
-        if (m.priceMd != priceMd)
-            move.pmove_price_md = packed.texts[priceMd = m.priceMd];
-        move.pmove_price_month = m.pmove_price_month;
-        move.pmove_price_day = m.pmove_price_day;
-        if (m.dateIn != dateIn)
-            move.pmove_date_in = packed.texts[dateIn = m.dateIn];
-        if (m.dateEnd != dateEnd)
-            move.pmove_date_end = packed.texts[dateEnd = m.dateEnd];
-        builder.add(move);
-    }
-    handPending(nullptr);
-    m_subscribers.clear();
 }

@@ -12,21 +12,40 @@
 
 /// One read of the movement ledger shared by the equipment-fee runs of one report run. Each run
 /// subscribes before the read with what BuildFeeSpans would take (classes, the date spans are kept
-/// from, the end date of the moves); the first run() reads the ledger once, up to the latest end date,
-/// orders the moves as the spans are built, builds the spans of every end date in that one pass and
-/// hands each subscriber, goods item by goods item and in BuildFeeSpans' order, exactly the spans
-/// BuildFeeSpans would give it. Nothing of the ledger is kept beyond the packed moves and one goods
-/// item's spans.
+/// from, the end date of the moves) and the periods it charges; the first run() reads once for all of
+/// them, builds the spans of every end date in that one pass, and hands each subscriber, goods item by
+/// goods item and in BuildFeeSpans' order, the fee in each of its periods (SpanFee, 0 for a basis the
+/// rules do not know) of exactly the spans BuildFeeSpans would give it.
+///
+/// The pass starts at the first day of the year of the earliest keep date: the goods' spans open there
+/// come from the fee states kept in the database (calc/rules/FeeState.h, calc/repo/FeeStateRepo.h), and
+/// only the movements from that day to the latest end date are read. A goods item without a kept state
+/// there is taken from its kept state of an earlier year, or from its first movement, and the state the
+/// pass reaches for it is kept for the next run. The goods are worked on by several threads, each
+/// reading on a connection of its own, in parts of a few hundred goods, and the fees are handed on in
+/// the goods' order on the calling thread, so every sum is added in the same order as by one thread.
+/// Memory follows the movements of the period and a few parts' spans, not the ledger.
+///
+/// Dates that are not "yyyy-mm-dd" texts, or a database without the table of the states, make it read
+/// the whole ledger up to the latest end date on the calling thread instead, with the same result.
 class SharedFeeSpans {
 public:
-    using Visitor = std::function<void(const FeeSpan& span)>;
+    /// A period a run charges its spans over, both days included.
+    struct Period {
+        QString from;
+        QString to;
+    };
+    /// Takes, for each span handed to a run, its goods, its goods' class and its fee in each of the
+    /// run's periods, in the order of the periods.
+    using FeeSink = std::function<void(qint64 prodCode, const QString& className, const double* fees)>;
 
     /// classNames: the read's classes (exact texts); empty for every class.
     explicit SharedFeeSpans(QStringList classNames = {}) : m_classNames(std::move(classNames)) {}
 
     /// Subscribes a run. Returns its number, or -1 when the read is done already or the run asks for
     /// classes outside the read (empty classNames: every class), so that the caller reads on its own.
-    int subscribe(const QStringList& classNames, const QString& keepFrom, const QString& endDate, Visitor visit);
+    int subscribe(const QStringList& classNames, const QString& keepFrom, const QString& endDate, std::vector<Period> periods,
+                  FeeSink sink);
     /// Drops a subscription (a run whose calculator goes away before the read).
     void unsubscribe(int id);
 
@@ -37,19 +56,24 @@ public:
     /// How many times the ledger was read (0 or 1).
     int reads() const { return m_reads; }
 
-private:
+    /// How many threads work on the goods (1: the calling thread alone); the machine's cores, at most 8,
+    /// unless set.
+    static void setThreads(int threads);
+    static int threads();
+
     struct Subscriber {
         QStringList classNames;
         QString keepFrom;
         QString endDate;
-        Visitor visit;
+        std::vector<Period> periods;
+        FeeSink sink;
     };
+
+private:
     bool covers(const QStringList& classNames) const;
     QStringList m_classNames;
     std::map<int, Subscriber> m_subscribers;
     int m_next = 0;
-    /// Goods without any class: never of a class asked for by name.
-    QSet<qint64> m_classless;
     std::optional<AppError> m_failure;
     bool m_done = false;
     int m_reads = 0;

@@ -1,0 +1,211 @@
+#include "calc/repo/FeeStateRepo.h"
+
+#include "core/AppError.h"
+#include "db/DBTransaction.h"
+#include "db/SchemaRegistry.h"
+#include "db/modMDB_Func.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("product_fee_state");
+
+/// Drops the states of a goods code dated after a movement's date (an empty or missing date comes before
+/// every date), over the row of a trigger ("NEW." or "OLD.").
+QString dropAfterMove(const QString& row)
+{
+    return QStringLiteral(" DELETE FROM product_fee_state WHERE prod_code = ") + row
+           + QStringLiteral("prod_code AND fstate_date > IFNULL(") + row + QStringLiteral("pmove_date_in, '');");
+}
+
+/// Drops every state of a goods code, over the row of a trigger.
+QString dropGoods(const QString& row)
+{
+    return QStringLiteral(" DELETE FROM product_fee_state WHERE prod_code = ") + row + QStringLiteral("prod_code;");
+}
+
+/// The columns of a movement whose change can change a span: all that the fee runs read, the key
+/// included (it orders the moves of one day).
+const QStringList kFeeColumns{
+    QStringLiteral("pmove_code"),        QStringLiteral("prod_code"),        QStringLiteral("pmove_check"),
+    QStringLiteral("pmove_out_site"),    QStringLiteral("pmove_out_client"), QStringLiteral("pmove_in_site"),
+    QStringLiteral("pmove_in_client"),   QStringLiteral("pmove_out_count"),  QStringLiteral("pmove_out_quality"),
+    QStringLiteral("pmove_in_count"),    QStringLiteral("pmove_in_quality"), QStringLiteral("pmove_price_md"),
+    QStringLiteral("pmove_price_month"), QStringLiteral("pmove_price_day"),  QStringLiteral("pmove_date_in"),
+    QStringLiteral("pmove_date_end")};
+
+std::vector<TriggerDef> triggers()
+{
+    const QString neu = QStringLiteral("NEW.");
+    const QString old = QStringLiteral("OLD.");
+    return {
+        {QStringLiteral("product_move_fee_state_insert"),
+         QStringLiteral("CREATE TRIGGER product_move_fee_state_insert AFTER INSERT ON product_move BEGIN") + dropAfterMove(neu)
+             + QStringLiteral(" END")},
+        {QStringLiteral("product_move_fee_state_delete"),
+         QStringLiteral("CREATE TRIGGER product_move_fee_state_delete AFTER DELETE ON product_move BEGIN") + dropAfterMove(old)
+             + QStringLiteral(" END")},
+        {QStringLiteral("product_move_fee_state_update"),
+         QStringLiteral("CREATE TRIGGER product_move_fee_state_update AFTER UPDATE OF ") + kFeeColumns.join(QStringLiteral(", "))
+             + QStringLiteral(" ON product_move BEGIN") + dropAfterMove(old) + dropAfterMove(neu) + QStringLiteral(" END")},
+        // The fee runs take only the movements of goods that are in the register.
+        {QStringLiteral("product_fee_state_goods_insert"),
+         QStringLiteral("CREATE TRIGGER product_fee_state_goods_insert AFTER INSERT ON product BEGIN") + dropGoods(neu)
+             + QStringLiteral(" END")},
+        {QStringLiteral("product_fee_state_goods_delete"),
+         QStringLiteral("CREATE TRIGGER product_fee_state_goods_delete AFTER DELETE ON product BEGIN") + dropGoods(old)
+             + QStringLiteral(" END")},
+        {QStringLiteral("product_fee_state_goods_update"),
+         QStringLiteral("CREATE TRIGGER product_fee_state_goods_update AFTER UPDATE OF prod_code ON product BEGIN")
+             + dropGoods(old) + dropGoods(neu) + QStringLiteral(" END")},
+    };
+}
+
+ColumnDef notNull(ColumnDef column)
+{
+    column.notNull = true;
+    column.defaultSql.clear();
+    return column;
+}
+
+QString marks(qsizetype count)
+{
+    QStringList list;
+    for (qsizetype i = 0; i < count; ++i)
+        list.append(QStringLiteral("?"));
+    return list.join(QStringLiteral(", "));
+}
+
+const QString kInsert =
+    QStringLiteral("INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans) VALUES (?, ?, ?)");
+
+}  // namespace
+
+namespace FeeStateRepo {
+
+const TableDef& table()
+{
+    static const TableDef state = [] {
+        ColumnDef spans;
+        spans.name = QStringLiteral("fstate_spans");
+        spans.type = ColumnType::Blob;
+        TableDef t{
+            kTable,
+            QString(),
+            0,
+            // The date compares byte by byte, as the ledger's dates are ordered for the spans.
+            {notNull(IntegerColumn(QStringLiteral("prod_code"))), notNull(CaseTextColumn(QStringLiteral("fstate_date"))), spans},
+            {IndexDef{QStringLiteral("product_fee_state_key"),
+                      {QStringLiteral("prod_code"), QStringLiteral("fstate_date")},
+                      true,
+                      QString()}},
+            {}};
+        t.triggers = triggers();
+        return t;
+    }();
+    return state;
+}
+
+bool available()
+{
+    return DBGetValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {kTable})
+               .toLongLong()
+           > 0;
+}
+
+std::vector<Goods> goods(const QStringList& classNames)
+{
+    QString sql = QStringLiteral("SELECT prod_code, prod_classname FROM product WHERE prod_code > 1");
+    QVariantList values;
+    if (!classNames.isEmpty()) {
+        sql += QStringLiteral(" AND prod_classname COLLATE BINARY IN (") + marks(classNames.size()) + QLatin1Char(')');
+        for (const QString& name : classNames)
+            values.append(name);
+    }
+    sql += QStringLiteral(" ORDER BY prod_code");
+    std::vector<Goods> list;
+    DBQueryRows(sql, values, [&list](const QueryRow& row) {
+        list.push_back({row.fieldInteger(0), row.fieldText(1), row.fieldIsNull(1)});
+    });
+    return list;
+}
+
+QHash<qint64, QString> latestDates(const QString& date)
+{
+    QHash<qint64, QString> latest;
+    DBQueryRows(
+        QStringLiteral("SELECT prod_code, MAX(fstate_date) FROM product_fee_state WHERE fstate_date <= ? GROUP BY prod_code"),
+        {date}, [&latest](const QueryRow& row) { latest.insert(row.fieldInteger(0), row.fieldText(1)); });
+    return latest;
+}
+
+void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
+            const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
+{
+    if (dates.isEmpty())
+        return;
+    const QString sql = QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state"
+                                       " WHERE prod_code >= ? AND prod_code <= ? AND fstate_date IN (")
+                        + marks(dates.size()) + QStringLiteral(") ORDER BY prod_code, fstate_date");
+    QVariantList values{firstCode, lastCode};
+    for (const QString& d : dates)
+        values.append(d);
+    const auto row = [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); };
+    if (connection)
+        connection->queryRows(sql, values, row);
+    else
+        DBQueryRows(sql, values, row);
+}
+
+void allStates(const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
+{
+    DBQueryRows(
+        QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state ORDER BY prod_code, fstate_date"), {},
+        [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
+}
+
+qint64 commitMark()
+{
+    return DBGetValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, qint64 mark)
+{
+    if (states.empty() || g_bDBReadOnly || DBInTransaction())
+        return false;
+    try {
+        DBTransaction transaction;
+        // Read in the write transaction: no other connection can commit between this and the commit.
+        if (commitMark() != mark)
+            return false;
+        std::vector<QVariantList> rows;
+        rows.reserve(states.size());
+        for (const auto& [code, bytes] : states)
+            rows.push_back({code, date, bytes});
+        DBExecuteEach(kInsert, rows);
+        transaction.commit();
+        return true;
+    } catch (const AppError&) {
+        // Kept only to go faster: a state not kept is made again next time.
+        return false;
+    }
+}
+
+void replaceAll(const std::vector<std::tuple<qint64, QString, QByteArray>>& states)
+{
+    DBTransaction transaction;
+    DBExecute(QStringLiteral("DELETE FROM product_fee_state"), {}, DBExecOption::Raise | DBExecOption::NoMessage);
+    std::vector<QVariantList> rows;
+    rows.reserve(states.size());
+    for (const auto& [code, date, bytes] : states)
+        rows.push_back({code, date, bytes});
+    if (!rows.empty())
+        DBExecuteEach(kInsert, rows);
+    transaction.commit();
+}
+
+}  // namespace FeeStateRepo
+
+void RegisterCalcTables()
+{
+    SchemaRegistry::add(FeeStateRepo::table());
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "db/TableDef.h"
+
+class DBReadConnection;
+
+/// The kept fee states `product_fee_state`: per goods item and date (the first day of a year), the
+/// spans the goods has open at the start of that date, packed (calc/rules/FeeState.h), so that the fee
+/// runs of a report start there instead of at the ledger's first movement. The program makes a state
+/// when a run first needs it and keeps it; triggers drop every state that a write makes wrong, in the
+/// write's own transaction: a movement inserted, changed or deleted drops the states of its goods
+/// (before and after a change) dated after the movement's date, and a goods row inserted, deleted or
+/// given another code drops its states. So a kept state is either what a recount from the ledger gives
+/// or gone. Reads and writes throw AppError and show nothing (db/modMDB_Func.h's repository convention).
+namespace FeeStateRepo {
+
+/// The table's declaration, with its unique index on goods and date and the six triggers.
+const TableDef& table();
+
+/// True when the open database has the table (a file not brought up to date may lack it).
+bool available();
+
+/// A goods item as the fee runs take it: its code and class ("" for none, classless then true).
+struct Goods {
+    qint64 code = 0;
+    QString className;
+    bool classless = false;
+};
+/// The goods (the built-in row left out) of the classes given (exact texts; empty for every class),
+/// by code.
+std::vector<Goods> goods(const QStringList& classNames);
+
+/// For each goods that has a state dated on or before `date`, the latest such date.
+QHash<qint64, QString> latestDates(const QString& date);
+
+/// The states of the goods from `firstCode` to `lastCode` at any of the dates, by code and date, read on
+/// the connection given (the program's own when null): each goods' code, the state's date and bytes
+/// (valid during the call only).
+void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
+            const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
+
+/// Every kept state, by code and date.
+void allStates(const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
+
+/// The engine's count of commits by other connections (PRAGMA data_version): a store is made only when
+/// nothing was committed since the reads it comes from began.
+qint64 commitMark();
+
+/// Keeps states of one date (replacing any kept for the same goods and date) in one write transaction,
+/// when no other connection committed since `mark` was read and the program's connection is free to
+/// write (no transaction of a caller open, not read-only). False when nothing was kept; shows nothing
+/// and throws nothing.
+bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, qint64 mark);
+
+/// Drops every kept state, and keeps those given instead, in one write transaction. Throws AppError.
+void replaceAll(const std::vector<std::tuple<qint64, QString, QByteArray>>& states);
+
+}  // namespace FeeStateRepo
+
+/// Registers the tables of the calculations (the kept fee states) with the schema registry, after the
+/// tables of the goods and the movements whose writes their triggers follow. The program's main() and
+/// the test fixtures call it before a database is made or opened; calling it again changes nothing.
+void RegisterCalcTables();
