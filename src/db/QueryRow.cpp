@@ -51,6 +51,24 @@ bool QueryRow::fieldIsNull(int index) const
     return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
 }
 
+QueryRow::Kind QueryRow::fieldKind(int index) const
+{
+    check(index);
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_TEXT: return Kind::Text;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Null;
+    }
+}
+
+double QueryRow::fieldDouble(int index) const
+{
+    check(index);
+    return sqlite3_column_double(m_stmt, index);
+}
+
 QString QueryRow::fieldText(int index) const
 {
     check(index);

@@ -17,6 +17,12 @@ public:
     /// has none of that name.
     int fieldIndex(QAnyStringView name) const;
     bool fieldIsNull(int index) const;
+    /// How the engine holds the field.
+    enum class Kind { Integer, Real, Text, Blob, Null };
+    Kind fieldKind(int index) const;
+    /// The field as the engine reads it as a number: a text by its leading number (0 without one), a
+    /// null 0.
+    double fieldDouble(int index) const;
     QString fieldText(int index) const;
     /// The field as the engine's UTF-8 text (a number as the engine writes it, a null field empty),
     /// without building a QString; valid until the row moves on.

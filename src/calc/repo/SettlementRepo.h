@@ -1,8 +1,11 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <array>
 #include <vector>
 
 #include "calc/rows/SettlementParams.h"
+#include "db/EngineTotal.h"
 #include "db/TableDef.h"
 
 /// One group of deliveries into the settled location: moves that agree in their goods, kind, source,
@@ -38,6 +41,78 @@ struct DepartureRecord {
     QString pmove_date_in;
 };
 
+/// One movement of a period as the settlements of every location read it at once: the columns the
+/// settlement's two reads group, sum and report, as the engine would take them (counts for its sums,
+/// texts as their bytes).
+struct SettlementMove {
+    qint64 pmove_code = 0;
+    qint64 prod_code = 0;
+    /// "입고", "매입", "전표" or "출고".
+    enum class Kind : quint8 { In, Purchase, Voucher, Out } kind = Kind::In;
+    qint64 outSite = 0;
+    qint64 outClient = 0;
+    qint64 inSite = 0;
+    qint64 inClient = 0;
+    EngineNumber inCount, inQuality, outCount, outQuality;
+    /// The prices as the reads group and report them (a null price 0).
+    double priceDay = 0;
+    double priceMonth = 0;
+    /// Positions of the fee basis, the date and the fee end date (a null text "") in the texts of the read.
+    quint32 priceMd = 0;
+    quint32 dateIn = 0;
+    quint32 dateEnd = 0;
+};
+
+/// The movements of a period, and the goods' columns the settlement reports.
+struct SettlementMoves {
+    std::vector<SettlementMove> moves;
+    /// The distinct texts of the moves, as QString and as the engine's bytes.
+    std::vector<QString> texts;
+    std::vector<QByteArray> utf8;
+    /// False when a value of a number or place column is held as a text or a blob, which a read of its
+    /// own orders and groups as the engine does but these moves cannot.
+    bool plain = true;
+};
+
+/// A goods row's columns as the settlement reports them (a null text "").
+struct SettlementGoods {
+    QString prod_check_one;
+    QString prod_prodcode;
+    QString prod_classname;
+    QString prod_name;
+    QString prod_stand;
+    QString prod_car_number;
+};
+
+/// The goods of the register (the built-in row left out) by code, their texts kept as the engine's bytes
+/// in one block until a settlement reports them.
+class SettlementGoodsList {
+public:
+    qsizetype size() const { return qsizetype(m_codes.size()); }
+    /// The position of a goods code, -1 for a code the register does not hold.
+    qsizetype find(qint64 code) const;
+    /// Whether the goods at a position has the class (compared as bytes; a goods without a class has
+    /// none) and the print mark "표시".
+    bool hasClass(qsizetype index, const QList<QByteArray>& classes) const;
+    bool printed(qsizetype index) const;
+    /// The goods' reported columns.
+    SettlementGoods columns(qsizetype index) const;
+
+private:
+    friend class SettlementRepo;
+    enum Text { CheckOne, ProdCode, ClassName, Name, Stand, CarNumber, CheckPrint, kTexts };
+    QByteArrayView text(qsizetype index, Text t) const;
+    std::vector<qint64> m_codes;
+    /// Per goods, where each of its texts ends in m_bytes (it begins where the one before ends).
+    std::vector<std::array<quint32, kTexts>> m_ends;
+    std::vector<char> m_classNull;
+    QByteArray m_bytes;
+};
+
+/// The earliest date a statement's window takes (its month's or year's key), "" for the settlement
+/// summary's window, which has no lower bound.
+QString SettlementWindowKey(const SettlementParams& params);
+
 /// Where the settlement reads the ledger. The program reads the database (SettlementRepo); a test may
 /// stand a failing source in front of it.
 class SettlementSource {
@@ -47,7 +122,9 @@ public:
     /// date. Throws AppError when the read fails.
     virtual std::vector<DeliveryRecord> deliveries(const SettlementParams& params) = 0;
     /// The moves out of the location dated up to the month's last day (an empty date included), in the
-    /// params' goods filters, ordered by goods key, then date. Throws AppError when the read fails.
+    /// params' goods filters, ordered by goods key, then date. A statement's window begins at its first
+    /// month or year: a move out dated before every delivery of the window closes no batch of it.
+    /// Throws AppError when the read fails.
     virtual std::vector<DepartureRecord> departures(const SettlementParams& params) = 0;
 };
 
@@ -64,4 +141,11 @@ public:
     /// The two statements with their values, for the benchmark's query plans.
     static BoundStatement deliveriesStatement(const SettlementParams& params);
     static BoundStatement departuresStatement(const SettlementParams& params);
+
+    /// Every stock-in, purchase, voucher item and stock-out (row 1 and the built-in goods left out) dated
+    /// from `from` to before `before` (both "yyyy-mm-dd" or shorter prefixes of digits and dashes, dates
+    /// compared as their bytes), whatever its places, through the date index.
+    static SettlementMoves movesDated(const QString& from, const QString& before);
+    /// The goods (the built-in row left out) by code.
+    static SettlementGoodsList goods();
 };

@@ -1,6 +1,7 @@
 #include "calc/rules/FrmCalculation_1.h"
 
 #include "calc/rules/SettlementEngine.h"
+#include "calc/rules/SharedSettlement.h"
 #include "core/Clock.h"
 
 FrmCalculation_1::FrmCalculation_1() : m_year(Clock::today().year()), m_month(Clock::today().month())
@@ -30,7 +31,10 @@ bool FrmCalculation_1::Refresh_Sheet()
     m_failure.reset();
     const SettlementParams params = SettlementParams::statement(StockLocation(SiteCode(m_siteCode), ClientCode(m_clientCode)),
                                                                 m_year, m_month, m_classFilter, m_sum);
-    SettlementRun run = RunSettlement(params, m_source ? *m_source : m_repo);
+    SettlementSource* source = m_source ? m_source : &m_repo;
+    if (!m_source && m_shared && m_shared->serves(params))
+        source = m_shared.get();
+    SettlementRun run = RunSettlement(params, *source);
     m_rows = std::move(run.rows);
     m_failure = std::move(run.failure);
     return !m_failure;

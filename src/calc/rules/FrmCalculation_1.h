@@ -32,6 +32,7 @@ public:
     double GetMDPrice(int nRow) const override;
     double GetTotal(int nRow) const override;
     QString GetBigo(int nRow) const override;
+    void ShareLedgerRead(std::shared_ptr<SharedSettlementMoves> shared) override { m_shared = std::move(shared); }
 
     /// Row n (1 to rowCount()), nullptr outside the rows.
     const SettlementRow* row(int nRow) const;
@@ -46,6 +47,7 @@ private:
     bool m_sum = false;
     SettlementRepo m_repo;
     SettlementSource* m_source = nullptr;
+    std::shared_ptr<SharedSettlementMoves> m_shared;
     std::vector<SettlementRow> m_rows;
     std::optional<AppError> m_failure;
 };

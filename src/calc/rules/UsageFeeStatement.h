@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 
 class QObject;
+class SharedSettlementMoves;
 
 /// The usage-fee statement of one stock location for a month, as the usage-fee collection statements
 /// read it: the batches of the settlement (calc/rules/SettlementEngine.h) numbered 1 to rowCount(), in
@@ -49,6 +50,11 @@ public:
     virtual double GetTotal(int nRow) const = 0;
     /// The remarks of a row; no step fills them, so "".
     virtual QString GetBigo(int nRow) const = 0;
+    /// The statements of one report run may share one read of the ledger (calc/rules/SharedSettlement.h):
+    /// given before Refresh_Sheet, the next Refresh_Sheet takes its moves from the shared read when the
+    /// read serves its setting (the same rows, so the same figures), else reads on its own. A calculator
+    /// that reads nothing may ignore it.
+    virtual void ShareLedgerRead(std::shared_ptr<SharedSettlementMoves> shared) { (void)shared; }
 };
 
 /// Makes a fresh statement calculator for each use; reports take one so that tests can pass a fake.

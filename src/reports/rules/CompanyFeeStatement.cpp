@@ -1,5 +1,6 @@
 #include "reports/rules/CompanyFeeStatement.h"
 
+#include "calc/rules/SharedSettlement.h"
 #include "reports/repo/FeeStatementRepo.h"
 #include "reports/rules/ReportProgress.h"
 
@@ -52,9 +53,12 @@ Result run(int year, int month, FeeStatementSource& source, const UsageFeeStatem
         ~Finish() { p.finish(); }
     } finish{progress};
     double grandTotal = 0;
+    // Every location's run takes its moves from one read of the month.
+    const auto shared = std::make_shared<SharedSettlementMoves>(year, month, false);
     for (const FeeLocation& l : locations) {
         std::unique_ptr<IUsageFeeStatement> calc = makeCalculator();
         calc->SetFormMode(nullptr, l.site_code, l.client_code, year, month, QStringLiteral("모두보기"), false);
+        calc->ShareLedgerRead(shared);
         if (!calc->Refresh_Sheet())
             throw *calc->failure();
         double subtotal = 0;
@@ -65,21 +69,20 @@ Result run(int year, int month, FeeStatementSource& source, const UsageFeeStatem
                 continue;
             anyLine = true;
             subtotal += amount;
-            result.table.rows.push_back({{QString::number(l.client_code), l.client_name, QString::number(l.site_code),
-                                          l.site_name, calc->GetName(i), calc->GetStand(i), calc->GetCarNumber(i),
-                                          plain(calc->GetCount(i)), plain(calc->GetMDPrice(i)), plain(amount),
-                                          calc->GetBigo(i)}});
+            result.table.rows.push_back(
+                {{QString::number(l.client_code), l.client_name, QString::number(l.site_code), l.site_name, calc->GetName(i),
+                  calc->GetStand(i), calc->GetCarNumber(i), plain(calc->GetCount(i)), plain(calc->GetMDPrice(i)), plain(amount),
+                  calc->GetBigo(i)}});
         }
         if (anyLine) {
-            result.table.rows.push_back(
-                {{kSubtotal, l.client_name, kSubtotal, kSubtotal, QString(), QString(), QString(), QString(), QString(),
-                  plain(subtotal)}});
+            result.table.rows.push_back({{kSubtotal, l.client_name, kSubtotal, kSubtotal, QString(), QString(), QString(),
+                                          QString(), QString(), plain(subtotal)}});
         }
         grandTotal += subtotal;
         progress.step();
     }
-    result.table.rows.push_back(
-        {{kGrandTotal, QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), plain(grandTotal)}});
+    result.table.rows.push_back({{kGrandTotal, QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                                  QString(), plain(grandTotal)}});
     return result;
 }
 

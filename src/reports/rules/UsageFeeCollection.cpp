@@ -1,5 +1,6 @@
 #include "reports/rules/UsageFeeCollection.h"
 
+#include "calc/rules/SharedSettlement.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace {
@@ -19,10 +20,12 @@ const QStringList kEquipment{QStringLiteral("소형장비"), QStringLiteral("시
 
 /// Runs one calculation and hands out the fee of each class; throws the calculator's failure.
 std::vector<double> classFees(const UsageFeeStatementFactory& makeCalculator, const FeeLocation& location, int year, int month,
-                              const QString& classArgument, bool cumulative, const QStringList& classes)
+                              const QString& classArgument, bool cumulative, const QStringList& classes,
+                              const std::shared_ptr<SharedSettlementMoves>& shared)
 {
     std::unique_ptr<IUsageFeeStatement> calc = makeCalculator();
     calc->SetFormMode(nullptr, location.site_code, location.client_code, year, month, classArgument, cumulative);
+    calc->ShareLedgerRead(shared);
     if (!calc->Refresh_Sheet())
         throw *calc->failure();
     std::vector<double> fees;
@@ -89,6 +92,8 @@ Statement run(const Query& query, FeeStatementSource& source, const UsageFeeStat
     if (locations.empty())
         return statement;
     const QString argument = classArgument(query.choice);
+    // Every pair's two runs take their moves from one read of the year to the month.
+    const auto shared = std::make_shared<SharedSettlementMoves>(query.year, query.month, true);
     progress.start(progressTitle, qint64(locations.size()));
     struct Finish {
         ReportProgress& p;
@@ -96,8 +101,8 @@ Statement run(const Query& query, FeeStatementSource& source, const UsageFeeStat
     } finish{progress};
     for (const FeeLocation& location : locations) {
         LocationFees row{location, {}, {}};
-        row.month = classFees(makeCalculator, location, query.year, query.month, argument, false, statement.classes);
-        row.cumulative = classFees(makeCalculator, location, query.year, query.month, argument, true, statement.classes);
+        row.month = classFees(makeCalculator, location, query.year, query.month, argument, false, statement.classes, shared);
+        row.cumulative = classFees(makeCalculator, location, query.year, query.month, argument, true, statement.classes, shared);
         statement.rows.push_back(std::move(row));
         progress.step();
     }

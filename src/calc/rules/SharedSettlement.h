@@ -1,0 +1,54 @@
+#pragma once
+#include <QHash>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "calc/repo/SettlementRepo.h"
+
+/// One read of the movements of a month (or of the year to it) shared by the usage-fee statements of
+/// every location of one report run: the statements' settlements (calc/rules/SettlementEngine.h) take
+/// their deliveries and moves out from it instead of reading the ledger twice per location. The first
+/// read loads the period's movements and the goods once, through the date index; every location's
+/// records are then grouped, summed and ordered from them exactly as the ledger's own grouped reads
+/// give them (the same groups, the sums added as the engine adds them in the same order, ties in the
+/// engine's order). A statement dated before every delivery of its window closes nothing, so a window's
+/// movements are all a statement needs. Where the loaded values are not plain numbers and texts (a text
+/// in a number column), every read goes to the ledger instead, with the same result.
+class SharedSettlementMoves final : public SettlementSource {
+public:
+    /// The statements of the month, and with yearToMonth also the cumulative ones (January to the
+    /// month).
+    SharedSettlementMoves(int year, int month, bool yearToMonth);
+
+    /// True for a statement's settlement (calc/rows/SettlementParams.h) of this read's month, of the
+    /// year to it when the read covers the year.
+    bool serves(const SettlementParams& params) const;
+    std::vector<DeliveryRecord> deliveries(const SettlementParams& params) override;
+    std::vector<DepartureRecord> departures(const SettlementParams& params) override;
+
+    /// How many times the period was read (0 or 1).
+    int reads() const { return m_reads; }
+
+private:
+    void load();
+    const std::vector<quint32>& at(const QHash<QPair<qint64, qint64>, std::vector<quint32>>& index, StockLocation place) const;
+    /// The position of a move's goods when the params take it, else -1.
+    qsizetype goodsTaken(qint64 code, const SettlementParams& params, const QList<QByteArray>& classes) const;
+    /// A goods' reported columns, made once.
+    const SettlementGoods& columns(qsizetype goods);
+
+    Calc::MonthWindow m_month;
+    bool m_yearToMonth = false;
+    int m_reads = 0;
+    std::optional<AppError> m_failure;
+    SettlementMoves m_moves;
+    SettlementGoodsList m_goods;
+    std::vector<std::optional<SettlementGoods>> m_columns;
+    /// Each text's place in byte order.
+    std::vector<quint32> m_rank;
+    /// The moves into and out of each place, by key.
+    QHash<QPair<qint64, qint64>, std::vector<quint32>> m_arrivals;
+    QHash<QPair<qint64, qint64>, std::vector<quint32>> m_departures;
+    SettlementRepo m_ledger;
+};
