@@ -1,5 +1,7 @@
 #include "calc/rules/CalcBasics.h"
 
+#include <cstdio>
+
 #include "db/modMDB_Func.h"
 
 namespace Calc {
@@ -11,11 +13,15 @@ MonthWindow MonthWindow::of(int year, int month)
     MonthWindow window;
     window.year = year;
     window.month = month;
-    const QString prefix = QStringLiteral("%1-%2-").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
-    window.firstDay = prefix + QStringLiteral("01");
     // The calendar's days of the month; QDate knows every year (1989 as well as 2036).
-    const int days = QDate(year, month, 1).isValid() ? QDate(year, month, 1).daysInMonth() : 31;
-    window.lastDay = prefix + QStringLiteral("%1").arg(days, 2, 10, QLatin1Char('0'));
+    const QDate first(year, month, 1);
+    const int days = first.isValid() ? first.daysInMonth() : 31;
+    // Written by hand: every usage-fee statement of a report makes its month window.
+    char text[32];
+    const int size = std::snprintf(text, sizeof text, "%04d-%02d-01", year, month);
+    window.firstDay = QString::fromLatin1(text, size);
+    std::snprintf(text + size - 2, sizeof text - size + 2, "%02d", days);
+    window.lastDay = QString::fromLatin1(text, size);
     return window;
 }
 

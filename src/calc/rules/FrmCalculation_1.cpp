@@ -4,9 +4,7 @@
 #include "calc/rules/SharedSettlement.h"
 #include "core/Clock.h"
 
-FrmCalculation_1::FrmCalculation_1() : m_year(Clock::today().year()), m_month(Clock::today().month())
-{
-}
+FrmCalculation_1::FrmCalculation_1() = default;
 
 FrmCalculation_1::FrmCalculation_1(SettlementSource& source) : FrmCalculation_1()
 {
@@ -23,12 +21,20 @@ void FrmCalculation_1::SetFormMode(QObject* frmTemp, qint64 nSiteCode, qint64 nC
     m_month = nMonth;
     m_classFilter = sClassName;
     m_sum = bSum;
+    m_modeSet = true;
 }
 
 bool FrmCalculation_1::Refresh_Sheet()
 {
     m_rows.clear();
     m_failure.reset();
+    // Without SetFormMode the month is the current one (read here: the reports set every calculator they
+    // make, and the clock costs more than the rest of a location's run).
+    if (!m_modeSet) {
+        const QDate today = Clock::today();
+        m_year = today.year();
+        m_month = today.month();
+    }
     const SettlementParams params = SettlementParams::statement(StockLocation(SiteCode(m_siteCode), ClientCode(m_clientCode)),
                                                                 m_year, m_month, m_classFilter, m_sum);
     SettlementSource* source = m_source ? m_source : &m_repo;

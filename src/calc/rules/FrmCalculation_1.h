@@ -13,7 +13,7 @@
 /// Before any SetFormMode the location is (0, 0) and the filter "", so a Refresh_Sheet gives no rows.
 class FrmCalculation_1 : public IUsageFeeStatement {
 public:
-    /// The current year and month, location (0, 0), filter "", the cumulative switch off.
+    /// Location (0, 0), filter "", the cumulative switch off, and the current month (as of the run).
     FrmCalculation_1();
     /// Reads through another source (a test's failing source); the source must outlive the calculator.
     explicit FrmCalculation_1(SettlementSource& source);
@@ -45,6 +45,7 @@ private:
     int m_month = 0;
     QString m_classFilter;
     bool m_sum = false;
+    bool m_modeSet = false;
     SettlementRepo m_repo;
     SettlementSource* m_source = nullptr;
     std::shared_ptr<SharedSettlementMoves> m_shared;
