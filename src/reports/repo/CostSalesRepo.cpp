@@ -1,15 +1,12 @@
 #include "reports/repo/CostSalesRepo.h"
 
+#include <map>
+
+#include "db/EngineTotal.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 
 namespace {
-
-/// A summed amount as the report reads it: a null sum counts 0.
-double amountOf(const QueryRow& row, int index)
-{
-    return row.fieldIsNull(index) ? 0 : row.fieldReal(index);
-}
 
 const QString kInPeriod = QStringLiteral("account_code > 1 AND account_date >= ? AND account_date <= ?");
 
@@ -17,30 +14,95 @@ const QString kInPeriod = QStringLiteral("account_code > 1 AND account_date >= ?
 
 namespace CostSalesRepo {
 
-void costSums(const QString& from, const QString& to, const std::function<void(const QString&, const QString&, double)>& each)
+namespace {
+
+/// Sums by a text's bytes, looked up without making the text.
+using SumsByText = std::map<QByteArray, EngineTotal, std::less<>>;
+
+EngineTotal& sumOf(SumsByText& sums, QByteArrayView text)
 {
-    DBQueryRows(QStringLiteral("SELECT IFNULL(account_check, '') AS c, IFNULL(account_name, '') AS n, TOTAL(account_price)"
-                               " FROM account WHERE ")
-                    + kInPeriod
-                    + QStringLiteral(" AND IFNULL(account_check, '') <> ? COLLATE BINARY"
-                                     " GROUP BY c COLLATE BINARY, n COLLATE BINARY ORDER BY c COLLATE BINARY, n COLLATE BINARY"),
-                {from, to, kSalesCategory},
-                [&each](const QueryRow& row) { each(row.fieldText(0), row.fieldText(1), amountOf(row, 2)); });
+    const auto found = sums.find(text);
+    return found != sums.end() ? found->second : sums.emplace(text.toByteArray(), EngineTotal()).first->second;
 }
 
-void costRecordSums(const QString& from, const QString& to, const std::function<void(const QString&, double)>& each)
+}  // namespace
+
+struct PeriodSums::Sums {
+    QByteArray from;
+    QByteArray to;
+    /// By the engine's bytes of category, then item; of cost kind; of sales item.
+    std::map<QByteArray, SumsByText, std::less<>> costs;
+    SumsByText records;
+    SumsByText sales;
+};
+
+PeriodSums::PeriodSums(const std::vector<std::pair<QString, QString>>& periods)
 {
-    DBQueryRows(QStringLiteral("SELECT IFNULL(pinfo_check, '') AS k, TOTAL(pinfo_price) FROM product_info"
-                               " WHERE pinfo_code > 1 AND pinfo_date >= ? AND pinfo_date <= ?"
-                               " GROUP BY k COLLATE BINARY ORDER BY k COLLATE BINARY"),
-                {from, to}, [&each](const QueryRow& row) { each(row.fieldText(0), amountOf(row, 1)); });
+    if (periods.empty())
+        return;
+    QByteArray from = periods.front().first.toUtf8();
+    QByteArray to = periods.front().second.toUtf8();
+    for (const auto& [f, t] : periods) {
+        m_periods.push_back(std::make_unique<Sums>(Sums{f.toUtf8(), t.toUtf8(), {}, {}, {}}));
+        from = std::min(from, m_periods.back()->from);
+        to = std::max(to, m_periods.back()->to);
+    }
+    // In the order of the date index that the grouped reads of each period walk. The bounds are digits and
+    // dashes, for which the index's comparison without regard to case orders every text as its bytes.
+    const QByteArray sales = kSalesCategory.toUtf8();
+    DBQueryRows(QStringLiteral("SELECT account_date, account_check, account_name, account_price FROM account WHERE ") + kInPeriod
+                    + QStringLiteral(" ORDER BY account_date, account_name, account_check, account_price"),
+                {QString::fromUtf8(from), QString::fromUtf8(to)}, [&](const QueryRow& row) {
+                    const QByteArrayView date = row.fieldUtf8(0);
+                    const bool sale = !row.fieldIsNull(1) && row.fieldUtf8(1) == sales;
+                    const EngineNumber price = EngineNumber::of(row, 3);
+                    for (const auto& p : m_periods) {
+                        if (date < p->from || p->to < date)
+                            continue;
+                        if (sale) {
+                            sumOf(p->sales, row.fieldUtf8(2)).add(price);
+                        } else {
+                            const QByteArrayView check = row.fieldUtf8(1);
+                            auto category = p->costs.find(check);
+                            if (category == p->costs.end())
+                                category = p->costs.emplace(check.toByteArray(), SumsByText()).first;
+                            sumOf(category->second, row.fieldUtf8(2)).add(price);
+                        }
+                    }
+                });
+    DBQueryRows(QStringLiteral("SELECT pinfo_date, pinfo_check, pinfo_price FROM product_info WHERE pinfo_code > 1"
+                               " AND pinfo_date >= ? AND pinfo_date <= ? ORDER BY pinfo_date, pinfo_check, pinfo_price"),
+                {QString::fromUtf8(from), QString::fromUtf8(to)}, [&](const QueryRow& row) {
+                    const QByteArrayView date = row.fieldUtf8(0);
+                    const EngineNumber price = EngineNumber::of(row, 2);
+                    for (const auto& p : m_periods) {
+                        if (!(date < p->from || p->to < date))
+                            sumOf(p->records, row.fieldUtf8(1)).add(price);
+                    }
+                });
 }
 
-void salesSums(const QString& from, const QString& to, const std::function<void(const QString&, double)>& each)
+PeriodSums::~PeriodSums() = default;
+
+void PeriodSums::costSums(size_t period, const std::function<void(const QString&, const QString&, double)>& each) const
 {
-    DBQueryRows(QStringLiteral("SELECT IFNULL(account_name, '') AS n, TOTAL(account_price) FROM account WHERE ") + kInPeriod
-                    + QStringLiteral(" AND account_check = ? COLLATE BINARY GROUP BY n COLLATE BINARY ORDER BY n COLLATE BINARY"),
-                {from, to, kSalesCategory}, [&each](const QueryRow& row) { each(row.fieldText(0), amountOf(row, 1)); });
+    for (const auto& [check, items] : m_periods[period]->costs) {
+        const QString category = QString::fromUtf8(check);
+        for (const auto& [name, sum] : items)
+            each(category, QString::fromUtf8(name), sum.value());
+    }
+}
+
+void PeriodSums::costRecordSums(size_t period, const std::function<void(const QString&, double)>& each) const
+{
+    for (const auto& [kind, sum] : m_periods[period]->records)
+        each(QString::fromUtf8(kind), sum.value());
+}
+
+void PeriodSums::salesSums(size_t period, const std::function<void(const QString&, double)>& each) const
+{
+    for (const auto& [name, sum] : m_periods[period]->sales)
+        each(QString::fromUtf8(name), sum.value());
 }
 
 }  // namespace CostSalesRepo

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 /// The reads of the cost and sales report ("원가내역 및 매출액") over the cash book `account` and the
 /// cost records of the second goods register `product_info`. Dates are "yyyy-mm-dd" texts, both bounds
@@ -14,11 +17,26 @@ inline const QString kSalesCategory = QStringLiteral("매 출 액");
 inline const QString kOwnSiteEquipmentFee = QStringLiteral("당사현장 장비 사용료");
 inline const QString kOwnSiteMaterialFee = QStringLiteral("당사현장 자재 사용료");
 
-/// The sum of the cost entries in the period per (category, item), both ascending.
-void costSums(const QString& from, const QString& to, const std::function<void(const QString&, const QString&, double)>& each);
-/// The sum of the cost records dated in the period per cost item, ascending.
-void costRecordSums(const QString& from, const QString& to, const std::function<void(const QString&, double)>& each);
-/// The sum of the sales entries in the period per item name, ascending.
-void salesSums(const QString& from, const QString& to, const std::function<void(const QString&, double)>& each);
+/// The sums of several periods from one read of the cash book and one of the cost records over all of
+/// them (both bounds of a period "yyyy-mm-dd", included): each period's sums are those its own grouped
+/// read gives, the amounts added as the engine adds them and in the same order (that of the tables'
+/// date indexes). Reads when made; a failing read throws AppError.
+class PeriodSums {
+public:
+    explicit PeriodSums(const std::vector<std::pair<QString, QString>>& periods);
+    ~PeriodSums();
+    PeriodSums(const PeriodSums&) = delete;
+    PeriodSums& operator=(const PeriodSums&) = delete;
+    /// The period's sums of the cost entries per (category, item), both ascending (texts compared as
+    /// their bytes; a null category or item is ""); of the cost records per cost item, ascending; of the
+    /// sales entries per item name, ascending.
+    void costSums(size_t period, const std::function<void(const QString&, const QString&, double)>& each) const;
+    void costRecordSums(size_t period, const std::function<void(const QString&, double)>& each) const;
+    void salesSums(size_t period, const std::function<void(const QString&, double)>& each) const;
+
+private:
+    struct Sums;
+    std::vector<std::unique_ptr<Sums>> m_periods;
+};
 
 }  // namespace CostSalesRepo

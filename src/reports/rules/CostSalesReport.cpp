@@ -164,7 +164,6 @@ double riseRate(double earlier, double current)
 std::vector<Line> build(int year, int month, ReportProgress* progress, const QString& progressTitle)
 {
     const auto range = [year, month](Period p) { return *GetPeriodRange(int(p), year, month); };
-    const Range ytd = range(Period::YearToDate);
     if (progress)
         progress->start(progressTitle, 5);
     const auto step = [progress] {
@@ -172,6 +171,14 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
             progress->step();
     };
     std::vector<Line> lines;
+    // Every sum of the four periods comes from one read of each table over all of them.
+    std::vector<std::pair<QString, QString>> ranges;
+    for (Period p : kReadOrder)
+        ranges.emplace_back(range(p).from, range(p).to);
+    const CostSalesRepo::PeriodSums sums(ranges);
+    const auto read = [](Period p) {
+        return size_t(std::find(std::begin(kReadOrder), std::end(kReadOrder), p) - std::begin(kReadOrder));
+    };
 
     // The year to date's sums per (category, item), ascending, give the category and item lines too:
     // its distinct pairs are exactly the pairs of its entries, so the lines need no reads of their own.
@@ -180,7 +187,7 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
         double sum;
     };
     std::vector<CostSum> ytdCosts;
-    CostSalesRepo::costSums(ytd.from, ytd.to, [&ytdCosts](const QString& check, const QString& name, double sum) {
+    sums.costSums(read(Period::YearToDate), [&ytdCosts](const QString& check, const QString& name, double sum) {
         ytdCosts.push_back({check, name, sum});
     });
 
@@ -207,7 +214,6 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
 
     // Cash-book amounts: into the first line of the item's name within its category's block.
     for (Period p : kReadOrder) {
-        const Range rg = range(p);
         const int slot = slotOf(p);
         const auto put = [&lines, slot](const QString& check, const QString& name, double sum) {
             const QString wanted = check.trimmed();
@@ -225,16 +231,15 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
             for (const CostSum& c : ytdCosts)
                 put(c.check, c.name, c.sum);
         } else {
-            CostSalesRepo::costSums(rg.from, rg.to, put);
+            sums.costSums(read(p), put);
         }
     }
     step();
 
     // Cost records: added to the first line from the top that carries the cost item's name.
     for (Period p : kReadOrder) {
-        const Range rg = range(p);
         const int slot = slotOf(p);
-        CostSalesRepo::costRecordSums(rg.from, rg.to, [&lines, slot](const QString& kind, double sum) {
+        sums.costRecordSums(read(p), [&lines, slot](const QString& kind, double sum) {
             for (Line& line : lines) {
                 if (line.name == kind) {
                     line.amounts[size_t(slot)] = line.amounts[size_t(slot)].value_or(0) + sum;
@@ -250,8 +255,7 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
     lines.push_back(keyLine(CostSalesRepo::kSalesCategory));
     const size_t firstSales = lines.size();
     std::vector<std::pair<QString, double>> ytdSales;
-    CostSalesRepo::salesSums(ytd.from, ytd.to,
-                             [&ytdSales](const QString& name, double sum) { ytdSales.emplace_back(name, sum); });
+    sums.salesSums(read(Period::YearToDate), [&ytdSales](const QString& name, double sum) { ytdSales.emplace_back(name, sum); });
     for (const auto& [name, sum] : ytdSales) {
         if (name == CostSalesRepo::kOwnSiteEquipmentFee || name == CostSalesRepo::kOwnSiteMaterialFee)
             continue;
@@ -262,7 +266,6 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
     }
     if (lines.size() > firstSales) {
         for (Period p : kReadOrder) {
-            const Range rg = range(p);
             const int slot = slotOf(p);
             const auto put = [&lines, firstSales, slot](const QString& name, double sum) {
                 for (size_t r = firstSales; r < lines.size(); ++r) {
@@ -274,7 +277,7 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
                 for (const auto& [name, sum] : ytdSales)
                     put(name, sum);
             } else {
-                CostSalesRepo::salesSums(rg.from, rg.to, put);
+                sums.salesSums(read(p), put);
             }
         }
     }
