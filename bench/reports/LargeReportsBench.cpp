@@ -14,8 +14,10 @@
 //  9, 10  profit and loss, work performance: every movement up to the month's end with the fee columns,
 //     the goods of the office, the marked cost records, the year's cash-book and cost rows.
 // Per report: the ratio of CPU time (every thread of the process, BENCH_CLOCK to change it) to the floor's
-// over paired, interleaved runs (median, min, max), one more run's wall-clock time, and the peak resident
-// memory of the process during that run (VmHWM, reset before it through /proc/self/clear_refs).
+// over paired, interleaved runs (median, min, max), the wall-clock time of one more run after them and the
+// peak resident memory of the process during that run (VmHWM, reset before it through
+// /proc/self/clear_refs), and the same of the first run, before the paired ones. BENCH_THREADS sets the
+// threads of the fee runs (calc/rules/SharedFeeSpans.h).
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte; BENCH_ONLY=1,5,... measures only those reports; BENCH_REPS sets the
 // repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
@@ -38,6 +40,7 @@
 #include "calc/rules/FrmCalculation_3.h"
 #include "calc/rules/FrmCalculation_5.h"
 #include "calc/rules/SettlementEngine.h"
+#include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
 #include "bills/repo/BillsTables.h"
 #include "goods/repo/GoodsTables.h"
@@ -413,6 +416,8 @@ int main(int argc, char** argv)
     RegisterCalcTables();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
+    if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
+        SharedFeeSpans::setThreads(threads);
     const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});
     std::printf("clock: %s; wall-clock time and peak resident memory from one more run each\n", bench::clockName());
     for (const int size : sizes) {
@@ -442,14 +447,21 @@ int main(int argc, char** argv)
                 continue;
             std::printf("\n-- report %s: %s\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
             std::fflush(stdout);
+            // The first run of each side on its own (a report may keep what it made for the next runs), the
+            // paired runs, then one more run of each side.
+            const Once first = runOnce(r.run);
+            const Once floorFirst = runOnce(r.floor);
+            const bench::Pair p = bench::runPaired(reps, r.run, r.floor);
             const Once once = runOnce(r.run);
             const Once floorOnce = runOnce(r.floor);
-            const bench::Pair p = bench::runPaired(reps, r.run, r.floor);
             std::printf("   report %10.1f ms  floor %10.1f ms  ratio median %5.2f  min %5.2f  max %5.2f  (%d runs)\n",
                         p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio, reps);
             std::printf("   wall: report %.1f ms, floor %.1f ms; resident memory: report peak %.0f MB (from %.0f MB),"
                         " floor peak %.0f MB (from %.0f MB)\n",
                         once.wallMs, floorOnce.wallMs, once.peakMb, once.startMb, floorOnce.peakMb, floorOnce.startMb);
+            std::printf(
+                "   first run: wall: report %.1f ms, floor %.1f ms; resident memory: report peak %.0f MB (from %.0f MB)\n",
+                first.wallMs, floorFirst.wallMs, first.peakMb, first.startMb);
             std::printf("   load %s\n", bench::loadAverage().c_str());
             std::fflush(stdout);
         }

@@ -154,6 +154,40 @@ TEST_F(DepreciationTest, RunsSharingOneReadGiveWhatTheyGiveAlone)
     EXPECT_EQ(1, shared->reads());
 }
 
+// A calculator that keeps only the sums of its classes gives the figures of one that keeps every row, bit
+// for bit: over items of several classes whose figures, added in another order, would come out otherwise.
+TEST_F(DepreciationTest, SumsWithoutRowsAreTheRowsFigures)
+{
+    const QString classes[] = {QStringLiteral("자 재"), QStringLiteral("중장비"), QStringLiteral("경차량"), QString()};
+    const double prices[] = {61000, 7000.5, 1e20, 33333.3, 61000 + 1e-3, 9007199254740993.0};
+    for (int i = 0; i < 60; ++i) {
+        const QString date = QDate(2019, 1, 1).addDays(i * 37).toString(QStringLiteral("yyyy-MM-dd"));
+        const qint64 goods = item(date, prices[i % 6] * (i % 2 ? -1 : 1), classes[i % 4]);
+        if (i % 3 == 0)
+            CostRecordBuilder(goods).date(date).price(prices[(i + 1) % 6]).repay(QStringLiteral("적용")).insert();
+    }
+    const QString asked[] = {
+        QStringLiteral("모두"),     QStringLiteral("자 재"), QStringLiteral("중장비"), QStringLiteral("경차량"), QString(),
+        QStringLiteral("없는 분류")};
+    for (int month : {1, 6, 12}) {
+        SCOPED_TRACE(month);
+        const FrmCalculation_3 rows = run(2023, month);
+        FrmCalculation_3 sums;
+        sums.KeepRows(false);
+        sums.SetFormMode(2023, month);
+        ASSERT_TRUE(sums.Refresh_Sheet());
+        EXPECT_TRUE(sums.rows().empty());
+        for (const QString& c : asked) {
+            EXPECT_EQ(rows.Get_Month_Prev(c), sums.Get_Month_Prev(c)) << qPrintable(c);
+            EXPECT_EQ(rows.Get_Month_Now(c), sums.Get_Month_Now(c)) << qPrintable(c);
+            EXPECT_EQ(rows.Get_Year_Prev(c), sums.Get_Year_Prev(c)) << qPrintable(c);
+            EXPECT_EQ(rows.Get_Year_Now(c), sums.Get_Year_Now(c)) << qPrintable(c);
+            EXPECT_EQ(rows.Get_Year_ToMonth(c), sums.Get_Year_ToMonth(c)) << qPrintable(c);
+        }
+        EXPECT_NE(0, rows.Get_Year_Now(QStringLiteral("모두")));
+    }
+}
+
 TEST_F(DepreciationTest, AFailingSharedReadFailsEveryRun)
 {
     item(QStringLiteral("2024-01-01"), 61000);

@@ -1,32 +1,49 @@
 #include "calc/repo/DepreciationRepo.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "db/modMDB_Func.h"
 
 namespace {
 
-std::vector<DepreciableItem> read(const QString& sql, const QVariantList& values)
+qsizetype read(const QString& sql, const QVariantList& values, const std::function<void(DepreciableItem&&)>& each)
 {
-    std::vector<DepreciableItem> items;
-    DBQueryRows(sql, values, [&items](const QueryRow& row) {
-        items.push_back(
-            {row.fieldInteger(0), row.fieldText(1), row.fieldText(2), row.fieldText(3), row.fieldText(4), row.fieldReal(5)});
+    // Each distinct text is made once and shared by the items that hold it: the cost records of one goods
+    // repeat its class, name and standard, and dates repeat across all (half a million records take a
+    // few tens of thousands of texts).
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+    const auto text = [&texts](QByteArrayView utf8) -> const QString& {
+        const std::string_view bytes(utf8.data(), size_t(utf8.size()));
+        auto found = texts.find(bytes);
+        if (found == texts.end())
+            found = texts.emplace(std::string(bytes), QString::fromUtf8(utf8)).first;
+        return found->second;
+    };
+    return DBQueryRows(sql, values, [&](const QueryRow& row) {
+        each({row.fieldInteger(0), text(row.fieldUtf8(1)), text(row.fieldUtf8(2)), text(row.fieldUtf8(3)), text(row.fieldUtf8(4)),
+              row.fieldReal(5)});
     });
-    return items;
 }
 
 }  // namespace
 
 namespace DepreciationRepo {
 
-std::vector<DepreciableItem> goodsOfOffice(qint64 officeCode)
+qsizetype forEachGoodsOfOffice(qint64 officeCode, const std::function<void(DepreciableItem&&)>& each)
 {
     return read(QStringLiteral("SELECT prod_code, IFNULL(prod_classname, ''), IFNULL(prod_name, ''), IFNULL(prod_stand, ''),"
                                " IFNULL(prod_buy_date, ''), prod_price_in FROM product"
                                " WHERE prod_code > 1 AND office_code = ? ORDER BY prod_classname, prod_name, prod_code"),
-                {officeCode});
+                {officeCode}, each);
 }
 
-std::vector<DepreciableItem> markedCostRecordsOfOffice(qint64 officeCode)
+qsizetype forEachMarkedCostRecordOfOffice(qint64 officeCode, const std::function<void(DepreciableItem&&)>& each)
 {
     return read(QStringLiteral("SELECT p.prod_code, IFNULL(p.prod_classname, ''), IFNULL(p.prod_name, ''),"
                                " IFNULL(p.prod_stand, ''), IFNULL(i.pinfo_date, ''), i.pinfo_price"
@@ -37,7 +54,7 @@ std::vector<DepreciableItem> markedCostRecordsOfOffice(qint64 officeCode)
                                " FROM product_info AS i CROSS JOIN product AS p ON p.prod_code = i.prod_code"
                                " WHERE i.pinfo_code > 1 AND i.pinfo_repay_check = ? COLLATE BINARY AND p.office_code = ?"
                                " ORDER BY i.pinfo_code"),
-                {QStringLiteral("적용"), officeCode});
+                {QStringLiteral("적용"), officeCode}, each);
 }
 
 }  // namespace DepreciationRepo

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <vector>
 
 /// One depreciable item: a goods row dated by its purchase, or a cost record marked "적용" dated by its
@@ -17,10 +18,11 @@ struct DepreciableItem {
 /// and show nothing (the repository convention of db/modMDB_Func.h).
 namespace DepreciationRepo {
 
-/// The goods of a business place (the built-in row left out), by class, name and key.
-std::vector<DepreciableItem> goodsOfOffice(qint64 officeCode);
+/// The goods of a business place (the built-in row left out), by class, name and key, each handed on as
+/// it is read (the texts of all items shared, each made once); returns how many were read.
+qsizetype forEachGoodsOfOffice(qint64 officeCode, const std::function<void(DepreciableItem&&)>& each);
 
-/// The cost records marked "적용" (the built-in row left out) of the goods of a business place.
-std::vector<DepreciableItem> markedCostRecordsOfOffice(qint64 officeCode);
+/// The cost records marked "적용" (the built-in row left out) of the goods of a business place, likewise.
+qsizetype forEachMarkedCostRecordOfOffice(qint64 officeCode, const std::function<void(DepreciableItem&&)>& each);
 
 }  // namespace DepreciationRepo

@@ -241,9 +241,10 @@ struct PackedReader::Impl {
 
     void read(const QString& where, QVariantList values)
     {
+        // The goods are the caller's (never the built-in one); a bound "prod_code > 1" beside a range of
+        // codes would make the engine seek from the first code on.
         const QString sql = kPackedColumns
-                            + QStringLiteral(" FROM product_move AS m WHERE m.pmove_code > 1 AND m.prod_code > 1"
-                                             " AND m.pmove_check IN (?, ?, ?) AND ")
+                            + QStringLiteral(" FROM product_move AS m WHERE m.pmove_code > 1 AND m.pmove_check IN (?, ?, ?) AND ")
                             + where;
         values = kinds + values;
         const auto each = [this](const QueryRow& row) { packed.moves.push_back(packedMove(row, pool)); };
@@ -261,18 +262,17 @@ PackedReader::PackedReader(DBReadConnection* connection) : m(std::make_unique<Im
 
 PackedReader::~PackedReader() = default;
 
-void PackedReader::dated(const QString& from, const QString& to, bool toIncluded)
-{
-    // The date index compares without regard to case, which for bounds of digits and dashes orders
-    // every text as its bytes do.
-    m->read(QStringLiteral("m.pmove_date_in >= ? AND m.pmove_date_in ")
-                + (toIncluded ? QStringLiteral("<= ?") : QStringLiteral("< ?")),
-            {from, to});
-}
-
 void PackedReader::ofGoods(qint64 prodCode, const QString& before)
 {
     m->read(QStringLiteral("m.prod_code = ? AND IFNULL(m.pmove_date_in, '') < ?"), {prodCode, before});
+}
+
+void PackedReader::ofGoodsDated(qint64 firstCode, qint64 lastCode, const QString& from, const QString& to)
+{
+    // The goods index (its entries hold the date): dates compared as bytes, never through the date index.
+    m->read(QStringLiteral("m.prod_code >= ? AND m.prod_code <= ? AND IFNULL(m.pmove_date_in, '') >= ?"
+                           " AND IFNULL(m.pmove_date_in, '') <= ?"),
+            {firstCode, lastCode, from, to});
 }
 
 PackedFeeMoves& PackedReader::moves()

@@ -95,8 +95,8 @@ void forEachMove(const QStringList& classNames, const QString& endDate, const st
 /// The same moves, unordered and packed. Throws DBQueryError when the read fails.
 PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate);
 
-/// Reads stock-ins, stock-outs and voucher items (row 1 and the built-in goods left out) of any goods
-/// into one packed list, unordered, their texts kept once across the reads; the goods' classes are left
+/// Reads stock-ins, stock-outs and voucher items (row 1 left out) of the goods asked for (never the
+/// built-in goods) into one packed list, unordered, their texts kept once across the reads; the goods' classes are left
 /// to the caller (className 0, classNull false). Each read throws DBQueryError when it fails.
 class PackedReader {
 public:
@@ -106,12 +106,12 @@ public:
     PackedReader(const PackedReader&) = delete;
     PackedReader& operator=(const PackedReader&) = delete;
 
-    /// The moves dated from `from` to `to` (to included or not), both "yyyy-mm-dd" (dates compared byte
-    /// by byte), through the date index: the moves of a period, whatever their goods.
-    void dated(const QString& from, const QString& to, bool toIncluded);
     /// The moves of one goods dated before `before` (byte by byte; an empty or missing date comes
     /// first), through the goods index.
     void ofGoods(qint64 prodCode, const QString& before);
+    /// The moves of the goods with codes from `firstCode` to `lastCode` dated from `from` to `to`, both
+    /// included (byte by byte), through the goods index: the part of a period of a range of goods.
+    void ofGoodsDated(qint64 firstCode, qint64 lastCode, const QString& from, const QString& to);
     PackedFeeMoves& moves();
 
 private:

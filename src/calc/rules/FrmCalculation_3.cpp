@@ -14,15 +14,12 @@ int monthIndex(int year, int month)
     return year * 12 + month;
 }
 
-/// The goods of a business place, then the marked cost records of its goods (none without goods).
-std::vector<DepreciableItem> readItems(qint64 office)
+/// The goods of a business place, then the marked cost records of its goods (none without goods), each
+/// handed on as it is read.
+void readItems(qint64 office, const std::function<void(DepreciableItem&&)>& each)
 {
-    std::vector<DepreciableItem> items = DepreciationRepo::goodsOfOffice(office);
-    if (!items.empty()) {
-        for (DepreciableItem& record : DepreciationRepo::markedCostRecordsOfOffice(office))
-            items.push_back(std::move(record));
-    }
-    return items;
+    if (DepreciationRepo::forEachGoodsOfOffice(office, each) > 0)
+        DepreciationRepo::forEachMarkedCostRecordOfOffice(office, each);
 }
 
 }  // namespace
@@ -37,12 +34,13 @@ void FrmCalculation_3::SetFormMode(int nYear, int nMonth)
     m_month = (nMonth < 1 || nMonth > 12) ? 12 : nMonth;  // as the month window reads a month outside the year
 }
 
-const std::vector<DepreciableItem>& SharedDepreciableItems::items()
+const std::deque<DepreciableItem>& SharedDepreciableItems::items()
 {
     if (!m_done) {
         m_done = true;
         try {
-            m_items = readItems(m_office);
+            // A deque grows in blocks: no copy of all items while they are read.
+            readItems(m_office, [this](DepreciableItem&& item) { m_items.push_back(std::move(item)); });
         } catch (const AppError& failure) {
             m_failure = failure;
         }
@@ -55,22 +53,30 @@ const std::vector<DepreciableItem>& SharedDepreciableItems::items()
 bool FrmCalculation_3::Refresh_Sheet()
 {
     m_rows.clear();
+    m_all = {};
+    m_byClass.clear();
     m_failure.reset();
     try {
-        std::vector<DepreciableItem> own;
-        const std::vector<DepreciableItem>& items =
-            m_shared && m_shared->office() == m_office ? m_shared->items() : (own = readItems(m_office));
-        m_rows.reserve(items.size());
-        for (const DepreciableItem& item : items)
-            addItem(item);
+        if (m_shared && m_shared->office() == m_office) {
+            const std::deque<DepreciableItem>& items = m_shared->items();
+            if (m_keepRows)
+                m_rows.reserve(items.size());
+            for (const DepreciableItem& item : items)
+                addItem(item);
+        } else {
+            // Each item is taken as it is read: no list of them is kept beside the rows.
+            readItems(m_office, [this](DepreciableItem&& item) { addItem(std::move(item)); });
+        }
     } catch (const AppError& failure) {
         m_rows.clear();
+        m_all = {};
+        m_byClass.clear();
         m_failure = failure;
     }
     return !m_failure;
 }
 
-void FrmCalculation_3::addItem(const DepreciableItem& item)
+void FrmCalculation_3::addItem(DepreciableItem item)
 {
     const QDate date = Calc::DateOf(item.date);
     // No date (or one that is no date) or no price: nothing to depreciate.
@@ -85,7 +91,7 @@ void FrmCalculation_3::addItem(const DepreciableItem& item)
         return;
     const int now = monthIndex(m_year, m_month);
     Row row;
-    row.item = item;
+    row.item = std::move(item);
     row.monthly = GetMonthlyDepreciation(row.item.price, kGoodsResidualValue);
     auto inLife = [&](int month) { return month >= first && month <= last; };
     auto monthsOfYear = [&](int year, int toMonth) {
@@ -98,14 +104,35 @@ void FrmCalculation_3::addItem(const DepreciableItem& item)
     row.yearNow = row.monthly * monthsOfYear(m_year, 12);
     row.yearPrev = row.monthly * monthsOfYear(m_year - 1, 12);
     row.yearToMonth = row.monthly * monthsOfYear(m_year, m_month);
-    m_rows.push_back(std::move(row));
+    if (m_keepRows) {
+        m_rows.push_back(std::move(row));
+    } else {
+        addFigures(m_all, row);
+        addFigures(m_byClass[row.item.prod_classname], row);
+    }
+}
+
+void FrmCalculation_3::addFigures(Row& sums, const Row& row)
+{
+    sums.monthPrev += row.monthPrev;
+    sums.monthNow += row.monthNow;
+    sums.yearPrev += row.yearPrev;
+    sums.yearNow += row.yearNow;
+    sums.yearToMonth += row.yearToMonth;
 }
 
 double FrmCalculation_3::sum(const QString& sClass, double Row::*figure) const
 {
+    const bool all = sClass == QStringLiteral("모두");
+    if (!m_keepRows) {
+        if (all)
+            return m_all.*figure;
+        const auto found = m_byClass.constFind(sClass);
+        return found == m_byClass.constEnd() ? 0.0 : (*found).*figure;
+    }
     double total = 0;
     for (const Row& row : m_rows) {
-        if (sClass == QStringLiteral("모두") || row.item.prod_classname == sClass)
+        if (all || row.item.prod_classname == sClass)
             total += row.*figure;
     }
     return total;
@@ -113,5 +140,7 @@ double FrmCalculation_3::sum(const QString& sClass, double Row::*figure) const
 
 std::unique_ptr<IDepreciation> MakeDepreciation()
 {
-    return std::make_unique<FrmCalculation_3>();
+    auto calc = std::make_unique<FrmCalculation_3>();
+    calc->KeepRows(false);
+    return calc;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,13 +44,13 @@ class SharedDepreciableItems {
 public:
     explicit SharedDepreciableItems(qint64 officeCode) : m_office(officeCode) {}
     qint64 office() const { return m_office; }
-    const std::vector<DepreciableItem>& items();
+    const std::deque<DepreciableItem>& items();
     /// How many times the items were read (0 or 1).
     int reads() const { return m_done ? 1 : 0; }
 
 private:
     qint64 m_office;
-    std::vector<DepreciableItem> m_items;
+    std::deque<DepreciableItem> m_items;
     std::optional<AppError> m_failure;
     bool m_done = false;
 };
@@ -63,6 +65,10 @@ public:
     /// Runs of one report may share one read of the items: given before Refresh_Sheet, the runs take
     /// their items from it when it reads this calculator's business place, else read on their own.
     void ShareItemsRead(std::shared_ptr<SharedDepreciableItems> shared) { m_shared = std::move(shared); }
+    /// Whether the next runs keep every item's row (rows()) or only the sums per class the getters give
+    /// (the same figures: the rows' figures added in the same order), which takes memory for the classes
+    /// alone. Rows are kept unless told.
+    void KeepRows(bool keep) { m_keepRows = keep; }
     bool Refresh_Sheet() override;
     const std::optional<AppError>& failure() const override { return m_failure; }
     double Get_Month_Prev(const QString& sClass) const override { return sum(sClass, &Row::monthPrev); }
@@ -81,17 +87,26 @@ public:
         double yearNow = 0;
         double yearToMonth = 0;
     };
+    /// The rows of the last run (none when it kept none).
     const std::vector<Row>& rows() const { return m_rows; }
 
 private:
+    /// Adds a row's figures into a row of sums.
+    static void addFigures(Row& sums, const Row& row);
     double sum(const QString& sClass, double Row::*figure) const;
-    void addItem(const DepreciableItem& item);
+    void addItem(DepreciableItem item);
     qint64 m_office;
     std::shared_ptr<SharedDepreciableItems> m_shared;
     int m_year = 0;
     int m_month = 0;
     std::vector<Row> m_rows;
+    bool m_keepRows = true;
+    /// Without rows: the figures of every row, and of the rows of each class, added up in the rows'
+    /// order (the walk over the rows adds them in the same order).
+    Row m_all;
+    QHash<QString, Row> m_byClass;
     std::optional<AppError> m_failure;
 };
 
+/// A depreciation calculator over the database that keeps the sums of its classes, not its rows.
 std::unique_ptr<IDepreciation> MakeDepreciation();

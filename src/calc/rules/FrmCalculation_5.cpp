@@ -142,6 +142,7 @@ void FrmCalculation_5::compute()
     // Row 2: depreciation per class, and the building's.
     if (!classes.isEmpty()) {
         FrmCalculation_3 depreciation;
+        depreciation.KeepRows(false);
         depreciation.SetFormMode(m_year, m_month);
         depreciation.ShareItemsRead(m_depreciation);
         if (!depreciation.Refresh_Sheet())

@@ -68,28 +68,15 @@ struct Output {
     size_t stateBytes = 0;
 };
 
-/// The texts of a packed list as one thread uses them: each made once, as a copy of its own, so that
-/// threads never count references to the same text.
+/// The texts of a packed list, by position.
 class Texts {
 public:
-    explicit Texts(const PackedFeeMoves& packed) : m_packed(packed), m_texts(packed.texts.size()), m_made(packed.texts.size(), 0)
-    {
-    }
-    const QString& text(quint32 id)
-    {
-        if (!m_made[id]) {
-            const QString& shared = m_packed.texts[id];
-            m_texts[id] = QString(shared.constData(), shared.size());
-            m_made[id] = 1;
-        }
-        return m_texts[id];
-    }
+    explicit Texts(const PackedFeeMoves& packed) : m_packed(packed) {}
+    const QString& text(quint32 id) const { return m_packed.texts[id]; }
     const QByteArray& utf8(quint32 id) const { return m_packed.utf8[id]; }
 
 private:
     const PackedFeeMoves& m_packed;
-    std::vector<QString> m_texts;
-    std::vector<char> m_made;
 };
 
 /// Orders a packed list as the spans are built: goods, date (byte by byte), stock-ins before voucher
@@ -291,7 +278,7 @@ private:
 };
 
 /// The goods of one part of the work.
-constexpr size_t kPartGoods = 128;
+constexpr size_t kPartGoods = 64;
 /// States waiting to be kept are written once they hold this many bytes.
 constexpr size_t kStoreBytes = size_t(16) << 20;
 
@@ -310,6 +297,77 @@ int SharedFeeSpans::threads()
 }
 
 namespace {
+
+/// The threads of the fee runs, made once and kept for the program's life: a thread made anew for every
+/// run takes its memory from an allocator pool of its own, and what it freed stays there when it ends,
+/// so that runs one after the other would leave more and more memory behind.
+class WorkerPool {
+public:
+    static WorkerPool& instance()
+    {
+        static WorkerPool pool;
+        return pool;
+    }
+    /// Runs work(0) to work(count - 1), each on a thread of the pool, and returns at once.
+    void start(int count, std::function<void(int)> work)
+    {
+        std::unique_lock lock(m_mutex);
+        while (int(m_threads.size()) < count)
+            m_threads.emplace_back([this, index = int(m_threads.size())] { loop(index); });
+        m_work = std::move(work);
+        m_count = count;
+        m_running = count;
+        ++m_round;
+        m_changed.notify_all();
+    }
+    /// Waits until every work of the last start has returned.
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_running == 0; });
+        m_work = nullptr;
+    }
+    ~WorkerPool()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_stop = true;
+            m_changed.notify_all();
+        }
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    void loop(int index)
+    {
+        quint64 seen = 0;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || m_round != seen; });
+            if (m_stop)
+                return;
+            seen = m_round;
+            if (index >= m_count)
+                continue;
+            const std::function<void(int)> work = m_work;
+            lock.unlock();
+            work(index);
+            lock.lock();
+            if (--m_running == 0)
+                m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_threads;
+    std::function<void(int)> m_work;
+    int m_count = 0;
+    int m_running = 0;
+    quint64 m_round = 0;
+    bool m_stop = false;
+};
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
@@ -375,12 +433,8 @@ public:
                 date == m_stateDate ? Start::Kept : (!m_baseDate.isEmpty() && date == m_baseDate ? Start::Earlier : Start::First);
         }
 
-        FeeMoveRepo::PackedReader reader;
-        reader.dated(m_readFrom, endDate, true);
-        m_packed = std::move(reader.moves());
-        sortForSpans(m_packed);
+        m_endDate = endDate;
         m_stateUtf8 = m_stateDate.toUtf8();
-        m_readFromUtf8 = m_readFrom.toUtf8();
 
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
@@ -435,20 +489,25 @@ private:
         }
         PackedFeeMoves& ownMoves = own.moves();
         sortForSpans(ownMoves);
-        Texts texts(m_packed);
+        // The part's moves of the period, read through the goods index: memory follows the part.
+        FeeMoveRepo::PackedReader period(connection);
+        period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
+        PackedFeeMoves& periodMoves = period.moves();
+        sortForSpans(periodMoves);
+        Texts texts(periodMoves);
         Texts ownTexts(ownMoves);
         GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
-            MoveRange period = movesOf(m_packed, texts, g.code);
+            MoveRange moves = movesOf(periodMoves, texts, g.code);
             const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
             if (fromKept) {
                 // The period's read may begin before the state's date: the state holds those moves.
-                while (period.begin != period.end && texts.utf8(period.begin->dateIn) < m_stateUtf8)
-                    ++period.begin;
+                while (moves.begin != moves.end && texts.utf8(moves.begin->dateIn) < m_stateUtf8)
+                    ++moves.begin;
             }
             const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, ownTexts, g.code);
-            work.goods(quint32(i), g, std::move(starts[i - first]), history, period, !fromKept, out);
+            work.goods(quint32(i), g, std::move(starts[i - first]), history, moves, !fromKept, out);
         }
         return out;
     }
@@ -476,7 +535,7 @@ private:
         bool paused = false;
         bool stop = false;
         std::optional<AppError> failure;
-        const size_t ahead = 2 * connections.size();
+        const size_t ahead = connections.size();
         const auto worker = [&](DBReadConnection* connection) {
             std::unique_lock lock(mutex);
             for (;;) {
@@ -504,9 +563,7 @@ private:
                 changed.notify_all();
             }
         };
-        std::vector<std::thread> threads;
-        for (auto& c : connections)
-            threads.emplace_back(worker, c.get());
+        WorkerPool::instance().start(int(connections.size()), [&](int index) { worker(connections[size_t(index)].get()); });
         const Replay replay(m_sinks, m_runs, m_goods);
         {
             std::unique_lock lock(mutex);
@@ -536,8 +593,7 @@ private:
             stop = true;
             changed.notify_all();
         }
-        for (std::thread& t : threads)
-            t.join();
+        WorkerPool::instance().wait();
         if (failure)
             throw *failure;
     }
@@ -575,10 +631,9 @@ private:
     QString m_stateDate;
     QString m_baseDate;
     QString m_readFrom;
+    QString m_endDate;
     QByteArray m_stateUtf8;
-    QByteArray m_readFromUtf8;
     std::vector<Start> m_start;
-    PackedFeeMoves m_packed;
     std::vector<std::optional<Output>> m_outputs;
     qint64 m_mark = 0;
     bool m_storing = true;
