@@ -28,6 +28,7 @@
 #include "bills/Register.h"
 #include "bills/repo/BillsTables.h"
 #include "calc/repo/FeeStateRepo.h"
+#include "calc/rules/FeeStateCheck.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/print/SpreadFpPreview.h"
 #include "goods/Register.h"
@@ -121,9 +122,10 @@ int createDatabase(const QStringList& args)
     }
 }
 
-/// The maintenance check of the stock balance: recounts the ledger of the installation's database and
-/// compares it with the balance kept beside it; "--rebuild" makes the balance anew where they differ.
-/// Exit code 0: equal (or rebuilt equal); 3: they differ; 1: the database or a query failed.
+/// The maintenance check of what is kept beside the ledger, the stock balance and the fee states:
+/// recounts the ledger of the installation's database and compares it with what is kept; "--rebuild"
+/// makes anew what differs. Exit code 0: equal (or rebuilt equal); 3: they differ; 1: the database or a
+/// query failed.
 int checkStock(const QStringList& args)
 {
     const QString file = ProgramFolder::dbsFolder() + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kMainDbFileName);
@@ -131,20 +133,34 @@ int checkStock(const QStringList& args)
         std::fprintf(stderr, "check-stock: cannot open %s\n", qUtf8Printable(file));
         return 1;
     }
-    const StockBalanceCheckResult result = CheckStockBalance(args.contains(QStringLiteral("--rebuild")));
+    const bool rebuild = args.contains(QStringLiteral("--rebuild"));
+    // The stock balance, then the fee states: both kept beside the ledger.
+    const struct {
+        const char* agrees;
+        const char* rebuilt;
+        StockBalanceCheckResult result;
+    } checks[] = {{"the balance agrees with the ledger", "the balance was rebuilt from the ledger and now agrees with it",
+                   CheckStockBalance(rebuild)},
+                  {"the fee states agree with the ledger", "the fee states were rebuilt from the ledger and now agree with it",
+                   CheckFeeStates(rebuild)}};
     DBTerminate();
-    for (const QString& line : result.differences)
-        std::printf("check-stock: differs: %s\n", qUtf8Printable(line));
-    if (!result.failure.isEmpty()) {
-        std::fprintf(stderr, "check-stock: failed: %s\n", qUtf8Printable(result.failure));
-        return 1;
+    int rc = 0;
+    for (const auto& [agrees, rebuilt, result] : checks) {
+        for (const QString& line : result.differences)
+            std::printf("check-stock: differs: %s\n", qUtf8Printable(line));
+        if (!result.failure.isEmpty()) {
+            std::fprintf(stderr, "check-stock: failed: %s\n", qUtf8Printable(result.failure));
+            rc = 1;
+        } else if (result.rebuilt) {
+            std::printf("check-stock: %s\n", rebuilt);
+        } else if (result.equal()) {
+            std::printf("check-stock: %s\n", agrees);
+        } else if (rc == 0) {
+            rc = 3;
+        }
     }
-    if (result.rebuilt)
-        std::printf("check-stock: the balance was rebuilt from the ledger and now agrees with it\n");
-    else if (result.equal())
-        std::printf("check-stock: the balance agrees with the ledger\n");
     std::fflush(stdout);
-    return result.equal() || result.rebuilt ? 0 : 3;
+    return rc;
 }
 
 }  // namespace

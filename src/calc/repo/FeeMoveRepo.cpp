@@ -1,6 +1,7 @@
 #include "calc/repo/FeeMoveRepo.h"
 
 #include <algorithm>
+#include <numeric>
 #include <new>
 
 #ifdef __linux__
@@ -143,6 +144,49 @@ void freeBlock(void* block, size_t bytes) noexcept
     }
 #endif
     ::operator delete(block);
+}
+
+void PackedFeeMoves::sortForSpans()
+{
+    const size_t count = texts.size();
+    std::vector<quint32> byBytes(count);
+    std::iota(byBytes.begin(), byBytes.end(), 0u);
+    std::sort(byBytes.begin(), byBytes.end(), [this](quint32 a, quint32 b) { return utf8[a] < utf8[b]; });
+    std::vector<quint32> rank(count);
+    for (size_t i = 0; i < count; ++i)
+        rank[byBytes[i]] = quint32(i);
+    std::sort(moves.begin(), moves.end(), [&rank](const Move& a, const Move& b) {
+        if (a.prod_code != b.prod_code)
+            return a.prod_code < b.prod_code;
+        if (a.dateIn != b.dateIn)
+            return rank[a.dateIn] < rank[b.dateIn];
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.pmove_code < b.pmove_code;
+    });
+}
+
+void PackedFeeMoves::fill(const Move& m, FeeMove& into) const
+{
+    using namespace MovementKind;
+    static const QString kinds[] = {kIn, kVoucher, kOut};
+    into.pmove_code = m.pmove_code;
+    into.prod_code = m.prod_code;
+    into.pmove_check = kinds[std::min<quint32>(m.kind, 2)];
+    into.out_site = m.out_site;
+    into.out_client = m.out_client;
+    into.in_site = m.in_site;
+    into.in_client = m.in_client;
+    // The counts of a side are packed as their sum.
+    into.outCount = m.out;
+    into.outQuality = 0;
+    into.inCount = m.in;
+    into.inQuality = 0;
+    into.pmove_price_md = texts[m.priceMd];
+    into.pmove_price_month = m.pmove_price_month;
+    into.pmove_price_day = m.pmove_price_day;
+    into.pmove_date_in = texts[m.dateIn];
+    into.pmove_date_end = texts[m.dateEnd];
 }
 
 namespace FeeMoveRepo {

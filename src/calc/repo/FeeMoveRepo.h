@@ -80,6 +80,12 @@ struct PackedFeeMoves {
     /// The distinct texts, and each as the engine holds it (UTF-8), by which the engine orders them.
     std::vector<QString> texts;
     std::vector<QByteArray> utf8;
+
+    /// Orders the moves as the spans are built: goods, date (byte by byte), stock-ins before voucher
+    /// items before stock-outs, key.
+    void sortForSpans();
+    /// A move as the span builder takes it; its goods' class is left as `into` holds it.
+    void fill(const Move& m, FeeMove& into) const;
 };
 
 /// The equipment-fee calculator's read of the movement ledger `product_move` joined with `product`.

@@ -190,17 +190,20 @@ bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>
     }
 }
 
-void replaceAll(const std::vector<std::tuple<qint64, QString, QByteArray>>& states)
+void replace(const std::vector<std::tuple<qint64, QString, QByteArray>>& states)
 {
-    DBTransaction transaction;
-    DBExecute(QStringLiteral("DELETE FROM product_fee_state"), {}, DBExecOption::Raise | DBExecOption::NoMessage);
     std::vector<QVariantList> rows;
     rows.reserve(states.size());
     for (const auto& [code, date, bytes] : states)
         rows.push_back({code, date, bytes});
     if (!rows.empty())
         DBExecuteEach(kInsert, rows);
-    transaction.commit();
+}
+
+void removeGoods(qint64 code)
+{
+    DBExecute(QStringLiteral("DELETE FROM product_fee_state WHERE prod_code = ?"), {code},
+              DBExecOption::Raise | DBExecOption::NoMessage);
 }
 
 }  // namespace FeeStateRepo

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -60,8 +61,11 @@ qint64 commitMark();
 /// and throws nothing.
 bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, qint64 mark);
 
-/// Drops every kept state, and keeps those given instead, in one write transaction. Throws AppError.
-void replaceAll(const std::vector<std::tuple<qint64, QString, QByteArray>>& states);
+/// Writes states (replacing any kept for the same goods and date), within the caller's transaction.
+/// Throws AppError.
+void replace(const std::vector<std::tuple<qint64, QString, QByteArray>>& states);
+/// Drops every state of a goods, within the caller's transaction. Throws AppError.
+void removeGoods(qint64 code);
 
 }  // namespace FeeStateRepo
 

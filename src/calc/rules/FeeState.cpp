@@ -1,5 +1,7 @@
 #include "calc/rules/FeeState.h"
 
+#include "calc/repo/FeeMoveRepo.h"
+
 #include <QHash>
 #include <cmath>
 #include <cstring>
@@ -215,4 +217,28 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
     if (!in.ok() || badText || !in.atEnd())
         return std::nullopt;
     return state;
+}
+
+std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates)
+{
+    std::vector<FeeState> states;
+    if (dates.empty())
+        return states;
+    FeeMoveRepo::PackedReader reader;
+    reader.ofGoods(prodCode, dates.back());
+    PackedFeeMoves& packed = reader.moves();
+    packed.sortForSpans();
+    FeeSpanBuilder builder(dates.front(), [](std::vector<FeeSpan>&) {});
+    builder.resume(prodCode, {});
+    FeeMove move;
+    size_t next = 0;
+    for (const QString& date : dates) {
+        const QByteArray before = date.toUtf8();
+        for (; next < packed.moves.size() && packed.utf8[packed.moves[next].dateIn] < before; ++next) {
+            packed.fill(packed.moves[next], move);
+            builder.add(move);
+        }
+        states.push_back({builder.openSpans(), next > 0});
+    }
+    return states;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -25,3 +26,7 @@ struct FeeState {
     /// not a state of this form (made by another build, or damaged).
     static std::optional<FeeState> unpack(QByteArrayView bytes, qint64 prodCode, const QString& className);
 };
+
+/// The states of one goods item at each of the dates (ascending), counted from its movements in the
+/// ledger. Throws AppError when the read fails.
+std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates);

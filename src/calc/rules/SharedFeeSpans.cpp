@@ -68,54 +68,21 @@ struct Output {
     size_t stateBytes = 0;
 };
 
-/// The texts of a packed list, by position.
-class Texts {
-public:
-    explicit Texts(const PackedFeeMoves& packed) : m_packed(packed) {}
-    const QString& text(quint32 id) const { return m_packed.texts[id]; }
-    const QByteArray& utf8(quint32 id) const { return m_packed.utf8[id]; }
-
-private:
-    const PackedFeeMoves& m_packed;
-};
-
-/// Orders a packed list as the spans are built: goods, date (byte by byte), stock-ins before voucher
-/// items before stock-outs, key.
-void sortForSpans(PackedFeeMoves& packed)
-{
-    const size_t count = packed.texts.size();
-    std::vector<quint32> byBytes(count);
-    std::iota(byBytes.begin(), byBytes.end(), 0u);
-    std::sort(byBytes.begin(), byBytes.end(), [&](quint32 a, quint32 b) { return packed.utf8[a] < packed.utf8[b]; });
-    std::vector<quint32> rank(count);
-    for (size_t i = 0; i < count; ++i)
-        rank[byBytes[i]] = quint32(i);
-    std::sort(packed.moves.begin(), packed.moves.end(), [&rank](const PackedFeeMoves::Move& a, const PackedFeeMoves::Move& b) {
-        if (a.prod_code != b.prod_code)
-            return a.prod_code < b.prod_code;
-        if (a.dateIn != b.dateIn)
-            return rank[a.dateIn] < rank[b.dateIn];
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        return a.pmove_code < b.pmove_code;
-    });
-}
-
-/// The moves of one goods in a packed list ordered by sortForSpans.
+/// The moves of one goods in a packed list ordered for the spans.
 struct MoveRange {
     const PackedFeeMoves::Move* begin = nullptr;
     const PackedFeeMoves::Move* end = nullptr;
-    Texts* texts = nullptr;
+    const PackedFeeMoves* packed = nullptr;
 };
 
-MoveRange movesOf(const PackedFeeMoves& packed, Texts& texts, qint64 code)
+MoveRange movesOf(const PackedFeeMoves& packed, qint64 code)
 {
     const auto byCode = [](const PackedFeeMoves::Move& m, qint64 c) { return m.prod_code < c; };
     const auto first = std::lower_bound(packed.moves.begin(), packed.moves.end(), code, byCode);
     auto last = first;
     while (last != packed.moves.end() && last->prod_code == code)
         ++last;
-    return {packed.moves.data() + (first - packed.moves.begin()), packed.moves.data() + (last - packed.moves.begin()), &texts};
+    return {packed.moves.data() + (first - packed.moves.begin()), packed.moves.data() + (last - packed.moves.begin()), &packed};
 }
 
 /// Builds the spans of goods item after goods item and hands them to the runs of each end date as the
@@ -138,6 +105,7 @@ public:
     {
         m_goods = &g;
         m_index = index;
+        m_move.prod_classname = g.className;
         bool movedBefore = start && start->movedBefore;
         m_builder.resume(g.code, start ? std::move(start->openSpans) : std::vector<FeeSpan>());
         // Every run takes the moves before the state's date: after them every group holds the goods.
@@ -145,7 +113,7 @@ public:
         bool kept = !keepState;
         for (const MoveRange* range : {&first, &second}) {
             for (const PackedFeeMoves::Move* m = range->begin; m != range->end; ++m) {
-                const QByteArray& date = range->texts->utf8(m->dateIn);
+                const QByteArray& date = range->packed->utf8[m->dateIn];
                 const bool before = date < m_stateDate;
                 if (!kept && !before) {
                     out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
@@ -162,7 +130,8 @@ public:
                 for (size_t t : m_takers)
                     m_pending[t] = 1;
                 movedBefore = movedBefore || before;
-                m_builder.add(move(*m, *range->texts));
+                range->packed->fill(*m, m_move);
+                m_builder.add(m_move);
             }
         }
         if (!kept) {
@@ -173,31 +142,6 @@ public:
     }
 
 private:
-    /// A packed move as the builder takes it; its texts are set only where they change.
-    const FeeMove& move(const PackedFeeMoves::Move& m, Texts& texts)
-    {
-        using namespace MovementKind;
-        static const QString kinds[] = {kIn, kVoucher, kOut};
-        m_move.pmove_code = m.pmove_code;
-        m_move.prod_code = m.prod_code;
-        m_move.prod_classname = m_goods->className;
-        m_move.pmove_check = kinds[std::min<quint32>(m.kind, 2)];
-        m_move.out_site = m.out_site;
-        m_move.out_client = m.out_client;
-        m_move.in_site = m.in_site;
-        m_move.in_client = m.in_client;
-        m_move.outCount = m.out;
-        m_move.outQuality = 0;
-        m_move.inCount = m.in;
-        m_move.inQuality = 0;
-        m_move.pmove_price_md = texts.text(m.priceMd);
-        m_move.pmove_price_month = m.pmove_price_month;
-        m_move.pmove_price_day = m.pmove_price_day;
-        m_move.pmove_date_in = texts.text(m.dateIn);
-        m_move.pmove_date_end = texts.text(m.dateEnd);
-        return m_move;
-    }
-
     /// Hands the builder's spans to the groups that took moves of the goods and have not had them,
     /// but for those still taking.
     void handPending(const std::vector<size_t>* stillTaking, Output& out)
@@ -382,8 +326,7 @@ public:
     void onWholeLedger(const QStringList& classNames, const QString& endDate)
     {
         PackedFeeMoves packed = FeeMoveRepo::readPacked(classNames, endDate);
-        sortForSpans(packed);
-        Texts texts(packed);
+        packed.sortForSpans();
         GoodsWork work(m_groups, m_runs, m_keepFrom, QByteArray());
         const Replay replay(m_sinks, m_runs, m_goods);
         Output out;
@@ -393,7 +336,7 @@ public:
             while (j < moves.size() && moves[j].prod_code == moves[i].prod_code)
                 ++j;
             m_goods.push_back({moves[i].prod_code, packed.texts[moves[i].className], moves[i].classNull});
-            const MoveRange range{moves.data() + i, moves.data() + j, &texts};
+            const MoveRange range{moves.data() + i, moves.data() + j, &packed};
             work.goods(quint32(m_goods.size() - 1), m_goods.back(), std::nullopt, range, MoveRange{}, false, out);
             replay(out);
             out.records.clear();
@@ -488,25 +431,23 @@ private:
                 own.ofGoods(g.code, m_readFrom);
         }
         PackedFeeMoves& ownMoves = own.moves();
-        sortForSpans(ownMoves);
+        ownMoves.sortForSpans();
         // The part's moves of the period, read through the goods index: memory follows the part.
         FeeMoveRepo::PackedReader period(connection);
         period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
         PackedFeeMoves& periodMoves = period.moves();
-        sortForSpans(periodMoves);
-        Texts texts(periodMoves);
-        Texts ownTexts(ownMoves);
+        periodMoves.sortForSpans();
         GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
-            MoveRange moves = movesOf(periodMoves, texts, g.code);
+            MoveRange moves = movesOf(periodMoves, g.code);
             const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
             if (fromKept) {
                 // The period's read may begin before the state's date: the state holds those moves.
-                while (moves.begin != moves.end && texts.utf8(moves.begin->dateIn) < m_stateUtf8)
+                while (moves.begin != moves.end && periodMoves.utf8[moves.begin->dateIn] < m_stateUtf8)
                     ++moves.begin;
             }
-            const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, ownTexts, g.code);
+            const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
             work.goods(quint32(i), g, std::move(starts[i - first]), history, moves, !fromKept, out);
         }
         return out;

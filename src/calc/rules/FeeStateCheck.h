@@ -1,0 +1,9 @@
+#pragma once
+#include "movements/rules/StockBalanceCheck.h"
+
+/// The maintenance check of the kept fee states (calc/rules/FeeState.h): every kept state counted again
+/// from the ledger and compared byte for byte; a state of a goods the register no longer holds differs
+/// too. With rebuild, when any differs, every kept state is made anew from the ledger (those of goods the
+/// register no longer holds dropped), in write transactions of a few hundred goods each whose reads run
+/// inside them, and compared again. Shows nothing; never throws.
+StockBalanceCheckResult CheckFeeStates(bool rebuild);

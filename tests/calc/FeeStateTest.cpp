@@ -1,0 +1,416 @@
+// The fee states kept for the fee runs of the reports: made by a run and used by the next, equal to a
+// recount of the ledger after every kind of write (or dropped by the write's own triggers), the same
+// figures whether a run starts from kept states, from an earlier year's, or from the first movement, on
+// one thread or several; found by the maintenance check when tampered with and rebuilt; added to an older
+// file by the schema upgrade; and never apart from the ledger when the writing process is killed.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SettlementFixture.h"
+#include "calc/repo/FeeStateRepo.h"
+#include "calc/rules/FeeState.h"
+#include "calc/rules/FeeStateCheck.h"
+#include "calc/rules/FrmCalculation_2.h"
+#include "calc/rules/FrmCalculation_5.h"
+#include "calc/rules/SharedFeeSpans.h"
+#include "core/AppState.h"
+#include "db/DBTransaction.h"
+#include "db/SchemaSync.h"
+#include "db/modMDB_Func.h"
+#include "db/modMain_dbPatch.h"
+#include "movements/repo/FeeTermChangeRepo.h"
+#include "movements/repo/MovementRepo.h"
+#include "movements/rules/MoveLog.h"
+#include "support/ScriptedMessageService.h"
+#include "support/builders/MovementBuilder.h"
+
+namespace {
+
+using namespace MovementKind;
+
+const Terms kMonthly{QStringLiteral("월당"), 30000.5, 0, {}};
+const Terms kDaily{QStringLiteral("일당"), 0, 1000.25, {}};
+const Terms kDailyUntil{QStringLiteral("일당"), 0, 333.3, QStringLiteral("2011-02-10")};
+
+/// The periods the runs are compared over: years and months on both sides of the states' dates.
+struct Period {
+    const char* from;
+    const char* to;
+};
+const Period kPeriods[] = {{"2010-01-01", "2010-12-31"},
+                           {"2010-06-01", "2010-06-30"},
+                           {"2011-01-01", "2011-12-31"},
+                           {"2011-03-01", "2011-03-31"},
+                           {"2012-01-01", "2012-06-30"}};
+
+class FeeStateTest : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        SharedFeeSpans::setThreads(1);
+        a = goods(QStringLiteral("강관 비계"), QStringLiteral("자 재"));
+        b = goods(QStringLiteral("굴삭기"), QStringLiteral("중장비"));
+        DBTransaction transaction;
+        stockIn(a, kSite, QStringLiteral("2009-05-10"), 10, kMonthly);
+        voucher(a, kSite, kOtherSite, QStringLiteral("2009-11-20"), 3, kDaily);
+        stockIn(b, kSite, QStringLiteral("2009-12-31"), 2, kDailyUntil);
+        stockIn(a, kOtherSite, QStringLiteral("2010-03-01"), 4, kDaily);
+        stockOut(a, kSite, QStringLiteral("2010-07-15"), 5);
+        voucher(b, kSite, At(12, 22), QStringLiteral("2010-12-31"), 1, kMonthly);
+        stockIn(a, kSite, QStringLiteral("2011-01-01"), 6, kMonthly);
+        stockOut(a, kOtherSite, QStringLiteral("2011-04-02"), 2);
+        stockIn(b, At(12, 22), QStringLiteral("2011-08-08"), 1, kDaily);
+        transaction.commit();
+    }
+    void TearDown() override
+    {
+        SharedFeeSpans::setThreads(0);
+        SettlementFixture::TearDown();
+    }
+
+    /// Runs every period through one shared read, which keeps the states the runs start from.
+    void runShared(std::vector<std::unique_ptr<FrmCalculation_2>>& runs)
+    {
+        const auto shared = std::make_shared<SharedFeeSpans>();
+        for (const Period& p : kPeriods) {
+            runs.push_back(std::make_unique<FrmCalculation_2>());
+            runs.back()->SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+            runs.back()->ShareLedgerRead(shared);
+        }
+        for (auto& run : runs)
+            ASSERT_TRUE(run->Refresh_Sheet());
+    }
+
+    /// Runs sharing a read give exactly what each period's own read of the whole ledger gives.
+    void expectSameFeesAsAlone(const std::vector<qint64>& goods)
+    {
+        std::vector<std::unique_ptr<FrmCalculation_2>> runs;
+        runShared(runs);
+        for (size_t i = 0; i < std::size(kPeriods); ++i) {
+            SCOPED_TRACE(kPeriods[i].from);
+            FrmCalculation_2 alone;
+            alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(kPeriods[i].from),
+                              QString::fromLatin1(kPeriods[i].to));
+            ASSERT_TRUE(alone.Refresh_Sheet());
+            EXPECT_EQ(alone.GetTotal_Sum(), runs[i]->GetTotal_Sum());
+            for (qint64 g : goods)
+                EXPECT_EQ(alone.GetTotal(g), runs[i]->GetTotal(g)) << "goods " << g;
+        }
+    }
+
+    /// Every kept state equals a recount of the ledger.
+    void expectKeptEqualsLedger()
+    {
+        const StockBalanceCheckResult check = CheckFeeStates(false);
+        EXPECT_TRUE(check.equal()) << qPrintable(check.differences.join(QLatin1Char('\n')) + check.failure);
+    }
+
+    qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
+
+    qint64 a = 0;
+    qint64 b = 0;
+};
+
+TEST_F(FeeStateTest, ARunKeepsTheStatesTheNextStartsFrom)
+{
+    EXPECT_EQ(0, keptStates());
+    expectSameFeesAsAlone({a, b});
+    // The runs start at 2010-01-01, the earliest keep date's year: one state per goods there.
+    EXPECT_EQ(2, keptStates(QStringLiteral("fstate_date = '2010-01-01'")));
+    expectKeptEqualsLedger();
+    // The next runs start from them, and give the same again.
+    expectSameFeesAsAlone({a, b});
+    const std::optional<FeeState> state = FeeState::unpack(
+        DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ?"), {a}).toByteArray(), a,
+        QString());
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE(state->movedBefore);
+    // Of goods a at 2010-01-01: 7 units at the site (3 of the 10 left by voucher) and 3 at the other site.
+    ASSERT_EQ(2u, state->openSpans.size());
+    EXPECT_EQ(7, state->openSpans[0].quantity);
+    EXPECT_EQ(3, state->openSpans[1].quantity);
+    EXPECT_TRUE(state->openSpans[1].at == kOtherSite);
+}
+
+struct WriteStep {
+    const char* name;
+    std::function<void()> write;
+};
+
+// After every kind of write the kept states equal a recount of the ledger (a write drops those it makes
+// wrong, in its own transaction), and runs starting from what is kept give the figures of the whole
+// ledger's read.
+TEST_F(FeeStateTest, KeptStatesFollowEveryKindOfWrite)
+{
+    expectSameFeesAsAlone({a, b});
+    qint64 early = 0;
+    const auto edit = [](qint64 code, const std::function<void(MovementRow&)>& change) {
+        std::optional<MovementRow> row = MovementRepo::byKey(code);
+        ASSERT_TRUE(row);
+        change(*row);
+        ASSERT_EQ(1, MovementRepo::update(*row));
+    };
+    const WriteStep steps[] = {
+        {"a stock-in dated before the states",
+         [&] {
+             early = MovementBuilder(a)
+                         .to(10, 20)
+                         .counts(0, 0, 2, 1)
+                         .dateIn(QStringLiteral("2009-06-01"))
+                         .fees(0, 1000, QStringLiteral("월당"))
+                         .insert();
+         }},
+        {"a stock-out dated after them", [&] { stockOut(b, kSite, QStringLiteral("2011-05-05"), 1); }},
+        {"a movement without a date", [&] { stockOut(a, kSite, QString(), 1); }},
+        {"its date moved over a year's start",
+         [&] { edit(early, [](MovementRow& r) { r.pmove_date_in = QStringLiteral("2010-01-02"); }); }},
+        {"and back", [&] { edit(early, [](MovementRow& r) { r.pmove_date_in = QStringLiteral("2009-12-31"); }); }},
+        {"its destination",
+         [&] {
+             edit(early, [](MovementRow& r) {
+                 r.pmove_in_site = 11;
+                 r.pmove_in_client = 21;
+             });
+         }},
+        {"its kind",
+         [&] {
+             edit(early, [](MovementRow& r) {
+                 r.pmove_check = kVoucher;
+                 r.pmove_out_site = 10;
+                 r.pmove_out_client = 20;
+                 r.pmove_out_count = 1;
+             });
+         }},
+        {"its counts", [&] { edit(early, [](MovementRow& r) { r.pmove_out_count = 4; }); }},
+        {"its fee terms",
+         [&] {
+             edit(early, [](MovementRow& r) {
+                 r.pmove_price_md = QStringLiteral("일당");
+                 r.pmove_date_end = QStringLiteral("2010-05-05");
+             });
+         }},
+        {"its goods", [&] { edit(early, [this](MovementRow& r) { r.prod_code = b; }); }},
+        {"its note alone", [&] { edit(early, [](MovementRow& r) { r.pmove_bigo = QStringLiteral("비고"); }); }},
+        {"deleted", [&] { ASSERT_EQ(1, MovementRepo::remove(early)); }},
+        {"a voucher item into the depot",
+         [&] { voucher(b, At(12, 22), kVoucherDepot, QStringLiteral("2009-10-10"), 1, kDaily, 1); }},
+        {"a batch of movements written at once",
+         [&] {
+             std::vector<MovementRow> rows;
+             for (int i = 0; i < 3; ++i) {
+                 MovementRow r = MovementBuilder(a)
+                                     .to(10, 20)
+                                     .counts(0, 0, 1, 0)
+                                     .dateIn(QStringLiteral("2009-09-0%1").arg(i + 1))
+                                     .fees(0, 500, QStringLiteral("월당"))
+                                     .row();
+                 r.audit = {1, QStringLiteral("2011-01-01 09:00:00"), 1, QStringLiteral("2011-01-01 09:00:00")};
+                 rows.push_back(r);
+             }
+             DBTransaction transaction;
+             ASSERT_EQ(-1, FeeTermChangeRepo::insertStamped(rows));
+             transaction.commit();
+         }},
+        {"a statement on many rows",
+         [&] { exec(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count + 1 WHERE prod_code = ?"), {a}); }},
+        {"a save rolled back",
+         [&] {
+             DBTransaction transaction;
+             stockIn(a, kSite, QStringLiteral("2009-01-01"), 100, kMonthly);
+         }},
+        {"a goods row deleted", [&] { exec(QStringLiteral("DELETE FROM product WHERE prod_code = ?"), {b}); }},
+        {"and written again",
+         [&] {
+             exec(QStringLiteral("INSERT INTO product (prod_code, prod_name, prod_classname) VALUES (?, '굴삭기', '중장비')"),
+                  {b});
+         }},
+        {"a mass delete", [&] { ASSERT_TRUE(MovementRepo::removeMovesOfProducts({a}, kOut, {})); }},
+    };
+    for (const WriteStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        expectKeptEqualsLedger();
+        expectSameFeesAsAlone({a, b});
+        // The runs kept what the write dropped again, for every goods of the register.
+        EXPECT_EQ(DBGetCount(QStringLiteral("product"), QStringLiteral("prod_code > 1")),
+                  keptStates(QStringLiteral("fstate_date = '2010-01-01'")));
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+// Many goods, so that the work runs in parts on several threads: runs starting from the first movement
+// (and keeping what they reach), from kept states, from states of the year before (a new year begun),
+// and from a state that does not read give what one thread and the whole ledger give.
+TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
+{
+    std::vector<qint64> goodsList{a, b};
+    std::mt19937 random(3u);
+    const StockLocation places[] = {kSite, kOtherSite, At(12, 22), At(2, 2), At(2, 7)};
+    const Terms terms[] = {kMonthly, kDaily, kDailyUntil, {QStringLiteral("미적용"), 0, 0, {}}};
+    {
+        DBTransaction transaction;
+        for (int g = 0; g < 150; ++g)
+            goodsList.push_back(
+                goods(QStringLiteral("물품 %1").arg(g), g % 2 ? QStringLiteral("중장비") : QStringLiteral("자 재")));
+        for (int i = 0; i < 1500; ++i) {
+            const qint64 prod = goodsList[random() % goodsList.size()];
+            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
+            const StockLocation from = places[random() % 5];
+            const StockLocation to = places[random() % 5];
+            switch (random() % 3) {
+            case 0: stockIn(prod, to, date, 1 + double(random() % 4), terms[random() % 4]); break;
+            case 1: stockOut(prod, from, date, 1 + double(random() % 3)); break;
+            default: voucher(prod, from, to, date, 1 + double(random() % 3), terms[random() % 4]); break;
+            }
+        }
+        transaction.commit();
+    }
+    for (int threads : {3, 1, 4}) {
+        SCOPED_TRACE(threads);
+        SharedFeeSpans::setThreads(threads);
+        expectSameFeesAsAlone(goodsList);
+        expectKeptEqualsLedger();
+    }
+    // States of the year before only, for most goods, and one that does not read.
+    exec(QStringLiteral("UPDATE product_fee_state SET fstate_date = '2009-01-01'"));
+    for (qint64 g : goodsList) {
+        const std::vector<FeeState> counted = CountFeeStates(g, {QStringLiteral("2009-01-01")});
+        exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ?"), {counted.front().pack(), g});
+    }
+    exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = x'0203' WHERE prod_code = ?"), {goodsList[5]});
+    SharedFeeSpans::setThreads(3);
+    expectSameFeesAsAlone(goodsList);
+    EXPECT_EQ(qint32(goodsList.size()), keptStates(QStringLiteral("fstate_date = '2010-01-01'")));
+    exec(QStringLiteral("DELETE FROM product_fee_state WHERE fstate_date = '2009-01-01' AND prod_code = ?"), {goodsList[5]});
+    expectKeptEqualsLedger();
+
+    // Performance figures from kept states, with the year columns.
+    for (int month : {1, 6}) {
+        FrmCalculation_5 alone;
+        alone.SetFormMode(2011, month, true);
+        ASSERT_TRUE(alone.Refresh_Sheet());
+        FrmCalculation_5 sharing;
+        sharing.SetFormMode(2011, month, true);
+        sharing.ShareLedgerRead(std::make_shared<SharedFeeSpans>());
+        ASSERT_TRUE(sharing.Refresh_Sheet());
+        for (int col = 1; col <= 8; ++col)
+            EXPECT_EQ(alone.cell(1, col), sharing.cell(1, col)) << month << " " << col;
+        EXPECT_NE(0, sharing.cell(1, 5));
+    }
+}
+
+// The check finds a state that differs from the ledger, one that does not read and one of a goods the
+// register does not hold; the rebuild makes them anew and drops the last.
+TEST_F(FeeStateTest, CheckFindsTamperedStatesAndRebuildMendsThem)
+{
+    expectSameFeesAsAlone({a, b});
+    const QByteArray other =
+        DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ?"), {b}).toByteArray();
+    exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ?"), {other, a});
+    exec(QStringLiteral("INSERT INTO product_fee_state (prod_code, fstate_date, fstate_spans) VALUES (?, '2011-01-01', x'0105')"),
+         {b});
+    exec(QStringLiteral("INSERT INTO product_fee_state (prod_code, fstate_date, fstate_spans) VALUES (999, '2010-01-01', ?)"),
+         {other});
+
+    StockBalanceCheckResult result = CheckFeeStates(false);
+    ASSERT_EQ(3, result.differences.size()) << qPrintable(result.differences.join(QLatin1Char('\n')));
+    EXPECT_TRUE(result.differences[0].startsWith(QStringLiteral("fee state of prod %1 at 2010-01-01: kept 1, counted 2").arg(a)))
+        << qPrintable(result.differences[0]);
+    EXPECT_TRUE(result.differences[1].contains(QStringLiteral("at 2011-01-01: kept unreadable")));
+    EXPECT_TRUE(result.differences[2].contains(QStringLiteral("prod 999 at 2010-01-01: the goods is not in the register")));
+    EXPECT_FALSE(result.rebuilt);
+    EXPECT_EQ(3, CheckFeeStates(false).differences.size()) << "a check without the rebuild changes nothing";
+
+    result = CheckFeeStates(true);
+    EXPECT_TRUE(result.rebuilt);
+    EXPECT_TRUE(result.failure.isEmpty());
+    expectKeptEqualsLedger();
+    EXPECT_EQ(0, keptStates(QStringLiteral("prod_code = 999")));
+    EXPECT_EQ(3, keptStates());
+    expectSameFeesAsAlone({a, b});
+}
+
+// An older file without the states gets their table and triggers when the schema is brought up to date;
+// the first run keeps states there and a later write drops what it makes wrong.
+TEST_F(FeeStateTest, UpgradeAddsTheStatesToAnOlderFile)
+{
+    for (const TriggerDef& trigger : FeeStateRepo::table().triggers)
+        exec(QStringLiteral("DROP TRIGGER ") + trigger.name);
+    exec(QStringLiteral("DROP TABLE product_fee_state"));
+    // Without the table the runs read the whole ledger, with the same figures.
+    expectSameFeesAsAlone({a, b});
+    EXPECT_FALSE(FindSchemaGap().empty());
+
+    ASSERT_TRUE(DBPatch());
+    EXPECT_TRUE(FindSchemaGap().empty());
+    EXPECT_EQ(0, keptStates());
+    expectSameFeesAsAlone({a, b});
+    EXPECT_EQ(2, keptStates());
+    stockIn(a, kSite, QStringLiteral("2009-07-07"), 1, kMonthly);
+    EXPECT_EQ(1, keptStates()) << "the write dropped the state of its goods";
+    expectKeptEqualsLedger();
+    expectSameFeesAsAlone({a, b});
+}
+
+// A process killed in the middle of its saves leaves the kept states as a recount gives them: each save's
+// trigger drops the states in the save's own transaction.
+TEST_F(FeeStateTest, KilledWriterNeverLeavesStatesAndLedgerApart)
+{
+    expectSameFeesAsAlone({a, b});
+    const qint64 first = a;
+    const qint64 second = b;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        DBTerminate();
+        int ready[2];
+        ASSERT_EQ(0, ::pipe(ready));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            if (!DBConnect(dbPath(), QString()))
+                ::_exit(2);
+            g_nUserCode = 1;
+            for (int i = 0;; ++i) {
+                MovementRow row = MovementBuilder(i % 2 ? first : second)
+                                      .kind(i % 3 ? kIn : kVoucher)
+                                      .from(10, 20)
+                                      .to(11, 21)
+                                      .counts(1, 0, 2, 0)
+                                      .dateIn(QStringLiteral("2009-0%1-15").arg(1 + i % 9))
+                                      .fees(0, 1000, QStringLiteral("월당"))
+                                      .row();
+                row.pmove_date_access = QStringLiteral("2024-01-01");
+                if (!SaveMovement(row, UpdateModeNew).saved)
+                    ::_exit(3);
+                const char done = 1;
+                if (::write(ready[1], &done, 1) != 1)
+                    ::_exit(4);
+            }
+        }
+        ::close(ready[1]);
+        const int saves = 3 + 2 * round;
+        int seen = 0;
+        char done = 0;
+        while (seen < saves && ::read(ready[0], &done, 1) == 1)
+            ++seen;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_EQ(saves, seen) << "the writer stopped early";
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        expectKeptEqualsLedger();
+        expectSameFeesAsAlone({a, b});
+    }
+}
+
+}  // namespace
