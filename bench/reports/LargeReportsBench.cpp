@@ -419,7 +419,8 @@ int main(int argc, char** argv)
     if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
         SharedFeeSpans::setThreads(threads);
     const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});
-    std::printf("clock: %s; wall-clock time and peak resident memory from one more run each\n", bench::clockName());
+    std::printf("clock: %s; wall-clock time and peak resident memory of single runs before and after the paired ones\n",
+                bench::clockName());
     for (const int size : sizes) {
         const auto made = std::chrono::steady_clock::now();
         bool reused = false;

@@ -11,6 +11,7 @@
 #include "SettlementFixture.h"
 #include "calc/rules/FrmCalculation_1.h"
 #include "calc/rules/SettlementEngine.h"
+#include "calc/rules/CalcBasics.h"
 #include "calc/rules/SharedSettlement.h"
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
@@ -67,6 +68,16 @@ protected:
             default: move(kSale, prod, from, StockLocation::none(), date, out, 0, 0, 0); break;
             }
         }
+        // Without a date and with an empty one: one group in the settlement summary, whose counts the
+        // engine adds those without a date first; added by key alone the sum comes out otherwise.
+        const Terms plain{QStringLiteral("월당"), 1000, 0, {}};
+        for (const auto& [count, noDate] :
+             {std::pair{1e32, false}, std::pair{-9007199254740992.0, true}, std::pair{1.0, true}, std::pair{1e-16, false}}) {
+            move(kIn, m_goods[1], StockLocation::none(), kSite, QString(), 0, 0, count, 0, plain);
+            if (noDate)
+                exec(QStringLiteral("UPDATE product_move SET pmove_date_in = NULL WHERE pmove_code = (SELECT MAX(pmove_code)"
+                                    " FROM product_move)"));
+        }
         // Moves out of one goods on one day whose sum the engine makes in its own order (voucher items
         // before stock-outs, each by key): added by key alone, the sum comes out one unit lower.
         const Terms none{};
@@ -116,7 +127,9 @@ void expectSame(const std::vector<DepartureRecord>& a, const std::vector<Departu
     }
 }
 
-TEST_F(SharedSettlementTest, EveryLocationsRecordsAreTheLedgersOwn)
+// The records a location's own read groups and those the shared read groups are the engine's grouped
+// records, for every window, class filter and location.
+TEST_F(SharedSettlementTest, EveryLocationsRecordsAreTheEnginesGroupedRecords)
 {
     const QString filters[] = {QStringLiteral("모두보기"), QStringLiteral("소형장비"), QStringLiteral("소형장비', '중장비"),
                                QString()};
@@ -134,12 +147,18 @@ TEST_F(SharedSettlementTest, EveryLocationsRecordsAreTheLedgersOwn)
                                                 .arg(at.client())
                                                 .arg(filter)
                                                 .arg(bSum)));
-                    const SettlementParams params = SettlementParams::statement(at, year, month, filter, bSum);
+                    SettlementParams params = SettlementParams::statement(at, year, month, filter, bSum);
                     ASSERT_TRUE(shared.serves(params));
-                    const std::vector<DeliveryRecord> deliveries = ledger.deliveries(params);
-                    expectSame(deliveries, shared.deliveries(params));
-                    expectSame(ledger.departures(params), shared.departures(params));
-                    records += deliveries.size();
+                    const std::vector<DeliveryRecord> engine = SettlementRepo::groupedDeliveries(params);
+                    expectSame(engine, ledger.deliveries(params));
+                    expectSame(engine, shared.deliveries(params));
+                    expectSame(SettlementRepo::groupedDepartures(params), ledger.departures(params));
+                    expectSame(SettlementRepo::groupedDepartures(params), shared.departures(params));
+                    records += engine.size();
+                    // The settlement summary's reads: every delivery to the month's end, marked goods.
+                    params = SettlementParams::summary(at, year, month, Calc::ClassFilterNames(filter));
+                    expectSame(SettlementRepo::groupedDeliveries(params), ledger.deliveries(params));
+                    expectSame(SettlementRepo::groupedDepartures(params), ledger.departures(params));
                 }
             }
         }
@@ -189,9 +208,8 @@ TEST_F(SharedSettlementTest, SettlementsTheReadDoesNotServeReadOnTheirOwn)
     EXPECT_EQ(0, shared.reads());
 }
 
-// A number column holding a text: the shared read hands every read to the ledger, which groups and
-// sums it as the engine does.
-TEST_F(SharedSettlementTest, ATextInANumberColumnLeavesTheGroupingToTheLedger)
+// A number column holding a text: the reads hand the grouping to the engine.
+TEST_F(SharedSettlementTest, ATextInANumberColumnLeavesTheGroupingToTheEngine)
 {
     exec(QStringLiteral("UPDATE product_move SET pmove_in_count = '2x' WHERE pmove_code IN"
                         " (SELECT pmove_code FROM product_move WHERE pmove_code > 1 ORDER BY pmove_code LIMIT 40)"));
@@ -199,7 +217,9 @@ TEST_F(SharedSettlementTest, ATextInANumberColumnLeavesTheGroupingToTheLedger)
     SettlementRepo ledger;
     for (const StockLocation& at : kPlaces) {
         const SettlementParams params = SettlementParams::statement(at, 2010, 6, QStringLiteral("모두보기"), true);
-        expectSame(ledger.deliveries(params), shared.deliveries(params));
+        const std::vector<DeliveryRecord> engine = SettlementRepo::groupedDeliveries(params);
+        expectSame(engine, ledger.deliveries(params));
+        expectSame(engine, shared.deliveries(params));
     }
 }
 

@@ -1,9 +1,6 @@
 #include "calc/repo/DepreciationRepo.h"
 
-#include <string>
-#include <string_view>
-#include <unordered_map>
-
+#include "calc/repo/TextPool.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -13,18 +10,10 @@ qsizetype read(const QString& sql, const QVariantList& values, const std::functi
     // Each distinct text is made once and shared by the items that hold it: the cost records of one goods
     // repeat its class, name and standard, and dates repeat across all (half a million records take a
     // few tens of thousands of texts).
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
-    const auto text = [&texts](QByteArrayView utf8) -> const QString& {
-        const std::string_view bytes(utf8.data(), size_t(utf8.size()));
-        auto found = texts.find(bytes);
-        if (found == texts.end())
-            found = texts.emplace(std::string(bytes), QString::fromUtf8(utf8)).first;
-        return found->second;
-    };
+    std::vector<QString> texts;
+    std::vector<QByteArray> utf8;
+    TextPool pool(texts, utf8);
+    const auto text = [&pool](QByteArrayView bytes) { return pool.text(bytes); };
     return DBQueryRows(sql, values, [&](const QueryRow& row) {
         each({row.fieldInteger(0), text(row.fieldUtf8(1)), text(row.fieldUtf8(2)), text(row.fieldUtf8(3)), text(row.fieldUtf8(4)),
               row.fieldReal(5)});

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "calc/repo/TextPool.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
@@ -25,60 +26,6 @@ void appendClasses(const QStringList& classNames, QString& sql, QVariantList& va
     }
     sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
-
-/// Keeps each distinct text once. An open-addressing table of positions in the pool, looked up by the
-/// bytes: four texts of every move go through it.
-class TextPool {
-public:
-    explicit TextPool(PackedFeeMoves& into) : m_into(into), m_slots(64, kEmpty) {}
-    quint32 id(QByteArrayView utf8)
-    {
-        const quint64 hash = hashOf(utf8);
-        size_t slot = size_t(hash) & (m_slots.size() - 1);
-        while (m_slots[slot] != kEmpty) {
-            const quint32 id = m_slots[slot];
-            if (m_hashes[id] == hash && m_into.utf8[id] == utf8)
-                return id;
-            slot = (slot + 1) & (m_slots.size() - 1);
-        }
-        const auto id = quint32(m_into.texts.size());
-        m_into.utf8.emplace_back(utf8.data(), utf8.size());
-        m_into.texts.push_back(QString::fromUtf8(utf8));
-        m_hashes.push_back(hash);
-        m_slots[slot] = id;
-        if (m_hashes.size() * 2 > m_slots.size())
-            grow();
-        return id;
-    }
-
-private:
-    static constexpr quint32 kEmpty = ~quint32(0);
-    /// FNV-1a over the bytes.
-    static quint64 hashOf(QByteArrayView bytes)
-    {
-        quint64 h = 14695981039346656037ull;
-        for (const char c : bytes) {
-            h ^= quint8(c);
-            h *= 1099511628211ull;
-        }
-        return h ^ (h >> 29);
-    }
-    void grow()
-    {
-        std::vector<quint32> table(m_slots.size() * 2, kEmpty);
-        for (quint32 id = 0; id < quint32(m_hashes.size()); ++id) {
-            size_t slot = size_t(m_hashes[id]) & (table.size() - 1);
-            while (table[slot] != kEmpty)
-                slot = (slot + 1) & (table.size() - 1);
-            table[slot] = id;
-        }
-        m_slots = std::move(table);
-    }
-    PackedFeeMoves& m_into;
-    /// Per slot the text's position, kEmpty for none; per text its hash.
-    std::vector<quint32> m_slots;
-    std::vector<quint64> m_hashes;
-};
 
 /// The columns of a packed read, in the order packedMove reads them; the kinds' order (stock-in,
 /// voucher item, stock-out) is bound as the first two values.
@@ -267,7 +214,7 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
                 // No room ahead (a system that commits no memory it was not given): the list grows instead.
             }
         });
-    TextPool pool(packed);
+    TextPool pool(packed.texts, packed.utf8);
     DBQueryRows(sql, values, [&](const QueryRow& row) {
         PackedFeeMoves::Move m = packedMove(row, pool);
         m.classNull = row.fieldIsNull(16);
@@ -280,7 +227,7 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
 struct PackedReader::Impl {
     DBReadConnection* connection = nullptr;
     PackedFeeMoves packed;
-    TextPool pool{packed};
+    TextPool pool{packed.texts, packed.utf8};
     QVariantList kinds{MovementKind::kIn, MovementKind::kVoucher, MovementKind::kIn, MovementKind::kOut, MovementKind::kVoucher};
 
     void read(const QString& where, QVariantList values)

@@ -1,7 +1,11 @@
 #include "calc/repo/SettlementRepo.h"
 
 #include <algorithm>
+#include <map>
+#include <numeric>
+#include <tuple>
 
+#include "calc/repo/TextPool.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
@@ -31,32 +35,13 @@ void appendGoodsFilters(const SettlementParams& params, QString& sql, QVariantLi
     }
 }
 
-}  // namespace
-
-QString SettlementWindowKey(const SettlementParams& params)
-{
-    switch (params.window) {
-    case SettlementParams::DeliveryWindow::Month: return params.month.monthKey();
-    case SettlementParams::DeliveryWindow::YearToMonth: return params.month.yearKey();
-    case SettlementParams::DeliveryWindow::UpToMonthEnd: return QString();
-    }
-    return QString();
-}
-
-BoundStatement SettlementRepo::deliveriesStatement(const SettlementParams& params)
+/// The window and goods conditions of a read of the moves into the location, as the grouped read has them.
+QString arrivalsWhere(const SettlementParams& params, QVariantList& values)
 {
     using namespace MovementKind;
-    QString sql = QStringLiteral(
-        "SELECT p.prod_code, IFNULL(p.prod_check_one, ''), IFNULL(p.prod_prodcode, ''), IFNULL(p.prod_classname, ''),"
-        " IFNULL(p.prod_name, ''), IFNULL(p.prod_stand, ''), IFNULL(p.prod_car_number, ''), m.pmove_check,"
-        " TOTAL(m.pmove_in_count), TOTAL(m.pmove_in_quality), TOTAL(m.pmove_out_count), TOTAL(m.pmove_out_quality),"
-        " IFNULL(m.pmove_price_day, 0) AS price_day, IFNULL(m.pmove_price_month, 0) AS price_month,"
-        " IFNULL(m.pmove_price_md, '') AS price_md, IFNULL(m.pmove_date_in, '') AS date_in,"
-        " IFNULL(m.pmove_date_end, '') AS date_end"
-        " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code"
-        " WHERE m.pmove_in_site = ? AND m.pmove_in_client = ? AND m.pmove_check IN (?, ?, ?)"
-        " AND m.pmove_code > 1 AND p.prod_code > 1");
-    QVariantList values{params.location.site(), params.location.client(), kIn, kPurchase, kVoucher};
+    QString sql = QStringLiteral("m.pmove_in_site = ? AND m.pmove_in_client = ? AND m.pmove_check IN (?, ?, ?)"
+                                 " AND m.pmove_code > 1 AND p.prod_code > 1");
+    values = {params.location.site(), params.location.client(), kIn, kPurchase, kVoucher};
     switch (params.window) {
     case SettlementParams::DeliveryWindow::Month:
         sql += QStringLiteral(" AND substr(m.pmove_date_in, 1, 7) = ?");
@@ -73,21 +58,16 @@ BoundStatement SettlementRepo::deliveriesStatement(const SettlementParams& param
         break;
     }
     appendGoodsFilters(params, sql, values);
-    sql += QStringLiteral(
-        " GROUP BY m.prod_code, m.pmove_check, m.pmove_out_site, m.pmove_out_client, price_day, price_month, price_md,"
-        " date_in, date_end ORDER BY m.prod_code, date_in");
-    return {sql, values};
+    return sql;
 }
 
-BoundStatement SettlementRepo::departuresStatement(const SettlementParams& params)
+/// The same for the moves out of the location.
+QString departuresWhere(const SettlementParams& params, QVariantList& values)
 {
     using namespace MovementKind;
-    QString sql = QStringLiteral(
-        "SELECT m.prod_code, TOTAL(m.pmove_out_count) + TOTAL(m.pmove_out_quality), IFNULL(m.pmove_date_in, '') AS date_in"
-        " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code"
-        " WHERE m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_check IN (?, ?)"
-        " AND IFNULL(m.pmove_date_in, '') <= ? AND m.pmove_code > 1 AND p.prod_code > 1");
-    QVariantList values{params.location.site(), params.location.client(), kOut, kVoucher, params.month.lastDay};
+    QString sql = QStringLiteral("m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_check IN (?, ?)"
+                                 " AND IFNULL(m.pmove_date_in, '') <= ? AND m.pmove_code > 1 AND p.prod_code > 1");
+    values = {params.location.site(), params.location.client(), kOut, kVoucher, params.month.lastDay};
     // Every delivery of a month or of a year to it is dated from that month or year on (its date begins
     // with the month's or the year's key), and a batch closes only on a move out dated on or after its
     // start, so earlier moves out change nothing.
@@ -96,11 +76,50 @@ BoundStatement SettlementRepo::departuresStatement(const SettlementParams& param
         values.append(from);
     }
     appendGoodsFilters(params, sql, values);
-    sql += QStringLiteral(" GROUP BY m.prod_code, date_in ORDER BY m.prod_code, date_in");
-    return {sql, values};
+    return sql;
 }
 
-std::vector<DeliveryRecord> SettlementRepo::deliveries(const SettlementParams& params)
+}  // namespace
+
+QString SettlementWindowKey(const SettlementParams& params)
+{
+    switch (params.window) {
+    case SettlementParams::DeliveryWindow::Month: return params.month.monthKey();
+    case SettlementParams::DeliveryWindow::YearToMonth: return params.month.yearKey();
+    case SettlementParams::DeliveryWindow::UpToMonthEnd: return QString();
+    }
+    return QString();
+}
+
+BoundStatement SettlementRepo::deliveriesStatement(const SettlementParams& params)
+{
+    QVariantList values;
+    const QString where = arrivalsWhere(params, values);
+    return {QStringLiteral("SELECT p.prod_code, IFNULL(p.prod_check_one, ''), IFNULL(p.prod_prodcode, ''),"
+                           " IFNULL(p.prod_classname, ''), IFNULL(p.prod_name, ''), IFNULL(p.prod_stand, ''),"
+                           " IFNULL(p.prod_car_number, ''), m.pmove_check, TOTAL(m.pmove_in_count), TOTAL(m.pmove_in_quality),"
+                           " TOTAL(m.pmove_out_count), TOTAL(m.pmove_out_quality), IFNULL(m.pmove_price_day, 0) AS price_day,"
+                           " IFNULL(m.pmove_price_month, 0) AS price_month, IFNULL(m.pmove_price_md, '') AS price_md,"
+                           " IFNULL(m.pmove_date_in, '') AS date_in, IFNULL(m.pmove_date_end, '') AS date_end"
+                           " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code WHERE ")
+                + where
+                + QStringLiteral(" GROUP BY m.prod_code, m.pmove_check, m.pmove_out_site, m.pmove_out_client, price_day,"
+                                 " price_month, price_md, date_in, date_end ORDER BY m.prod_code, date_in"),
+            values};
+}
+
+BoundStatement SettlementRepo::departuresStatement(const SettlementParams& params)
+{
+    QVariantList values;
+    const QString where = departuresWhere(params, values);
+    return {QStringLiteral("SELECT m.prod_code, TOTAL(m.pmove_out_count) + TOTAL(m.pmove_out_quality),"
+                           " IFNULL(m.pmove_date_in, '') AS date_in FROM product_move AS m"
+                           " INNER JOIN product AS p ON p.prod_code = m.prod_code WHERE ")
+                + where + QStringLiteral(" GROUP BY m.prod_code, date_in ORDER BY m.prod_code, date_in"),
+            values};
+}
+
+std::vector<DeliveryRecord> SettlementRepo::groupedDeliveries(const SettlementParams& params)
 {
     const BoundStatement statement = deliveriesStatement(params);
     std::vector<DeliveryRecord> records;
@@ -128,7 +147,7 @@ std::vector<DeliveryRecord> SettlementRepo::deliveries(const SettlementParams& p
     return records;
 }
 
-std::vector<DepartureRecord> SettlementRepo::departures(const SettlementParams& params)
+std::vector<DepartureRecord> SettlementRepo::groupedDepartures(const SettlementParams& params)
 {
     const BoundStatement statement = departuresStatement(params);
     std::vector<DepartureRecord> records;
@@ -140,107 +159,177 @@ std::vector<DepartureRecord> SettlementRepo::departures(const SettlementParams& 
 
 namespace {
 
-/// Keeps each distinct text once, by its bytes.
-class MoveTexts {
-public:
-    explicit MoveTexts(SettlementMoves& into) : m_into(into) {}
-    quint32 id(QByteArrayView utf8)
-    {
-        const QByteArray key = utf8.toByteArray();
-        const auto found = m_ids.constFind(key);
-        if (found != m_ids.constEnd())
-            return *found;
-        const auto id = quint32(m_into.texts.size());
-        m_into.texts.push_back(QString::fromUtf8(key));
-        m_into.utf8.push_back(key);
-        m_ids.insert(key, id);
-        return id;
-    }
+/// The columns of a move as readMove takes them; the kinds' order ("입고", "매입", "전표", the rest
+/// "출고") is bound as the first three values. Then the goods' columns when the read joins them.
+const QString kMoveColumns = QStringLiteral(
+    "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END,"
+    " m.pmove_out_site, m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_in_count, m.pmove_in_quality,"
+    " m.pmove_out_count, m.pmove_out_quality, IFNULL(m.pmove_price_day, 0), IFNULL(m.pmove_price_month, 0),"
+    " IFNULL(m.pmove_price_md, ''), IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, ''), m.pmove_date_in IS NULL");
+constexpr int kGoodsColumn = 17;
+const QString kGoodsColumns = QStringLiteral(
+    ", p.prod_check_one, p.prod_prodcode, p.prod_classname, p.prod_name, p.prod_stand, p.prod_car_number, p.prod_check_print");
 
-private:
-    SettlementMoves& m_into;
-    QHash<QByteArray, quint32> m_ids;
-};
+QVariantList kindValues()
+{
+    using namespace MovementKind;
+    return {kIn, kPurchase, kVoucher};
+}
+
+/// Reads a move's columns; a number or place held as a text or a blob makes the moves not plain.
+SettlementMove readMove(const QueryRow& row, TextPool& texts, SettlementMoves& moves)
+{
+    const auto whole = [&](int index) {
+        if (row.fieldKind(index) != QueryRow::Kind::Integer)
+            moves.plain = false;
+        return row.fieldInteger(index);
+    };
+    const auto number = [&](int index) {
+        const QueryRow::Kind kind = row.fieldKind(index);
+        if (kind == QueryRow::Kind::Text || kind == QueryRow::Kind::Blob)
+            moves.plain = false;
+        return EngineNumber::of(row, index);
+    };
+    const auto text = [&](int index) {
+        if (row.fieldKind(index) == QueryRow::Kind::Blob)
+            moves.plain = false;
+        return texts.id(row.fieldUtf8(index));
+    };
+    SettlementMove m;
+    m.pmove_code = row.fieldInteger(0);
+    m.prod_code = whole(1);
+    m.kind = SettlementMove::Kind(row.fieldInteger(2));
+    m.outSite = whole(3);
+    m.outClient = whole(4);
+    m.inSite = whole(5);
+    m.inClient = whole(6);
+    m.inCount = number(7);
+    m.inQuality = number(8);
+    m.outCount = number(9);
+    m.outQuality = number(10);
+    number(11);
+    number(12);
+    m.priceDay = row.fieldReal(11);
+    m.priceMonth = row.fieldReal(12);
+    m.priceMd = text(13);
+    m.dateIn = text(14);
+    m.dateEnd = text(15);
+    m.dateNull = row.fieldInteger(16) != 0;
+    return m;
+}
+
+/// Reads a location's moves (with their goods) into groups; the positions of the moves read.
+std::vector<quint32> readLocation(SettlementGroups& into, const QString& where, const QVariantList& values)
+{
+    TextPool texts(into.moves.texts, into.moves.utf8);
+    std::vector<quint32> read;
+    DBQueryRows(kMoveColumns + kGoodsColumns
+                    + QStringLiteral(" FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code WHERE ")
+                    + where,
+                kindValues() + values, [&](const QueryRow& row) {
+                    read.push_back(quint32(into.moves.moves.size()));
+                    into.moves.moves.push_back(readMove(row, texts, into.moves));
+                    into.goods.add(into.moves.moves.back().prod_code, row, kGoodsColumn);
+                });
+    into.rankTexts();
+    return read;
+}
+
+using Kind = SettlementMove::Kind;
+
+const QString& kindText(Kind kind)
+{
+    using namespace MovementKind;
+    switch (kind) {
+    case Kind::In: return kIn;
+    case Kind::Purchase: return kPurchase;
+    case Kind::Voucher: return kVoucher;
+    case Kind::Out: return kOut;
+    }
+    return kOut;
+}
+
+/// The kinds in the order the engine sorts their texts (byte by byte; the kinds have no letters).
+int kindRank(Kind kind)
+{
+    static const std::vector<QByteArray> order = [] {
+        std::vector<QByteArray> texts;
+        for (Kind k : {Kind::In, Kind::Purchase, Kind::Voucher, Kind::Out})
+            texts.push_back(kindText(k).toUtf8());
+        return texts;
+    }();
+    const QByteArray& mine = order[size_t(kind)];
+    return int(std::count_if(order.begin(), order.end(), [&mine](const QByteArray& other) { return other < mine; }));
+}
+
+/// A number as the engine compares it: -0 equals 0.
+double key(double value)
+{
+    return value == 0 ? 0.0 : value;
+}
+
+QList<QByteArray> classBytes(const SettlementParams& params)
+{
+    QList<QByteArray> classes;
+    for (const QString& name : params.classNames)
+        classes.append(name.toUtf8());
+    return classes;
+}
 
 }  // namespace
 
-SettlementMoves SettlementRepo::movesDated(const QString& from, const QString& before)
+std::vector<DeliveryRecord> SettlementRepo::deliveries(const SettlementParams& params)
+{
+    SettlementGroups groups;
+    QVariantList values;
+    const QString where = arrivalsWhere(params, values);
+    std::vector<quint32> read = readLocation(groups, where, values);
+    if (!groups.moves.plain)
+        return groupedDeliveries(params);
+    return groups.deliveries(params, std::move(read));
+}
+
+std::vector<DepartureRecord> SettlementRepo::departures(const SettlementParams& params)
+{
+    SettlementGroups groups;
+    QVariantList values;
+    const QString where = departuresWhere(params, values);
+    std::vector<quint32> read = readLocation(groups, where, values);
+    if (!groups.moves.plain)
+        return groupedDepartures(params);
+    return groups.departures(params, std::move(read));
+}
+
+void SettlementRepo::readDated(SettlementGroups& into, const QString& from, const QString& before)
 {
     using namespace MovementKind;
     // The date index compares without regard to case, which for bounds of digits and dashes orders
     // every text as its bytes do.
-    const QString sql = QStringLiteral(
-        "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END,"
-        " m.pmove_out_site, m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_in_count, m.pmove_in_quality,"
-        " m.pmove_out_count, m.pmove_out_quality, IFNULL(m.pmove_price_day, 0), IFNULL(m.pmove_price_month, 0),"
-        " IFNULL(m.pmove_price_md, ''), IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, '')"
-        " FROM product_move AS m WHERE m.pmove_date_in >= ? AND m.pmove_date_in < ? AND m.pmove_code > 1"
-        " AND m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?)");
-    SettlementMoves read;
-    MoveTexts texts(read);
-    const auto whole = [&read](const QueryRow& row, int index) {
-        if (row.fieldKind(index) != QueryRow::Kind::Integer)
-            read.plain = false;
-        return row.fieldInteger(index);
-    };
-    const auto number = [&read](const QueryRow& row, int index) {
-        const QueryRow::Kind kind = row.fieldKind(index);
-        if (kind == QueryRow::Kind::Text || kind == QueryRow::Kind::Blob)
-            read.plain = false;
-        return EngineNumber::of(row, index);
-    };
-    const auto text = [&read, &texts](const QueryRow& row, int index) {
-        if (row.fieldKind(index) == QueryRow::Kind::Blob)
-            read.plain = false;
-        return texts.id(row.fieldUtf8(index));
-    };
-    DBQueryRows(sql, {kIn, kPurchase, kVoucher, from, before, kIn, kPurchase, kVoucher, kOut}, [&](const QueryRow& row) {
-        SettlementMove m;
-        m.pmove_code = row.fieldInteger(0);
-        m.prod_code = whole(row, 1);
-        m.kind = SettlementMove::Kind(row.fieldInteger(2));
-        m.outSite = whole(row, 3);
-        m.outClient = whole(row, 4);
-        m.inSite = whole(row, 5);
-        m.inClient = whole(row, 6);
-        m.inCount = number(row, 7);
-        m.inQuality = number(row, 8);
-        m.outCount = number(row, 9);
-        m.outQuality = number(row, 10);
-        number(row, 11);
-        number(row, 12);
-        m.priceDay = row.fieldReal(11);
-        m.priceMonth = row.fieldReal(12);
-        m.priceMd = text(row, 13);
-        m.dateIn = text(row, 14);
-        m.dateEnd = text(row, 15);
-        read.moves.push_back(m);
-    });
-    return read;
-}
-
-SettlementGoodsList SettlementRepo::goods()
-{
-    SettlementGoodsList list;
+    TextPool texts(into.moves.texts, into.moves.utf8);
+    DBQueryRows(kMoveColumns
+                    + QStringLiteral(" FROM product_move AS m WHERE m.pmove_date_in >= ? AND m.pmove_date_in < ?"
+                                     " AND m.pmove_code > 1 AND m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?)"),
+                kindValues() + QVariantList{from, before, kIn, kPurchase, kVoucher, kOut},
+                [&](const QueryRow& row) { into.moves.moves.push_back(readMove(row, texts, into.moves)); });
     DBQueryRows(QStringLiteral("SELECT prod_code, prod_check_one, prod_prodcode, prod_classname, prod_name, prod_stand,"
-                               " prod_car_number, prod_check_print FROM product WHERE prod_code > 1 ORDER BY prod_code"),
-                {}, [&list](const QueryRow& row) {
-                    list.m_codes.push_back(row.fieldInteger(0));
-                    std::array<quint32, SettlementGoodsList::kTexts> ends{};
-                    for (int t = 0; t < SettlementGoodsList::kTexts; ++t) {
-                        list.m_bytes.append(row.fieldUtf8(t + 1));
-                        ends[size_t(t)] = quint32(list.m_bytes.size());
-                    }
-                    list.m_ends.push_back(ends);
-                    list.m_classNull.push_back(row.fieldIsNull(1 + SettlementGoodsList::ClassName));
-                });
-    return list;
+                               " prod_car_number, prod_check_print FROM product WHERE prod_code > 1"),
+                {}, [&into](const QueryRow& row) { into.goods.add(row.fieldInteger(0), row, 1); });
+    into.rankTexts();
 }
 
-qsizetype SettlementGoodsList::find(qint64 code) const
+void SettlementGoodsList::add(qint64 code, const QueryRow& row, int first)
 {
-    const auto at = std::lower_bound(m_codes.begin(), m_codes.end(), code);
-    return at != m_codes.end() && *at == code ? at - m_codes.begin() : -1;
+    if (m_index.contains(code))
+        return;
+    m_index.insert(code, qsizetype(m_codes.size()));
+    m_codes.push_back(code);
+    std::array<quint32, kTexts> ends{};
+    for (int t = 0; t < kTexts; ++t) {
+        m_bytes.append(row.fieldUtf8(first + t));
+        ends[size_t(t)] = quint32(m_bytes.size());
+    }
+    m_ends.push_back(ends);
+    m_classNull.push_back(row.fieldIsNull(first + ClassName));
 }
 
 QByteArrayView SettlementGoodsList::text(qsizetype index, Text t) const
@@ -268,4 +357,157 @@ SettlementGoods SettlementGoodsList::columns(qsizetype index) const
     return {QString::fromUtf8(text(index, CheckOne)),  QString::fromUtf8(text(index, ProdCode)),
             QString::fromUtf8(text(index, ClassName)), QString::fromUtf8(text(index, Name)),
             QString::fromUtf8(text(index, Stand)),     QString::fromUtf8(text(index, CarNumber))};
+}
+
+void SettlementGroups::rankTexts()
+{
+    const size_t count = moves.utf8.size();
+    std::vector<quint32> byBytes(count);
+    std::iota(byBytes.begin(), byBytes.end(), 0u);
+    std::sort(byBytes.begin(), byBytes.end(), [this](quint32 a, quint32 b) { return moves.utf8[a] < moves.utf8[b]; });
+    m_rank.assign(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        m_rank[byBytes[i]] = quint32(i);
+    m_columns.assign(size_t(goods.size()), std::nullopt);
+}
+
+qsizetype SettlementGroups::goodsTaken(qint64 code, const SettlementParams& params, const QList<QByteArray>& classes) const
+{
+    const qsizetype g = goods.find(code);
+    if (g < 0 || (params.printedOnly && !goods.printed(g)) || (!classes.isEmpty() && !goods.hasClass(g, classes)))
+        return -1;
+    return g;
+}
+
+const SettlementGoods& SettlementGroups::columns(qsizetype g)
+{
+    std::optional<SettlementGoods>& made = m_columns[size_t(g)];
+    if (!made)
+        made = goods.columns(g);
+    return *made;
+}
+
+void SettlementGroups::inEngineOrder(std::vector<quint32>& positions) const
+{
+    std::sort(positions.begin(), positions.end(), [this](quint32 a, quint32 b) {
+        const SettlementMove& x = moves.moves[a];
+        const SettlementMove& y = moves.moves[b];
+        if (x.dateNull != y.dateNull)
+            return x.dateNull;
+        return x.pmove_code < y.pmove_code;
+    });
+}
+
+std::vector<DeliveryRecord> SettlementGroups::deliveries(const SettlementParams& params, std::vector<quint32> arrivals)
+{
+    inEngineOrder(arrivals);
+    const QByteArray monthKey = params.month.monthKey().toUtf8();
+    const QByteArray yearKey = params.month.yearKey().toUtf8();
+    const QByteArray yearBound = monthKey + QByteArrayLiteral("-32");
+    const QByteArray lastDay = params.month.lastDay.toUtf8();
+    const QList<QByteArray> classes = classBytes(params);
+
+    // The engine's groups in the order it gives them: goods, date, then the other grouped columns.
+    using Key = std::tuple<qint64, quint32, int, qint64, qint64, double, double, quint32, quint32>;
+    struct Group {
+        /// The group's last move, whose grouped columns the engine reports, and its goods.
+        quint32 last;
+        qsizetype goods;
+        EngineTotal inCount, inQuality, outCount, outQuality;
+    };
+    std::map<Key, Group> groups;
+    for (quint32 i : arrivals) {
+        const SettlementMove& m = moves.moves[i];
+        if (m.kind == Kind::Out || m.inSite != params.location.site() || m.inClient != params.location.client())
+            continue;
+        const QByteArray& date = moves.utf8[m.dateIn];
+        switch (params.window) {
+        case SettlementParams::DeliveryWindow::Month:
+            if (m.dateNull || !date.startsWith(monthKey))
+                continue;
+            break;
+        case SettlementParams::DeliveryWindow::YearToMonth:
+            if (m.dateNull || !date.startsWith(yearKey) || !(date < yearBound))
+                continue;
+            break;
+        case SettlementParams::DeliveryWindow::UpToMonthEnd:
+            if (lastDay < date)
+                continue;
+            break;
+        }
+        const qsizetype g = goodsTaken(m.prod_code, params, classes);
+        if (g < 0)
+            continue;
+        const Key key{m.prod_code,       m_rank[m.dateIn],    kindRank(m.kind),  m.outSite,        m.outClient,
+                      ::key(m.priceDay), ::key(m.priceMonth), m_rank[m.priceMd], m_rank[m.dateEnd]};
+        Group& group = groups.try_emplace(key, Group{i, g, {}, {}, {}, {}}).first->second;
+        group.last = i;
+        group.inCount.add(m.inCount);
+        group.inQuality.add(m.inQuality);
+        group.outCount.add(m.outCount);
+        group.outQuality.add(m.outQuality);
+    }
+    std::vector<DeliveryRecord> records;
+    records.reserve(groups.size());
+    for (const auto& [key, group] : groups) {
+        const SettlementMove& m = moves.moves[group.last];
+        const SettlementGoods& g = columns(group.goods);
+        DeliveryRecord r;
+        r.prod_code = m.prod_code;
+        r.prod_check_one = g.prod_check_one;
+        r.prod_prodcode = g.prod_prodcode;
+        r.prod_classname = g.prod_classname;
+        r.prod_name = g.prod_name;
+        r.prod_stand = g.prod_stand;
+        r.prod_car_number = g.prod_car_number;
+        r.pmove_check = kindText(m.kind);
+        r.inCount = group.inCount.value();
+        r.inQuality = group.inQuality.value();
+        r.outCount = group.outCount.value();
+        r.outQuality = group.outQuality.value();
+        r.pmove_price_day = m.priceDay;
+        r.pmove_price_month = m.priceMonth;
+        r.pmove_price_md = moves.texts[m.priceMd];
+        r.pmove_date_in = moves.texts[m.dateIn];
+        r.pmove_date_end = moves.texts[m.dateEnd];
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+std::vector<DepartureRecord> SettlementGroups::departures(const SettlementParams& params, std::vector<quint32> departures)
+{
+    inEngineOrder(departures);
+    const QByteArray lastDay = params.month.lastDay.toUtf8();
+    const QByteArray from = SettlementWindowKey(params).toUtf8();
+    const QList<QByteArray> classes = classBytes(params);
+    // Per goods and date, the moves' counts in the order the engine adds them: by kind, then as ordered.
+    using Key = std::tuple<qint64, quint32>;
+    std::map<Key, std::vector<quint32>> groups;
+    for (quint32 i : departures) {
+        const SettlementMove& m = moves.moves[i];
+        if ((m.kind != Kind::Out && m.kind != Kind::Voucher) || m.outSite != params.location.site()
+            || m.outClient != params.location.client())
+            continue;
+        const QByteArray& date = moves.utf8[m.dateIn];
+        if (lastDay < date || date < from)
+            continue;
+        if (goodsTaken(m.prod_code, params, classes) < 0)
+            continue;
+        groups[{m.prod_code, m_rank[m.dateIn]}].push_back(i);
+    }
+    std::vector<DepartureRecord> records;
+    records.reserve(groups.size());
+    for (auto& [key, list] : groups) {
+        std::stable_sort(list.begin(), list.end(),
+                         [this](quint32 a, quint32 b) { return kindRank(moves.moves[a].kind) < kindRank(moves.moves[b].kind); });
+        EngineTotal count, quality;
+        for (quint32 i : list) {
+            count.add(moves.moves[i].outCount);
+            quality.add(moves.moves[i].outQuality);
+        }
+        const SettlementMove& m = moves.moves[list.front()];
+        records.push_back({m.prod_code, count.value() + quality.value(), moves.texts[m.dateIn]});
+    }
+    return records;
 }

@@ -2,10 +2,12 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "calc/rows/SettlementParams.h"
 #include "db/EngineTotal.h"
+#include "db/QueryRow.h"
 #include "db/TableDef.h"
 
 /// One group of deliveries into the settled location: moves that agree in their goods, kind, source,
@@ -41,9 +43,8 @@ struct DepartureRecord {
     QString pmove_date_in;
 };
 
-/// One movement of a period as the settlements of every location read it at once: the columns the
-/// settlement's two reads group, sum and report, as the engine would take them (counts for its sums,
-/// texts as their bytes).
+/// One movement as the settlement reads it: the columns its two reads group, sum and report, as the
+/// engine would take them (counts for its sums, texts as their bytes).
 struct SettlementMove {
     qint64 pmove_code = 0;
     qint64 prod_code = 0;
@@ -61,9 +62,11 @@ struct SettlementMove {
     quint32 priceMd = 0;
     quint32 dateIn = 0;
     quint32 dateEnd = 0;
+    /// The date is null (the location's indexes order a null date before an empty one).
+    bool dateNull = false;
 };
 
-/// The movements of a period, and the goods' columns the settlement reports.
+/// Movements read for settlements.
 struct SettlementMoves {
     std::vector<SettlementMove> moves;
     /// The distinct texts of the moves, as QString and as the engine's bytes.
@@ -84,29 +87,56 @@ struct SettlementGoods {
     QString prod_car_number;
 };
 
-/// The goods of the register (the built-in row left out) by code, their texts kept as the engine's bytes
-/// in one block until a settlement reports them.
+/// Goods rows by code (the register's, or those of a read's movements), their texts kept as the engine's
+/// bytes in one block until a settlement reports them.
 class SettlementGoodsList {
 public:
     qsizetype size() const { return qsizetype(m_codes.size()); }
-    /// The position of a goods code, -1 for a code the register does not hold.
-    qsizetype find(qint64 code) const;
+    /// The position of a goods code, -1 for a code the list does not hold.
+    qsizetype find(qint64 code) const { return m_index.value(code, -1); }
     /// Whether the goods at a position has the class (compared as bytes; a goods without a class has
     /// none) and the print mark "표시".
     bool hasClass(qsizetype index, const QList<QByteArray>& classes) const;
     bool printed(qsizetype index) const;
     /// The goods' reported columns.
     SettlementGoods columns(qsizetype index) const;
+    /// Adds the goods of a row whose columns from `first` on are its check-one mark, code, class, name,
+    /// standard, vehicle number and print mark, unless the list holds it.
+    void add(qint64 code, const QueryRow& row, int first);
 
 private:
-    friend class SettlementRepo;
     enum Text { CheckOne, ProdCode, ClassName, Name, Stand, CarNumber, CheckPrint, kTexts };
     QByteArrayView text(qsizetype index, Text t) const;
     std::vector<qint64> m_codes;
+    QHash<qint64, qsizetype> m_index;
     /// Per goods, where each of its texts ends in m_bytes (it begins where the one before ends).
     std::vector<std::array<quint32, kTexts>> m_ends;
     std::vector<char> m_classNull;
     QByteArray m_bytes;
+};
+
+/// Moves and their goods grouped into the records of a location as the engine's grouped reads of the
+/// ledger give them: the same groups, in the same order (ties too), their counts summed as the engine
+/// sums them, in its order.
+class SettlementGroups {
+public:
+    SettlementMoves moves;
+    SettlementGoodsList goods;
+
+    /// Ranks the texts of the moves; call once they are read.
+    void rankTexts();
+    /// The records of the moves at the given positions (the location's moves into it, or out of it)
+    /// that the params take, as deliveries and departures give them. The moves must be plain.
+    std::vector<DeliveryRecord> deliveries(const SettlementParams& params, std::vector<quint32> arrivals);
+    std::vector<DepartureRecord> departures(const SettlementParams& params, std::vector<quint32> departures);
+
+private:
+    qsizetype goodsTaken(qint64 code, const SettlementParams& params, const QList<QByteArray>& classes) const;
+    const SettlementGoods& columns(qsizetype goods);
+    /// Orders moves as the engine adds a group's counts: a null date before an empty one, then by key.
+    void inEngineOrder(std::vector<quint32>& positions) const;
+    std::vector<quint32> m_rank;
+    std::vector<std::optional<SettlementGoods>> m_columns;
 };
 
 /// The earliest date a statement's window takes (its month's or year's key), "" for the settlement
@@ -131,21 +161,24 @@ public:
 /// The settlement's reads of the movement ledger `product_move` joined with the goods register
 /// `product`. Row 1 of either table never takes part. Failures throw DBQueryError and show nothing
 /// (the repository convention of db/modMDB_Func.h). Each read seeks the location's moves through the
-/// ledger's location indexes and streams them, so its cost follows the location's moves, not the
-/// ledger's size.
+/// ledger's location indexes and groups them (SettlementGroups), so its cost follows the location's
+/// moves, not the ledger's size.
 class SettlementRepo : public SettlementSource {
 public:
     std::vector<DeliveryRecord> deliveries(const SettlementParams& params) override;
     std::vector<DepartureRecord> departures(const SettlementParams& params) override;
 
-    /// The two statements with their values, for the benchmark's query plans.
+    /// The engine's grouped reads of the same records: the reads themselves where a value of a number
+    /// or place column is held as a text (which the grouping in the program does not order as the
+    /// engine does), and the statements for the benchmark's query plans.
+    static std::vector<DeliveryRecord> groupedDeliveries(const SettlementParams& params);
+    static std::vector<DepartureRecord> groupedDepartures(const SettlementParams& params);
     static BoundStatement deliveriesStatement(const SettlementParams& params);
     static BoundStatement departuresStatement(const SettlementParams& params);
 
     /// Every stock-in, purchase, voucher item and stock-out (row 1 and the built-in goods left out) dated
     /// from `from` to before `before` (both "yyyy-mm-dd" or shorter prefixes of digits and dashes, dates
-    /// compared as their bytes), whatever its places, through the date index.
-    static SettlementMoves movesDated(const QString& from, const QString& before);
-    /// The goods (the built-in row left out) by code.
-    static SettlementGoodsList goods();
+    /// compared as their bytes), whatever its places, through the date index; and the goods of the
+    /// register (the built-in row left out).
+    static void readDated(SettlementGroups& into, const QString& from, const QString& before);
 };

@@ -78,13 +78,26 @@ void AllocateReturns(const SettlementParams& params, std::vector<SettlementRow>&
 {
     const std::vector<DepartureRecord> records = source.departures(params);
     const bool startAsReturn = params.emptyReturnDate == SettlementParams::EmptyReturnDate::BatchStart;
+    // A move out walks only the run of its goods' batches (the list is ordered by goods key): each run is
+    // worked on in a list of its own, so that a split or a drop moves the run's batches, not the list's.
+    std::vector<std::vector<SettlementRow>> runs;
+    std::vector<qint64> runGoods;
+    for (SettlementRow& row : rows) {
+        if (runs.empty() || runGoods.back() != row.prod_code) {
+            runs.emplace_back();
+            runGoods.push_back(row.prod_code);
+        }
+        runs.back().push_back(std::move(row));
+    }
     for (const DepartureRecord& record : records) {
+        const auto found = std::lower_bound(runGoods.begin(), runGoods.end(), record.prod_code);
+        if (found == runGoods.end() || *found != record.prod_code)
+            continue;
+        std::vector<SettlementRow>& run = runs[size_t(found - runGoods.begin())];
         double q = record.quantity;
-        // The run of the goods' batches: the list is ordered by goods key.
-        auto byKey = [](const SettlementRow& row, qint64 key) { return row.prod_code < key; };
-        size_t i = size_t(std::lower_bound(rows.begin(), rows.end(), record.prod_code, byKey) - rows.begin());
-        while (q > 0 && i < rows.size() && rows[i].prod_code == record.prod_code) {
-            SettlementRow& row = rows[i];
+        size_t i = 0;
+        while (q > 0 && i < run.size()) {
+            SettlementRow& row = run[i];
             const QString returnDate = record.pmove_date_in.isEmpty() && startAsReturn ? row.pmove_date_in : record.pmove_date_in;
             if (row.isOpen() && row.pmove_date_in <= returnDate) {
                 if (row.quantity <= q) {
@@ -96,16 +109,20 @@ void AllocateReturns(const SettlementParams& params, std::vector<SettlementRow>&
                     row.quantity = q;
                     row.return_date = returnDate;
                     q = 0;
-                    rows.insert(rows.begin() + qsizetype(i) + 1, std::move(rest));
+                    run.insert(run.begin() + qsizetype(i) + 1, std::move(rest));
                 }
             }
-            if (dropped(rows[i], params)) {
-                rows.erase(rows.begin() + qsizetype(i));
+            if (dropped(run[i], params)) {
+                run.erase(run.begin() + qsizetype(i));
                 continue;
             }
             ++i;
         }
     }
+    rows.clear();
+    for (std::vector<SettlementRow>& run : runs)
+        for (SettlementRow& row : run)
+            rows.push_back(std::move(row));
 }
 
 void CalcUsageFees(const SettlementParams& params, std::vector<SettlementRow>& rows)

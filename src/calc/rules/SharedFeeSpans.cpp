@@ -345,9 +345,10 @@ public:
         }
     }
 
-    /// From the states kept at the first day of the year of the earliest keep date: the moves from that
-    /// day (or from an earlier kept state's date) to the latest end date are read once through the date
-    /// index, every goods starts from its state, and the goods are worked on in parts by several threads.
+    /// From the states kept at the first day of the year of the earliest keep date: the goods are worked
+    /// on in parts by several threads, each part reading its goods' moves from that day (or from an earlier
+    /// kept state's date) to the latest end date through the goods index, every goods starting from its
+    /// state (or from its first move, read on its own, when it has none).
     void fromStates(const QStringList& classNames, const QString& endDate)
     {
         m_stateDate = m_keepFrom.left(4) + QStringLiteral("-01-01");

@@ -21,10 +21,11 @@
 /// come from the fee states kept in the database (calc/rules/FeeState.h, calc/repo/FeeStateRepo.h), and
 /// only the movements from that day to the latest end date are read. A goods item without a kept state
 /// there is taken from its kept state of an earlier year, or from its first movement, and the state the
-/// pass reaches for it is kept for the next run. The goods are worked on by several threads, each
-/// reading on a connection of its own, in parts of a few hundred goods, and the fees are handed on in
-/// the goods' order on the calling thread, so every sum is added in the same order as by one thread.
-/// Memory follows the movements of the period and a few parts' spans, not the ledger.
+/// pass reaches for it is kept for the next run (unless the ledger changed meanwhile). The goods are
+/// worked on in parts of a few dozen by threads kept for the program's life, each reading its parts'
+/// movements through the goods index on a connection of its own, and the fees are handed on in the
+/// goods' order on the calling thread, so every sum is added in the same order as by one thread. Memory
+/// follows a few parts' movements and spans, not the ledger or the period.
 ///
 /// Dates that are not "yyyy-mm-dd" texts, or a database without the table of the states, make it read
 /// the whole ledger up to the latest end date on the calling thread instead, with the same result.

@@ -32,22 +32,14 @@ public:
 
 private:
     void load();
-    const std::vector<quint32>& at(const QHash<QPair<qint64, qint64>, std::vector<quint32>>& index, StockLocation place) const;
-    /// The position of a move's goods when the params take it, else -1.
-    qsizetype goodsTaken(qint64 code, const SettlementParams& params, const QList<QByteArray>& classes) const;
-    /// A goods' reported columns, made once.
-    const SettlementGoods& columns(qsizetype goods);
+    static std::vector<quint32> at(const QHash<QPair<qint64, qint64>, std::vector<quint32>>& index, StockLocation place);
 
     Calc::MonthWindow m_month;
     bool m_yearToMonth = false;
     int m_reads = 0;
     std::optional<AppError> m_failure;
-    SettlementMoves m_moves;
-    SettlementGoodsList m_goods;
-    std::vector<std::optional<SettlementGoods>> m_columns;
-    /// Each text's place in byte order.
-    std::vector<quint32> m_rank;
-    /// The moves into and out of each place, by key.
+    SettlementGroups m_groups;
+    /// The moves into and out of each place.
     QHash<QPair<qint64, qint64>, std::vector<quint32>> m_arrivals;
     QHash<QPair<qint64, qint64>, std::vector<quint32>> m_departures;
     SettlementRepo m_ledger;

@@ -1,0 +1,113 @@
+// What the reads of other threads and the program's own sums rely on: a read connection of its own sees
+// the file the program has open (keyed or plain), every commit made before it reads and nothing
+// uncommitted, and refuses to write; and the program's sum of values read from rows equals the engine's
+// TOTAL() of the same values in the same order, bit for bit, over whole numbers, fractions, numbers whose
+// sum depends on the order, whole numbers past 2^53 and past 64 bits, texts and nulls.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "core/AppError.h"
+#include "db/EngineTotal.h"
+#include "db/modMDB_Func.h"
+#include "db/modSchema.h"
+#include "support/DbFixture.h"
+#include "support/TestProgramFolder.h"
+
+namespace {
+
+class ReadsBesideTest : public DbFixture {};
+
+qint64 countOn(DBReadConnection& connection, const QString& table)
+{
+    qint64 count = -1;
+    connection.queryRows(QStringLiteral("SELECT COUNT(*) FROM ") + table, {},
+                         [&count](const QueryRow& row) { count = row.fieldInteger(0); });
+    return count;
+}
+
+TEST_F(ReadsBesideTest, AReadConnectionSeesWhatIsCommittedAndWritesNothing)
+{
+    exec(QStringLiteral("CREATE TABLE t (v)"));
+    exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+    DBReadConnection connection;
+    EXPECT_EQ(1, countOn(connection, QStringLiteral("t")));
+    exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+    EXPECT_EQ(2, countOn(connection, QStringLiteral("t"))) << "a commit made before the read";
+    {
+        DBTransaction transaction;
+        exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+        // Not committed: another connection does not see it (and is not kept waiting for it).
+        EXPECT_EQ(2, countOn(connection, QStringLiteral("t")));
+    }
+    EXPECT_THROW(connection.queryRows(QStringLiteral("INSERT INTO t VALUES (4)"), {}, [](const QueryRow&) {}), AppError);
+    EXPECT_EQ(2, countOn(connection, QStringLiteral("t")));
+    // Used on a thread of its own while the program's connection stays on this one.
+    qint64 seen = 0;
+    std::thread([&] { seen = countOn(connection, QStringLiteral("t")); }).join();
+    EXPECT_EQ(2, seen);
+}
+
+TEST(ReadConnectionTest, OpensAKeyedFileWithTheProgramsKeyAndNothingWithoutAFile)
+{
+    TestProgramFolder folder;
+    EXPECT_THROW(DBReadConnection(), AppError) << "no database open";
+    const QString path = folder.filePath(QStringLiteral("secret.mdb"));
+    CreateNewDatabase(path, QStringLiteral("s3cr3t-pw"));
+    ASSERT_TRUE(DBConnect(path, QStringLiteral("s3cr3t-pw")));
+    DBExecute(QStringLiteral("CREATE TABLE t (v)"));
+    DBExecute(QStringLiteral("INSERT INTO t VALUES (7)"));
+    DBReadConnection connection;
+    EXPECT_EQ(1, countOn(connection, QStringLiteral("t")));
+    DBTerminate();
+}
+
+TEST_F(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
+{
+    exec(QStringLiteral("CREATE TABLE n (g INTEGER, v)"));
+    exec(QStringLiteral("CREATE TABLE d (g INTEGER, v DOUBLE)"));
+    // Whole numbers, fractions, values whose sum the order decides, and the edges of both sums.
+    const QVariant values[] = {QVariant(qint64(1)),
+                               QVariant(0.1),
+                               QVariant(0.2),
+                               QVariant(0.3),
+                               QVariant(1e32),
+                               QVariant(-9007199254740992.0),
+                               QVariant(1e-16),
+                               QVariant(qint64(9007199254740993)),
+                               QVariant(qint64(9223372036854775000)),
+                               QVariant(qint64(-5)),
+                               QVariant(-0.0),
+                               QVariant(QStringLiteral("12.5abc")),
+                               QVariant(QStringLiteral("abc")),
+                               QVariant(),
+                               QVariant(12345.675)};
+    std::mt19937 random(17u);
+    for (int i = 0; i < 2000; ++i) {
+        const QVariant& v = values[random() % std::size(values)];
+        const qint64 group = qint64(random() % 40);
+        exec(QStringLiteral("INSERT INTO n VALUES (?, ?)"), {group, v});
+        exec(QStringLiteral("INSERT INTO d VALUES (?, ?)"), {group, v});
+    }
+    for (const char* table : {"n", "d"}) {
+        SCOPED_TRACE(table);
+        // Each group's values in the order the engine's grouped sum takes them: by key.
+        std::vector<EngineTotal> sums(40);
+        DBQueryRows(QStringLiteral("SELECT g, v FROM %1 ORDER BY rowid").arg(QString::fromLatin1(table)), {},
+                    [&sums](const QueryRow& row) { sums[size_t(row.fieldInteger(0))].add(EngineNumber::of(row, 1)); });
+        int compared = 0;
+        DBQueryRows(QStringLiteral("SELECT g, TOTAL(v) FROM (SELECT g, v FROM %1 ORDER BY rowid) GROUP BY g")
+                        .arg(QString::fromLatin1(table)),
+                    {}, [&](const QueryRow& row) {
+                        const double engine = row.fieldReal(1);
+                        const double ours = sums[size_t(row.fieldInteger(0))].value();
+                        EXPECT_EQ(0, std::memcmp(&engine, &ours, sizeof engine)) << row.fieldInteger(0) << ": " << engine << " " << ours;
+                        ++compared;
+                    });
+        EXPECT_EQ(40, compared);
+    }
+    EXPECT_EQ(0.0, EngineTotal().value());
+}
+
+}  // namespace
