@@ -5,10 +5,12 @@
 // sum depends on the order, whole numbers past 2^53 and past 64 bits, texts and nulls.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <thread>
 
 #include "core/AppError.h"
+#include "db/DBTransaction.h"
 #include "db/EngineTotal.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -84,12 +86,14 @@ TEST_F(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
                                QVariant(),
                                QVariant(12345.675)};
     std::mt19937 random(17u);
+    DBTransaction transaction;
     for (int i = 0; i < 2000; ++i) {
         const QVariant& v = values[random() % std::size(values)];
         const qint64 group = qint64(random() % 40);
         exec(QStringLiteral("INSERT INTO n VALUES (?, ?)"), {group, v});
         exec(QStringLiteral("INSERT INTO d VALUES (?, ?)"), {group, v});
     }
+    transaction.commit();
     for (const char* table : {"n", "d"}) {
         SCOPED_TRACE(table);
         // Each group's values in the order the engine's grouped sum takes them: by key.
@@ -97,12 +101,12 @@ TEST_F(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
         DBQueryRows(QStringLiteral("SELECT g, v FROM %1 ORDER BY rowid").arg(QString::fromLatin1(table)), {},
                     [&sums](const QueryRow& row) { sums[size_t(row.fieldInteger(0))].add(EngineNumber::of(row, 1)); });
         int compared = 0;
-        DBQueryRows(QStringLiteral("SELECT g, TOTAL(v) FROM (SELECT g, v FROM %1 ORDER BY rowid) GROUP BY g")
-                        .arg(QString::fromLatin1(table)),
-                    {}, [&](const QueryRow& row) {
+        DBQueryRows(QStringLiteral("SELECT g, TOTAL(v) FROM %1 GROUP BY g").arg(QString::fromLatin1(table)), {},
+                    [&](const QueryRow& row) {
                         const double engine = row.fieldReal(1);
                         const double ours = sums[size_t(row.fieldInteger(0))].value();
-                        EXPECT_EQ(0, std::memcmp(&engine, &ours, sizeof engine)) << row.fieldInteger(0) << ": " << engine << " " << ours;
+                        EXPECT_EQ(0, std::memcmp(&engine, &ours, sizeof engine))
+                            << row.fieldInteger(0) << ": " << engine << " " << ours;
                         ++compared;
                     });
         EXPECT_EQ(40, compared);
