@@ -64,25 +64,8 @@ constexpr int kPairs = 1500;
 constexpr qint64 kFirstProduct = 2;
 constexpr qint64 kBusyProduct = kFirstProduct + 73;
 
-bool exec(const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(DBNativeHandle(), sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    std::fprintf(stderr, "%s: %s\n", sql, message ? message : "");
-    sqlite3_free(message);
-    return false;
-}
-
-bool exec(const QString& sql)
-{
-    return exec(sql.toUtf8().constData());
-}
-
-bool exec(const std::string& sql)
-{
-    return exec(sql.c_str());
-}
+using bench::exec;
+using bench::pragmaValue;
 
 std::vector<StockLocation> g_places;
 
@@ -154,18 +137,6 @@ bool makeTriggers()
             return false;
     }
     return true;
-}
-
-/// A setting of the connection read as text ("PRAGMA name").
-std::string pragmaValue(const char* name)
-{
-    sqlite3_stmt* stmt = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(DBNativeHandle(), (std::string("PRAGMA ") + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    sqlite3_finalize(stmt);
-    return value;
 }
 
 /// The ledger of `count` movements, written bare without the balance's triggers, then the balance filled

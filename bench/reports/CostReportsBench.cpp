@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "../support/BareRead.h"
 #include "../support/PairedRuns.h"
 #include "bills/repo/BillsTables.h"
 #include "calc/rules/FrmCalculation_2.h"
@@ -213,34 +214,10 @@ bool makeBooks(int rows)
     return exec(db, "COMMIT") && exec(db, "ANALYZE");
 }
 
-/// Steps one statement with its text parameters and touches every column of every row: a number is
-/// read as a number, a text by its bytes.
+/// Steps one statement with its text parameters, every column of every row touched.
 double stepAll(const char* sql, const std::vector<QByteArray>& texts)
 {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr);
-    int index = 1;
-    for (const QByteArray& t : texts)
-        sqlite3_bind_text(stmt, index++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    double folded = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(stmt);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT: folded += sqlite3_column_double(stmt, c); break;
-            case SQLITE_TEXT: {
-                const unsigned char* text = sqlite3_column_text(stmt, c);
-                const int bytes = sqlite3_column_bytes(stmt, c);
-                folded += bytes + (bytes > 0 ? text[bytes - 1] : 0);
-                break;
-            }
-            default: break;
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    return folded;
+    return bench::stepAll(sql, std::vector<QVariant>(texts.begin(), texts.end()));
 }
 
 /// The movements a fee run reads up to the end date, with every column it computes from: the key, the

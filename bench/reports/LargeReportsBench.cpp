@@ -55,52 +55,16 @@
 #include "reports/rules/SettlementSummary.h"
 #include "reports/rules/UsageFeeCollection.h"
 #include "reports/rules/WorkPerformance.h"
+#include "support/BareRead.h"
 #include "support/PairedRuns.h"
 #include "support/ReportsLedger.h"
 
 namespace {
 
+using bench::stepAll;
+
 constexpr int kYear = 2024;
 constexpr int kMonth = 6;
-
-/// Steps one statement with its values and touches every column of every row: a number as a number, a
-/// text by its bytes.
-double stepAll(const char* sql, const std::vector<QVariant>& values = {})
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(DBNativeHandle(), sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(DBNativeHandle()));
-        std::exit(1);
-    }
-    int index = 1;
-    for (const QVariant& v : values) {
-        if (v.typeId() == QMetaType::QString) {
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, index++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(stmt, index++, v.toLongLong());
-        }
-    }
-    double folded = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(stmt);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT: folded += sqlite3_column_double(stmt, c); break;
-            case SQLITE_TEXT: {
-                const unsigned char* text = sqlite3_column_text(stmt, c);
-                const int bytes = sqlite3_column_bytes(stmt, c);
-                folded += bytes + (bytes > 0 ? text[bytes - 1] : 0);
-                break;
-            }
-            default: break;
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    return folded;
-}
 
 // The columns a settlement reads of a move and of its goods.
 #define SETTLEMENT_COLUMNS                                                                                                       \

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/rows/StockLocation.h"
 
@@ -50,6 +51,39 @@ inline bool leavesSomewhere(const QString& kind)
 inline bool execBare(sqlite3* db, const char* sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+/// Runs a statement on the program's connection; a failure is told on stderr with the statement.
+inline bool exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(DBNativeHandle(), sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    std::fprintf(stderr, "%s: %s\n", sql, message ? message : "");
+    sqlite3_free(message);
+    return false;
+}
+
+inline bool exec(const std::string& sql)
+{
+    return exec(sql.c_str());
+}
+
+inline bool exec(const QString& sql)
+{
+    return exec(sql.toStdString());
+}
+
+/// A setting of the program's connection read as text ("PRAGMA name").
+inline std::string pragmaValue(const char* name)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(DBNativeHandle(), (std::string("PRAGMA ") + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return value;
 }
 
 /// Appends `count` random movements of the ledger's shape in one transaction, then runs ANALYZE.

@@ -89,26 +89,6 @@ inline const Entry kEntries[] = {{"매 출 액", "장비 사용료 매출"},
                                  {"제조원가", "운반비"}};
 inline const char* const kCostKinds[] = {"장비 수리비(차량 건설기계)", "장비 관리비", "유류비", "소모품비", "운반비"};
 
-inline bool exec(const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(DBNativeHandle(), sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    std::fprintf(stderr, "%s: %s\n", sql, message ? message : "");
-    sqlite3_free(message);
-    return false;
-}
-
-inline bool exec(const std::string& sql)
-{
-    return exec(sql.c_str());
-}
-
-inline bool exec(const QString& sql)
-{
-    return exec(sql.toStdString());
-}
-
 /// A prepared statement that finalizes itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -380,18 +360,6 @@ inline bool makeBooks(int rows)
             return false;
     }
     return true;
-}
-
-/// A connection setting read as text ("PRAGMA name").
-inline std::string pragmaValue(const char* name)
-{
-    sqlite3_stmt* stmt = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(DBNativeHandle(), (std::string("PRAGMA ") + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    sqlite3_finalize(stmt);
-    return value;
 }
 
 /// Fills the open, new database. The bulk tables' secondary indexes and every registered trigger are

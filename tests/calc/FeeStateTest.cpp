@@ -5,11 +5,8 @@
 // file by the schema upgrade; and never apart from the ledger when the writing process is killed.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "SettlementFixture.h"
 #include "calc/repo/FeeStateRepo.h"
@@ -26,6 +23,7 @@
 #include "movements/repo/FeeTermChangeRepo.h"
 #include "movements/repo/MovementRepo.h"
 #include "movements/rules/MoveLog.h"
+#include "support/KilledWriter.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
 
@@ -368,44 +366,19 @@ TEST_F(FeeStateTest, KilledWriterNeverLeavesStatesAndLedgerApart)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         DBTerminate();
-        int ready[2];
-        ASSERT_EQ(0, ::pipe(ready));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            if (!DBConnect(dbPath(), QString()))
-                ::_exit(2);
+        ASSERT_TRUE(KillWriterAfter(dbPath(), 3 + 2 * round, [&](int i) {
             g_nUserCode = 1;
-            for (int i = 0;; ++i) {
-                MovementRow row = MovementBuilder(i % 2 ? first : second)
-                                      .kind(i % 3 ? kIn : kVoucher)
-                                      .from(10, 20)
-                                      .to(11, 21)
-                                      .counts(1, 0, 2, 0)
-                                      .dateIn(QStringLiteral("2009-0%1-15").arg(1 + i % 9))
-                                      .fees(0, 1000, QStringLiteral("월당"))
-                                      .row();
-                row.pmove_date_access = QStringLiteral("2024-01-01");
-                if (!SaveMovement(row, UpdateModeNew).saved)
-                    ::_exit(3);
-                const char done = 1;
-                if (::write(ready[1], &done, 1) != 1)
-                    ::_exit(4);
-            }
-        }
-        ::close(ready[1]);
-        const int saves = 3 + 2 * round;
-        int seen = 0;
-        char done = 0;
-        while (seen < saves && ::read(ready[0], &done, 1) == 1)
-            ++seen;
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(ready[0]);
-        ASSERT_EQ(saves, seen) << "the writer stopped early";
-        ASSERT_TRUE(WIFSIGNALED(status));
+            MovementRow row = MovementBuilder(i % 2 ? first : second)
+                                  .kind(i % 3 ? kIn : kVoucher)
+                                  .from(10, 20)
+                                  .to(11, 21)
+                                  .counts(1, 0, 2, 0)
+                                  .dateIn(QStringLiteral("2009-0%1-15").arg(1 + i % 9))
+                                  .fees(0, 1000, QStringLiteral("월당"))
+                                  .row();
+            row.pmove_date_access = QStringLiteral("2024-01-01");
+            return SaveMovement(row, UpdateModeNew).saved;
+        })) << "the writer stopped early or was not killed";
 
         ASSERT_TRUE(DBConnect(dbPath(), QString()));
         expectKeptEqualsLedger();

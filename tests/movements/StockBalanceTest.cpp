@@ -3,10 +3,7 @@
 // when the writing process is killed.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -22,6 +19,7 @@
 #include "movements/rules/StockBalanceCheck.h"
 #include "movements/rules/StockRule.h"
 #include "support/DbFixture.h"
+#include "support/KilledWriter.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -119,36 +117,56 @@ TEST_F(StockBalanceTest, BalanceFollowsEveryKindOfWrite)
     };
     const WriteStep steps[] = {
         {"stock-in of 5 and grade 1", [&] { stockIn = move(kIn, p, kNone, kA, 0, 0, 5, 1); }, 6, 1},
-        {"voucher to the depot (2, 7): 3 leave, 2 and 1 arrive", [&] { voucher = move(kVoucher, p, kA, kVoucherDepot, 3, 0, 2, 1); }, 3, 1},
+        {"voucher to the depot (2, 7): 3 leave, 2 and 1 arrive",
+         [&] { voucher = move(kVoucher, p, kA, kVoucherDepot, 3, 0, 2, 1); }, 3, 1},
         {"voucher to another site: it receives what left", [&] { move(kVoucher, p, kA, kB, 1, 0, 9, 9); }, 2, 1},
-        {"purchase and sale", [&] { move(kPurchase, p, kNone, kA, 0, 0, 4, 0); move(kSale, p, kA, kNone, 2, 1, 0, 0); }, 3, 0},
-        {"a row of no known kind and a stock-in of another product", [&] {
+        {"purchase and sale",
+         [&] {
+             move(kPurchase, p, kNone, kA, 0, 0, 4, 0);
+             move(kSale, p, kA, kNone, 2, 1, 0, 0);
+         },
+         3, 0},
+        {"a row of no known kind and a stock-in of another product",
+         [&] {
              move(QStringLiteral("기타"), p, kNone, kA, 0, 0, 50, 0);
              move(kIn, q, kNone, kA, 0, 0, 7, 0);
-         }, 3, 0},
+         },
+         3, 0},
         {"edit of the counts", [&] { edit(stockIn, [](MovementRow& r) { r.pmove_in_count = 8; }); }, 6, 0},
         {"edit of the note alone", [&] { edit(stockIn, [](MovementRow& r) { r.pmove_bigo = QStringLiteral("비고"); }); }, 6, 0},
         {"edit of the destination", [&] { edit(stockIn, [](MovementRow& r) { r.pmove_in_site = 11; }); }, -3, -1},
         {"edit of the kind: the stock-in becomes a stock-out from (1, 1)",
-         [&] { edit(stockIn, [](MovementRow& r) { r.pmove_check = kOut; r.pmove_in_site = 10; }); }, -3, -1},
+         [&] {
+             edit(stockIn, [](MovementRow& r) {
+                 r.pmove_check = kOut;
+                 r.pmove_in_site = 10;
+             });
+         },
+         -3, -1},
         {"edit of the product", [&] { edit(voucher, [this](MovementRow& r) { r.prod_code = q; }); }, 0, -1},
         {"delete", [&] { ASSERT_EQ(1, MovementRepo::remove(voucher)); }, 0, -1},
-        {"a save rolled back leaves nothing", [&] {
+        {"a save rolled back leaves nothing",
+         [&] {
              DBTransaction transaction;
              move(kIn, p, kNone, kA, 0, 0, 100, 100);
-         }, 0, -1},
-        {"an empty grade counts as 0", [&] {
+         },
+         0, -1},
+        {"an empty grade counts as 0",
+         [&] {
              exec(QStringLiteral("INSERT INTO product_move (pmove_check, prod_code, pmove_in_site, pmove_in_client,"
                                  " pmove_in_count, pmove_in_quality) VALUES (?, ?, 10, 20, 8, NULL)"),
                   {kIn, p});
-         }, 8, -1},
-        {"a statement on many rows at once", [&] {
-             exec(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count * 2 WHERE prod_code = ?"), {p});
-         }, 20, -1},
-        {"mass delete of a class's movements but one kind", [&] {
+         },
+         8, -1},
+        {"a statement on many rows at once",
+         [&] { exec(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count * 2 WHERE prod_code = ?"), {p}); },
+         20, -1},
+        {"mass delete of a class's movements but one kind",
+         [&] {
              ASSERT_TRUE(MovementRepo::removeMovesOfProducts(MovementRepo::movedProductsOfClasses({QStringLiteral("장비")}, kIn),
-                                                            kIn, {}));
-         }, 16, 0},
+                                                             kIn, {}));
+         },
+         16, 0},
     };
     for (const WriteStep& step : steps) {
         SCOPED_TRACE(step.name);
@@ -273,44 +291,19 @@ TEST_F(StockBalanceTest, KilledWriterNeverLeavesBalanceAndLedgerApart)
         SCOPED_TRACE(round);
         const qint32 before = DBGetCount(QStringLiteral("product_move"), QString());
         DBTerminate();
-        int ready[2];
-        ASSERT_EQ(0, ::pipe(ready));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The writer: saves (each a movement, its log row and the balance in one transaction) as fast
-            // as it can, telling the test after each commit.
-            ::close(ready[0]);
-            if (!DBConnect(dbPath(), QString()))
-                ::_exit(2);
-            for (int i = 0;; ++i) {
-                MovementRow row = MovementBuilder(i % 2 ? firstProduct : secondProduct)
-                                      .kind(i % 3 ? kIn : kVoucher)
-                                      .from(10, 20)
-                                      .to(i % 5 ? 11 : 2, i % 5 ? 20 : 7)
-                                      .counts(1, 0, 2, i % 2)
-                                      .row();
-                row.pmove_date_access = QStringLiteral("2024-01-01");
-                if (!SaveMovement(row, UpdateModeNew).saved)
-                    ::_exit(3);
-                const char done = 1;
-                if (::write(ready[1], &done, 1) != 1)
-                    ::_exit(4);
-            }
-        }
-        ::close(ready[1]);
-        // Killed after a few saves, at whatever point of the next one it has reached.
+        // The writer: saves (each a movement, its log row and the balance in one transaction) as fast as
+        // it can, killed after a few saves at whatever point of the next one it has reached.
         const int saves = 5 + 3 * round;
-        int seen = 0;
-        char done = 0;
-        while (seen < saves && ::read(ready[0], &done, 1) == 1)
-            ++seen;
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(ready[0]);
-        ASSERT_EQ(saves, seen) << "the writer stopped early";
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(KillWriterAfter(dbPath(), saves, [&](int i) {
+            MovementRow row = MovementBuilder(i % 2 ? firstProduct : secondProduct)
+                                  .kind(i % 3 ? kIn : kVoucher)
+                                  .from(10, 20)
+                                  .to(i % 5 ? 11 : 2, i % 5 ? 20 : 7)
+                                  .counts(1, 0, 2, i % 2)
+                                  .row();
+            row.pmove_date_access = QStringLiteral("2024-01-01");
+            return SaveMovement(row, UpdateModeNew).saved;
+        })) << "the writer stopped early or was not killed";
 
         ASSERT_TRUE(DBConnect(dbPath(), QString()));
         EXPECT_GE(DBGetCount(QStringLiteral("product_move"), QString()), before + saves);
