@@ -4,8 +4,9 @@
 //    balance), against the bare SUM over the covering indexes that counts it from the ledger; also the
 //    absolute time per call (goal: under 10 ms at 10,000,000 movements);
 //  - a stock-in saved with its log row and the balance (SaveMovement) against the bare INSERT pair in one
-//    transaction on the same tables without the balance's triggers (goal: within 1.3x, flat in size), and
-//    the same save with the triggers against it without them (what the balance alone adds);
+//    transaction on the same tables without the triggers of the state kept beside the ledger (the balance
+//    and the fee states; goal: within 1.3x, flat in size), and the same save with those triggers against
+//    it without them (what the kept state alone adds);
 //  - the stock report's matrix (BuildStockMatrix) over 20,000 goods and 1,502 places against a bare read
 //    of all it reads: one walk of the two covering indexes, the goods register and the locations (goal:
 //    within 3x), and the heap the matrix keeps. The matrix reads the ledger with or without a reference
@@ -40,6 +41,7 @@
 #include "support/MatrixSheetFloor.h"
 #include "support/PairedRuns.h"
 #include "support/RandomLedger.h"
+#include "calc/repo/FeeStateRepo.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
 #include "db/SchemaRegistry.h"
@@ -119,10 +121,20 @@ bool makeMasters()
     return exec("COMMIT");
 }
 
+/// The triggers that keep state beside the ledger: the balance's and the fee states'.
+std::vector<const TriggerDef*> keptStateTriggers()
+{
+    std::vector<const TriggerDef*> list;
+    for (const TableDef& table : SchemaRegistry::tables())
+        for (const TriggerDef& trigger : table.triggers)
+            list.push_back(&trigger);
+    return list;
+}
+
 bool dropTriggers()
 {
-    for (const TriggerDef& trigger : StockBalanceRepo::table().triggers) {
-        if (!exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger.name))
+    for (const TriggerDef* trigger : keptStateTriggers()) {
+        if (!exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger->name))
             return false;
     }
     return true;
@@ -132,14 +144,14 @@ bool makeTriggers()
 {
     if (!dropTriggers())
         return false;
-    for (const TriggerDef& trigger : StockBalanceRepo::table().triggers) {
-        if (!exec(trigger.sql))
+    for (const TriggerDef* trigger : keptStateTriggers()) {
+        if (!exec(trigger->sql))
             return false;
     }
     return true;
 }
 
-/// The ledger of `count` movements, written bare without the balance's triggers, then the balance filled
+/// The ledger of `count` movements, written bare without the kept state's triggers, then the balance filled
 /// from it as the upgrade fills it, and the triggers made.
 /// The bulk write runs without journal or sync and with a large page cache, and the ledger's secondary
 /// indexes are dropped before it and made again after it from the schema registry's definitions (one
@@ -320,7 +332,7 @@ void benchSave(int size)
         },
         [] { makeTriggers(); }, [] { dropTriggers(); });
     printRatios("save", size, p);
-    // What the balance alone adds: the same save with the balance's triggers against it without them.
+    // What the kept state alone adds: the same save with its triggers against it without them.
     const bench::Pair balance = bench::runPaired(
         kRepetitions, saves, saves, [] { makeTriggers(); }, [] { dropTriggers(); });
     printRatios("save/bal", size, balance);
@@ -486,6 +498,7 @@ int main(int argc, char** argv)
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
+    RegisterCalcTables();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     const QString folder = qEnvironmentVariable("BENCH_DIR");
