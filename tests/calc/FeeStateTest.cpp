@@ -136,6 +136,32 @@ TEST_F(FeeStateTest, ARunKeepsTheStatesTheNextStartsFrom)
     EXPECT_TRUE(state->openSpans[1].at == kOtherSite);
 }
 
+// The states of three dates at most stay: those a run keeps and the two latest of the others.
+TEST_F(FeeStateTest, StatesOfThreeDatesStay)
+{
+    const auto run = [](int year) {
+        FrmCalculation_2 fees;
+        fees.SetFormMode(QStringLiteral("모두보기"), QStringLiteral("%1-01-01").arg(year), QStringLiteral("%1-12-31").arg(year));
+        fees.ShareLedgerRead(std::make_shared<SharedFeeSpans>());
+        ASSERT_TRUE(fees.Refresh_Sheet());
+    };
+    const auto dates = [] {
+        QStringList list;
+        DBQueryRows(QStringLiteral("SELECT DISTINCT fstate_date FROM product_fee_state ORDER BY 1"), {},
+                    [&list](const QueryRow& row) { list << row.fieldText(0); });
+        return list;
+    };
+    for (int year : {2010, 2011, 2012})
+        run(year);
+    EXPECT_EQ((QStringList{QStringLiteral("2010-01-01"), QStringLiteral("2011-01-01"), QStringLiteral("2012-01-01")}), dates());
+    run(2013);
+    EXPECT_EQ((QStringList{QStringLiteral("2011-01-01"), QStringLiteral("2012-01-01"), QStringLiteral("2013-01-01")}), dates());
+    run(2010);
+    EXPECT_EQ((QStringList{QStringLiteral("2010-01-01"), QStringLiteral("2012-01-01"), QStringLiteral("2013-01-01")}), dates());
+    EXPECT_EQ(6, keptStates());
+    expectKeptEqualsLedger();
+}
+
 struct WriteStep {
     const char* name;
     std::function<void()> write;

@@ -75,6 +75,9 @@ QString marks(qsizetype count)
     return list.join(QStringLiteral(", "));
 }
 
+/// The dates besides the one a run keeps whose states stay.
+constexpr int kOtherDatesKept = 2;
+
 const QString kInsert =
     QStringLiteral("INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans) VALUES (?, ?, ?)");
 
@@ -182,6 +185,12 @@ bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>
         for (const auto& [code, bytes] : states)
             rows.push_back({code, date, bytes});
         DBExecuteEach(kInsert, rows);
+        // The states of at most three dates stay: this one and the two latest of the others (the current
+        // year and the one before, as a rule); a report of an older year makes its states again.
+        DBExecute(QStringLiteral("DELETE FROM product_fee_state WHERE fstate_date <> ? AND fstate_date NOT IN"
+                                 " (SELECT DISTINCT fstate_date FROM product_fee_state WHERE fstate_date <> ?"
+                                 " ORDER BY fstate_date DESC LIMIT ?)"),
+                  {date, date, kOtherDatesKept}, DBExecOption::Raise | DBExecOption::NoMessage);
         transaction.commit();
         return true;
     } catch (const AppError&) {

@@ -16,11 +16,11 @@ class DBReadConnection;
 /// The kept fee states `product_fee_state`: per goods item and date (the first day of a year), the
 /// spans the goods has open at the start of that date, packed (calc/rules/FeeState.h), so that the fee
 /// runs of a report start there instead of at the ledger's first movement. The program makes a state
-/// when a run first needs it and keeps it; triggers drop every state that a write makes wrong, in the
-/// write's own transaction: a movement inserted, changed or deleted drops the states of its goods
-/// (before and after a change) dated after the movement's date, and a goods row inserted, deleted or
-/// given another code drops its states. So a kept state is either what a recount from the ledger gives
-/// or gone. Reads and writes throw AppError and show nothing (db/modMDB_Func.h's repository convention).
+/// when a run first needs it and keeps it (the states of three dates at most); triggers drop every state that a write makes
+/// wrong, in the write's own transaction: a movement inserted, changed or deleted drops the states of its goods (before and after
+/// a change) dated after the movement's date, and a goods row inserted, deleted or given another code drops its states. So a kept
+/// state is either what a recount from the ledger gives or gone. Reads and writes throw AppError and show nothing
+/// (db/modMDB_Func.h's repository convention).
 namespace FeeStateRepo {
 
 /// The table's declaration, with its unique index on goods and date and the six triggers.
@@ -57,8 +57,9 @@ qint64 commitMark();
 
 /// Keeps states of one date (replacing any kept for the same goods and date) in one write transaction,
 /// when no other connection committed since `mark` was read and the program's connection is free to
-/// write (no transaction of a caller open, not read-only). False when nothing was kept; shows nothing
-/// and throws nothing.
+/// write (no transaction of a caller open, not read-only), and drops the states of every date but this
+/// one and the two latest others, so that what is kept stays a few years' worth at most. False when
+/// nothing was kept; shows nothing and throws nothing.
 bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, qint64 mark);
 
 /// Writes states (replacing any kept for the same goods and date), within the caller's transaction.
