@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -289,13 +290,19 @@ void exec(sqlite3* db, const QString& sql)
 
 namespace {
 
-// The connections with open scopes and how many each has; a handful at most.
+// The connections with open scopes and how many each has; a handful at most. Read connections of other
+// threads step statements while the program's connection may open a scope: the list is guarded, and
+// the count lets a step see without the lock that no scope is open anywhere.
+std::mutex s_scopesLock;
 std::vector<std::pair<sqlite3*, int>> s_scopes;
+std::atomic<int> s_openScopes{0};
 
 }  // namespace
 
 void openTransactionScope(sqlite3* db)
 {
+    const std::lock_guard<std::mutex> lock(s_scopesLock);
+    ++s_openScopes;
     for (auto& scope : s_scopes) {
         if (scope.first == db) {
             ++scope.second;
@@ -307,8 +314,10 @@ void openTransactionScope(sqlite3* db)
 
 void closeTransactionScope(sqlite3* db)
 {
+    const std::lock_guard<std::mutex> lock(s_scopesLock);
     for (auto it = s_scopes.begin(); it != s_scopes.end(); ++it) {
         if (it->first == db) {
+            --s_openScopes;
             if (--it->second == 0)
                 s_scopes.erase(it);
             return;
@@ -318,8 +327,9 @@ void closeTransactionScope(sqlite3* db)
 
 bool transactionEndedByEngine(sqlite3* db)
 {
-    if (s_scopes.empty())
+    if (s_openScopes.load(std::memory_order_relaxed) == 0)
         return false;
+    const std::lock_guard<std::mutex> lock(s_scopesLock);
     for (const auto& scope : s_scopes) {
         if (scope.first == db)
             return sqlite3_get_autocommit(db) != 0;
