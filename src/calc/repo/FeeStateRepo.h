@@ -16,10 +16,11 @@ class DBReadConnection;
 /// The kept fee states `product_fee_state`: per goods item and date (the first day of a year), the
 /// spans the goods has open at the start of that date, packed (calc/rules/FeeState.h), so that the fee
 /// runs of a report start there instead of at the ledger's first movement. The program makes a state
-/// when a run first needs it and keeps it (the states of three dates at most); triggers drop every state that a write makes
-/// wrong, in the write's own transaction: a movement inserted, changed or deleted drops the states of its goods (before and after
-/// a change) dated after the movement's date, and a goods row inserted, deleted or given another code drops its states. So a kept
-/// state is either what a recount from the ledger gives or gone. Reads and writes throw AppError and show nothing
+/// when a run first needs it and keeps it (the states of three dates at most); triggers drop every
+/// state that a write makes wrong, in the write's own transaction: a movement inserted, changed or
+/// deleted drops the states of its goods (before and after a change) dated after the movement's date,
+/// and a goods row inserted, deleted or given another code drops its states. So a kept state is either
+/// what a recount from the ledger gives or gone. Reads and writes throw AppError and show nothing
 /// (db/modMDB_Func.h's repository convention).
 namespace FeeStateRepo {
 

@@ -12,8 +12,8 @@
 /// read loads the period's movements and the goods once, through the date index; every location's
 /// records are then grouped, summed and ordered from them exactly as the ledger's own grouped reads
 /// give them (the same groups, the sums added as the engine adds them in the same order, ties in the
-/// engine's order). A statement dated before every delivery of its window closes nothing, so a window's
-/// movements are all a statement needs. Where the loaded values are not plain numbers and texts (a text
+/// engine's order). A move out dated before every delivery of a statement's window closes nothing, so
+/// the window's movements are all a statement needs. Where the loaded values are not plain numbers and texts (a text
 /// in a number column), every read goes to the ledger instead, with the same result.
 class SharedSettlementMoves final : public SettlementSource {
 public:
