@@ -223,14 +223,20 @@ private:
 
 /// The goods of one part of the work.
 constexpr size_t kPartGoods = 64;
-/// States waiting to be kept are written once they hold this many bytes.
+/// States waiting to be kept are written once they hold this many bytes (kStoreBytes unless set).
 constexpr size_t kStoreBytes = size_t(16) << 20;
+size_t g_storeBytes = 0;
 
 }  // namespace
 
 void SharedFeeSpans::setThreads(int threads)
 {
     g_threads = threads;
+}
+
+void SharedFeeSpans::setStoreBatch(size_t bytes)
+{
+    g_storeBytes = bytes;
 }
 
 int SharedFeeSpans::threads()
@@ -548,7 +554,7 @@ private:
         for (auto& s : states)
             m_waiting.push_back(std::move(s));
         m_waitingBytes += bytes;
-        if (m_waitingBytes < kStoreBytes)
+        if (m_waitingBytes < (g_storeBytes > 0 ? g_storeBytes : kStoreBytes))
             return false;
         if (!onThreads)
             storeWaiting();

@@ -61,6 +61,9 @@ public:
     /// unless set.
     static void setThreads(int threads);
     static int threads();
+    /// How many bytes of states a pass holds before it writes them, the threads waiting meanwhile
+    /// (16 MB unless set; 0 for that).
+    static void setStoreBatch(size_t bytes);
 
     struct Subscriber {
         QStringList classNames;
