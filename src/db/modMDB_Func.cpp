@@ -16,6 +16,7 @@
 #include "db/DBPasswordConfig.h"
 #include "db/DBTransaction.h"
 #include "db/SqliteSupport.h"
+#include "db/WriterTurns.h"
 #include "db/modAdoDB.h"
 
 bool g_bDBReadOnly = false;
@@ -117,9 +118,11 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
             sqlite3_close(db);
             throw;
         }
-        sqlite3_busy_timeout(db, s_busyTimeoutMs);
+        SqliteSupport::setBusyTimeout(db, s_busyTimeoutMs);
         // The program's connection runs the same few statements again and again.
         SqliteSupport::keepStatements(db);
+        if (!readOnly)
+            WriterTurns::attach(db, databaseFile);
         s_db = db;
         s_dbPassword = password;
         s_failedObject = false;
@@ -444,7 +447,7 @@ void SetDBBusyTimeout(int milliseconds)
 {
     s_busyTimeoutMs = milliseconds;
     if (s_db)
-        sqlite3_busy_timeout(s_db, milliseconds);
+        SqliteSupport::setBusyTimeout(s_db, milliseconds);
 }
 
 int DBBusyTimeout()
