@@ -407,6 +407,15 @@ TEST_F(CashBookTest, PickingACategoryOrItem)
     EXPECT_EQ(QStringLiteral("유류비"), grid.sheet().text(ColItem, 3));
     EXPECT_EQ(QStringLiteral("유류비"), stored(key)->account_name);
     EXPECT_EQ(3, entries());
+
+    // The value picked is the one the cell holds: the row is stored all the same, with new edit stamps
+    // (before the mend nothing was stored when the texts were equal).
+    g_nUserCode = 8;
+    goTo(book, ColCategory, 3);
+    press(book, Qt::Key_F3);
+    EXPECT_EQ(QStringLiteral("경비"), stored(key)->account_check);
+    EXPECT_EQ(8, stored(key)->audit.editEmp);
+    EXPECT_EQ(3, entries());
 }
 
 }  // namespace

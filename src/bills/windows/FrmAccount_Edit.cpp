@@ -268,15 +268,15 @@ void FrmAccount_Edit::editModeChanged(int col, int row, int mode, bool changeMad
     editEnded(col, row, changeMade);
 }
 
-void FrmAccount_Edit::editEnded(int col, int row, bool changeMade)
+void FrmAccount_Edit::editEnded(int col, int row, bool changeMade, bool picked)
 {
     SpreadGrid& grid = spList();
     if (row < 1 || row > grid.MaxRows())
         return;
     QString text = grid.sheet().text(col, row);
     // The grid reports a cell as changed whenever its editor hands the text back; a cell left as it was
-    // is no change.
-    const bool changed = changeMade && text != m_sOldText;
+    // is no change, unless a value was picked for it.
+    const bool changed = changeMade && (picked || text != m_sOldText);
     if (!changed && !(text.isEmpty() && m_bEnterPressed))
         return;
     if (col == ColDate) {
@@ -376,7 +376,7 @@ void FrmAccount_Edit::SearchValue()
     RecalcTotal();
     grid.SetActiveCell(col, row);
     m_bEnterPressed = false;
-    editEnded(col, row, true);
+    editEnded(col, row, true, true);
     grid.SetFocus();
 }
 
