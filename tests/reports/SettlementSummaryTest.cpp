@@ -75,7 +75,13 @@ protected:
     /// A stock-out of a count from Seoul and Daehan.
     void takeBack(qint64 prod, const QString& date, double count)
     {
-        MovementBuilder(prod).kind(QStringLiteral("출고")).from(seoul, daehan).to(1, 1).counts(count, 0, 0, 0).dateIn(date).insert();
+        MovementBuilder(prod)
+            .kind(QStringLiteral("출고"))
+            .from(seoul, daehan)
+            .to(1, 1)
+            .counts(count, 0, 0, 0)
+            .dateIn(date)
+            .insert();
     }
 
     DUText& site() { return *report->findChild<DUText*>(QStringLiteral("txtInput_0")); }
@@ -267,8 +273,9 @@ TEST_F(SettlementSummaryTest, ThePrintIsTitledByTheFiltersAndHeadedByTheSiteAndF
         const char* client;
         const char* choice;
         const char* line;
-    } cases[] = {{"대한건설", "장비", "spList|FrmReport_1|2011년 03월 장비 정산집계표|서울 현장 - 대한건설||1|0.3,0.2,0.5,0.5|0|1||0|16"},
-                 {"거래처 X", "전체", "spList|FrmReport_1|2011년 03월 전체 정산집계표|서울 현장||1|0.3,0.2,0.5,0.5|0|1||0|16"}};
+    } cases[] = {
+        {"대한건설", "장비", "spList|FrmReport_1|2011년 03월 장비 정산집계표|서울 현장 - 대한건설||1|0.3,0.2,0.5,0.5|0|1||0|16"},
+        {"거래처 X", "전체", "spList|FrmReport_1|2011년 03월 전체 정산집계표|서울 현장||1|0.3,0.2,0.5,0.5|0|1||0|16"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);
         static_cast<RecordingPreview*>(g_objFpPreview.get())->calls.clear();
@@ -333,11 +340,49 @@ TEST_F(SettlementSummaryTest, EachStepShowsItsProgressUnderTheWindowsName)
     deliver(b, QStringLiteral("2011-02-20"), 4, 1000, 0, QStringLiteral("일당"));
     ProgressLog progress;
     SettlementRepo ledger;
-    const ReportTable t = SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress,
-                                                 QStringLiteral("FrmReport_1"));
+    const ReportTable t =
+        SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress, QStringLiteral("FrmReport_1"));
     // Two deliveries, one move out, then the fees of the two batches left (the returned part dropped).
     EXPECT_EQ(QStringList({"FrmReport_1 2", "FrmReport_1 1", "FrmReport_1 2", "end"}), progress.log);
     EXPECT_EQ(3u, t.rows.size());
+}
+
+// The return step reads every move out of the location, sales included, one record per kind, fees,
+// date and fee end. Before the mend it left sales out and put a stock-out and a voucher of one day
+// into one record: the figures were the same, but its progress counted 1 record where there are 3, and
+// the voucher and the stock-out closed one piece of the batch together.
+TEST_F(SettlementSummaryTest, TheReturnStepCountsSalesAndKeepsKindsApart)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    deliver(a, QStringLiteral("2011-03-01"), 10, 100, 0, QStringLiteral("일당"));
+    takeBack(a, QStringLiteral("2011-03-10"), 3);
+    MovementBuilder(a)
+        .kind(QStringLiteral("전표"))
+        .from(seoul, daehan)
+        .to(2, 7)
+        .counts(2, 0, 0, 0)
+        .dateIn(QStringLiteral("2011-03-10"))
+        .insert();
+    MovementBuilder(a)
+        .kind(QStringLiteral("매출"))
+        .from(seoul, daehan)
+        .to(1, 1)
+        .counts(1, 0, 0, 0)
+        .dateIn(QStringLiteral("2011-03-12"))
+        .insert();
+    ProgressLog progress;
+    SettlementRepo ledger;
+    const ReportTable t =
+        SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress, QStringLiteral("FrmReport_1"));
+    EXPECT_EQ(QStringList({"FrmReport_1 1", "FrmReport_1 3", "FrmReport_1 3", "end"}), progress.log);
+    // The voucher's 2 and the stock-out's 3 each close a piece of the batch on 03-10 (10 days, 100 a
+    // day); the sale closes nothing, so 5 units stay charged for the whole month (30 days); then the total.
+    ASSERT_EQ(4u, t.rows.size());
+    QStringList fees;
+    for (size_t r = 0; r + 1 < t.rows.size(); ++r)
+        fees << t.rows[r].cells[15];
+    EXPECT_EQ(QStringList({"2000", "3000", "15000"}), fees);
+    EXPECT_EQ(QStringLiteral("20000"), t.rows.back().cells[15]);
 }
 
 /// The ledger read as the report reads it, except that the moves out cannot be read.
@@ -360,9 +405,9 @@ TEST_F(SettlementSummaryTest, AFailedReturnStepGivesNoTotalAsIfNothingCameBack)
     takeBack(a, QStringLiteral("2011-03-03"), 2);
     DeparturesFail source;
     ProgressLog progress;
-    EXPECT_THROW(SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, source, progress,
-                                        QStringLiteral("FrmReport_1")),
-                 AppError);
+    EXPECT_THROW(
+        SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, source, progress, QStringLiteral("FrmReport_1")),
+        AppError);
 }
 
 TEST(SettlementSummaryRules, ClassChoicesAndTheTotalRow)

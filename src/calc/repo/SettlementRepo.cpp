@@ -70,13 +70,17 @@ BoundStatement SettlementRepo::departuresStatement(const SettlementParams& param
 {
     using namespace MovementKind;
     QString sql = QStringLiteral(
-        "SELECT m.prod_code, TOTAL(m.pmove_out_count) + TOTAL(m.pmove_out_quality), IFNULL(m.pmove_date_in, '') AS date_in"
+        "SELECT m.prod_code, CASE WHEN m.pmove_check = ? THEN 0 ELSE TOTAL(m.pmove_out_count) + TOTAL(m.pmove_out_quality) END,"
+        " IFNULL(m.pmove_date_in, '') AS date_in, IFNULL(m.pmove_price_day, 0) AS price_day,"
+        " IFNULL(m.pmove_price_month, 0) AS price_month, IFNULL(m.pmove_price_md, '') AS price_md,"
+        " IFNULL(m.pmove_date_end, '') AS date_end"
         " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code"
-        " WHERE m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_check IN (?, ?)"
+        " WHERE m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_check IN (?, ?, ?)"
         " AND IFNULL(m.pmove_date_in, '') <= ? AND m.pmove_code > 1 AND p.prod_code > 1");
-    QVariantList values{params.location.site(), params.location.client(), kOut, kVoucher, params.month.lastDay};
+    QVariantList values{kSale, params.location.site(), params.location.client(), kOut, kSale, kVoucher, params.month.lastDay};
     appendGoodsFilters(params, sql, values);
-    sql += QStringLiteral(" GROUP BY m.prod_code, date_in ORDER BY m.prod_code, date_in");
+    sql += QStringLiteral(" GROUP BY m.prod_code, m.pmove_check, price_day, price_month, price_md, date_in, date_end"
+                          " ORDER BY m.prod_code, date_in, m.pmove_check, price_day, price_month, price_md, date_end");
     return {sql, values};
 }
 

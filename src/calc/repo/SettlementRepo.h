@@ -28,8 +28,9 @@ struct DeliveryRecord {
     QString pmove_date_end;
 };
 
-/// One group of moves out of the settled location ("출고" and "전표") on one date, with their leaving
-/// counts summed. Sales ("매출") close no batch and are not read.
+/// One group of moves out of the settled location ("출고", "매출" and "전표") that agree in goods, kind,
+/// fees, basis, date and fee end, with their leaving counts summed. A sale closes no batch: its
+/// quantity is 0, but it is a record of its own all the same (the step's progress counts it).
 struct DepartureRecord {
     qint64 prod_code = 0;
     /// Leaving count plus leaving second count.
