@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <optional>
 
 #include "core/AppState.h"
@@ -465,6 +468,23 @@ int DBConnectTimeout()
     return s_connectTimeoutMs;
 }
 
+namespace {
+
+/// The hidden name a backup copy is written under until it is complete.
+QString partialOf(const QString& targetFile)
+{
+    const QFileInfo target(targetFile);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+}
+
+void removePartial(const QString& partial)
+{
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+}
+
+}  // namespace
+
 void DBBackupTo(const QString& targetFile)
 {
     sqlite3* source = connection();
@@ -472,24 +492,35 @@ void DBBackupTo(const QString& targetFile)
         throw AppError(DBError::kFileExists, QStringLiteral("File already exists: '%1'.").arg(targetFile));
     // Written under a hidden name beside the target and renamed into place when complete, so that a
     // copy cut short (a full disk, the program ended) is never taken for a backup.
-    const QFileInfo target(targetFile);
-    const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    QFile::remove(partial);
-    QFile::remove(partial + QStringLiteral("-journal"));
+    const QString partial = partialOf(targetFile);
+    removePartial(partial);
     sqlite3* copy = nullptr;
     try {
+        // The copy holds the whole database: it is made readable by its owner only before the first
+        // byte is written (the engine gives its journal the same mode).
+        {
+            QFile file(partial);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw AppError(DBError::kFileAccess,
+                               QStringLiteral("Could not create the backup copy '%1': %2").arg(partial, file.errorString()));
+        }
         copy = SqliteSupport::openConnection(partial, s_dbPassword, false, true, s_busyTimeoutMs);
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
         if (!backup)
             throw SqliteSupport::engineError(copy, sqlite3_errcode(copy));
         // One step: the source's read lock is held for the whole copy, so the copy is the state of
         // one moment; other PCs' writers wait on the busy time-out meanwhile, not on a half copy.
+        // While another PC writes, the copy waits no longer than a statement would, then gives up.
+        QElapsedTimer waited;
+        waited.start();
         int rc = sqlite3_backup_step(backup, -1);
-        while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            sqlite3_sleep(50);
+        while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < s_busyTimeoutMs) {
+            sqlite3_sleep(qBound(1, int(s_busyTimeoutMs - waited.elapsed()), 50));
             rc = sqlite3_backup_step(backup, -1);
         }
         const int finished = sqlite3_backup_finish(backup);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            throw AppError(DBError::kLocked, QStringLiteral("The database is locked by another user; nothing was copied."));
         if (rc != SQLITE_DONE)
             throw SqliteSupport::engineError(copy, rc);
         if (finished != SQLITE_OK)
@@ -503,8 +534,21 @@ void DBBackupTo(const QString& targetFile)
     } catch (...) {
         if (copy)
             sqlite3_close(copy);
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
+        removePartial(partial);
         throw;
     }
+}
+
+int DBRemoveBackupPartials(const QString& folder, const QRegularExpression& copyNames)
+{
+    static const QRegularExpression partialName(QStringLiteral("^\\.(.+)\\.part(-journal)?$"));
+    const QRegularExpression wholeName(QRegularExpression::anchoredPattern(copyNames.pattern()), copyNames.patternOptions());
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch partial = partialName.match(name);
+        if (partial.hasMatch() && wholeName.match(partial.captured(1)).hasMatch() && QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
