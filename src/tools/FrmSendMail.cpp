@@ -23,7 +23,6 @@
 #include "tools/TextRecordset.h"
 #include "tools/cMySQL.h"
 #include "tools/modEmailService.h"
-#include "tools/modGoURL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/modTLCashManage.h"
 #include "tools/repo/OnlineStatements.h"
@@ -304,6 +303,11 @@ void FrmSendMail::BtnSend_Click()
                     .arg(provider, domain));
         return;
     }
+    // The page's settings first: nothing is contacted when they would not let the mail out safely.
+    if (const QString problem = modEmailService::pageProblem(); !problem.isEmpty()) {
+        MsgInfo(problem);
+        return;
+    }
     if (!OpenEmailDB())
         return;
     // The balance as the server has it now: points used since the login are gone.
@@ -323,9 +327,9 @@ void FrmSendMail::startSending()
 {
     const MailFields fields{TxtSendName->text(), TxtSendMail->text(), TxtReceName->text(),
                             TxtRecMail->text(),  TxtSubject->text(),  replyNotice() + TxtDetail->toPlainText()};
-    const QUrl page(modGoURL::webServerAddress() + QStringLiteral("/manage/sendmailpro3.php"));
-    if (!m_upload->start(page, fields, modEmailService::pictureField(), g_sFilePath, modEmailService::pageAnswer())) {
-        MsgPlain(QStringLiteral("첨부파일 설정 오류!!!"));
+    if (!m_upload->start(modEmailService::mailPage(), fields, modEmailService::pictureField(), g_sFilePath,
+                         modEmailService::pageAnswer())) {
+        MsgPlain(m_upload->failure());
         return;
     }
     setSendingState(true);
@@ -353,13 +357,18 @@ void FrmSendMail::setSendingState(bool on)
     }
 }
 
-void FrmSendMail::onUploadFinished(bool sent)
+void FrmSendMail::onUploadFinished(MailUpload::Outcome outcome)
 {
     setSendingState(false);
-    if (!sent) {
+    if (outcome != MailUpload::Outcome::Sent) {
+        // Unknown: the page may have sent it. It is not sent again by itself, and nothing is charged.
+        const bool unknown = outcome == MailUpload::Outcome::Unknown;
         ProgressBar1->setValue(0);
-        MsgWarn(QStringLiteral("E-Mail을 전송하지 못했습니다.\r\n") + m_upload->failure()
-                + QStringLiteral("\r\n\r\n잔여건수는 차감되지 않았습니다. 잠시후 다시 전송하여 주십시오."));
+        MsgWarn((unknown ? QStringLiteral("E-Mail 전송 결과를 알 수 없습니다.\r\n")
+                         : QStringLiteral("E-Mail을 전송하지 못했습니다.\r\n"))
+                + m_upload->failure() + QStringLiteral("\r\n\r\n잔여건수는 차감되지 않았습니다. ")
+                + (unknown ? QStringLiteral("받는 사람에게 메일이 도착했는지 확인한 후에 다시 전송하여 주십시오.")
+                           : QStringLiteral("잠시후 다시 전송하여 주십시오.")));
         BtnSend->setFocus();
         return;
     }

@@ -23,16 +23,18 @@ struct TestCertificates {
             p.start(QStringLiteral("openssl"), args);
             return p.waitForFinished(60000) && p.exitCode() == 0;
         };
-        ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA", "-keyout", "ca.key", "-out",
-                  "ca.pem"})
+        ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA", "-keyout", "ca.key",
+                  "-out", "ca.pem"})
              && run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA", "-keyout", "o.key",
                      "-out", "other.pem"})
-             && run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr"});
+             && run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out",
+                     "server.csr"});
         QFile ext(dir.filePath(QStringLiteral("san.ext")));
         ok = ok && ext.open(QIODevice::WriteOnly) && ext.write("subjectAltName=IP:127.0.0.1\n") > 0;
         ext.close();
-        ok = ok && run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
-                        "-extfile", "san.ext", "-out", "server.pem"});
+        ok = ok
+             && run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
+                     "-extfile", "san.ext", "-out", "server.pem"});
         if (!ok)
             return;
         auto read = [&](const char* name) {
