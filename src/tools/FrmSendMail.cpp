@@ -374,12 +374,33 @@ void FrmSendMail::onUploadFinished(MailUpload::Outcome outcome)
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
     writeLog();
-    if (modTLCashManage::TakeOnePoint(g_sEmailUserID))
+    const modTLCashManage::PointTaking taking = modTLCashManage::TakeOnePoint(g_sEmailUserID);
+    bool countRead = true;
+    if (taking == modTLCashManage::PointTaking::Taken) {
         g_nRestCnt -= 1;
+    } else if (taking != modTLCashManage::PointTaking::NotTaken) {
+        // The server's count decides: the point may have gone though its answer was lost, or another
+        // PC may have used the last one.
+        const qint32 balance = modTLCashManage::GetCurPoint(g_sEmailUserID);
+        countRead = balance != modTLCashManage::kNoBalance;
+        if (countRead)
+            g_nRestCnt = balance;
+    }
     showBalance();
     if (m_preview)
         m_preview->setEmailSand(true);
-    ShowFloatMsg(QStringLiteral("E-Mail을 전송하였습니다."), 1500, 0);
+    if (taking == modTLCashManage::PointTaking::Unknown) {
+        MsgInfo(
+            QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n다만 포인트 서버의 응답이 끊어져 이번 전송의 포인트가 차감되었는지 "
+                           "알 수 없습니다.\r\n")
+            + (countRead ? QStringLiteral("서버에서 다시 읽은 잔여건수는 %1건입니다.").arg(LabRestCnt->text())
+                         : QStringLiteral("잔여건수도 다시 읽지 못했습니다.")));
+    } else if (taking == modTLCashManage::PointTaking::NotTaken) {
+        MsgInfo(QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n포인트 서버에 접속하지 못해 이번 전송의 포인트는 차감되지 "
+                               "않았습니다."));
+    } else {
+        ShowFloatMsg(QStringLiteral("E-Mail을 전송하였습니다."), 1500, 0);
+    }
     accept();
 }
 

@@ -14,7 +14,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,8 @@ public:
                         return;
                     }
                     requests << request;
+                    if (onUpload)
+                        onUpload();
                     if (dropAfterUpload) {
                         s->abort();
                         return;
@@ -106,13 +110,86 @@ public:
 
     QByteArray status = "200 OK";
     QByteArray answer = QStringLiteral("<html><body>메일 발송 완료</body></html>").toUtf8();
-    QByteArray raw;  // when set, the whole answer as it stands
+    QByteArray raw;                  // when set, the whole answer as it stands
+    std::function<void()> onUpload;  // runs once an upload is in, before the answer
     bool silent = false;
     bool dropAfterUpload = false;
     QList<QByteArray> requests;
 
 private:
     QSslServer m_server;
+};
+
+// A TCP proxy on loopback in front of the MariaDB server without TLS, on a thread of its own (the client
+// waits for the server on the test's thread). It passes the first statement holding dropText on, lets
+// the server answer it, and then drops the client's connection instead of handing the answer over: the
+// statement ran and its answer was lost. An empty text drops nothing.
+class AnswerDroppingProxy {
+public:
+    AnswerDroppingProxy(qint32 serverPort, const QByteArray& dropText)
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context, [this, serverPort, dropText] { listen(serverPort, dropText); }, Qt::BlockingQueuedConnection);
+    }
+    ~AnswerDroppingProxy()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_listener; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+    bool dropped() const { return m_dropped; }
+    /// New connections are refused from now on; open ones go on.
+    void stopListening()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_listener->close(); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    void listen(qint32 serverPort, const QByteArray& dropText)
+    {
+        m_listener = new QTcpServer;
+        QObject::connect(m_listener, &QTcpServer::newConnection, [this, serverPort, dropText] {
+            while (QTcpSocket* client = m_listener->nextPendingConnection()) {
+                auto* server = new QTcpSocket(client);
+                auto* dropOnAnswer = new bool(false);
+                QObject::connect(client, &QObject::destroyed, [dropOnAnswer] { delete dropOnAnswer; });
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, server, dropOnAnswer, dropText] {
+                    const QByteArray data = client->readAll();
+                    if (!dropText.isEmpty() && !m_dropped && data.contains(dropText))
+                        m_dropped = *dropOnAnswer = true;
+                    server->write(data);
+                });
+                QObject::connect(server, &QTcpSocket::readyRead, client, [client, server, dropOnAnswer] {
+                    const QByteArray data = server->readAll();
+                    if (*dropOnAnswer) {
+                        server->abort();
+                        client->abort();
+                        return;
+                    }
+                    client->write(data);
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, [client, server] {
+                    server->disconnectFromHost();
+                    client->deleteLater();
+                });
+                QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+                server->connectToHost(QHostAddress::LocalHost, quint16(serverPort));
+            }
+        });
+        m_listener->listen(QHostAddress::LocalHost);
+        m_port = m_listener->serverPort();
+    }
+
+    QThread m_thread;
+    QObject m_context;
+    QTcpServer* m_listener = nullptr;
+    quint16 m_port = 0;
+    std::atomic<bool> m_dropped = false;
 };
 
 class EmailTest : public testing::Test {
@@ -132,16 +209,7 @@ protected:
         modMyServerInfo::resetCache();
         ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
                                        server.port, QString(), 0, false));
-        for (const char* sql :
-             {"CREATE DATABASE IF NOT EXISTS webhost", "CREATE DATABASE IF NOT EXISTS tl_cash",
-              "CREATE DATABASE IF NOT EXISTS businesslog",
-              "CREATE TABLE IF NOT EXISTS webhost.member (Mid VARCHAR(64) PRIMARY KEY, Mpassword VARCHAR(64), "
-              "Mcompany VARCHAR(64) NULL, Mname VARCHAR(64) NULL)",
-              "CREATE TABLE IF NOT EXISTS tl_cash.cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))",
-              "CREATE TABLE IF NOT EXISTS businesslog.emaillog (seq INT AUTO_INCREMENT PRIMARY KEY, regdate VARCHAR(10), "
-              "regtime VARCHAR(5), gubun INT, inprice INT, appcnt INT, ucode INT, recuserid VARCHAR(64), "
-              "recusername VARCHAR(64), bigo VARCHAR(1000))"})
-            admin.query(QString::fromLatin1(sql));
+        prepare(admin);
         m_prefix =
             QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
         const QList<QPair<const char*, QString>> settings = {
@@ -186,6 +254,20 @@ protected:
         }
         modMyServerInfo::resetCache();
     }
+    // The databases and tables of the maker's servers, as far as the program uses them.
+    static void prepare(cMySQL& db)
+    {
+        for (const char* sql :
+             {"CREATE DATABASE IF NOT EXISTS webhost", "CREATE DATABASE IF NOT EXISTS tl_cash",
+              "CREATE DATABASE IF NOT EXISTS businesslog",
+              "CREATE TABLE IF NOT EXISTS webhost.member (Mid VARCHAR(64) PRIMARY KEY, Mpassword VARCHAR(64), "
+              "Mcompany VARCHAR(64) NULL, Mname VARCHAR(64) NULL)",
+              "CREATE TABLE IF NOT EXISTS tl_cash.cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))",
+              "CREATE TABLE IF NOT EXISTS businesslog.emaillog (seq INT AUTO_INCREMENT PRIMARY KEY, regdate VARCHAR(10), "
+              "regtime VARCHAR(5), gubun INT, inprice INT, appcnt INT, ucode INT, recuserid VARCHAR(64), "
+              "recusername VARCHAR(64), bigo VARCHAR(1000))"})
+            db.query(QString::fromLatin1(sql));
+    }
     QString id(const QString& name) const { return m_prefix + name; }
     void member(const QString& name, const QString& password, const QVariant& company, const QVariant& person)
     {
@@ -203,19 +285,19 @@ protected:
     }
     void points(const QString& name, const QString& value)
     {
-        admin.query(QStringLiteral("REPLACE INTO tl_cash.cust_cash (id, curpoint) VALUES (?, ?)"), {id(name), value});
+        manage->query(QStringLiteral("REPLACE INTO tl_cash.cust_cash (id, curpoint) VALUES (?, ?)"), {id(name), value});
     }
     QString balance(const QString& name)
     {
-        auto rs = admin.query(QStringLiteral("SELECT curpoint FROM tl_cash.cust_cash WHERE id = ?"), {id(name)});
+        auto rs = manage->query(QStringLiteral("SELECT curpoint FROM tl_cash.cust_cash WHERE id = ?"), {id(name)});
         return rs && !rs->eof() ? rs->field(0) : QStringLiteral("<none>");
     }
     QList<QStringList> logRows()
     {
         QList<QStringList> rows;
-        auto rs = admin.query(QStringLiteral("SELECT regdate, regtime, gubun, inprice, appcnt, ucode, recusername, bigo "
-                                             "FROM businesslog.emaillog WHERE recuserid = ? ORDER BY seq"),
-                              {FrmSendMail::g_sEmailUserID});
+        auto rs = manage->query(QStringLiteral("SELECT regdate, regtime, gubun, inprice, appcnt, ucode, recusername, bigo "
+                                               "FROM businesslog.emaillog WHERE recuserid = ? ORDER BY seq"),
+                                {FrmSendMail::g_sEmailUserID});
         for (; rs && !rs->eof(); rs->moveNext()) {
             QStringList row;
             for (int i = 0; i < rs->fieldCount(); ++i)
@@ -233,6 +315,7 @@ protected:
     bool m_installed = false;
     QSslConfiguration m_defaultTls;
     cMySQL admin;
+    cMySQL* manage = &admin;  // the server of the points and the mail log
     QString m_prefix;
     MailPage page;
 };
@@ -581,6 +664,72 @@ TEST_F(EmailTest, ASuccessfulSendLogsAndTakesExactlyOnePoint)
     EXPECT_FALSE(s.window.isVisible());
     EXPECT_TRUE(s.preview.EmailSand());
     EXPECT_FALSE(FrmSendMail::dbOpened());
+}
+
+TEST_F(EmailTest, AChargeThatFailsAfterTheMailWentOutSaysSoAndTheCountFollowsTheServer)
+{
+    // The points and the mail log on the server reached through the proxy, where statements can be read.
+    cMySQL plainAdmin;
+    ASSERT_TRUE(plainAdmin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
+                                        server.plainPort, QString(), 0, false));
+    prepare(plainAdmin);
+    manage = &plainAdmin;
+    enum class Meanwhile { AnswerLost, LastPointUsedElsewhere, ServerGone };
+    struct Case {
+        const char* name;
+        Meanwhile meanwhile;  // what happens while the page takes the mail or after
+        const char* balance;  // on the server and in the window afterwards
+        QString message;      // the last box, "" for none (the floating message only)
+        int boxes;            // all boxes shown (the points server's own ones before it)
+    };
+    const Case cases[] = {
+        {"the charge's answer lost", Meanwhile::AnswerLost, "4",
+         QStringLiteral(
+             "E-Mail을 전송하였습니다.\r\n\r\n다만 포인트 서버의 응답이 끊어져 이번 전송의 포인트가 차감되었는지 알 수 "
+             "없습니다.\r\n서버에서 다시 읽은 잔여건수는 4건입니다."),
+         1},
+        {"the last point used by another PC", Meanwhile::LastPointUsedElsewhere, "0", {}, 0},
+        {"the points server gone", Meanwhile::ServerGone, "5",
+         QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n포인트 서버에 접속하지 못해 이번 전송의 포인트는 차감되지 않았습니다."),
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testMessages().clear();
+        page.requests.clear();
+        AnswerDroppingProxy proxy(server.plainPort, c.meanwhile == Meanwhile::AnswerLost ? "UPDATE cust_cash" : "");
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(proxy.port()));
+        points(QStringLiteral("user"), QStringLiteral("5"));
+        page.onUpload = [&] {
+            if (c.meanwhile == Meanwhile::LastPointUsedElsewhere)
+                points(QStringLiteral("user"), QStringLiteral("0"));
+            else if (c.meanwhile == Meanwhile::ServerGone)
+                proxy.stopListening();
+        };
+        const qsizetype logged = logRows().size();
+        FrmSendMail::g_nRestCnt = 5;
+        FrmSendMail::g_sRecName = QStringLiteral("현장");
+        FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
+        Sender s;
+        s.ready();
+        s.send();
+        ASSERT_TRUE(s.waitDone());
+        page.onUpload = {};
+        EXPECT_EQ(c.meanwhile == Meanwhile::AnswerLost, proxy.dropped());
+        EXPECT_EQ(1, page.requests.size());
+        EXPECT_EQ(logged + 1, logRows().size());
+        // At most one point went; the window shows what the server holds, and the user reads what happened.
+        EXPECT_EQ(QString::fromLatin1(c.balance), balance(QStringLiteral("user")));
+        EXPECT_EQ(QString::fromLatin1(c.balance), child<QLabel>(s.window, "LabRestCnt")->text());
+        EXPECT_EQ(QString::fromLatin1(c.balance).toDouble(), FrmSendMail::g_nRestCnt);
+        const QStringList boxes = testMessages().boxTexts();
+        EXPECT_EQ(c.boxes, boxes.size()) << qPrintable(boxes.join(QStringLiteral("\n--\n")));
+        if (!c.message.isEmpty() && !boxes.isEmpty()) {
+            EXPECT_EQ(c.message, boxes.last());
+        }
+        EXPECT_TRUE(s.preview.EmailSand());
+        EXPECT_FALSE(s.window.isVisible());
+    }
 }
 
 TEST_F(EmailTest, AFailedOrUnknownSendIsSentOnceLogsAndChargesNothingAndKeepsTheMail)
