@@ -508,6 +508,21 @@ QPointer<QTimer> onNextModal(const char* name, std::function<void(QWidget*)> ste
     return poll;
 }
 
+// Presses the preview's mail button; a login window that opens is closed. Whether it opened.
+bool pressMailButton()
+{
+    bool loginShown = false;
+    const QPointer<QTimer> watch = onNextModal("FrmEmailLogin", [&](QWidget* login) {
+        loginShown = true;
+        QTest::keyClick(login, Qt::Key_Escape);
+    });
+    EmailPageMail service;
+    FrmPrintPreview preview;
+    service.showLogin(preview);
+    delete watch.data();
+    return loginShown;
+}
+
 // ---------------------------------------------------------------- sender
 
 struct Sender {
@@ -898,15 +913,7 @@ TEST_F(EmailTest, APageThatIsNotHttpsOrAHeaderWithAControlCharacterIsRefusedBefo
 
         // From the preview's mail button: said before the login, which does not open.
         testMessages().clear();
-        bool loginShown = false;
-        const QPointer<QTimer> watch = onNextModal("FrmEmailLogin", [&](QWidget* login) {
-            loginShown = true;
-            QTest::keyClick(login, Qt::Key_Escape);
-        });
-        EmailPageMail service;
-        FrmPrintPreview preview;
-        service.showLogin(preview);
-        delete watch.data();
+        const bool loginShown = pressMailButton();
         EXPECT_FALSE(loginShown);
         EXPECT_EQ(QStringList{c.message}, testMessages().boxTexts());
 
@@ -970,15 +977,7 @@ TEST_F(EmailTest, WithoutItsSettingsTheServiceSaysSoAndOpensNothing)
         testMessages().clear();
         const QString kept = GetSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key));
         DeleteSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key));
-        bool loginShown = false;
-        const QPointer<QTimer> watch = onNextModal("FrmEmailLogin", [&](QWidget* login) {
-            loginShown = true;
-            QTest::keyClick(login, Qt::Key_Escape);
-        });
-        EmailPageMail service;
-        FrmPrintPreview preview;
-        service.showLogin(preview);
-        delete watch.data();
+        const bool loginShown = pressMailButton();
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key), kept);
         EXPECT_FALSE(loginShown);
         EXPECT_EQ(QStringList{QStringLiteral("e메일 발송 서비스가 설정되지 않았습니다.\r\n관리자에게 서비스 설정을 요청하세요.")},
