@@ -107,8 +107,12 @@ Answer readAnswer(const QByteArray& raw)
         return answer;
     const QList<QByteArray> lines = raw.left(headEnd).split('\n');
     const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+    const int status = statusLine.size() >= 2 && statusLine[0].startsWith("HTTP/") ? statusLine[1].toInt() : 0;
+    // An interim answer ("100 Continue") comes before the real one.
+    if (status >= 100 && status <= 199)
+        return readAnswer(raw.mid(headEnd + 4));
     answer.headed = true;
-    answer.status = statusLine.size() >= 2 && statusLine[0].startsWith("HTTP/") ? statusLine[1].toInt() : 0;
+    answer.status = status;
     qint64 length = -1;
     bool chunked = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -836,6 +836,8 @@ TEST_F(EmailTest, APageAnswerCountsAsSentOnlyWithStatus200AndThePagesText)
         {"chunks without the text", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nERROR\r\n0\r\n\r\n",
          MailUpload::Outcome::NotSent},
         {"until the end", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text, MailUpload::Outcome::Sent},
+        {"after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text,
+         MailUpload::Outcome::Sent},
         {"until the end without the text", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nERROR", MailUpload::Outcome::NotSent},
         {"no status line", "<html>" + text + "</html>", MailUpload::Outcome::Unknown},
     };
