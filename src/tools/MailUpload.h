@@ -37,8 +37,9 @@ public:
     ~MailUpload() override;
 
     /// What keeps a request to this page with this picture field from going out, in a sentence for the
-    /// user; "" when nothing does: a page that is not "https://", or a field name holding a control
-    /// character (a line break, say), a quote or a backslash, which would change the request's headers.
+    /// user; "" when nothing does: a page that is not "https://" or whose address holds a control
+    /// character, or a field name that is empty or holds a control character (a line break, say), a
+    /// quote or a backslash, which would change the request's headers.
     static QString requestProblem(const QUrl& page, const QString& pictureField);
 
     /// Starts the request; false (nothing started, nothing contacted) when requestProblem() finds
