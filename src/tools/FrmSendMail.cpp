@@ -23,7 +23,6 @@
 #include "tools/TextRecordset.h"
 #include "tools/cMySQL.h"
 #include "tools/modEmailService.h"
-#include "tools/modGoURL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/modTLCashManage.h"
 #include "tools/repo/OnlineStatements.h"
@@ -304,6 +303,11 @@ void FrmSendMail::BtnSend_Click()
                     .arg(provider, domain));
         return;
     }
+    // The page's settings first: nothing is contacted when they would not let the mail out safely.
+    if (const QString problem = modEmailService::pageProblem(); !problem.isEmpty()) {
+        MsgInfo(problem);
+        return;
+    }
     if (!OpenEmailDB())
         return;
     // The balance as the server has it now: points used since the login are gone.
@@ -323,9 +327,9 @@ void FrmSendMail::startSending()
 {
     const MailFields fields{TxtSendName->text(), TxtSendMail->text(), TxtReceName->text(),
                             TxtRecMail->text(),  TxtSubject->text(),  replyNotice() + TxtDetail->toPlainText()};
-    const QUrl page(modGoURL::webServerAddress() + QStringLiteral("/manage/sendmailpro3.php"));
-    if (!m_upload->start(page, fields, modEmailService::pictureField(), g_sFilePath, modEmailService::pageAnswer())) {
-        MsgPlain(QStringLiteral("첨부파일 설정 오류!!!"));
+    if (!m_upload->start(modEmailService::mailPage(), fields, modEmailService::pictureField(), g_sFilePath,
+                         modEmailService::pageAnswer())) {
+        MsgPlain(m_upload->failure());
         return;
     }
     setSendingState(true);
@@ -353,24 +357,50 @@ void FrmSendMail::setSendingState(bool on)
     }
 }
 
-void FrmSendMail::onUploadFinished(bool sent)
+void FrmSendMail::onUploadFinished(MailUpload::Outcome outcome)
 {
     setSendingState(false);
-    if (!sent) {
+    if (outcome != MailUpload::Outcome::Sent) {
+        // Unknown: the page may have sent it. It is not sent again by itself, and nothing is charged.
+        const bool unknown = outcome == MailUpload::Outcome::Unknown;
         ProgressBar1->setValue(0);
-        MsgWarn(QStringLiteral("E-Mail을 전송하지 못했습니다.\r\n") + m_upload->failure()
-                + QStringLiteral("\r\n\r\n잔여건수는 차감되지 않았습니다. 잠시후 다시 전송하여 주십시오."));
+        MsgWarn((unknown ? QStringLiteral("E-Mail 전송 결과를 알 수 없습니다.\r\n")
+                         : QStringLiteral("E-Mail을 전송하지 못했습니다.\r\n"))
+                + m_upload->failure() + QStringLiteral("\r\n\r\n잔여건수는 차감되지 않았습니다. ")
+                + (unknown ? QStringLiteral("받는 사람에게 메일이 도착했는지 확인한 후에 다시 전송하여 주십시오.")
+                           : QStringLiteral("잠시후 다시 전송하여 주십시오.")));
         BtnSend->setFocus();
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
     writeLog();
-    if (modTLCashManage::TakeOnePoint(g_sEmailUserID))
+    const modTLCashManage::PointTaking taking = modTLCashManage::TakeOnePoint(g_sEmailUserID);
+    bool countRead = true;
+    if (taking == modTLCashManage::PointTaking::Taken) {
         g_nRestCnt -= 1;
+    } else if (taking != modTLCashManage::PointTaking::NotTaken) {
+        // The server's count decides: the point may have gone though its answer was lost, or another
+        // PC may have used the last one.
+        const qint32 balance = modTLCashManage::GetCurPoint(g_sEmailUserID);
+        countRead = balance != modTLCashManage::kNoBalance;
+        if (countRead)
+            g_nRestCnt = balance;
+    }
     showBalance();
     if (m_preview)
         m_preview->setEmailSand(true);
-    ShowFloatMsg(QStringLiteral("E-Mail을 전송하였습니다."), 1500, 0);
+    if (taking == modTLCashManage::PointTaking::Unknown) {
+        MsgInfo(
+            QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n다만 포인트 서버의 응답이 끊어져 이번 전송의 포인트가 차감되었는지 "
+                           "알 수 없습니다.\r\n")
+            + (countRead ? QStringLiteral("서버에서 다시 읽은 잔여건수는 %1건입니다.").arg(LabRestCnt->text())
+                         : QStringLiteral("잔여건수도 다시 읽지 못했습니다.")));
+    } else if (taking == modTLCashManage::PointTaking::NotTaken) {
+        MsgInfo(QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n포인트 서버에 접속하지 못해 이번 전송의 포인트는 차감되지 "
+                               "않았습니다."));
+    } else {
+        ShowFloatMsg(QStringLiteral("E-Mail을 전송하였습니다."), 1500, 0);
+    }
     accept();
 }
 

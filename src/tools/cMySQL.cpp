@@ -344,8 +344,9 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
                     return nullptr;
                 continue;
             }
-            MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (") + error.description()
-                     + QLatin1Char(')'));
+            if (!NoQueryErrMsg)
+                MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (") + error.description()
+                         + QLatin1Char(')'));
             return nullptr;
         }
     }

@@ -95,6 +95,9 @@ public:
     QString dB;
     qint32 ClientFlags = 0;
     QString unix_socket;
+    /// When set, a failing query shows no box: its result (nullptr) and err_no() tell the caller, who says
+    /// what the failure means.
+    bool NoQueryErrMsg = false;
 
     /// The server's text as the program reads it: "" for none, trailing blanks cut (leading ones kept).
     static QString cstr_to_text(const char* text, unsigned long length);

@@ -97,17 +97,20 @@ qint32 GetCurPoint(const QString& accountId)
     return qint32(qBound(-2147483648.0, number, 2147483647.0));
 }
 
-bool TakeOnePoint(const QString& accountId)
+PointTaking TakeOnePoint(const QString& accountId)
 {
     if (accountId.isEmpty() || accountId.contains(QChar(0)))
-        return false;
+        return PointTaking::NotTaken;
     if (setting("TLCashUser").isEmpty() || servicePassword(QStringLiteral("TLCashPassword")).isEmpty())
-        return false;
+        return PointTaking::NotTaken;
     std::unique_ptr<cMySQL> connection;
     if (!priv_DBOpen(connection))
-        return false;
+        return PointTaking::NotTaken;
+    connection->NoQueryErrMsg = true;
     connection->query(OnlineStatements::takeOnePoint(), {accountId});
-    return connection->affected_rows() == 1;
+    if (connection->err_no() != 0)
+        return PointTaking::Unknown;
+    return connection->affected_rows() == 1 ? PointTaking::Taken : PointTaking::NoneLeft;
 }
 
 }  // namespace modTLCashManage

@@ -20,10 +20,18 @@ qint32 GetCurPoint(const QString& accountId);
 /// Opens the connection to the points database (the stored address, then the published one).
 bool priv_DBOpen(std::unique_ptr<cMySQL>& connection);
 
+/// What became of taking a point.
+enum class PointTaking {
+    Taken,     ///< one point was taken
+    NoneLeft,  ///< the server answered that none was left (or the account is gone)
+    NotTaken,  ///< the server could not be reached (its messages shown) or the service is not set up
+    Unknown,   ///< the statement went out but its answer was lost: the point may have been taken
+};
+
 /// Takes one point from the account on the server, in one conditional step that never lets the
-/// balance fall below 0. True when a point was taken; false when none was left or the server could not
-/// be reached (the client has shown its message then).
-bool TakeOnePoint(const QString& accountId);
+/// balance fall below 0, sent at most once. A lost answer shows no message: the caller says what it
+/// means.
+PointTaking TakeOnePoint(const QString& accountId);
 
 /// The port of the management server's MySQL service ("ManageServerPort", else 3306).
 qint32 serverPort();

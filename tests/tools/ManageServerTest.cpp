@@ -1,12 +1,8 @@
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/AppState.h"
@@ -17,58 +13,12 @@
 #include "support/TestProgramFolder.h"
 #include "tools/MemorySecrets.h"
 #include "tools/MySqlServer.h"
+#include "tools/TestCertificates.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/modTLCashManage.h"
 
 namespace {
-
-// A test certificate authority and a server certificate for 127.0.0.1, made with openssl.
-struct TestCertificates {
-    QTemporaryDir dir;
-    QSslCertificate ca;
-    QSslCertificate server;
-    QSslKey key;
-    QSslCertificate otherCa;
-    bool ok = false;
-
-    TestCertificates()
-    {
-        auto run = [&](const QStringList& args) {
-            QProcess p;
-            p.setWorkingDirectory(dir.path());
-            p.start(QStringLiteral("openssl"), args);
-            return p.waitForFinished(60000) && p.exitCode() == 0;
-        };
-        ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA", "-keyout", "ca.key", "-out",
-                  "ca.pem"})
-             && run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA", "-keyout", "o.key",
-                     "-out", "other.pem"})
-             && run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr"});
-        QFile ext(dir.filePath(QStringLiteral("san.ext")));
-        ok = ok && ext.open(QIODevice::WriteOnly) && ext.write("subjectAltName=IP:127.0.0.1\n") > 0;
-        ext.close();
-        ok = ok && run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
-                        "-extfile", "san.ext", "-out", "server.pem"});
-        if (!ok)
-            return;
-        auto read = [&](const char* name) {
-            QFile f(dir.filePath(QString::fromLatin1(name)));
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        };
-        ca = QSslCertificate(read("ca.pem"));
-        otherCa = QSslCertificate(read("other.pem"));
-        server = QSslCertificate(read("server.pem"));
-        key = QSslKey(read("server.key"), QSsl::Rsa);
-    }
-};
-
-TestCertificates& certificates()
-{
-    static TestCertificates c;
-    return c;
-}
 
 // An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent).
 class PublishedFile {
