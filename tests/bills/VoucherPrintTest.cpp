@@ -1,8 +1,11 @@
 // The voucher of a bill on the millimetre printing: the form, header and item lines at their
 // positions, pages of twelve items per copy, the three copies of "(전체)" after the preview's print
 // button, nothing for a bill without items, and the printed PDF read back.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,11 +18,13 @@
 #include "grid/print/FrmPrintPreview.h"
 #include "grid/print/MilliRecordingTarget.h"
 #include "grid/print/modMy_VBPrintMilli.h"
+#include "support/PrintedPdf.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
 #include "support/builders/BillBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/FormPrinter.h"
+#include "ui/QtTranslations.h"
 #include "ui/chameleonButton.h"
 
 namespace {
@@ -276,6 +281,69 @@ TEST_F(VoucherPrintTest, TheBillWindowPrintsWhatItShows)
     EXPECT_TRUE(previewed);
     EXPECT_EQ(0, paper->newPages());
     EXPECT_NE(nullptr, find(paper->texts(), QStringLiteral("1,234"), 81));
+}
+
+TEST_F(VoucherPrintTest, WithoutAPrinterTheVoucherIsOfferedAsAPdfFile)
+{
+    // A PC without a printer: no printer installed, and the program's printer is a PDF writer without a file.
+    FormPrinter::setPrinterListSource([] { return QStringList(); });
+    modVBPrint::setPrinter(nullptr);
+    CurrentPrinter::setFactory([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    ASSERT_TRUE(QtTranslations::install());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("전표.pdf"));
+    FrmBill_Sub owner;
+    const VoucherPrint::Voucher voucher = fixtureVoucher(2);
+
+    // Closing the printer dialog prints nothing and says nothing.
+    previewAnswers(true);
+    DialogService::pushDriver([](QDialog& dialog) { dialog.reject(); });
+    VoucherPrint::PrintVoucher(owner, voucher);
+    EXPECT_TRUE(testMessages().records().empty());
+    // A dialog left with neither a printer nor a file: there is nothing to print on.
+    previewAnswers(true);
+    DialogService::pushDriver([](QDialog& dialog) {
+        QPrinter* choice = static_cast<QPrintDialog&>(dialog).printer();
+        choice->setOutputFileName(QString());
+        choice->setOutputFormat(QPrinter::PdfFormat);
+        dialog.done(QDialog::Accepted);
+    });
+    VoucherPrint::PrintVoucher(owner, voucher);
+    EXPECT_EQ(QStringLiteral("연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요."), testMessages().lastBox().text);
+    testMessages().clear();
+
+    // The file offered in the printer dialog, named by the user.
+    QString offered;
+    previewAnswers(true);
+    DialogService::pushDriver([&](QDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(nullptr, printers);
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(QStringLiteral("파일로 인쇄(PDF)"), printers->currentText());
+        offered = name->text();
+        name->setText(pdf);
+        dialog.accept();
+    });
+    VoucherPrint::PrintVoucher(owner, voucher);
+    QtTranslations::remove();
+
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("원가이체전표_2024030501.pdf"))) << offered.toStdString();
+    EXPECT_TRUE(testMessages().records().empty()) << testMessages().lastBox().text.toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const PrintedPdf printed(pdf);
+    ASSERT_EQ(3, printed.pageCount()) << "the three copies";
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = printed.pageText(page).remove(QLatin1Char(' '));
+        EXPECT_TRUE(text.contains(QStringLiteral("원가이체전표(공차품,가설재)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("철근2")));
+        EXPECT_TRUE(text.contains(QString(VoucherPrint::AllCopies().at(page - 1)).remove(QLatin1Char(' '))));
+    }
 }
 
 TEST_F(VoucherPrintTest, APrintedPdfReadsBack)

@@ -1,6 +1,10 @@
 #include "bills/windows/VoucherPrint.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
 #include <cmath>
 
 #include "core/AppError.h"
@@ -10,6 +14,7 @@
 #include "grid/print/MilliPaintTarget.h"
 #include "grid/print/PreviewPaper.h"
 #include "grid/print/modMy_VBPrintMilli.h"
+#include "ui/DialogService.h"
 #include "ui/FormPrinter.h"
 #include "ui/chameleonButton.h"
 
@@ -163,15 +168,55 @@ void showPrintFailure()
     MsgPlain(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."));
 }
 
-/// The printer chosen for vouchers; false when none is installed (the message has shown).
-bool choosePrinter()
+/// The file a voucher is offered to be written to: the bill number's voucher in the documents folder.
+QString suggestedFile(const VoucherPrint::Voucher& voucher)
 {
-    SetFormPrinter(QString());
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QString serial;
+    for (const QChar c : voucher.serial)
+        if (c.isLetterOrNumber() || c == QLatin1Char('-'))
+            serial += c;
+    const QString name = serial.isEmpty() ? QStringLiteral("원가이체전표") : QStringLiteral("원가이체전표_") + serial;
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+/// Where the voucher goes: the printer chosen for vouchers when printers are installed; else the user
+/// chooses in the printer dialog, where a PDF file is always offered. False when the user closed the
+/// dialog or chose nothing that can print (then the print ends).
+bool choosePrinter(QWidget& owner, const VoucherPrint::Voucher& voucher, QString& pdfFile)
+{
+    pdfFile.clear();
+    QStringList installed;
     try {
-        return !FormPrinter::installedPrinterNames().isEmpty();
+        installed = FormPrinter::installedPrinterNames();
     } catch (const AppError&) {
-        return false;
+        // A printer list that cannot be read leaves the file.
     }
+    if (!installed.isEmpty()) {
+        SetFormPrinter(QString());
+        return true;
+    }
+    QPrinter choice(QPrinter::HighResolution);
+    choice.setOutputFormat(QPrinter::PdfFormat);
+    choice.setOutputFileName(suggestedFile(voucher));
+    choice.setPageSize(QPageSize(QPageSize::A4));
+    choice.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&choice, &owner);
+    dialog.setObjectName(QStringLiteral("VoucherPrinterDialog"));
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return false;
+    if (choice.outputFormat() == QPrinter::PdfFormat && !choice.outputFileName().isEmpty()) {
+        pdfFile = choice.outputFileName();
+        return true;
+    }
+    if (choice.outputFormat() == QPrinter::NativeFormat && !choice.printerName().isEmpty()) {
+        FormPrinter::setCurrentPrinterName(choice.printerName());
+        return true;
+    }
+    MsgPlain(QStringLiteral("연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요."));
+    return false;
 }
 
 }  // namespace
@@ -233,10 +278,12 @@ void PrintVoucher(QWidget& owner, const Voucher& voucher)
         showPrintFailure();
         return;
     }
-    if (!choosePrinter())
+    QString pdfFile;
+    if (!choosePrinter(owner, voucher, pdfFile))
         return;
     try {
         PrnInit(nullptr, QString(), 0, 0, 1, kMillimetres);
+        Printer().setOutputFile(pdfFile);
         Printer().setOrientation(QPageLayout::Landscape);
         for (qsizetype c = 0; c < copies.size(); ++c) {
             if (c > 0)

@@ -286,7 +286,9 @@ TEST_F(MilliPrintTest, PrnInitSetsCopiesAndChoosesThePrinterByExactName)
         {"unknown_name", "Gone", 2, "Voucher-Dot", 2},
     };
     for (const auto& c : cases) {
+        recPrinter->setOutputFile(QStringLiteral("earlier-job.pdf"));
         PrnInit(nullptr, QString::fromUtf8(c.device), 0, 0, c.copies, kMillimetres);
+        EXPECT_EQ(QString(), recPrinter->OutputFile()) << c.name << ": the job goes to the printer";
         EXPECT_EQ(QString::fromUtf8(c.printerAfter), FormPrinter::currentPrinterName()) << c.name;
         EXPECT_EQ(c.copiesAfter, recPrinter->Copies()) << c.name;
         EXPECT_TRUE(modVBPrint::printerMode()) << c.name;
