@@ -1,5 +1,6 @@
 #include "support/PrintedPdf.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -63,4 +64,14 @@ QStringList PrintedPdf::fontNames() const
         if (!lines.at(i).trimmed().isEmpty())
             names << lines.at(i).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     return names;
+}
+
+void PrintedPdf::renderForLooking(const QString& name) const
+{
+    const QString folder = qEnvironmentVariable("EQUIP_GRAB_DIR");
+    if (folder.isEmpty())
+        return;
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), m_file, QDir(folder).filePath(name)});
 }

@@ -22,6 +22,8 @@ public:
     /// The names of the fonts the PDF embeds.
     QStringList fontNames() const;
     const QString& file() const { return m_file; }
+    /// With EQUIP_GRAB_DIR set, renders the first page there as a PNG named name, to look at.
+    void renderForLooking(const QString& name) const;
 
 private:
     QString m_file;
