@@ -18,7 +18,8 @@ class SSPanel;
 /// The user scrolls the paper with the scroll bar, Up/Down (one step of 1000 twips), Page Up/Home (top),
 /// Page Down/End (bottom) and the mouse wheel; a paper wider than the window scrolls sideways with the
 /// scroll bar under it, Left/Right and the wheel with Shift held. F7 or "인쇄 F7" closes with PrnOK true,
-/// Esc or "닫기 &C" with PrnOK false. The mail button "메일전송 &S" is hidden until SyncSendMailView shows it.
+/// Esc or "닫기 &C" with PrnOK false. The mail button "메일전송 &S" is hidden until SyncSendMailView
+/// shows it.
 class FrmPrintPreview final : public QDialog, public MouseWheelTarget {
     Q_OBJECT
 public:
