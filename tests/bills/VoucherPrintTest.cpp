@@ -19,6 +19,7 @@
 #include "grid/print/FrmPrintPreview.h"
 #include "grid/print/MilliRecordingTarget.h"
 #include "grid/print/modMy_VBPrintMilli.h"
+#include "support/PdfPrinter.h"
 #include "support/PrintedPdf.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
@@ -352,13 +353,7 @@ TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
     modVBPrint::setPrinter(nullptr);
-    CurrentPrinter::setFactory([pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        return printer;
-    });
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
     ASSERT_TRUE(SetOptionValue(VoucherPrint::kCompanyOption,
                                QStringLiteral("대한중공업주식회사 중기사업소 장비자재센터 경기 남부 지역 본부")));
     VoucherPrint::Voucher v = fixtureVoucher(1, QStringLiteral("(반출현장보관)"));
@@ -448,13 +443,7 @@ TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
     modVBPrint::setPrinter(nullptr);
-    CurrentPrinter::setFactory([pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        return printer;
-    });
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
     previewAnswers(true);
     FrmBill_Sub owner;
     VoucherPrint::Voucher voucher = fixtureVoucher(13, QStringLiteral("(반출현장회송) / (구매팀)"));

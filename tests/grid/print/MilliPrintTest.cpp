@@ -14,6 +14,7 @@
 #include "grid/print/modMy_VBPrintMilli.h"
 #include "ui/FormPrinter.h"
 #include "support/ScriptedMessageService.h"
+#include "support/PdfPrinter.h"
 
 namespace {
 
@@ -367,13 +368,7 @@ TEST(MilliPrinterTargetTest, AVoucherJobPrintsLandscapePagesToTheDevice)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
-    CurrentPrinter::setFactory([pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        return printer;
-    });
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
     modVBPrint::setPrinter(nullptr);
     PrnInit(nullptr, QString(), 0, 0, 1, kMillimetres);
     Printer().setOrientation(QPageLayout::Landscape);
