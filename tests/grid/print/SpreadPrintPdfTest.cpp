@@ -397,8 +397,8 @@ TEST_F(SpreadPrintPdfTest, NarrowColumnsTakeTheRoomThePageLeavesForTheirTexts)
 }
 
 // A figure or a code never prints cut at its cell's edge (an amount cut on the left reads as another
-// amount): its column widens to it, even onto another page, and a figure in a larger font than the
-// grid's prints smaller. Sheets that fill the page, with and without fit to page.
+// amount): wider than its cell, it prints smaller, also in a larger font than the grid's. Sheets that
+// fill the page, with and without fit to page.
 TEST_F(SpreadPrintPdfTest, FiguresAndCodesPrintWholeInColumnsTooNarrowForThem)
 {
     for (const int fitToPage : {0, 1}) {
