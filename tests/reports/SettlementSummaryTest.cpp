@@ -5,6 +5,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include "ReportsFixture.h"
 #include "TestReport.h"
@@ -13,6 +16,11 @@
 #include "controls/DUText.h"
 #include "core/AppError.h"
 #include "grid/SpreadGrid.h"
+#include "grid/print/FrmSPPrint_Preview.h"
+#include "grid/print/SpreadFpPreview.h"
+#include "grid/print/SpreadPageLayout.h"
+#include "grid/print/SpreadPrintProps.h"
+#include "grid/print/modSpreadPrint.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "reports/Register.h"
 #include "reports/rules/ReportProgress.h"
@@ -20,12 +28,16 @@
 #include "reports/windows/FrmReport_1.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
+#include "support/PrintedPdf.h"
+#include "support/PrintedSheet.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
 #include "support/builders/SiteBuilder.h"
+#include "ui/DialogService.h"
+#include "ui/FormPrinter.h"
 
 namespace {
 
@@ -320,6 +332,75 @@ TEST_F(SettlementSummaryTest, AFailingQueryLeavesNothingToPrintOrExport)
     press(*report, Qt::Key_F8);
     EXPECT_EQ(QStringLiteral("엑셀로 보낼 데이터가 없습니다.\r\n자료 조회 후 엑셀로 보내세요."), testMessages().lastBox().text);
     EXPECT_TRUE(report->isVisible());
+}
+
+TEST_F(SettlementSummaryTest, EveryPrintedFigureAndCodeIsWhole)
+{
+    // A wide month: monthly fees in the millions, eight-digit goods codes, the names long enough that the
+    // sheet fills the page.
+    const struct {
+        const char* name;
+        const char* code;
+        double perDay, perMonth;
+        const char* basis;
+        double count;
+    } goodsList[] = {{"타워크레인 보조 장비 세트", "00000001", 0, 3000000, "월당", 1},
+                     {"고소작업대 시저형 전동식 12m", "10203040", 100000, 0, "일당", 12},
+                     {"가설 강관 비계 파이프 6m", "98765432", 0, 1234500, "월당", 1234}};
+    for (const auto& g : goodsList) {
+        const qint64 prod = ProductBuilder()
+                                .name(QString::fromUtf8(g.name))
+                                .goodsCode(QString::fromUtf8(g.code))
+                                .ordinary()
+                                .className(QStringLiteral("중장비"))
+                                .printMark(QStringLiteral("표시"))
+                                .insert();
+        deliver(prod, QStringLiteral("2011-03-01"), g.count, g.perDay, g.perMonth, QString::fromUtf8(g.basis));
+    }
+    filters();
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(4, report->spList().MaxRows());
+
+    // Printed as the user prints: F7, the preview's print button, the print dialog's print button.
+    g_objFpPreview = std::make_unique<SpreadFpPreview>();
+    g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("settlement.pdf"));
+    FormPrinter::setCurrentPrinterName({});
+    QPrinter& printer = SpreadPrint::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(pdf);
+    DialogService::pushDriver(
+        [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
+    DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
+    press(*report, Qt::Key_F7);
+    printer.setOutputFileName(QString());
+    g_objPrintSheet = nullptr;
+    g_sPrintAppName.clear();
+    g_sPrintRegKey.clear();
+
+    // Every figure and code of the sheet is printed whole inside its cell.
+    const PrintedPdf printed(pdf);
+    printed.renderForLooking(QStringLiteral("settlement-print"));
+    SpreadGrid& grid = report->spList();
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid, SpreadPrintProps::of(grid));
+    QStringList checked;
+    for (int col = 2; col <= grid.MaxCols(); ++col) {
+        for (int row = 1; row <= grid.MaxRows(); ++row) {
+            const QString shown = grid.sheet().displayText(col, row);
+            if (shown.isEmpty() || !shown.at(0).isDigit())
+                continue;
+            checked << shown;
+            const std::optional<PrintedCell> cell = printedCell(layout, col, row);
+            ASSERT_TRUE(cell) << shown.toStdString();
+            EXPECT_TRUE(cell->wordInside(printed, shown))
+                << "column " << col << ", row " << row << ": " << shown.toStdString() << " is not printed whole";
+        }
+    }
+    for (const char* figure : {"3,000,000", "1,234,500", "00000001", "1,234", "2011-03-01"})
+        EXPECT_TRUE(checked.contains(QLatin1String(figure)))
+            << figure << " among " << checked.join(QLatin1Char(' ')).toStdString();
 }
 
 /// Notes the progress of a run.
