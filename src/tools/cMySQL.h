@@ -13,8 +13,7 @@ struct st_mysql_res;
 /// error text.
 class MySqlError : public AppError {
 public:
-    MySqlError(long number, const QString& source, const QString& description)
-        : AppError(number, description), m_source(source)
+    MySqlError(long number, const QString& source, const QString& description) : AppError(number, description), m_source(source)
     {
     }
     const QString& source() const { return m_source; }
@@ -28,10 +27,17 @@ private:
 /// server in the Korean code page (CP949); values travel as bound parameters ("?" in the statement,
 /// each value escaped for the connection and quoted), never pasted into the statement by callers.
 ///
-/// Network waits (connect, read, write) give up after timeoutSeconds() (10 s). TLS is used whenever the
-/// server offers it; with the setting title / "Config" / "MySQLRequireTLS" = "1" a server without TLS is
-/// refused; the setting "MySQLCAFile" names the certificate authorities the server's certificate must
-/// be signed by (then it is checked, host name included).
+/// Network waits (connect, read, write) give up after timeoutSeconds() (10 s). Connections go over TCP
+/// ("localhost" included) unless a unix socket is named.
+///
+/// No password goes to a server that has not proven itself. TLS is used whenever the server offers it.
+/// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true" or "yes") or "MySQLCAFile"
+/// set, TLS is set up before anything of the account is sent, and the server's certificate chain (signed
+/// by the authorities of "MySQLCAFile", else by one the system trusts) and host name are checked; a
+/// server without TLS or with another certificate is refused. Only authentication methods that answer a
+/// challenge with a hash are allowed (mysql_native_password, client_ed25519); those that hand over the
+/// password itself (caching_sha2_password, sha256_password) only towards a verified server, and the
+/// clear-text ones (mysql_clear_password, dialog) never.
 ///
 /// After a lost connection (2006 "server has gone away", 2013 "lost connection") a reading statement is
 /// run again once on a new connection; a writing statement is sent only on a connection that answered a
@@ -104,7 +110,10 @@ public:
 
 private:
     void init();
+    void resetRecord();
     void closeConnection();
+    void applyPeerPolicy();
+    static bool tlsRequired();
     MySqlError lastError(const QString& source) const;
     QByteArray bind(const QString& sql, const QStringList& values) const;
     std::unique_ptr<TextRecordset> build_recordset(st_mysql_res* result);
@@ -113,7 +122,10 @@ private:
     void recordThreadIds(const QString& userKey);
 
     st_mysql* m_record = nullptr;
+    bool m_used = false;  // a connect was tried with the record
     bool m_connected = false;
+    qint32 m_connectErrNo = 0;  // the failed connect's number as its message showed it
+    QString m_connectError;
     bool m_NoErrMsg = false;
     st_mysql_res* m_result = nullptr;
 };

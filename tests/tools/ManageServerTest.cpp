@@ -1,12 +1,8 @@
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/AppState.h"
@@ -17,57 +13,16 @@
 #include "support/TestProgramFolder.h"
 #include "tools/MemorySecrets.h"
 #include "tools/MySqlServer.h"
+#include "tools/TestCertificates.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/modTLCashManage.h"
 
 namespace {
 
-// A test certificate authority and a server certificate for 127.0.0.1, made with openssl.
-struct TestCertificates {
-    QTemporaryDir dir;
-    QSslCertificate ca;
-    QSslCertificate server;
-    QSslKey key;
-    QSslCertificate otherCa;
-    bool ok = false;
-
-    TestCertificates()
-    {
-        auto run = [&](const QStringList& args) {
-            QProcess p;
-            p.setWorkingDirectory(dir.path());
-            p.start(QStringLiteral("openssl"), args);
-            return p.waitForFinished(60000) && p.exitCode() == 0;
-        };
-        ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA", "-keyout", "ca.key", "-out",
-                  "ca.pem"})
-             && run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA", "-keyout", "o.key",
-                     "-out", "other.pem"})
-             && run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr"});
-        QFile ext(dir.filePath(QStringLiteral("san.ext")));
-        ok = ok && ext.open(QIODevice::WriteOnly) && ext.write("subjectAltName=IP:127.0.0.1\n") > 0;
-        ext.close();
-        ok = ok && run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
-                        "-extfile", "san.ext", "-out", "server.pem"});
-        if (!ok)
-            return;
-        auto read = [&](const char* name) {
-            QFile f(dir.filePath(QString::fromLatin1(name)));
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        };
-        ca = QSslCertificate(read("ca.pem"));
-        otherCa = QSslCertificate(read("other.pem"));
-        server = QSslCertificate(read("server.pem"));
-        key = QSslKey(read("server.key"), QSsl::Rsa);
-    }
-};
-
 TestCertificates& certificates()
 {
-    static TestCertificates c;
-    return c;
+    return TestCertificates::instance();
 }
 
 // An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent).
@@ -134,9 +89,11 @@ protected:
 TEST_F(ManageServerTest, StoredAddressIsReadOnceFoundAndAgainWhileMissing)
 {
     EXPECT_EQ(QString(), modMyServerInfo::GetManageDBHostName());
-    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral(" 10.1.2.3 "), config());
+    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral(" 10.1.2.3 "),
+                                              config());
     EXPECT_EQ(QStringLiteral("10.1.2.3"), modMyServerInfo::GetManageDBHostName());
-    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral("10.9.9.9"), config());
+    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral("10.9.9.9"),
+                                              config());
     EXPECT_EQ(QStringLiteral("10.1.2.3"), modMyServerInfo::GetManageDBHostName());
     modMyServerInfo::SetManageDBHostName(QStringLiteral("db.example.com"));
     EXPECT_EQ(QStringLiteral("db.example.com"), modMyServerInfo::GetManageDBHostName());
@@ -156,7 +113,8 @@ TEST_F(ManageServerTest, PublishedAddressIsTakenOnlyWhenItIsAHost)
         {"an address", "200 OK", "1.2.3.4", "1.2.3.4"},
         {"CR LF trimmed", "200 OK", "1.2.3.4\r\n", "1.2.3.4"},
         {"a host name", "200 OK", "manage.example.com\n", "manage.example.com"},
-        {"a name longer than 20 characters", "200 OK", "a-rather-long-host-name.example.com", "a-rather-long-host-name.example.com"},
+        {"a name longer than 20 characters", "200 OK", "a-rather-long-host-name.example.com",
+         "a-rather-long-host-name.example.com"},
         {"no host", "200 OK", "1.2.3.4; rm -rf /", ""},
         {"a web page", "404 Not Found", "<!DOCTYPE html><html>", ""},
         {"another tag", "200 OK", "<html>x</html>", ""},
@@ -205,12 +163,13 @@ protected:
         REQUIRE_MYSQL_SERVER(server);
         m_previous = setSecretStore(&secrets);
         m_installed = true;
-        ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(), server.port,
-                                       QString(), 0, false));
+        ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
+                                       server.port, QString(), 0, false));
         admin.query(QStringLiteral("CREATE DATABASE IF NOT EXISTS tl_cash"));
         admin.select_db(QStringLiteral("tl_cash"));
         admin.query(QStringLiteral("CREATE TABLE IF NOT EXISTS cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))"));
-        m_prefix = QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(100000));
+        m_prefix =
+            QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(100000));
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashUser"), QStringLiteral("equip_test"));
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword"), server.password);
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(server.port));
@@ -247,8 +206,14 @@ TEST_F(PointsTest, BalanceOfAnAccount)
         const char* id;
         qint32 expected;
     };
-    const Case cases[] = {{"plain", 120}, {"O'Brien", 7}, {"back\\slash", 8}, {"zero", 0}, {"negative", -15}, {"text", 12},
-                          {"missing", modTLCashManage::kNoBalance}, {"O'", modTLCashManage::kNoBalance}};
+    const Case cases[] = {{"plain", 120},
+                          {"O'Brien", 7},
+                          {"back\\slash", 8},
+                          {"zero", 0},
+                          {"negative", -15},
+                          {"text", 12},
+                          {"missing", modTLCashManage::kNoBalance},
+                          {"O'", modTLCashManage::kNoBalance}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(c.expected, modTLCashManage::GetCurPoint(m_prefix + QString::fromUtf8(c.id)));
