@@ -27,14 +27,35 @@ const char* const kHashingPlugins = "mysql_native_password,client_ed25519";
 // (mysql_clear_password, dialog) are never allowed.
 const char* const kProvenPeerPlugins = "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password";
 
+// A text the code page cannot carry to the server: said in words, naming the character.
+class UnwritableText : public AppError {
+public:
+    explicit UnwritableText(const QString& character)
+        : AppError(0, QStringLiteral("서버로 보낼 수 없는 글자(%1)가 들어 있습니다.").arg(character) + QStringLiteral("\r\n")
+                          + QStringLiteral("이 글자를 빼고 다시 입력해 주십시오."))
+    {
+    }
+};
+
+QString firstUnwritable(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, width);
+        if (!Cp949::encode(character))
+            return character;
+        i += width;
+    }
+    return text;
+}
+
 QByteArray toAnsi(const QString& text)
 {
     if (text.isEmpty())
         return QByteArray();
     const std::optional<QByteArray> bytes = Cp949::encode(text);
     if (!bytes)
-        throw MySqlError(0, QStringLiteral("cMysql::text"),
-                         QStringLiteral("The text holds a character the code page cannot write."));
+        throw UnwritableText(firstUnwritable(text));
     return *bytes;
 }
 
@@ -69,6 +90,12 @@ bool settingIsOn(const char* key)
 {
     const QString value = settingText(key).toLower();
     return value == QLatin1String("1") || value == QLatin1String("true") || value == QLatin1String("yes");
+}
+
+// The box of a failure that is not the library's: the text alone, without a number.
+QString boxText(const AppError& error, const QString& numbered)
+{
+    return dynamic_cast<const UnwritableText*>(&error) ? error.description() : numbered;
 }
 
 }  // namespace
@@ -254,7 +281,8 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         m_connectErrNo = qint32(error.number());
         m_connectError = error.description();
         if (!m_NoErrMsg)
-            MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ') + error.description());
+            MsgPlain(boxText(error, QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ')
+                                        + error.description()));
         return false;
     }
 }
@@ -389,8 +417,8 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
                     return nullptr;
                 continue;
             }
-            MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (") + error.description()
-                     + QLatin1Char(')'));
+            MsgPlain(boxText(error, QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (")
+                                        + error.description() + QLatin1Char(')')));
             return nullptr;
         }
     }
@@ -450,7 +478,8 @@ QString cMySQL::err_description() const
 
 void cMySQL::escape_string(QString& to_, const QString& from_, int fromLength) const
 {
-    const QByteArray value = toAnsi(from_.left(fromLength));
+    // The length counts code-page bytes; a double-byte character the limit would cut in half is left out.
+    const QByteArray value = toAnsi(Cp949::leftBytes(from_, fromLength));
     QByteArray escaped(value.size() * 2 + 1, '\0');
     const unsigned long n = mysql_real_escape_string(m_record, escaped.data(), value.constData(), value.size());
     to_ = cstr_to_text(escaped.constData(), n);

@@ -68,7 +68,8 @@ public:
     bool eof() const;
     qint32 err_no() const;
     QString err_description() const;
-    /// The first fromLength characters of from_, escaped for a quoted literal of this connection.
+    /// The first fromLength code-page bytes of from_ (never half a character), escaped for a quoted literal
+    /// of this connection.
     void escape_string(QString& to_, const QString& from_, int fromLength) const;
     void free_result() {}
     QString get_client_info() const;

@@ -258,6 +258,53 @@ TEST_F(MySqlClientTest, LocalhostIsReachedOverTheNetworkNeverThroughTheLocalSock
     EXPECT_TRUE(client.get_host_info().contains(QStringLiteral("TCP/IP"))) << client.get_host_info().toStdString();
 }
 
+TEST_F(MySqlClientTest, ColumnsThatShareANameGiveTheErrorBoxInsteadOfAResult)
+{
+    admin.query(QStringLiteral("CREATE TABLE a (id INT)"));
+    admin.query(QStringLiteral("INSERT INTO a VALUES (1)"));
+    for (const char* sql : {"SELECT id, id FROM a", "SELECT 1 AS x, 2 AS x", "SELECT id, a.id, id FROM a"}) {
+        SCOPED_TRACE(sql);
+        testMessages().clear();
+        EXPECT_EQ(nullptr, admin.query(QString::fromLatin1(sql)));
+        EXPECT_EQ(QStringList{QStringLiteral("Error 3367 (Object is already in collection. Cannot append.)")},
+                  testMessages().boxTexts());
+    }
+}
+
+TEST_F(MySqlClientTest, EscapeCountsCodePageBytesAndNeverHalfACharacter)
+{
+    struct Case {
+        const char* from;
+        int length;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"O'Brien", 3, "O\\'B"}, {"한글'", 4, "한글"}, {"한글'", 5, "한글\\'"},
+        {"한글", 3, "한"},       {"a한", 2, "a"},      {"abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " / " + std::to_string(c.length));
+        QString to;
+        admin.escape_string(to, QString::fromUtf8(c.from), c.length);
+        EXPECT_EQ(QString::fromUtf8(c.escaped), to);
+    }
+}
+
+TEST_F(MySqlClientTest, TextTheCodePageCannotCarryIsNamedInWords)
+{
+    testMessages().clear();
+    EXPECT_EQ(nullptr, admin.query(QStringLiteral("SELECT ?"), {QStringLiteral("kim😀")}));
+    EXPECT_EQ(QStringList{QStringLiteral("서버로 보낼 수 없는 글자(😀)가 들어 있습니다.\r\n이 글자를 빼고 다시 입력해 주십시오.")},
+              testMessages().boxTexts());
+    cMySQL client;
+    testMessages().clear();
+    EXPECT_FALSE(client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), QStringLiteral("pass\u0101"),
+                                     QString(), server.port, QString(), 0, false));
+    EXPECT_EQ(
+        QStringList{QStringLiteral("서버로 보낼 수 없는 글자(\u0101)가 들어 있습니다.\r\n이 글자를 빼고 다시 입력해 주십시오.")},
+        testMessages().boxTexts());
+}
+
 TEST_F(MySqlClientTest, LostConnectionRunsAReadAgainAndAWriteOnlyOnce)
 {
     admin.query(QStringLiteral("CREATE TABLE t (v INT)"));
