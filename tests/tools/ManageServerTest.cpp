@@ -5,10 +5,13 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/AppState.h"
 #include "core/SecretStore.h"
 #include "core/SettingsStore.h"
 #include "grid/PrivateProfile.h"
+#include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "tools/MemorySecrets.h"
@@ -25,7 +28,9 @@ TestCertificates& certificates()
     return TestCertificates::instance();
 }
 
-// An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent).
+// An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent). The
+// answer may go on after its body with `padding` bytes more, written as the client takes them in; `sent`
+// counts what the client was given of them.
 class PublishedFile {
 public:
     PublishedFile()
@@ -41,9 +46,23 @@ public:
                     if (!m_request.contains("\r\n\r\n") || silent)
                         return;
                     ++requests;
-                    s->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
+                    s->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size() + padding)
                              + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
+                    auto* tls = static_cast<QSslSocket*>(s);
+                    auto left = std::make_shared<qint64>(padding);
+                    const auto topUp = [this, tls, left] {
+                        constexpr qint64 chunk = 64 * 1024;
+                        while (*left > 0 && tls->bytesToWrite() + tls->encryptedBytesToWrite() < 4 * chunk) {
+                            const qint64 n = qMin(chunk, *left);
+                            tls->write(QByteArray(n, 'x'));
+                            *left -= n;
+                            sent += n;
+                        }
+                        if (*left == 0)
+                            tls->disconnectFromHost();
+                    };
+                    QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, topUp);
+                    topUp();
                 });
             }
         });
@@ -53,6 +72,8 @@ public:
 
     QByteArray status = "200 OK";
     QByteArray body;
+    qint64 padding = 0;
+    qint64 sent = 0;
     bool silent = false;
     int requests = 0;
 
@@ -120,6 +141,12 @@ TEST_F(ManageServerTest, PublishedAddressIsTakenOnlyWhenItIsAHost)
         {"another tag", "200 OK", "<html>x</html>", ""},
         {"empty", "200 OK", "", ""},
         {"a first line past the limit", "200 OK", QByteArray(300, 'a'), ""},
+        {"an address in a 404 answer", "404 Not Found", "1.2.3.4", ""},
+        {"an address in a 500 answer", "500 Internal Server Error", "1.2.3.4\r\n", ""},
+        {"a 401 answer", "401 Unauthorized", "Forbidden", ""},
+        {"a NUL inside", "200 OK", QByteArray("1.2.3.4\0evil.example", 20), ""},
+        {"a bare number", "200 OK", "999", ""},
+        {"an IPv6 address", "200 OK", "2001:db8::7\n", "2001:db8::7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +157,75 @@ TEST_F(ManageServerTest, PublishedAddressIsTakenOnlyWhenItIsAHost)
         EXPECT_EQ(QString::fromUtf8(c.expected), modMyServerInfo::GetCSManageIP());
         EXPECT_TRUE(testMessages().records().empty());
         EXPECT_EQ(before + 1, published.requests);  // fetched fresh each time
+    }
+}
+
+TEST_F(ManageServerTest, HostTextsAreTakenOnlyInTheirPlainForm)
+{
+    struct Case {
+        QString text;
+        bool host;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1.2.3.4"), true},
+        {QStringLiteral("255.255.255.255"), true},
+        {QStringLiteral("manage.example.com"), true},
+        {QStringLiteral("localhost"), true},
+        {QStringLiteral("db-1.example"), true},
+        {QStringLiteral("::1"), true},
+        {QStringLiteral("2001:DB8::7"), true},
+        {QString(), false},
+        {QStringLiteral("999"), false},         // read as 0.0.3.231
+        {QStringLiteral("0x7f.1"), false},      // read as 127.0.0.1
+        {QStringLiteral("0x7f000001"), false},  // read as 127.0.0.1
+        {QStringLiteral("017.0.0.1"), false},   // octal: 15.0.0.1
+        {QStringLiteral("1.2.3"), false},       // read as 1.2.0.3
+        {QStringLiteral("1.2.3.256"), false},
+        {QStringLiteral("fe80::1%et/h0"), false},  // a zone names a local interface
+        {QStringLiteral("fe80::1%eth0"), false},
+        {QStringLiteral("0:0:0:0:0:0:0:1"), false},  // not its plain form
+        {QStringLiteral("1.2.3.4") + QChar(0) + QStringLiteral("evil.example"), false},
+        {QStringLiteral("example.123"), false},
+        {QStringLiteral("-bad.example"), false},
+        {QStringLiteral("a b.example"), false},
+        {QStringLiteral("example.com."), false},
+        {QString(254, QLatin1Char('a')), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(c.host, modMyServerInfo::isHostAddress(c.text));
+    }
+}
+
+TEST_F(ManageServerTest, AnEndlessAnswerIsReadNoFurtherThanItsFirstLine)
+{
+    published.body = "1.2.3.4\n";
+    published.padding = qint64(64) << 20;
+    QtWarnings warnings;
+    EXPECT_EQ(QStringLiteral("1.2.3.4"), modMyServerInfo::GetCSManageIP());
+    EXPECT_LT(published.sent, qint64(16) << 20) << "the client took in what it did not need";
+    EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("device not open")));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(ManageServerTest, FetchesCutShortLeaveNoWarning)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"a first line past the limit", QByteArray(4000, 'a'), false},
+        {"a silent server", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        published.body = c.body;
+        published.silent = c.silent;
+        QtWarnings warnings;
+        EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
+        EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("device not open")));
     }
 }
 
