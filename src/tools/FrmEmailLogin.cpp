@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
-#include "core/SecretStore.h"
+#include "core/SecretSetting.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "tools/FrmSendMail.h"
@@ -185,12 +185,8 @@ QString FrmEmailLogin::rememberedPassword()
 
 void FrmEmailLogin::rememberPassword(const QString& password)
 {
-    // Whatever an earlier installation left in the settings goes; the password lives only in the store.
-    DeleteSetting(g_sAppTitle, kSection, kPasswordKey);
-    if (password.isEmpty())
-        secretStore().deleteSecret(kPasswordKey);
-    else
-        secretStore().writeSecret(kPasswordKey, password);
+    // Kept as every password setting is: never in clear in the settings.
+    SecretSetting::write(kSection, kPasswordKey, password);
 }
 
 void FrmEmailLogin::refreshPassword()

@@ -278,7 +278,7 @@ TEST_F(EmailTest, AClearPasswordOfAnEarlierInstallationIsTakenOnceAndMoved)
     FrmEmailLogin login;
     EXPECT_EQ(QStringLiteral("oldpass"), child<QLineEdit>(login, "txtPassword")->text());
     EXPECT_EQ(QStringLiteral("oldpass"), secrets.values.value(QStringLiteral("email_passwd")));
-    EXPECT_EQ(QString(), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("email_passwd")));
+    EXPECT_EQ(QStringLiteral("@keyring"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("email_passwd")));
 }
 
 TEST_F(EmailTest, LoginChecksThePairAndTheBalance)

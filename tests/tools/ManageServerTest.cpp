@@ -315,9 +315,9 @@ TEST_F(PointsTest, BalanceOfAnAccount)
         EXPECT_EQ(c.expected, modTLCashManage::GetCurPoint(m_prefix + QString::fromUtf8(c.id)));
     }
     EXPECT_TRUE(testMessages().records().empty());
-    // The password moved out of the settings into the secret store at its first use.
+    // The password moved out of the settings into the secret store at its first use; the entry says where.
     EXPECT_EQ(server.password, secrets.values.value(QStringLiteral("TLCashPassword")));
-    EXPECT_TRUE(GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword")).isEmpty());
+    EXPECT_EQ(QStringLiteral("@keyring"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword")));
 }
 
 TEST_F(PointsTest, NothingIsContactedWithoutAnIdOrAnAccount)
