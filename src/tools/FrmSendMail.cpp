@@ -21,6 +21,7 @@
 #include "grid/print/FrmPrintPreview.h"
 #include "tools/MailUpload.h"
 #include "tools/TextRecordset.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modEmailService.h"
 #include "tools/modGoURL.h"
@@ -304,6 +305,9 @@ void FrmSendMail::BtnSend_Click()
                     .arg(provider, domain));
         return;
     }
+    // Opening the log database and reading the balance share one time for waiting on the servers.
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     if (!OpenEmailDB())
         return;
     // The balance as the server has it now: points used since the login are gone.
@@ -364,6 +368,9 @@ void FrmSendMail::onUploadFinished(bool sent)
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
+    // Logging and charging share one time for waiting on the servers.
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     writeLog();
     if (modTLCashManage::TakeOnePoint(g_sEmailUserID))
         g_nRestCnt -= 1;

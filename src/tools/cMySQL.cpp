@@ -11,11 +11,10 @@
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
+#include "tools/WaitBudget.h"
 #include "tools/repo/OnlineStatements.h"
 
 namespace {
-
-int g_timeoutSeconds = 10;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCannotConnect = QStringLiteral("데이터베이스 서버에 접속할 수 없습니다.");
@@ -33,6 +32,16 @@ public:
     explicit UnwritableText(const QString& character)
         : AppError(0, QStringLiteral("서버로 보낼 수 없는 글자(%1)가 들어 있습니다.").arg(character) + QStringLiteral("\r\n")
                           + QStringLiteral("이 글자를 빼고 다시 입력해 주십시오."))
+    {
+    }
+};
+
+// The user action's time for waiting on the servers is used up: the step is not started.
+class OutOfTime : public AppError {
+public:
+    OutOfTime()
+        : AppError(CR_SERVER_LOST, QStringLiteral("서버의 응답을 기다릴 시간이 다 되었습니다.") + QStringLiteral("\r\n")
+                                       + QStringLiteral("잠시후 다시 시도하여 주십시오."))
     {
     }
 };
@@ -95,20 +104,10 @@ bool settingIsOn(const char* key)
 // The box of a failure that is not the library's: the text alone, without a number.
 QString boxText(const AppError& error, const QString& numbered)
 {
-    return dynamic_cast<const UnwritableText*>(&error) ? error.description() : numbered;
+    return dynamic_cast<const UnwritableText*>(&error) || dynamic_cast<const OutOfTime*>(&error) ? error.description() : numbered;
 }
 
 }  // namespace
-
-void cMySQL::setTimeoutSeconds(int seconds)
-{
-    g_timeoutSeconds = seconds;
-}
-
-int cMySQL::timeoutSeconds()
-{
-    return g_timeoutSeconds;
-}
 
 cMySQL::cMySQL()
 {
@@ -125,10 +124,6 @@ void cMySQL::init()
     m_record = mysql_init(nullptr);
     if (!m_record)
         throw MySqlError(512, QStringLiteral("cMysql::Initialize"), QStringLiteral("Cannot Initialize a mysql record::Fatal"));
-    const unsigned int timeout = unsigned(g_timeoutSeconds);
-    mysql_options(m_record, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_options(m_record, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    mysql_options(m_record, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
     // The program's text goes as code-page bytes, which the server keeps and gives back unchanged.
     mysql_options(m_record, MYSQL_SET_CHARSET_NAME, "latin1");
     m_used = false;
@@ -245,9 +240,20 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         m_connectError.clear();
         applyPeerPolicy();
         const QByteArray h = toAnsi(host), u = toAnsi(user), p = toAnsi(password), d = toAnsi(dB), s = toAnsi(unix_socket);
-        const bool connected = mysql_real_connect(m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_),
-                                                  orNull(s), (unsigned long)ClientFlags)
-                               != nullptr;
+        bool connected = false;
+        {
+            // The connection waits no longer than the action has left, now and for its statements.
+            const WaitBudget::Wait wait;
+            if (wait.exhausted())
+                throw OutOfTime();
+            const unsigned int timeout = wait.seconds();
+            mysql_options(m_record, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+            mysql_options(m_record, MYSQL_OPT_READ_TIMEOUT, &timeout);
+            mysql_options(m_record, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+            connected = mysql_real_connect(m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_), orNull(s),
+                                           (unsigned long)ClientFlags)
+                        != nullptr;
+        }
         // The library refuses a server without TLS before the login; should one still get through, its
         // connection is not kept.
         if (connected && tlsRequired() && !encrypted())
@@ -400,18 +406,23 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
             if (!m_record || !m_connected)
                 throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"),
                                  QStringLiteral("MySQL server has gone away"));
+            const QByteArray statement = bind(sql, values);
+            // Within the time the action has left; the connection's own time-outs were set when it was
+            // made, from what was left then.
+            const WaitBudget::Wait wait;
+            if (wait.exhausted())
+                throw OutOfTime();
             // A write goes only onto a connection that answers now, so that a lost connection found
             // afterwards means the statement may have run, and it is never sent again.
             if (!reads && !retried && mysql_ping(m_record) != 0)
                 throw lastError(QStringLiteral("cMysql::query"));
-            const QByteArray statement = bind(sql, values);
             if (!reads)
                 retried = true;  // sent from here on: never again
             if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
                 throw lastError(QStringLiteral("cMysql::query"));
             return takeResult(QStringLiteral("cMysql::query"));
         } catch (const AppError& error) {
-            if (isLostConnection(unsigned(error.number())) && !retried) {
+            if (isLostConnection(unsigned(error.number())) && !retried && !dynamic_cast<const OutOfTime*>(&error)) {
                 retried = true;
                 if (!reconnect())
                     return nullptr;

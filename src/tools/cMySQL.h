@@ -27,8 +27,10 @@ private:
 /// server in the Korean code page (CP949); values travel as bound parameters ("?" in the statement,
 /// each value escaped for the connection and quoted), never pasted into the statement by callers.
 ///
-/// Network waits (connect, read, write) give up after timeoutSeconds() (10 s). Connections go over TCP
-/// ("localhost" included) unless a unix socket is named.
+/// Network waits (connect, read, write) draw on the time of the user action (WaitBudget, 10 s in all):
+/// a connection waits at most what the action had left when it was made; a connect or statement that
+/// finds none left is not started and fails as timed out. Connections go over TCP ("localhost"
+/// included) unless a unix socket is named.
 ///
 /// No password goes to a server that has not proven itself. TLS is used whenever the server offers it.
 /// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true" or "yes") or "MySQLCAFile"
@@ -49,10 +51,6 @@ public:
     ~cMySQL();
     cMySQL(const cMySQL&) = delete;
     cMySQL& operator=(const cMySQL&) = delete;
-
-    /// Network time-out of every object made afterwards (tests shorten it).
-    static void setTimeoutSeconds(int seconds);
-    static int timeoutSeconds();
 
     bool real_connect(const QString& host, const QString& user, const QString& passwd, const QString& dB, qint32 port,
                       const QString& unix_socket, qint32 clientflag, bool NoErrMsg);

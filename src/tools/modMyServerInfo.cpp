@@ -9,9 +9,12 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <optional>
+
 #include "core/ProgramFolder.h"
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
+#include "tools/WaitBudget.h"
 #include "tools/modGoURL.h"
 
 namespace modMyServerInfo {
@@ -99,11 +102,18 @@ QString GetCSManageDBIP(const QString& fileName)
         MsgPlain(QStringLiteral("InternetOpen() 실패!"));
         return QString();
     }
+    // Within the time the user action has left for waiting (and never longer than the fetch's own
+    // time-out); with none left nothing is fetched.
+    std::optional<WaitBudget::Wait> wait;
+    wait.emplace();
+    if (wait->exhausted())
+        return QString();
+    const int timeout = int(qMin<qint64>(g_timeoutMs, wait->milliseconds()));
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(g_timeoutMs);
+    request.setTransferTimeout(timeout);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!g_extraAuthorities.isEmpty())
@@ -127,11 +137,12 @@ QString GetCSManageDBIP(const QString& fileName)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer time-out ends a silent server; this one ends a server that never answers at all.
-    QTimer::singleShot(g_timeoutMs + 1000, &loop, [reply] { reply->abort(); });
+    // The transfer time-out ends a silent server; this one a server that answers too slowly in all.
+    QTimer::singleShot(timeout, &loop, [reply] { reply->abort(); });
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     take();
+    wait.reset();
     const QNetworkReply::NetworkError error = enough ? QNetworkReply::NoError : reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();

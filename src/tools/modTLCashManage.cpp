@@ -5,6 +5,7 @@
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/repo/OnlineStatements.h"
@@ -69,6 +70,9 @@ qint32 GetCurPoint(const QString& accountId)
 {
     if (accountId.isEmpty())
         return kNoBalance;
+    // One time for all its waits (inside a user action: that action's).
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     QString id = accountId;
     const qsizetype nul = id.indexOf(QChar(0));
     if (nul >= 0)
@@ -94,6 +98,8 @@ bool TakeOnePoint(const QString& accountId)
 {
     if (accountId.isEmpty() || accountId.contains(QChar(0)))
         return false;
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     if (setting("TLCashUser").isEmpty() || servicePassword(QStringLiteral("TLCashPassword")).isEmpty())
         return false;
     std::unique_ptr<cMySQL> connection;

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSslServer>
 #include <QSslSocket>
@@ -16,81 +17,24 @@
 #include "support/TestProgramFolder.h"
 #include "tools/MemorySecrets.h"
 #include "tools/MySqlServer.h"
+#include "tools/PublishedFile.h"
 #include "tools/TestCertificates.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/modTLCashManage.h"
 
 namespace {
 
-TestCertificates& certificates()
-{
-    return TestCertificates::instance();
-}
-
-// An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent). The
-// answer may go on after its body with `padding` bytes more, written as the client takes them in; `sent`
-// counts what the client was given of them.
-class PublishedFile {
-public:
-    PublishedFile()
-    {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(certificates().server);
-        tls.setPrivateKey(certificates().key);
-        m_server.setSslConfiguration(tls);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_request += s->readAll();
-                    if (!m_request.contains("\r\n\r\n") || silent)
-                        return;
-                    ++requests;
-                    s->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size() + padding)
-                             + "\r\nConnection: close\r\n\r\n" + body);
-                    auto* tls = static_cast<QSslSocket*>(s);
-                    auto left = std::make_shared<qint64>(padding);
-                    const auto topUp = [this, tls, left] {
-                        constexpr qint64 chunk = 64 * 1024;
-                        while (*left > 0 && tls->bytesToWrite() + tls->encryptedBytesToWrite() < 4 * chunk) {
-                            const qint64 n = qMin(chunk, *left);
-                            tls->write(QByteArray(n, 'x'));
-                            *left -= n;
-                            sent += n;
-                        }
-                        if (*left == 0)
-                            tls->disconnectFromHost();
-                    };
-                    QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, topUp);
-                    topUp();
-                });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
-
-    QByteArray status = "200 OK";
-    QByteArray body;
-    qint64 padding = 0;
-    qint64 sent = 0;
-    bool silent = false;
-    int requests = 0;
-
-private:
-    QSslServer m_server;
-    QByteArray m_request;
-};
-
 class ManageServerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!certificates().ok)
+        if (!TestCertificates::instance().ok)
             GTEST_SKIP() << "openssl could not make the test certificates";
         g_sAppTitle = QStringLiteral("장비자재관리");
         modMyServerInfo::resetCache();
-        modMyServerInfo::setExtraCertificateAuthorities({certificates().ca});
+        modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().ca});
         modMyServerInfo::setFetchTimeout(1500);
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), published.address());
     }
@@ -232,11 +176,11 @@ TEST_F(ManageServerTest, FetchesCutShortLeaveNoWarning)
 TEST_F(ManageServerTest, UntrustedOrSilentServersGiveNothing)
 {
     published.body = "1.2.3.4";
-    modMyServerInfo::setExtraCertificateAuthorities({certificates().otherCa});
+    modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().otherCa});
     EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
     EXPECT_EQ(QStringList{QStringLiteral("InternetOpenUrl() 실패!")}, testMessages().boxTexts());
 
-    modMyServerInfo::setExtraCertificateAuthorities({certificates().ca});
+    modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().ca});
     published.silent = true;
     testMessages().clear();
     EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
@@ -354,6 +298,29 @@ TEST_F(PointsTest, PublishedAddressIsTriedAfterAFailedConnectAndKeptWhenItWorks)
     ASSERT_EQ(2u, testMessages().records().size());
     EXPECT_EQ(QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP:127.0.0.2 / 127.0.0.2"),
               testMessages().lastBox().text);
+}
+
+TEST_F(PointsTest, ASilentServerHoldsTheLookUpNoLongerThanItsOneBudget)
+{
+    // Accepts connections (the system does) and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(silent.serverPort()));
+    // Another address, as silent: asked for only while time is left.
+    published.body = "localhost";
+    WaitBudget::setActionMilliseconds(2000);
+    const std::unique_ptr<void, void (*)(void*)> restore(&silent, [](void*) { WaitBudget::setActionMilliseconds(10000); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(m_prefix + QStringLiteral("plain")));
+    EXPECT_LT(clock.elapsed(), 3000) << "each wait took a whole time of its own";
+    EXPECT_GE(clock.elapsed(), 1000) << "the first connect did not wait its share";
+    // The first connect used up the time: the address was not fetched, nothing more was tried.
+    EXPECT_EQ(0, published.requests);
+    const QStringList boxes = testMessages().boxTexts();
+    ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error 2013 "))) << boxes[0].toStdString();
+    EXPECT_EQ(QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1"), boxes[1]);
 }
 
 }  // namespace
