@@ -1,7 +1,6 @@
 // The passwords of the online services on a machine without a keyring (no desktop session): each moves
 // at its first use out of the settings file into a file only the user can read, and nothing of it stays
 // in the settings file.
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -52,11 +51,7 @@ protected:
     {
         return GetSetting(g_sAppTitle, QStringLiteral("Config"), key, QStringLiteral("<none>"));
     }
-    QByteArray settingsFile() const
-    {
-        QFile file(QDir(SettingsStore::root()).filePath(g_sAppTitle + QStringLiteral(".ini")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray settingsFile() const { return TestProgramFolder::settingsFileBytes(); }
 
     TestProgramFolder m_folder;
     NoKeyring m_noKeyring;
