@@ -273,7 +273,8 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
                            + kCrLf + QStringLiteral("관련 프로그램이 데이터베이스 접속을 방해하는 경우 일 수도 있습니다.");
             else if (number == CR_SSL_CONNECTION_ERROR || number == CR_PLUGIN_NOT_ALLOWED)
                 message += kCrLf + QStringLiteral("서버가 자신을 증명하지 못하여 계정을 보내지 않았습니다.");
-            throw AppError(number, QString::fromLocal8Bit(mysql_error(m_record)) + kCrLf + kCrLf + message);
+            m_connectError = QString::fromLocal8Bit(mysql_error(m_record));
+            throw AppError(number, m_connectError + kCrLf + kCrLf + message);
         }
         m_connected = true;
         recordThreadIds(user_);
@@ -285,7 +286,8 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         } catch (const AppError&) {
         }
         m_connectErrNo = qint32(error.number());
-        m_connectError = error.description();
+        if (m_connectError.isEmpty())
+            m_connectError = error.description();
         if (!m_NoErrMsg)
             MsgPlain(boxText(error, QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ')
                                         + error.description()));

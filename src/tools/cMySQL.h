@@ -124,7 +124,7 @@ private:
     bool m_used = false;  // a connect was tried with the record
     bool m_connected = false;
     qint32 m_connectErrNo = 0;  // the failed connect's number as its message showed it
-    QString m_connectError;
+    QString m_connectError;     // and the library's text of it
     bool m_NoErrMsg = false;
     st_mysql_res* m_result = nullptr;
 };
