@@ -21,6 +21,7 @@
 #include "grid/print/FrmPrintPreview.h"
 #include "tools/MailUpload.h"
 #include "tools/TextRecordset.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modEmailService.h"
 #include "tools/modMyServerInfo.h"
@@ -308,6 +309,9 @@ void FrmSendMail::BtnSend_Click()
         MsgInfo(problem);
         return;
     }
+    // Opening the log database and reading the balance share one time for waiting on the servers.
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     if (!OpenEmailDB())
         return;
     // The balance as the server has it now: points used since the login are gone.
@@ -373,6 +377,9 @@ void FrmSendMail::onUploadFinished(MailUpload::Outcome outcome)
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
+    // Logging and charging share one time for waiting on the servers.
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     writeLog();
     const modTLCashManage::PointTaking taking = modTLCashManage::TakeOnePoint(g_sEmailUserID);
     bool countRead = true;

@@ -9,15 +9,16 @@
 ///   "EmailRefusedProvider" the name of the mail provider of the first refused domain, for the notes;
 ///   "SupportPhone"         the maker's support telephone number;
 ///   "EmailWebUser"         the read-only account of the web-account database (on the web server's
-///                          host, port "EmailWebDBPort", 3306 unless set), with its password in the
-///                          secret store under "EmailWebPassword";
+///                          host, port "EmailWebDBPort", 3306 unless set), with its password as the
+///                          password setting "EmailWebPassword";
 ///   "EmailLogUser"         the account of the mail-log database on the management server, with its
-///                          password in the secret store under "EmailLogPassword";
+///                          password as the password setting "EmailLogPassword";
 ///   "EmailPictureField"    the form field name under which the mail page takes the picture;
 ///   "EmailPageAnswer"      the text the mail page's answer (status 200) contains when it has sent the
 ///                          mail: nothing else counts as sent, so without it the service is not set up.
-/// A password written in clear into the settings under its key is moved into the secret store at its
-/// first use. The web server is modGoURL::webServerAddress(); the points account is modTLCashManage's.
+/// A password setting lives in the keyring, else in the user-only secret file (core/SecretSetting.h); one
+/// written in clear into the settings under its key is moved there at its first use. The web server is
+/// modGoURL::webServerAddress(); the points account is modTLCashManage's.
 namespace modEmailService {
 
 QString setting(const char* key);

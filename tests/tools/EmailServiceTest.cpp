@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +34,9 @@
 #include "tools/MailUpload.h"
 #include "tools/MemorySecrets.h"
 #include "tools/MySqlServer.h"
+#include "tools/PublishedFile.h"
 #include "tools/TestCertificates.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modGoURL.h"
 #include "tools/modMyServerInfo.h"
@@ -48,8 +51,8 @@ public:
     MailPage()
     {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(certificates().server);
-        tls.setPrivateKey(certificates().key);
+        tls.setLocalCertificate(TestCertificates::instance().server);
+        tls.setPrivateKey(TestCertificates::instance().key);
         m_server.setSslConfiguration(tls);
         QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
@@ -197,12 +200,12 @@ protected:
     void SetUp() override
     {
         REQUIRE_MYSQL_SERVER(server);
-        if (!certificates().ok)
+        if (!TestCertificates::instance().ok)
             GTEST_SKIP() << "openssl could not make the test certificates";
         // The test authority is trusted like one of the system's.
         m_defaultTls = QSslConfiguration::defaultConfiguration();
         QSslConfiguration trusting = m_defaultTls;
-        trusting.addCaCertificate(certificates().ca);
+        trusting.addCaCertificate(TestCertificates::instance().ca);
         QSslConfiguration::setDefaultConfiguration(trusting);
         m_previous = setSecretStore(&secrets);
         m_installed = true;
@@ -400,7 +403,7 @@ TEST_F(EmailTest, AClearPasswordOfAnEarlierInstallationIsTakenOnceAndMoved)
     FrmEmailLogin login;
     EXPECT_EQ(QStringLiteral("oldpass"), child<QLineEdit>(login, "txtPassword")->text());
     EXPECT_EQ(QStringLiteral("oldpass"), secrets.values.value(QStringLiteral("email_passwd")));
-    EXPECT_EQ(QString(), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("email_passwd")));
+    EXPECT_EQ(QStringLiteral("@keyring"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("email_passwd")));
 }
 
 TEST_F(EmailTest, LoginChecksThePairAndTheBalance)
@@ -967,6 +970,58 @@ TEST_F(EmailTest, TheLogDatabaseUnreachableAtBothAddressesKeepsTheMail)
     EXPECT_EQ(QStringLiteral("본문"), s.window.findChild<QPlainTextEdit*>(QStringLiteral("TxtDetail"))->toPlainText());
     EXPECT_TRUE(page.requests.isEmpty());
     EXPECT_EQ(QStringLiteral("2"), balance(QStringLiteral("user")));
+}
+
+TEST_F(EmailTest, ASilentManagementServerHoldsEachClickNoLongerThanOneBudget)
+{
+    if (!TestCertificates::instance().ok)
+        GTEST_SKIP() << "openssl could not make the test certificates";
+    // Accepts connections (the system does) and never answers: the web-account and the management server.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    for (const char* key : {"ManageServerPort", "EmailWebDBPort"})
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key), QString::number(silent.serverPort()));
+    // The published address is another one, as silent: asked for only while time is left.
+    PublishedFile published;
+    published.body = "localhost";
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), published.address());
+    modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().ca});
+    WaitBudget::setActionMilliseconds(2000);
+    const std::unique_ptr<void, void (*)(void*)> restore(&silent, [](void*) {
+        WaitBudget::setActionMilliseconds(10000);
+        modMyServerInfo::setExtraCertificateAuthorities({});
+    });
+    QElapsedTimer clock;
+
+    // Logging in.
+    {
+        FrmEmailLogin login;
+        login.show();
+        child<QLineEdit>(login, "txtUserID")->setText(id(QStringLiteral("someone")));
+        child<QLineEdit>(login, "txtPassword")->setText(QStringLiteral("pw"));
+        testMessages().clear();
+        clock.start();
+        child<QPushButton>(login, "cmdOK")->click();
+        EXPECT_LT(clock.elapsed(), 3000);
+        const QStringList boxes = testMessages().boxTexts();
+        ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error 2013 "))) << boxes[0].toStdString();
+        EXPECT_EQ(QStringLiteral("ID 또는 비밀번호가 맞지 않습니다.\r\n확인후 다시 시도하여 주시기 바랍니다."), boxes[1]);
+        login.reject();
+    }
+    // Sending: the log database at the stored address used up the time; nothing more was tried.
+    FrmSendMail::g_sRecName = QStringLiteral("현장");
+    FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
+    Sender s;
+    s.ready();
+    testMessages().clear();
+    clock.start();
+    s.send();
+    EXPECT_LT(clock.elapsed(), 3000) << "each wait took a whole time of its own";
+    EXPECT_EQ(0, published.requests);
+    EXPECT_EQ(QStringList{QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1")},
+              testMessages().boxTexts());
+    EXPECT_TRUE(page.requests.isEmpty());
 }
 
 // ---------------------------------------------------------------- the preview's mail button
