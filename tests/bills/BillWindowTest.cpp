@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "BillWindowFixture.h"
+#include "bills/Register.h"
 #include "bills/repo/BillRepo.h"
 #include "bills/windows/FrmBill_Sub.h"
 #include "bills/windows/FrmBill_Sub_Sub.h"
@@ -147,6 +148,23 @@ TEST_F(BillWindowTest, LocationsAreLookedUpByEnterAndSavedOnLeaving)
     EXPECT_EQ(QStringLiteral("급송 '주의'"), stored("billm_bigo", key));
     WindowLook::expectNothingCutOff(window);
     WindowLook::grab(window, QStringLiteral("bill-filled"));
+}
+
+// In a new installation the depot is a whole location: "중기" finds the depot site and then, among the
+// clients assigned to it, the depot's client, through the real pickers, without offering to register a
+// second depot client.
+TEST_F(BillWindowTest, TheDepotsClientIsFoundAtTheDepotByKeys)
+{
+    RegisterBillsWindows();
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    lookUp(Box::OutSite, QStringLiteral("중기"));
+    EXPECT_EQ(QStringLiteral("중기사업소"), box(window, Box::OutSite)->Text());
+    EXPECT_EQ(QStringLiteral("2"), box(window, Box::OutSite)->Tag());
+    lookUp(Box::OutClient, QStringLiteral("중기"));
+    EXPECT_EQ(QStringLiteral("중기사업소"), box(window, Box::OutClient)->Text());
+    EXPECT_EQ(QStringLiteral("2"), box(window, Box::OutClient)->Tag());
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("client"), QStringLiteral("client_name = '중기사업소'")));
 }
 
 TEST_F(BillWindowTest, ChangingALocationDeletesTheItemsButLoadingDoesNot)

@@ -183,7 +183,7 @@ TEST_F(QuickStockInTest, OrdinaryGoodsThroughTheEntryDialog)
 // next query on.
 TEST_F(QuickStockInTest, StockInAtTheDepotCountsInTheDepotTotal)
 {
-    ASSERT_EQ(1, ClientSiteRepo::assign(2, 2));
+    ASSERT_TRUE(ClientSiteRepo::isAssigned(2, 2)) << "every new database assigns the depot's client to the depot";
     FrmProdMove_Simple& window = openQueried();
     SpreadGrid& grid = window.spList();
     const int col = colOf(grid, QStringLiteral("철근"));
