@@ -2,6 +2,7 @@
 // the moment it opens, Enter looking the locations up, every field saved on leaving, F2 adding items
 // through the item dialog (F2 saves there, Esc leaves), a change of a location deleting the bill's
 // items, and a number another bill holds refused.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include "bills/windows/FrmBill_Sub_Sub.h"
 #include "controls/DUDateAdv.h"
 #include "controls/DUText.h"
+#include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
 #include "shell/GridSource.h"
@@ -231,10 +233,6 @@ TEST_F(BillWindowTest, F2AddsItemsThroughTheItemDialogWhichSavesWithF2)
             TypeInto(box(dialog, ItemBox::Goods), goods);
             Press(dialog, Qt::Key_Return);
             TypeInto(box(dialog, ItemBox::OutCount), QStringLiteral("1"));
-            // The next item starts without dates: the bill's receipt date is not put in again.
-            DUDateAdv* access = child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"));
-            if (access->Text().isEmpty())
-                access->setText(QStringLiteral("2024-03-06"));
             Press(dialog, Qt::Key_F2);
         }
         afterSaves = child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"))->Text() + QLatin1Char('|')
@@ -250,7 +248,8 @@ TEST_F(BillWindowTest, F2AddsItemsThroughTheItemDialogWhichSavesWithF2)
     EXPECT_EQ(QString(), endDate);
     EXPECT_EQ(QStringLiteral("-"), outLabel);
     EXPECT_TRUE(countsOff);
-    EXPECT_EQ(QStringLiteral("||0"), afterSaves);
+    // The next item starts on the bill's receipt date again.
+    EXPECT_EQ(QStringLiteral("2024-03-04||0"), afterSaves);
 
     EXPECT_EQ(4, itemCount(key));
     EXPECT_EQ(4, window.spList().MaxRows());
@@ -266,6 +265,53 @@ TEST_F(BillWindowTest, F2AddsItemsThroughTheItemDialogWhichSavesWithF2)
     EXPECT_EQ(1, logCount(newest));
     EXPECT_EQ((QStringList{QStringLiteral("자료가 저장되었습니다."), QStringLiteral("자료가 저장되었습니다.")}),
               testMessages().floatTexts());
+}
+
+/// Keys as a fast typist sends them: each to the widget that has the focus at that moment, with no
+/// pause in which queued work could run. A text is typed character by character; "\n" is Enter.
+void typeAtSpeed(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(nullptr, focus);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(focus, Qt::Key_Return);
+        else
+            TypeText(focus, QString(c));
+    }
+}
+
+// Items entered one after another with the continue box, at typing speed: goods, Enter, the count,
+// F2. Each item is saved with the count typed and starts on the bill's receipt date, the first as the
+// others, and nothing is refused.
+TEST_F(BillWindowTest, ItemsTypedAtSpeedAreSavedAsTypedOnTheBillsDates)
+{
+    const qint64 key = billWithItems();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    const QStringList counts{QStringLiteral("10"), QStringLiteral("25"), QStringLiteral("100")};
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        ASSERT_TRUE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isChecked());
+        for (const QString& count : counts) {
+            typeAtSpeed(QStringLiteral("철근\n") + count);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    QStringList saved;
+    DBQueryRows(QStringLiteral("SELECT pmove_out_count, pmove_date_access, pmove_date_in FROM product_move"
+                               " WHERE billm_code = ? AND pmove_code > ? ORDER BY pmove_code"),
+                {key, GetSelCode(window.spList(), 2)}, [&saved](const QueryRow& row) {
+                    saved << QStringLiteral("%1 %2 %3").arg(row.fieldReal(0)).arg(row.fieldText(1), row.fieldText(2));
+                });
+    EXPECT_EQ((QStringList{QStringLiteral("10 2024-03-04 2024-03-04"), QStringLiteral("25 2024-03-04 2024-03-04"),
+                           QStringLiteral("100 2024-03-04 2024-03-04")}),
+              saved);
+    EXPECT_EQ(5, window.spList().MaxRows());
 }
 
 TEST_F(BillWindowTest, TheItemDialogOpensArrivingCountsOnlyForTheDepot)
