@@ -192,7 +192,9 @@ TEST_P(FeeTermChangeRuns, TheBoxAndTheDialogTellWhatTheRunDid)
     testMessages().answer(vbYes);
     Press(*dialog, Qt::Key_F2);
     EXPECT_EQ(QString::fromUtf8(c.lastBox), testMessages().boxTexts().last());
-    EXPECT_EQ(QString::fromUtf8(c.result), dialog->findChild<QLabel*>(QStringLiteral("lblResult"))->text());
+    const QLabel* result = dialog->findChild<QLabel*>(QStringLiteral("lblResult"));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(QString::fromUtf8(c.result), result->text());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FeeTermChangeRuns,
