@@ -102,6 +102,7 @@ TEST_F(BillListWindowTest, F2AddsABillShownAsTheLastRow)
     DialogService::pushDriver([&caption](QDialog& dialog) {
         caption = dialog.windowTitle();
         Activate(dialog);
+        TypeInto(dialog.findChild<QWidget*>(QStringLiteral("txtBigo")), QStringLiteral("급송"));
         Press(dialog, Qt::Key_Escape);
     });
     Press(list, Qt::Key_F2);
@@ -118,6 +119,31 @@ TEST_F(BillListWindowTest, F2AddsABillShownAsTheLastRow)
     list.spList().SetFocus();
     Press(list, Qt::Key_Return);
     EXPECT_EQ(QStringLiteral("전표 관리 - 『수정』|2024030502"), caption);
+}
+
+// 추가 (F2) and 닫기 with nothing typed: the bill made on opening goes again, and so does its row.
+TEST_F(BillListWindowTest, F2AndCloseWithNothingTypedLeavesNoEmptyBill)
+{
+    FrmBill_Admin& list = host.open<FrmBill_Admin>();
+    const int bills = DBGetCount(QStringLiteral("bill_master"));
+    DialogService::pushDriver([](QDialog& dialog) {
+        Activate(dialog);
+        QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("btnClose")), Qt::LeftButton);
+    });
+    Press(list, Qt::Key_F2);
+    EXPECT_EQ(0, DialogService::pendingDrivers());
+    EXPECT_EQ((QStringList{"2024030501", "2024030502"}), serials(list));
+    EXPECT_EQ(bills, DBGetCount(QStringLiteral("bill_master")));
+    EXPECT_TRUE(testMessages().records().empty());
+
+    // The next new bill of the day takes the number the removed one had.
+    DialogService::pushDriver([](QDialog& dialog) {
+        Activate(dialog);
+        TypeInto(dialog.findChild<QWidget*>(QStringLiteral("txtBigo")), QStringLiteral("급송"));
+        Press(dialog, Qt::Key_Escape);
+    });
+    Press(list, Qt::Key_F2);
+    EXPECT_EQ((QStringList{"2024030501", "2024030502", "2024030504"}), serials(list));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "bills/windows/FrmBill_Sub.h"
 #include "bills/windows/FrmBill_Sub_Sub.h"
 #include "controls/DUDateAdv.h"
+#include "controls/DateMaskEdit.h"
 #include "controls/DUText.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
@@ -113,14 +114,112 @@ TEST_F(BillWindowTest, ANewBillIsStoredAtOnceAndClosingSavesItOnceMore)
     EXPECT_FALSE(child<QPushButton>(window, QStringLiteral("btnAdd"))->isEnabled());
     WindowLook::grab(window, QStringLiteral("bill-new"));
 
+    TypeInto(child<QPlainTextEdit>(window, QStringLiteral("txtBigo")), QStringLiteral("x"));
     Press(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.Removed());
+    EXPECT_EQ(QStringLiteral("x"), stored("billm_bigo", key));
     EXPECT_EQ(QStringLiteral("(전체)"), stored("billm_check", key));
     EXPECT_EQ(QStringLiteral("1"), stored("billm_in_site_code", key));
     // Leaving the field and closing each saved once more, and told the list.
     EXPECT_GT(list->calls.size(), 2);
     EXPECT_EQ((std::pair<qint32, qint64>{UpdateModeEdit, key}), list->calls.last());
 }
+
+/// How a user closes the bill window.
+enum class Closing { Escape, CloseButton, FrameCloseBox };
+
+struct ClosingCase {
+    const char* name;
+    Closing closing;
+};
+
+class BillWindowClosings : public BillWindowTest, public testing::WithParamInterface<ClosingCase> {
+protected:
+    void close(FrmBill_Sub& window)
+    {
+        switch (GetParam().closing) {
+        case Closing::Escape: Press(window, Qt::Key_Escape); break;
+        case Closing::CloseButton:
+            QTest::mouseClick(child<QPushButton>(window, QStringLiteral("btnClose")), Qt::LeftButton);
+            break;
+        case Closing::FrameCloseBox: window.close(); break;
+        }
+        ASSERT_FALSE(window.isVisible());
+    }
+};
+
+// 추가 and closing with nothing typed leaves no bill "없음 없음": the bill made on opening goes again,
+// however the window is closed, and the list is told nothing more.
+TEST_P(BillWindowClosings, ANewBillClosedAsItWasMadeIsRemovedAgain)
+{
+    const int before = DBGetCount(QStringLiteral("bill_master"));
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    const qint64 key = window.BillKey();
+    ASSERT_EQ(before + 1, DBGetCount(QStringLiteral("bill_master")));
+    // Moving through the fields without typing saves nothing new.
+    Press(window, Qt::Key_Tab);
+    Press(window, Qt::Key_Tab);
+    close(window);
+    EXPECT_TRUE(window.Removed());
+    EXPECT_EQ(before, DBGetCount(QStringLiteral("bill_master")));
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("bill_master"), QStringLiteral("billm_code = ?"), {key}));
+    EXPECT_TRUE(testMessages().boxTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BillWindowClosings,
+                         testing::Values(ClosingCase{"Escape", Closing::Escape}, ClosingCase{"CloseButton", Closing::CloseButton},
+                                         ClosingCase{"FrameCloseBox", Closing::FrameCloseBox}),
+                         [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+
+/// What happens to a new bill before it is closed with 닫기.
+enum class Touch { RemarksTyped, ReceiptDateTyped, CopyKindChosen, ChangedOnAnotherPc, ItemFromAnotherPc, ItemDeletedAgain };
+
+struct KeptCase {
+    const char* name;
+    Touch touch;
+};
+
+class NewBillsThatStay : public BillWindowTest, public testing::WithParamInterface<KeptCase> {};
+
+// A new bill that got an edit or an item, in this window or from another PC, is never removed.
+TEST_P(NewBillsThatStay, ClosingKeepsTheBill)
+{
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    const qint64 key = window.BillKey();
+    switch (GetParam().touch) {
+    case Touch::RemarksTyped: TypeInto(child<QPlainTextEdit>(window, QStringLiteral("txtBigo")), QStringLiteral("급송")); break;
+    case Touch::ReceiptDateTyped:
+        TypeInto(child<DUDateAdv>(window, QStringLiteral("mbDate_1"))->meDate(), QStringLiteral("20240301"));
+        break;
+    case Touch::CopyKindChosen: child<QComboBox>(window, QStringLiteral("cmbCheck"))->setCurrentIndex(1); break;
+    case Touch::ChangedOnAnotherPc:
+        exec(QStringLiteral("UPDATE bill_master SET billm_bigo = '다른 PC' WHERE billm_code = ?"), {key});
+        break;
+    case Touch::ItemFromAnotherPc: item(key, rebar); break;
+    case Touch::ItemDeletedAgain: {
+        // Its log row stays: the bill once had an item.
+        const qint64 moved = item(key, rebar);
+        exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code, billm_code) VALUES ('', ?, ?)"),
+             {moved, key});
+        exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code = ?"), {moved});
+        break;
+    }
+    }
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("btnClose")), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.Removed());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("bill_master"), QStringLiteral("billm_code = ?"), {key}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bills, NewBillsThatStay,
+                         testing::Values(KeptCase{"RemarksTyped", Touch::RemarksTyped},
+                                         KeptCase{"ReceiptDateTyped", Touch::ReceiptDateTyped},
+                                         KeptCase{"CopyKindChosen", Touch::CopyKindChosen},
+                                         KeptCase{"ChangedOnAnotherPc", Touch::ChangedOnAnotherPc},
+                                         KeptCase{"ItemFromAnotherPc", Touch::ItemFromAnotherPc},
+                                         KeptCase{"ItemDeletedAgain", Touch::ItemDeletedAgain}),
+                         [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BillWindowTest, LocationsAreLookedUpByEnterAndSavedOnLeaving)
 {

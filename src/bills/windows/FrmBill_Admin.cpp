@@ -94,6 +94,13 @@ void FrmBill_Admin::openBill(qint32 mode, qint64 key)
     bill.SetFormMode(mode, this, key);
     if (bill.Ready())
         ExecDialog(bill);
+    // A new bill closed as it was made is gone again: so is its row.
+    if (bill.Removed()) {
+        for (int row = spList().MaxRows(); row >= 1; --row) {
+            if (GetSelCode(spList(), row) == bill.BillKey())
+                DeleteSheetRow(spList(), row, false, true);
+        }
+    }
     spList().SetFocus();
 }
 
