@@ -124,7 +124,7 @@ void FrmBill_Admin::buildFilters()
 {
     SSPanel* top = pnlTop(0);
     ListFilters::LineCaption(top, QStringLiteral("기간 :"), 60, 900);
-    const ListFilters::Period period = ListFilters::AddPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
+    const ListFilters::Period period = addPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
     mbTerm = period.mbDate;
     chkTerm = period.chkTerm;
     // The kept state is read as a number's leading digits.
