@@ -6,9 +6,9 @@
 /// Brings the open database to the current schema, called at every start-up right after the database
 /// opens and from the main window's maintenance gesture.
 ///
-/// Version kCurrentDbVersion or more ("dbver"): nothing is shown; the tables, columns and indexes registered since the
-/// file was made (db/SchemaSync.h) are added in one write transaction when any is missing, and the
-/// result is true. The write lock is taken only when something is missing. A unique index that may
+/// Version kCurrentDbVersion or more ("dbver"): nothing is shown; the tables, columns and indexes
+/// registered since the file was made (db/SchemaSync.h) are added in one write transaction when any is
+/// missing, and the result is true. The write lock is taken only when something is missing. A unique index that may
 /// wait (IndexDef::skipWhileDuplicated) is left out while the file's rows hold duplicates, without a
 /// message and without failing; it is made at the first start after they are gone.
 ///
@@ -21,8 +21,8 @@
 ///
 /// Returns false, without writing the version and without the completion message, when a column could
 /// not be added (DBAddColumn has shown its message), its probe failed, the version could not be
-/// written, or the catalogue, a registered table or column, a version step or the transaction failed (shown with
-/// ShowDBExecuteFailure); nothing of the upgrade stays and the next start takes it up again.
+/// written, or the catalogue, a registered table or column, a version step or the transaction failed
+/// (shown with ShowDBExecuteFailure); nothing of the upgrade stays and the next start takes it up again.
 bool DBPatch();
 
 /// The leading digits of a version text as a whole number; no digits read as 0.
