@@ -118,8 +118,9 @@ bool makeMasters()
         if (std::find(g_places.begin(), g_places.end(), at) == g_places.end())
             g_places.push_back(at);
     }
+    // A new database holds the depot pair (2, 2) already.
     for (const StockLocation& at : g_places) {
-        if (!exec(QStringLiteral("INSERT INTO client_site (client_code, site_code) VALUES (%1, %2)")
+        if (!exec(QStringLiteral("INSERT OR IGNORE INTO client_site (client_code, site_code) VALUES (%1, %2)")
                       .arg(at.client())
                       .arg(at.site())))
             return false;

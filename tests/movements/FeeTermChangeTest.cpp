@@ -36,7 +36,8 @@ protected:
         siteB = SiteBuilder().name(QStringLiteral("나현장")).hidden().insert();
         gap = ClientBuilder().name(QStringLiteral("갑")).insert();
         exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
-        for (const auto& [client, site] : {std::pair{gap, siteA}, {gap, siteB}, {qint64(2), qint64(2)}, {qint64(7), qint64(2)}})
+        // The depot pair (2, 2) is assigned in every new database.
+        for (const auto& [client, site] : {std::pair{gap, siteA}, {gap, siteB}, {qint64(7), qint64(2)}})
             ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
 
         pipe1 = ProductBuilder().name(QStringLiteral("파이프")).stand(QStringLiteral("50A")).insert();

@@ -81,11 +81,11 @@ protected:
         clientGap = ClientBuilder().name(QStringLiteral("갑")).insert();
         clientEul = ClientBuilder().name(QStringLiteral("을")).insert();
         exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
+        // The depot pair (2, 2) is assigned in every new database.
         for (const auto& [client, site] : {std::pair{clientGap, siteA},
                                            {clientEul, siteA},
                                            {clientGap, siteB},
                                            {clientGap, siteHidden},
-                                           {qint64(2), qint64(2)},
                                            {qint64(7), qint64(2)}})
             ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
 
@@ -607,7 +607,8 @@ protected:
         for (const qint64 site : sites) {
             for (const qint64 client : clients) {
                 places.emplace_back(site, client);
-                const bool depotPair = site == 2 && (client == 2 || client == 7);
+                // (2, 2) is assigned in every new database.
+                const bool depotPair = site == 2 && client == 7;
                 if (depotPair || (site != 2 && client > 7 && next(3) > 0)) {
                     ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
                 }

@@ -104,7 +104,7 @@ FrmAccount_Edit::FrmAccount_Edit(QWidget* parent) : ListWindow(bookList(this), p
 void FrmAccount_Edit::buildFilterControls()
 {
     ListFilters::Caption(pnlTop(0), QStringLiteral("lblDate"), QStringLiteral("등록일자 :"), 60, 1020);
-    const ListFilters::Period period = ListFilters::AddPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
+    const ListFilters::Period period = addPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
     m_mbDate = period.mbDate;
     m_chkTerm = period.chkTerm;
     m_btnSearch = WindowParts::Button(pnlTop(0), QStringLiteral("btnSearch"), QStringLiteral("구분, 항목 검색 F3  "));
