@@ -26,7 +26,8 @@ struct MailFields {
 /// - NotSent: the page cannot have taken the mail (no connection, a certificate refused, the upload cut
 ///   off before its end, an answer 4xx or 5xx) or answered 200 without the expected text;
 /// - Unknown: the whole upload went out but no answer came (the connection dropped, or the time-out
-///   of 10 s ended it), or the answer was neither of the above (another status such as 302).
+///   of 10 s ended it), a 200 answer ended before the end its length or chunks announced, or the answer
+///   was neither of the above (another status such as 302).
 /// The reason of NotSent and Unknown is in failure(), in Korean.
 class MailUpload final : public QObject {
     Q_OBJECT

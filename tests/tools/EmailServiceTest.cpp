@@ -843,6 +843,10 @@ TEST_F(EmailTest, APageAnswerCountsAsSentOnlyWithStatus200AndThePagesText)
          MailUpload::Outcome::Sent},
         {"until the end without the text", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nERROR", MailUpload::Outcome::NotSent},
         {"no status line", "<html>" + text + "</html>", MailUpload::Outcome::Unknown},
+        // Cut off before the end its framing announced: the text may have been in the part that never came.
+        {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n<html><body>", MailUpload::Outcome::Unknown},
+        {"chunks cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc\r\n<html><body>\r\n",
+         MailUpload::Outcome::Unknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
