@@ -26,7 +26,8 @@ const char* const kHashingPlugins = "mysql_native_password,client_ed25519";
 // (mysql_clear_password, dialog) are never allowed.
 const char* const kProvenPeerPlugins = "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password";
 
-// A text the code page cannot carry to the server: said in words, naming the character.
+// A text the code page cannot carry to the server: said in words, naming the character -- never one of
+// the account's password, which the user neither typed nor may see.
 class UnwritableText : public AppError {
 public:
     explicit UnwritableText(const QString& character)
@@ -34,6 +35,15 @@ public:
                           + QStringLiteral("이 글자를 빼고 다시 입력해 주십시오."))
     {
     }
+    static UnwritableText inPassword()
+    {
+        return UnwritableText(QStringLiteral("서버 계정의 암호에 서버로 보낼 수 없는 글자가 들어 있습니다.")
+                                  + QStringLiteral("\r\n") + QStringLiteral("관리자에게 서버 계정 설정을 요청하세요."),
+                              0);
+    }
+
+private:
+    UnwritableText(const QString& text, int) : AppError(0, text) {}
 };
 
 // The user action's time for waiting on the servers is used up: the step is not started.
@@ -66,6 +76,15 @@ QByteArray toAnsi(const QString& text)
     if (!bytes)
         throw UnwritableText(firstUnwritable(text));
     return *bytes;
+}
+
+QByteArray passwordToAnsi(const QString& password)
+{
+    try {
+        return toAnsi(password);
+    } catch (const UnwritableText&) {
+        throw UnwritableText::inPassword();
+    }
 }
 
 // A C string for an optional library argument: null for an empty text.
@@ -239,7 +258,8 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         m_connectErrNo = 0;
         m_connectError.clear();
         applyPeerPolicy();
-        const QByteArray h = toAnsi(host), u = toAnsi(user), p = toAnsi(password), d = toAnsi(dB), s = toAnsi(unix_socket);
+        const QByteArray h = toAnsi(host), u = toAnsi(user), p = passwordToAnsi(password), d = toAnsi(dB),
+                         s = toAnsi(unix_socket);
         bool connected = false;
         {
             // The connection waits no longer than the action has left, now and for its statements.

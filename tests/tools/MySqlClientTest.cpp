@@ -300,9 +300,10 @@ TEST_F(MySqlClientTest, TextTheCodePageCannotCarryIsNamedInWords)
     testMessages().clear();
     EXPECT_FALSE(client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), QStringLiteral("pass\u0101"),
                                      QString(), server.port, QString(), 0, false));
-    EXPECT_EQ(
-        QStringList{QStringLiteral("서버로 보낼 수 없는 글자(\u0101)가 들어 있습니다.\r\n이 글자를 빼고 다시 입력해 주십시오.")},
-        testMessages().boxTexts());
+    // The account's password is configured, not typed: none of its characters is shown.
+    EXPECT_EQ(QStringList{QStringLiteral(
+                  "서버 계정의 암호에 서버로 보낼 수 없는 글자가 들어 있습니다.\r\n관리자에게 서버 계정 설정을 요청하세요.")},
+              testMessages().boxTexts());
 }
 
 TEST_F(MySqlClientTest, LostConnectionRunsAReadAgainAndAWriteOnlyOnce)
