@@ -3,6 +3,7 @@
 #include <mysql.h>
 #include <errmsg.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/AppState.h"
@@ -158,7 +159,12 @@ void cMySQL::applyPeerPolicy()
     // TLS whenever the server offers it. Where it is required, or a certificate authority is named, the
     // server must prove itself before anything of the account is sent: TLS is set up first, and its
     // certificate chain (the named authority's, else the system's) and host name are checked.
-    const QByteArray ca = settingText("MySQLCAFile").toLocal8Bit();
+    const QString caFile = settingText("MySQLCAFile");
+    // A named authority this PC cannot read is the setting's fault, not the server's.
+    if (!caFile.isEmpty() && !(QFileInfo(caFile).isFile() && QFileInfo(caFile).isReadable()))
+        throw AppError(CR_SSL_CONNECTION_ERROR, QStringLiteral("인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.") + kCrLf
+                                                    + QStringLiteral("파일) ") + caFile + kCrLf + kCrLf + kCannotConnect);
+    const QByteArray ca = caFile.toLocal8Bit();
     const bool verified = tlsRequired() || !ca.isEmpty();
     mysql_ssl_set(m_record, nullptr, nullptr, orNull(ca), nullptr, nullptr);
     const my_bool on = 1;
