@@ -5,7 +5,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -242,6 +246,54 @@ TEST_F(BackupTest, NextBackupRemovesThePartialCopiesOfEarlierBackups)
     QStringList files = backupFiles();
     files.sort();
     EXPECT_EQ(expected, files);
+}
+
+// Two PCs backing up into one shared folder: the partial copy of a backup still at work on the other PC
+// (its engine holds a lock on it) is left alone; only those no one holds any more are removed.
+TEST_F(BackupTest, APartialCopyAnotherPcIsStillWritingIsLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(m_backups));
+    const QString busy = QStringLiteral(".dbMain_20261215_102959.mdb.part");
+    const QStringList names = {busy, busy + QStringLiteral("-journal"), QStringLiteral(".dbMain_20261214_090000.mdb.part"),
+                               QStringLiteral(".dbMain_20261214_090000.mdb.part-journal")};
+    for (const QString& name : names) {
+        QFile f(m_backups + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+    // The other PC's backup: a process that locks a byte of its partial copy as the engine does.
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const QByteArray busyPath = QFile::encodeName(m_backups + QLatin1Char('/') + busy);
+    const pid_t otherPc = ::fork();
+    ASSERT_GE(otherPc, 0);
+    if (otherPc == 0) {
+        const int fd = ::open(busyPath.constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000001;
+        lock.l_len = 1;
+        const char locked = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
+        if (::write(ready[1], &locked, 1) != 1)
+            ::_exit(2);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char locked = 0;
+    const bool told = ::read(ready[0], &locked, 1) == 1;
+    ::close(ready[0]);
+
+    const bool made = modBackUp::ExecBackUp(0, true, QString());
+    ::kill(otherPc, SIGKILL);
+    ::waitpid(otherPc, nullptr, 0);
+
+    ASSERT_TRUE(told && locked) << "the other PC could not lock its partial copy";
+    EXPECT_TRUE(made);
+    QStringList files = backupFiles();
+    files.sort();
+    EXPECT_EQ((QStringList{busy, busy + QStringLiteral("-journal"), QStringLiteral("dbMain_20261215_103000.mdb")}), files);
 }
 
 // Another PC holds the write lock: the backup waits as long as a save would (the busy time-out, short
