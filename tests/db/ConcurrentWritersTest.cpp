@@ -116,6 +116,50 @@ TEST_F(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThr
     EXPECT_EQ(total, DBGetCount(QStringLiteral("saves"), QString()));
 }
 
+/// Another PC's writer that announced its wait for the write lock and never takes its turn (hung, or a PC
+/// whose lock the share keeps): a process holding the waiting mark of the turns file until it is ended.
+class HungWaiter {
+public:
+    explicit HungWaiter(const QString& databaseFile)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        const QByteArray turns = QFile::encodeName(databaseFile + QStringLiteral("-writers"));
+        m_child = ::fork();
+        if (m_child == 0) {
+            const int fd = ::open(turns.constData(), O_RDONLY);
+            struct flock waiting {};
+            waiting.l_type = F_RDLCK;
+            waiting.l_whence = SEEK_SET;
+            waiting.l_len = 1;
+            const char done = fd >= 0 && ::fcntl(fd, F_SETLK, &waiting) == 0 ? 1 : 0;
+            if (::write(ready[1], &done, 1) != 1)
+                ::_exit(2);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char done = 0;
+        m_announced = m_child > 0 && ::read(ready[0], &done, 1) == 1 && done == 1;
+        ::close(ready[0]);
+    }
+    ~HungWaiter()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    HungWaiter(const HungWaiter&) = delete;
+    HungWaiter& operator=(const HungWaiter&) = delete;
+    bool announced() const { return m_announced; }
+
+private:
+    pid_t m_child = -1;
+    bool m_announced = false;
+};
+
 // A writer that announced its wait and then hung (or a PC whose lock the share keeps) holds the others
 // back for at most the busy time-out: then they take the write lock as before.
 TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsTheOthersBackForTheBusyTimeOutOnly)
@@ -128,26 +172,45 @@ TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsTheOthersBackForT
         DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (1, 1)"), {}, DBExecOption::Raise);
         transaction.commit();
     }
-    int ready[2];
-    ASSERT_EQ(0, ::pipe(ready));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = ::open(QFile::encodeName(dbPath() + QStringLiteral("-writers")).constData(), O_RDONLY);
-        struct flock waiting {};
-        waiting.l_type = F_RDLCK;
-        waiting.l_whence = SEEK_SET;
-        waiting.l_len = 1;
-        const char done = fd >= 0 && ::fcntl(fd, F_SETLK, &waiting) == 0 ? 1 : 0;
-        if (::write(ready[1], &done, 1) != 1)
-            ::_exit(2);
-        ::pause();
-        ::_exit(0);
+    QElapsedTimer clock;
+    bool saved = false;
+    qint64 waited = 0;
+    {
+        const HungWaiter waiter(dbPath());
+        ASSERT_TRUE(waiter.announced()) << "the waiter could not lock the turns file";
+        clock.start();
+        try {
+            DBTransaction transaction;
+            DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (2, 1)"), {}, DBExecOption::Raise);
+            transaction.commit();
+            saved = true;
+        } catch (const AppError& error) {
+            ADD_FAILURE() << error.description().toStdString();
+        }
+        waited = clock.elapsed();
     }
-    ::close(ready[1]);
-    char announced = 0;
-    ASSERT_EQ(1, ::read(ready[0], &announced, 1));
-    ::close(ready[0]);
+
+    EXPECT_TRUE(saved);
+    // It let the announced waiter go first, and went on when the time-out had passed.
+    EXPECT_GE(waited, kTimeoutMs);
+    EXPECT_LT(waited, 10 * kTimeoutMs);
+}
+
+// Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
+// third waits, a save gives up after the busy time-out, not after twice that.
+TEST_F(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
+{
+    constexpr int kTimeoutMs = 400;
+    SetDBBusyTimeout(kTimeoutMs);
+    {
+        DBTransaction transaction;
+        DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (1, 1)"), {}, DBExecOption::Raise);
+        transaction.commit();
+    }
+    OtherPc writing(dbPath());
+    writing.exec("BEGIN EXCLUSIVE");
+    const HungWaiter waiter(dbPath());
+    ASSERT_TRUE(waiter.announced()) << "the waiter could not lock the turns file";
 
     QElapsedTimer clock;
     clock.start();
@@ -157,18 +220,14 @@ TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsTheOthersBackForT
         DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (2, 1)"), {}, DBExecOption::Raise);
         transaction.commit();
         saved = true;
-    } catch (const AppError& error) {
-        ADD_FAILURE() << error.description().toStdString();
+    } catch (const AppError&) {
     }
     const qint64 waited = clock.elapsed();
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    writing.exec("ROLLBACK");
 
-    ASSERT_EQ(1, announced) << "the waiter could not lock the turns file";
-    EXPECT_TRUE(saved);
-    // It let the announced waiter go first, and went on when the time-out had passed.
+    EXPECT_FALSE(saved);
     EXPECT_GE(waited, kTimeoutMs);
-    EXPECT_LT(waited, 10 * kTimeoutMs);
+    EXPECT_LT(waited, kTimeoutMs * 3 / 2);
 }
 
 }  // namespace
