@@ -272,8 +272,7 @@ void MailUpload::onEnded(const QString& reason)
     if (decide(true, reason))
         return;
     // Nothing or no whole answer came back.
-    const bool uploaded = m_written >= m_request.size();
-    if (!uploaded) {
+    if (!uploaded()) {
         finish(Outcome::NotSent, !reason.isEmpty() ? reason
                                  : timedOut        ? QStringLiteral("메일 서버가 응답하지 않습니다.")
                                  : m_written > 0 ? QStringLiteral("메일을 보내는 중에 메일 서버와의 연결이 끊어졌습니다.")

@@ -50,6 +50,8 @@ public:
     /// Stops a running request; finished is not emitted for it.
     void abort();
     bool running() const { return m_socket != nullptr; }
+    /// True while running with the whole request written: the page may have it, whatever comes after.
+    bool uploaded() const { return m_socket && m_written >= m_request.size(); }
     QString failure() const { return m_failure; }
 
     /// Time-out of every request started afterwards, in milliseconds (tests shorten it).
