@@ -5,11 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +18,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
+#include "support/LockingProcess.h"
 #include "support/ScriptedMessageService.h"
 #include "tools/RecordingLauncher.h"
 #include "tools/frmMsgBackUp.h"
@@ -261,35 +258,13 @@ TEST_F(BackupTest, APartialCopyAnotherPcIsStillWritingIsLeftAlone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("SQLite format 3");
     }
-    // The other PC's backup: a process that locks a byte of its partial copy as the engine does.
-    int ready[2];
-    ASSERT_EQ(0, ::pipe(ready));
-    const QByteArray busyPath = QFile::encodeName(m_backups + QLatin1Char('/') + busy);
-    const pid_t otherPc = ::fork();
-    ASSERT_GE(otherPc, 0);
-    if (otherPc == 0) {
-        const int fd = ::open(busyPath.constData(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000001;
-        lock.l_len = 1;
-        const char locked = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
-        if (::write(ready[1], &locked, 1) != 1)
-            ::_exit(2);
-        ::pause();
-        ::_exit(0);
+    bool made = false;
+    {
+        // The other PC's backup: a process that locks a byte of its partial copy as the engine does.
+        const LockingProcess otherPc(m_backups + QLatin1Char('/') + busy, F_WRLCK, 0x40000001, 1);
+        ASSERT_TRUE(otherPc.locked()) << "the other PC could not lock its partial copy";
+        made = modBackUp::ExecBackUp(0, true, QString());
     }
-    ::close(ready[1]);
-    char locked = 0;
-    const bool told = ::read(ready[0], &locked, 1) == 1;
-    ::close(ready[0]);
-
-    const bool made = modBackUp::ExecBackUp(0, true, QString());
-    ::kill(otherPc, SIGKILL);
-    ::waitpid(otherPc, nullptr, 0);
-
-    ASSERT_TRUE(told && locked) << "the other PC could not lock its partial copy";
     EXPECT_TRUE(made);
     QStringList files = backupFiles();
     files.sort();
