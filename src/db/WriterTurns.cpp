@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
+
+#include "db/SqliteSupport.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -94,6 +97,14 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
     if (lockWaitingByte(fd, F_RDLCK))
         m_fd = fd;
+    // The time given to others comes off the wait for the lock itself: a save waits the busy time-out in
+    // all, however it was spent.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left < timeoutMs) {
+        SqliteSupport::setBusyTimeout(db, int(std::max<qint64>(left, 1)));
+        m_db = db;
+        m_timeoutMs = timeoutMs;
+    }
 #else
     Q_UNUSED(db);
     Q_UNUSED(timeoutMs);
@@ -105,6 +116,8 @@ WaitForWriteLock::~WaitForWriteLock()
 #ifdef Q_OS_UNIX
     if (m_fd >= 0)
         lockWaitingByte(m_fd, F_UNLCK);
+    if (m_db)
+        SqliteSupport::setBusyTimeout(m_db, m_timeoutMs);
 #endif
 }
 

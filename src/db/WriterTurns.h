@@ -22,7 +22,8 @@ void attach(sqlite3* db, const QString& databaseFile);
 
 /// The wait for the write lock of db, around the statement that takes it: the constructor lets the
 /// waiting writers of other PCs go first (at most timeoutMs), then announces this one as waiting until
-/// the destructor.
+/// the destructor. The statement then waits for the lock only what is left of timeoutMs (db's busy
+/// time-out, given back by the destructor), so that a save waits timeoutMs in all.
 class WaitForWriteLock {
 public:
     WaitForWriteLock(sqlite3* db, int timeoutMs);
@@ -32,6 +33,8 @@ public:
 
 private:
     int m_fd = -1;
+    sqlite3* m_db = nullptr;  // whose busy time-out was shortened
+    int m_timeoutMs = 0;
 };
 
 }  // namespace WriterTurns

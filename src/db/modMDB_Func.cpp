@@ -9,6 +9,11 @@
 #include <QRegularExpression>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/DecimalDigits.h"
@@ -483,6 +488,28 @@ void removePartial(const QString& partial)
     QFile::remove(partial + QStringLiteral("-journal"));
 }
 
+/// True while another process holds a lock on some byte of the file: the engine of a backup still at
+/// work on it (on this or another PC of a shared folder). A process that ended holds none.
+bool lockedByAnother(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;  // the whole file
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 }  // namespace
 
 void DBBackupTo(const QString& targetFile)
@@ -547,7 +574,12 @@ int DBRemoveBackupPartials(const QString& folder, const QRegularExpression& copy
     int removed = 0;
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch partial = partialName.match(name);
-        if (partial.hasMatch() && wholeName.match(partial.captured(1)).hasMatch() && QFile::remove(dir.filePath(name)))
+        if (!partial.hasMatch() || !wholeName.match(partial.captured(1)).hasMatch())
+            continue;
+        // A copy another backup is still writing, and its journal, stay.
+        if (lockedByAnother(dir.filePath(QLatin1Char('.') + partial.captured(1) + QStringLiteral(".part"))))
+            continue;
+        if (QFile::remove(dir.filePath(name)))
             ++removed;
     }
     return removed;

@@ -233,7 +233,8 @@ sqlite3* DBNativeHandle();
 void DBBackupTo(const QString& targetFile);
 
 /// Removes from folder the partial copies (and their journals) that backups cut short left behind,
-/// those of copies whose file name copyNames matches in whole. Returns the number of files removed.
+/// those of copies whose file name copyNames matches in whole; a partial copy that another backup is still
+/// writing (its engine holds a lock on it, on this or another PC) stays. Returns the number of files removed.
 int DBRemoveBackupPartials(const QString& folder, const QRegularExpression& copyNames);
 
 /// How long a statement waits for another PC's lock before it fails as locked (milliseconds).

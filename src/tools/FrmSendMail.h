@@ -67,6 +67,8 @@ private:
     void FillMailFields();
     void showBalance();
     void refuseForBalance();
+    /// Says that the mail was not sent (or, unknown, may have been) and that nothing was charged.
+    static void sayNothingCharged(bool unknown, const QString& reason);
     bool checkFields();
     void startSending();
     void setSendingState(bool on);

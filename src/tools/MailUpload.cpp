@@ -69,6 +69,7 @@ struct Answer {
     bool headed = false;  // status line and headers complete
     int status = 0;
     QByteArray body;
+    bool framed = false;    // a length or chunks tell where the body ends
     bool complete = false;  // the whole body is in (by its length or its last chunk)
 };
 
@@ -127,6 +128,7 @@ Answer readAnswer(const QByteArray& raw)
             chunked = value.contains("chunked");
     }
     const QByteArray rest = raw.mid(headEnd + 4);
+    answer.framed = chunked || length >= 0;
     if (chunked) {
         answer.body = dechunk(rest, answer.complete);
     } else {
@@ -270,8 +272,7 @@ void MailUpload::onEnded(const QString& reason)
     if (decide(true, reason))
         return;
     // Nothing or no whole answer came back.
-    const bool uploaded = m_written >= m_request.size();
-    if (!uploaded) {
+    if (!uploaded()) {
         finish(Outcome::NotSent, !reason.isEmpty() ? reason
                                  : timedOut        ? QStringLiteral("메일 서버가 응답하지 않습니다.")
                                  : m_written > 0 ? QStringLiteral("메일을 보내는 중에 메일 서버와의 연결이 끊어졌습니다.")
@@ -292,8 +293,11 @@ bool MailUpload::decide(bool ended, const QString& endReason)
             finish(Outcome::Sent, QString());
             return true;
         }
-        // The whole answer is in (by its length, its last chunk, the server closing, or the limit).
-        if (answer.complete || (ended && endReason.isEmpty() && m_guard.isActive()) || m_answer.size() >= kAnswerLimit) {
+        // The whole answer is in (by its length, its last chunk, the server closing an answer of no
+        // announced end, or the limit). One that ends before its length or last chunk may have lost the
+        // text: its outcome is unknown.
+        const bool closed = !answer.framed && ended && endReason.isEmpty() && m_guard.isActive();
+        if (answer.complete || closed || m_answer.size() >= kAnswerLimit) {
             finish(Outcome::NotSent, QStringLiteral("메일 서버가 전송을 거부했습니다."));
             return true;
         }

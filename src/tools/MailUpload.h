@@ -26,7 +26,8 @@ struct MailFields {
 /// - NotSent: the page cannot have taken the mail (no connection, a certificate refused, the upload cut
 ///   off before its end, an answer 4xx or 5xx) or answered 200 without the expected text;
 /// - Unknown: the whole upload went out but no answer came (the connection dropped, or the time-out
-///   of 10 s ended it), or the answer was neither of the above (another status such as 302).
+///   of 10 s ended it), a 200 answer ended before the end its length or chunks announced, or the answer
+///   was neither of the above (another status such as 302).
 /// The reason of NotSent and Unknown is in failure(), in Korean.
 class MailUpload final : public QObject {
     Q_OBJECT
@@ -49,6 +50,8 @@ public:
     /// Stops a running request; finished is not emitted for it.
     void abort();
     bool running() const { return m_socket != nullptr; }
+    /// True while running with the whole request written: the page may have it, whatever comes after.
+    bool uploaded() const { return m_socket && m_written >= m_request.size(); }
     QString failure() const { return m_failure; }
 
     /// Time-out of every request started afterwards, in milliseconds (tests shorten it).

@@ -3,6 +3,7 @@
 #include <mysql.h>
 #include <errmsg.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/AppState.h"
@@ -26,7 +27,8 @@ const char* const kHashingPlugins = "mysql_native_password,client_ed25519";
 // (mysql_clear_password, dialog) are never allowed.
 const char* const kProvenPeerPlugins = "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password";
 
-// A text the code page cannot carry to the server: said in words, naming the character.
+// A text the code page cannot carry to the server: said in words, naming the character -- never one of
+// the account's password, which the user neither typed nor may see.
 class UnwritableText : public AppError {
 public:
     explicit UnwritableText(const QString& character)
@@ -34,6 +36,15 @@ public:
                           + QStringLiteral("이 글자를 빼고 다시 입력해 주십시오."))
     {
     }
+    static UnwritableText inPassword()
+    {
+        return UnwritableText(QStringLiteral("서버 계정의 암호에 서버로 보낼 수 없는 글자가 들어 있습니다.")
+                                  + QStringLiteral("\r\n") + QStringLiteral("관리자에게 서버 계정 설정을 요청하세요."),
+                              0);
+    }
+
+private:
+    UnwritableText(const QString& text, int) : AppError(0, text) {}
 };
 
 // The user action's time for waiting on the servers is used up: the step is not started.
@@ -66,6 +77,15 @@ QByteArray toAnsi(const QString& text)
     if (!bytes)
         throw UnwritableText(firstUnwritable(text));
     return *bytes;
+}
+
+QByteArray passwordToAnsi(const QString& password)
+{
+    try {
+        return toAnsi(password);
+    } catch (const UnwritableText&) {
+        throw UnwritableText::inPassword();
+    }
 }
 
 // A C string for an optional library argument: null for an empty text.
@@ -139,7 +159,12 @@ void cMySQL::applyPeerPolicy()
     // TLS whenever the server offers it. Where it is required, or a certificate authority is named, the
     // server must prove itself before anything of the account is sent: TLS is set up first, and its
     // certificate chain (the named authority's, else the system's) and host name are checked.
-    const QByteArray ca = settingText("MySQLCAFile").toLocal8Bit();
+    const QString caFile = settingText("MySQLCAFile");
+    // A named authority this PC cannot read is the setting's fault, not the server's.
+    if (!caFile.isEmpty() && !(QFileInfo(caFile).isFile() && QFileInfo(caFile).isReadable()))
+        throw AppError(CR_SSL_CONNECTION_ERROR, QStringLiteral("인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.") + kCrLf
+                                                    + QStringLiteral("파일) ") + caFile + kCrLf + kCrLf + kCannotConnect);
+    const QByteArray ca = caFile.toLocal8Bit();
     const bool verified = tlsRequired() || !ca.isEmpty();
     mysql_ssl_set(m_record, nullptr, nullptr, orNull(ca), nullptr, nullptr);
     const my_bool on = 1;
@@ -239,7 +264,8 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         m_connectErrNo = 0;
         m_connectError.clear();
         applyPeerPolicy();
-        const QByteArray h = toAnsi(host), u = toAnsi(user), p = toAnsi(password), d = toAnsi(dB), s = toAnsi(unix_socket);
+        const QByteArray h = toAnsi(host), u = toAnsi(user), p = passwordToAnsi(password), d = toAnsi(dB),
+                         s = toAnsi(unix_socket);
         bool connected = false;
         {
             // The connection waits no longer than the action has left, now and for its statements.

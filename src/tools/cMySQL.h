@@ -36,10 +36,11 @@ private:
 /// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true" or "yes") or "MySQLCAFile"
 /// set, TLS is set up before anything of the account is sent, and the server's certificate chain (signed
 /// by the authorities of "MySQLCAFile", else by one the system trusts) and host name are checked; a
-/// server without TLS or with another certificate is refused. Only authentication methods that answer a
-/// challenge with a hash are allowed (mysql_native_password, client_ed25519); those that hand over the
-/// password itself (caching_sha2_password, sha256_password) only towards a verified server, and the
-/// clear-text ones (mysql_clear_password, dialog) never.
+/// server without TLS or with another certificate is refused; a "MySQLCAFile" this PC cannot read refuses
+/// every server before it is contacted, the message naming the file. Only authentication methods that
+/// answer a challenge with a hash are allowed (mysql_native_password, client_ed25519); those that hand
+/// over the password itself (caching_sha2_password, sha256_password) only towards a verified server, and
+/// the clear-text ones (mysql_clear_password, dialog) never.
 ///
 /// After a lost connection (2006 "server has gone away", 2013 "lost connection") a reading statement is
 /// run again once on a new connection; a writing statement is sent only on a connection that answered a

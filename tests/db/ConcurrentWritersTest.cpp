@@ -16,6 +16,7 @@
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/LockingProcess.h"
 
 namespace {
 
@@ -31,6 +32,21 @@ protected:
     {
         DbFixture::SetUp();
         exec(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
+    }
+
+    /// One save of one row by the writer in a transaction of its own; false (with the reason) when refused.
+    static bool saveOnce(int writer, QString* refusal = nullptr)
+    {
+        try {
+            DBTransaction transaction;
+            DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (?, 1)"), {writer}, DBExecOption::Raise);
+            transaction.commit();
+            return true;
+        } catch (const AppError& error) {
+            if (refusal)
+                *refusal = error.description();
+            return false;
+        }
     }
 
     /// One writer, in a child process of its own as on another PC: saves as fast as it can for the
@@ -116,59 +132,59 @@ TEST_F(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThr
     EXPECT_EQ(total, DBGetCount(QStringLiteral("saves"), QString()));
 }
 
+/// Another PC's writer that announced its wait for the write lock and never takes its turn (hung, or a PC
+/// whose lock the share keeps): it holds the waiting mark of the turns file until it is ended.
+class HungWaiter : public LockingProcess {
+public:
+    explicit HungWaiter(const QString& databaseFile) : LockingProcess(databaseFile + QStringLiteral("-writers"), F_RDLCK, 0, 1) {}
+};
+
 // A writer that announced its wait and then hung (or a PC whose lock the share keeps) holds the others
 // back for at most the busy time-out: then they take the write lock as before.
 TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsTheOthersBackForTheBusyTimeOutOnly)
 {
     constexpr int kTimeoutMs = 150;
     SetDBBusyTimeout(kTimeoutMs);
-    {
-        // A save first, so that the turns file is there for the waiter to lock.
-        DBTransaction transaction;
-        DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (1, 1)"), {}, DBExecOption::Raise);
-        transaction.commit();
-    }
-    int ready[2];
-    ASSERT_EQ(0, ::pipe(ready));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = ::open(QFile::encodeName(dbPath() + QStringLiteral("-writers")).constData(), O_RDONLY);
-        struct flock waiting {};
-        waiting.l_type = F_RDLCK;
-        waiting.l_whence = SEEK_SET;
-        waiting.l_len = 1;
-        const char done = fd >= 0 && ::fcntl(fd, F_SETLK, &waiting) == 0 ? 1 : 0;
-        if (::write(ready[1], &done, 1) != 1)
-            ::_exit(2);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char announced = 0;
-    ASSERT_EQ(1, ::read(ready[0], &announced, 1));
-    ::close(ready[0]);
-
+    // A save first, so that the turns file is there for the waiter to lock.
+    ASSERT_TRUE(saveOnce(1));
     QElapsedTimer clock;
-    clock.start();
     bool saved = false;
-    try {
-        DBTransaction transaction;
-        DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (2, 1)"), {}, DBExecOption::Raise);
-        transaction.commit();
-        saved = true;
-    } catch (const AppError& error) {
-        ADD_FAILURE() << error.description().toStdString();
+    QString refusal;
+    {
+        const HungWaiter waiter(dbPath());
+        ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
+        clock.start();
+        saved = saveOnce(2, &refusal);
     }
     const qint64 waited = clock.elapsed();
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
 
-    ASSERT_EQ(1, announced) << "the waiter could not lock the turns file";
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saved) << refusal.toStdString();
     // It let the announced waiter go first, and went on when the time-out had passed.
     EXPECT_GE(waited, kTimeoutMs);
     EXPECT_LT(waited, 10 * kTimeoutMs);
+}
+
+// Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
+// third waits, a save gives up after the busy time-out, not after twice that.
+TEST_F(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
+{
+    constexpr int kTimeoutMs = 400;
+    SetDBBusyTimeout(kTimeoutMs);
+    ASSERT_TRUE(saveOnce(1));
+    OtherPc writing(dbPath());
+    writing.exec("BEGIN EXCLUSIVE");
+    const HungWaiter waiter(dbPath());
+    ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool saved = saveOnce(2);
+    const qint64 waited = clock.elapsed();
+    writing.exec("ROLLBACK");
+
+    EXPECT_FALSE(saved);
+    EXPECT_GE(waited, kTimeoutMs);
+    EXPECT_LT(waited, kTimeoutMs * 3 / 2);
 }
 
 }  // namespace

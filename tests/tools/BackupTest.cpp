@@ -18,6 +18,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
+#include "support/LockingProcess.h"
 #include "support/ScriptedMessageService.h"
 #include "tools/RecordingLauncher.h"
 #include "tools/frmMsgBackUp.h"
@@ -242,6 +243,32 @@ TEST_F(BackupTest, NextBackupRemovesThePartialCopiesOfEarlierBackups)
     QStringList files = backupFiles();
     files.sort();
     EXPECT_EQ(expected, files);
+}
+
+// Two PCs backing up into one shared folder: the partial copy of a backup still at work on the other PC
+// (its engine holds a lock on it) is left alone; only those no one holds any more are removed.
+TEST_F(BackupTest, APartialCopyAnotherPcIsStillWritingIsLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(m_backups));
+    const QString busy = QStringLiteral(".dbMain_20261215_102959.mdb.part");
+    const QStringList names = {busy, busy + QStringLiteral("-journal"), QStringLiteral(".dbMain_20261214_090000.mdb.part"),
+                               QStringLiteral(".dbMain_20261214_090000.mdb.part-journal")};
+    for (const QString& name : names) {
+        QFile f(m_backups + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+    bool made = false;
+    {
+        // The other PC's backup: a process that locks a byte of its partial copy as the engine does.
+        const LockingProcess otherPc(m_backups + QLatin1Char('/') + busy, F_WRLCK, 0x40000001, 1);
+        ASSERT_TRUE(otherPc.locked()) << "the other PC could not lock its partial copy";
+        made = modBackUp::ExecBackUp(0, true, QString());
+    }
+    EXPECT_TRUE(made);
+    QStringList files = backupFiles();
+    files.sort();
+    EXPECT_EQ((QStringList{busy, busy + QStringLiteral("-journal"), QStringLiteral("dbMain_20261215_103000.mdb")}), files);
 }
 
 // Another PC holds the write lock: the backup waits as long as a save would (the busy time-out, short

@@ -843,6 +843,10 @@ TEST_F(EmailTest, APageAnswerCountsAsSentOnlyWithStatus200AndThePagesText)
          MailUpload::Outcome::Sent},
         {"until the end without the text", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nERROR", MailUpload::Outcome::NotSent},
         {"no status line", "<html>" + text + "</html>", MailUpload::Outcome::Unknown},
+        // Cut off before the end its framing announced: the text may have been in the part that never came.
+        {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n<html><body>", MailUpload::Outcome::Unknown},
+        {"chunks cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc\r\n<html><body>\r\n",
+         MailUpload::Outcome::Unknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -947,6 +951,13 @@ TEST_F(EmailTest, ClosingWhileSendingStopsEverythingAndChargesNothing)
     EXPECT_FALSE(FrmSendMail::dbOpened());
     for (const char* name : {"Timer3", "Timer4", "Timer5"})
         EXPECT_FALSE(s.window.findChild<QTimer*>(QString::fromLatin1(name))->isActive()) << name;
+    // The page has the mail and may send it: the user is told so, lest the mail be sent again unknowingly.
+    EXPECT_EQ(QStringList{QStringLiteral(
+                  "E-Mail 전송 결과를 알 수 없습니다.\r\n메일 서버가 메일을 받은 뒤 전송 창이 닫혔습니다.\r\n\r\n"
+                  "잔여건수는 차감되지 않았습니다. 받는 사람에게 메일이 도착했는지 확인한 후에 다시 전송하여 "
+                  "주십시오.")},
+              testMessages().boxTexts());
+    testMessages().clear();
     QTest::qWait(MailUpload::timeoutMs() + 1200);  // past the time-out: nothing comes back
     EXPECT_TRUE(testMessages().records().empty());
     EXPECT_TRUE(logRows().isEmpty());

@@ -249,6 +249,27 @@ TEST_F(MySqlClientTest, RequiredTlsChecksTheCertificateChainAndTheHostName)
         qputenv("SSL_CERT_FILE", systemStore);
 }
 
+// An authority file this PC cannot read is named as the cause, not the server, which was never asked.
+TEST_F(MySqlClientTest, AnAuthorityFileThatCannotBeReadIsNamedAsTheCause)
+{
+    const QString missing = m_folder.filePath(QStringLiteral("없는/ca.pem"));
+    for (const QString& caFile : {missing, m_folder.path()}) {
+        for (const char* requireTls : {"1", ""}) {
+            SCOPED_TRACE(caFile.toStdString() + " / " + requireTls);
+            SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLRequireTLS"),
+                        QString::fromLatin1(requireTls));
+            SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLCAFile"), caFile);
+            testMessages().clear();
+            cMySQL client;
+            EXPECT_FALSE(connect(client));
+            EXPECT_EQ(QStringList{QStringLiteral("Error 2026 인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.\r\n파일) ")
+                                  + caFile + QStringLiteral("\r\n\r\n데이터베이스 서버에 접속할 수 없습니다.")},
+                      testMessages().boxTexts());
+            EXPECT_EQ(2026, client.err_no());
+        }
+    }
+}
+
 TEST_F(MySqlClientTest, LocalhostIsReachedOverTheNetworkNeverThroughTheLocalSocket)
 {
     cMySQL client;
@@ -300,9 +321,10 @@ TEST_F(MySqlClientTest, TextTheCodePageCannotCarryIsNamedInWords)
     testMessages().clear();
     EXPECT_FALSE(client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), QStringLiteral("pass\u0101"),
                                      QString(), server.port, QString(), 0, false));
-    EXPECT_EQ(
-        QStringList{QStringLiteral("서버로 보낼 수 없는 글자(\u0101)가 들어 있습니다.\r\n이 글자를 빼고 다시 입력해 주십시오.")},
-        testMessages().boxTexts());
+    // The account's password is configured, not typed: none of its characters is shown.
+    EXPECT_EQ(QStringList{QStringLiteral(
+                  "서버 계정의 암호에 서버로 보낼 수 없는 글자가 들어 있습니다.\r\n관리자에게 서버 계정 설정을 요청하세요.")},
+              testMessages().boxTexts());
 }
 
 TEST_F(MySqlClientTest, LostConnectionRunsAReadAgainAndAWriteOnlyOnce)
