@@ -408,14 +408,14 @@ void benchMatrix(int size)
         size >= 1000000 ? 5 : 9,
         [&] {
             const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
-            cells = matrix.filledCells().size();
+            cells = matrix.filledCount();
         },
         [] { bareMatrixReads(); });
     printRatios("matrix", size, p);
     // Against the ledger's walk alone: the goods register (20,000 goods) is read whatever the ledger's size.
     const bench::Pair ledgerOnly = bench::runPaired(
         size >= 1000000 ? 5 : 9,
-        [&] { bench::keep(BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}).filledCells().size()); },
+        [&] { bench::keep(BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}).filledCount()); },
         [] { bareIndexWalk(); });
     printRatios("matrix/led", size, ledgerOnly);
     const size_t before = heapInUse();
@@ -524,7 +524,7 @@ void dumpStockReport(const QString& path)
     dated.referenceDate = QStringLiteral("2019-06-30");
     for (const StockMatrixFilter& filter : {StockMatrixFilter{}, dated}) {
         const StockMatrix m = BuildStockMatrix(StockMatrixOptions::stockReport(), filter);
-        std::fprintf(out, "matrix %d x %d, %zu cells, hidden %d\n", m.columnCount(), m.rowCount(), m.filledCells().size(),
+        std::fprintf(out, "matrix %d x %d, %zu cells, hidden %d\n", m.columnCount(), m.rowCount(), m.filledCount(),
                      m.hiddenRow().value_or(-1));
         for (const GoodsGroup& g : m.columns())
             std::fprintf(out, "c %s|%s\n", g.name.toUtf8().constData(), g.stand.toUtf8().constData());
@@ -533,7 +533,21 @@ void dumpStockReport(const QString& path)
         for (const auto& r : m.rows())
             std::fprintf(out, "r %lld %lld %s|%s\n", static_cast<long long>(r.at.site()), static_cast<long long>(r.at.client()),
                          r.siteName.toUtf8().constData(), r.clientName.toUtf8().constData());
-        for (const StockMatrix::FilledCell& c : m.filledCells())
+        struct Cell {
+            int row;
+            int column;
+            double value;
+        };
+        std::vector<Cell> cells;
+        cells.reserve(m.filledCount());
+        for (int c = 0; c < m.columnCount(); ++c) {
+            for (size_t i = 0; i < m.cellRows(c).size(); ++i)
+                cells.push_back({m.cellRows(c)[i], c, m.cellValues(c)[i]});
+        }
+        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+            return std::pair{a.row, a.column} < std::pair{b.row, b.column};
+        });
+        for (const Cell& c : cells)
             std::fprintf(out, "x %d %d %.17g\n", c.row, c.column, c.value);
         for (int c = 0; c < m.columnCount(); ++c)
             std::fprintf(out, "t %d %.17g %.17g %.17g\n", c, m.siteTotal(c), m.depotTotal(c), m.grandTotal(c));
