@@ -76,12 +76,17 @@ QString FrmReport_2::disregardKey() const
     return objectName().toUpper() + QStringLiteral("_CHKDISREGARD");
 }
 
-void FrmReport_2::InitReportSheet()
+void FrmReport_2::DesignSheet(SpreadGrid& grid)
 {
     ReportSheetStyle style;
     style.bandedRows = false;
-    DesignReportSheet(spList(), {{QStringLiteral("품    명"), 14}, {QStringLiteral("규    격"), 10}}, style);
-    spList().setFrozenColCount(2);
+    DesignReportSheet(grid, {{QStringLiteral("품    명"), 14}, {QStringLiteral("규    격"), 10}}, style);
+    grid.setFrozenColCount(2);
+}
+
+void FrmReport_2::InitReportSheet()
+{
+    DesignSheet(spList());
 }
 
 void FrmReport_2::InitFilter()
@@ -158,17 +163,13 @@ bool FrmReport_2::queryRefused()
     return false;
 }
 
-void FrmReport_2::runReport()
+void FrmReport_2::PrepareSheet(SpreadGrid& grid, InOutSummary::View view)
 {
-    SpreadGrid& grid = spList();
     grid.setMaxRows(0);
     grid.setMaxCols(2);
     grid.setFrozenColCount(2);
-    const InOutSummary::View view = m_optSelect[1]->isChecked() ? InOutSummary::View::Out : InOutSummary::View::In;
-    const bool in = view == InOutSummary::View::In;
-    // Header layout of the view, before anything is read.
-    grid.setColHeaderRows(in ? 2 : 3);
-    const int headerRows = in ? 2 : 3;
+    const int headerRows = view == InOutSummary::View::In ? 2 : 3;
+    grid.setColHeaderRows(headerRows);
     for (int h = 0; h < headerRows; ++h) {
         grid.SetText(1, kHeader1 + h, QStringLiteral("품    명"));
         grid.SetText(2, kHeader1 + h, QStringLiteral("규    격"));
@@ -176,6 +177,14 @@ void FrmReport_2::runReport()
     grid.AddCellSpan(0, kHeader1, 1, headerRows);
     grid.AddCellSpan(1, kHeader1, 1, headerRows);
     grid.AddCellSpan(2, kHeader1, 1, headerRows);
+}
+
+void FrmReport_2::runReport()
+{
+    SpreadGrid& grid = spList();
+    const InOutSummary::View view = m_optSelect[1]->isChecked() ? InOutSummary::View::Out : InOutSummary::View::In;
+    // Header layout of the view, before anything is read.
+    PrepareSheet(grid, view);
 
     InOutSummaryRepo ledger;
     const InOutSummary::Query query{StockLocation(SiteCode(lookup()->siteCode()), ClientCode(lookup()->clientCode())), view,
@@ -186,12 +195,11 @@ void FrmReport_2::runReport()
             ShowFloatMsg(noResultText());
         return;
     }
-    render(result, view);
+    ShowResult(grid, result, view);
 }
 
-void FrmReport_2::render(const InOutSummary::Result& result, InOutSummary::View view)
+void FrmReport_2::ShowResult(SpreadGrid& grid, const InOutSummary::Result& result, InOutSummary::View view)
 {
-    SpreadGrid& grid = spList();
     const bool in = view == InOutSummary::View::In;
     const int n = int(result.dates.size());
     const int dateCols = in ? n : 2 * n;
