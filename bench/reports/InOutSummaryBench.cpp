@@ -130,7 +130,8 @@ bool makeMasters()
 
 /// The floor of a view: one bare pass over the movements it reads, every column it needs read (goods name
 /// and standard, kind, date, both locations, the four counts), nothing grouped or kept. "투입" reads the
-/// movements into the location, "환수" those into or out of it (the remaining quantity needs both).
+/// movements into the location, "환수" also those out of it and not into it (the remaining quantity needs
+/// both), each side by its own index.
 void bareRead(StockLocation at, InOutSummary::View view)
 {
     sqlite3* db = DBNativeHandle();
@@ -139,11 +140,10 @@ void bareRead(StockLocation at, InOutSummary::View view)
         "SELECT p.prod_name, p.prod_stand, m.pmove_check, m.pmove_date_in, m.pmove_in_site, m.pmove_in_client,"
         " m.pmove_out_site, m.pmove_out_client, m.pmove_in_count, m.pmove_in_quality, m.pmove_out_count,"
         " m.pmove_out_quality FROM product_move m JOIN product p ON p.prod_code = m.prod_code WHERE m.pmove_code > 1 AND ";
-    const std::string sql =
-        std::string(columns)
-        + (view == InOutSummary::View::In ? "m.pmove_in_site = ?1 AND m.pmove_in_client = ?2"
-                                          : "((m.pmove_in_site = ?1 AND m.pmove_in_client = ?2) OR (m.pmove_out_site = ?1 AND"
-                                            " m.pmove_out_client = ?2))");
+    std::string sql = std::string(columns) + "m.pmove_in_site = ?1 AND m.pmove_in_client = ?2";
+    if (view == InOutSummary::View::Out)
+        sql += std::string(" UNION ALL ") + columns
+               + "m.pmove_out_site = ?1 AND m.pmove_out_client = ?2 AND NOT (m.pmove_in_site = ?1 AND m.pmove_in_client = ?2)";
     sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
     sqlite3_bind_int64(stmt, 1, at.site());
     sqlite3_bind_int64(stmt, 2, at.client());
