@@ -298,9 +298,32 @@ private:
         placeIds.reserve(m.rowCount() * 2);
         for (int r = m.rowCount() - 1; r >= 0; --r)  // the first row of a location wins
             placeIds.insert(locationKey(m.m_rows[size_t(r)].at), quint32(r));
-        quint32 nextPlace = quint32(m.rowCount());
-
         GroupSums sums(groups.m_groups);
+        const quint32 places = readSums(filter, groups, placeIds, quint32(m.rowCount()), sums);
+        if (sums.size() == 0)
+            return false;
+        const int stockRows = sumGroups(m, sums, groups.m_groups, places);
+        // The sums are given back before the cells are sized to fit.
+        sums = GroupSums(0);
+        m.m_cellRows.shrink_to_fit();
+        m.m_cellValues.shrink_to_fit();
+
+        // The window follows the stock rows once the ledger is read and summed.
+        if (m_progress && m_options.progress == StockMatrixProgress::PerStockRow) {
+            m_progress->progressStart(stockRows);
+            for (int i = 0; i < stockRows; ++i)
+                m_progress->progressStep();
+            m_progress->progressEnd();
+        }
+        return true;
+    }
+
+    /// Files the ledger's sums under their groups; places outside the matrix get numbers after its rows.
+    /// Gives the number of places numbered.
+    quint32 readSums(const StockMatrixFilter& filter, const Numbering& groups, QHash<quint64, quint32>& placeIds, quint32 rows,
+                     GroupSums& sums) const
+    {
+        quint32 nextPlace = rows;
         qint64 lastProduct = 0;
         qint64 lastGroup = -1;
         quint64 lastPlace = 0;
@@ -331,20 +354,23 @@ private:
                     });
             },
             m_passFailures);
-        if (sums.size() == 0)
-            return false;
+        return nextPlace;
+    }
 
-        // Each group's sums into the cells of its places: the first sum of a cell is its value, the others
-        // are added to it; the parts a place has are counted as stock rows.
+    /// Each group's sums into the cells of its places, the columns' cells kept in the matrix: the first
+    /// sum of a cell is its value, the others are added to it. Gives the stock rows: the parts each group
+    /// has at each place, in or outside the matrix.
+    static int sumGroups(StockMatrix& m, const GroupSums& sums, quint32 groupCount, quint32 placeCount)
+    {
         const size_t columns = m.m_columns.size();
         const quint32 rows = quint32(m.rowCount());
-        std::vector<double> value(nextPlace, 0);
-        std::vector<quint8> parts(nextPlace, 0);
+        std::vector<double> value(placeCount, 0);
+        std::vector<quint8> parts(placeCount, 0);
         std::vector<quint32> reached;
         m.m_cellRows.reserve(sums.size());
         m.m_cellValues.reserve(sums.size());
         int stockRows = 0;
-        for (quint32 group = 0; group < groups.m_groups; ++group) {
+        for (quint32 group = 0; group < groupCount; ++group) {
             for (const StockRowPart part : {StockRowPart::Arrivals, StockRowPart::VoucherArrivals, StockRowPart::Departures}) {
                 sums.forEach(group, [&](quint32 place, StockRowPart sumPart, double sum) {
                     if (sumPart != part)
@@ -372,19 +398,7 @@ private:
             if (group < columns)
                 m.m_columnStart[group + 1] = m.m_cellRows.size();
         }
-        // The sums are given back before the cells are sized to fit.
-        sums = GroupSums(0);
-        m.m_cellRows.shrink_to_fit();
-        m.m_cellValues.shrink_to_fit();
-
-        // The window follows the stock rows once the ledger is read and summed.
-        if (m_progress && m_options.progress == StockMatrixProgress::PerStockRow) {
-            m_progress->progressStart(stockRows);
-            for (int i = 0; i < stockRows; ++i)
-                m_progress->progressStep();
-            m_progress->progressEnd();
-        }
-        return true;
+        return stockRows;
     }
 
     /// Makes the columns from the products and numbers every product's group. A group has a column when
