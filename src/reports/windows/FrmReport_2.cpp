@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <cmath>
 
 #include "controls/DUText.h"
 #include "core/AppState.h"
@@ -34,6 +35,16 @@ QString plain(double value)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+/// Writes a quantity into a number cell as its plain text reads back: a whole number as it is (a negative
+/// zero as 0), any other through its text.
+void writeQuantity(SpreadGrid& grid, int col, int row, double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value))
+        grid.sheet().setValue(col, row, value == 0 ? 0.0 : value);
+    else
+        grid.SetText(col, row, plain(value));
 }
 
 QString config()
@@ -236,11 +247,11 @@ void FrmReport_2::ShowResult(SpreadGrid& grid, const InOutSummary::Result& resul
         return;
     const int rows = int(result.rows.size());
     grid.setMaxRows(rows);
-    // Number cells from column 3 on, negative values red, any size.
+    // Number cells from column 3 on, negative values red, any size: set on the whole columns, which
+    // hold the rows 1 to the last and nothing else.
     grid.setCol(kFirstDateCol);
     grid.setCol2(lastCol);
-    grid.setRow(1);
-    grid.setRow2(rows);
+    grid.setRow(Spread::kAll);
     grid.setCellType(Spread::CellTypeNumber);
     grid.setTypeNumberDecPlaces(0);
     grid.setTypeNumberShowSep(true);
@@ -252,15 +263,13 @@ void FrmReport_2::ShowResult(SpreadGrid& grid, const InOutSummary::Result& resul
         const InOutSummary::Row& row = result.rows[size_t(r - 1)];
         grid.SetText(1, r, row.name);
         grid.SetText(2, r, row.stand);
-        for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (row.cells[i])
-                grid.SetText(kFirstDateCol + int(i), r, plain(*row.cells[i]));
-        }
+        for (const InOutSummary::RowCells::Cell& cell : row.cells.filled())
+            writeQuantity(grid, kFirstDateCol + cell.column, r, cell.value);
         grid.setCol(totalCol);
         grid.setRow(r);
         grid.setFormula(formula);
         if (!in && row.remain)
-            grid.SetText(lastCol, r, plain(*row.remain));
+            writeQuantity(grid, lastCol, r, *row.remain);
     }
 }
 
