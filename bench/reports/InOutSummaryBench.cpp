@@ -5,9 +5,9 @@
 //
 // Ledgers: by default generated ones of 100,000 and 1,000,000 movements (or the sizes given), over 3,000
 // goods, in which the location (3, 3) holds the same 3,000 deliveries and 2,000 moves out at every size;
-// or, with BENCH_LEDGER=file[,file...], ledgers made by other benchmarks, read as they are (the large
-// centre's: /work/bench10m/reports-1000000.mdb, ...). BENCH_AT=site,client chooses the location (default
-// (3, 3) on generated ledgers, the depot (2, 2) on kept ones); BENCH_ONLY=run,grid the figures;
+// or, with BENCH_LEDGER=file[,file...], ledgers made by other benchmarks (the large centre's:
+// /work/bench10m/reports-1000000.mdb, ...), brought to this build's schema first as the program does. BENCH_AT=site,client
+// chooses the location (default (3, 3) on generated ledgers, the depot (2, 2) on kept ones); BENCH_ONLY=run,grid the figures;
 // BENCH_DUMP=path writes every figure of both views to path-<size or ledger number> (BENCH_DUMP_GRID=1:
 // every text of the window's grid too), so that two builds can be compared.
 // Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
@@ -31,6 +31,7 @@
 #include "../support/PairedRuns.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
+#include "db/modMain_dbPatch.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/SpreadGrid.h"
@@ -322,7 +323,7 @@ int main(int argc, char** argv)
     const QString dump = qEnvironmentVariable("BENCH_DUMP");
     std::printf("clock: %s; %d repetitions; ratios are report / floor per repetition\n", bench::clockName(), repetitions);
 
-    // Ledgers made by other benchmarks, read as they are.
+    // Ledgers made by other benchmarks.
     const QString kept = qEnvironmentVariable("BENCH_LEDGER");
     if (!kept.isEmpty()) {
         const StockLocation at = locationFrom(qEnvironmentVariable("BENCH_AT"), StockLocation(SiteCode(2), ClientCode(2)));
@@ -332,6 +333,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "could not open %s\n", path.toUtf8().constData());
                 return 1;
             }
+            // The file is brought to this build's schema, as the program does when it opens one.
+            const double patch = bench::timeOnce([] { DBPatch(); });
+            if (patch > 100)
+                std::printf("   brought to this build's schema in %.0f ms\n", patch);
             const QByteArray label = QFileInfo(path).fileName().toUtf8();
             std::printf("\n== %s (%lld movements)\n", label.constData(),
                         static_cast<long long>(DBGetCount(QStringLiteral("product_move"), QString())));
