@@ -9,9 +9,22 @@ using namespace InOutSummary;
 
 std::vector<Goods> InOutSummaryRepo::goods(const std::vector<qint64>& codes, const QString& nameText)
 {
-    // By code, some hundred at a time: a location's goods are few against the register, or most of it.
-    constexpr size_t kBatch = 500;
+    const QString select = QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product WHERE ")
+                           + textmatch::ContainsLiteral(QStringLiteral("prod_name"));
     std::vector<Goods> goods;
+    // Many goods (a depot's) are picked from one read of the register, their texts read alone.
+    constexpr size_t kBatch = 500;
+    if (codes.size() > 4 * kBatch) {
+        std::vector<qint64> wanted = codes;
+        std::sort(wanted.begin(), wanted.end());
+        DBQueryRows(select, {nameText}, [&goods, &wanted](const QueryRow& row) {
+            const qint64 code = row.fieldInteger(0);
+            if (std::binary_search(wanted.begin(), wanted.end(), code))
+                goods.push_back({code, row.fieldText(1), row.fieldText(2)});
+        });
+        return goods;
+    }
+    // Few are looked up by code, some hundred at a time.
     for (size_t first = 0; first < codes.size(); first += kBatch) {
         const size_t count = std::min(kBatch, codes.size() - first);
         QVariantList values{nameText};
@@ -20,10 +33,8 @@ std::vector<Goods> InOutSummaryRepo::goods(const std::vector<qint64>& codes, con
             values.append(codes[i]);
             marks.append(QStringLiteral("?"));
         }
-        DBQueryRows(QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product WHERE ")
-                        + textmatch::ContainsLiteral(QStringLiteral("prod_name")) + QStringLiteral(" AND prod_code IN (")
-                        + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                    values, [&goods](const QueryRow& row) {
+        DBQueryRows(select + QStringLiteral(" AND prod_code IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), values,
+                    [&goods](const QueryRow& row) {
                         goods.push_back({row.fieldInteger(0), row.fieldText(1), row.fieldText(2)});
                     });
     }

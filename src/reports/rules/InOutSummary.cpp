@@ -3,7 +3,6 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <tuple>
 
 #include "movements/rows/MovementKind.h"
@@ -131,23 +130,18 @@ private:
 
     /// Each goods name and standard a row number, in the rows' order (name, then standard); the movements
     /// of goods not among them (another name, or no goods record) are dropped.
-    void numberRows(const std::vector<Goods>& goods)
+    void numberRows(std::vector<Goods> goods)
     {
-        std::map<std::pair<QString, QString>, quint32> names;
-        for (const Goods& g : goods)
-            names.emplace(std::pair{g.name, g.stand}, 0);
-        m_rowNames.reserve(names.size());
-        for (auto& [name, row] : names) {
-            row = quint32(m_rowNames.size());
-            m_rowNames.push_back(name);
-        }
-        QHash<qint64, quint32> rowOfCode;
-        rowOfCode.reserve(qsizetype(goods.size()));
-        for (const Goods& g : goods)
-            rowOfCode.insert(g.code, names.at({g.name, g.stand}));
+        std::sort(goods.begin(), goods.end(),
+                  [](const Goods& a, const Goods& b) { return std::tie(a.name, a.stand) < std::tie(b.name, b.stand); });
         std::vector<quint32> rowOfGoods(m_codes.size(), kNone);
-        for (size_t i = 0; i < m_codes.size(); ++i)
-            rowOfGoods[i] = rowOfCode.value(m_codes[i], kNone);
+        for (size_t i = 0; i < goods.size(); ++i) {
+            if (i == 0 || goods[i].name != goods[i - 1].name || goods[i].stand != goods[i - 1].stand)
+                m_rowNames.emplace_back(goods[i].name, goods[i].stand);
+            const auto number = m_goodsIds.constFind(goods[i].code);
+            if (number != m_goodsIds.cend())
+                rowOfGoods[*number] = quint32(m_rowNames.size() - 1);
+        }
         for (Record& r : m_records)
             r.row = rowOfGoods[r.row];
         std::erase_if(m_records, [](const Record& r) { return r.row == kNone; });

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <cmath>
+#include <vector>
 
 #include "controls/DUText.h"
 #include "core/AppState.h"
@@ -37,15 +38,33 @@ QString plain(double value)
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
-/// Writes a quantity into a number cell as its plain text reads back: a whole number as it is (a negative
-/// zero as 0), any other through its text.
-void writeQuantity(SpreadGrid& grid, int col, int row, double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value))
-        grid.sheet().setValue(col, row, value == 0 ? 0.0 : value);
-    else
-        grid.SetText(col, row, plain(value));
-}
+/// The quantities of a result on their way into the grid, column by column: a whole number is written as
+/// it is (a negative zero as 0) with the others of its column at once, any other number through its text
+/// as it comes, so that every cell holds what its plain text reads back as.
+class QuantityColumns {
+public:
+    QuantityColumns(SpreadGrid& grid, int columns) : m_grid(grid), m_rows(size_t(columns) + 1), m_values(size_t(columns) + 1) {}
+
+    void add(int col, int row, double value)
+    {
+        if (std::isfinite(value) && value == std::trunc(value)) {
+            m_rows[size_t(col)].push_back(row);
+            m_values[size_t(col)].push_back(value == 0 ? 0.0 : value);
+        } else {
+            m_grid.SetText(col, row, plain(value));
+        }
+    }
+    void write()
+    {
+        for (size_t col = 0; col < m_rows.size(); ++col)
+            m_grid.sheet().setNumbers(int(col), 0, m_rows[col], m_values[col]);
+    }
+
+private:
+    SpreadGrid& m_grid;
+    std::vector<std::vector<int>> m_rows;
+    std::vector<std::vector<double>> m_values;
+};
 
 QString config()
 {
@@ -259,18 +278,20 @@ void FrmReport_2::ShowResult(SpreadGrid& grid, const InOutSummary::Result& resul
     grid.setTypeNumberMax(1e300);
     grid.setTypeNegRed(true);
     const QString formula = QStringLiteral("SUM(RC%1: RC%2)").arg(kFirstDateCol).arg(totalCol - 1);
+    QuantityColumns quantities(grid, lastCol);
     for (int r = 1; r <= rows; ++r) {
         const InOutSummary::Row& row = result.rows[size_t(r - 1)];
         grid.SetText(1, r, row.name);
         grid.SetText(2, r, row.stand);
         for (const InOutSummary::RowCells::Cell& cell : row.cells.filled())
-            writeQuantity(grid, kFirstDateCol + cell.column, r, cell.value);
+            quantities.add(kFirstDateCol + cell.column, r, cell.value);
         grid.setCol(totalCol);
         grid.setRow(r);
         grid.setFormula(formula);
         if (!in && row.remain)
-            writeQuantity(grid, lastCol, r, *row.remain);
+            quantities.add(lastCol, r, *row.remain);
     }
+    quantities.write();
 }
 
 void FrmReport_2::placeActiveCell(int keptCol, int keptRow)
