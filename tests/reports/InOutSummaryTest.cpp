@@ -461,4 +461,33 @@ TEST_F(InOutSummaryTest, TheLocationsMovementsAreReadFromItsIndexesAlone)
     }
 }
 
+/// The goods of a location's movements are looked up by code: a few some hundred at a time, many (a
+/// depot's) picked from one read of the register; both ways find the goods asked for and no other, the
+/// name text applied.
+TEST_F(InOutSummaryTest, TheGoodsOfTheMovementsAreFoundByCodeFewOrMany)
+{
+    const qint64 pipe = goods(QStringLiteral("강관"));
+    const qint64 pipeToo = goods(QStringLiteral("강관"), QStringLiteral("50"));
+    const qint64 board = goods(QStringLiteral("발판"));
+    goods(QStringLiteral("강관 받침"));  // moved nowhere here: not asked for
+    const auto found = [](const std::vector<InOutSummary::Goods>& goods) {
+        QStringList out;
+        for (const InOutSummary::Goods& g : goods)
+            out << QStringLiteral("%1 %2 %3").arg(g.code).arg(g.name, g.stand);
+        out.sort();
+        return out;
+    };
+    const QStringList all{QStringLiteral("%1 강관 48").arg(pipe), QStringLiteral("%1 강관 50").arg(pipeToo),
+                          QStringLiteral("%1 발판 48").arg(board)};
+    std::vector<qint64> many{pipe, pipeToo, board};
+    for (qint64 missing = 100000; many.size() < 2500; ++missing)
+        many.push_back(missing);
+    InOutSummaryRepo source;
+    for (const auto& codes : {std::vector<qint64>{pipe, pipeToo, board}, many}) {
+        SCOPED_TRACE(codes.size());
+        EXPECT_EQ(all, found(source.goods(codes, QString())));
+        EXPECT_EQ(all.mid(0, 2), found(source.goods(codes, QStringLiteral("강"))));
+    }
+}
+
 }  // namespace
