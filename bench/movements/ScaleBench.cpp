@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GridDump.h"
 #include "support/MatrixSheetFloor.h"
 #include "support/MemoryPeak.h"
 #include "support/PairedRuns.h"
@@ -554,24 +555,7 @@ void dumpStockReport(const QString& path)
         SpreadGrid grid;
         StockMatrixSheet::DesignSheet(grid);
         StockMatrixSheet::ShowMatrix(grid, m);
-        const SpreadModel& sheet = grid.sheet();
-        std::fprintf(out, "grid %d x %d\n", grid.MaxCols(), grid.MaxRows());
-        std::vector<int> rows{Spread::kHeader, Spread::kHeader + 1};
-        for (int r = 1; r <= grid.MaxRows(); ++r)
-            rows.push_back(r);
-        for (const int r : rows) {
-            for (int c = 0; c <= grid.MaxCols(); ++c) {
-                const QString text = sheet.text(c, r);
-                if (!text.isEmpty())
-                    std::fprintf(out, "g %d %d %s|%s\n", r, c, text.toUtf8().constData(),
-                                 sheet.displayText(c, r).toUtf8().constData());
-            }
-            grid.setRow(r);
-            if (r >= 1 && grid.RowHidden())
-                std::fprintf(out, "hidden %d\n", r);
-        }
-        for (const CellSpan& s : sheet.spans())
-            std::fprintf(out, "span %d %d %d %d\n", s.col, s.row, s.cols, s.rows);
+        bench::dumpGrid(out, grid);
     }
     std::fclose(out);
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/GridDump.h"
 #include "../support/MemoryPeak.h"
 #include "../support/PairedRuns.h"
 #include "core/AppState.h"
@@ -277,23 +278,7 @@ void dumpLocation(const QString& path, StockLocation at)
         SpreadGrid grid;
         FrmReport_2::DesignSheet(grid);
         reportIntoGrid(grid, at, view);
-        const SpreadModel& sheet = grid.sheet();
-        std::fprintf(out, "grid %d x %d, %d header rows\n", grid.MaxCols(), grid.MaxRows(), sheet.colHeaderRows());
-        std::vector<int> rows;
-        for (int h = 0; h < sheet.colHeaderRows(); ++h)
-            rows.push_back(Spread::kHeader + h);
-        for (int r = 1; r <= grid.MaxRows(); ++r)
-            rows.push_back(r);
-        for (const int r : rows) {
-            for (int c = 1; c <= grid.MaxCols(); ++c) {
-                const QString shown = sheet.text(c, r);
-                if (!shown.isEmpty())
-                    std::fprintf(out, "g %d %d %s|%s\n", r, c, shown.toUtf8().constData(),
-                                 sheet.displayText(c, r).toUtf8().constData());
-            }
-        }
-        for (const CellSpan& span : sheet.spans())
-            std::fprintf(out, "span %d %d %d %d\n", span.col, span.row, span.cols, span.rows);
+        bench::dumpGrid(out, grid);
     }
     std::fclose(out);
 }

@@ -9,7 +9,6 @@
 #include "ReportsFixture.h"
 #include "controls/DUText.h"
 #include "core/SettingsStore.h"
-#include "db/Recordset.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadTypes.h"
@@ -449,13 +448,9 @@ TEST_F(InOutSummaryTest, TheLocationsMovementsAreReadFromItsIndexesAlone)
     const auto [into, outOf] = InOutSummaryRepo::moveStatements(StockLocation(SiteCode(seoul), ClientCode(daehan)));
     for (const auto& [statement, index] :
          {std::pair{into, QStringLiteral("product_move_at_in")}, std::pair{outOf, QStringLiteral("product_move_at_out")}}) {
-        Recordset rs;
-        ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
-        QStringList details;
-        for (; !rs.eof(); rs.moveNext())
-            details.append(rs.field("detail").toString());
-        const QString plan = details.join(QLatin1Char('\n'));
-        ASSERT_EQ(1, details.size()) << plan.toStdString();
+        const QStringList steps = QueryPlanSteps(statement.sql, statement.values);
+        const QString plan = steps.join(QLatin1Char('\n'));
+        ASSERT_EQ(1, steps.size()) << plan.toStdString();
         EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH product_move USING COVERING INDEX ") + index)) << plan.toStdString();
         EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
     }
