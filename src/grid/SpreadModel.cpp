@@ -326,6 +326,11 @@ double SpreadModel::numericValue(int col, int row, int depth) const
             *f, col, row, [this](int c, int r, int d) { return numericValue(c, r, d); }, depth);
         return v ? *v : std::nan("");
     }
+    // A number cell's value is read as it is kept, without a QVariant.
+    if (col >= 1 && col <= m_cols && row >= 1 && row <= m_rows) {
+        if (const auto number = m_values[size_t(col)].number(m_slotOf[size_t(row - 1)]))
+            return *number;
+    }
     const auto d = parseNumber(value(col, row));
     return d ? *d : 0.0;
 }

@@ -19,11 +19,11 @@ class SpreadRowWriter;
 
 /// The values and cell styles of one grid, addressed in grid coordinates (see SpreadTypes.h).
 ///
-/// Values are kept column by column as QVariants (no item objects), rows in slots that inserting, deleting
-/// and sorting rows never move; styles are kept in four layers
-/// (whole sheet, column, row, cell), sparse, resolved per cell with the latest setting winning. As a Qt
-/// model, model row i is grid row i + 1 and model column j is grid column j + 1; header rows and the
-/// row-header column are reached through the grid-coordinate functions only.
+/// Values are kept column by column, numbers as numbers and other values as QVariants (no item objects;
+/// grid/SpreadColumn.h), rows in slots that inserting, deleting and sorting rows never move; styles are
+/// kept in four layers (whole sheet, column, row, cell), sparse, resolved per cell with the latest setting
+/// winning. As a Qt model, model row i is grid row i + 1 and model column j is grid column j + 1; header
+/// rows and the row-header column are reached through the grid-coordinate functions only.
 class SpreadModel : public QAbstractTableModel {
     Q_OBJECT
 public:
