@@ -227,11 +227,12 @@ private:
     static constexpr quint32 kNone = 0xffffffffu;
     static constexpr quint32 kBlock = 126;
     static constexpr quint32 kBlocksPerArray = 4096;
+    /// Left uninitialised until handed out, so that an array's pages are touched only as it fills.
     struct Block {
         double values[kBlock];
         quint32 keys[kBlock];
-        quint32 next = kNone;
-        quint32 count = 0;
+        quint32 next;
+        quint32 count;
     };
 
     Block& block(quint32 i) { return m_arrays[i / kBlocksPerArray][i % kBlocksPerArray]; }
@@ -239,7 +240,10 @@ private:
     quint32 newBlock()
     {
         if (m_blocks % kBlocksPerArray == 0)
-            m_arrays.push_back(std::make_unique<Block[]>(kBlocksPerArray));
+            m_arrays.push_back(std::make_unique_for_overwrite<Block[]>(kBlocksPerArray));
+        Block& made = block(m_blocks);
+        made.next = kNone;
+        made.count = 0;
         return m_blocks++;
     }
 
