@@ -3,6 +3,8 @@
 // settings, the active cell, and failing queries.
 #include <QAction>
 #include <QButtonGroup>
+#include <QBrush>
+#include <QColor>
 #include <QRadioButton>
 #include <bit>
 
@@ -11,6 +13,7 @@
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadModel.h"
 #include "grid/SpreadTypes.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "reports/Register.h"
@@ -483,6 +486,32 @@ TEST_F(InOutSummaryTest, TheGoodsOfTheMovementsAreFoundByCodeFewOrMany)
         EXPECT_EQ(all, found(source.goods(codes, QString())));
         EXPECT_EQ(all.mid(0, 2), found(source.goods(codes, QStringLiteral("강"))));
     }
+}
+
+/// Every cell from column 3 on is a number cell in every row, however many date columns: no decimals,
+/// thousands separators, a negative value in red; the name and standard stay text.
+TEST_F(InOutSummaryTest, QuantitiesAreNumberCellsWithSeparatorsAndNegativesInRed)
+{
+    const qint64 pipe = goods(QStringLiteral("1200"), QStringLiteral("2000"));
+    move(pipe, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 1234, 0);
+    move(pipe, QStringLiteral("출고"), QStringLiteral("2011-03-02"), 2000, 0, 0, 0, true);
+    chooseLocation();
+    const SpreadModel& sheet = grid().sheet();
+    const auto red = [&sheet](int col, int row) {
+        return sheet.data(sheet.index(row - 1, col - 1), Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red);
+    };
+
+    query(0);
+    EXPECT_EQ(QStringLiteral("1,234"), sheet.displayText(3, 1));
+    EXPECT_EQ(QStringLiteral("1,234"), sheet.displayText(4, 1)) << "the row total";
+    EXPECT_EQ(QStringLiteral("1200"), sheet.displayText(1, 1));
+    EXPECT_EQ(QStringLiteral("2000"), sheet.displayText(2, 1));
+
+    query(1);
+    EXPECT_EQ(QStringLiteral("2,000"), sheet.displayText(3, 1));
+    EXPECT_EQ(QStringLiteral("-766"), sheet.displayText(6, 1)) << "what remains: 1,234 in, 2,000 out";
+    EXPECT_TRUE(red(6, 1));
+    EXPECT_FALSE(red(3, 1));
 }
 
 }  // namespace

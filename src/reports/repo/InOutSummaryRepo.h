@@ -5,8 +5,8 @@
 #include "reports/rules/InOutSummary.h"
 
 /// The reads of the in/out summary over `product_move` and `product`: the location's movements as the
-/// ledger's indexes of locations give them, and the goods they name, looked up by code. Failures throw AppError and
-/// show nothing.
+/// ledger's indexes of locations give them, and the goods they name, looked up by code. Failures throw
+/// AppError and show nothing.
 class InOutSummaryRepo final : public InOutSummary::Source {
 public:
     /// The statements of moves() with their values (for the query-plan check): the movements into the
