@@ -323,7 +323,10 @@ void SpreadGrid::setColWidth(int col, double width)
         setColumnWidth(col - 1, px);
     }
     m_programResize = false;
-    updateFrozen();
+    // A column right of the frozen part changes nothing there: a report that sizes thousands of date
+    // columns one by one would otherwise lay the frozen part out again for each.
+    if (col < 1 || col <= m_frozenCount)
+        updateFrozen();
 }
 
 double SpreadGrid::RowHeight(int row) const

@@ -188,6 +188,31 @@ TEST_F(SchemaTest, CurrentFileGetsAMissingColumnAndIndexSilently)
     EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move_date_in'")));
 }
 
+// A current file that holds a declared index with other terms (an earlier build declared it so) gets it
+// made again as declared, without a message and keeping its rows; a current one is left alone.
+TEST_F(SchemaTest, CurrentFileGetsAChangedIndexMadeAgainSilently)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("current.mdb"), QString()));
+    ASSERT_TRUE(DBConnect(path("current.mdb"), QString()));
+    const QString textOf = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'product_move_date_in'");
+    const QString declared = DBGetValue(textOf).toString();
+    ASSERT_FALSE(declared.isEmpty());
+    EXPECT_TRUE(FindSchemaGap().empty());
+    DBExecute(QStringLiteral("DROP INDEX product_move_date_in"), {}, DBExecOption::Raise);
+    DBExecute(QStringLiteral("CREATE INDEX product_move_date_in ON product_move (pmove_date_in, pmove_check)"), {},
+              DBExecOption::Raise);
+    DBExecute(QStringLiteral("INSERT INTO product_move (prod_code, pmove_date_in) VALUES (5, '2024-01-02')"), {},
+              DBExecOption::Raise);
+    ASSERT_EQ(1u, FindSchemaGap().changedIndexes.size());
+    testMessages().clear();
+
+    ASSERT_TRUE(DBPatch());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(declared, DBGetValue(textOf).toString());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = 5")));
+    EXPECT_TRUE(FindSchemaGap().empty());
+}
+
 // A current file is opened without the write lock: another PC's running write does not stop the start.
 TEST_F(SchemaTest, CurrentFileNeedsNoWriteLock)
 {

@@ -331,11 +331,7 @@ TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
         const StockMatrixRepo::StockPartsStatements statements = StockMatrixRepo::stockPartsStatements(filter);
         for (const auto& [statement, index] : {std::pair{statements.arriving, QStringLiteral("product_move_in_stock")},
                                                std::pair{statements.leaving, QStringLiteral("product_move_out_stock")}}) {
-            Recordset rs;
-            ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
-            QStringList details;
-            for (; !rs.eof(); rs.moveNext())
-                details.append(rs.field("detail").toString());
+            const QStringList details = QueryPlanSteps(statement.sql, statement.values);
             const QString plan = details.join(QLatin1Char('\n'));
             EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
             // The ledger is reached through that index alone.

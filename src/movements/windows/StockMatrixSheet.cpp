@@ -44,9 +44,9 @@ void writeRows(SpreadGrid& grid, const StockMatrix& matrix)
         sheet.setValue(kClientCodeCol, row, location.at.client());
         sheet.setValue(kClientNameCol, row, location.clientName);
     }
-    // Only the cells that hold stock are written; the others stay empty.
-    for (const StockMatrix::FilledCell& cell : matrix.filledCells())
-        sheet.setValue(kFirstGoodsCol + cell.column, cell.row + 1, cell.value);
+    // Only the cells that hold stock are written, column by column; the others stay empty.
+    for (int c = 0; c < matrix.columnCount(); ++c)
+        sheet.setNumbers(kFirstGoodsCol + c, 1, matrix.cellRows(c), matrix.cellValues(c));
 }
 
 void writeTotals(SpreadGrid& grid, const StockMatrix& matrix)
