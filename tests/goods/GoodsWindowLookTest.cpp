@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "GoodsWindowFixture.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "goods/windows/FrmProduct_Admin.h"
 #include "goods/windows/FrmProduct_ColumSet.h"
@@ -78,6 +79,17 @@ TEST_F(GoodsWindowLook, EditDialog)
     const QList<SSPanel*> labels = edit.findChildren<SSPanel*>(QRegularExpression(QStringLiteral("^pnlLabel_")));
     EXPECT_EQ(33, labels.size());
     grab(edit, QStringLiteral("FrmProduct_Sub"));
+}
+
+// The goods dialog's 구입일자, 검사일자 and the other dates show a full date whole, the caret at either end.
+TEST_F(GoodsWindowLook, EditDialogDatesShowWhole)
+{
+    FrmProduct_Sub edit;
+    GoodsCaller list(QStringLiteral("FrmProduct_Admin"));
+    edit.SetFormMode(UpdateModeNew, &list, 0, QString());
+    edit.show();
+    QCoreApplication::processEvents();
+    TextShownWhole::expectDatesShownWhole(edit, QStringLiteral("FrmProduct_Sub"));
 }
 
 TEST_F(GoodsWindowLook, Picker)

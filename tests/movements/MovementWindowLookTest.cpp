@@ -13,6 +13,7 @@
 #include "movements/windows/FrmProdMove_Admin.h"
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "support/MdiHost.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "ui/FormStyle.h"
@@ -108,6 +109,35 @@ TEST_F(MovementWindowLook, FeeTermChangeDialog)
     QCoreApplication::processEvents();
     expectNothingCutOff(dialog);
     grab(dialog, QStringLiteral("FrmProdMove_Change"));
+}
+
+// A full date shows whole in every date box of the entry dialogs and the lists (their own fonts and
+// places), with the caret at either end.
+TEST_F(MovementWindowLook, DatesShowWhole)
+{
+    {
+        FakeCaller caller(QStringLiteral("FrmProdMove_Admin"));
+        FrmProdMove_Sub dialog;
+        dialog.SetFormMode(UpdateModeNew, &caller, 0);
+        dialog.show();
+        QCoreApplication::processEvents();
+        TextShownWhole::expectDatesShownWhole(dialog, QStringLiteral("FrmProdMove_Sub"));
+    }
+    {
+        FakeCaller caller(QStringLiteral("FrmProdBS_Admin"));
+        FrmProdBS_Sub dialog;
+        dialog.SetFormMode(UpdateModeNew, &caller, 0);
+        dialog.show();
+        QCoreApplication::processEvents();
+        TextShownWhole::expectDatesShownWhole(dialog, QStringLiteral("FrmProdBS_Sub"));
+    }
+    {
+        FrmProdMove_Change dialog;
+        dialog.show();
+        QCoreApplication::processEvents();
+        TextShownWhole::expectDatesShownWhole(dialog, QStringLiteral("FrmProdMove_Change"));
+    }
+    TextShownWhole::expectDatesShownWhole(open<FrmProdMove_Admin>(), QStringLiteral("FrmProdMove_Admin"));
 }
 
 }  // namespace
