@@ -9,6 +9,7 @@
 
 #include "grid/SpreadDelegate.h"
 #include "grid/SpreadHeaderView.h"
+#include "core/modMsgBox.h"
 #include "grid/export/SpreadXlsxWriter.h"
 #include "ui/Twips.h"
 
@@ -95,6 +96,10 @@ void SpreadGrid::connectDelegate(SpreadDelegate* delegate)
         emit KeyDown(code, keyShift(event->modifiers()));
         consumed = code == 0;
     });
+    // Told once the edit has ended and the keys that ended it are handled: a box opened while the editor
+    // closes would take the focus from it and end the edit a second time.
+    connect(delegate, &SpreadDelegate::numberRefused, this,
+            [this](const QModelIndex&, const QString& message) { QTimer::singleShot(0, this, [message] { MsgInfo(message); }); });
 }
 
 // --- size and addressing ----------------------------------------------------------------------------------
