@@ -75,6 +75,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
         if (!m_colMerge.isEmpty())
             scheduleSpans(topLeft, bottomRight);
+        scheduleFigureFit(topLeft, bottomRight);
     });
     if (auto* corner = findChild<QAbstractButton*>())
         corner->installEventFilter(new CornerPainter(this, this));
@@ -227,8 +228,11 @@ void SpreadGrid::setReDraw(bool on)
     setUpdatesEnabled(on);
     if (m_frozen)
         m_frozen->setUpdatesEnabled(on);
-    if (on)
+    if (on) {
+        // Cells written while painting was off told nothing: every column is measured again.
+        fitAllFigureColumns();
         Refresh();
+    }
 }
 
 void SpreadGrid::Refresh()

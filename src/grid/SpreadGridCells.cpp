@@ -107,6 +107,8 @@ void SpreadGrid::setDataSource(const SpreadRowSource& source)
     forgetDroppedRowHeights();
     forgetDroppedColumnSettings();
     applyBodySpans();
+    if (m_redraw)
+        fitAllFigureColumns();
     updateFrozen();
 }
 
@@ -116,6 +118,8 @@ void SpreadGrid::fillRows(const QStringList& headers, const std::function<void(S
         forgetDroppedRowHeights();
         forgetDroppedColumnSettings();
         applyBodySpans();
+        if (m_redraw)
+            fitAllFigureColumns();
         updateFrozen();
     };
     try {
@@ -291,6 +295,8 @@ void SpreadGrid::setColHidden(bool hidden)
     for (int c = c1; c <= c2; ++c)
         setColumnHidden(c - 1, hidden);
     m_programResize = false;
+    if (!hidden && c1 <= c2 && m_redraw)
+        fitFigureColumns(c1, c2, 1, MaxRows(), true);
     updateFrozen();
 }
 
@@ -323,6 +329,11 @@ void SpreadGrid::setColWidth(int col, double width)
         setColumnWidth(col - 1, px);
     }
     m_programResize = false;
+    // The width set is the least the column shows: its figures may still need more.
+    if (col == Spread::kAll && m_redraw)
+        fitFigureColumns(1, MaxCols(), 1, MaxRows(), true);
+    else if (col >= 1 && col <= MaxCols() && m_redraw)
+        fitFigureColumns(col, col, 1, MaxRows(), true);
     updateFrozen();
 }
 
