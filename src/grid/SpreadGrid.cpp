@@ -243,15 +243,20 @@ void SpreadGrid::Refresh()
     m_header->viewport()->update();
 }
 
+bool SpreadGrid::noteChangedCells(QRect& noted, bool& pending, const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    const QRect changed(QPoint(topLeft.column(), topLeft.row()), QPoint(bottomRight.column(), bottomRight.row()));
+    noted = pending ? noted.united(changed) : changed;
+    if (pending)
+        return false;
+    pending = true;
+    return true;
+}
+
 void SpreadGrid::scheduleSpans(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (!m_redraw)
+    if (!m_redraw || !noteChangedCells(m_spansDirty, m_spansPending, topLeft, bottomRight))
         return;
-    const QRect changed(QPoint(topLeft.column(), topLeft.row()), QPoint(bottomRight.column(), bottomRight.row()));
-    m_spansDirty = m_spansPending ? m_spansDirty.united(changed) : changed;
-    if (m_spansPending)
-        return;
-    m_spansPending = true;
     QTimer::singleShot(0, this, [this] {
         if (m_spansPending)
             applyPendingSpans();

@@ -327,6 +327,9 @@ private:
     void applyHeaderColors();
     void applySelection();
     void applyBodySpans();
+    /// Adds the changed cells (model coordinates) to the noted block of a pass; true when the pass is to be
+    /// scheduled, false when it was due already.
+    static bool noteChangedCells(QRect& noted, bool& pending, const QModelIndex& topLeft, const QModelIndex& bottomRight);
     /// Notes cells whose texts changed, for the merged columns to follow at the next pass of the event loop.
     void scheduleSpans(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     /// Re-merges the rows of the noted changes only, or everything when that cannot be done.

@@ -148,13 +148,8 @@ struct Shapes {
 
 void SpreadGrid::scheduleFigureFit(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (!m_redraw)
+    if (!m_redraw || !noteChangedCells(m_fitDirty, m_fitPending, topLeft, bottomRight))
         return;
-    const QRect changed(QPoint(topLeft.column(), topLeft.row()), QPoint(bottomRight.column(), bottomRight.row()));
-    m_fitDirty = m_fitPending ? m_fitDirty.united(changed) : changed;
-    if (m_fitPending)
-        return;
-    m_fitPending = true;
     QTimer::singleShot(0, this, [this] {
         if (!m_fitPending)
             return;

@@ -23,21 +23,18 @@ struct Kind {
     int placedWidth;
 };
 
+/// A date box of one date part.
+template <class Box>
+QWidget* dateBox(QWidget& host, std::vector<DateMaskEdit*>& fields)
+{
+    auto* box = new Box(&host);
+    fields = {box->meDate()};
+    return box;
+}
+
 const Kind kKinds[] = {
-    {"DUDateAdv",
-     [](QWidget& host, std::vector<DateMaskEdit*>& fields) {
-         auto* box = new DUDateAdv(&host);
-         fields = {box->meDate()};
-         return box;
-     },
-     1650},
-    {"duDate",
-     [](QWidget& host, std::vector<DateMaskEdit*>& fields) {
-         auto* box = new duDate(&host);
-         fields = {box->meDate()};
-         return box;
-     },
-     1350},
+    {"DUDateAdv", &dateBox<DUDateAdv>, 1650},
+    {"duDate", &dateBox<duDate>, 1350},
     {"DUTerm",
      [](QWidget& host, std::vector<DateMaskEdit*>& fields) {
          auto* box = new DUTerm(&host);

@@ -1,5 +1,6 @@
-// The goods windows as a user sees them: no control sticks out of its panel or window and every
-// caption fits its control. With EQUIP_GRAB_DIR set, each window is also written there as a PNG.
+// The goods windows as a user sees them: no control sticks out of its panel or window, every caption
+// fits its control and every date box shows a full date whole. With EQUIP_GRAB_DIR set, each window is
+// also written there as a PNG.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -79,16 +80,6 @@ TEST_F(GoodsWindowLook, EditDialog)
     const QList<SSPanel*> labels = edit.findChildren<SSPanel*>(QRegularExpression(QStringLiteral("^pnlLabel_")));
     EXPECT_EQ(33, labels.size());
     grab(edit, QStringLiteral("FrmProduct_Sub"));
-}
-
-// The goods dialog's 구입일자, 검사일자 and the other dates show a full date whole, the caret at either end.
-TEST_F(GoodsWindowLook, EditDialogDatesShowWhole)
-{
-    FrmProduct_Sub edit;
-    GoodsCaller list(QStringLiteral("FrmProduct_Admin"));
-    edit.SetFormMode(UpdateModeNew, &list, 0, QString());
-    edit.show();
-    QCoreApplication::processEvents();
     TextShownWhole::expectDatesShownWhole(edit, QStringLiteral("FrmProduct_Sub"));
 }
 

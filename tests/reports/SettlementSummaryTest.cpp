@@ -2,11 +2,11 @@
 // the print mark and the class choices, an empty result, the print title and header, and a failing query.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 
 #include "ReportsFixture.h"
 #include "TestReport.h"
@@ -14,6 +14,8 @@
 #include "calc/rows/SettlementRow.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
+#include "grid/PrivateProfile.h"
+#include "grid/modFormIni.h"
 #include "grid/SpreadGrid.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "reports/Register.h"
@@ -22,11 +24,9 @@
 #include "reports/windows/FrmReport_1.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
-#include "grid/PrivateProfile.h"
-#include "grid/modFormIni.h"
-#include "support/FiguresShownWhole.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
+#include "support/FiguresShownWhole.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
