@@ -328,12 +328,12 @@ void SpreadGrid::setColWidth(int col, double width)
         m_colWidth.insert(col, width);
         setColumnWidth(col - 1, px);
     }
-    m_programResize = false;
     // The width set is the least the column shows: its figures may still need more.
     if (col == Spread::kAll && m_redraw)
         fitFigureColumns(1, MaxCols(), 1, MaxRows(), true);
     else if (col >= 1 && col <= MaxCols() && m_redraw)
         fitFigureColumns(col, col, 1, MaxRows(), true);
+    m_programResize = false;
     updateFrozen();
 }
 

@@ -181,7 +181,6 @@ void SpreadGrid::fitFigureColumns(int c1, int c2, int r1, int r2, bool whole)
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
     const int gridLine = showGrid() ? 1 : 0;
-    bool changed = false;
     for (int c = c1; c <= c2; ++c) {
         if (isColumnHidden(c - 1))
             continue;
@@ -271,11 +270,10 @@ void SpreadGrid::fitFigureColumns(int c1, int c2, int r1, int r2, bool whole)
         const int width = whole ? std::max(given, needed) : std::max(columnWidth(c - 1), needed);
         if (width == columnWidth(c - 1))
             continue;
+        // The frozen part follows through the view's geometry update.
+        const bool resizing = m_programResize;
         m_programResize = true;
         setColumnWidth(c - 1, width);
-        m_programResize = false;
-        changed = true;
+        m_programResize = resizing;
     }
-    if (changed)
-        updateFrozen();
 }

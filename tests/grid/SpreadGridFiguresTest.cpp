@@ -1,6 +1,7 @@
 // Columns of figures show them whole: after each fill, at least at their set width, and as cells are
 // written with painting on; names keep their widths and the widening is no width the user chose.
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,20 @@ TEST_F(SpreadGridFiguresTest, CellsWrittenWithPaintingOnWidenTheirColumns)
     grid.SetText(Amount, 1, QStringLiteral("-999999999999999"));
     grid.setReDraw(true);
     FiguresShownWhole::expectShownWhole(grid, QStringLiteral("grid-figures-redrawn"), {Code});
+}
+
+TEST_F(SpreadGridFiguresTest, FrozenColumnsShowTheirFiguresWholeToo)
+{
+    grid.setFrozenColCount(2);
+    fill({{QStringLiteral("강관"), 1, QStringLiteral("7")}});
+    grid.SetText(Amount, 1, QStringLiteral("3249000"));
+    QCoreApplication::processEvents();
+    QTableView* frozen = nullptr;
+    for (QTableView* view : grid.findChildren<QTableView*>())
+        frozen = view != &grid ? view : frozen;
+    ASSERT_TRUE(frozen);
+    EXPECT_GT(grid.columnWidth(Amount - 1), setWidth);
+    EXPECT_EQ(grid.columnWidth(Amount - 1), frozen->columnWidth(Amount - 1));
 }
 
 TEST_F(SpreadGridFiguresTest, ALabelJoinedAcrossColumnsTakesTheirRoomAndWidensNone)
