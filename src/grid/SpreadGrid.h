@@ -44,7 +44,9 @@ public:
 /// (ColWidth). The columns are measured after each fill (setDataSource, fillRows), when painting is
 /// switched back on, when a width is set and when a column is shown again (while painting is off, when it
 /// is switched back on); cells written while painting is on widen their columns at the next pass of the
-/// event loop. Names and remarks keep their widths
+/// event loop. A grid of more than kMeasureAllCells cells (the stock matrix: thousands of goods columns)
+/// measures a column when it first comes into view after the fill, so that the fill reads only the
+/// columns a user sees. Names and remarks keep their widths
 /// (a cut one shows its whole text as a tip). The widening is no width the user chose: it is neither
 /// reported by ColWidthChanged nor stored.
 class SpreadGrid : public QTableView, public SpreadCellAccess {
@@ -158,6 +160,9 @@ public:
     static constexpr double kMaxColWidth = 255;
     static constexpr double kMaxRowHeight = 409;
     static constexpr double kMaxFontSize = 409;
+    /// The most cells a grid measures for its figures at once; a larger grid measures a column when it
+    /// comes into view.
+    static constexpr qint64 kMeasureAllCells = 1000000;
     /// The width of a column as set (by the program, the layout file or the user's drag), in character
     /// widths: the least width the column shows. A column of figures shows wider where its figures need it.
     double ColWidth(int col) const;
@@ -339,8 +344,13 @@ private:
     /// Gives the columns c1..c2 the width their figures in rows r1..r2 need: with whole (every row
     /// measured) at least the set width, else only ever wider than they are.
     void fitFigureColumns(int c1, int c2, int r1, int r2, bool whole);
-    /// Every column measured again (whole), after a fill or when painting is switched back on.
+    /// Every column measured again (whole), after a fill or when painting is switched back on: at once,
+    /// or in a large grid the columns in view and the others as they come into view.
     void fitAllFigureColumns();
+    /// Measures the columns still due that are in view (the frozen ones and those beside them).
+    void fitDueColumnsInView();
+    /// Measures one column (whole) now, or in a large grid when it comes into view.
+    void fitColumnWhenSeen(int col);
     void onSectionResized(int logical, int oldSize, int newSize);
     void onHeaderClicked(int logical);
     void updateFrozen();
@@ -385,6 +395,9 @@ private:
     QRect m_spansDirty;
     SpreadMergeRuns m_mergeRuns;
     bool m_fitPending = false;
+    /// Columns of a large grid not measured since its last fill (1: due), by column.
+    std::vector<char> m_figuresDue;
+    int m_figuresDueCount = 0;
     /// The cells written since the columns were last fitted to their figures (model coordinates).
     QRect m_fitDirty;
     bool m_programResize = false;

@@ -295,8 +295,8 @@ void SpreadGrid::setColHidden(bool hidden)
     for (int c = c1; c <= c2; ++c)
         setColumnHidden(c - 1, hidden);
     m_programResize = false;
-    if (!hidden && c1 <= c2 && m_redraw)
-        fitFigureColumns(c1, c2, 1, MaxRows(), true);
+    for (int c = c1; !hidden && c <= c2 && m_redraw; ++c)
+        fitColumnWhenSeen(c);
     updateFrozen();
 }
 
@@ -330,9 +330,9 @@ void SpreadGrid::setColWidth(int col, double width)
     }
     // The width set is the least the column shows: its figures may still need more.
     if (col == Spread::kAll && m_redraw)
-        fitFigureColumns(1, MaxCols(), 1, MaxRows(), true);
+        fitAllFigureColumns();
     else if (col >= 1 && col <= MaxCols() && m_redraw)
-        fitFigureColumns(col, col, 1, MaxRows(), true);
+        fitColumnWhenSeen(col);
     m_programResize = false;
     updateFrozen();
 }

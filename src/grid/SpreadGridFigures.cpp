@@ -161,7 +161,51 @@ void SpreadGrid::scheduleFigureFit(const QModelIndex& topLeft, const QModelIndex
 void SpreadGrid::fitAllFigureColumns()
 {
     m_fitPending = false;
-    fitFigureColumns(1, MaxCols(), 1, MaxRows(), true);
+    if (qint64(MaxRows()) * MaxCols() <= kMeasureAllCells) {
+        m_figuresDue.clear();
+        m_figuresDueCount = 0;
+        fitFigureColumns(1, MaxCols(), 1, MaxRows(), true);
+        return;
+    }
+    m_figuresDue.assign(size_t(MaxCols()) + 1, 1);
+    m_figuresDue[0] = 0;
+    m_figuresDueCount = MaxCols();
+    fitDueColumnsInView();
+}
+
+void SpreadGrid::fitColumnWhenSeen(int col)
+{
+    if (size_t(col) < m_figuresDue.size() && m_figuresDue[size_t(col)])
+        fitDueColumnsInView();
+    else
+        fitFigureColumns(col, col, 1, MaxRows(), true);
+}
+
+void SpreadGrid::fitDueColumnsInView()
+{
+    // Each round measures at least one column; a column narrowed back to its set width may bring the next
+    // ones into view.
+    while (m_figuresDueCount > 0 && m_redraw && viewport()->width() > 0) {
+        std::vector<int> due;
+        const auto take = [this, &due](int logical) {
+            const size_t col = size_t(logical) + 1;
+            if (logical >= 0 && col < m_figuresDue.size() && m_figuresDue[col] && !isColumnHidden(logical)) {
+                m_figuresDue[col] = 0;
+                --m_figuresDueCount;
+                due.push_back(int(col));
+            }
+        };
+        for (int c = 0; c < m_frozenCount; ++c)
+            take(c);
+        const int first = std::max(0, columnAt(frozenWidth()));
+        const int last = columnAt(viewport()->width() - 1);
+        for (int c = first; c <= (last < 0 ? MaxCols() - 1 : last); ++c)
+            take(c);
+        if (due.empty())
+            return;
+        for (int col : due)
+            fitFigureColumns(col, col, 1, MaxRows(), true);
+    }
 }
 
 void SpreadGrid::fitFigureColumns(int c1, int c2, int r1, int r2, bool whole)

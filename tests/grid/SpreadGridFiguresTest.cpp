@@ -93,6 +93,32 @@ TEST_F(SpreadGridFiguresTest, FrozenColumnsShowTheirFiguresWholeToo)
     EXPECT_EQ(grid.columnWidth(Amount - 1), frozen->columnWidth(Amount - 1));
 }
 
+// A grid too large to measure at once (thousands of goods columns) shows the figures of each column
+// whole once it comes into view: at once for the columns in view, after a scroll for the others.
+TEST(SpreadGridLargeFiguresTest, ColumnsShowTheirFiguresWholeAsTheyComeIntoView)
+{
+    SpreadGrid grid;
+    grid.resize(800, 300);
+    grid.show();
+    grid.setReDraw(false);
+    grid.setMaxCols(1200);
+    grid.setMaxRows(1000);
+    ASSERT_GT(qint64(grid.MaxCols()) * grid.MaxRows(), SpreadGrid::kMeasureAllCells);
+    grid.setColWidth(-1, 4);
+    const QString code = QStringLiteral("00000000000000000001");
+    for (const int col : {2, 1100})
+        grid.SetText(col, 700, code);
+    grid.setReDraw(true);
+    const int set = grid.columnWidth(0);
+    EXPECT_GT(grid.columnWidth(1), set) << "column 2 is in view";
+    QCoreApplication::processEvents();
+
+    grid.SetActiveCell(1100, 700);
+    QCoreApplication::processEvents();
+    FiguresShownWhole::expectShownWhole(grid, QStringLiteral("grid-figures-large"), {2, 1100});
+    EXPECT_EQ(set, grid.columnWidth(999)) << "a column of no figures keeps its width";
+}
+
 TEST_F(SpreadGridFiguresTest, ALabelJoinedAcrossColumnsTakesTheirRoomAndWidensNone)
 {
     fill({{QStringLiteral("강관"), 1, QStringLiteral("7")}, {QStringLiteral("0000000000000000000000000"), 0, QString()}});
