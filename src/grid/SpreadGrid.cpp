@@ -7,9 +7,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "core/modMsgBox.h"
 #include "grid/SpreadDelegate.h"
 #include "grid/SpreadHeaderView.h"
-#include "core/modMsgBox.h"
 #include "grid/export/SpreadXlsxWriter.h"
 #include "ui/Twips.h"
 

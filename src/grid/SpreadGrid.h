@@ -46,9 +46,8 @@ public:
 /// is switched back on); cells written while painting is on widen their columns at the next pass of the
 /// event loop. A grid of more than kMeasureAllCells cells (the stock matrix: thousands of goods columns)
 /// measures a column when it first comes into view after the fill, so that the fill reads only the
-/// columns a user sees. Names and remarks keep their widths
-/// (a cut one shows its whole text as a tip). The widening is no width the user chose: it is neither
-/// reported by ColWidthChanged nor stored.
+/// columns a user sees. Names and remarks keep their widths (a cut one shows its whole text as a tip).
+/// The widening is no width the user chose: it is neither reported by ColWidthChanged nor stored.
 class SpreadGrid : public QTableView, public SpreadCellAccess {
     Q_OBJECT
 public:
