@@ -101,6 +101,7 @@ DateEntryGroup::DateEntryGroup(const EntrySettings* settings, Options options, c
     connect(m_field, &QLineEdit::textChanged, this, &DateEntryGroup::Change);
     connect(m_field, &DateMaskEdit::focusEntered, this, &DateEntryGroup::onFocusEntered);
     connect(m_field, &DateMaskEdit::focusLeft, this, &DateEntryGroup::onFocusLeft);
+    setMinimumWidth(fittingWidth());
     layoutParts();
 }
 
@@ -185,6 +186,19 @@ QSize DateEntryGroup::sizeHint() const
     if (m_options.border)
         return {Twips::toPixelsX(1815), Twips::toPixelsY(390)};
     return {Twips::toPixelsX(1500), Twips::toPixelsY(330)};
+}
+
+int DateEntryGroup::fittingWidth() const
+{
+    return m_field->fittingWidth() + partsWidth();
+}
+
+void DateEntryGroup::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The field has its new font already (a font reaches the children first).
+    if (event->type() == QEvent::FontChange)
+        setMinimumWidth(fittingWidth());
 }
 
 bool DateEntryGroup::eventFilter(QObject* watched, QEvent* event)
@@ -344,6 +358,14 @@ void DateEntryGroup::paintEvent(QPaintEvent* event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+int DateEntryGroup::partsWidth() const
+{
+    const int gapX = Twips::toPixelsX(kGap);
+    const int inset = m_options.border ? gapX : 0;
+    const int buttons = (m_spin ? Twips::toPixelsX(kSpinWidth) + gapX : 0) + Twips::toPixelsX(kCalendarWidth) + gapX;
+    return 2 * inset + buttons;
+}
+
 void DateEntryGroup::layoutParts()
 {
     const int gapX = Twips::toPixelsX(kGap);
@@ -352,8 +374,7 @@ void DateEntryGroup::layoutParts()
     const int calendarWidth = Twips::toPixelsX(kCalendarWidth);
     const int inset = m_options.border ? gapX : 0;
     const int insetY = m_options.border ? gapY : 0;
-    const int gaps = m_spin ? 2 * gapX : gapX;
-    const int fieldWidth = qMax(0, width() - 2 * inset - spinWidth - calendarWidth - gaps);
+    const int fieldWidth = qMax(0, width() - partsWidth());
     const int fieldHeight = qMax(0, height() - 2 * insetY);
     m_field->setGeometry(inset, insetY, fieldWidth, fieldHeight);
     int x = inset + fieldWidth + gapX;

@@ -72,6 +72,10 @@ public:
     void setFieldBackground(const QColor& colour);
 
     QSize sizeHint() const override;
+    /// The least width at which the field shows its widest date whole in its present font, with the
+    /// buttons and gaps beside it. The group is never narrower: it keeps this as its minimum width and
+    /// takes it again whenever its font changes.
+    int fittingWidth() const;
 
 signals:
     void KeyDown(int& KeyCode, int& Shift);
@@ -88,8 +92,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// Width of the parts beside the field: the border's insets, the buttons and the gaps.
+    int partsWidth() const;
     bool handleKeyPress(QKeyEvent* event);
     void onFocusEntered(Qt::FocusReason reason);
     void onFocusLeft(Qt::FocusReason reason);

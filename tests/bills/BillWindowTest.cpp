@@ -25,11 +25,13 @@
 #include "grid/SpreadGrid.h"
 #include "shell/GridSource.h"
 #include "movements/repo/MovementRepo.h"
+#include "support/FiguresShownWhole.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/WindowLook.h"
 #include "support/builders/BillBuilder.h"
 #include "support/builders/MovementBuilder.h"
+#include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/SpreadCellAccess.h"
 
@@ -292,6 +294,18 @@ TEST_F(BillWindowTest, ChangingALocationDeletesTheItemsButLoadingDoesNot)
     // F2 while a side has no site and client adds nothing.
     Press(window, Qt::Key_F2);
     EXPECT_EQ(0, DialogService::pendingDrivers());
+}
+
+// The item grid shows long goods codes and large counts whole.
+TEST_F(BillWindowTest, TheItemGridShowsCodesAndCountsWhole)
+{
+    const qint64 key = BillBuilder().serial(QStringLiteral("2024030402")).from(seoul, daehan).to(busan, minguk).insert();
+    const qint64 pipe = ProductBuilder().name(QStringLiteral("강관")).goodsCode(QStringLiteral("00000000000000000001")).insert();
+    item(key, pipe, 999999999);
+    item(key, rebar, 1234567.5);
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    ASSERT_EQ(2, window.spList().MaxRows());
+    FiguresShownWhole::expectShownWhole(window.spList(), QStringLiteral("bill-items-figures"), {3});
 }
 
 TEST_F(BillWindowTest, ANumberAnotherBillHoldsIsRefusedOnLeaving)

@@ -2,6 +2,8 @@
 // the print mark and the class choices, an empty result, the print title and header, and a failing query.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDialog>
@@ -15,6 +17,8 @@
 #include "calc/rows/SettlementRow.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
+#include "grid/PrivateProfile.h"
+#include "grid/modFormIni.h"
 #include "grid/SpreadGrid.h"
 #include "grid/print/FrmSPPrint_Preview.h"
 #include "grid/print/SpreadFpPreview.h"
@@ -32,6 +36,7 @@
 #include "support/PrintedSheet.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
+#include "support/FiguresShownWhole.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -241,6 +246,42 @@ TEST_F(SettlementSummaryTest, TheWorkedExampleChargesMarchOnlyAndTotals250000)
     EXPECT_EQ(1, report->spList().ActiveRow());
     EXPECT_TRUE(testMessages().records().empty());
     WindowLook::grab(*report, QStringLiteral("settlement-summary"));
+}
+
+// Large fees and long goods codes show whole after the query, in columns the saved layout made narrower
+// than their figures; the saved widths stay the least widths and stay stored as they were.
+TEST_F(SettlementSummaryTest, FiguresAndCodesShowWholeWhateverTheSavedWidths)
+{
+    const QString layout = FormIniPath(QStringLiteral("FrmReport_1"));
+    QDir().mkpath(QFileInfo(layout).path());
+    for (const auto& [col, width] : {std::pair{"3", "4"}, {"8", "3"}, {"16", "4"}, {"11", "4"}})
+        PrivateProfile::WritePrivateProfileString(QStringLiteral("spList_ColsWidth"), QString::fromLatin1(col),
+                                                  QString::fromLatin1(width), layout);
+    report = &open(new FrmReport_1);
+    SpreadGrid& grid = report->spList();
+    ASSERT_EQ(4.0, grid.ColWidth(16)) << "the saved width was applied";
+    const int emptyColumn = grid.columnWidth(10);
+
+    const qint64 a = ProductBuilder()
+                         .name(QStringLiteral("굴삭기"))
+                         .ordinary()
+                         .className(QStringLiteral("중장비"))
+                         .printMark(QStringLiteral("표시"))
+                         .goodsCode(QStringLiteral("00000000000000000001"))
+                         .insert();
+    const qint64 b = goods(QStringLiteral("발판"));
+    deliver(a, QStringLiteral("2011-01-10"), 1, 100000, 3000000, QStringLiteral("월당"));
+    deliver(b, QStringLiteral("2011-03-12"), 1, 12450, 373500, QStringLiteral("일당"));
+    filters();
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(3, grid.MaxRows());
+    ASSERT_EQ(QStringLiteral("3249000"), cell(16, 3));
+    FiguresShownWhole::expectShownWhole(grid, QStringLiteral("settlement-summary-figures"), {3});
+
+    EXPECT_EQ(emptyColumn, grid.columnWidth(10)) << "a column of no figures keeps its saved width";
+    EXPECT_EQ(4.0, grid.ColWidth(16));
+    EXPECT_EQ(QStringLiteral("4"), PrivateProfile::GetPrivateProfileString(QStringLiteral("spList_ColsWidth"),
+                                                                           QStringLiteral("16"), QString(), layout));
 }
 
 TEST_F(SettlementSummaryTest, OnlyMarkedGoodsOfTheChosenClassesAreListed)

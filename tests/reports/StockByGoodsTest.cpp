@@ -12,6 +12,7 @@
 #include "movements/windows/StockMatrixSheet.h"
 #include "reports/windows/FrmReport_3.h"
 #include "support/ScriptedMessageService.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
@@ -139,6 +140,11 @@ TEST_F(StockByGoodsTest, OpensEmptyOnTodayAndTheClassesOfThePlace)
     EXPECT_TRUE(fresh.spList().isColumnHidden(0)) << "site code";
     EXPECT_TRUE(fresh.spList().isColumnHidden(2)) << "client code";
     WindowLook::expectNothingCutOff(fresh);
+}
+
+TEST_F(StockByGoodsTest, TheReferenceDateShowsWhole)
+{
+    TextShownWhole::expectDatesShownWhole(open(new FrmReport_3), QStringLiteral("FrmReport_3"));
 }
 
 TEST_F(StockByGoodsTest, TheMatrixOnAReferenceDate)
