@@ -415,6 +415,31 @@ TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
     BuildStockMatrix(StockMatrixOptions::batchChange(), StockMatrixFilter{}, &batch);
     EXPECT_TRUE(batch.events.isEmpty());
 
+    // A stock row is one kind of movement: a purchase beside the stock-ins of a group at a place and a
+    // sale beside its stock-out are rows of their own (before the mend each part counted once: 13).
+    const qint64 abc10 = DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_stand = '10mm'")).toLongLong();
+    const qint64 abcBare =
+        DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_name = 'ABC' AND prod_stand = ''")).toLongLong();
+    move(kPurchase, abc10, {1, 1}, {siteA, clientGap}, 0, 0, 1, 0);
+    move(kSale, abcBare, {siteA, clientGap}, {1, 1}, 1, 0, 0, 0);
+    ProgressRecorder kinds;
+    BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}, &kinds);
+    EXPECT_EQ((QStringList{QStringLiteral("start 15"), QStringLiteral("end after 15")}), kinds.events);
+
+    // The ledger is read, and its stock rows shown, with no goods column (only another business place
+    // holds 합판) or no location row; before the mend no progress window showed then.
+    StockMatrixFilter plywood;
+    plywood.nameContains = QStringLiteral("합판");
+    ProgressRecorder noColumn;
+    const StockMatrix withoutColumns = BuildStockMatrix(StockMatrixOptions::stockReport(), plywood, &noColumn);
+    EXPECT_EQ(0, withoutColumns.columnCount());
+    EXPECT_EQ((QStringList{QStringLiteral("start 1"), QStringLiteral("end after 1")}), noColumn.events);
+    exec(QStringLiteral("DELETE FROM client_site"));
+    ProgressRecorder noRow;
+    const StockMatrix withoutRows = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}, &noRow);
+    EXPECT_EQ(0, withoutRows.rowCount());
+    EXPECT_EQ((QStringList{QStringLiteral("start 15"), QStringLiteral("end after 15")}), noRow.events);
+
     exec(QStringLiteral("DELETE FROM product_move"));
     for (const StockMatrixOptions& options : {StockMatrixOptions::quickStockIn(), StockMatrixOptions::stockReport()}) {
         ProgressRecorder none;

@@ -185,14 +185,14 @@ public:
 };
 
 /// The ledger's sums, each filed under its goods group as it is read, in the order read. A sum is a place
-/// (its small number), a part of the stock rule and a quantity: twelve bytes. The sums of a group are
-/// chained blocks drawn from a few large arrays, so that nothing is copied as they grow and all of them
-/// go back to the system at once.
+/// (its small number), a part of the stock rule, the movement kinds it holds and a quantity: twelve bytes. The sums of a group
+/// are chained blocks drawn from a few large arrays, so that nothing is copied as they grow and all of them go back to the system
+/// at once.
 class GroupSums {
 public:
     explicit GroupSums(quint32 groups) : m_first(groups, kNone), m_last(groups, kNone) {}
 
-    void add(quint32 group, quint32 place, StockRowPart part, double value)
+    void add(quint32 group, quint32 place, StockRowPart part, quint8 kinds, double value)
     {
         quint32& last = m_last[group];
         if (last == kNone || block(last).count == kBlock) {
@@ -204,7 +204,7 @@ public:
             last = made;
         }
         Block& b = block(last);
-        b.keys[b.count] = (place << 2) | quint32(part);
+        b.keys[b.count] = (place << 8) | (quint32(part) << 6) | (kinds & 63u);
         b.values[b.count] = value;
         ++b.count;
         ++m_size;
@@ -212,14 +212,14 @@ public:
 
     size_t size() const { return m_size; }
 
-    /// Hands each sum of a group to f(place, part, value), in the order added.
+    /// Hands each sum of a group to f(place, part, kinds, value), in the order added.
     template <class F>
     void forEach(quint32 group, F&& f) const
     {
         for (quint32 i = m_first[group]; i != kNone; i = block(i).next) {
             const Block& b = block(i);
             for (quint32 k = 0; k < b.count; ++k)
-                f(b.keys[k] >> 2, StockRowPart(b.keys[k] & 3u), b.values[k]);
+                f(b.keys[k] >> 8, StockRowPart((b.keys[k] >> 6) & 3u), quint8(b.keys[k] & 63u), b.values[k]);
         }
     }
 
@@ -278,8 +278,11 @@ public:
         m.m_rows =
             orEmpty([&] { return StockMatrixRepo::locations(m_options.includeHiddenSites, m_options.rowOrder); }, m_passFailures);
         m.m_columnStart.assign(m.m_columns.size() + 1, 0);
-        // With no column or no row there is no cell to fill: the ledger is not read.
-        const bool anySum = !m.m_columns.empty() && !m.m_rows.empty() && fillCells(m, filter, groups);
+        // With no column or no row there is no cell to fill, and the ledger is read only where the
+        // progress window follows its stock rows: the window shows them whatever the matrix holds.
+        const bool cellsToFill = !m.m_columns.empty() && !m.m_rows.empty();
+        const bool countsStockRows = m_progress && m_options.progress == StockMatrixProgress::PerStockRow;
+        const bool anySum = (cellsToFill || countsStockRows) && fillCells(m, filter, groups);
         addTotals(m, anySum);
         if (m_options.hiddenRow)
             m.m_hiddenRow = m.rowOf(*m_options.hiddenRow);
@@ -336,63 +339,64 @@ private:
         const bool withGrade = m_options.countWithGrade;
         orEmpty(
             [&] {
-                return StockMatrixRepo::readStockParts(
-                    filter, m_options.voucherArrivalDepot, [&](const StockMatrixRepo::StockPart& part) {
-                        // Both sides come by product, so one product's sums follow each other.
-                        if (part.prodCode != lastProduct || lastGroup < 0) {
-                            lastProduct = part.prodCode;
-                            lastGroup = groups.groupOf(part.prodCode);
-                        }
-                        if (lastGroup < 0)
-                            return;  // goods the register lacks count nowhere
-                        const quint64 place = locationKey(part.at);
-                        if (!anyPlace || place != lastPlace) {
-                            lastPlace = place;
-                            anyPlace = true;
-                            auto at = placeIds.find(place);
-                            if (at == placeIds.end())
-                                at = placeIds.insert(place, nextPlace++);
-                            lastPlaceId = *at;
-                        }
-                        sums.add(quint32(lastGroup), lastPlaceId, part.part, withGrade ? part.count + part.grade : part.count);
-                    });
+                return StockMatrixRepo::readStockParts(filter, m_options.voucherArrivalDepot,
+                                                       [&](const StockMatrixRepo::StockPart& part) {
+                                                           // Both sides come by product, so one product's sums follow each other.
+                                                           if (part.prodCode != lastProduct || lastGroup < 0) {
+                                                               lastProduct = part.prodCode;
+                                                               lastGroup = groups.groupOf(part.prodCode);
+                                                           }
+                                                           if (lastGroup < 0)
+                                                               return;  // goods the register lacks count nowhere
+                                                           const quint64 place = locationKey(part.at);
+                                                           if (!anyPlace || place != lastPlace) {
+                                                               lastPlace = place;
+                                                               anyPlace = true;
+                                                               auto at = placeIds.find(place);
+                                                               if (at == placeIds.end())
+                                                                   at = placeIds.insert(place, nextPlace++);
+                                                               lastPlaceId = *at;
+                                                           }
+                                                           sums.add(quint32(lastGroup), lastPlaceId, part.part, part.kinds,
+                                                                    withGrade ? part.count + part.grade : part.count);
+                                                       });
             },
             m_passFailures);
         return nextPlace;
     }
 
     /// Each group's sums into the cells of its places, the columns' cells kept in the matrix: the first
-    /// sum of a cell is its value, the others are added to it. Gives the stock rows: the parts each group
-    /// has at each place, in or outside the matrix.
+    /// sum of a cell is its value, the others are added to it. Gives the stock rows: the movement kinds
+    /// of each part each group has at each place, in or outside the matrix.
     static int sumGroups(StockMatrix& m, const GroupSums& sums, quint32 groupCount, quint32 placeCount)
     {
         const size_t columns = m.m_columns.size();
         const quint32 rows = quint32(m.rowCount());
         std::vector<double> value(placeCount, 0);
-        std::vector<quint8> parts(placeCount, 0);
+        std::vector<quint8> kindsAt(placeCount, 0);
         std::vector<quint32> reached;
         m.m_cellRows.reserve(sums.size());
         m.m_cellValues.reserve(sums.size());
         int stockRows = 0;
         for (quint32 group = 0; group < groupCount; ++group) {
             for (const StockRowPart part : {StockRowPart::Arrivals, StockRowPart::VoucherArrivals, StockRowPart::Departures}) {
-                sums.forEach(group, [&](quint32 place, StockRowPart sumPart, double sum) {
+                sums.forEach(group, [&](quint32 place, StockRowPart sumPart, quint8 kinds, double sum) {
                     if (sumPart != part)
                         return;
-                    quint8& seen = parts[place];
+                    quint8& seen = kindsAt[place];
                     if (seen == 0) {
                         reached.push_back(place);
                         value[place] = sum;
                     } else {
                         value[place] += sum;
                     }
-                    seen |= quint8(1u << int(part));
+                    seen |= kinds;
                 });
             }
             std::sort(reached.begin(), reached.end());
             for (const quint32 place : reached) {
-                stockRows += std::popcount(parts[place]);
-                parts[place] = 0;
+                stockRows += std::popcount(kindsAt[place]);
+                kindsAt[place] = 0;
                 if (group < columns && place < rows) {
                     m.m_cellRows.push_back(int(place));
                     m.m_cellValues.push_back(value[place]);
