@@ -50,10 +50,7 @@ class MailPage {
 public:
     MailPage()
     {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(TestCertificates::instance().server);
-        tls.setPrivateKey(TestCertificates::instance().key);
-        m_server.setSslConfiguration(tls);
+        m_server.setSslConfiguration(TestCertificates::instance().serverConfiguration());
         QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 auto* buffer = new QByteArray;

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QTemporaryDir>
 
@@ -53,6 +54,15 @@ struct TestCertificates {
         key = QSslKey(read("server.key"), QSsl::Rsa);
         publicKey = read("server.pub");
         ok = !ca.isNull() && !server.isNull() && !otherHost.isNull() && !key.isNull() && !publicKey.isEmpty();
+    }
+
+    /// A server's TLS set-up with the certificate for 127.0.0.1 and its key.
+    QSslConfiguration serverConfiguration() const
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(server);
+        tls.setPrivateKey(key);
+        return tls;
     }
 
     /// A file of the folder, such as "ca.pem".
