@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts a MariaDB server for the tests of the online services, on 127.0.0.1, in a temporary folder, on a
 # free port, as the invoking user, never as a system service:
-#   scripts/mariadb-test-server.sh start FOLDER tls|plain PASSWORD    prints "PORT PID"
+#   scripts/mariadb-test-server.sh start FOLDER tls|otherhost|plain PASSWORD    prints "PORT PID"
 #   scripts/mariadb-test-server.sh stop FOLDER               ends the server by its pid
-# With "tls" the server offers TLS with a certificate made in FOLDER (FOLDER/ca.pem signs it). The tests
-# work as the account equip_test@127.0.0.1 with the given password and make their own databases.
+# With "tls" the server offers TLS with a certificate for 127.0.0.1 and localhost made in FOLDER
+# (FOLDER/ca.pem signs it); with "otherhost" the same, but the certificate names another host
+# (other.example), as an impostor's would. The tests work as the account equip_test@127.0.0.1 with the
+# given password and make their own databases.
 set -euo pipefail
 action=$1
 dir=$2
@@ -19,7 +21,7 @@ stop)
   exit 0
   ;;
 start) ;;
-*) echo "usage: $0 start|stop FOLDER [tls|plain]" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop FOLDER [tls|otherhost|plain]" >&2; exit 2 ;;
 esac
 mode=${3:-tls}
 mkdir -p "$dir/data"
@@ -49,10 +51,16 @@ port=$(free_port)
 mariadb-install-db --no-defaults "${user_opt[@]}" --datadir="$dir/data" --auth-root-authentication-method=socket \
   --skip-test-db >"$dir/install.log" 2>&1
 tls_opts=()
-if [ "$mode" = tls ]; then
+if [ "$mode" = tls ] || [ "$mode" = otherhost ]; then
+  name=127.0.0.1
+  san='subjectAltName=IP:127.0.0.1,DNS:localhost'
+  if [ "$mode" = otherhost ]; then
+    name=other.example
+    san='subjectAltName=DNS:other.example'
+  fi
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Test CA" -keyout "$dir/ca-key.pem" -out "$dir/ca.pem" >/dev/null 2>&1
-  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$dir/server-key.pem" -out "$dir/server.csr" >/dev/null 2>&1
-  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$dir/san.ext"
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=$name" -keyout "$dir/server-key.pem" -out "$dir/server.csr" >/dev/null 2>&1
+  printf '%s\n' "$san" >"$dir/san.ext"
   openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca-key.pem" -CAcreateserial -days 2 \
     -extfile "$dir/san.ext" -out "$dir/server-cert.pem" >/dev/null 2>&1
   if [ -n "$runas" ]; then chown "$runas:" "$dir"/*.pem; fi

@@ -9,12 +9,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="${EQUIP_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen
 
-# The MariaDB servers of the online services' tests: one offering TLS and one without, on free ports of
-# 127.0.0.1, in a temporary folder, ended by their pids when the tests end.
+# The MariaDB servers of the online services' tests: one offering TLS, one whose certificate names
+# another host, and one without TLS, on free ports of 127.0.0.1, in a temporary folder, ended by their
+# pids when the tests end.
 servers=$(mktemp -d)
 stop_servers() {
   "$here/scripts/mariadb-test-server.sh" stop "$servers/tls" || true
   "$here/scripts/mariadb-test-server.sh" stop "$servers/plain" || true
+  "$here/scripts/mariadb-test-server.sh" stop "$servers/otherhost" || true
   "$here/scripts/smbd-test-server.sh" stop "$servers/smb" || true
   rm -rf "$servers"
 }
@@ -24,9 +26,11 @@ EQUIP_TEST_MYSQL_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 export EQUIP_TEST_MYSQL_PASSWORD
 read -r EQUIP_TEST_MYSQL_PORT _ < <("$here/scripts/mariadb-test-server.sh" start "$servers/tls" tls "$EQUIP_TEST_MYSQL_PASSWORD")
 read -r EQUIP_TEST_MYSQL_PLAIN_PORT _ < <("$here/scripts/mariadb-test-server.sh" start "$servers/plain" plain "$EQUIP_TEST_MYSQL_PASSWORD")
-[ -n "$EQUIP_TEST_MYSQL_PORT" ] && [ -n "$EQUIP_TEST_MYSQL_PLAIN_PORT" ] || { echo "test.sh: the test database servers did not start" >&2; exit 1; }
-export EQUIP_TEST_MYSQL_PORT EQUIP_TEST_MYSQL_PLAIN_PORT
+read -r EQUIP_TEST_MYSQL_OTHERHOST_PORT _ < <("$here/scripts/mariadb-test-server.sh" start "$servers/otherhost" otherhost "$EQUIP_TEST_MYSQL_PASSWORD")
+[ -n "$EQUIP_TEST_MYSQL_PORT" ] && [ -n "$EQUIP_TEST_MYSQL_PLAIN_PORT" ] && [ -n "$EQUIP_TEST_MYSQL_OTHERHOST_PORT" ] || { echo "test.sh: the test database servers did not start" >&2; exit 1; }
+export EQUIP_TEST_MYSQL_PORT EQUIP_TEST_MYSQL_PLAIN_PORT EQUIP_TEST_MYSQL_OTHERHOST_PORT
 export EQUIP_TEST_MYSQL_CA="$servers/tls/ca.pem"
+export EQUIP_TEST_MYSQL_OTHERHOST_CA="$servers/otherhost/ca.pem"
 
 # The SMB server of the network browser's tests, with its disk shares and a printer share.
 read -r EQUIP_TEST_SMB_PORT _ < <("$here/scripts/smbd-test-server.sh" start "$servers/smb")

@@ -21,7 +21,8 @@
 //   build-bench/bench/movements/ledger_scale_bench [movements ...]   (default 10000 100000 1000000)
 // under QT_QPA_PLATFORM=offscreen. Files are made in BENCH_DIR (default: a temporary folder). With
 // BENCH_KEEP=1 (and BENCH_DIR set) the ledger files stay in BENCH_DIR and a later run reuses them;
-// BENCH_ONLY=stock,matrix,sheet,save,grid runs only the figures named.
+// BENCH_ONLY=stock,matrix,sheet,report,save,grid runs only the figures named. BENCH_DUMP=path writes every
+// figure of the stock report over each ledger to path-<movements>, so that two builds can be compared.
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -32,13 +33,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/GridDump.h"
 #include "support/MatrixSheetFloor.h"
+#include "support/MemoryPeak.h"
 #include "support/PairedRuns.h"
 #include "support/RandomLedger.h"
 #include "calc/repo/FeeStateRepo.h"
@@ -103,8 +107,9 @@ bool makeMasters()
         if (std::find(g_places.begin(), g_places.end(), at) == g_places.end())
             g_places.push_back(at);
     }
+    // A new database holds the depot pair (2, 2) already.
     for (const StockLocation& at : g_places) {
-        if (!exec(QStringLiteral("INSERT INTO client_site (client_code, site_code) VALUES (%1, %2)")
+        if (!exec(QStringLiteral("INSERT OR IGNORE INTO client_site (client_code, site_code) VALUES (%1, %2)")
                       .arg(at.client())
                       .arg(at.site())))
             return false;
@@ -388,14 +393,14 @@ void benchMatrix(int size)
         size >= 1000000 ? 5 : 9,
         [&] {
             const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
-            cells = matrix.filledCells().size();
+            cells = matrix.filledCount();
         },
         [] { bareMatrixReads(); });
     printRatios("matrix", size, p);
     // Against the ledger's walk alone: the goods register (20,000 goods) is read whatever the ledger's size.
     const bench::Pair ledgerOnly = bench::runPaired(
         size >= 1000000 ? 5 : 9,
-        [&] { bench::keep(BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}).filledCells().size()); },
+        [&] { bench::keep(BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}).filledCount()); },
         [] { bareIndexWalk(); });
     printRatios("matrix/led", size, ledgerOnly);
     const size_t before = heapInUse();
@@ -457,6 +462,86 @@ void benchSheet(int size)
     std::printf("   %-10s %10d  matrix into its grid (%d x %d), the grid keeps %.1f MB\n", "", size, grid.MaxCols(),
                 grid.MaxRows(), double(kept) / 1e6);
     std::fflush(stdout);
+}
+
+/// The stock report as its window makes it: the matrix over the whole ledger written into its grid, against
+/// the floor of everything the matrix reads read bare; the wall-clock time of each run, and the resident
+/// peak of one run above the process before it.
+void benchStockReport(int size)
+{
+    SpreadGrid grid;
+    StockMatrixSheet::DesignSheet(grid);
+    std::vector<double> walls;
+    const auto report = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
+        StockMatrixSheet::ShowMatrix(grid, matrix);
+        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    };
+    bench::printLoad("before");
+    const bench::Pair p = bench::runPaired(size >= 1000000 ? 5 : 9, report, [] { bareMatrixReads(); });
+    printRatios("report 3", size, p);
+    std::printf("   %-10s %10d  wall-clock per run: median %.0f ms, min %.0f, max %.0f\n", "", size, bench::median(walls),
+                *std::min_element(walls.begin(), walls.end()), *std::max_element(walls.begin(), walls.end()));
+    // The peak of a run into a grid of its own, as the window's first query makes it.
+    StockMatrixSheet::ClearSheet(grid);
+    const bench::PeakRun peak = bench::measurePeak([] {
+        SpreadGrid fresh;
+        StockMatrixSheet::DesignSheet(fresh);
+        const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
+        StockMatrixSheet::ShowMatrix(fresh, matrix);
+    });
+    std::printf("   %-10s %10d  one run into a new grid: %.0f ms wall, resident peak %.0f MB above the %.0f MB before it\n", "",
+                size, peak.wallMs, peak.peakMb, peak.baseMb);
+    bench::printLoad("after");
+}
+
+/// Writes every figure of the stock report at full precision: the undated matrix of every goods and a
+/// dated one of a name part, each as the matrix holds it and as its grid shows it (texts and shown texts of
+/// every cell that has one, header texts, spans and hidden rows).
+void dumpStockReport(const QString& path)
+{
+    FILE* out = std::fopen(path.toUtf8().constData(), "w");
+    if (!out)
+        return;
+    StockMatrixFilter dated;
+    dated.nameContains = QStringLiteral("물품 1");
+    dated.referenceDate = QStringLiteral("2019-06-30");
+    for (const StockMatrixFilter& filter : {StockMatrixFilter{}, dated}) {
+        const StockMatrix m = BuildStockMatrix(StockMatrixOptions::stockReport(), filter);
+        std::fprintf(out, "matrix %d x %d, %zu cells, hidden %d\n", m.columnCount(), m.rowCount(), m.filledCount(),
+                     m.hiddenRow().value_or(-1));
+        for (const GoodsGroup& g : m.columns())
+            std::fprintf(out, "c %s|%s\n", g.name.toUtf8().constData(), g.stand.toUtf8().constData());
+        for (const HeaderSpan& s : m.nameSpans())
+            std::fprintf(out, "s %d %d\n", s.first, s.count);
+        for (const auto& r : m.rows())
+            std::fprintf(out, "r %lld %lld %s|%s\n", static_cast<long long>(r.at.site()), static_cast<long long>(r.at.client()),
+                         r.siteName.toUtf8().constData(), r.clientName.toUtf8().constData());
+        struct Cell {
+            int row;
+            int column;
+            double value;
+        };
+        std::vector<Cell> cells;
+        cells.reserve(m.filledCount());
+        for (int c = 0; c < m.columnCount(); ++c) {
+            for (size_t i = 0; i < m.cellRows(c).size(); ++i)
+                cells.push_back({m.cellRows(c)[i], c, m.cellValues(c)[i]});
+        }
+        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+            return std::pair{a.row, a.column} < std::pair{b.row, b.column};
+        });
+        for (const Cell& c : cells)
+            std::fprintf(out, "x %d %d %.17g\n", c.row, c.column, c.value);
+        for (int c = 0; c < m.columnCount(); ++c)
+            std::fprintf(out, "t %d %.17g %.17g %.17g\n", c, m.siteTotal(c), m.depotTotal(c), m.grandTotal(c));
+        SpreadGrid grid;
+        StockMatrixSheet::DesignSheet(grid);
+        StockMatrixSheet::ShowMatrix(grid, m);
+        bench::dumpGrid(out, grid);
+    }
+    std::fclose(out);
 }
 
 void benchGridStyles()
@@ -528,6 +613,10 @@ int main(int argc, char** argv)
             benchMatrix(size);
         if (wanted("sheet"))
             benchSheet(size);
+        if (wanted("report"))
+            benchStockReport(size);
+        if (!qEnvironmentVariableIsEmpty("BENCH_DUMP"))
+            dumpStockReport(qEnvironmentVariable("BENCH_DUMP") + QStringLiteral("-%1").arg(size));
         if (wanted("save"))
             benchSave(size);
         DBTerminate();

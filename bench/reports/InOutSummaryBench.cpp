@@ -1,31 +1,46 @@
-// The in/out summary ("입,출고 집계표", view "환수" with the remaining quantity) of one location over a
-// generated ledger of 100,000 and 1,000,000 movements: the report's two grouped reads, its pivot and a
-// grid fill, against a bare sqlite3 read of the location's movements filling a grid (goal: within 3x),
-// with the report's heap peak at both sizes (goal: flat). The location holds the same 3,000 deliveries
-// and 2,000 moves out at both sizes. Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in
-// build-bench/; run build-bench/bench/reports/inout_summary_bench.
+// The in/out summary ("입,출고 집계표") of one location in both views ("투입" and "환수" with the remaining
+// quantity): the report's reads and pivot, and the report into the window's grid, each against the floor
+// of one bare sqlite3 pass over the movements the view reads (paired, interleaved), with the wall-clock
+// time of each run and the resident peak of one run.
+//
+// Ledgers: by default generated ones of 100,000 and 1,000,000 movements (or the sizes given), over 3,000
+// goods, in which the location (3, 3) holds the same 3,000 deliveries and 2,000 moves out at every size;
+// or, with BENCH_LEDGER=file[,file...], ledgers made by other benchmarks (the large centre's:
+// /work/bench10m/reports-1000000.mdb, ...), brought to this build's schema first as the program does. BENCH_AT=site,client
+// chooses the location (default (3, 3) on generated ledgers, the depot (2, 2) on kept ones); BENCH_ONLY=run,grid the figures;
+// BENCH_DUMP=path writes every figure of both views to path-<size or ledger number> (BENCH_DUMP_GRID=1:
+// every text of the window's grid too), so that two builds can be compared.
+// Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
+// build-bench/bench/reports/inout_summary_bench under QT_QPA_PLATFORM=offscreen.
 #include <malloc.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "../support/GridDump.h"
+#include "../support/MemoryPeak.h"
 #include "../support/PairedRuns.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
+#include "db/modMain_dbPatch.h"
 #include "db/modSchema.h"
 #include "goods/repo/GoodsTables.h"
 #include "grid/SpreadGrid.h"
 #include "masters/repo/MastersTables.h"
 #include "movements/repo/MovementsTables.h"
-#include "reports/rules/ReportProgress.h"
 #include "reports/repo/InOutSummaryRepo.h"
 #include "reports/rules/InOutSummary.h"
+#include "reports/windows/FrmReport_2.h"
 
 namespace {
 
@@ -34,7 +49,6 @@ constexpr int kLocationDeliveries = 3000;
 constexpr int kLocationDepartures = 2000;
 constexpr qint64 kSite = 3;
 constexpr qint64 kClient = 3;
-const char* const kLastDay = "2024-06-30";
 
 bool exec(sqlite3* db, const char* sql)
 {
@@ -116,72 +130,166 @@ bool makeMasters()
     return exec(db, "COMMIT");
 }
 
-/// The heap's peak above its level at the start, sampled after the reads and after the pivot.
-double heapNow()
-{
-    return double(mallinfo2().uordblks);
-}
-
-double g_peak = 0;
-int g_rows = 0;
-
-/// The report's own path ("환수" view, the location's departures and the remaining quantity) into a grid.
-void reportIntoGrid(SpreadGrid& grid)
-{
-    const double base = heapNow();
-    InOutSummaryRepo ledger;
-    const InOutSummary::Result result =
-        InOutSummary::run({StockLocation(SiteCode(kSite), ClientCode(kClient)), InOutSummary::View::Out, QString()}, ledger);
-    g_peak = std::max(g_peak, heapNow() - base);
-    const int width = 2 + 2 * int(result.dates.size()) + 2;
-    grid.setMaxRows(0);
-    grid.setMaxCols(width);
-    grid.setMaxRows(int(result.rows.size()));
-    for (int r = 0; r < int(result.rows.size()); ++r) {
-        const InOutSummary::Row& row = result.rows[size_t(r)];
-        grid.SetText(1, r + 1, row.name);
-        grid.SetText(2, r + 1, row.stand);
-        for (size_t i = 0; i < row.cells.size(); ++i)
-            if (row.cells[i])
-                grid.SetText(3 + int(i), r + 1, QString::number(*row.cells[i]));
-        if (row.remain)
-            grid.SetText(width, r + 1, QString::number(*row.remain));
-    }
-    g_rows = grid.MaxRows();
-}
-
-QString text(sqlite3_stmt* stmt, int col)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)), sqlite3_column_bytes(stmt, col));
-}
-
-/// The rows the report needs read bare: every movement into or out of the location with its goods name
-/// and standard, one grid row per movement out, no grouping.
-void bareIntoGrid(SpreadGrid& grid)
+/// The floor of a view: one bare pass over the movements it reads, every column it needs read (goods name
+/// and standard, kind, date, both locations, the four counts), nothing grouped or kept. "투입" reads the
+/// movements into the location, "환수" also those out of it and not into it (the remaining quantity needs
+/// both), each side by its own index.
+void bareRead(StockLocation at, InOutSummary::View view)
 {
     sqlite3* db = DBNativeHandle();
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "SELECT p.prod_name, p.prod_stand, m.pmove_date_in, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count"
-        " FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
-        " WHERE m.pmove_code > 1 AND ((m.pmove_in_site = ?1 AND m.pmove_in_client = ?2)"
-        " OR (m.pmove_out_site = ?1 AND m.pmove_out_client = ?2))",
-        -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, kSite);
-    sqlite3_bind_int64(stmt, 2, kClient);
-    std::vector<std::pair<QString, double>> rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        rows.emplace_back(text(stmt, 0) + text(stmt, 1) + text(stmt, 2), sqlite3_column_double(stmt, 3));
-    sqlite3_finalize(stmt);
-    grid.setMaxRows(0);
-    grid.setMaxCols(3);
-    const int n = int(std::min<size_t>(rows.size(), size_t(kGoods)));
-    grid.setMaxRows(n);
-    for (int r = 0; r < n; ++r) {
-        grid.SetText(1, r + 1, rows[size_t(r)].first);
-        grid.SetText(3, r + 1, QString::number(rows[size_t(r)].second));
+    const char* columns =
+        "SELECT p.prod_name, p.prod_stand, m.pmove_check, m.pmove_date_in, m.pmove_in_site, m.pmove_in_client,"
+        " m.pmove_out_site, m.pmove_out_client, m.pmove_in_count, m.pmove_in_quality, m.pmove_out_count,"
+        " m.pmove_out_quality FROM product_move m JOIN product p ON p.prod_code = m.prod_code WHERE m.pmove_code > 1 AND ";
+    std::string sql = std::string(columns) + "m.pmove_in_site = ?1 AND m.pmove_in_client = ?2";
+    if (view == InOutSummary::View::Out)
+        sql += std::string(" UNION ALL ") + columns
+               + "m.pmove_out_site = ?1 AND m.pmove_out_client = ?2 AND NOT (m.pmove_in_site = ?1 AND m.pmove_in_client = ?2)";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, at.site());
+    sqlite3_bind_int64(stmt, 2, at.client());
+    qint64 bytes = 0;
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < 4; ++c)
+            bytes += sqlite3_column_bytes(stmt, c);
+        for (int c = 4; c < 8; ++c)
+            bytes += sqlite3_column_int64(stmt, c);
+        for (int c = 8; c < 12; ++c)
+            sum += sqlite3_column_double(stmt, c);
     }
+    sqlite3_finalize(stmt);
+    bench::keep(bytes);
+    bench::keep(sum);
+}
+
+const char* viewName(InOutSummary::View view)
+{
+    return view == InOutSummary::View::In ? "투입" : "환수";
+}
+
+/// The report of a view into the window's grid, as a query of the window makes it.
+void reportIntoGrid(SpreadGrid& grid, StockLocation at, InOutSummary::View view)
+{
+    grid.setReDraw(false);
+    FrmReport_2::PrepareSheet(grid, view);
+    InOutSummaryRepo ledger;
+    const InOutSummary::Result result = InOutSummary::run({at, view, QString()}, ledger);
+    if (!result.dates.isEmpty())
+        FrmReport_2::ShowResult(grid, result, view);
+    grid.setReDraw(true);
+}
+
+bool wanted(const char* figure)
+{
+    const QString only = qEnvironmentVariable("BENCH_ONLY");
+    return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(figure));
+}
+
+/// The figures of both views at one location: the report's reads and pivot against the floor, paired,
+/// with the wall-clock time of each run; the report into the window's grid, its wall-clock time and
+/// resident peak; the result's size.
+void benchLocation(const char* label, StockLocation at, int repetitions)
+{
+    for (const InOutSummary::View view : {InOutSummary::View::In, InOutSummary::View::Out}) {
+        InOutSummaryRepo ledger;
+        const InOutSummary::Result shape = InOutSummary::run({at, view, QString()}, ledger);
+        size_t filled = 0;
+        for (const InOutSummary::Row& row : shape.rows) {
+            for (size_t i = 0; i < row.cells.size(); ++i)
+                filled += row.cells[i].has_value();
+        }
+        std::printf("   %s, view %s at (%lld, %lld): %lld dates, %zu goods rows, %zu cells filled\n", label, viewName(view),
+                    static_cast<long long>(at.site()), static_cast<long long>(at.client()),
+                    static_cast<long long>(shape.dates.size()), shape.rows.size(), filled);
+        if (wanted("run")) {
+            std::vector<double> walls;
+            const bench::Pair p = bench::runPaired(
+                repetitions,
+                [&] {
+                    const auto start = std::chrono::steady_clock::now();
+                    InOutSummaryRepo source;
+                    bench::keep(InOutSummary::run({at, view, QString()}, source).rows.size());
+                    walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                },
+                [&] { bareRead(at, view); });
+            bench::printPairLine("report", 0, p);
+            const bench::PeakRun peak = bench::measurePeak([&] {
+                InOutSummaryRepo source;
+                bench::keep(InOutSummary::run({at, view, QString()}, source).rows.size());
+            });
+            std::printf("   %-12s wall-clock median %.0f ms; one run: %.0f ms wall, resident peak %.0f MB above %.0f MB\n", "",
+                        bench::median(walls), peak.wallMs, peak.peakMb, peak.baseMb);
+        }
+        if (wanted("grid")) {
+            SpreadGrid grid;
+            FrmReport_2::DesignSheet(grid);
+            std::vector<double> walls;
+            const bench::Pair p = bench::runPaired(
+                repetitions,
+                [&] {
+                    const auto start = std::chrono::steady_clock::now();
+                    reportIntoGrid(grid, at, view);
+                    walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                },
+                [&] { bareRead(at, view); });
+            bench::printPairLine("into grid", 0, p);
+            FrmReport_2::PrepareSheet(grid, view);
+            const bench::PeakRun peak = bench::measurePeak([&] {
+                SpreadGrid fresh;
+                FrmReport_2::DesignSheet(fresh);
+                reportIntoGrid(fresh, at, view);
+            });
+            std::printf("   %-12s wall-clock median %.0f ms; one run into a new grid: %.0f ms wall, resident peak %.0f MB above"
+                        " %.0f MB\n",
+                        "", bench::median(walls), peak.wallMs, peak.peakMb, peak.baseMb);
+        }
+        std::fflush(stdout);
+    }
+}
+
+/// Every figure of both views at full precision: the dates, each row's name, standard, filled cells and
+/// remaining quantity; with BENCH_DUMP_GRID=1 also every text the window's grid shows.
+void dumpLocation(const QString& path, StockLocation at)
+{
+    FILE* out = std::fopen(path.toUtf8().constData(), "w");
+    if (!out)
+        return;
+    for (const InOutSummary::View view : {InOutSummary::View::In, InOutSummary::View::Out}) {
+        InOutSummaryRepo ledger;
+        const InOutSummary::Result result = InOutSummary::run({at, view, QString()}, ledger);
+        std::fprintf(out, "view %s: %lld dates, %zu rows\n", viewName(view), static_cast<long long>(result.dates.size()),
+                     result.rows.size());
+        for (const QString& date : result.dates)
+            std::fprintf(out, "d %s\n", date.toUtf8().constData());
+        for (const InOutSummary::Row& row : result.rows) {
+            std::fprintf(out, "r %s|%s", row.name.toUtf8().constData(), row.stand.toUtf8().constData());
+            for (size_t i = 0; i < row.cells.size(); ++i) {
+                if (row.cells[i])
+                    std::fprintf(out, " %zu:%.17g", i, *row.cells[i]);
+            }
+            if (row.remain)
+                std::fprintf(out, " remain %.17g", *row.remain);
+            std::fprintf(out, "\n");
+        }
+        if (qEnvironmentVariable("BENCH_DUMP_GRID") != QLatin1String("1"))
+            continue;
+        SpreadGrid grid;
+        FrmReport_2::DesignSheet(grid);
+        reportIntoGrid(grid, at, view);
+        bench::dumpGrid(out, grid);
+    }
+    std::fclose(out);
+}
+
+/// A location written "site,client".
+StockLocation locationFrom(const QString& text, StockLocation fallback)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return fallback;
+    return StockLocation(SiteCode(parts[0].toLongLong()), ClientCode(parts[1].toLongLong()));
 }
 
 }  // namespace
@@ -194,6 +302,39 @@ int main(int argc, char** argv)
     RegisterMastersTables();
     RegisterGoodsTables();
     RegisterMovementsTables();
+    g_nUserCode = 2;
+    g_nOfficeCode = 1;
+    const int repetitions = bench::repetitionsFrom(7);
+    const QString dump = qEnvironmentVariable("BENCH_DUMP");
+    std::printf("clock: %s; %d repetitions; ratios are report / floor per repetition\n", bench::clockName(), repetitions);
+
+    // Ledgers made by other benchmarks.
+    const QString kept = qEnvironmentVariable("BENCH_LEDGER");
+    if (!kept.isEmpty()) {
+        const StockLocation at = locationFrom(qEnvironmentVariable("BENCH_AT"), StockLocation(SiteCode(2), ClientCode(2)));
+        int n = 0;
+        for (const QString& path : kept.split(QLatin1Char(','))) {
+            if (!DBConnect(path, QString())) {
+                std::fprintf(stderr, "could not open %s\n", path.toUtf8().constData());
+                return 1;
+            }
+            // The file is brought to this build's schema, as the program does when it opens one.
+            const double patch = bench::timeOnce([] { DBPatch(); });
+            if (patch > 100)
+                std::printf("   brought to this build's schema in %.0f ms\n", patch);
+            const QByteArray label = QFileInfo(path).fileName().toUtf8();
+            std::printf("\n== %s (%lld movements)\n", label.constData(),
+                        static_cast<long long>(DBGetCount(QStringLiteral("product_move"), QString())));
+            bench::printLoad("before");
+            benchLocation(label.constData(), at, repetitions);
+            bench::printLoad("after");
+            if (!dump.isEmpty())
+                dumpLocation(dump + QStringLiteral("-%1").arg(++n), at);
+            DBTerminate();
+        }
+        return 0;
+    }
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dbMain.mdb"));
     CreateNewDatabase(path, QString());
@@ -201,33 +342,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not make the benchmark database\n");
         return 1;
     }
-    g_nUserCode = 2;
-    g_nOfficeCode = 1;
-    SpreadGrid reportGrid;
-    SpreadGrid bareGrid;
-
-    std::printf("clock: %s\n", bench::clockName());
-    bench::printHeader("in/out summary (환수 with remaining quantity) of one location, into a grid",
-                       "report (two grouped reads, pivot, grid)", "bare sqlite3 read of the location's movements, grid filled");
-    const int sizes[] = {100000, 1000000};
-    double peaks[2] = {};
-    bench::Pair pairs[2];
-    for (int i = 0; i < 2; ++i) {
+    const StockLocation at = locationFrom(qEnvironmentVariable("BENCH_AT"), StockLocation(SiteCode(kSite), ClientCode(kClient)));
+    const std::vector<int> sizes = bench::sizesFrom(argc, argv, {100000, 1000000});
+    for (size_t i = 0; i < sizes.size(); ++i) {
         if (!makeLedger(sizes[i])) {
             std::fprintf(stderr, "could not make the ledger\n");
             return 1;
         }
-        g_peak = 0;
-        pairs[i] = bench::runPaired(
-            7, [&] { reportIntoGrid(reportGrid); }, [&] { bareIntoGrid(bareGrid); });
-        peaks[i] = g_peak;
-        bench::printRow(sizes[i], pairs[i]);
+        std::printf("\n== %d movements\n", sizes[i]);
+        bench::printLoad("before");
+        benchLocation(QByteArray::number(sizes[i]).constData(), at, repetitions);
+        bench::printLoad("after");
+        if (!dump.isEmpty())
+            dumpLocation(dump + QStringLiteral("-%1").arg(sizes[i]), at);
     }
-    bench::printGrowth(sizes[0], pairs[0], sizes[1], pairs[1]);
-    std::printf("   report rows %d; heap peak of the report %.2f MB at 100,000 and %.2f MB at 1,000,000 movements"
-                " (ratio %.2f, flat: about 1)\n",
-                g_rows, peaks[0] / 1e6, peaks[1] / 1e6, peaks[0] > 0 ? peaks[1] / peaks[0] : 0.0);
-    std::printf("   ratio report / bare at 1,000,000: %.2f (goal <= 3.00)\n", pairs[1].medianRatio);
     DBTerminate();
     return 0;
 }

@@ -30,8 +30,12 @@ inline void writeMatrixBare(SpreadGrid& grid, const StockMatrix& matrix)
         sheet.setValue(3, r + 1, location.at.client());
         sheet.setValue(4, r + 1, location.clientName);
     }
-    for (const StockMatrix::FilledCell& cell : matrix.filledCells())
-        sheet.setValue(first + cell.column, cell.row + 1, cell.value);
+    for (int c = 0; c < matrix.columnCount(); ++c) {
+        const auto rows = matrix.cellRows(c);
+        const auto values = matrix.cellValues(c);
+        for (size_t i = 0; i < rows.size(); ++i)
+            sheet.setValue(first + c, rows[i] + 1, values[i]);
+    }
     const int totals = matrix.rowCount() + 1;
     for (int c = 0; c < matrix.columnCount(); ++c) {
         sheet.setValue(first + c, totals, matrix.siteTotal(c));

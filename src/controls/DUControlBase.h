@@ -160,7 +160,7 @@ protected:
     /// Records a property write for the designer (nothing while loading).
     void recordPropertyChange(const QString& name);
 
-    /// Sends Tab (or Shift+Tab) after the current key event has been handled.
+    /// Sends Tab (or Shift+Tab): the focus has moved on when the call returns (SendTabKey).
     static void moveFocus(bool previous);
 
 private:

@@ -46,7 +46,15 @@ DUTerm::DUTerm(QWidget* parent) : DateControlBase(parent)
     m_groups[1]->setCancelsMove([this](QWidget* to) { return to == meDate(0); });
     setFocusProxy(meDate(0));
     ToDay();
+    keepFittingWidth();
     resize(sizeHint());
+}
+
+int DUTerm::fittingWidth() const
+{
+    // Two halves as wide as the wider part needs, the period button and its two gaps between them.
+    const int half = std::max(m_groups[0]->fittingWidth(), m_groups[1]->fittingWidth());
+    return 2 * half + Twips::toPixelsX(kAdvanceWidth) + 2 * Twips::toPixelsX(kGap);
 }
 
 DateMaskEdit* DUTerm::meDate(int index) const

@@ -62,6 +62,7 @@ protected:
     std::span<const StoredSetting> storedSettings() const override;
     void writeValueQuietly(const QString& value) override;
     void resizeEvent(QResizeEvent* event) override;
+    int fittingWidth() const override;
 
 private:
     bool focusedPartMayBeLeft();

@@ -28,8 +28,11 @@ class DUTextBox;
 /// Pasting into kinds 1-5 (context menu, Shift+Insert, dropping; Ctrl+V is a refused key there): an edit that
 /// adds a character the kind cannot hold is refused whole, with a beep, and the text stays as it was.
 /// A number box holds digits, "-" and "," and, with DecPlace > 0, one "."; kind 2 letters A-Z/a-z;
-/// kinds 3 and 5 digits and "-"; kind 4 digits and ":". Writes by code are not checked, and a text
-/// written by code stays editable.
+/// kinds 3 and 5 digits and "-"; kind 4 digits and ":". A number box holds amounts from
+/// -999,999,999,999 to 999,999,999,999 (whole parts of at most kMaxWholeDigits digits, as the grid's
+/// number cells): a typed digit or a paste that would take it beyond is refused with a beep, never
+/// turned into another amount. Writes by code are not checked, and a text written by code stays
+/// editable.
 ///
 /// Colours are &H00BBGGRR values (DUControlColours). Sizes in twips where the name says so.
 class DUText : public DUControlBase {
@@ -48,6 +51,8 @@ class DUText : public DUControlBase {
 
 public:
     static constexpr quint32 kDisabledBackColor = 0xE0E0E0;
+    /// Digits of a number box's whole part, leading zeros left out.
+    static constexpr int kMaxWholeDigits = 12;
 
     explicit DUText(QWidget* parent = nullptr);
 

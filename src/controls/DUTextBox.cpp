@@ -38,10 +38,25 @@ QValidator::State DUTextPasteGuard::validate(QString& input, int&) const
 {
     if (m_writing || m_owner.changeGuardOn() || (!m_owner.isDigitKind() && m_owner.m_acceptType != 2))
         return Acceptable;
-    if (foreignCount(input) <= foreignCount(m_lastText))
+    const bool foreign = foreignCount(input) > foreignCount(m_lastText);
+    const int digits = m_owner.isNumberBox() ? wholeDigits(input) : 0;
+    const bool beyondRange = digits > DUText::kMaxWholeDigits && digits > wholeDigits(m_lastText);
+    if (!foreign && !beyondRange)
         return Acceptable;
     DUControlBase::WarningBeep();
     return Invalid;
+}
+
+int DUTextPasteGuard::wholeDigits(const QString& text)
+{
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.'))
+            break;
+        if (isAsciiDigit(c.unicode()) && (digits > 0 || c != QLatin1Char('0')))
+            ++digits;
+    }
+    return digits;
 }
 
 DUTextBox::DUTextBox(DUText& owner) : QLineEdit(&owner), m_owner(owner), m_guard(new DUTextPasteGuard(owner))

@@ -31,15 +31,18 @@ int keyAsciiOf(const QKeyEvent* event);
 
 }  // namespace DUTextKeys
 
-/// Refuses an edit that brings into a box of kinds 1-5 a character that the kind cannot hold (a paste
-/// from the context menu, Shift+Insert, a drop). Only edits that add such characters are refused, so a
-/// text the host wrote by code stays editable.
+/// Refuses, with the warning beep, an edit that brings into a box of kinds 1-5 a character that the kind
+/// cannot hold (a paste from the context menu, Shift+Insert, a drop), and an edit (a typed digit or a
+/// paste) that takes a number box's whole part beyond DUText::kMaxWholeDigits digits. Only edits that
+/// add such characters or digits are refused, so a text the host wrote by code stays editable.
 class DUTextPasteGuard final : public QValidator {
 public:
     explicit DUTextPasteGuard(DUText& owner);
     State validate(QString& input, int& pos) const override;
     /// How many characters of text a box of the owner's kind cannot hold.
     int foreignCount(const QString& text) const;
+    /// The digits of a number text's whole part, leading zeros left out.
+    static int wholeDigits(const QString& text);
 
     /// True while the box writes its own text: writes are never refused.
     bool m_writing = false;

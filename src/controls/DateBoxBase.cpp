@@ -22,6 +22,12 @@ DateBoxBase::DateBoxBase(DateEntryGroup::Options options, QWidget* parent) : Dat
     m_parts = addDatePart(options, QString());
     m_parts->setObjectName(options.border ? QStringLiteral("RectRound") : QStringLiteral("Parts"));
     setFocusProxy(m_parts->field());
+    keepFittingWidth();
+}
+
+int DateBoxBase::fittingWidth() const
+{
+    return m_parts->fittingWidth();
 }
 
 DateMaskEdit* DateBoxBase::meDate() const

@@ -46,6 +46,7 @@ protected:
     void writeValueQuietly(const QString& value) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    int fittingWidth() const override;
 
 private:
     void applyBackColor();

@@ -62,6 +62,13 @@ DateEntryGroup* DateControlBase::addDatePart(DateEntryGroup::Options options, co
 void DateControlBase::changeEvent(QEvent* event)
 {
     DUControlBase::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        keepFittingWidth();
         recordPropertyChange(QStringLiteral("Font"));
+    }
+}
+
+void DateControlBase::keepFittingWidth()
+{
+    setMinimumWidth(fittingWidth());
 }

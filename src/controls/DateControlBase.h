@@ -44,8 +44,15 @@ protected:
     /// Makes a date part of the control, reading the control's entry settings, with its events
     /// handed to the control.
     DateEntryGroup* addDatePart(DateEntryGroup::Options options, const QString& suffix);
-    /// Records "Font" for the designer when the font changes.
+    /// Records "Font" for the designer when the font changes, and keeps the control at least as wide as
+    /// its date parts need (fittingWidth()).
     void changeEvent(QEvent* event) override;
+    /// The least width of the whole control at which each of its date parts shows a full date whole
+    /// in its present font.
+    virtual int fittingWidth() const = 0;
+    /// Takes fittingWidth() as the minimum width, so that no placement makes the control narrower;
+    /// called by the controls once their parts are made, and again on every font change.
+    void keepFittingWidth();
 
 private:
     quint32 m_foreColor = 0;

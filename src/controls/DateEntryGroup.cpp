@@ -101,6 +101,7 @@ DateEntryGroup::DateEntryGroup(const EntrySettings* settings, Options options, c
     connect(m_field, &QLineEdit::textChanged, this, &DateEntryGroup::Change);
     connect(m_field, &DateMaskEdit::focusEntered, this, &DateEntryGroup::onFocusEntered);
     connect(m_field, &DateMaskEdit::focusLeft, this, &DateEntryGroup::onFocusLeft);
+    setMinimumWidth(fittingWidth());
     layoutParts();
 }
 
@@ -113,7 +114,11 @@ bool DateEntryGroup::passesCheck() const
 {
     if (m_field->isEmptyMask() && m_settings->AllowEmpty)
         return true;
-    return m_field->heldDate().has_value();
+    if (m_field->heldDate())
+        return true;
+    // The field as it was before the user entered it is nothing the user typed: leaving it so refuses
+    // nothing (a box that was empty may be left empty after a refused entry was taken back).
+    return m_entryOpen && m_field->shownText() == m_textBeforeEntering;
 }
 
 void DateEntryGroup::applyEnteringRule()
@@ -183,6 +188,19 @@ QSize DateEntryGroup::sizeHint() const
     return {Twips::toPixelsX(1500), Twips::toPixelsY(330)};
 }
 
+int DateEntryGroup::fittingWidth() const
+{
+    return m_field->fittingWidth() + partsWidth();
+}
+
+void DateEntryGroup::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The field has its new font already (a font reaches the children first).
+    if (event->type() == QEvent::FontChange)
+        setMinimumWidth(fittingWidth());
+}
+
 bool DateEntryGroup::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field) {
@@ -249,10 +267,24 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
 void DateEntryGroup::onFocusEntered(Qt::FocusReason reason)
 {
     m_fieldHasFocus = true;
-    if (m_refocusing || isWindowFocusReason(reason))
+    if (m_refocusing)
+        return;
+    // The field's text before the entering rule and the user's typing: a refused entry goes back to it.
+    // A window that gives the focus back continues the entry; the first focus of a window opens one.
+    if (!isWindowFocusReason(reason) || !m_entryOpen) {
+        m_textBeforeEntering = m_field->shownText();
+        m_entryOpen = true;
+    }
+    if (isWindowFocusReason(reason))
         return;
     applyEnteringRule();
     emit fieldEntered();
+}
+
+void DateEntryGroup::takeBackRefusedEntry()
+{
+    if (m_entryOpen)
+        m_field->showText(m_textBeforeEntering);
 }
 
 void DateEntryGroup::onFocusLeft(Qt::FocusReason reason)
@@ -279,12 +311,13 @@ void DateEntryGroup::onFocusLeft(Qt::FocusReason reason)
     const bool cancelled = m_cancelsMove && m_cancelsMove(newFocus);
     focusFieldQuietly();
     DateText::ShowInvalidDateMessage();
-    if (cancelled) {
-        if (m_settings->FocusEffect)
-            setFieldBackground(colorFromBgr(m_settings->FocusEffectParam));
-    } else {
-        applyEnteringRule();
-    }
+    if (m_settings->FocusEffect)
+        setFieldBackground(colorFromBgr(m_settings->FocusEffectParam));
+    // A cancelled move keeps the entry for the user to correct, as does a field that may be empty.
+    // Otherwise the field shows what it held before it was entered: a refused date never turns into
+    // another date (today's) that the user did not type.
+    if (!cancelled && !m_settings->AllowEmpty)
+        takeBackRefusedEntry();
 }
 
 bool DateEntryGroup::innerButtonMayAct()
@@ -295,9 +328,10 @@ bool DateEntryGroup::innerButtonMayAct()
     focusFieldQuietly();
     if (m_options.checkBeforeInnerButtons)
         return false;
-    // The older date box checks only on leaving: the entry is replaced as on re-entering, and the
-    // button then acts.
-    applyEnteringRule();
+    // The older date box checks only on leaving: the entry is taken back as on leaving, and the button
+    // then acts.
+    if (!m_settings->AllowEmpty)
+        takeBackRefusedEntry();
     return true;
 }
 
@@ -324,6 +358,14 @@ void DateEntryGroup::paintEvent(QPaintEvent* event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+int DateEntryGroup::partsWidth() const
+{
+    const int gapX = Twips::toPixelsX(kGap);
+    const int inset = m_options.border ? gapX : 0;
+    const int buttons = (m_spin ? Twips::toPixelsX(kSpinWidth) + gapX : 0) + Twips::toPixelsX(kCalendarWidth) + gapX;
+    return 2 * inset + buttons;
+}
+
 void DateEntryGroup::layoutParts()
 {
     const int gapX = Twips::toPixelsX(kGap);
@@ -332,8 +374,7 @@ void DateEntryGroup::layoutParts()
     const int calendarWidth = Twips::toPixelsX(kCalendarWidth);
     const int inset = m_options.border ? gapX : 0;
     const int insetY = m_options.border ? gapY : 0;
-    const int gaps = m_spin ? 2 * gapX : gapX;
-    const int fieldWidth = qMax(0, width() - 2 * inset - spinWidth - calendarWidth - gaps);
+    const int fieldWidth = qMax(0, width() - partsWidth());
     const int fieldHeight = qMax(0, height() - 2 * insetY);
     m_field->setGeometry(inset, insetY, fieldWidth, fieldHeight);
     int x = inset + fieldWidth + gapX;

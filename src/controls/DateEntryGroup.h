@@ -14,7 +14,9 @@ class QToolButton;
 /// - entering the field (focus colour; today's date for a field without a date unless AllowEmpty);
 /// - the entry check when the focus leaves the field for another control of the same form (its
 ///   window or MDI child; window activation does not count) and before the up-down or calendar
-///   button acts, with the invalid-date message and the focus back into the field;
+///   button acts, with the invalid-date message and the focus back into the field; unless AllowEmpty
+///   or the move is cancelled, a refused entry is taken back: the field shows what it held before it
+///   was entered (an empty field stays empty), never a date the user did not type;
 /// - the keys: the host events first (KeyDown, KeyPress, KeyUp, whose arguments the handler may
 ///   change, 0 switching the part's own handling off), then AutoTab moves and digit overwrite;
 /// - the up-down (`MoveDay`) and the calendar picker.
@@ -47,11 +49,12 @@ public:
     QToolButton* spinDownButton() const { return m_down; }
 
     /// Decides, for a focus leaving the field with a failed check, whether the move is cancelled
-    /// (the entry stays as typed) or whether the field is entered again (today replaces it). By
-    /// default every move counts as left, and the entering rule follows.
+    /// (the entry stays as typed) or whether it counts as left (the refused entry is taken back). By
+    /// default every move counts as left.
     void setCancelsMove(std::function<bool(QWidget* newFocus)> cancelsMove);
 
-    /// True when the field passes the entry check: a real date, or empty with AllowEmpty.
+    /// True when the field passes the entry check: a real date, empty with AllowEmpty, or the text the
+    /// field held before it was entered (nothing of the user's to refuse).
     bool passesCheck() const;
     /// The entering rule: focus colour, then today's date for a field without a date unless
     /// AllowEmpty.
@@ -69,6 +72,10 @@ public:
     void setFieldBackground(const QColor& colour);
 
     QSize sizeHint() const override;
+    /// The least width at which the field shows its widest date whole in its present font, with the
+    /// buttons and gaps beside it. The group is never narrower: it keeps this as its minimum width and
+    /// takes it again whenever its font changes.
+    int fittingWidth() const;
 
 signals:
     void KeyDown(int& KeyCode, int& Shift);
@@ -85,12 +92,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// Width of the parts beside the field: the border's insets, the buttons and the gaps.
+    int partsWidth() const;
     bool handleKeyPress(QKeyEvent* event);
     void onFocusEntered(Qt::FocusReason reason);
     void onFocusLeft(Qt::FocusReason reason);
     bool innerButtonMayAct();
+    /// Shows the text the field held before it was entered.
+    void takeBackRefusedEntry();
     void spin(int step);
     void layoutParts();
 
@@ -104,4 +116,7 @@ private:
     std::function<bool(QWidget*)> m_cancelsMove;
     bool m_refocusing = false;
     bool m_fieldHasFocus = false;
+    /// The field has been entered: m_textBeforeEntering holds its text from before that.
+    bool m_entryOpen = false;
+    QString m_textBeforeEntering;
 };

@@ -2,7 +2,11 @@
 
 #include <QDate>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <cmath>
 
 #include "controls/DateText.h"
 
@@ -72,6 +76,27 @@ void DateMaskEdit::selectCharAtCursor()
 void DateMaskEdit::typeKey(QKeyEvent* event)
 {
     QLineEdit::keyPressEvent(event);
+}
+
+int DateMaskEdit::fittingWidth() const
+{
+    // The widest text: each of the eight places holding the font's widest digit (or the prompt).
+    const QFontMetricsF metrics(font());
+    QChar widest = QLatin1Char('_');
+    for (char c = '0'; c <= '9'; ++c) {
+        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(c);
+    }
+    const QString text = QString(4, widest) + QLatin1Char('-') + QString(2, widest) + QLatin1Char('-') + QString(2, widest);
+    // What the style keeps of the field for its frame, measured on a wide field.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, 1000, std::max(height(), 20));
+    const int frame = 1000 - style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
+    // A line edit keeps two pixels on either side of its text and one more for the caret.
+    constexpr int kLineEditRoom = 2 * 2 + 1;
+    const QMargins margins = textMargins();
+    return int(std::ceil(metrics.horizontalAdvance(text))) + kLineEditRoom + margins.left() + margins.right() + frame;
 }
 
 void DateMaskEdit::focusInEvent(QFocusEvent* event)

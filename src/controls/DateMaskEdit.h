@@ -40,6 +40,11 @@ public:
     /// Lets the field act on a key as if typed (used when a host handler changed the character).
     void typeKey(QKeyEvent* event);
 
+    /// The least width in pixels at which the field shows its widest text whole in its present font,
+    /// wherever the caret stands: the text, the field's frame and text margins, and the room the line
+    /// edit keeps around its text and for its caret.
+    int fittingWidth() const;
+
 signals:
     /// The field got the focus (after the field's own handling). `reason` as Qt gives it.
     void focusEntered(Qt::FocusReason reason);

@@ -3,9 +3,9 @@
 
 /// Where the installation's database password is kept. It never stands in clear in the settings file:
 /// the settings entry title / "Config" / "DBPassword" holds only a marker that says where it is --
-/// the platform's secret store (kInSecretStore) or, on a machine without one, a file in the
-/// installation's settings folder that only the user can read (kInUserFile) --, or nothing (no
-/// password: a plain database file).
+/// the platform's secret store or, on a machine without one, a file in the installation's settings
+/// folder that only the user can read --, or nothing (no password: a plain database file). It is kept as
+/// every password setting is (core/SecretSetting.h).
 ///
 /// To set or change the password, write it into that entry in clear; the next read moves it into the
 /// secret store (else the file) and leaves the marker in its place.
@@ -14,12 +14,6 @@ namespace DBPasswordConfig {
 /// The settings entry.
 inline constexpr const char* kSection = "Config";
 inline constexpr const char* kKey = "DBPassword";
-/// The key of the password in the secret store.
-inline constexpr const char* kSecretKey = "DBPassword";
-/// Markers of the entry. Neither can be taken for a password that was written in clear, since a
-/// password that equals a marker cannot be given that way.
-inline constexpr const char* kInSecretStore = "@keyring";
-inline constexpr const char* kInUserFile = "@file";
 
 /// The configured database password; "" when none is configured or the place it is kept cannot give
 /// it back. A value in clear is moved first (see above); when neither place can take it, it is used

@@ -5,6 +5,7 @@
 #include "core/AppError.h"
 #include "db/DBErrors.h"
 #include "db/SqliteSupport.h"
+#include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -29,6 +30,7 @@ DBTransaction::DBTransaction()
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
+        const WriterTurns::WaitForWriteLock turn(db, DBBusyTimeout());
         SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);

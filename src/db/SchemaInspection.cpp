@@ -37,15 +37,30 @@ QStringList DBIndexNames()
     return names;
 }
 
-QHash<QString, QString> DBTriggerTexts()
+namespace {
+
+/// The texts of the catalogue's objects of one type that have a text, by name in lower case.
+QHash<QString, QString> catalogueTexts(const QString& type)
 {
     Recordset rs;
-    DBQuery(rs, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"));
+    DBQuery(rs, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = ? AND sql IS NOT NULL"), {type});
     QHash<QString, QString> texts;
     for (; !rs.eof(); rs.moveNext())
         texts.insert(rs.field(0).toString().toLower(), rs.field(1).toString());
     CloseRecordset(rs);
     return texts;
+}
+
+}  // namespace
+
+QHash<QString, QString> DBTriggerTexts()
+{
+    return catalogueTexts(QStringLiteral("trigger"));
+}
+
+QHash<QString, QString> DBIndexTexts()
+{
+    return catalogueTexts(QStringLiteral("index"));
 }
 
 bool DatabaseFileHasTable(const QString& file, const QString& password, const QString& table, int busyTimeoutMs)

@@ -18,6 +18,10 @@ QStringList DBIndexNames();
 /// AppError on failure.
 QHash<QString, QString> DBTriggerTexts();
 
+/// The CREATE INDEX text of every index of the open database (the engine's own automatic indexes left
+/// out), by its name in lower case. Throws AppError on failure.
+QHash<QString, QString> DBIndexTexts();
+
 /// True when the file opens with the password (read-only, on a connection of its own that is closed
 /// again) and holds a table of that name. Any failure (no such file, a wrong password, not a database)
 /// gives false; nothing is shown and the program's connection is left alone.

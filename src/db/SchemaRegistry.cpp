@@ -1,5 +1,7 @@
 #include "db/SchemaRegistry.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Program settings shared by every PC of an installation (name and value pairs); no audit columns.
@@ -15,6 +17,12 @@ std::vector<TableDef>& registry()
 {
     static std::vector<TableDef> tables{optionsTable()};
     return tables;
+}
+
+std::vector<SchemaRegistry::VersionStep>& steps()
+{
+    static std::vector<SchemaRegistry::VersionStep> registered;
+    return registered;
 }
 
 }  // namespace
@@ -54,6 +62,21 @@ std::vector<UserColumn> auditUserColumns()
             found.push_back({table.name, column});
     }
     return found;
+}
+
+void addVersionStep(VersionStep step)
+{
+    std::vector<VersionStep>& all = steps();
+    auto at = std::find_if(all.begin(), all.end(), [&step](const VersionStep& s) { return s.version >= step.version; });
+    if (at != all.end() && at->version == step.version)
+        *at = std::move(step);
+    else
+        all.insert(at, std::move(step));
+}
+
+const std::vector<VersionStep>& versionSteps()
+{
+    return steps();
 }
 
 }  // namespace SchemaRegistry

@@ -31,4 +31,20 @@ struct UserColumn {
 /// columns that the delete guard of a user counts.
 std::vector<UserColumn> auditUserColumns();
 
+/// A change of the rows of a file that a schema version brings (rows a new database is made with and
+/// an older file lacks): its statements run, in order, when the upgrade brings a file from below
+/// `version`, after the file's tables and columns stand, inside the upgrade's transaction. A new
+/// database never runs them: its tables are made with their built-in rows.
+struct VersionStep {
+    int version = 0;
+    std::vector<BoundStatement> statements;
+};
+
+/// Adds a version step, or replaces the one of the same version, so that a Register function may run
+/// more than once.
+void addVersionStep(VersionStep step);
+
+/// The registered version steps, in ascending order of version.
+const std::vector<VersionStep>& versionSteps();
+
 }  // namespace SchemaRegistry

@@ -63,7 +63,7 @@ void makeIndexThatMayWait(const TableDef& table, const IndexDef& index)
 SchemaGap FindSchemaGap()
 {
     SchemaGap gap;
-    const QStringList indexes = DBIndexNames();
+    const QHash<QString, QString> indexes = DBIndexTexts();
     const QHash<QString, QString> triggers = DBTriggerTexts();
     for (const TableDef& table : SchemaRegistry::tables()) {
         const QStringList columns = DBColumnNames(table.name);
@@ -85,12 +85,15 @@ SchemaGap FindSchemaGap()
                 gap.columns.emplace_back(&table, &column);
         }
         for (const IndexDef& index : table.indexes) {
-            if (containsName(indexes, index.name))
+            const auto held = indexes.constFind(index.name.toLower());
+            if (held != indexes.cend() && *held == table.createIndexSql(index))
                 continue;
             if (index.unique && index.skipWhileDuplicated && rowsBreakUniqueIndex(table, index))
                 gap.heldBack.emplace_back(&table, &index);
-            else
+            else if (held == indexes.cend())
                 gap.indexes.emplace_back(&table, &index);
+            else
+                gap.changedIndexes.emplace_back(&table, &index);
         }
     }
     return gap;
@@ -107,11 +110,15 @@ void CloseSchemaGap(const SchemaGap& gap)
     }
     for (const auto& [table, column] : gap.columns)
         run(table->addColumnSql(*column));
-    for (const auto& [table, index] : gap.indexes) {
-        if (index->unique && index->skipWhileDuplicated)
-            makeIndexThatMayWait(*table, *index);
-        else
-            run(table->createIndexSql(*index));
+    for (const auto& [table, index] : gap.changedIndexes)
+        run(QStringLiteral("DROP INDEX IF EXISTS ") + index->name);
+    for (const auto& list : {gap.indexes, gap.changedIndexes}) {
+        for (const auto& [table, index] : list) {
+            if (index->unique && index->skipWhileDuplicated)
+                makeIndexThatMayWait(*table, *index);
+            else
+                run(table->createIndexSql(*index));
+        }
     }
     for (const auto& [table, trigger] : gap.triggers) {
         run(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger->name);

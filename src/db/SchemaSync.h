@@ -15,8 +15,10 @@ struct SchemaGap {
     std::vector<std::pair<const TableDef*, const ColumnDef*>> columns;
     /// Registered indexes of existing tables that the file does not have.
     std::vector<std::pair<const TableDef*, const IndexDef*>> indexes;
-    /// Missing unique indexes that may wait (IndexDef::skipWhileDuplicated) and that the file's rows
-    /// break now: left out, and no reason to take the write lock.
+    /// Registered indexes the file holds with another text (other terms): dropped and made again.
+    std::vector<std::pair<const TableDef*, const IndexDef*>> changedIndexes;
+    /// Missing or changed unique indexes that may wait (IndexDef::skipWhileDuplicated) and that the
+    /// file's rows break now: left out (a changed one stays as it is), and no reason to take the write lock.
     std::vector<std::pair<const TableDef*, const IndexDef*>> heldBack;
     /// Registered triggers the file does not have, or holds with another text: made (again).
     std::vector<std::pair<const TableDef*, const TriggerDef*>> triggers;
@@ -25,7 +27,11 @@ struct SchemaGap {
     std::vector<const TableDef*> refills;
 
     /// True when nothing is to be made (indexes held back do not count).
-    bool empty() const { return tables.empty() && columns.empty() && indexes.empty() && triggers.empty() && refills.empty(); }
+    bool empty() const
+    {
+        return tables.empty() && columns.empty() && indexes.empty() && changedIndexes.empty() && triggers.empty()
+               && refills.empty();
+    }
 };
 
 /// Compares the registry with the open database. A missing index that may wait is held back when rows
@@ -35,8 +41,8 @@ struct SchemaGap {
 SchemaGap FindSchemaGap();
 
 /// Makes the missing tables (each with its indexes and built-in rows), then adds the missing columns,
-/// then the missing indexes, then the missing or changed triggers, and last fills the tables they
-/// keep, each statement through DBExecute. An index that may wait and that the
+/// then makes the missing and the changed indexes, then the missing or changed triggers, and last fills
+/// the tables they keep, each statement through DBExecute. An index that may wait and that the
 /// rows break all the same (a duplicate written since FindSchemaGap read) is left out without
 /// failing. Shows nothing: any other failure throws AppError, and the caller's transaction undoes
 /// what ran before it. Run it inside a DBTransaction.

@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -364,6 +367,56 @@ void applyKey(sqlite3* db, const QString& password)
 
 }  // namespace
 
+namespace {
+
+/// The wait of one connection for a lock that another holds.
+struct BusyWait {
+    sqlite3* db = nullptr;
+    std::chrono::milliseconds timeout;
+    std::chrono::steady_clock::time_point since;
+    std::minstd_rand random{std::random_device{}()};
+};
+
+const char* const kBusyWaitKey = "equip.busyWait";
+
+int waitWhileBusy(void* context, int attempts)
+{
+    auto* wait = static_cast<BusyWait*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        wait->since = now;
+    const auto left = wait->timeout - (now - wait->since);
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    // A writer that has just committed and saves again takes the lock at once. A waiter that sleeps
+    // ever longer (the engine's own schedule reaches 100 ms) misses the short moment between two such
+    // saves again and again; short pauses of random length give every waiter its chance.
+    // A connection that holds the write lock and waits for readers to leave, to commit, waits least.
+    const bool committing = sqlite3_txn_state(wait->db, nullptr) == SQLITE_TXN_WRITE;
+    std::uniform_int_distribution<int> pause(committing ? 20 : 200, committing ? 100 : 2000);
+    const auto sleep = std::min<std::chrono::steady_clock::duration>(std::chrono::microseconds(pause(wait->random)), left);
+    std::this_thread::sleep_for(sleep);
+    return 1;
+}
+
+}  // namespace
+
+void setBusyTimeout(sqlite3* db, int milliseconds)
+{
+    if (milliseconds <= 0) {
+        sqlite3_busy_handler(db, nullptr, nullptr);
+        return;
+    }
+    auto* wait = static_cast<BusyWait*>(sqlite3_get_clientdata(db, kBusyWaitKey));
+    if (!wait) {
+        wait = new BusyWait;
+        wait->db = db;
+        sqlite3_set_clientdata(db, kBusyWaitKey, wait, [](void* data) { delete static_cast<BusyWait*>(data); });
+    }
+    wait->timeout = std::chrono::milliseconds(milliseconds);
+    sqlite3_busy_handler(db, waitWhileBusy, wait);
+}
+
 sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs)
 {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -392,7 +445,7 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         if (firstValue(db, QStringLiteral("PRAGMA cipher_version")).isEmpty())
             throw AppError(DBError::kFail, QStringLiteral("The database library in use does not support encrypted files."));
         applyKey(db, password);
-        sqlite3_busy_timeout(db, busyTimeoutMs);
+        setBusyTimeout(db, busyTimeoutMs);
         // Reading the schema checks the key: a wrong one, or a file that is no database, fails here.
         firstValue(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (!readOnly) {

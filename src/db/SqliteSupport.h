@@ -75,6 +75,11 @@ bool transactionEndedByEngine(sqlite3* db);
 /// The refusal of a statement in a scope whose transaction the engine has ended.
 AppError transactionEndedError();
 
+/// How long a statement on db waits for another connection's lock before it fails with SQLITE_BUSY.
+/// Waiting writers poll the lock after short, random pauses rather than the engine's own ever longer
+/// ones, so that several PCs saving at once each get their turn within the time-out.
+void setBusyTimeout(sqlite3* db, int milliseconds);
+
 /// Opens an existing file (never creates one, and refuses an empty one) or, when create is set, a new
 /// one. Applies the key when
 /// the password is not empty, keeps the cipher library quiet about wrong keys, checks that the cipher

@@ -15,8 +15,9 @@
 /// are texts ("yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss"); amounts and quantities are DOUBLE.
 
 /// The schema version this program works with, kept in the `options` row "dbver"; every new database
-/// is made at it.
-inline constexpr int kCurrentDbVersion = 3;
+/// is made at it. Version 4 assigns the built-in depot client to the depot site in older files
+/// (masters/repo/ClientSiteRepo.h).
+inline constexpr int kCurrentDbVersion = 4;
 
 /// The kind of a column and how it is declared.
 enum class ColumnType {

@@ -2,9 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "core/AppState.h"
 #include "core/Clock.h"
@@ -16,6 +24,7 @@
 #include "db/DBPasswordConfig.h"
 #include "db/DBTransaction.h"
 #include "db/SqliteSupport.h"
+#include "db/WriterTurns.h"
 #include "db/modAdoDB.h"
 
 bool g_bDBReadOnly = false;
@@ -117,9 +126,11 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
             sqlite3_close(db);
             throw;
         }
-        sqlite3_busy_timeout(db, s_busyTimeoutMs);
+        SqliteSupport::setBusyTimeout(db, s_busyTimeoutMs);
         // The program's connection runs the same few statements again and again.
         SqliteSupport::keepStatements(db);
+        if (!readOnly)
+            WriterTurns::attach(db, databaseFile);
         s_db = db;
         s_dbPassword = password;
         s_failedObject = false;
@@ -477,7 +488,7 @@ void SetDBBusyTimeout(int milliseconds)
 {
     s_busyTimeoutMs = milliseconds;
     if (s_db)
-        sqlite3_busy_timeout(s_db, milliseconds);
+        SqliteSupport::setBusyTimeout(s_db, milliseconds);
 }
 
 int DBBusyTimeout()
@@ -495,6 +506,45 @@ int DBConnectTimeout()
     return s_connectTimeoutMs;
 }
 
+namespace {
+
+/// The hidden name a backup copy is written under until it is complete.
+QString partialOf(const QString& targetFile)
+{
+    const QFileInfo target(targetFile);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+}
+
+void removePartial(const QString& partial)
+{
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+}
+
+/// True while another process holds a lock on some byte of the file: the engine of a backup still at
+/// work on it (on this or another PC of a shared folder). A process that ended holds none.
+bool lockedByAnother(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;  // the whole file
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+}  // namespace
+
 void DBBackupTo(const QString& targetFile)
 {
     sqlite3* source = connection();
@@ -502,24 +552,35 @@ void DBBackupTo(const QString& targetFile)
         throw AppError(DBError::kFileExists, QStringLiteral("File already exists: '%1'.").arg(targetFile));
     // Written under a hidden name beside the target and renamed into place when complete, so that a
     // copy cut short (a full disk, the program ended) is never taken for a backup.
-    const QFileInfo target(targetFile);
-    const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    QFile::remove(partial);
-    QFile::remove(partial + QStringLiteral("-journal"));
+    const QString partial = partialOf(targetFile);
+    removePartial(partial);
     sqlite3* copy = nullptr;
     try {
+        // The copy holds the whole database: it is made readable by its owner only before the first
+        // byte is written (the engine gives its journal the same mode).
+        {
+            QFile file(partial);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw AppError(DBError::kFileAccess,
+                               QStringLiteral("Could not create the backup copy '%1': %2").arg(partial, file.errorString()));
+        }
         copy = SqliteSupport::openConnection(partial, s_dbPassword, false, true, s_busyTimeoutMs);
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
         if (!backup)
             throw SqliteSupport::engineError(copy, sqlite3_errcode(copy));
         // One step: the source's read lock is held for the whole copy, so the copy is the state of
         // one moment; other PCs' writers wait on the busy time-out meanwhile, not on a half copy.
+        // While another PC writes, the copy waits no longer than a statement would, then gives up.
+        QElapsedTimer waited;
+        waited.start();
         int rc = sqlite3_backup_step(backup, -1);
-        while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            sqlite3_sleep(50);
+        while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < s_busyTimeoutMs) {
+            sqlite3_sleep(qBound(1, int(s_busyTimeoutMs - waited.elapsed()), 50));
             rc = sqlite3_backup_step(backup, -1);
         }
         const int finished = sqlite3_backup_finish(backup);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            throw AppError(DBError::kLocked, QStringLiteral("The database is locked by another user; nothing was copied."));
         if (rc != SQLITE_DONE)
             throw SqliteSupport::engineError(copy, rc);
         if (finished != SQLITE_OK)
@@ -533,8 +594,26 @@ void DBBackupTo(const QString& targetFile)
     } catch (...) {
         if (copy)
             sqlite3_close(copy);
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
+        removePartial(partial);
         throw;
     }
+}
+
+int DBRemoveBackupPartials(const QString& folder, const QRegularExpression& copyNames)
+{
+    static const QRegularExpression partialName(QStringLiteral("^\\.(.+)\\.part(-journal)?$"));
+    const QRegularExpression wholeName(QRegularExpression::anchoredPattern(copyNames.pattern()), copyNames.patternOptions());
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch partial = partialName.match(name);
+        if (!partial.hasMatch() || !wholeName.match(partial.captured(1)).hasMatch())
+            continue;
+        // A copy another backup is still writing, and its journal, stay.
+        if (lockedByAnother(dir.filePath(QLatin1Char('.') + partial.captured(1) + QStringLiteral(".part"))))
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }

@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class QRegularExpression;
 
 /// The one gateway between the system and its main database "dbMain.mdb": the single connection,
 /// queries into read-only row sets, single values, action statements, row counts, sequential codes and
@@ -245,10 +246,17 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
 sqlite3* DBNativeHandle();
 
 /// Copies the open database into targetFile through the engine's online backup: the state of the last
-/// commit, keyed with the open connection's password, written under a hidden name beside the target and
-/// renamed into place only when complete. An existing file is never replaced (error 58). Shows nothing;
+/// commit, keyed with the open connection's password, written under a hidden name beside the target
+/// (".<name>.part") and renamed into place only when complete, readable and writable by its owner only
+/// from its first byte on. While another PC writes, it waits no longer than the busy time-out, then fails
+/// as locked (3261) having copied nothing. An existing file is never replaced (error 58). Shows nothing;
 /// throws AppError on failure and leaves no file behind.
 void DBBackupTo(const QString& targetFile);
+
+/// Removes from folder the partial copies (and their journals) that backups cut short left behind,
+/// those of copies whose file name copyNames matches in whole; a partial copy that another backup is still
+/// writing (its engine holds a lock on it, on this or another PC) stays. Returns the number of files removed.
+int DBRemoveBackupPartials(const QString& folder, const QRegularExpression& copyNames);
 
 /// How long a statement waits for another PC's lock before it fails as locked (milliseconds).
 /// Applies to connections opened afterwards.

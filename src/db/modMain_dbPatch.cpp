@@ -8,6 +8,7 @@
 #include "core/modMsgBox.h"
 #include "db/DBTransaction.h"
 #include "db/OptionValues.h"
+#include "db/SchemaRegistry.h"
 #include "db/SchemaSync.h"
 #include "db/modDBUpdate_ADO.h"
 #include "db/modMDB_Func.h"
@@ -22,7 +23,11 @@ int DbVersionNumber(const QString& text)
 
 namespace {
 
-/// The steps of the schema versions below the current one; false when a column could not be added.
+/// The version that the three column steps below bring a file to; later versions add rows only.
+constexpr int kColumnStepsVersion = 3;
+
+/// The column steps of the schema versions below kColumnStepsVersion; false when a column could not be
+/// added.
 bool addVersionColumns(int version)
 {
     if (version <= 0
@@ -33,6 +38,18 @@ bool addVersionColumns(int version)
                         kDefUpdate))
         return false;
     return DBAddColumn(QStringLiteral("site"), QStringLiteral("hidden"), kColTinyInt, 0, 0, kDefUpdate);
+}
+
+/// The rows the versions above the file's bring (SchemaRegistry::VersionStep); a failing statement
+/// throws and the caller's transaction undoes the upgrade.
+void runVersionSteps(int version)
+{
+    for (const SchemaRegistry::VersionStep& step : SchemaRegistry::versionSteps()) {
+        if (step.version <= version)
+            continue;
+        for (const BoundStatement& statement : step.statements)
+            DBExecute(statement.sql, statement.values, DBExecOption::Raise | DBExecOption::NoMessage);
+    }
 }
 
 }  // namespace
@@ -56,10 +73,12 @@ bool DBPatch()
 
     try {
         DBTransaction transaction;
-        if (versionStep && !addVersionColumns(version))
+        if (version < kColumnStepsVersion && !addVersionColumns(version))
             return false;
         // The tables and columns registered since the file was made (whatever its version).
         CloseSchemaGap(FindSchemaGap());
+        if (versionStep)
+            runVersionSteps(version);
         if (versionStep && !SetOptionValue(QStringLiteral("dbver"), QString::number(kCurrentDbVersion)))
             return false;
         transaction.commit();

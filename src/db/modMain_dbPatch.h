@@ -6,22 +6,23 @@
 /// Brings the open database to the current schema, called at every start-up right after the database
 /// opens and from the main window's maintenance gesture.
 ///
-/// Version 3 or more ("dbver"): nothing is shown; the tables, columns and indexes registered since the
-/// file was made (db/SchemaSync.h) are added in one write transaction when any is missing, and the
-/// result is true. The write lock is taken only when something is missing. A unique index that may
+/// Version kCurrentDbVersion or more ("dbver"): nothing is shown; the tables, columns and indexes
+/// registered since the file was made (db/SchemaSync.h) are added in one write transaction when any is
+/// missing, and the result is true. The write lock is taken only when something is missing. A unique index that may
 /// wait (IndexDef::skipWhileDuplicated) is left out while the file's rows hold duplicates, without a
 /// message and without failing; it is made at the first start after they are gone.
 ///
-/// Below version 3: shows "데이터베이스가 업그레이드 되었습니다." (two line breaks) "곧 업그레이드 작업이
+/// Below it: shows "데이터베이스가 업그레이드 되었습니다." (two line breaks) "곧 업그레이드 작업이
 /// 진행 됩니다." titled "DB업그레이드", adds the columns the version lacks (product.prod_check_print below
-/// version 1, product_info.pinfo_repay_check below 2, site.hidden always), then what the registry holds
-/// and the file lacks, writes "3" and shows "업그레이드가 완료되었습니다.". The steps run in one write
-/// transaction.
+/// version 1, product_info.pinfo_repay_check below 2, site.hidden below 3), then what the registry holds
+/// and the file lacks, then the rows of the registered version steps above the file's version
+/// (SchemaRegistry::VersionStep), writes kCurrentDbVersion and shows "업그레이드가 완료되었습니다.". The
+/// steps run in one write transaction.
 ///
 /// Returns false, without writing the version and without the completion message, when a column could
 /// not be added (DBAddColumn has shown its message), its probe failed, the version could not be
-/// written, or the catalogue, a registered table or column or the transaction failed (shown with
-/// ShowDBExecuteFailure); nothing of the upgrade stays and the next start takes it up again.
+/// written, or the catalogue, a registered table or column, a version step or the transaction failed
+/// (shown with ShowDBExecuteFailure); nothing of the upgrade stays and the next start takes it up again.
 bool DBPatch();
 
 /// The leading digits of a version text as a whole number; no digits read as 0.

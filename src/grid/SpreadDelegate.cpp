@@ -1,11 +1,13 @@
 #include "grid/SpreadDelegate.h"
 
 #include <QApplication>
-#include <QDoubleValidator>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
+#include <cmath>
 
+#include "core/DUTextFormat.h"
 #include "grid/SpreadModel.h"
 
 namespace {
@@ -13,7 +15,48 @@ int cellType(const QModelIndex& index)
 {
     return index.data(SpreadModel::CellTypeRole).toInt();
 }
+
+/// What a number cell takes: its range and decimals (the grid's defaults where the cell sets none).
+struct NumberLimits {
+    double min;
+    double max;
+    int decimals;
+};
+
+NumberLimits limitsOf(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const SpreadModel*>(index.model());
+    const CellStyle st = model ? model->style(index.column() + 1, index.row() + 1) : CellStyle();
+    return {st.numberMin.gen ? st.numberMin.value : -99999999999999.0, st.numberMax.gen ? st.numberMax.value : 99999999999999.0,
+            st.decPlaces.gen ? st.decPlaces.value : 2};
+}
+
+/// Decimals a typed number needs: the digits after its point, trailing zeros left out.
+int decimalsOf(const QString& typed)
+{
+    const qsizetype point = typed.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    qsizetype end = typed.size();
+    while (end > point + 1 && typed.at(end - 1) == QLatin1Char('0'))
+        --end;
+    return int(end - point - 1);
+}
+
+/// A bound as the message shows it: separators, and its cents when it has them.
+QString boundText(double value)
+{
+    return DUTextFormat::FormatValue(value, value == std::floor(value) ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00"));
+}
 }  // namespace
+
+QString SpreadDelegate::numberRefusedText(const QString& typed, double min, double max, int decimals)
+{
+    const QString places = decimals > 0 ? QStringLiteral("소수점 이하는 %1자리까지 입력할 수 있습니다.").arg(decimals)
+                                        : QStringLiteral("소수점 이하는 입력할 수 없습니다.");
+    return QLatin1Char('[') + typed + QStringLiteral("]은(는) 입력할 수 없는 숫자입니다.\r\n\r\n입력할 수 있는 범위는 ")
+           + boundText(min) + QStringLiteral(" ~ ") + boundText(max) + QStringLiteral(" 이며, ") + places;
+}
 
 void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -44,19 +87,32 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         editor = new QLineEdit(parent);
     editor->setFrame(false);
     if (cellType(index) == Spread::CellTypeNumber) {
-        const auto* model = qobject_cast<const SpreadModel*>(index.model());
-        if (model) {
-            const CellStyle st = model->style(index.column() + 1, index.row() + 1);
-            auto* v = new QDoubleValidator(st.numberMin.gen ? st.numberMin.value : -99999999999999.0,
-                                           st.numberMax.gen ? st.numberMax.value : 99999999999999.0,
-                                           st.decPlaces.gen ? st.decPlaces.value : 2, editor);
-            v->setNotation(QDoubleValidator::StandardNotation);
-            v->setLocale(QLocale::c());
-            editor->setValidator(v);
-            editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
+        // Every digit typed stays: the range and the decimals are checked when the edit ends, so that
+        // no digit is dropped on the way and an amount is never shortened into another one.
+        static const QRegularExpression number(QStringLiteral("-?[0-9,]*\\.?[0-9]*"));
+        editor->setValidator(new QRegularExpressionValidator(number, editor));
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     return editor;
+}
+
+void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || cellType(index) != Spread::CellTypeNumber) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    const QString typed = line->text().trimmed();
+    if (!typed.isEmpty()) {
+        const NumberLimits limits = limitsOf(index);
+        const std::optional<double> value = SpreadModel::parseNumber(typed);
+        if (!value || *value < limits.min || *value > limits.max || decimalsOf(typed) > limits.decimals) {
+            emit numberRefused(index, numberRefusedText(typed, limits.min, limits.max, limits.decimals));
+            return;
+        }
+    }
+    model->setData(index, typed, Qt::EditRole);
 }
 
 bool SpreadDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -3,15 +3,24 @@
 
 class QKeyEvent;
 
-/// Paints and edits grid cells by their cell type: edit and number cells get a line editor (numbers
-/// restricted to the cell's range and decimals), button cells a push button that reports its click.
+/// Paints and edits grid cells by their cell type: edit and number cells get a line editor, button cells
+/// a push button that reports its click.
+///
+/// A number cell's editor takes a number as typed or pasted ("-", digits, "," and one "."; other
+/// characters are refused), however long. When the edit ends, a number the cell cannot hold (outside
+/// its range, more decimals than it shows, or no number at all) is not written: the cell keeps its
+/// value and numberRefused() tells why. A typed amount is thus stored whole or not at all.
 class SpreadDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    /// The message of a refused number: what was typed, the cell's range and its decimals.
+    static QString numberRefusedText(const QString& typed, double min, double max, int decimals);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
@@ -23,4 +32,6 @@ signals:
     void editorKeyPress(QKeyEvent* event, bool& consumed);
     /// A button cell that is not locked was clicked (model index).
     void buttonClicked(const QModelIndex& index);
+    /// The number typed into a cell's editor was not written (numberRefusedText()).
+    void numberRefused(const QModelIndex& index, const QString& message) const;
 };

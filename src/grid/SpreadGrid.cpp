@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "core/modMsgBox.h"
 #include "grid/SpreadDelegate.h"
 #include "grid/SpreadHeaderView.h"
 #include "grid/export/SpreadXlsxWriter.h"
@@ -74,6 +75,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
         if (!m_colMerge.isEmpty())
             scheduleSpans(topLeft, bottomRight);
+        scheduleFigureFit(topLeft, bottomRight);
     });
     if (auto* corner = findChild<QAbstractButton*>())
         corner->installEventFilter(new CornerPainter(this, this));
@@ -95,6 +97,10 @@ void SpreadGrid::connectDelegate(SpreadDelegate* delegate)
         emit KeyDown(code, keyShift(event->modifiers()));
         consumed = code == 0;
     });
+    // Told once the edit has ended and the keys that ended it are handled: a box opened while the editor
+    // closes would take the focus from it and end the edit a second time.
+    connect(delegate, &SpreadDelegate::numberRefused, this,
+            [this](const QModelIndex&, const QString& message) { QTimer::singleShot(0, this, [message] { MsgInfo(message); }); });
 }
 
 // --- size and addressing ----------------------------------------------------------------------------------
@@ -222,8 +228,11 @@ void SpreadGrid::setReDraw(bool on)
     setUpdatesEnabled(on);
     if (m_frozen)
         m_frozen->setUpdatesEnabled(on);
-    if (on)
+    if (on) {
+        // Cells written while painting was off told nothing: every column is measured again.
+        fitAllFigureColumns();
         Refresh();
+    }
 }
 
 void SpreadGrid::Refresh()
@@ -234,15 +243,20 @@ void SpreadGrid::Refresh()
     m_header->viewport()->update();
 }
 
+bool SpreadGrid::noteChangedCells(QRect& noted, bool& pending, const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    const QRect changed(QPoint(topLeft.column(), topLeft.row()), QPoint(bottomRight.column(), bottomRight.row()));
+    noted = pending ? noted.united(changed) : changed;
+    if (pending)
+        return false;
+    pending = true;
+    return true;
+}
+
 void SpreadGrid::scheduleSpans(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (!m_redraw)
+    if (!m_redraw || !noteChangedCells(m_spansDirty, m_spansPending, topLeft, bottomRight))
         return;
-    const QRect changed(QPoint(topLeft.column(), topLeft.row()), QPoint(bottomRight.column(), bottomRight.row()));
-    m_spansDirty = m_spansPending ? m_spansDirty.united(changed) : changed;
-    if (m_spansPending)
-        return;
-    m_spansPending = true;
     QTimer::singleShot(0, this, [this] {
         if (m_spansPending)
             applyPendingSpans();

@@ -37,6 +37,17 @@ public:
 /// all columns or rows. Program writes (SetText, Text, Formula) work on locked cells; locking only stops
 /// the user. Colours are colour numbers r + 256·g + 65536·b. ColWidth is in character widths of the grid's
 /// font, RowHeight in points.
+///
+/// Figures are never shown cut: a column holding number cells or codes (texts of printable ASCII without
+/// blanks that hold a digit: goods codes, dates, numbers written as text) is shown at least as wide as its
+/// widest figure needs in the cell's font with the item margins, and never narrower than its set width
+/// (ColWidth). The columns are measured after each fill (setDataSource, fillRows), when painting is
+/// switched back on, when a width is set and when a column is shown again (while painting is off, when it
+/// is switched back on); cells written while painting is on widen their columns at the next pass of the
+/// event loop. A grid of more than kMeasureAllCells cells (the stock matrix: thousands of goods columns)
+/// measures a column when it first comes into view after the fill, so that the fill reads only the
+/// columns a user sees. Names and remarks keep their widths (a cut one shows its whole text as a tip).
+/// The widening is no width the user chose: it is neither reported by ColWidthChanged nor stored.
 class SpreadGrid : public QTableView, public SpreadCellAccess {
     Q_OBJECT
 public:
@@ -148,6 +159,11 @@ public:
     static constexpr double kMaxColWidth = 255;
     static constexpr double kMaxRowHeight = 409;
     static constexpr double kMaxFontSize = 409;
+    /// The most cells a grid measures for its figures at once; a larger grid measures a column when it
+    /// comes into view.
+    static constexpr qint64 kMeasureAllCells = 1000000;
+    /// The width of a column as set (by the program, the layout file or the user's drag), in character
+    /// widths: the least width the column shows. A column of figures shows wider where its figures need it.
     double ColWidth(int col) const;
     /// Width of a column in character widths; -1 for every column. A width that is not a number, below 0
     /// or above kMaxColWidth changes nothing.
@@ -315,10 +331,25 @@ private:
     void applyHeaderColors();
     void applySelection();
     void applyBodySpans();
+    /// Adds the changed cells (model coordinates) to the noted block of a pass; true when the pass is to be
+    /// scheduled, false when it was due already.
+    static bool noteChangedCells(QRect& noted, bool& pending, const QModelIndex& topLeft, const QModelIndex& bottomRight);
     /// Notes cells whose texts changed, for the merged columns to follow at the next pass of the event loop.
     void scheduleSpans(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     /// Re-merges the rows of the noted changes only, or everything when that cannot be done.
     void applyPendingSpans();
+    /// Notes written cells, for their columns to widen to their figures at the next pass of the event loop.
+    void scheduleFigureFit(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    /// Gives the columns c1..c2 the width their figures in rows r1..r2 need: with whole (every row
+    /// measured) at least the set width, else only ever wider than they are.
+    void fitFigureColumns(int c1, int c2, int r1, int r2, bool whole);
+    /// Every column measured again (whole), after a fill or when painting is switched back on: at once,
+    /// or in a large grid the columns in view and the others as they come into view.
+    void fitAllFigureColumns();
+    /// Measures the columns still due that are in view (the frozen ones and those beside them).
+    void fitDueColumnsInView();
+    /// Measures one column (whole) now, or in a large grid when it comes into view.
+    void fitColumnWhenSeen(int col);
     void onSectionResized(int logical, int oldSize, int newSize);
     void onHeaderClicked(int logical);
     void updateFrozen();
@@ -362,6 +393,12 @@ private:
     /// The cells changed since the merged columns were last brought up to date (model coordinates).
     QRect m_spansDirty;
     SpreadMergeRuns m_mergeRuns;
+    bool m_fitPending = false;
+    /// Columns of a large grid not measured since its last fill (1: due), by column.
+    std::vector<char> m_figuresDue;
+    int m_figuresDueCount = 0;
+    /// The cells written since the columns were last fitted to their figures (model coordinates).
+    QRect m_fitDirty;
     bool m_programResize = false;
     bool m_frozenSync = false;  // the grid itself is sizing the frozen part's columns
     bool m_scrollSnap = false;  // the grid itself is moving the horizontal scroll: no snapping to a column edge

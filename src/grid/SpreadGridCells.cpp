@@ -107,6 +107,8 @@ void SpreadGrid::setDataSource(const SpreadRowSource& source)
     forgetDroppedRowHeights();
     forgetDroppedColumnSettings();
     applyBodySpans();
+    if (m_redraw)
+        fitAllFigureColumns();
     updateFrozen();
 }
 
@@ -116,6 +118,8 @@ void SpreadGrid::fillRows(const QStringList& headers, const std::function<void(S
         forgetDroppedRowHeights();
         forgetDroppedColumnSettings();
         applyBodySpans();
+        if (m_redraw)
+            fitAllFigureColumns();
         updateFrozen();
     };
     try {
@@ -291,6 +295,8 @@ void SpreadGrid::setColHidden(bool hidden)
     for (int c = c1; c <= c2; ++c)
         setColumnHidden(c - 1, hidden);
     m_programResize = false;
+    for (int c = c1; !hidden && c <= c2 && m_redraw; ++c)
+        fitColumnWhenSeen(c);
     updateFrozen();
 }
 
@@ -322,8 +328,16 @@ void SpreadGrid::setColWidth(int col, double width)
         m_colWidth.insert(col, width);
         setColumnWidth(col - 1, px);
     }
+    // The width set is the least the column shows: its figures may still need more.
+    if (col == Spread::kAll && m_redraw)
+        fitAllFigureColumns();
+    else if (col >= 1 && col <= MaxCols() && m_redraw)
+        fitColumnWhenSeen(col);
     m_programResize = false;
-    updateFrozen();
+    // A column right of the frozen part changes nothing there: a report that sizes thousands of date
+    // columns one by one would otherwise lay the frozen part out again for each.
+    if (col < 1 || col <= m_frozenCount)
+        updateFrozen();
 }
 
 double SpreadGrid::RowHeight(int row) const

@@ -459,6 +459,7 @@ void SpreadGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 void SpreadGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
+    fitDueColumnsInView();
     updateFrozen();
 }
 
@@ -491,6 +492,8 @@ void SpreadGrid::scrollContentsBy(int dx, int dy)
         alignTopRow(*this);
     if (m_frozen && dy != 0)
         m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    if (dx != 0)
+        fitDueColumnsInView();
     if (dx == 0 || !hasFrozenPart() || m_scrollSnap)
         return;
     // On to the next column edge in the direction of the scroll (dx < 0: towards the right).

@@ -65,6 +65,16 @@ QString formatNumber(double d, int decimals, bool separators)
     return c.toString(d, 'f', places);
 }
 
+/// True when a cell of the style is a number cell whose range leaves the number out.
+bool refusesNumber(const CellStyle& st, double d)
+{
+    if (st.type() != Spread::CellTypeNumber)
+        return false;
+    const double lo = st.numberMin.gen ? st.numberMin.value : -99999999999999.0;
+    const double hi = st.numberMax.gen ? st.numberMax.value : 99999999999999.0;
+    return d < lo || d > hi;
+}
+
 }  // namespace
 
 SpreadModel::SpreadModel(QObject* parent) : QAbstractTableModel(parent)
@@ -144,7 +154,7 @@ int SpreadModel::dataRowCnt() const
     for (int r = m_rows; r >= 1; --r) {
         const size_t slot = m_slotOf[size_t(r - 1)];
         for (int c = 1; c <= m_cols; ++c) {
-            const QVariant& v = m_values[size_t(c)].at(slot);
+            const QVariant v = m_values[size_t(c)].at(slot);
             if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
                 return r;
             if (!m_formulas.isEmpty() && m_formulas.contains(key(c, int(slot) + 1)))
@@ -167,17 +177,6 @@ bool SpreadModel::isCell(int col, int row) const
     return row >= 1 && row <= m_rows;
 }
 
-const QVariant* SpreadModel::slot(int col, int row) const
-{
-    if (!isCell(col, row))
-        return nullptr;
-    col = Spread::normaliseCol(col);
-    const int h = Spread::headerIndex(row);
-    if (h >= 0)
-        return &m_header[size_t(h)][size_t(col)];
-    return &m_values[size_t(col)].at(m_slotOf[size_t(row - 1)]);
-}
-
 void SpreadModel::store(int col, int row, QVariant value)
 {
     col = Spread::normaliseCol(col);
@@ -190,8 +189,13 @@ void SpreadModel::store(int col, int row, QVariant value)
 
 QVariant SpreadModel::value(int col, int row) const
 {
-    const QVariant* v = slot(col, row);
-    return v ? *v : QVariant();
+    if (!isCell(col, row))
+        return QVariant();
+    col = Spread::normaliseCol(col);
+    const int h = Spread::headerIndex(row);
+    if (h >= 0)
+        return m_header[size_t(h)][size_t(col)];
+    return m_values[size_t(col)].at(m_slotOf[size_t(row - 1)]);
 }
 
 bool SpreadModel::setValue(int col, int row, const QVariant& value)
@@ -202,13 +206,12 @@ bool SpreadModel::setValue(int col, int row, const QVariant& value)
     QVariant stored = value;
     const CellStyle st = style(col, row);
     if (row >= 1 && col >= 1 && st.type() == Spread::CellTypeNumber) {
-        const QString s = value.toString().trimmed();
-        if (s.isEmpty() || value.isNull()) {
+        // A number needs no reading as text (and never reads as an empty one).
+        const bool blank = value.isNull() || (value.typeId() != QMetaType::Double && value.toString().trimmed().isEmpty());
+        if (blank) {
             stored = QVariant();
         } else if (const auto d = parseNumber(value)) {
-            const double lo = st.numberMin.gen ? st.numberMin.value : -99999999999999.0;
-            const double hi = st.numberMax.gen ? st.numberMax.value : 99999999999999.0;
-            if (*d < lo || *d > hi)
+            if (refusesNumber(st, *d))
                 return false;
             stored = *d;
         } else {
@@ -218,6 +221,34 @@ bool SpreadModel::setValue(int col, int row, const QVariant& value)
     store(col, row, std::move(stored));
     cellChanged(col, row);
     return true;
+}
+
+void SpreadModel::setNumbers(int col, int firstRow, std::span<const int> rows, std::span<const double> values)
+{
+    col = Spread::normaliseCol(col);
+    const size_t count = std::min(rows.size(), values.size());
+    // Signals go out cell by cell, as setValue sends them.
+    if (m_notify || col < 1 || col > m_cols) {
+        for (size_t i = 0; i < count; ++i)
+            setValue(col, firstRow + rows[i], values[i]);
+        return;
+    }
+    CellStyle shared;
+    shared.merge(m_sheetStyle);
+    shared.merge(m_colStyle[size_t(col)]);
+    SpreadColumn& column = m_values[size_t(col)];
+    for (size_t i = 0; i < count; ++i) {
+        const int row = firstRow + rows[i];
+        if (row < 1 || row > m_rows)
+            continue;
+        const int k = rowKey(row);
+        // A row or a cell with settings of its own is looked up on its own.
+        const bool own =
+            (!m_rowStyle.isEmpty() && m_rowStyle.contains(k)) || (!m_cellStyle.isEmpty() && m_cellStyle.contains(key(col, k)));
+        if (own ? refusesNumber(style(col, row), values[i]) : refusesNumber(shared, values[i]))
+            continue;
+        column.setNumber(m_slotOf[size_t(row - 1)], values[i]);
+    }
 }
 
 void SpreadModel::cellChanged(int col, int row)
@@ -294,6 +325,11 @@ double SpreadModel::numericValue(int col, int row, int depth) const
         const auto v = SpreadFormula::evaluate(
             *f, col, row, [this](int c, int r, int d) { return numericValue(c, r, d); }, depth);
         return v ? *v : std::nan("");
+    }
+    // A number cell's value is read as it is kept, without a QVariant.
+    if (col >= 1 && col <= m_cols && row >= 1 && row <= m_rows) {
+        if (const auto number = m_values[size_t(col)].number(m_slotOf[size_t(row - 1)]))
+            return *number;
     }
     const auto d = parseNumber(value(col, row));
     return d ? *d : 0.0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "grid/SpreadColumn.h"
@@ -18,11 +19,11 @@ class SpreadRowWriter;
 
 /// The values and cell styles of one grid, addressed in grid coordinates (see SpreadTypes.h).
 ///
-/// Values are kept column by column as QVariants (no item objects), rows in slots that inserting, deleting
-/// and sorting rows never move; styles are kept in four layers
-/// (whole sheet, column, row, cell), sparse, resolved per cell with the latest setting winning. As a Qt
-/// model, model row i is grid row i + 1 and model column j is grid column j + 1; header rows and the
-/// row-header column are reached through the grid-coordinate functions only.
+/// Values are kept column by column, numbers as numbers and other values as QVariants (no item objects;
+/// grid/SpreadColumn.h), rows in slots that inserting, deleting and sorting rows never move; styles are
+/// kept in four layers (whole sheet, column, row, cell), sparse, resolved per cell with the latest setting
+/// winning. As a Qt model, model row i is grid row i + 1 and model column j is grid column j + 1; header
+/// rows and the row-header column are reached through the grid-coordinate functions only.
 class SpreadModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -54,6 +55,11 @@ public:
     /// number outside the cell's range is refused (the cell keeps its value). Returns false when refused or
     /// outside the grid.
     bool setValue(int col, int row, const QVariant& value);
+    /// Writes numbers into cells of one data column as setValue writes each (a number cell refuses a
+    /// number outside its range and keeps its value): values[i] into grid row firstRow + rows[i]. Quicker
+    /// than a setValue per cell for a whole column: the settings the column's cells share are read once,
+    /// and rows in ascending order add each cell at the end of the column.
+    void setNumbers(int col, int firstRow, std::span<const int> rows, std::span<const double> values);
     /// The cell's text as the grid gives it back: a number cell or a formula gives its plain value
     /// ("1234.5"), any other cell its text; empty for no value.
     QString text(int col, int row) const;
@@ -131,8 +137,6 @@ private:
     /// The row under which a row's sparse settings (cell styles, whole-row styles, formulas) are kept: for a
     /// data row its storage slot + 1, so that they move with the row for free; other rows their own number.
     int rowKey(int row) const { return row >= 1 && row <= m_rows ? int(m_slotOf[size_t(row - 1)]) + 1 : row; }
-    /// The value of a cell; nullptr for a position outside the sheet.
-    const QVariant* slot(int col, int row) const;
     /// Writes a cell that exists (isCell).
     void store(int col, int row, QVariant value);
     void cellChanged(int col, int row);

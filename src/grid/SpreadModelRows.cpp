@@ -38,13 +38,22 @@ void SpreadModel::clearSlots(const quint32* emptied, size_t count)
 {
     if (count == 0)
         return;
-    for (auto& col : m_values)
-        for (size_t i = 0; i < count; ++i)
-            col.set(emptied[i], QVariant());
+    std::vector<bool> marked(m_slotOf.size() + 1, false);
+    for (size_t i = 0; i < count; ++i)
+        marked[emptied[i]] = true;
+    // A few rows are emptied slot by slot; many in one pass over each column.
+    for (auto& col : m_values) {
+        if (count <= 64) {
+            for (size_t i = 0; i < count; ++i)
+                col.set(emptied[i], QVariant());
+        } else {
+            col.empty(marked);
+        }
+    }
     for (size_t i = 0; i < count; ++i)
         m_rowStyle.remove(int(emptied[i]) + 1);
     // Settings of the emptied' cells: looked up cell by cell when that is less work than a pass over them.
-    const auto dropCells = [this, emptied, count](auto& map) {
+    const auto dropCells = [this, emptied, count, &marked](auto& map) {
         if (map.isEmpty())
             return;
         if (qsizetype(count) * (m_cols + 1) <= map.size()) {
@@ -53,12 +62,9 @@ void SpreadModel::clearSlots(const quint32* emptied, size_t count)
                     map.remove(key(c, int(emptied[i]) + 1));
             return;
         }
-        std::vector<bool> dropped(m_slotOf.size() + 1, false);
-        for (size_t i = 0; i < count; ++i)
-            dropped[emptied[i]] = true;
-        map.removeIf([&dropped](const auto& it) {
+        map.removeIf([&marked](const auto& it) {
             const int r = keyRow(it.key());
-            return r >= 1 && size_t(r) <= dropped.size() && dropped[size_t(r - 1)];
+            return r >= 1 && size_t(r) <= marked.size() && marked[size_t(r - 1)];
         });
     };
     dropCells(m_cellStyle);
@@ -227,7 +233,7 @@ void SpreadModel::sortByColumn(int col, Qt::SortOrder order)
         Key& k = keys[size_t(r - 1)];
         k.row = r;
         const quint32 slot = m_slotOf[size_t(r - 1)];
-        const QVariant& v = m_values[size_t(col)].at(slot);
+        const QVariant v = m_values[size_t(col)].at(slot);
         // Numbers sort as numbers also when they were written as text ("1,234").
         const std::optional<double> number = !m_formulas.isEmpty() && m_formulas.contains(key(col, int(slot) + 1))
                                                  ? std::optional<double>(numericValue(col, r))

@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 
 #include "controls/DUTerm.h"
 #include "controls/DUText.h"
+#include "controls/DateMaskEdit.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
+#include "core/modMsgBox.h"
 #include "shell/WindowParts.h"
 #include "ui/SSPanel.h"
 
@@ -80,6 +83,24 @@ Period AddPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips,
 void LoadIgnorePeriod(QCheckBox& check, const QString& windowName)
 {
     check.setChecked(GetSetting(g_sAppTitle, windowName, kIgnorePeriod, QStringLiteral("0")).toInt() != 0);
+}
+
+bool PeriodReversed(const QString& from, const QString& to)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QDate start = QDate::fromString(from, format);
+    const QDate end = QDate::fromString(to, format);
+    return start.isValid() && end.isValid() && start > end;
+}
+
+bool RefuseReversedPeriod(const Period& period)
+{
+    if (!period.mbDate || (period.chkTerm && period.chkTerm->isChecked())
+        || !PeriodReversed(period.mbDate->Text1(), period.mbDate->Text2()))
+        return false;
+    MsgPlain(kReversedPeriodText);
+    period.mbDate->meDate(0)->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 QComboBox* ListBox(QWidget* bar, const QString& name, const QRect& twips)

@@ -37,6 +37,16 @@ Period AddPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips,
 /// Ticks the check as the window's setting "기간무시" keeps it (a number other than 0); unticked without.
 void LoadIgnorePeriod(QCheckBox& check, const QString& windowName);
 
+/// The message of a query refused because its period starts after it ends.
+inline const QString kReversedPeriodText = QStringLiteral("조회기간의 시작일자가 종료일자보다 늦습니다.");
+/// True when both dates are real dates "yyyy-mm-dd" and the first lies after the second. An empty or
+/// partial date never makes a period reversed.
+bool PeriodReversed(const QString& from, const QString& to);
+/// Before a list's query: when the period applies (its "기간무시" is not ticked) and is reversed, shows
+/// kReversedPeriodText in a plain box, puts the focus into the from-date and answers true: the query
+/// is not to run, since it could only find nothing.
+bool RefuseReversedPeriod(const Period& period);
+
 /// A drop-down list of filter values.
 QComboBox* ListBox(QWidget* bar, const QString& name, const QRect& twips);
 /// A text box a filter text is typed into, in Hangul input mode.

@@ -76,7 +76,7 @@ void ListWindow::buildControls()
     });
     connect(m_btnRecEdit, &QPushButton::clicked, this, &ListWindow::EditRecord);
     connect(m_btnRecAdd, &QPushButton::clicked, this, &ListWindow::AddRecord);
-    connect(m_btnQuery, &QPushButton::clicked, this, &ListWindow::RefreshList);
+    connect(m_btnQuery, &QPushButton::clicked, this, &ListWindow::QueryList);
 
     bindKey(Qt::Key_F5, m_btnQuery);
     bindKey(Qt::Key_F2, m_btnRecAdd);
@@ -95,6 +95,20 @@ ListFilters::Total ListWindow::addTotalBar(int captionWidth, int boxWidth, int b
         ListFilters::AddTotal(this, kGridBarTop, barWidth > 0 ? barWidth : kOpenWidth, captionWidth, boxWidth);
     placeGrid(kGridBarTop + kBarHeight);
     return total;
+}
+
+ListFilters::Period ListWindow::addPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips, int checkLeft,
+                                          const QString& boxName)
+{
+    m_period = ListFilters::AddPeriod(bar, windowName, boxTwips, checkLeft, boxName);
+    return m_period;
+}
+
+void ListWindow::QueryList()
+{
+    if (ListFilters::RefuseReversedPeriod(m_period))
+        return;
+    RefreshList();
 }
 
 void ListWindow::placeGrid(int top)

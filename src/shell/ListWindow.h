@@ -76,6 +76,9 @@ public:
     /// refusals come before the common ones (the kind of a row), or that add a step after it, give their
     /// own.
     virtual void RecDelete();
+    /// 조회 and F5: RefreshList, unless the list's period (addPeriod) starts after it ends: then a box
+    /// says so (ListFilters::RefuseReversedPeriod) and the grid keeps what it shows.
+    void QueryList();
     /// 추가 and 수정: the entity's edit window, modal, for a new record or the active row's. Entities
     /// that refuse to edit some rows give their own 수정.
     void AddRecord();
@@ -109,6 +112,9 @@ protected:
     /// A bar of the list's total (ListFilters::AddTotal) below the two filter bars, the grid's bar moved
     /// down below it. Widths in twips; the bar as wide as the window opens unless barWidth is given.
     ListFilters::Total addTotalBar(int captionWidth, int boxWidth, int barWidth = 0);
+    /// The list's period (ListFilters::AddPeriod), which 조회 checks before it queries.
+    ListFilters::Period addPeriod(QWidget* bar, const QString& windowName, const QRect& boxTwips, int checkLeft,
+                                  const QString& boxName = QStringLiteral("mbDate"));
 
     void formLoad() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -134,4 +140,5 @@ private:
     chameleonButton* m_btnRecEdit = nullptr;
     chameleonButton* m_btnRecAdd = nullptr;
     chameleonButton* m_btnQuery = nullptr;
+    ListFilters::Period m_period;
 };

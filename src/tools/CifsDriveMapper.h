@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "tools/modNTDrv.h"
+#include "ui/ProcessLauncher.h"
 
 /// Drives as folders below one drives folder ("H:" is "<drives folder>/H"), each share mounted there
 /// with the kernel's cifs client through mount.cifs, started by the process launcher.
@@ -28,6 +29,7 @@ public:
     bool cancelConnection(const QString& drive) override;
     QString folderOfDrive(const QString& drive) const override;
     QString driveOfFolder(const QString& folder) const override;
+    QString failureReason() const override { return m_failure; }
 
     /// Mounts again every kept mapping whose drive is not in use (at start-up, as the desktop remakes a
     /// user's lasting connections). A mapping that cannot be made now stays kept for the next start.
@@ -42,13 +44,22 @@ public:
     /// The settings key (under "환경설정") naming a cifs credentials file of the account to mount with;
     /// without one the guest account is used.
     static QString credentialsKey();
+    /// Why the credentials file at path cannot be used, for the user; empty when it can: an absolute
+    /// path with no comma or control character (it becomes one of the mount's options), of a regular
+    /// file that the user uid owns and no one else may read or write.
+    static QString credentialsFileProblem(const QString& path, uint uid);
+    /// Why a mount failed and what to do, for the user, from the exit code of mount.cifs (or of the
+    /// time-out around it) and what it wrote: no answer from the server, no such share, no right to
+    /// mount, no cifs on this computer, or the program's own words.
+    static QString mountFailureReason(int exitCode, const QString& output);
 
 private:
     QString drivesFolder() const;
     bool mounted(const QString& folder) const;
-    void run(const QStringList& command) const;
+    ProcessLauncher::Captured run(const QStringList& command) const;
 
     QString m_drivesFolder;
     int m_timeoutSeconds;
     MountCheck m_isMounted;
+    QString m_failure;
 };

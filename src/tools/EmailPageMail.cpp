@@ -27,6 +27,11 @@ void EmailPageMail::showLogin(FrmPrintPreview& preview)
         MsgInfo(QStringLiteral("e메일 발송 서비스가 설정되지 않았습니다.\r\n관리자에게 서비스 설정을 요청하세요."));
         return;
     }
+    // Before the login: neither the account nor the page is contacted when the mail could not go out.
+    if (const QString problem = modEmailService::pageProblem(); !problem.isEmpty()) {
+        MsgInfo(problem);
+        return;
+    }
     FrmEmailLogin login(&preview);
     login.exec();
     if (login.LoginSucceeded()) {

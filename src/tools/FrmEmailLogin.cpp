@@ -13,11 +13,12 @@
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
-#include "core/SecretStore.h"
+#include "core/SecretSetting.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "tools/FrmSendMail.h"
 #include "tools/TextRecordset.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modEmailService.h"
 #include "tools/modGoURL.h"
@@ -185,12 +186,8 @@ QString FrmEmailLogin::rememberedPassword()
 
 void FrmEmailLogin::rememberPassword(const QString& password)
 {
-    // Whatever an earlier installation left in the settings goes; the password lives only in the store.
-    DeleteSetting(g_sAppTitle, kSection, kPasswordKey);
-    if (password.isEmpty())
-        secretStore().deleteSecret(kPasswordKey);
-    else
-        secretStore().writeSecret(kPasswordKey, password);
+    // Kept as every password setting is: never in clear in the settings.
+    SecretSetting::write(kSection, kPasswordKey, password);
 }
 
 void FrmEmailLogin::refreshPassword()
@@ -229,6 +226,9 @@ bool FrmEmailLogin::eventFilter(QObject* watched, QEvent* event)
 
 void FrmEmailLogin::cmdOK_Click()
 {
+    // The check of the pair and the balance share one time for waiting on the servers.
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     const QString name = priv_CheckMemberID(txtUserID->text(), txtPassword->text());
     if (name.isEmpty()) {
         MsgInfo(QStringLiteral("ID 또는 비밀번호가 맞지 않습니다.\r\n확인후 다시 시도하여 주시기 바랍니다."));

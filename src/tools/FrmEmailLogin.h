@@ -9,7 +9,8 @@ class QPushButton;
 /// password of a web account; the pair is checked against the web-account database, the account's
 /// points balance is read, and on success the account is handed to the sending window (FrmSendMail's
 /// values) and the dialog is accepted. The ID typed last is remembered (and then left out of the Tab
-/// order); with "암호 저장" the password is remembered in the secret store, never in the settings.
+/// order); with "암호 저장" the password is remembered in the keyring, else the user-only secret file,
+/// never in clear in the settings.
 class FrmEmailLogin final : public QDialog {
     Q_OBJECT
 public:
@@ -18,10 +19,11 @@ public:
     bool LoginSucceeded() const { return m_loginSucceeded; }
     void cmdOK_Click();
 
-    /// The remembered password: from the secret store, or a clear value an earlier installation left in
-    /// the settings (moved into the secret store on reading). "" when none.
+    /// The remembered password: from where it is kept, or a clear value an earlier installation left in
+    /// the settings (moved on reading). "" when none.
     static QString rememberedPassword();
-    /// Keeps the password in the secret store ("" forgets it); the settings never hold it.
+    /// Keeps the password in the keyring, else the user-only secret file ("" forgets it); the settings
+    /// hold only where it is.
     static void rememberPassword(const QString& password);
 
 protected:

@@ -21,9 +21,9 @@
 #include "grid/print/FrmPrintPreview.h"
 #include "tools/MailUpload.h"
 #include "tools/TextRecordset.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modEmailService.h"
-#include "tools/modGoURL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/modTLCashManage.h"
 #include "tools/repo/OnlineStatements.h"
@@ -122,8 +122,9 @@ FrmSendMail::FrmSendMail(FrmPrintPreview* preview, QWidget* parent) : QDialog(pa
         QString provider = modEmailService::refusedProvider();
         if (provider.isEmpty())
             provider = refused.first();
-        QLabel* recNote = note(QStringLiteral("※ %1(%2)로 전송은 지양해 주시기 바랍니다. [스팸설정]").arg(provider, refused.first()),
-                               "color: red;", this);
+        QLabel* recNote =
+            note(QStringLiteral("※ %1(%2)로 전송은 지양해 주시기 바랍니다. [스팸설정]").arg(provider, refused.first()),
+                 "color: red;", this);
         recNote->setObjectName(QStringLiteral("lblRecNote"));
         fields->addWidget(recNote, 4, 1, 1, 2);
     }
@@ -252,8 +253,19 @@ void FrmSendMail::showBalance()
 
 void FrmSendMail::refuseForBalance()
 {
-    MsgInfo(QStringLiteral("잔여건수가 남아있지 않아서 E-Mail 발송 할 수 없습니다.\r\n\r\n충전 후 사용 부탁드립니다.\r\n\r\n충전 문의 탈보소프트(")
-            + modEmailService::supportPhone() + QStringLiteral(")"));
+    MsgInfo(
+        QStringLiteral(
+            "잔여건수가 남아있지 않아서 E-Mail 발송 할 수 없습니다.\r\n\r\n충전 후 사용 부탁드립니다.\r\n\r\n충전 문의 탈보소프트(")
+        + modEmailService::supportPhone() + QStringLiteral(")"));
+}
+
+void FrmSendMail::sayNothingCharged(bool unknown, const QString& reason)
+{
+    MsgWarn(
+        (unknown ? QStringLiteral("E-Mail 전송 결과를 알 수 없습니다.\r\n") : QStringLiteral("E-Mail을 전송하지 못했습니다.\r\n"))
+        + reason + QStringLiteral("\r\n\r\n잔여건수는 차감되지 않았습니다. ")
+        + (unknown ? QStringLiteral("받는 사람에게 메일이 도착했는지 확인한 후에 다시 전송하여 주십시오.")
+                   : QStringLiteral("잠시후 다시 전송하여 주십시오.")));
 }
 
 bool FrmSendMail::checkFields()
@@ -263,8 +275,10 @@ bool FrmSendMail::checkFields()
         const char* message;
     };
     const Field fields[] = {
-        {TxtSendName, "보내는 사람 명을 입력하세요."}, {TxtSendMail, "보내는 사람 메일을 입력하세요."},
-        {TxtReceName, "받는 사람 명을 입력하세요."},   {TxtRecMail, "받는 사람 메일을 입력하세요."},
+        {TxtSendName, "보내는 사람 명을 입력하세요."},
+        {TxtSendMail, "보내는 사람 메일을 입력하세요."},
+        {TxtReceName, "받는 사람 명을 입력하세요."},
+        {TxtRecMail, "받는 사람 메일을 입력하세요."},
         {TxtSubject, "제목을 입력하세요."},
     };
     for (const Field& f : fields) {
@@ -304,6 +318,14 @@ void FrmSendMail::BtnSend_Click()
                     .arg(provider, domain));
         return;
     }
+    // The page's settings first: nothing is contacted when they would not let the mail out safely.
+    if (const QString problem = modEmailService::pageProblem(); !problem.isEmpty()) {
+        MsgInfo(problem);
+        return;
+    }
+    // Opening the log database and reading the balance share one time for waiting on the servers.
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     if (!OpenEmailDB())
         return;
     // The balance as the server has it now: points used since the login are gone.
@@ -323,9 +345,9 @@ void FrmSendMail::startSending()
 {
     const MailFields fields{TxtSendName->text(), TxtSendMail->text(), TxtReceName->text(),
                             TxtRecMail->text(),  TxtSubject->text(),  replyNotice() + TxtDetail->toPlainText()};
-    const QUrl page(modGoURL::webServerAddress() + QStringLiteral("/manage/sendmailpro3.php"));
-    if (!m_upload->start(page, fields, modEmailService::pictureField(), g_sFilePath, modEmailService::pageAnswer())) {
-        MsgPlain(QStringLiteral("첨부파일 설정 오류!!!"));
+    if (!m_upload->start(modEmailService::mailPage(), fields, modEmailService::pictureField(), g_sFilePath,
+                         modEmailService::pageAnswer())) {
+        MsgPlain(m_upload->failure());
         return;
     }
     setSendingState(true);
@@ -337,8 +359,8 @@ void FrmSendMail::setSendingState(bool on)
     BtnSend->setText(on ? QStringLiteral("전 송 중 ...") : QStringLiteral("전 송 &S"));
     BtnSend->setEnabled(!on);
     BtnClose->setEnabled(!on);
-    for (QWidget* box : {static_cast<QWidget*>(TxtSendName), static_cast<QWidget*>(TxtReceName), static_cast<QWidget*>(TxtRecMail),
-                         static_cast<QWidget*>(TxtSubject), static_cast<QWidget*>(TxtDetail)})
+    for (QWidget* box : {static_cast<QWidget*>(TxtSendName), static_cast<QWidget*>(TxtReceName),
+                         static_cast<QWidget*>(TxtRecMail), static_cast<QWidget*>(TxtSubject), static_cast<QWidget*>(TxtDetail)})
         box->setEnabled(!on);
     SSPnlTop3->setVisible(!on);
     SSPnlTop4->setVisible(on);
@@ -353,41 +375,67 @@ void FrmSendMail::setSendingState(bool on)
     }
 }
 
-void FrmSendMail::onUploadFinished(bool sent)
+void FrmSendMail::onUploadFinished(MailUpload::Outcome outcome)
 {
     setSendingState(false);
-    if (!sent) {
+    if (outcome != MailUpload::Outcome::Sent) {
+        // Unknown: the page may have sent it. It is not sent again by itself, and nothing is charged.
         ProgressBar1->setValue(0);
-        MsgWarn(QStringLiteral("E-Mail을 전송하지 못했습니다.\r\n") + m_upload->failure()
-                + QStringLiteral("\r\n\r\n잔여건수는 차감되지 않았습니다. 잠시후 다시 전송하여 주십시오."));
+        sayNothingCharged(outcome == MailUpload::Outcome::Unknown, m_upload->failure());
         BtnSend->setFocus();
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
+    // Logging and charging share one time for waiting on the servers.
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     writeLog();
-    if (modTLCashManage::TakeOnePoint(g_sEmailUserID))
+    const modTLCashManage::PointTaking taking = modTLCashManage::TakeOnePoint(g_sEmailUserID);
+    bool countRead = true;
+    if (taking == modTLCashManage::PointTaking::Taken) {
         g_nRestCnt -= 1;
+    } else if (taking != modTLCashManage::PointTaking::NotTaken) {
+        // The server's count decides: the point may have gone though its answer was lost, or another
+        // PC may have used the last one.
+        const qint32 balance = modTLCashManage::GetCurPoint(g_sEmailUserID);
+        countRead = balance != modTLCashManage::kNoBalance;
+        if (countRead)
+            g_nRestCnt = balance;
+    }
     showBalance();
     if (m_preview)
         m_preview->setEmailSand(true);
-    ShowFloatMsg(QStringLiteral("E-Mail을 전송하였습니다."), 1500, 0);
+    if (taking == modTLCashManage::PointTaking::Unknown) {
+        MsgInfo(
+            QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n다만 포인트 서버의 응답이 끊어져 이번 전송의 포인트가 차감되었는지 "
+                           "알 수 없습니다.\r\n")
+            + (countRead ? QStringLiteral("서버에서 다시 읽은 잔여건수는 %1건입니다.").arg(LabRestCnt->text())
+                         : QStringLiteral("잔여건수도 다시 읽지 못했습니다.")));
+    } else if (taking == modTLCashManage::PointTaking::NotTaken) {
+        MsgInfo(QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n포인트 서버에 접속하지 못해 이번 전송의 포인트는 차감되지 "
+                               "않았습니다."));
+    } else {
+        ShowFloatMsg(QStringLiteral("E-Mail을 전송하였습니다."), 1500, 0);
+    }
     accept();
 }
 
 void FrmSendMail::writeLog()
 {
     const QDateTime now = Clock::now();
-    const QString bigo = QStringList{TxtSendName->text(), TxtSendMail->text(), TxtReceName->text(), TxtRecMail->text(),
-                                     TxtSubject->text(), GetMyComputerName()}
+    const QString bigo = QStringList{TxtSendName->text(), TxtSendMail->text(), TxtReceName->text(),
+                                     TxtRecMail->text(),  TxtSubject->text(),  GetMyComputerName()}
                              .join(QStringLiteral("//"));
     SQLExecute_EMAIL(OnlineStatements::insertEmailLog(),
-                     {now.toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("HH:mm")), QString::number(g_nLoginUserCode),
-                      g_sEmailUserID, g_sEmailUserName, bigo});
+                     {now.toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("HH:mm")),
+                      QString::number(g_nLoginUserCode), g_sEmailUserID, g_sEmailUserName, bigo});
 }
 
 void FrmSendMail::done(int result)
 {
-    // Closing by any way stops a send on its way: nothing is logged or charged for it.
+    // Closing by any way stops a send on its way: nothing is logged or charged for it. When the page has
+    // the whole mail already, it may send it all the same: the user is told that the outcome is unknown.
+    const bool atThePage = m_sending && m_upload->uploaded();
     m_upload->abort();
     Timer3.stop();
     Timer4.stop();
@@ -395,6 +443,8 @@ void FrmSendMail::done(int result)
     m_sending = false;
     EMAILDBClose();
     QDialog::done(result);
+    if (atThePage)
+        sayNothingCharged(true, QStringLiteral("메일 서버가 메일을 받은 뒤 전송 창이 닫혔습니다."));
 }
 
 qint32 FrmSendMail::DBQuery(std::unique_ptr<TextRecordset>& adoRs, const QString& sSQL, const QStringList& values)
@@ -465,7 +515,8 @@ bool FrmSendMail::OpenEmailDB()
     }
     const QString fetched = modMyServerInfo::GetCSManageIP();
     if (fetched.isEmpty() || fetched == tried) {
-        MsgPlain(QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP:") + fetched + QStringLiteral(" / ") + tried);
+        MsgPlain(QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP:") + fetched + QStringLiteral(" / ")
+                 + tried);
         return false;
     }
     connection = std::make_unique<cMySQL>();

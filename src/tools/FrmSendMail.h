@@ -5,13 +5,14 @@
 #include <QTimer>
 #include <memory>
 
+#include "tools/MailUpload.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class FrmPrintPreview;
-class MailUpload;
 class TextRecordset;
 
 /// "EMail 전송": sends one previewed page as a JPEG picture through the maker's paid mail service.
@@ -19,9 +20,10 @@ class TextRecordset;
 /// The user completes the sender name, the recipient and the subject (the sender address is the
 /// service's and locked); 전송 becomes usable 2 s after the window opens. A send checks the balance, the
 /// fields, the picture and the sender's domain, opens the mail-log database, reads the balance on the
-/// server again, and only then hands the mail to the mail page. Once the page has taken it, the mail is
-/// logged and one point is taken from the logged-in account; a refused or silent page leaves the window
-/// open with its fields, nothing logged and nothing charged. Closing the window at any time stops the
+/// server again, and only then hands the mail to the mail page, once. Once the page has said that it sent
+/// it, the mail is logged and one point is taken from the logged-in account; a refused page, or one whose
+/// outcome is unknown (it took the mail and said nothing), leaves the window open with its fields, nothing
+/// logged and nothing charged, and says which of the two it was. Closing the window at any time stops the
 /// send and closes the log connection.
 class FrmSendMail final : public QDialog {
     Q_OBJECT
@@ -65,10 +67,12 @@ private:
     void FillMailFields();
     void showBalance();
     void refuseForBalance();
+    /// Says that the mail was not sent (or, unknown, may have been) and that nothing was charged.
+    static void sayNothingCharged(bool unknown, const QString& reason);
     bool checkFields();
     void startSending();
     void setSendingState(bool on);
-    void onUploadFinished(bool sent);
+    void onUploadFinished(MailUpload::Outcome outcome);
     void writeLog();
 
     QPointer<FrmPrintPreview> m_preview;

@@ -13,7 +13,8 @@ public:
         int definedSize = 0;
     };
 
-    void appendField(const QString& name, int definedSize) { m_fields.push_back({name, definedSize}); }
+    /// Adds a field. Throws AppError 3367 when a field of that name is there already (names are unique).
+    void appendField(const QString& name, int definedSize);
     void addRecord(QStringList values) { m_rows.push_back(std::move(values)); }
 
     int fieldCount() const { return int(m_fields.size()); }

@@ -3,6 +3,7 @@
 #include <mysql.h>
 #include <errmsg.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/AppState.h"
@@ -11,13 +12,62 @@
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
+#include "tools/WaitBudget.h"
 #include "tools/repo/OnlineStatements.h"
 
 namespace {
 
-int g_timeoutSeconds = 10;
-
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kCannotConnect = QStringLiteral("데이터베이스 서버에 접속할 수 없습니다.");
+
+// Authentication that answers the server's challenge with a hash: the password itself never travels.
+const char* const kHashingPlugins = "mysql_native_password,client_ed25519";
+// These hand the password itself to the server (inside TLS, or encrypted to a key the server sends):
+// allowed only towards a server whose certificate was verified. The clear-text plugins
+// (mysql_clear_password, dialog) are never allowed.
+const char* const kProvenPeerPlugins = "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password";
+
+// A text the code page cannot carry to the server: said in words, naming the character -- never one of
+// the account's password, which the user neither typed nor may see.
+class UnwritableText : public AppError {
+public:
+    explicit UnwritableText(const QString& character)
+        : AppError(0, QStringLiteral("서버로 보낼 수 없는 글자(%1)가 들어 있습니다.").arg(character) + QStringLiteral("\r\n")
+                          + QStringLiteral("이 글자를 빼고 다시 입력해 주십시오."))
+    {
+    }
+    static UnwritableText inPassword()
+    {
+        return UnwritableText(QStringLiteral("서버 계정의 암호에 서버로 보낼 수 없는 글자가 들어 있습니다.")
+                                  + QStringLiteral("\r\n") + QStringLiteral("관리자에게 서버 계정 설정을 요청하세요."),
+                              0);
+    }
+
+private:
+    UnwritableText(const QString& text, int) : AppError(0, text) {}
+};
+
+// The user action's time for waiting on the servers is used up: the step is not started.
+class OutOfTime : public AppError {
+public:
+    OutOfTime()
+        : AppError(CR_SERVER_LOST, QStringLiteral("서버의 응답을 기다릴 시간이 다 되었습니다.") + QStringLiteral("\r\n")
+                                       + QStringLiteral("잠시후 다시 시도하여 주십시오."))
+    {
+    }
+};
+
+QString firstUnwritable(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, width);
+        if (!Cp949::encode(character))
+            return character;
+        i += width;
+    }
+    return text;
+}
 
 QByteArray toAnsi(const QString& text)
 {
@@ -25,8 +75,17 @@ QByteArray toAnsi(const QString& text)
         return QByteArray();
     const std::optional<QByteArray> bytes = Cp949::encode(text);
     if (!bytes)
-        throw MySqlError(0, QStringLiteral("cMysql::text"), QStringLiteral("The text holds a character the code page cannot write."));
+        throw UnwritableText(firstUnwritable(text));
     return *bytes;
+}
+
+QByteArray passwordToAnsi(const QString& password)
+{
+    try {
+        return toAnsi(password);
+    } catch (const UnwritableText&) {
+        throw UnwritableText::inPassword();
+    }
 }
 
 // A C string for an optional library argument: null for an empty text.
@@ -55,17 +114,20 @@ QString settingText(const char* key)
     return GetSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key)).trimmed();
 }
 
+// "1", "true" and "yes" (any case) all switch a setting on.
+bool settingIsOn(const char* key)
+{
+    const QString value = settingText(key).toLower();
+    return value == QLatin1String("1") || value == QLatin1String("true") || value == QLatin1String("yes");
+}
+
+// The box of a failure that is not the library's: the text alone, without a number.
+QString boxText(const AppError& error, const QString& numbered)
+{
+    return dynamic_cast<const UnwritableText*>(&error) || dynamic_cast<const OutOfTime*>(&error) ? error.description() : numbered;
+}
+
 }  // namespace
-
-void cMySQL::setTimeoutSeconds(int seconds)
-{
-    g_timeoutSeconds = seconds;
-}
-
-int cMySQL::timeoutSeconds()
-{
-    return g_timeoutSeconds;
-}
 
 cMySQL::cMySQL()
 {
@@ -82,23 +144,48 @@ void cMySQL::init()
     m_record = mysql_init(nullptr);
     if (!m_record)
         throw MySqlError(512, QStringLiteral("cMysql::Initialize"), QStringLiteral("Cannot Initialize a mysql record::Fatal"));
-    const unsigned int timeout = unsigned(g_timeoutSeconds);
-    mysql_options(m_record, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_options(m_record, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    mysql_options(m_record, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
     // The program's text goes as code-page bytes, which the server keeps and gives back unchanged.
     mysql_options(m_record, MYSQL_SET_CHARSET_NAME, "latin1");
-    // TLS whenever the server offers it; required, and the certificate checked, where set up so.
-    const QByteArray ca = settingText("MySQLCAFile").toLocal8Bit();
+    m_used = false;
+}
+
+bool cMySQL::tlsRequired()
+{
+    return settingIsOn("MySQLRequireTLS");
+}
+
+void cMySQL::applyPeerPolicy()
+{
+    // TLS whenever the server offers it. Where it is required, or a certificate authority is named, the
+    // server must prove itself before anything of the account is sent: TLS is set up first, and its
+    // certificate chain (the named authority's, else the system's) and host name are checked.
+    const QString caFile = settingText("MySQLCAFile");
+    // A named authority this PC cannot read is the setting's fault, not the server's.
+    if (!caFile.isEmpty() && !(QFileInfo(caFile).isFile() && QFileInfo(caFile).isReadable()))
+        throw AppError(CR_SSL_CONNECTION_ERROR, QStringLiteral("인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.") + kCrLf
+                                                    + QStringLiteral("파일) ") + caFile + kCrLf + kCrLf + kCannotConnect);
+    const QByteArray ca = caFile.toLocal8Bit();
+    const bool verified = tlsRequired() || !ca.isEmpty();
     mysql_ssl_set(m_record, nullptr, nullptr, orNull(ca), nullptr, nullptr);
-    if (settingText("MySQLRequireTLS") == QLatin1String("1")) {
-        const my_bool enforce = 1;
-        mysql_options(m_record, MYSQL_OPT_SSL_ENFORCE, &enforce);
-    }
-    if (!ca.isEmpty()) {
-        const my_bool verify = 1;
-        mysql_options(m_record, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
-    }
+    const my_bool on = 1;
+    if (verified
+        && (mysql_options(m_record, MYSQL_OPT_SSL_ENFORCE, &on) != 0
+            || mysql_options(m_record, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) != 0))
+        throw AppError(CR_SSL_CONNECTION_ERROR,
+                       QStringLiteral("TLS cannot be required with this client library.") + kCrLf + kCrLf + kCannotConnect);
+    if (mysql_options(m_record, MARIADB_OPT_RESTRICTED_AUTH, verified ? kProvenPeerPlugins : kHashingPlugins) != 0)
+        throw AppError(CR_PLUGIN_NOT_ALLOWED, QStringLiteral("The client library cannot restrict the authentication methods.")
+                                                  + kCrLf + kCrLf + kCannotConnect);
+    // Over the network always, "localhost" included: the service accounts never log in through the local
+    // server's socket. Only a socket the caller names is used as one.
+    const unsigned int protocol = unix_socket.isEmpty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
+    mysql_options(m_record, MYSQL_OPT_PROTOCOL, &protocol);
+}
+
+void cMySQL::resetRecord()
+{
+    closeConnection();
+    init();
 }
 
 void cMySQL::closeConnection()
@@ -170,39 +257,66 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         ClientFlags = clientflag;
     m_NoErrMsg = NoErrMsg;
     try {
-        if (!m_record)
-            init();
-        const QByteArray h = toAnsi(host), u = toAnsi(user), p = toAnsi(password), d = toAnsi(dB), s = toAnsi(unix_socket);
-        const bool connected = mysql_real_connect(m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_), orNull(s),
-                                                  (unsigned long)ClientFlags)
-                               != nullptr;
-        if (connected && settingText("MySQLRequireTLS") == QLatin1String("1") && !encrypted()) {
-            // The library lets a server without TLS pass: such a connection is refused here.
-            mysql_close(m_record);
-            m_record = nullptr;
-            init();
-            throw AppError(CR_SSL_CONNECTION_ERROR, QStringLiteral("TLS is required, but the server does not offer it.") + kCrLf + kCrLf
-                                                        + QStringLiteral("데이터베이스 서버에 접속할 수 없습니다."));
+        // A fresh connection record per attempt: nothing of an earlier attempt carries over.
+        if (!m_record || m_used)
+            resetRecord();
+        m_used = true;
+        m_connectErrNo = 0;
+        m_connectError.clear();
+        applyPeerPolicy();
+        const QByteArray h = toAnsi(host), u = toAnsi(user), p = passwordToAnsi(password), d = toAnsi(dB),
+                         s = toAnsi(unix_socket);
+        bool connected = false;
+        {
+            // The connection waits no longer than the action has left, now and for its statements.
+            const WaitBudget::Wait wait;
+            if (wait.exhausted())
+                throw OutOfTime();
+            const unsigned int timeout = wait.seconds();
+            mysql_options(m_record, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+            mysql_options(m_record, MYSQL_OPT_READ_TIMEOUT, &timeout);
+            mysql_options(m_record, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+            connected = mysql_real_connect(m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_), orNull(s),
+                                           (unsigned long)ClientFlags)
+                        != nullptr;
         }
+        // The library refuses a server without TLS before the login; should one still get through, its
+        // connection is not kept.
+        if (connected && tlsRequired() && !encrypted())
+            throw AppError(CR_SSL_CONNECTION_ERROR,
+                           QStringLiteral("TLS is required, but the server does not offer it.") + kCrLf + kCrLf + kCannotConnect);
         if (!connected) {
             long number = long(mysql_errno(m_record));
             // A server that cannot be reached over the network: the client library of the platform
             // reports it as 2003, this one as 2002 ("can't connect") for every transport.
-            if (number == CR_CONNECTION_ERROR && unix_socket.isEmpty() && !host.isEmpty() && host != QLatin1String("localhost"))
+            if (number == CR_CONNECTION_ERROR && unix_socket.isEmpty())
                 number = CR_CONN_HOST_ERROR;
-            QString message = QStringLiteral("데이터베이스 서버에 접속할 수 없습니다.");
+            QString message = kCannotConnect;
             if (number == CR_CONN_HOST_ERROR)
                 message += kCrLf + kCrLf + QStringLiteral("인터넷이 연결되어 있는지 확인 해 주세요.") + kCrLf + kCrLf
-                           + QStringLiteral("인터넷이 연결되어 있다면 방화벽이나 각종 스파이웨어 차단 프로그램이 가동중인지 확인해 주세요.")
+                           + QStringLiteral(
+                               "인터넷이 연결되어 있다면 방화벽이나 각종 스파이웨어 차단 프로그램이 가동중인지 확인해 주세요.")
                            + kCrLf + QStringLiteral("관련 프로그램이 데이터베이스 접속을 방해하는 경우 일 수도 있습니다.");
-            throw AppError(number, QString::fromLocal8Bit(mysql_error(m_record)) + kCrLf + kCrLf + message);
+            else if (number == CR_SSL_CONNECTION_ERROR || number == CR_PLUGIN_NOT_ALLOWED)
+                message += kCrLf + QStringLiteral("서버가 자신을 증명하지 못하여 계정을 보내지 않았습니다.");
+            m_connectError = QString::fromLocal8Bit(mysql_error(m_record));
+            throw AppError(number, m_connectError + kCrLf + kCrLf + message);
         }
         m_connected = true;
         recordThreadIds(user_);
         return true;
     } catch (const AppError& error) {
+        // Not connected: nothing of a half-made connection stays open.
+        try {
+            resetRecord();
+        } catch (const AppError&) {
+        }
+        m_connectErrNo = qint32(error.number());
+        if (m_connectError.isEmpty())
+            m_connectError = error.description();
         if (!m_NoErrMsg)
-            MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ') + error.description());
+            MsgPlain(boxText(error, QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ')
+                                        + error.description()));
         return false;
     }
 }
@@ -212,8 +326,8 @@ void cMySQL::recordThreadIds(const QString& userKey)
     const QString file = ProgramFolder::filePath(QStringLiteral("config.ini"));
     const QString last = PrivateProfile::GetPrivateProfileString(QStringLiteral("LPID"), userKey, QString(), file).left(99);
     if (!PrivateProfile::WritePrivateProfileString(QStringLiteral("LPID2"), userKey, last, file)
-        || !PrivateProfile::WritePrivateProfileString(QStringLiteral("LPID"), userKey,
-                                                      QString::number(mysql_thread_id(m_record)), file))
+        || !PrivateProfile::WritePrivateProfileString(QStringLiteral("LPID"), userKey, QString::number(mysql_thread_id(m_record)),
+                                                      file))
         throw AppError(75, QStringLiteral("config.ini cannot be written."));
 }
 
@@ -307,14 +421,6 @@ std::unique_ptr<TextRecordset> cMySQL::takeResult(const QString& source)
 
 bool cMySQL::reconnect()
 {
-    if (m_result) {
-        mysql_free_result(m_result);
-        m_result = nullptr;
-    }
-    mysql_close(m_record);
-    m_record = nullptr;
-    m_connected = false;
-    init();
     // The same server again: its stored port, which a connect on the standard port leaves at 0.
     return real_connect(host, user, password, dB, port != 0 ? port : 3306, QString(), 0, m_NoErrMsg);
 }
@@ -326,26 +432,33 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
     for (;;) {
         try {
             if (!m_record || !m_connected)
-                throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"), QStringLiteral("MySQL server has gone away"));
+                throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"),
+                                 QStringLiteral("MySQL server has gone away"));
+            const QByteArray statement = bind(sql, values);
+            // Within the time the action has left; the connection's own time-outs were set when it was
+            // made, from what was left then.
+            const WaitBudget::Wait wait;
+            if (wait.exhausted())
+                throw OutOfTime();
             // A write goes only onto a connection that answers now, so that a lost connection found
             // afterwards means the statement may have run, and it is never sent again.
             if (!reads && !retried && mysql_ping(m_record) != 0)
                 throw lastError(QStringLiteral("cMysql::query"));
-            const QByteArray statement = bind(sql, values);
             if (!reads)
                 retried = true;  // sent from here on: never again
             if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
                 throw lastError(QStringLiteral("cMysql::query"));
             return takeResult(QStringLiteral("cMysql::query"));
         } catch (const AppError& error) {
-            if (isLostConnection(unsigned(error.number())) && !retried) {
+            if (isLostConnection(unsigned(error.number())) && !retried && !dynamic_cast<const OutOfTime*>(&error)) {
                 retried = true;
                 if (!reconnect())
                     return nullptr;
                 continue;
             }
-            MsgPlain(QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (") + error.description()
-                     + QLatin1Char(')'));
+            if (!NoQueryErrMsg)
+                MsgPlain(boxText(error, QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (")
+                                            + error.description() + QLatin1Char(')')));
             return nullptr;
         }
     }
@@ -389,18 +502,24 @@ bool cMySQL::eof() const
 
 qint32 cMySQL::err_no() const
 {
-    return qint32(mysql_errno(m_record));
+    // After a failed connect: the number its message showed.
+    if (!m_connected && m_connectErrNo != 0)
+        return m_connectErrNo;
+    return m_record ? qint32(mysql_errno(m_record)) : 0;
 }
 
 QString cMySQL::err_description() const
 {
-    const char* text = mysql_error(m_record);
+    if (!m_connected && m_connectErrNo != 0)
+        return m_connectError;
+    const char* text = m_record ? mysql_error(m_record) : nullptr;
     return cstr_to_text(text, text ? qstrlen(text) : 0);
 }
 
 void cMySQL::escape_string(QString& to_, const QString& from_, int fromLength) const
 {
-    const QByteArray value = toAnsi(from_.left(fromLength));
+    // The length counts code-page bytes; a double-byte character the limit would cut in half is left out.
+    const QByteArray value = toAnsi(Cp949::leftBytes(from_, fromLength));
     QByteArray escaped(value.size() * 2 + 1, '\0');
     const unsigned long n = mysql_real_escape_string(m_record, escaped.data(), value.constData(), value.size());
     to_ = cstr_to_text(escaped.constData(), n);

@@ -13,8 +13,7 @@ struct st_mysql_res;
 /// error text.
 class MySqlError : public AppError {
 public:
-    MySqlError(long number, const QString& source, const QString& description)
-        : AppError(number, description), m_source(source)
+    MySqlError(long number, const QString& source, const QString& description) : AppError(number, description), m_source(source)
     {
     }
     const QString& source() const { return m_source; }
@@ -28,10 +27,20 @@ private:
 /// server in the Korean code page (CP949); values travel as bound parameters ("?" in the statement,
 /// each value escaped for the connection and quoted), never pasted into the statement by callers.
 ///
-/// Network waits (connect, read, write) give up after timeoutSeconds() (10 s). TLS is used whenever the
-/// server offers it; with the setting title / "Config" / "MySQLRequireTLS" = "1" a server without TLS is
-/// refused; the setting "MySQLCAFile" names the certificate authorities the server's certificate must
-/// be signed by (then it is checked, host name included).
+/// Network waits (connect, read, write) draw on the time of the user action (WaitBudget, 10 s in all):
+/// a connection waits at most what the action had left when it was made; a connect or statement that
+/// finds none left is not started and fails as timed out. Connections go over TCP ("localhost"
+/// included) unless a unix socket is named.
+///
+/// No password goes to a server that has not proven itself. TLS is used whenever the server offers it.
+/// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true" or "yes") or "MySQLCAFile"
+/// set, TLS is set up before anything of the account is sent, and the server's certificate chain (signed
+/// by the authorities of "MySQLCAFile", else by one the system trusts) and host name are checked; a
+/// server without TLS or with another certificate is refused; a "MySQLCAFile" this PC cannot read refuses
+/// every server before it is contacted, the message naming the file. Only authentication methods that
+/// answer a challenge with a hash are allowed (mysql_native_password, client_ed25519); those that hand
+/// over the password itself (caching_sha2_password, sha256_password) only towards a verified server, and
+/// the clear-text ones (mysql_clear_password, dialog) never.
 ///
 /// After a lost connection (2006 "server has gone away", 2013 "lost connection") a reading statement is
 /// run again once on a new connection; a writing statement is sent only on a connection that answered a
@@ -43,10 +52,6 @@ public:
     ~cMySQL();
     cMySQL(const cMySQL&) = delete;
     cMySQL& operator=(const cMySQL&) = delete;
-
-    /// Network time-out of every object made afterwards (tests shorten it).
-    static void setTimeoutSeconds(int seconds);
-    static int timeoutSeconds();
 
     bool real_connect(const QString& host, const QString& user, const QString& passwd, const QString& dB, qint32 port,
                       const QString& unix_socket, qint32 clientflag, bool NoErrMsg);
@@ -62,7 +67,8 @@ public:
     bool eof() const;
     qint32 err_no() const;
     QString err_description() const;
-    /// The first fromLength characters of from_, escaped for a quoted literal of this connection.
+    /// The first fromLength code-page bytes of from_ (never half a character), escaped for a quoted literal
+    /// of this connection.
     void escape_string(QString& to_, const QString& from_, int fromLength) const;
     void free_result() {}
     QString get_client_info() const;
@@ -95,6 +101,9 @@ public:
     QString dB;
     qint32 ClientFlags = 0;
     QString unix_socket;
+    /// When set, a failing query shows no box: its result (nullptr) and err_no() tell the caller, who says
+    /// what the failure means.
+    bool NoQueryErrMsg = false;
 
     /// The server's text as the program reads it: "" for none, trailing blanks cut (leading ones kept).
     static QString cstr_to_text(const char* text, unsigned long length);
@@ -104,7 +113,10 @@ public:
 
 private:
     void init();
+    void resetRecord();
     void closeConnection();
+    void applyPeerPolicy();
+    static bool tlsRequired();
     MySqlError lastError(const QString& source) const;
     QByteArray bind(const QString& sql, const QStringList& values) const;
     std::unique_ptr<TextRecordset> build_recordset(st_mysql_res* result);
@@ -113,7 +125,10 @@ private:
     void recordThreadIds(const QString& userKey);
 
     st_mysql* m_record = nullptr;
+    bool m_used = false;  // a connect was tried with the record
     bool m_connected = false;
+    qint32 m_connectErrNo = 0;  // the failed connect's number as its message showed it
+    QString m_connectError;     // and the library's text of it
     bool m_NoErrMsg = false;
     st_mysql_res* m_result = nullptr;
 };

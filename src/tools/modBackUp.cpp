@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <exception>
 
 #include "core/AppError.h"
@@ -10,6 +11,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
+#include "db/DBErrors.h"
 #include "db/modMDB_Func.h"
 #include "tools/frmMsgBackUp.h"
 #include "ui/DialogService.h"
@@ -27,17 +29,27 @@ QString titleFor(int nMode)
     return QStringLiteral("데이터 백업(") + (nMode == 1 ? QStringLiteral("서버") : QStringLiteral("하드")) + QLatin1Char(')');
 }
 
+QString databaseBaseName()
+{
+    return QFileInfo(g_sDBFile.isEmpty() ? QString::fromLatin1(ProgramFolder::kMainDbFileName) : g_sDBFile).completeBaseName();
+}
+
 // The copy's file: the database's name and the moment, "_2", "_3", ... while the name is taken.
 QString copyName(const QString& folder)
 {
-    const QString base = QFileInfo(g_sDBFile.isEmpty() ? QString::fromLatin1(ProgramFolder::kMainDbFileName) : g_sDBFile)
-                             .completeBaseName();
-    const QString stem = folder + QLatin1Char('/') + base + QLatin1Char('_')
+    const QString stem = folder + QLatin1Char('/') + databaseBaseName() + QLatin1Char('_')
                          + Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = stem + QStringLiteral(".mdb");
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".mdb");
     return name;
+}
+
+// The names copyName gives in any folder at any moment.
+QRegularExpression copyNames()
+{
+    return QRegularExpression(QRegularExpression::escape(databaseBaseName())
+                              + QStringLiteral("_[0-9]{8}_[0-9]{6}(_[0-9]+)?\\.mdb"));
 }
 
 // The "하드" backup: the open database copied into the backup folder. Reports the outcome.
@@ -47,12 +59,20 @@ bool copyDatabase(int nMode)
     try {
         if (!QDir().mkpath(folder))
             throw AppError(75, QStringLiteral("백업 폴더를 만들 수 없습니다."));
+        // What earlier backups cut short (the program ended while copying) left behind goes first.
+        DBRemoveBackupPartials(folder, copyNames());
         const QString file = copyName(folder);
         DBBackupTo(file);
         MsgInfo(QStringLiteral("데이터를 백업하였습니다.") + kCrLf + QStringLiteral("파일) ") + QDir::toNativeSeparators(file),
                 titleFor(nMode));
         return true;
     } catch (const AppError& error) {
+        if (error.number() == DBError::kLocked) {
+            MsgWarn(QStringLiteral("다른 PC에서 자료를 저장하고 있어 백업하지 못했습니다.") + kCrLf
+                        + QStringLiteral("복사된 자료는 없습니다. 잠시 후 다시 백업하세요."),
+                    titleFor(nMode));
+            return false;
+        }
         MsgWarn(QStringLiteral("데이터를 백업하지 못했습니다.") + kCrLf + error.description() + kCrLf + QStringLiteral("폴더) ")
                     + QDir::toNativeSeparators(folder),
                 titleFor(nMode));
@@ -85,10 +105,30 @@ void resetForTests()
     g_bBackupStarted = false;
 }
 
-QString backupFolder()
+QString resolveBackupFolder(const QString& setting, const QString& home, QString* refusal)
 {
-    const QString stored = GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder")).trimmed();
-    return QDir::cleanPath(stored.isEmpty() ? QDir::homePath() + QStringLiteral("/백업") : stored);
+    const QString typed = setting.trimmed();
+    // A Windows drive or network path (a setting carried over from a Windows PC) names no folder here:
+    // taken as typed it would become a folder of that name below the working folder.
+    static const QRegularExpression windowsPath(QStringLiteral("^([A-Za-z]:|\\\\\\\\)"));
+    if (windowsPath.match(typed).hasMatch()) {
+        if (refusal)
+            *refusal = QStringLiteral("백업 폴더 \"") + typed
+                       + QStringLiteral("\"은(는) 이 컴퓨터에서 쓸 수 없는 윈도우 경로입니다.") + kCrLf
+                       + QStringLiteral("환경설정의 백업 폴더(Config / BackupFolder)를 이 컴퓨터의 폴더(예: ~/백업)로 바꾸세요.");
+        return {};
+    }
+    if (typed.isEmpty())
+        return QDir::cleanPath(home + QStringLiteral("/백업"));
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        return QDir::cleanPath(home + typed.mid(1));
+    return QDir::cleanPath(QDir(home).absoluteFilePath(typed));
+}
+
+QString backupFolder(QString* refusal)
+{
+    return resolveBackupFolder(GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder")),
+                               QDir::homePath(), refusal);
 }
 
 QString backupProgram()
@@ -111,6 +151,11 @@ bool ExecBackUp(int nMode, bool bNoQuestion, const QString& /*sDBFolder*/)
         if (nMode == 1 && !QFileInfo(backupProgram()).isFile()) {
             MsgPlain(QStringLiteral("데이터백업 프로그램을 찾을 수 없습니다.") + kCrLf + QStringLiteral("경로) ")
                      + QDir::toNativeSeparators(backupProgram()));
+            return false;
+        }
+        QString refusal;
+        if (nMode == 0 && backupFolder(&refusal).isEmpty()) {
+            MsgWarn(refusal, titleFor(nMode));
             return false;
         }
         if (!bNoQuestion) {
@@ -139,18 +184,24 @@ bool ExecBackUpAuto(const QString& sDBFolder)
     try {
         int result = 3;
         {
-            frmMsgBackUp dialog(backupFolder());
+            const QString folder = backupFolder();
+            frmMsgBackUp dialog(folder.isEmpty()
+                                    ? GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder")).trimmed()
+                                    : QDir::toNativeSeparators(folder));
             ExecDialog(dialog);
             result = dialog.Result();
         }
         switch (result) {
-        case 0: ExecBackUp(1, true, sDBFolder); return true;
-        case 1: ExecBackUp(0, true, sDBFolder); return true;
+        // A backup that did not happen (reported already) keeps the program open: the user may try
+        // the other way, or close without a backup.
+        case 0: return ExecBackUp(1, true, sDBFolder);
+        case 1: return ExecBackUp(0, true, sDBFolder);
         case 2: return true;
         default: return false;
         }
     } catch (const std::exception& e) {
-        ShowProcedureError(5, QString::fromLocal8Bit(e.what()), QStringLiteral(") in procedure ExecBackUpAuto of Module mdlBackUp"));
+        ShowProcedureError(5, QString::fromLocal8Bit(e.what()),
+                           QStringLiteral(") in procedure ExecBackUpAuto of Module mdlBackUp"));
         return true;
     }
 }

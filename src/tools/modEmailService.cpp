@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
+#include "tools/MailUpload.h"
 #include "tools/modGoURL.h"
 #include "tools/modTLCashManage.h"
 
@@ -44,7 +45,13 @@ QString supportPhone()
 
 QString pictureField()
 {
-    return setting("EmailPictureField");
+    // Only blanks are cut: a line break or another control character stays, so that it is refused.
+    QString name = GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("EmailPictureField"));
+    while (name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name;
 }
 
 QString pageAnswer()
@@ -79,11 +86,25 @@ QString logPassword()
     return modTLCashManage::servicePassword(QStringLiteral("EmailLogPassword"));
 }
 
+QUrl mailPage()
+{
+    return QUrl(modGoURL::webServerAddress() + QStringLiteral("/manage/sendmailpro3.php"));
+}
+
+QString pageProblem()
+{
+    const QString problem = MailUpload::requestProblem(mailPage(), pictureField());
+    if (problem.isEmpty())
+        return problem;
+    return problem + QStringLiteral("\r\n관리자에게 서비스 설정을 요청하세요.");
+}
+
 bool isSetUp()
 {
     return !modGoURL::webServerAddress().isEmpty() && !senderAddress().isEmpty() && !pictureField().isEmpty()
-           && !webUser().isEmpty() && !webPassword().isEmpty() && !logUser().isEmpty() && !logPassword().isEmpty()
-           && !setting("TLCashUser").isEmpty() && !modTLCashManage::servicePassword(QStringLiteral("TLCashPassword")).isEmpty();
+           && !pageAnswer().isEmpty() && !webUser().isEmpty() && !webPassword().isEmpty() && !logUser().isEmpty()
+           && !logPassword().isEmpty() && !setting("TLCashUser").isEmpty()
+           && !modTLCashManage::servicePassword(QStringLiteral("TLCashPassword")).isEmpty();
 }
 
 QString refusedDomainOf(const QString& address)

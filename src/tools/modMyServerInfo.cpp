@@ -9,9 +9,12 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <optional>
+
 #include "core/ProgramFolder.h"
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
+#include "tools/WaitBudget.h"
 #include "tools/modGoURL.h"
 
 namespace modMyServerInfo {
@@ -21,7 +24,10 @@ QString g_cache;
 int g_timeoutMs = 10000;
 QList<QSslCertificate> g_extraAuthorities;
 
+// The address is the answer's first line, of at most kLineLimit bytes; no more than kReadLimit bytes of
+// the answer are ever taken in, whatever the server sends.
 constexpr qint64 kLineLimit = 255;
+constexpr qint64 kReadLimit = 1024;
 
 QString configFile()
 {
@@ -50,10 +56,15 @@ bool isHostAddress(const QString& text)
     if (text.isEmpty() || text.size() > 253)
         return false;
     QHostAddress address;
-    if (address.setAddress(text))
-        return true;
-    static const QRegularExpression name(
-        QStringLiteral("^(?=.*[A-Za-z])[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    if (address.setAddress(text)) {
+        // An address only in its one plain form: a resolver reads "999", "0x7f.1" or "017.0.0.1" as
+        // other addresses than they seem, and a zone ("%eth0") names a local interface.
+        return address.scopeId().isEmpty() && address.toString().compare(text, Qt::CaseInsensitive) == 0;
+    }
+    // A host name: labels of letters, digits and inner hyphens; the last one not all digits, so that no
+    // name is read as a number.
+    static const QRegularExpression name(QStringLiteral(
+        "^(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)*(?=[A-Za-z0-9-]*[A-Za-z])[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
     return name.match(text).hasMatch();
 }
 
@@ -61,9 +72,10 @@ QString GetManageDBHostName()
 {
     if (!g_cache.isEmpty())
         return g_cache;
-    g_cache = PrivateProfile::GetPrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QString(), configFile())
-                  .left(99)
-                  .trimmed();
+    g_cache =
+        PrivateProfile::GetPrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QString(), configFile())
+            .left(99)
+            .trimmed();
     const qsizetype nul = g_cache.indexOf(QChar(0));
     if (nul >= 0)
         g_cache.truncate(nul);
@@ -90,42 +102,58 @@ QString GetCSManageDBIP(const QString& fileName)
         MsgPlain(QStringLiteral("InternetOpen() 실패!"));
         return QString();
     }
+    // Within the time the user action has left for waiting (and never longer than the fetch's own
+    // time-out); with none left nothing is fetched.
+    std::optional<WaitBudget::Wait> wait;
+    wait.emplace();
+    if (wait->exhausted())
+        return QString();
+    const int timeout = int(qMin<qint64>(g_timeoutMs, wait->milliseconds()));
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(g_timeoutMs);
+    request.setTransferTimeout(timeout);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!g_extraAuthorities.isEmpty())
         tls.addCaCertificates(g_extraAuthorities);
     request.setSslConfiguration(tls);
     QNetworkReply* reply = manager.get(request);
+    // Qt takes in no more of the answer than is read from it.
+    reply->setReadBufferSize(kReadLimit);
     QByteArray body;
-    bool tooLong = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        body += reply->read(kLineLimit + 1 - body.size());
-        if (body.size() > kLineLimit && !body.left(kLineLimit).contains('\n')) {
-            tooLong = true;
+    bool enough = false;
+    const auto take = [&] {
+        if (enough || !reply->isOpen())
+            return;
+        body += reply->read(kReadLimit - body.size());
+        // The first line is here, or it cannot be an address: nothing more is fetched.
+        if (body.contains('\n') || body.size() > kLineLimit) {
+            enough = true;
             reply->abort();
         }
-    });
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer time-out ends a silent server; this one ends a server that never answers at all.
-    QTimer::singleShot(g_timeoutMs + 1000, &loop, [reply] { reply->abort(); });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    body += reply->read(qMax<qint64>(0, kLineLimit + 1 - body.size()));
-    const QNetworkReply::NetworkError error = reply->error();
+    // The transfer time-out ends a silent server; this one a server that answers too slowly in all.
+    QTimer::singleShot(timeout, &loop, [reply] { reply->abort(); });
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    take();
+    wait.reset();
+    const QNetworkReply::NetworkError error = enough ? QNetworkReply::NoError : reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
-    if (tooLong)
-        return QString();
     if (error != QNetworkReply::NoError && status == 0) {
         MsgPlain(QStringLiteral("InternetOpenUrl() 실패!"));
         return QString();
     }
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+    // Only the file itself: an error page (404, 401, 500, ...) is no address.
+    if (status != 200)
+        return QString();
+    if (error != QNetworkReply::NoError) {
         MsgPlain(QStringLiteral("InternetReadFile() 실패!"));
         return QString();
     }
@@ -133,8 +161,8 @@ QString GetCSManageDBIP(const QString& fileName)
         return QString();
     // The first line, whole: a name cut short is another host.
     const qsizetype lineEnd = body.indexOf('\n');
-    QByteArray line = lineEnd >= 0 ? body.left(lineEnd) : body;
-    if (lineEnd < 0 && body.size() > kLineLimit)
+    const QByteArray line = lineEnd >= 0 ? body.left(lineEnd) : body;
+    if (line.size() > kLineLimit)
         return QString();
     const QString text = QString::fromLatin1(line).trimmed();
     return isHostAddress(text) ? text : QString();

@@ -24,8 +24,8 @@ QString firstFreeDrive(const NetDriveMapper& mapper)
 
 namespace modNTDrv {
 
-QString ConnectNetDrive(NetDriveMapper& mapper, const QString& sRemotePath, const QString& sPassword,
-                        const QString& sDrive, bool bRetry)
+QString ConnectNetDrive(NetDriveMapper& mapper, const QString& sRemotePath, const QString& sPassword, const QString& sDrive,
+                        bool bRetry)
 {
     const QString drive = sDrive.isEmpty() ? firstFreeDrive(mapper) : driveLabel(sDrive);
     if (!drive.isEmpty()) {
@@ -37,12 +37,13 @@ QString ConnectNetDrive(NetDriveMapper& mapper, const QString& sRemotePath, cons
                 return drive;
         }
     }
-    MsgPlain(drive + QStringLiteral("드라이브 연결이 실패되었습니다."));
+    const QString reason = drive.isEmpty() ? QString() : mapper.failureReason();
+    MsgPlain(drive + QStringLiteral("드라이브 연결이 실패되었습니다.")
+             + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
     return {};
 }
 
-bool AddNetConnection(NetDriveMapper& mapper, const QString& sDrive, const QString& sRemotePath,
-                      const QString& sPassword)
+bool AddNetConnection(NetDriveMapper& mapper, const QString& sDrive, const QString& sRemotePath, const QString& sPassword)
 {
     return mapper.addConnection(driveLabel(sDrive), sRemotePath, sPassword);
 }

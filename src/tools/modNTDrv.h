@@ -20,6 +20,8 @@ public:
     virtual QString folderOfDrive(const QString& drive) const = 0;
     /// The drive whose folder holds the folder, or empty text.
     virtual QString driveOfFolder(const QString& folder) const = 0;
+    /// Why the last addConnection failed, for the user, with what to do; empty when not known.
+    virtual QString failureReason() const { return {}; }
 };
 
 /// Mapping the server's shared program folder to a drive.
@@ -27,13 +29,13 @@ namespace modNTDrv {
 
 /// Maps the share to the drive (its first two characters; empty: the first free one from H: to Z:).
 /// With bRetry, a failed attempt cancels the drive and tries once more. Returns the drive ("H:"); on
-/// failure shows "<drive>드라이브 연결이 실패되었습니다." (no icon, the application title) and returns
-/// empty text. When no drive is free the message names no drive.
-QString ConnectNetDrive(NetDriveMapper& mapper, const QString& sRemotePath, const QString& sPassword,
-                        const QString& sDrive, bool bRetry);
+/// failure shows "<drive>드라이브 연결이 실패되었습니다." and on the next line the reason the mapper gave
+/// (no icon, the application title) and returns empty text. When no drive is free the message names no
+/// drive.
+QString ConnectNetDrive(NetDriveMapper& mapper, const QString& sRemotePath, const QString& sPassword, const QString& sDrive,
+                        bool bRetry);
 /// One connection attempt of the drive's letter.
-bool AddNetConnection(NetDriveMapper& mapper, const QString& sDrive, const QString& sRemotePath,
-                      const QString& sPassword);
+bool AddNetConnection(NetDriveMapper& mapper, const QString& sDrive, const QString& sRemotePath, const QString& sPassword);
 /// Removes the connection of the drive's letter, never forcing.
 bool CancelNetConnection(NetDriveMapper& mapper, const QString& sDrive);
 

@@ -114,8 +114,14 @@ bool GoReInst(const QString& sDBFoldName, const QString& sFileURL)
         QTimer::singleShot(g_startDelayMs, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!processLauncher().startDetached(managerCopy, {QStringLiteral("0")}, folder))
-        return fail(53, QStringLiteral("File not found: ") + QDir::toNativeSeparators(managerCopy));
+    if (!processLauncher().startDetached(managerCopy, {QStringLiteral("0")}, folder)) {
+        // The copy is there: it is not a program this computer can run, or it may not be run.
+        MsgPlain(QStringLiteral("재설치관리자(") + managerName + QStringLiteral(")를 실행할 수 없습니다.") + kCrLf
+                 + QLatin1Char('[') + QDir::toNativeSeparators(managerCopy) + QLatin1Char(']') + kCrLf
+                 + QStringLiteral("이 컴퓨터에서 실행할 수 있는 프로그램이 아니거나 실행 권한이 없습니다.") + kCrLf
+                 + QStringLiteral("재설치는 진행되지 않았습니다."));
+        return false;
+    }
     return true;
 }
 

@@ -15,8 +15,8 @@ QString targetFolder();
 /// How long GoReInst waits before it starts the manager (1000 ms; tests shorten it).
 void setStartDelay(int milliseconds);
 
-/// True when the manager has been started; false when a file is missing, the user declined or a step
-/// failed (each failure is reported; then nothing is started).
+/// True when the manager has been started; false when a file is missing, the user declined, a step
+/// failed or the manager could not be run (each failure is reported; then nothing is started).
 bool GoReInst(const QString& sDBFoldName, const QString& sFileURL);
 
 }  // namespace modReInst

@@ -1,10 +1,11 @@
 #include "tools/modTLCashManage.h"
 
 #include "core/AppState.h"
-#include "core/SecretStore.h"
+#include "core/SecretSetting.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
 #include "grid/PrivateProfile.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/repo/OnlineStatements.h"
@@ -28,16 +29,8 @@ qint32 serverPort()
 
 QString servicePassword(const QString& key)
 {
-    if (const std::optional<QString> kept = secretStore().readSecret(key); kept && !kept->isEmpty())
-        return *kept;
-    const QString clear = GetSetting(g_sAppTitle, QStringLiteral("Config"), key);
-    if (clear.isEmpty())
-        return QString();
-    // A password written in clear by hand or by an earlier version: kept in the secret store from now
-    // on, and gone from the settings file once it is there.
-    if (secretStore().writeSecret(key, clear))
-        DeleteSetting(g_sAppTitle, QStringLiteral("Config"), key);
-    return clear;
+    // Earlier versions kept these in the secret store with nothing left in the entry.
+    return SecretSetting::read(QStringLiteral("Config"), key, SecretSetting::EmptyEntry::MaybeInSecretStore);
 }
 
 bool priv_DBOpen(std::unique_ptr<cMySQL>& connection)
@@ -67,7 +60,8 @@ bool priv_DBOpen(std::unique_ptr<cMySQL>& connection)
         return false;
     } catch (const AppError& error) {
         connection.reset();
-        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure priv_DBOpen of Module modTLCashManage"));
+        ShowProcedureError(error.number(), error.description(),
+                           QStringLiteral(") in procedure priv_DBOpen of Module modTLCashManage"));
         return false;
     }
 }
@@ -76,6 +70,9 @@ qint32 GetCurPoint(const QString& accountId)
 {
     if (accountId.isEmpty())
         return kNoBalance;
+    // One time for all its waits (inside a user action: that action's).
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     QString id = accountId;
     const qsizetype nul = id.indexOf(QChar(0));
     if (nul >= 0)
@@ -97,17 +94,22 @@ qint32 GetCurPoint(const QString& accountId)
     return qint32(qBound(-2147483648.0, number, 2147483647.0));
 }
 
-bool TakeOnePoint(const QString& accountId)
+PointTaking TakeOnePoint(const QString& accountId)
 {
     if (accountId.isEmpty() || accountId.contains(QChar(0)))
-        return false;
+        return PointTaking::NotTaken;
+    WaitBudget budget;
+    const WaitBudget::Use use(budget);
     if (setting("TLCashUser").isEmpty() || servicePassword(QStringLiteral("TLCashPassword")).isEmpty())
-        return false;
+        return PointTaking::NotTaken;
     std::unique_ptr<cMySQL> connection;
     if (!priv_DBOpen(connection))
-        return false;
+        return PointTaking::NotTaken;
+    connection->NoQueryErrMsg = true;
     connection->query(OnlineStatements::takeOnePoint(), {accountId});
-    return connection->affected_rows() == 1;
+    if (connection->err_no() != 0)
+        return PointTaking::Unknown;
+    return connection->affected_rows() == 1 ? PointTaking::Taken : PointTaking::NoneLeft;
 }
 
 }  // namespace modTLCashManage

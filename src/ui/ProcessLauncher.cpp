@@ -23,6 +23,34 @@ bool QProcessLauncher::startAndWait(const QString& program, const QStringList& a
     return true;
 }
 
+ProcessLauncher::Captured QProcessLauncher::startAndCapture(const QString& program, const QStringList& arguments,
+                                                            const QString& workingFolder)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    Captured captured;
+    if (!process.waitForStarted(-1))
+        return captured;
+    captured.started = true;
+    process.waitForFinished(-1);
+    captured.output = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() == QProcess::NormalExit)
+        captured.exitCode = process.exitCode();
+    return captured;
+}
+
+ProcessLauncher::Captured ProcessLauncher::startAndCapture(const QString& program, const QStringList& arguments,
+                                                           const QString& workingFolder)
+{
+    Captured captured;
+    captured.started = startAndWait(program, arguments, workingFolder, WindowMode::Hidden);
+    return captured;
+}
+
 bool ProcessLauncher::startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     return QProcess::startDetached(program, arguments, workingFolder);

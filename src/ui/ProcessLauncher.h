@@ -18,6 +18,18 @@ public:
     /// Starts the program as a separate process in a normal window and returns without waiting.
     /// False when it could not be started.
     virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder);
+
+    /// How a program run by startAndCapture ended.
+    struct Captured {
+        bool started = false;
+        /// The exit code; -1 when it is not known (not started, ended by a signal, or not told).
+        int exitCode = -1;
+        /// What the program wrote to its output and error output.
+        QString output;
+    };
+    /// Starts the program hidden and blocks until it has ended, keeping what it writes rather than
+    /// passing it on. By default it runs startAndWait and knows no exit code or output.
+    virtual Captured startAndCapture(const QString& program, const QStringList& arguments, const QString& workingFolder);
 };
 
 /// The real launcher over QProcess. Window modes have no meaning for the programs of this platform and
@@ -26,6 +38,7 @@ class QProcessLauncher final : public ProcessLauncher {
 public:
     bool startAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
                       WindowMode mode) override;
+    Captured startAndCapture(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
 };
 
 /// The installed launcher; the real one until a test installs another.

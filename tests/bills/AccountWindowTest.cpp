@@ -2,6 +2,7 @@
 // dates in their short forms and a refused one, deleting rows, the total after each, the filters, the
 // picker on F3, and print and Excel with the entry row present.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <vector>
 
@@ -287,6 +288,65 @@ TEST_F(CashBookTest, TheTotalAddsTheStoredAmountsNotTheirTexts)
     EXPECT_EQ(QStringLiteral("1404569"), total(book));
 }
 
+// An amount the cell cannot hold, typed or pasted, is refused with a message naming the range: the
+// entry keeps its stored amount, never a shortened one. An amount in range is stored as typed.
+TEST_F(CashBookTest, AnAmountBeyondTheCellIsRefusedWithAMessage)
+{
+    FrmAccount_Edit& book = openBook();
+    book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->click();
+    press(book, Qt::Key_F5);
+    const SpreadGrid& grid = book.spList();
+    const QString refused = QStringLiteral("\r\n\r\n입력할 수 있는 범위는 -999,999,999.99 ~ 999,999,999.99 이며, "
+                                           "소수점 이하는 입력할 수 없습니다.");
+    // clang-format off
+    const struct {
+        const char* typed;
+        bool stored;
+    } cases[] = {
+        {"999999999999", false},  // twelve nines: never 999,999,999
+        {"-1000000000", false},
+        {"12.5", false},          // never 125
+        {"999999999", true},
+        {"-999,999,999", true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        testMessages().clear();
+        const double before = stored(fuel)->account_price;
+        typeCell(book, ColPrice, 1, QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        if (c.stored) {
+            EXPECT_TRUE(testMessages().records().empty());
+            EXPECT_EQ(QString::fromLatin1(c.typed).remove(QLatin1Char(',')).toDouble(), stored(fuel)->account_price);
+            continue;
+        }
+        EXPECT_EQ(QStringList{QLatin1Char('[') + QString::fromLatin1(c.typed)
+                              + QStringLiteral("]은(는) 입력할 수 없는 숫자입니다.") + refused},
+                  testMessages().boxTexts());
+        EXPECT_EQ(before, stored(fuel)->account_price);
+        EXPECT_EQ(QString::number(before, 'f', 0), grid.sheet().text(ColPrice, 1)) << "the cell keeps its amount";
+    }
+
+    // Pasted into the cell's editor: the same refusal.
+    testMessages().clear();
+    const double before = stored(fuel)->account_price;
+    goTo(book, ColPrice, 1);
+    if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        book.spList().edit(book.spList().currentIndex());
+    QCoreApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("1234567890123"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(QStringLiteral("1234567890123"), editor->text()) << "the whole amount stands in the editor";
+    press(book, Qt::Key_Tab);
+    EXPECT_EQ(QStringList{QStringLiteral("[1234567890123]은(는) 입력할 수 없는 숫자입니다.") + refused},
+              testMessages().boxTexts());
+    EXPECT_EQ(before, stored(fuel)->account_price);
+}
+
 /// Records the rows of the grid it is asked to print.
 class RowsAtPrint : public cFpPreview {
 public:
@@ -406,6 +466,15 @@ TEST_F(CashBookTest, PickingACategoryOrItem)
     EXPECT_EQ((QStringList{"", "유류대", "유류비"}), shown);
     EXPECT_EQ(QStringLiteral("유류비"), grid.sheet().text(ColItem, 3));
     EXPECT_EQ(QStringLiteral("유류비"), stored(key)->account_name);
+    EXPECT_EQ(3, entries());
+
+    // The value picked is the one the cell holds: the row is stored all the same, with new edit stamps
+    // (before the mend nothing was stored when the texts were equal).
+    g_nUserCode = 8;
+    goTo(book, ColCategory, 3);
+    press(book, Qt::Key_F3);
+    EXPECT_EQ(QStringLiteral("경비"), stored(key)->account_check);
+    EXPECT_EQ(8, stored(key)->audit.editEmp);
     EXPECT_EQ(3, entries());
 }
 

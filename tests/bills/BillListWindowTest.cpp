@@ -6,7 +6,9 @@
 #include "BillWindowFixture.h"
 #include "bills/windows/FrmBill_Admin.h"
 #include "bills/windows/FrmBill_Sub.h"
+#include "controls/DUTerm.h"
 #include "controls/DUText.h"
+#include "controls/DateMaskEdit.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "db/modMDB_Func.h"
@@ -75,6 +77,28 @@ TEST_F(BillListWindowTest, OpensOnTodaysBillsAndFiltersOnF5)
     EXPECT_EQ(QStringList{QStringLiteral("검색된 결과가 없습니다.")}, testMessages().floatTexts());
 }
 
+// A period whose from-date lies after its to-date could only find nothing: 조회 says so instead, keeps
+// the list and puts the focus into the from-date; with "기간무시" ticked the period does not apply.
+TEST_F(BillListWindowTest, AReversedPeriodIsRefusedWithItsMessage)
+{
+    FrmBill_Admin& list = host.open<FrmBill_Admin>();
+    DUTerm* period = list.findChild<DUTerm*>(QStringLiteral("mbTerm"));
+    ASSERT_NE(nullptr, period);
+    TypeInto(period->meDate(0), QStringLiteral("20240306"));
+    ASSERT_EQ(QStringLiteral("2024-03-06"), period->Text1());
+    Press(list, Qt::Key_F5);
+    EXPECT_EQ(QStringList({QStringLiteral("조회기간의 시작일자가 종료일자보다 늦습니다.")}), testMessages().boxTexts());
+    EXPECT_TRUE(testMessages().floatTexts().isEmpty()) << "no query ran";
+    EXPECT_EQ((QStringList{"2024030501", "2024030502"}), serials(list));
+    EXPECT_TRUE(period->meDate(0)->hasFocus());
+
+    QCheckBox* ignore = list.findChild<QCheckBox*>(QStringLiteral("chkTerm"));
+    QTest::mouseClick(ignore, Qt::LeftButton, {}, QPoint(8, ignore->height() / 2));
+    QTest::mouseClick(list.findChild<QWidget*>(QStringLiteral("btnQuery")), Qt::LeftButton);
+    EXPECT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_EQ((QStringList{"2024030401", "2024030501", "2024030502"}), serials(list));
+}
+
 TEST_F(BillListWindowTest, F4DeletesTheBillWithItsItems)
 {
     item(first, rebar);
@@ -102,6 +126,7 @@ TEST_F(BillListWindowTest, F2AddsABillShownAsTheLastRow)
     DialogService::pushDriver([&caption](QDialog& dialog) {
         caption = dialog.windowTitle();
         Activate(dialog);
+        TypeInto(dialog.findChild<QWidget*>(QStringLiteral("txtBigo")), QStringLiteral("급송"));
         Press(dialog, Qt::Key_Escape);
     });
     Press(list, Qt::Key_F2);
@@ -118,6 +143,31 @@ TEST_F(BillListWindowTest, F2AddsABillShownAsTheLastRow)
     list.spList().SetFocus();
     Press(list, Qt::Key_Return);
     EXPECT_EQ(QStringLiteral("전표 관리 - 『수정』|2024030502"), caption);
+}
+
+// 추가 (F2) and 닫기 with nothing typed: the bill made on opening goes again, and so does its row.
+TEST_F(BillListWindowTest, F2AndCloseWithNothingTypedLeavesNoEmptyBill)
+{
+    FrmBill_Admin& list = host.open<FrmBill_Admin>();
+    const int bills = DBGetCount(QStringLiteral("bill_master"));
+    DialogService::pushDriver([](QDialog& dialog) {
+        Activate(dialog);
+        QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("btnClose")), Qt::LeftButton);
+    });
+    Press(list, Qt::Key_F2);
+    EXPECT_EQ(0, DialogService::pendingDrivers());
+    EXPECT_EQ((QStringList{"2024030501", "2024030502"}), serials(list));
+    EXPECT_EQ(bills, DBGetCount(QStringLiteral("bill_master")));
+    EXPECT_TRUE(testMessages().records().empty());
+
+    // The next new bill of the day takes the number the removed one had.
+    DialogService::pushDriver([](QDialog& dialog) {
+        Activate(dialog);
+        TypeInto(dialog.findChild<QWidget*>(QStringLiteral("txtBigo")), QStringLiteral("급송"));
+        Press(dialog, Qt::Key_Escape);
+    });
+    Press(list, Qt::Key_F2);
+    EXPECT_EQ((QStringList{"2024030501", "2024030502", "2024030504"}), serials(list));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the moment it opens, Enter looking the locations up, every field saved on leaving, F2 adding items
 // through the item dialog (F2 saves there, Esc leaves), a change of a location deleting the bill's
 // items, and a number another bill holds refused.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,20 +13,25 @@
 #include <QTest>
 
 #include "BillWindowFixture.h"
+#include "bills/Register.h"
 #include "bills/repo/BillRepo.h"
 #include "bills/windows/FrmBill_Sub.h"
 #include "bills/windows/FrmBill_Sub_Sub.h"
 #include "controls/DUDateAdv.h"
+#include "controls/DateMaskEdit.h"
 #include "controls/DUText.h"
+#include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
 #include "shell/GridSource.h"
 #include "movements/repo/MovementRepo.h"
+#include "support/FiguresShownWhole.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/WindowLook.h"
 #include "support/builders/BillBuilder.h"
 #include "support/builders/MovementBuilder.h"
+#include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/SpreadCellAccess.h"
 
@@ -110,14 +116,112 @@ TEST_F(BillWindowTest, ANewBillIsStoredAtOnceAndClosingSavesItOnceMore)
     EXPECT_FALSE(child<QPushButton>(window, QStringLiteral("btnAdd"))->isEnabled());
     WindowLook::grab(window, QStringLiteral("bill-new"));
 
+    TypeInto(child<QPlainTextEdit>(window, QStringLiteral("txtBigo")), QStringLiteral("x"));
     Press(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.Removed());
+    EXPECT_EQ(QStringLiteral("x"), stored("billm_bigo", key));
     EXPECT_EQ(QStringLiteral("(전체)"), stored("billm_check", key));
     EXPECT_EQ(QStringLiteral("1"), stored("billm_in_site_code", key));
     // Leaving the field and closing each saved once more, and told the list.
     EXPECT_GT(list->calls.size(), 2);
     EXPECT_EQ((std::pair<qint32, qint64>{UpdateModeEdit, key}), list->calls.last());
 }
+
+/// How a user closes the bill window.
+enum class Closing { Escape, CloseButton, FrameCloseBox };
+
+struct ClosingCase {
+    const char* name;
+    Closing closing;
+};
+
+class BillWindowClosings : public BillWindowTest, public testing::WithParamInterface<ClosingCase> {
+protected:
+    void close(FrmBill_Sub& window)
+    {
+        switch (GetParam().closing) {
+        case Closing::Escape: Press(window, Qt::Key_Escape); break;
+        case Closing::CloseButton:
+            QTest::mouseClick(child<QPushButton>(window, QStringLiteral("btnClose")), Qt::LeftButton);
+            break;
+        case Closing::FrameCloseBox: window.close(); break;
+        }
+        ASSERT_FALSE(window.isVisible());
+    }
+};
+
+// 추가 and closing with nothing typed leaves no bill "없음 없음": the bill made on opening goes again,
+// however the window is closed, and the list is told nothing more.
+TEST_P(BillWindowClosings, ANewBillClosedAsItWasMadeIsRemovedAgain)
+{
+    const int before = DBGetCount(QStringLiteral("bill_master"));
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    const qint64 key = window.BillKey();
+    ASSERT_EQ(before + 1, DBGetCount(QStringLiteral("bill_master")));
+    // Moving through the fields without typing saves nothing new.
+    Press(window, Qt::Key_Tab);
+    Press(window, Qt::Key_Tab);
+    close(window);
+    EXPECT_TRUE(window.Removed());
+    EXPECT_EQ(before, DBGetCount(QStringLiteral("bill_master")));
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("bill_master"), QStringLiteral("billm_code = ?"), {key}));
+    EXPECT_TRUE(testMessages().boxTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BillWindowClosings,
+                         testing::Values(ClosingCase{"Escape", Closing::Escape}, ClosingCase{"CloseButton", Closing::CloseButton},
+                                         ClosingCase{"FrameCloseBox", Closing::FrameCloseBox}),
+                         [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+
+/// What happens to a new bill before it is closed with 닫기.
+enum class Touch { RemarksTyped, ReceiptDateTyped, CopyKindChosen, ChangedOnAnotherPc, ItemFromAnotherPc, ItemDeletedAgain };
+
+struct KeptCase {
+    const char* name;
+    Touch touch;
+};
+
+class NewBillsThatStay : public BillWindowTest, public testing::WithParamInterface<KeptCase> {};
+
+// A new bill that got an edit or an item, in this window or from another PC, is never removed.
+TEST_P(NewBillsThatStay, ClosingKeepsTheBill)
+{
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    const qint64 key = window.BillKey();
+    switch (GetParam().touch) {
+    case Touch::RemarksTyped: TypeInto(child<QPlainTextEdit>(window, QStringLiteral("txtBigo")), QStringLiteral("급송")); break;
+    case Touch::ReceiptDateTyped:
+        TypeInto(child<DUDateAdv>(window, QStringLiteral("mbDate_1"))->meDate(), QStringLiteral("20240301"));
+        break;
+    case Touch::CopyKindChosen: child<QComboBox>(window, QStringLiteral("cmbCheck"))->setCurrentIndex(1); break;
+    case Touch::ChangedOnAnotherPc:
+        exec(QStringLiteral("UPDATE bill_master SET billm_bigo = '다른 PC' WHERE billm_code = ?"), {key});
+        break;
+    case Touch::ItemFromAnotherPc: item(key, rebar); break;
+    case Touch::ItemDeletedAgain: {
+        // Its log row stays: the bill once had an item.
+        const qint64 moved = item(key, rebar);
+        exec(QStringLiteral("INSERT INTO product_move_log (pmove_log_date, pmove_code, billm_code) VALUES ('', ?, ?)"),
+             {moved, key});
+        exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code = ?"), {moved});
+        break;
+    }
+    }
+    QTest::mouseClick(child<QPushButton>(window, QStringLiteral("btnClose")), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.Removed());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("bill_master"), QStringLiteral("billm_code = ?"), {key}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bills, NewBillsThatStay,
+                         testing::Values(KeptCase{"RemarksTyped", Touch::RemarksTyped},
+                                         KeptCase{"ReceiptDateTyped", Touch::ReceiptDateTyped},
+                                         KeptCase{"CopyKindChosen", Touch::CopyKindChosen},
+                                         KeptCase{"ChangedOnAnotherPc", Touch::ChangedOnAnotherPc},
+                                         KeptCase{"ItemFromAnotherPc", Touch::ItemFromAnotherPc},
+                                         KeptCase{"ItemDeletedAgain", Touch::ItemDeletedAgain}),
+                         [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BillWindowTest, LocationsAreLookedUpByEnterAndSavedOnLeaving)
 {
@@ -149,6 +253,23 @@ TEST_F(BillWindowTest, LocationsAreLookedUpByEnterAndSavedOnLeaving)
     WindowLook::grab(window, QStringLiteral("bill-filled"));
 }
 
+// In a new installation the depot is a whole location: "중기" finds the depot site and then, among the
+// clients assigned to it, the depot's client, through the real pickers, without offering to register a
+// second depot client.
+TEST_F(BillWindowTest, TheDepotsClientIsFoundAtTheDepotByKeys)
+{
+    RegisterBillsWindows();
+    FrmBill_Sub& window = open(UpdateModeNew, 0);
+    lookUp(Box::OutSite, QStringLiteral("중기"));
+    EXPECT_EQ(QStringLiteral("중기사업소"), box(window, Box::OutSite)->Text());
+    EXPECT_EQ(QStringLiteral("2"), box(window, Box::OutSite)->Tag());
+    lookUp(Box::OutClient, QStringLiteral("중기"));
+    EXPECT_EQ(QStringLiteral("중기사업소"), box(window, Box::OutClient)->Text());
+    EXPECT_EQ(QStringLiteral("2"), box(window, Box::OutClient)->Tag());
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("client"), QStringLiteral("client_name = '중기사업소'")));
+}
+
 TEST_F(BillWindowTest, ChangingALocationDeletesTheItemsButLoadingDoesNot)
 {
     const qint64 key = billWithItems();
@@ -173,6 +294,18 @@ TEST_F(BillWindowTest, ChangingALocationDeletesTheItemsButLoadingDoesNot)
     // F2 while a side has no site and client adds nothing.
     Press(window, Qt::Key_F2);
     EXPECT_EQ(0, DialogService::pendingDrivers());
+}
+
+// The item grid shows long goods codes and large counts whole.
+TEST_F(BillWindowTest, TheItemGridShowsCodesAndCountsWhole)
+{
+    const qint64 key = BillBuilder().serial(QStringLiteral("2024030402")).from(seoul, daehan).to(busan, minguk).insert();
+    const qint64 pipe = ProductBuilder().name(QStringLiteral("강관")).goodsCode(QStringLiteral("00000000000000000001")).insert();
+    item(key, pipe, 999999999);
+    item(key, rebar, 1234567.5);
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    ASSERT_EQ(2, window.spList().MaxRows());
+    FiguresShownWhole::expectShownWhole(window.spList(), QStringLiteral("bill-items-figures"), {3});
 }
 
 TEST_F(BillWindowTest, ANumberAnotherBillHoldsIsRefusedOnLeaving)
@@ -213,10 +346,6 @@ TEST_F(BillWindowTest, F2AddsItemsThroughTheItemDialogWhichSavesWithF2)
             TypeInto(box(dialog, ItemBox::Goods), goods);
             Press(dialog, Qt::Key_Return);
             TypeInto(box(dialog, ItemBox::OutCount), QStringLiteral("1"));
-            // The next item starts without dates: the bill's receipt date is not put in again.
-            DUDateAdv* access = child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"));
-            if (access->Text().isEmpty())
-                access->setText(QStringLiteral("2024-03-06"));
             Press(dialog, Qt::Key_F2);
         }
         afterSaves = child<DUDateAdv>(dialog, QStringLiteral("mbAccessDate"))->Text() + QLatin1Char('|')
@@ -232,7 +361,8 @@ TEST_F(BillWindowTest, F2AddsItemsThroughTheItemDialogWhichSavesWithF2)
     EXPECT_EQ(QString(), endDate);
     EXPECT_EQ(QStringLiteral("-"), outLabel);
     EXPECT_TRUE(countsOff);
-    EXPECT_EQ(QStringLiteral("||0"), afterSaves);
+    // The next item starts on the bill's receipt date again.
+    EXPECT_EQ(QStringLiteral("2024-03-04||0"), afterSaves);
 
     EXPECT_EQ(4, itemCount(key));
     EXPECT_EQ(4, window.spList().MaxRows());
@@ -248,6 +378,53 @@ TEST_F(BillWindowTest, F2AddsItemsThroughTheItemDialogWhichSavesWithF2)
     EXPECT_EQ(1, logCount(newest));
     EXPECT_EQ((QStringList{QStringLiteral("자료가 저장되었습니다."), QStringLiteral("자료가 저장되었습니다.")}),
               testMessages().floatTexts());
+}
+
+/// Keys as a fast typist sends them: each to the widget that has the focus at that moment, with no
+/// pause in which queued work could run. A text is typed character by character; "\n" is Enter.
+void typeAtSpeed(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(nullptr, focus);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(focus, Qt::Key_Return);
+        else
+            TypeText(focus, QString(c));
+    }
+}
+
+// Items entered one after another with the continue box, at typing speed: goods, Enter, the count,
+// F2. Each item is saved with the count typed and starts on the bill's receipt date, the first as the
+// others, and nothing is refused.
+TEST_F(BillWindowTest, ItemsTypedAtSpeedAreSavedAsTypedOnTheBillsDates)
+{
+    const qint64 key = billWithItems();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    const QStringList counts{QStringLiteral("10"), QStringLiteral("25"), QStringLiteral("100")};
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        ASSERT_TRUE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isChecked());
+        for (const QString& count : counts) {
+            typeAtSpeed(QStringLiteral("철근\n") + count);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    QStringList saved;
+    DBQueryRows(QStringLiteral("SELECT pmove_out_count, pmove_date_access, pmove_date_in FROM product_move"
+                               " WHERE billm_code = ? AND pmove_code > ? ORDER BY pmove_code"),
+                {key, GetSelCode(window.spList(), 2)}, [&saved](const QueryRow& row) {
+                    saved << QStringLiteral("%1 %2 %3").arg(row.fieldReal(0)).arg(row.fieldText(1), row.fieldText(2));
+                });
+    EXPECT_EQ((QStringList{QStringLiteral("10 2024-03-04 2024-03-04"), QStringLiteral("25 2024-03-04 2024-03-04"),
+                           QStringLiteral("100 2024-03-04 2024-03-04")}),
+              saved);
+    EXPECT_EQ(5, window.spList().MaxRows());
 }
 
 TEST_F(BillWindowTest, TheItemDialogOpensArrivingCountsOnlyForTheDepot)

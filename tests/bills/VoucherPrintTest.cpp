@@ -1,10 +1,14 @@
 // The voucher of a bill on the millimetre printing: the form, header and item lines at their
 // positions, pages of twelve items per copy, the three copies of "(전체)" after the preview's print
 // button, nothing for a bill without items, and the printed PDF read back.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "BillWindowFixture.h"
@@ -15,11 +19,14 @@
 #include "grid/print/FrmPrintPreview.h"
 #include "grid/print/MilliRecordingTarget.h"
 #include "grid/print/modMy_VBPrintMilli.h"
+#include "support/PdfPrinter.h"
+#include "support/PrintedPdf.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
 #include "support/builders/BillBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/FormPrinter.h"
+#include "ui/QtTranslations.h"
 #include "ui/chameleonButton.h"
 
 namespace {
@@ -278,18 +285,165 @@ TEST_F(VoucherPrintTest, TheBillWindowPrintsWhatItShows)
     EXPECT_NE(nullptr, find(paper->texts(), QStringLiteral("1,234"), 81));
 }
 
+TEST_F(VoucherPrintTest, WithoutAPrinterTheVoucherIsOfferedAsAPdfFile)
+{
+    // A PC without a printer: no printer installed, and the program's printer is a PDF writer without a file.
+    FormPrinter::setPrinterListSource([] { return QStringList(); });
+    modVBPrint::setPrinter(nullptr);
+    CurrentPrinter::setFactory([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    ASSERT_TRUE(QtTranslations::install());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("전표.pdf"));
+    FrmBill_Sub owner;
+    const VoucherPrint::Voucher voucher = fixtureVoucher(2);
+
+    // Closing the printer dialog prints nothing and says nothing.
+    previewAnswers(true);
+    DialogService::pushDriver([](QDialog& dialog) { dialog.reject(); });
+    VoucherPrint::PrintVoucher(owner, voucher);
+    EXPECT_TRUE(testMessages().records().empty());
+    // A dialog left with neither a printer nor a file: there is nothing to print on.
+    previewAnswers(true);
+    DialogService::pushDriver([](QDialog& dialog) {
+        QPrinter* choice = static_cast<QPrintDialog&>(dialog).printer();
+        choice->setOutputFileName(QString());
+        choice->setOutputFormat(QPrinter::PdfFormat);
+        dialog.done(QDialog::Accepted);
+    });
+    VoucherPrint::PrintVoucher(owner, voucher);
+    EXPECT_EQ(QStringLiteral("연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요."), testMessages().lastBox().text);
+    testMessages().clear();
+
+    // The file offered in the printer dialog, named by the user.
+    QString offered;
+    previewAnswers(true);
+    DialogService::pushDriver([&](QDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(nullptr, printers);
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(QStringLiteral("파일로 인쇄(PDF)"), printers->currentText());
+        offered = name->text();
+        name->setText(pdf);
+        dialog.accept();
+    });
+    VoucherPrint::PrintVoucher(owner, voucher);
+    QtTranslations::remove();
+
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("원가이체전표_2024030501.pdf"))) << offered.toStdString();
+    EXPECT_TRUE(testMessages().records().empty()) << testMessages().lastBox().text.toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const PrintedPdf printed(pdf);
+    ASSERT_EQ(3, printed.pageCount()) << "the three copies";
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = printed.pageText(page).remove(QLatin1Char(' '));
+        EXPECT_TRUE(text.contains(QStringLiteral("원가이체전표(공차품,가설재)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("철근2")));
+        EXPECT_TRUE(text.contains(QString(VoucherPrint::AllCopies().at(page - 1)).remove(QLatin1Char(' '))));
+    }
+}
+
+TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+    modVBPrint::setPrinter(nullptr);
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
+    ASSERT_TRUE(SetOptionValue(VoucherPrint::kCompanyOption,
+                               QStringLiteral("대한중공업주식회사 중기사업소 장비자재센터 경기 남부 지역 본부")));
+    VoucherPrint::Voucher v = fixtureVoucher(1, QStringLiteral("(반출현장보관)"));
+    v.outSiteSerial = QStringLiteral("SITE-000012345678");
+    v.outSiteName = QStringLiteral("서울 강남구 삼성동 제2공구 신축공사장");
+    v.inSiteSerial = QStringLiteral("S-200000000012");
+    v.inSiteName = QStringLiteral("판교 물류센터 현장");
+    v.remark =
+        QStringLiteral("반납 일정 협의 필요\r\n파손 자재 별도 보고\r\n"
+                       "반출 시 현장 담당자 확인 후 차량 배차 요청 바람 (야간 반출 불가, 주말 반출은 사전 승인 후 가능)\r\n"
+                       "넷째 줄\r\n다섯째 줄\r\n여섯째 줄\r\n일곱째 줄\r\n여덟째 줄");
+    v.items[0] = {QStringLiteral("0000000012345678"),
+                  QStringLiteral("가설재 강관 비계 파이프 48.6mm 6m 규격품 특수 도금 처리 제품 KS 인증"),
+                  QStringLiteral("48.6×2.4T×6000mm"),
+                  QStringLiteral("본(EA)"),
+                  1234567,
+                  12345,
+                  1234567,
+                  12345,
+                  QStringLiteral("현장 반납 예정 (손상 2본 포함, 재도장 필요)")};
+    previewAnswers(true);
+    FrmBill_Sub owner;
+    VoucherPrint::PrintVoucher(owner, v);
+    const PrintedPdf printed(pdf);
+    ASSERT_EQ(1, printed.pageCount());
+    printed.renderForLooking(QStringLiteral("voucher-long-texts"));
+    const std::vector<PrintedPdf::Word> words = printed.words(1);
+
+    // Millimetres on the form from points on the page, placed by the form code at 21 mm, 188 mm.
+    const auto code =
+        std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == QStringLiteral("F41501107A"); });
+    ASSERT_NE(words.end(), code);
+    constexpr double kMmPerPoint = 25.4 / 72;
+    const double dx = 21 - code->left * kMmPerPoint;
+    const double dy = 188 - code->top * kMmPerPoint;
+    // The words lying inside a cell (a tenth of a millimetre to spare), read line by line, blanks left out.
+    const auto readInside = [&](double left, double top, double right, double bottom) {
+        std::vector<PrintedPdf::Word> inside;
+        for (const PrintedPdf::Word& w : words)
+            if (w.left * kMmPerPoint + dx >= left - 0.1 && w.right * kMmPerPoint + dx <= right + 0.1
+                && w.top * kMmPerPoint + dy >= top - 0.1 && w.bottom * kMmPerPoint + dy <= bottom + 0.1)
+                inside.push_back(w);
+        std::sort(inside.begin(), inside.end(),
+                  [](const auto& a, const auto& b) { return std::abs(a.top - b.top) > 1 ? a.top < b.top : a.left < b.left; });
+        QString text;
+        for (const PrintedPdf::Word& w : inside)
+            text += w.text;
+        return text.remove(QLatin1Char(' '));
+    };
+    const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+
+    const struct {
+        const char* what;
+        QString text;
+        double left, top, right, bottom;
+    } cells[] = {
+        {"dispatching site serial", v.outSiteSerial, 38, 39, 60, 52},
+        {"dispatching site name", v.outSiteName, 78, 39, 100, 52},
+        {"dispatch date", v.outDate, 38, 52, 60, 61},
+        {"bill number", v.serial, 78, 52, 100, 61},
+        {"receiving site serial", v.inSiteSerial, 36, 163, 57, 173},
+        {"receiving site name", v.inSiteName, 73, 163, 94, 173},
+        {"remark", v.remark, 94, 163, 261, 187},
+        {"goods code", v.items[0].prodCode, 20, 79, 43, 86},
+        {"goods name", v.items[0].name, 43, 79, 100, 86},
+        {"standard", v.items[0].stand, 100, 79, 122, 86},
+        {"unit", v.items[0].unit, 122, 79, 142, 86},
+        {"dispatched count", QStringLiteral("1,234,567"), 142, 79, 163, 86},
+        {"dispatched grade", QStringLiteral("12,345"), 163, 79, 174, 86},
+        {"received count", QStringLiteral("1,234,567"), 174, 79, 195, 86},
+        {"received grade", QStringLiteral("12,345"), 195, 79, 207, 86},
+        {"item remark", v.items[0].remark, 207, 79, 261, 86},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(bare(c.text), readInside(c.left, c.top, c.right, c.bottom)) << c.what;
+
+    // The company's name stands whole between the form code and the paper note.
+    const auto paper =
+        std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text.startsWith(QStringLiteral("A4(")); });
+    ASSERT_NE(words.end(), paper);
+    EXPECT_EQ(bare(VoucherPrint::CompanyName()),
+              readInside(code->right * kMmPerPoint + dx, 186, paper->left * kMmPerPoint + dx, 195));
+}
+
 TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
     modVBPrint::setPrinter(nullptr);
-    CurrentPrinter::setFactory([pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        return printer;
-    });
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
     previewAnswers(true);
     FrmBill_Sub owner;
     VoucherPrint::Voucher voucher = fixtureVoucher(13, QStringLiteral("(반출현장회송) / (구매팀)"));

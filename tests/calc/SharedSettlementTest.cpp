@@ -224,7 +224,8 @@ TEST_F(SharedSettlementTest, ATextInANumberColumnLeavesTheGroupingToTheEngine)
 }
 
 // The moves out a statement reads begin at its window: those before it close no batch of the window,
-// so every row and fee is what the unbounded moves out give.
+// so every row and fee is what the unbounded moves out give. An undated move out is read whenever it
+// can close a batch.
 TEST_F(SharedSettlementTest, MovesOutBeforeTheWindowChangeNothing)
 {
     class Unbounded final : public SettlementSource {
@@ -245,8 +246,11 @@ TEST_F(SharedSettlementTest, MovesOutBeforeTheWindowChangeNothing)
     size_t allMoves = 0;
     for (const StockLocation& at : kPlaces) {
         for (int month : {3, 6, 7}) {
-            for (bool bSum : {false, true}) {
-                const SettlementParams params = SettlementParams::statement(at, 2010, month, QStringLiteral("모두보기"), bSum);
+            for (const auto& [bSum, undatedAtStart] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+                SettlementParams params = SettlementParams::statement(at, 2010, month, QStringLiteral("모두보기"), bSum);
+                // Set so, an undated move out closes a batch at its start, whatever the window.
+                if (undatedAtStart)
+                    params.emptyReturnDate = SettlementParams::EmptyReturnDate::BatchStart;
                 const SettlementRun bounded = RunSettlement(params);
                 const SettlementRun all = RunSettlement(params, unbounded);
                 ASSERT_TRUE(bounded.ok() && all.ok());

@@ -127,7 +127,9 @@ TEST_F(DUDateAdvTest, EnteringAnEmptyBoxShowsTodayUnlessEmptyIsAllowed)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-TEST_F(DUDateAdvTest, LeavingWithAnImpossibleDateShowsTheMessageAndTodayReplacesIt)
+// A refused entry is taken back: the box shows the date it held before it was entered, never today's,
+// and may then be left as it is.
+TEST_F(DUDateAdvTest, LeavingWithAnImpossibleDateShowsTheMessageAndTheDateItHeldComesBack)
 {
     m_box->setText(QStringLiteral("2024-05-01"));
     focus(field());
@@ -138,7 +140,31 @@ TEST_F(DUDateAdvTest, LeavingWithAnImpossibleDateShowsTheMessageAndTodayReplaces
     settle();
     expectInvalidDateMessage();
     EXPECT_TRUE(field()->hasFocus());
-    EXPECT_EQ(today(), m_box->Text());
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_box->Text());
+
+    QTest::keyClick(field(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(1, int(testMessages().records().size()));
+    EXPECT_FALSE(field()->hasFocus());
+}
+
+// Typing into the middle of an empty box that a window gave the focus to (no entering rule ran): the
+// refused entry leaves the box empty, and empty it may be left.
+TEST_F(DUDateAdvTest, ARefusedEntryIntoAnEmptyBoxLeavesItEmpty)
+{
+    field()->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_EQ(DateText::kEmptyMask, shown());
+    typeAt(5, QStringLiteral("3"));
+    ASSERT_EQ(QStringLiteral("____-3_-__"), shown());
+    m_after->setFocus(Qt::MouseFocusReason);
+    expectInvalidDateMessage();
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(QString(), m_box->Text());
+
+    m_after->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(1, int(testMessages().records().size()));
+    EXPECT_TRUE(m_after->hasFocus());
+    EXPECT_EQ(QString(), m_box->Text());
 }
 
 TEST_F(DUDateAdvTest, WithEmptyAllowedAWrongEntryStaysForTheUserToCorrect)
@@ -162,7 +188,7 @@ TEST_F(DUDateAdvTest, LeavingAnEmptiedBox)
     EXPECT_TRUE(testMessages().records().empty());
     EXPECT_EQ(QString(), m_box->Text());
 
-    // Empty not allowed: all digits erased, the message, then today.
+    // Empty not allowed: all digits erased, the message, then the date the box held.
     m_box->setAllowEmpty(false);
     m_box->setText(QStringLiteral("2024-05-01"));
     focus(field());
@@ -172,7 +198,7 @@ TEST_F(DUDateAdvTest, LeavingAnEmptiedBox)
     m_after->setFocus(Qt::MouseFocusReason);
     expectInvalidDateMessage();
     EXPECT_TRUE(field()->hasFocus());
-    EXPECT_EQ(today(), m_box->Text());
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_box->Text());
 }
 
 TEST_F(DUDateAdvTest, ClickingIntoAnotherEmptyDateBoxGivesOneMessageOnly)
@@ -188,7 +214,7 @@ TEST_F(DUDateAdvTest, ClickingIntoAnotherEmptyDateBoxGivesOneMessageOnly)
     second->meDate()->setFocus(Qt::MouseFocusReason);
     expectInvalidDateMessage(1);
     EXPECT_TRUE(field()->hasFocus());
-    EXPECT_EQ(today(), m_box->Text());
+    EXPECT_EQ(QStringLiteral("2024-05-01"), m_box->Text());
     EXPECT_EQ(QString(), second->Text());
 }
 
@@ -379,12 +405,12 @@ TEST_F(DUDateAdvTest, DigitsTypedRightAfterEnteringRewriteTheShownDate)
     QTest::keyClicks(field(), QStringLiteral("20240515"));
     EXPECT_EQ(QStringLiteral("2024-05-15"), m_box->Text());
 
-    // After the invalid-date message today replaces the wrong entry.
+    // After the invalid-date message the box shows what it held when it was entered (empty).
     typeAt(5, QStringLiteral("13"));
     QTest::keyClick(field(), Qt::Key_Tab);
     settle();
     expectInvalidDateMessage();
-    ASSERT_EQ(today(), m_box->Text());
+    ASSERT_EQ(QString(), m_box->Text());
     QTest::keyClicks(field(), QStringLiteral("20240515"));
     EXPECT_EQ(QStringLiteral("2024-05-15"), m_box->Text());
 
@@ -538,7 +564,7 @@ protected:
     duDate* m_box = nullptr;
 };
 
-TEST_F(DuDateTest, DigitsTypedAfterTheMessageRewriteToday)
+TEST_F(DuDateTest, DigitsTypedAfterTheMessageRewriteTheTakenBackEntry)
 {
     focus(m_box->meDate());
     m_box->meDate()->setCursorPosition(5);
@@ -546,7 +572,7 @@ TEST_F(DuDateTest, DigitsTypedAfterTheMessageRewriteToday)
     m_after->setFocus(Qt::MouseFocusReason);
     ASSERT_EQ(1, int(testMessages().records().size()));
     ASSERT_TRUE(m_box->meDate()->hasFocus());
-    ASSERT_EQ(today(), m_box->Text());
+    ASSERT_EQ(QString(), m_box->Text());
     QTest::keyClicks(m_box->meDate(), QStringLiteral("20240515"));
     EXPECT_EQ(QStringLiteral("2024-05-15"), m_box->Text());
 }
@@ -558,7 +584,8 @@ TEST_F(DuDateTest, HasNoArrowsAndChecksOnlyOnLeaving)
     m_box->meDate()->setCursorPosition(5);
     QTest::keyClicks(m_box->meDate(), QStringLiteral("13"));
 
-    // The calendar button: the leaving rule first (message, today), then the calendar opens.
+    // The calendar button: the leaving rule first (message, the entry taken back), then the calendar
+    // opens (at today for the empty box).
     DialogService::pushDriver([](QDialog& d) {
         EXPECT_EQ(QDate(2024, 3, 6), d.findChild<QCalendarWidget*>()->selectedDate());
         d.reject();

@@ -139,6 +139,7 @@ TEST_P(DUTextNumberKeys, TypingIntoAnEnteredNumberBox)
     EXPECT_EQ(c.beeps, beeps);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, DUTextNumberKeys,
                          testing::Values(NumberCase{"DigitReplacesShownZero", 0, "5", "5", "5", 1, 0},
                                          NumberCase{"FirstDigitFillsDecimals", 2, "5", "5.00", "5.00", 1, 0},
@@ -152,8 +153,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DUTextNumberKeys,
                                          NumberCase{"SecondMinusIsDropped", 0, "5--", "-5", "-5", -1, 0},
                                          NumberCase{"MinusZeroWithDecimals", 2, "-0", "-0.00", "0.00", -1, 0},
                                          NumberCase{"ThousandsWithDecimals", 2, "1234", "1,234.00", "1234.00", -1, 0},
-                                         NumberCase{"RefusedKeysInsertNothing", 0, "1a .", "1", "1", 1, 3}),
+                                         NumberCase{"RefusedKeysInsertNothing", 0, "1a .", "1", "1", 1, 3},
+                                         NumberCase{"ThirteenthWholeDigitIsRefused", 0, "9999999999999", "999,999,999,999",
+                                                    "999999999999", -1, 1},
+                                         NumberCase{"NegativeThirteenthWholeDigitIsRefused", 0, "-9999999999999",
+                                                    "-999,999,999,999", "-999999999999", -1, 1},
+                                         NumberCase{"TwelveWholeDigitsTakeTheirDecimals", 2, "999999999999.99",
+                                                    "999,999,999,999.99", "999999999999.99", -1, 1}),
                          [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // However the box is entered (Tab, a click anywhere in it) or its text chosen again (Ctrl+A after a
 // second click put the caret behind the zero), typed digits replace the shown "0".
@@ -231,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DUTextKeyFilter,
                                          FilterCase{"LettersUpperCase", 2, 1, "ab", "AB", 0},
                                          FilterCase{"NumberRefusesLettersBlankPoint", 1, 0, "1a .2", "12", 3},
                                          FilterCase{"NumberIgnoresConvertCase", 1, 1, "12", "12", 0},
+                                         FilterCase{"NumberRefusesAThirteenthWholeDigit", 1, 0, "00999999999999999",
+                                                    "00999999999999", 3},
                                          FilterCase{"TelephoneRefusesDash", 3, 0, "02-1", "021", 1},
                                          FilterCase{"TimeRefusesColon", 4, 0, "14:2", "142", 1},
                                          FilterCase{"TenDigitsOnlyDigits", 5, 0, "1x2", "12", 1}),
@@ -278,6 +288,7 @@ TEST_P(DUTextPaste, PasteBringsNothingTheKindCannotHold)
     EXPECT_EQ(c.beeps, beeps);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Rules, DUTextPaste,
                          testing::Values(PasteCase{"NumberRefusesLetters", 1, 0, "12", "3a", "12", 1},
                                          PasteCase{"NumberRefusesBlanks", 1, 0, "", " 5", "", 1},
@@ -287,8 +298,15 @@ INSTANTIATE_TEST_SUITE_P(Rules, DUTextPaste,
                                          PasteCase{"TelephoneTakesDashes", 3, 0, "", "02-123-4567", "02-123-4567", 0},
                                          PasteCase{"LettersRefuseDigits", 2, 0, "ab", "c1", "ab", 1},
                                          PasteCase{"FreeTextTakesAll", 0, 0, "a", "b 1", "ab 1", 0},
-                                         PasteCase{"TextWrittenByCodeStaysEditable", 1, 0, "x", "5", "x5", 0}),
+                                         PasteCase{"TextWrittenByCodeStaysEditable", 1, 0, "x", "5", "x5", 0},
+                                         PasteCase{"NumberTakesTwelveWholeDigits", 1, 2, "", "999,999,999,999.5",
+                                                   "999,999,999,999.50", 0},
+                                         PasteCase{"NumberRefusesAnAmountBeyondTwelveWholeDigits", 1, 0, "", "1234567890123",
+                                                   "", 1},
+                                         PasteCase{"NumberRefusesADigitThatLeavesTheRange", 1, 0, "999,999,999,999", "9",
+                                                   "999,999,999,999", 1}),
                          [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct LeaveCase {
     const char* name;

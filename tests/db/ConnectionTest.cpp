@@ -7,6 +7,7 @@
 #include <future>
 #include <sqlite3.h>
 
+#include "db/TableDef.h"
 #include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -81,7 +82,7 @@ TEST_F(ConnectionTest, WrongKeyOrNoDatabaseFailsQuietly)
 
     testMessages().clear();
     EXPECT_TRUE(DBConnect(path("secret.mdb"), QStringLiteral("s3cr3t-pw")));
-    EXPECT_EQ(QStringLiteral("3"),
+    EXPECT_EQ(QString::number(kCurrentDbVersion),
               DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = ?"), {QStringLiteral("dbver")}).toString());
     EXPECT_TRUE(testMessages().records().empty());
 }
@@ -231,7 +232,7 @@ TEST_F(ConnectionTest, ReadOnlyConnectionRefusesWritesWithItsOwnMessage)
     EXPECT_EQ(QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다."), box.text);
     EXPECT_EQ(QStringLiteral("장비자재관리"), box.title);
     EXPECT_EQ(MsgIcon::None, box.icon);
-    EXPECT_EQ(QStringLiteral("3"), DBGetValue(QStringLiteral("SELECT optvalue FROM options")).toString());
+    EXPECT_EQ(QString::number(kCurrentDbVersion), DBGetValue(QStringLiteral("SELECT optvalue FROM options")).toString());
 }
 
 }  // namespace

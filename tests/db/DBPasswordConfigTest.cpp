@@ -1,6 +1,5 @@
 // The database password never stands in clear in the settings file: a value written there is moved to
 // the secret store, or where there is none to a file only the user can read, and read back from there.
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -55,11 +54,7 @@ protected:
     {
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("DBPassword"), password);
     }
-    QByteArray settingsFile() const
-    {
-        QFile file(QDir(SettingsStore::root()).filePath(g_sAppTitle + QStringLiteral(".ini")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray settingsFile() const { return TestProgramFolder::settingsFileBytes(); }
 
     TestProgramFolder folder;
     MemorySecretStore keyring;

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "db/TableDef.h"
 #include "core/AppError.h"
 #include "db/SqliteSupport.h"
 #include "db/modSchema.h"
@@ -87,7 +88,8 @@ TEST(NewDatabaseFile, CreationStoppedAtAnyMomentLeavesNoFileOrAWholeDatabase)
 
         if (QFileInfo::exists(file)) {
             std::string reason;
-            EXPECT_EQ(QStringLiteral("3"), versionOf(file, &reason)) << "a partial database under the name: " << reason;
+            EXPECT_EQ(QString::number(kCurrentDbVersion), versionOf(file, &reason))
+                << "a partial database under the name: " << reason;
         } else {
             EXPECT_TRUE(WIFSIGNALED(status)) << "a creation that ran to its end leaves the file";
         }
@@ -102,7 +104,7 @@ TEST(NewDatabaseFile, CreationStoppedAtAnyMomentLeavesNoFileOrAWholeDatabase)
         if (!QFileInfo::exists(file)) {
             ASSERT_NO_THROW(CreateNewDatabase(file, QString()));
             std::string reason;
-            EXPECT_EQ(QStringLiteral("3"), versionOf(file, &reason)) << reason;
+            EXPECT_EQ(QString::number(kCurrentDbVersion), versionOf(file, &reason)) << reason;
         }
     }
     EXPECT_GT(stopped, 0) << "no creation was stopped on its way: the trials proved nothing";
@@ -141,10 +143,14 @@ TEST(NewDatabaseFile, LeftoversOfAKilledCreationGoAtTheNextStart)
         bool old;
         bool stays;
     } files[] = {
-        {".dbMain.mdb.AbC123.new", true, false},       {".dbMain.mdb.AbC123.new-journal", true, false},
-        {".dbMain.mdb.Xyz789.new", false, true},       {".dbMain.mdb.Xyz789.new-journal", false, true},
-        {"dbMain.mdb", true, true},                    {".dbMain.mdb.AbC123.new.bak", true, true},
-        {".dbPost.mdb.AbC123.new", true, true},        {".dbMain.mdb.AbC1234.new", true, true},
+        {".dbMain.mdb.AbC123.new", true, false},
+        {".dbMain.mdb.AbC123.new-journal", true, false},
+        {".dbMain.mdb.Xyz789.new", false, true},
+        {".dbMain.mdb.Xyz789.new-journal", false, true},
+        {"dbMain.mdb", true, true},
+        {".dbMain.mdb.AbC123.new.bak", true, true},
+        {".dbPost.mdb.AbC123.new", true, true},
+        {".dbMain.mdb.AbC1234.new", true, true},
         {"x.dbMain.mdb.AbC123.new", true, true},
     };
     for (const auto& f : files) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/TableDef.h"
 #include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "core/Clock.h"
@@ -34,7 +35,7 @@ TEST_F(OptionValuesTest, SetInsertsOrUpdatesOnlyItsOwnRow)
     EXPECT_EQ(1, rowsNamed("a"));
     EXPECT_EQ(QStringLiteral("O'Neil"), GetOptionValue(QStringLiteral("a"), QString()));
     EXPECT_EQ(QStringLiteral("2"), GetOptionValue(QStringLiteral("b"), QString()));
-    EXPECT_EQ(QStringLiteral("3"), GetOptionValue(QStringLiteral("dbver"), QString()));
+    EXPECT_EQ(QString::number(kCurrentDbVersion), GetOptionValue(QStringLiteral("dbver"), QString()));
 }
 
 TEST_F(OptionValuesTest, NullValueShowsErrorAndGivesDefault)

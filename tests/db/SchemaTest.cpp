@@ -3,6 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "db/TableDef.h"
 #include "ReferenceSchema.h"
 #include "SchemaSnapshot.h"
 #include "core/AppError.h"
@@ -47,7 +48,7 @@ void runOn(sqlite3* db, const QString& sql)
     }
 }
 
-/// A file as an installation holds it at a schema version. Version 3: made by the program before the
+/// A file as an installation holds it at a schema version. Version 3 and up: made by the program before the
 /// goods, movement and master tables were declared (the reference tables only). Versions 0 to 2: made
 /// by the earlier system, which had the goods, cost-record and site tables of that version (the
 /// declared ones without the columns later versions added).
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(SchemaTest, NewDatabaseMakesTheEarlierTablesWordForWordWithTheirBuiltInRows)
 {
-    makeFileOfVersion(path("reference.mdb"), 3);
+    makeFileOfVersion(path("reference.mdb"), kCurrentDbVersion);
     ASSERT_TRUE(DBConnect(path("reference.mdb"), QString()));
     const std::map<QString, TableShape> reference = SchemaSnapshot();
     std::map<QString, QStringList> referenceRows;
@@ -122,7 +123,8 @@ TEST_F(SchemaTest, NewDatabaseMakesTheEarlierTablesWordForWordWithTheirBuiltInRo
     // The volatile values are there all the same: audit times of the database clock, a password no one types.
     EXPECT_EQ(19, DBGetValue(QStringLiteral("SELECT local_insdate FROM local_user WHERE code = 1")).toString().size());
     EXPECT_EQ(64, DBGetValue(QStringLiteral("SELECT loginpwd FROM local_user WHERE code = 1")).toString().size());
-    EXPECT_EQ(QStringLiteral("3"), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'DBVER'")).toString());
+    EXPECT_EQ(QString::number(kCurrentDbVersion),
+              DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'DBVER'")).toString());
     // Every registered table is made, and nothing else.
     EXPECT_EQ(SchemaRegistry::tables().size(), made.size());
 }
@@ -154,7 +156,9 @@ TEST_P(SchemaUpgradeToDeclared, FileOfTheVersionEndsWithTheDeclaredTables)
     // Tables made by the upgrade come with their built-in rows.
     EXPECT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("pmove_code = 1")));
     EXPECT_EQ(1, DBGetCount(QStringLiteral("product"), QStringLiteral("prod_code = 1")));
-    EXPECT_EQ(QStringLiteral("3"), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("client_site"), QStringLiteral("client_code = 2 AND site_code = 2")));
+    EXPECT_EQ(QString::number(kCurrentDbVersion),
+              DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
     EXPECT_EQ(c.messages ? QStringList({kStartText, kDoneText}) : QStringList(), testMessages().boxTexts());
 
     testMessages().clear();
@@ -164,7 +168,8 @@ TEST_P(SchemaUpgradeToDeclared, FileOfTheVersionEndsWithTheDeclaredTables)
 
 INSTANTIATE_TEST_SUITE_P(Versions, SchemaUpgradeToDeclared,
                          testing::Values(VersionCase{"Version0", 0, true}, VersionCase{"Version1", 1, true},
-                                         VersionCase{"Version2", 2, true}, VersionCase{"Version3", 3, false}),
+                                         VersionCase{"Version2", 2, true}, VersionCase{"Version3", 3, true},
+                                         VersionCase{"Current", kCurrentDbVersion, false}),
                          [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 // A current file whose table lacks a declared column and index gets both, without a message.
@@ -181,6 +186,31 @@ TEST_F(SchemaTest, CurrentFileGetsAMissingColumnAndIndexSilently)
     EXPECT_TRUE(testMessages().records().empty());
     EXPECT_EQ(QString(), DBGetValue(QStringLiteral("SELECT pmove_date_end FROM product_move WHERE prod_code = 5")).toString());
     EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move_date_in'")));
+}
+
+// A current file that holds a declared index with other terms (an earlier build declared it so) gets it
+// made again as declared, without a message and keeping its rows; a current one is left alone.
+TEST_F(SchemaTest, CurrentFileGetsAChangedIndexMadeAgainSilently)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("current.mdb"), QString()));
+    ASSERT_TRUE(DBConnect(path("current.mdb"), QString()));
+    const QString textOf = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'product_move_date_in'");
+    const QString declared = DBGetValue(textOf).toString();
+    ASSERT_FALSE(declared.isEmpty());
+    EXPECT_TRUE(FindSchemaGap().empty());
+    DBExecute(QStringLiteral("DROP INDEX product_move_date_in"), {}, DBExecOption::Raise);
+    DBExecute(QStringLiteral("CREATE INDEX product_move_date_in ON product_move (pmove_date_in, pmove_check)"), {},
+              DBExecOption::Raise);
+    DBExecute(QStringLiteral("INSERT INTO product_move (prod_code, pmove_date_in) VALUES (5, '2024-01-02')"), {},
+              DBExecOption::Raise);
+    ASSERT_EQ(1u, FindSchemaGap().changedIndexes.size());
+    testMessages().clear();
+
+    ASSERT_TRUE(DBPatch());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_EQ(declared, DBGetValue(textOf).toString());
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = 5")));
+    EXPECT_TRUE(FindSchemaGap().empty());
 }
 
 // A current file is opened without the write lock: another PC's running write does not stop the start.
@@ -220,7 +250,7 @@ TEST_F(SchemaTest, FailingStepLeavesNothingOfTheUpgrade)
 // the unique index (the login copes with shared IDs), and a later start makes it once the IDs differ.
 TEST_F(SchemaTest, SharedLoginIdsHoldTheUniqueIndexBackWithoutFailingTheUpgrade)
 {
-    makeFileOfVersion(path("old.mdb"), 3);
+    makeFileOfVersion(path("old.mdb"), kCurrentDbVersion);
     ASSERT_TRUE(DBConnect(path("old.mdb"), QString()));
     DBExecute(QStringLiteral("INSERT INTO local_user (code, loginid) VALUES (2, 'kim'), (3, 'KIM'), (4, ''), (5, '')"), {},
               DBExecOption::Raise);
@@ -260,7 +290,8 @@ TEST_F(HeldBackIndexTest, DuplicateGoodsCodesLeaveTheIndexOutUntilMended)
 
     ASSERT_TRUE(DBPatch());
     EXPECT_EQ(QStringList({kStartText, kDoneText}), testMessages().boxTexts());
-    EXPECT_EQ(QStringLiteral("3"), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
+    EXPECT_EQ(QString::number(kCurrentDbVersion),
+              DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
     EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'product_move'")));
     EXPECT_EQ(1, DBGetCount(QStringLiteral("sqlite_master"), QStringLiteral("name = 'site' AND sql LIKE '%hidden%'")));
     EXPECT_EQ(0, goodsCodeIndexes());

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "db/TableDef.h"
 #include "support/DbFixture.h"
 #include "core/AppState.h"
 #include "db/OptionValues.h"
@@ -47,7 +48,7 @@ protected:
 TEST_F(SchemaUpgradeTest, FromNoVersionRowAddsAllThreeColumnsOnce)
 {
     ASSERT_TRUE(DBPatch());
-    EXPECT_EQ(QStringLiteral("3"), version());
+    EXPECT_EQ(QString::number(kCurrentDbVersion), version());
     EXPECT_TRUE(has("product", "prod_check_print"));
     EXPECT_TRUE(has("product_info", "pinfo_repay_check"));
     EXPECT_TRUE(has("site", "hidden"));
@@ -81,7 +82,7 @@ TEST_F(SchemaUpgradeTest, FromVersionTwoAddsOnlySiteHiddenOfTheVersionSteps)
     EXPECT_TRUE(has("product_info", "pinfo_repay_check"));
     EXPECT_TRUE(has("product", "prod_check_print"));
     EXPECT_EQ(2, DBGetCount(QStringLiteral("site"), QStringLiteral("hidden = ?"), {0}));
-    EXPECT_EQ(QStringLiteral("3"), version());
+    EXPECT_EQ(QString::number(kCurrentDbVersion), version());
 }
 
 // An interrupted upgrade is taken up again: a column already there is skipped without a statement.
@@ -98,7 +99,7 @@ TEST_F(SchemaUpgradeTest, FromZeroWithColumnAlreadyThere)
     EXPECT_FALSE(content.contains(SQLToHex(QStringLiteral("`prod_check_print`")).toLatin1()));
     EXPECT_TRUE(content.contains(SQLToHex(QStringLiteral("`pinfo_repay_check`")).toLatin1()));
     EXPECT_EQ(QStringLiteral("kept"), DBGetValue(QStringLiteral("SELECT prod_check_print FROM product")).toString());
-    EXPECT_EQ(QStringLiteral("3"), version());
+    EXPECT_EQ(QString::number(kCurrentDbVersion), version());
 }
 
 TEST_F(SchemaUpgradeTest, VersionTextReadsByLeadingDigits)

@@ -155,6 +155,8 @@ TEST_F(CostRecordListTest, FiltersFromTheBoxes)
         std::function<void()> set;
         QStringList listed;
         const char* total;
+        /// The boxes the query shows.
+        QStringList boxes = {};
     } steps[] = {
         {"January",
          [&] {
@@ -162,13 +164,15 @@ TEST_F(CostRecordListTest, FiltersFromTheBoxes)
              period(list)->setText2(QStringLiteral("2024-01-31"));
          },
          keys({first, last}), "120"},
+        // A period that starts after it ends is refused with its message; the list stays as it was.
         {"reversed period",
          [&] {
              period(list)->setText1(QStringLiteral("2024-02-01"));
              period(list)->setText2(QStringLiteral("2024-01-01"));
          },
-         {},
-         "0"},
+         keys({first, last}),
+         "120",
+         {QStringLiteral("조회기간의 시작일자가 종료일자보다 늦습니다.")}},
         {"period ignored: undated records too", [&] { QTest::mouseClick(ignorePeriod(list), Qt::LeftButton); },
          keys({undated, after, first, last}), "4123"},
         {"one kind", [&] { kinds(list)->setCurrentIndex(kinds(list)->findText(QStringLiteral("유류비"))); }, keys({after, first}),
@@ -190,6 +194,7 @@ TEST_F(CostRecordListTest, FiltersFromTheBoxes)
         EXPECT_EQ(s.listed, column(list.spList(), 1));
         EXPECT_EQ(QString::fromLatin1(s.total), total(list));
         EXPECT_EQ(s.listed.isEmpty() ? QStringList{kNothingFound} : QStringList(), testMessages().floatTexts());
+        EXPECT_EQ(s.boxes, testMessages().boxTexts());
     }
 }
 

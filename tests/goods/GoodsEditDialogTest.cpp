@@ -2,11 +2,14 @@
 // the derived values and the fee rule as the user types, the continue loop, and closing unsaved.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include "GoodsWindowFixture.h"
 #include "controls/DUDateAdv.h"
+#include "controls/DateMaskEdit.h"
+#include "controls/DateText.h"
 #include "controls/DUText.h"
 #include "db/modMDB_Func.h"
 #include "goods/repo/ProductRepo.h"
@@ -234,6 +237,51 @@ TEST_F(GoodsEditTest, DerivedValuesFollowPriceAndPurchaseDate)
     EXPECT_EQ(QStringLiteral("3000001000"), box(Box::PriceRemainder)->Text());
     EXPECT_EQ(QStringLiteral("49999983"), box(Box::RepayMonth)->Text());
 }
+
+struct PurchaseDateCase {
+    const char* name;
+    /// Keys after the click that put the caret on the month: typed over the date the box shows, or
+    /// into the middle of the mask after the shown date was erased.
+    bool eraseFirst;
+    const char* digits;
+};
+
+class GoodsEditPurchaseDate : public GoodsEditTest, public testing::WithParamInterface<PurchaseDateCase> {};
+
+// The purchase date feeds the depreciation: a date the box refuses is never stored as today. Clicking
+// into the middle of the empty box and typing a month that does not exist gives the date message; the
+// box then shows what it held before (nothing), and the goods are saved without a purchase date.
+TEST_P(GoodsEditPurchaseDate, ARefusedDateLeavesTheBoxEmptyAndIsNeverStoredAsToday)
+{
+    const PurchaseDateCase& c = GetParam();
+    setContinue(false);
+    open(UpdateModeNew, nullptr);
+    type(Box::Name, QStringLiteral("bolt"));
+    QLineEdit* field = date("mbBuy")->meDate();
+    int x = 0;
+    while (x < field->width() && field->cursorPositionAt(QPoint(x, field->height() / 2)) < 5)
+        ++x;
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(x + 1, field->height() / 2));
+    ASSERT_TRUE(field->hasFocus());
+    if (c.eraseFirst) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        field->setCursorPosition(5);
+    }
+    QTest::keyClicks(field, QString::fromLatin1(c.digits));
+    ASSERT_FALSE(DateText::MaskedDate(field->displayText()).has_value()) << field->displayText().toStdString();
+    pressF2();
+    ASSERT_EQ(QStringList({DateText::InvalidDateMessage()}), testMessages().boxTexts());
+    EXPECT_EQ(QString(), date("mbBuy")->Text());
+    const std::optional<ProductRow> row = ProductRepo::byKey(m_dialog->RecordKey());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(QString(), row->prod_buy_date);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GoodsEditPurchaseDate,
+                         testing::Values(PurchaseDateCase{"OverTheShownDate", false, "13"},
+                                         PurchaseDateCase{"IntoTheEmptyMask", true, "3"}),
+                         [](const testing::TestParamInfo<PurchaseDateCase>& info) { return std::string(info.param.name); });
 
 struct FeeCase {
     const char* name;

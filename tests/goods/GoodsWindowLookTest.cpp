@@ -1,5 +1,6 @@
-// The goods windows as a user sees them: no control sticks out of its panel or window and every
-// caption fits its control. With EQUIP_GRAB_DIR set, each window is also written there as a PNG.
+// The goods windows as a user sees them: no control sticks out of its panel or window, every caption
+// fits its control and every date box shows a full date whole. With EQUIP_GRAB_DIR set, each window is
+// also written there as a PNG.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "GoodsWindowFixture.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "goods/windows/FrmProduct_Admin.h"
 #include "goods/windows/FrmProduct_ColumSet.h"
@@ -78,6 +80,7 @@ TEST_F(GoodsWindowLook, EditDialog)
     const QList<SSPanel*> labels = edit.findChildren<SSPanel*>(QRegularExpression(QStringLiteral("^pnlLabel_")));
     EXPECT_EQ(33, labels.size());
     grab(edit, QStringLiteral("FrmProduct_Sub"));
+    TextShownWhole::expectDatesShownWhole(edit, QStringLiteral("FrmProduct_Sub"));
 }
 
 TEST_F(GoodsWindowLook, Picker)

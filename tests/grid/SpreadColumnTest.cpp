@@ -3,7 +3,11 @@
 // sheet whose columns are kept by value must behave as one whose columns are whole arrays.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QSignalSpy>
 #include <QStringList>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "grid/SpreadColumn.h"
@@ -273,3 +277,222 @@ TEST_F(SparseAndDenseSheets, SameEditsShowTheSameCells)
 }
 
 }  // namespace
+
+namespace {
+
+// A value as text with its type, so that a number that reads back as a text (or an int as a double) shows.
+QString typed(const QVariant& v)
+{
+    if (!v.isValid())
+        return QStringLiteral("-");
+    if (v.typeId() == QMetaType::Double)
+        return QStringLiteral("double:%1%2")
+            .arg(std::signbit(v.toDouble()) ? QStringLiteral("-") : QString())
+            .arg(std::abs(v.toDouble()), 0, 'g', 17);
+    return QStringLiteral("%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+}
+
+}  // namespace
+
+// Numbers are kept as numbers and every other value as it was written, in a column kept by value and in
+// one that keeps every slot; overwriting a number with a text and back, moving, dropping and emptying
+// slots keep the other slots as they were.
+TEST(SpreadColumnTest, EveryKindOfValueReadsBackWithItsType)
+{
+    const QList<QVariant> values{QVariant(2.5),
+                                 QVariant(-0.0),
+                                 QVariant(1e300),
+                                 QVariant(qint64(7)),
+                                 QVariant(3),
+                                 QVariant(true),
+                                 QVariant(QStringLiteral("강관")),
+                                 QVariant(QString()),
+                                 QVariant(QDate(2024, 2, 29)),
+                                 QVariant(QStringLiteral("12"))};
+    for (const int size : {400, 40}) {
+        SCOPED_TRACE(size);
+        SpreadColumn column{size_t(size)};
+        std::vector<QVariant> plain(static_cast<size_t>(size));
+        // Each value in two slots: half the short column, which then keeps every slot, and a twentieth of
+        // the long one, which keeps its values only.
+        for (int i = 0; i < int(values.size()); ++i) {
+            for (const int s : {2 * i, 2 * i + size / 2}) {
+                column.set(size_t(s), values[i]);
+                plain[size_t(s)] = values[i];
+            }
+        }
+        EXPECT_EQ(size == 40, column.dense());
+        const auto same = [&](const char* step) {
+            for (size_t s = 0; s < plain.size(); ++s) {
+                ASSERT_EQ(typed(plain[s]), typed(column.at(s))) << step << ", slot " << s;
+                const bool number = plain[s].typeId() == QMetaType::Double;
+                ASSERT_EQ(number, column.number(s).has_value()) << step << ", slot " << s;
+                if (number) {
+                    ASSERT_EQ(typed(plain[s]), typed(*column.number(s))) << step << ", slot " << s;
+                }
+            }
+        };
+        same("written");
+        // A text over a number, a number over a text, the invalid value over both.
+        for (const auto& [slot, value] : {std::pair{0, QVariant(QStringLiteral("x"))}, std::pair{6, QVariant(-4.25)},
+                                          std::pair{1, QVariant()}, std::pair{7, QVariant()}}) {
+            column.set(size_t(slot), value);
+            plain[size_t(slot)] = value;
+        }
+        same("overwritten");
+        // A text and a number moved to empty slots, as a row move does.
+        for (const auto& [from, to] : {std::pair{16, 5}, std::pair{12, 9}}) {
+            const QVariant moved = column.take(size_t(from));
+            EXPECT_EQ(typed(plain[size_t(from)]), typed(moved));
+            column.set(size_t(to), moved);
+            plain[size_t(to)] = std::exchange(plain[size_t(from)], QVariant());
+        }
+        same("moved");
+        // Slots emptied at once: numbers, a text, an empty slot and the last slot.
+        std::vector<bool> marked(size_t(size), false);
+        for (const int s : {2, 3, 4, 14, size - 1}) {
+            marked[size_t(s)] = true;
+            plain[size_t(s)] = QVariant();
+        }
+        column.empty(marked);
+        same("emptied");
+        // Dropped and grown again: the slots come back empty.
+        column.resize(size_t(size / 2));
+        column.resize(size_t(size));
+        std::fill(plain.begin() + size / 2, plain.end(), QVariant());
+        same("resized");
+        // Texts written and emptied again and again keep reading back right.
+        for (int round = 0; round < 50; ++round) {
+            column.set(8, QString::number(round));
+            column.set(18, QVariant(double(round)));
+            column.set(8, QVariant());
+        }
+        plain[8] = QVariant();
+        plain[18] = QVariant(49.0);
+        same("rewritten");
+    }
+}
+
+namespace {
+
+// Rows of a sheet as their cells' texts, with their cell styles' colours and their formulas.
+QStringList rowsOf(const SpreadModel& m)
+{
+    QStringList lines;
+    for (int r = 1; r <= m.maxRows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c <= m.maxCols(); ++c) {
+            const CellStyle st = m.style(c, r);
+            cells.append(typed(m.value(c, r)) + (st.backColor.gen ? QStringLiteral("#%1").arg(st.backColor.value) : QString())
+                         + (m.formula(c, r).isEmpty() ? QString() : QStringLiteral("=") + m.formula(c, r)));
+        }
+        lines.append(cells.join(QLatin1Char('|')));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Many rows emptied at once (inserted, deleted or dropped, dozens at a time) against the same moves made
+// in a plain table of rows: the rows that stay keep their numbers, texts, cell colours and formulas.
+TEST(SpreadColumnTest, ManyRowsMovedAtOnceKeepTheRowsThatStay)
+{
+    constexpr int kRows = 300;
+    const struct {
+        const char* name;
+        int row;
+        int count;  // > 0 inserts, < 0 deletes, 0 makes row the row count
+    } cases[] = {
+        {"delete 3", 5, -3}, {"delete 100", 30, -100}, {"insert 80", 10, 80},
+        {"insert 2", 1, 2},  {"drop 150", 150, 0},     {"delete the rest", 1, -150},
+    };
+    SpreadModel m;
+    m.setMaxCols(3);
+    m.setMaxRows(kRows);
+    for (int r = 1; r <= kRows; ++r) {
+        m.setValue(0, r, QString::number(r));
+        m.setValue(1, r, double(r) / 4);  // a column of numbers, dense
+        if (r % 7 == 0)
+            m.setValue(2, r, QStringLiteral("t%1").arg(r));  // a column of few texts, by value
+        if (r % 11 == 0)
+            m.editStyle(3, r, 3, r, [r](CellStyle& s, quint64 g) { s.backColor.set(quint32(r), g); });
+        if (r % 13 == 0)
+            m.setFormula(3, r, QStringLiteral("RC1*2"));
+    }
+    QStringList reference = rowsOf(m);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.count > 0) {
+            m.insertRowsKeep(c.row, c.count);
+            for (int i = 0; i < c.count; ++i)
+                reference.insert(c.row - 1, QStringLiteral("-|-|-|-"));
+            reference = reference.mid(0, m.maxRows());
+        } else if (c.count < 0) {
+            m.deleteRowsKeep(c.row, -c.count);
+            reference.remove(c.row - 1, std::min<qsizetype>(-c.count, reference.size() - (c.row - 1)));
+            while (reference.size() < m.maxRows())
+                reference.append(QStringLiteral("-|-|-|-"));
+        } else {
+            m.setMaxRows(c.row);
+            reference = reference.mid(0, c.row);
+        }
+        ASSERT_EQ(reference, rowsOf(m));
+    }
+}
+
+// Numbers written a column at a time land as the same numbers written cell by cell: a number cell keeps
+// its range (a row or a cell with a range of its own keeps that one), a cell of another type keeps the
+// number, rows outside the sheet are left out, and rows may come in any order; with notifications on, the
+// views hear of the same cells.
+TEST(SpreadColumnTest, NumbersWrittenByColumnAreTheNumbersWrittenCellByCell)
+{
+    const auto sheet = [](SpreadModel& m) {
+        m.setMaxCols(3);
+        m.setMaxRows(40);
+        m.setValue(1, 3, QStringLiteral("before"));
+        // Column 2: number cells from 0 to 100; row 5 a text row; cell (2, 7) from -10 to 10.
+        m.editStyle(2, -1, 2, -1, [](CellStyle& s, quint64 g) {
+            s.cellType.set(Spread::CellTypeNumber, g);
+            s.numberMin.set(0, g);
+            s.numberMax.set(100, g);
+        });
+        m.editStyle(-1, 5, -1, 5, [](CellStyle& s, quint64 g) { s.cellType.set(Spread::CellTypeEdit, g); });
+        m.editStyle(2, 7, 2, 7, [](CellStyle& s, quint64 g) {
+            s.numberMin.set(-10, g);
+            s.numberMax.set(10, g);
+        });
+    };
+    const std::vector<int> rows{0, 1, 2, 3, 5, 6, 7, 8, 9, 30, 12, 39, 40, 41};
+    const std::vector<double> values{1, 2, -0.0, 150, 150, -5, -5, 99.5, 1e20, 12, 100, 0.1, 7, 8};
+    for (const bool notify : {false, true}) {
+        SCOPED_TRACE(notify);
+        SpreadModel byCell;
+        SpreadModel byColumn;
+        sheet(byCell);
+        sheet(byColumn);
+        byCell.setNotify(notify);
+        byColumn.setNotify(notify);
+        QSignalSpy cellSignals(&byCell, &SpreadModel::dataChanged);
+        QSignalSpy columnSignals(&byColumn, &SpreadModel::dataChanged);
+        for (const int col : {1, 2}) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                byCell.setValue(col, rows[i], values[i]);
+            byColumn.setNumbers(col, 0, rows, values);
+        }
+        EXPECT_EQ(rowsOf(byCell), rowsOf(byColumn));
+        EXPECT_EQ(cellSignals.count(), columnSignals.count());
+        // Column 2 refused 150 (twice), -5 outside row 7, and 1e20; row 5 took 150, cell (2, 7) took -5.
+        EXPECT_EQ(QStringLiteral("double:150"), typed(byColumn.value(2, 5)));
+        EXPECT_EQ(QStringLiteral("double:-5"), typed(byColumn.value(2, 7)));
+        EXPECT_FALSE(byColumn.value(2, 3).isValid());
+        EXPECT_FALSE(byColumn.value(2, 9).isValid());
+        EXPECT_EQ(QStringLiteral("double:-0"), typed(byColumn.value(1, 2)));
+    }
+    // Rows counted from a first row other than 0.
+    SpreadModel shifted;
+    sheet(shifted);
+    shifted.setNotify(false);
+    shifted.setNumbers(1, 10, std::vector<int>{0, 2}, std::vector<double>{4, 6});
+    EXPECT_EQ(QStringLiteral("double:4"), typed(shifted.value(1, 10)));
+    EXPECT_EQ(QStringLiteral("double:6"), typed(shifted.value(1, 12)));
+}

@@ -123,7 +123,7 @@ TEST_F(AssignmentTest, StaleMarksFailWithTheSaveMessage)
     EXPECT_EQ(Toggle::Failed, AssignmentRules::toggle(Side::SiteClients, siteA, client, siteA));
     EXPECT_EQ(QStringList({kFailed, kFailed}), testMessages().boxTexts());
     EXPECT_TRUE(testMessages().floatTexts().empty());
-    EXPECT_EQ(0, DBGetCount(QStringLiteral("client_site")));
+    EXPECT_EQ(0, madeAssignments());
 }
 
 TEST_F(AssignmentTest, RowMarkedForAnotherKeyIsLeftAlone)

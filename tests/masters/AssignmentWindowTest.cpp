@@ -416,7 +416,7 @@ TEST_F(AssignmentWindowTest, AClickOnTheButtonAssignsAndRemovesFromEitherSide)
         EXPECT_EQ(n(c.listed), rows(w).at(c.row - 1));
         EXPECT_EQ(QStringList({kSaved, kSaved}), testMessages().floatTexts());
         EXPECT_TRUE(testMessages().boxTexts().empty());
-        EXPECT_EQ(0, DBGetCount(QStringLiteral("client_site")));
+        EXPECT_EQ(0, madeAssignments());
     }
 }
 
@@ -430,7 +430,7 @@ TEST_F(AssignmentWindowTest, ClicksOutsideTheButtonsChangeNothing)
     const QHeaderView* header = grid.horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
-    EXPECT_EQ(0, DBGetCount(QStringLiteral("client_site")));
+    EXPECT_EQ(0, madeAssignments());
     EXPECT_TRUE(testMessages().records().empty());
 }
 
@@ -496,7 +496,7 @@ TEST_F(AssignmentWindowTest, AStaleMarkFailsAndKeepsTheRow)
     clickCell(sites.spList(), 1, 2);  // still shows alpha as not assigned
     EXPECT_EQ(QStringList({kFailed}), testMessages().boxTexts());
     EXPECT_EQ(n(alpha), rows(sites).at(1));
-    EXPECT_EQ(1, DBGetCount(QStringLiteral("client_site")));
+    EXPECT_EQ(1, madeAssignments());
 
     press(sites, Qt::Key_F5);
     ASSERT_EQ(n(alpha) + "*" + n(siteA), rows(sites).at(1));
@@ -504,7 +504,7 @@ TEST_F(AssignmentWindowTest, AStaleMarkFailsAndKeepsTheRow)
     clickCell(sites.spList(), 1, 2);  // removed already
     EXPECT_EQ(QStringList({kFailed, kFailed}), testMessages().boxTexts());
     EXPECT_EQ(n(alpha) + "*" + n(siteA), rows(sites).at(1));
-    EXPECT_EQ(0, DBGetCount(QStringLiteral("client_site")));
+    EXPECT_EQ(0, madeAssignments());
 }
 
 TEST_F(AssignmentWindowTest, TypingAfterAChoiceUndoesIt)

@@ -215,6 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, ClientDeleteGuards,
 TEST_F(ClientWindowTest, BuiltInClientIsRefusedAfterTheGuardsAndAFreeClientGoesAfterYes)
 {
     const qint64 free = client(QStringLiteral("삭제대상"));
+    // A new database assigns client 2 to the depot site; without that reference only the built-in
+    // refusal stands.
+    ASSERT_EQ(1, ClientSiteRepo::unassign(2, 2));
     auto& list = openList<FrmClient_Admin>();
     SpreadGrid& grid = list.spList();
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/AppState.h"
+#include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 
 /// A fresh database with a user of business place 1 logged in (user code 5). New sites get keys from
@@ -17,6 +18,12 @@ protected:
         g_nUserCode = 5;
         g_nOfficeCode = 1;
         exec(QStringLiteral("UPDATE sqlite_sequence SET seq = 100 WHERE name = 'site'"));
+    }
+
+    /// The assignments besides the depot's (client 2 at site 2), which every new database holds.
+    static int madeAssignments()
+    {
+        return DBGetCount(QStringLiteral("client_site"), QStringLiteral("NOT (client_code = 2 AND site_code = 2)"));
     }
 };
 

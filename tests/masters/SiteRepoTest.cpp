@@ -358,6 +358,8 @@ TEST_F(SiteRepoTest, GuardsNameTheFirstTableThatHoldsTheSite)
     const qint64 older = SiteBuilder().insert();
     const qint64 client = ClientBuilder().insert();
     ASSERT_EQ(1, ClientSiteRepo::assign(client, assigned));
+    // The depot's own assignment, which a new database holds, would be named first.
+    ASSERT_EQ(1, ClientSiteRepo::unassign(2, 2));
     MovementBuilder(1).from(moved, client).to(2, 7).insert();
     MovementBuilder(1).from(older, client).insert();
     exec(QStringLiteral("INSERT INTO house (house_out_site_code) VALUES (?)"), {older});

@@ -193,6 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, SiteDeleteGuards,
 TEST_F(SiteWindowTest, DepotIsRefusedAfterTheGuardsAndAFreeSiteGoesAfterYes)
 {
     const qint64 free = site(QStringLiteral("삭제대상"));
+    // A new database assigns the depot's client to site 2; without that reference only the built-in
+    // refusal stands.
+    ASSERT_EQ(1, ClientSiteRepo::unassign(2, 2));
     auto& list = openList<FrmSite_Admin>();
     SpreadGrid& grid = list.spList();
 

@@ -26,6 +26,7 @@
 #include "ui/DialogService.h"
 #include "ui/ZipCodeLookup.h"
 #include "ui/ZipCodeWindow.h"
+#include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "support/builders/PostDatabaseBuilder.h"
@@ -323,7 +324,9 @@ TEST_F(ZipCodeUpdateTest, ArchivesBeyondTheSizeLimitChangeNothing)
     server.serve(bomb);
     EXPECT_EQ(Result::ArchiveRefused, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
     server.serve(QByteArray((1 << 20) + 1, 'x'));
+    QtWarnings warnings;
     EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
+    EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("device not open"))) << "the aborted download is not read again";
     EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
     EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
 }

@@ -1,6 +1,7 @@
 // The batch change of fee terms as a user drives it: the question before anything, the fee boxes
 // following each other when left, F2 running the change; and the two lists' buttons opening the batch
 // change and the purchase and sale entry now that the program registers them.
+#include <QLabel>
 #include <QRadioButton>
 
 #include "MovementWindowFixture.h"
@@ -17,6 +18,7 @@
 #include "shell/ChildWindowRegistry.h"
 #include "support/MdiHost.h"
 #include "support/ScriptedMessageService.h"
+#include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/chameleonButton.h"
@@ -46,6 +48,18 @@ protected:
     DUDateAdv* date(int i) const { return dialog->findChild<DUDateAdv*>(QStringLiteral("mbDate_%1").arg(i)); }
     QRadioButton* option(int i) const { return dialog->findChild<QRadioButton*>(QStringLiteral("optPrice_%1").arg(i)); }
     qint32 moves() { return DBGetCount(QStringLiteral("product_move"), QStringLiteral("pmove_code > 1")); }
+    /// Types the goods 철근, the dates 2024-06-30 and 2024-07-01, the daily fee and chooses 일당.
+    void typeEntry(const QString& daily)
+    {
+        TypeInto(box(0), QStringLiteral("철근"));
+        date(0)->setText(QStringLiteral("2024-06-30"));
+        date(1)->setText(QStringLiteral("2024-07-01"));
+        TypeInto(box(1), daily);
+        Press(*dialog, Qt::Key_Tab);
+        option(0)->setFocus();
+        QTest::keyClick(option(0), Qt::Key_Space);
+        ASSERT_TRUE(option(0)->isChecked());
+    }
 
     std::unique_ptr<FrmProdMove_Change> dialog;
     MdiHost m_mdi;
@@ -99,29 +113,40 @@ TEST_F(FeeTermChangeDialogTest, FeeBoxesFollowEachOtherWhenLeft)
 }
 
 // Typed as a user types it: the stock of 철근 at 서울현장 goes out under the old terms and comes back
-// under the new ones; the dialog stays open with its fields.
-TEST_F(FeeTermChangeDialogTest, F2RunsTheChangeTyped)
+// under the new ones; a box that stays until it is closed says that the change is done, and the dialog
+// stays open with its fields and the result beside its buttons.
+TEST_F(FeeTermChangeDialogTest, F2RunsTheChangeTypedAndSaysItIsDone)
 {
     ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
-    MovementBuilder(rebar).kind(kIn).from(1, 1).to(seoul, daehan).counts(0, 0, 4, 1).dateIn(QStringLiteral("2024-06-01")).insert();
+    MovementBuilder(rebar)
+        .kind(kIn)
+        .from(1, 1)
+        .to(seoul, daehan)
+        .counts(0, 0, 4, 1)
+        .dateIn(QStringLiteral("2024-06-01"))
+        .insert();
     ProductBuilder().name(QStringLiteral("철근망")).ordinary().insert();
     open();
-    TypeInto(box(0), QStringLiteral("철근"));
-    date(0)->setText(QStringLiteral("2024-06-30"));
-    date(1)->setText(QStringLiteral("2024-07-01"));
-    TypeInto(box(1), QStringLiteral("1500"));
-    Press(*dialog, Qt::Key_Tab);
-    option(0)->setFocus();
-    QTest::keyClick(option(0), Qt::Key_Space);
-    ASSERT_TRUE(option(0)->isChecked());
+    QLabel* result = dialog->findChild<QLabel*>(QStringLiteral("lblResult"));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(QString(), result->text());
+    typeEntry(QStringLiteral("1500"));
     testMessages().answer(vbYes);
     Press(*dialog, Qt::Key_F2);
 
-    EXPECT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(testMessages().floatTexts().isEmpty());
+    ASSERT_EQ(2, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    const ScriptedMessageService::Record done = testMessages().lastBox();
+    EXPECT_EQ(QStringLiteral("일당, 월당, 사용료 적용의 일괄 변경이 완료되었습니다.\r\n(출고 후 다시 입고 처리한 재고: 1건)"),
+              done.text);
+    EXPECT_EQ(MsgIcon::Information, done.icon);
+    EXPECT_EQ(MsgButtons::Ok, done.buttons);
+    EXPECT_TRUE(testMessages().floatTexts().isEmpty()) << "never a message that closes by itself";
+    EXPECT_EQ(QStringLiteral("일괄 변경 완료 (1건)"), result->text());
+    WindowLook::expectNothingCutOff(*dialog);
+    WindowLook::grab(*dialog, QStringLiteral("fee-change-done"));
     ASSERT_EQ(3, moves());
-    const std::optional<MovementRow> in = MovementRepo::byKey(
-        DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong());
+    const std::optional<MovementRow> in =
+        MovementRepo::byKey(DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong());
     ASSERT_TRUE(in);
     EXPECT_EQ(kIn, in->pmove_check);
     EXPECT_EQ(StockLocation(SiteCode(seoul), ClientCode(daehan)), in->destination());
@@ -133,7 +158,52 @@ TEST_F(FeeTermChangeDialogTest, F2RunsTheChangeTyped)
     EXPECT_EQ(QStringLiteral("2024-07-01"), in->pmove_date_in);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(QStringLiteral("철근"), box(0)->Text());
+
+    // The result belongs to the fields it ran with.
+    TypeInto(box(1), QStringLiteral("0"));
+    EXPECT_EQ(QString(), result->text());
 }
+
+struct RunCase {
+    const char* name;
+    /// Stock of 철근 at 서울현장 before the expiry date.
+    bool stock;
+    /// The ledger refuses the change's rows.
+    bool refused;
+    const char* lastBox;
+    const char* result;
+};
+
+class FeeTermChangeRuns : public FeeTermChangeDialogTest, public testing::WithParamInterface<RunCase> {};
+
+// A run with nothing to change says so; a run the database refuses shows its failure and no word of a
+// change done.
+TEST_P(FeeTermChangeRuns, TheBoxAndTheDialogTellWhatTheRunDid)
+{
+    const RunCase& c = GetParam();
+    ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
+    if (c.stock)
+        MovementBuilder(rebar).kind(kIn).to(seoul, daehan).counts(0, 0, 4, 0).dateIn(QStringLiteral("2024-06-01")).insert();
+    if (c.refused)
+        exec(QStringLiteral(
+            "CREATE TRIGGER refuse_moves BEFORE INSERT ON product_move BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    open();
+    typeEntry(QStringLiteral("1500"));
+    testMessages().answer(vbYes);
+    Press(*dialog, Qt::Key_F2);
+    EXPECT_EQ(QString::fromUtf8(c.lastBox), testMessages().boxTexts().last());
+    const QLabel* result = dialog->findChild<QLabel*>(QStringLiteral("lblResult"));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(QString::fromUtf8(c.result), result->text());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FeeTermChangeRuns,
+                         testing::Values(RunCase{"NoStock", false, false,
+                                                 "만료일자에 재고가 있는 해당 물품이 없어 변경된 내용이 없습니다.",
+                                                 "변경할 재고 없음"},
+                                         RunCase{"Refused", true, true, "수정된 내용이 없거나, 자료저장을 실패하였습니다.",
+                                                 "일괄 변경 실패 (변경된 내용 없음)"}),
+                         [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FeeTermChangeDialogTest, ListButtonsOpenTheRegisteredWindows)
 {

@@ -36,7 +36,8 @@ protected:
         siteB = SiteBuilder().name(QStringLiteral("나현장")).hidden().insert();
         gap = ClientBuilder().name(QStringLiteral("갑")).insert();
         exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
-        for (const auto& [client, site] : {std::pair{gap, siteA}, {gap, siteB}, {qint64(2), qint64(2)}, {qint64(7), qint64(2)}})
+        // The depot pair (2, 2) is assigned in every new database.
+        for (const auto& [client, site] : {std::pair{gap, siteA}, {gap, siteB}, {qint64(7), qint64(2)}})
             ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
 
         pipe1 = ProductBuilder().name(QStringLiteral("파이프")).stand(QStringLiteral("50A")).insert();
@@ -193,6 +194,54 @@ TEST_F(FeeTermChangeTest, WorkersMatrixIsTheBatchChangeMatrix)
         }
     }
     EXPECT_EQ(6, stocked);
+}
+
+// Another PC saves between the worker's matrix and its change. Before the mend the change moved the
+// quantities read before its transaction: with 10 units at the site and 5 taken out meanwhile, it wrote
+// "출고 10" and "입고 10", leaving -5 on the expiry date and the new terms on 10 units where 5 lay.
+TEST_F(FeeTermChangeTest, AnotherPcsSaveBetweenTheMatrixAndTheChangeIsCounted)
+{
+    const struct {
+        const char* name;
+        int takenOut;
+        QStringList expected;  // the counts of the pair written, out then in
+    } cases[] = {
+        {"half taken out", 5, {QStringLiteral("out 5/0 in 0/0"), QStringLiteral("out 0/0 in 5/0")}},
+        {"all taken out", 10, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1"));
+        move(kIn, pipe1, {1, 1}, {siteA, gap}, 0, 0, 10, 0, QStringLiteral("2024-06-01"));
+        const qint64 before = lastKey();
+        FrmCalculation_4 worker;
+        worker.SetFormMode(QStringLiteral("2024-06-30"), QStringLiteral("파이프"));
+        worker.Refresh_Sheet();
+        {
+            OtherPc other(dbPath());
+            other.exec(
+                QStringLiteral("INSERT INTO product_move (pmove_check, billm_code, prod_code, pmove_out_site, "
+                               "pmove_out_client, pmove_in_site, pmove_in_client, pmove_out_count, pmove_out_quality, "
+                               "pmove_in_count, pmove_in_quality, pmove_date_access, pmove_date_in) VALUES ('출고', 1, %1, "
+                               "%2, %3, 1, 1, %4, 0, 0, 0, '2024-06-20', '2024-06-20')")
+                    .arg(pipe1)
+                    .arg(siteA)
+                    .arg(gap)
+                    .arg(c.takenOut)
+                    .toUtf8()
+                    .constData());
+        }
+        const qint64 othersSave = before + 1;
+        const FeeChangeResult result =
+            worker.ExecuteChange(QStringLiteral("2024-06-30"), QStringLiteral("2024-07-01"), 1200, 36000, QStringLiteral("월당"));
+        EXPECT_TRUE(result.saved);
+        QStringList counts;
+        for (const QString& line : written(othersSave))
+            counts << line.section(QLatin1Char(' '), 3, 6);
+        EXPECT_EQ(c.expected, counts);
+        double grade = 0;
+        EXPECT_EQ(10.0 - c.takenOut, GetStockQty(StockLocation(SiteCode(siteA), ClientCode(gap)), pipe1, grade));
+    }
 }
 
 TEST_F(FeeTermChangeTest, FeesAsTypedWhateverTheBasisAndNothingWithoutStock)

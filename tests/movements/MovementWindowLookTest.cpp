@@ -1,6 +1,6 @@
-// The movement windows as a user sees them: no control sticks out of its bar or window and every
-// caption fits its control, at the size the windows open with and at a small size. With EQUIP_GRAB_DIR
-// set, each window is also written there as a PNG to look at.
+// The movement windows as a user sees them: no control sticks out of its bar or window, every
+// caption fits its control and every date box shows a full date whole, at the size the windows open with
+// and at a small size. With EQUIP_GRAB_DIR set, each window is also written there as a PNG to look at.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -13,6 +13,7 @@
 #include "movements/windows/FrmProdMove_Admin.h"
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "support/MdiHost.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "ui/FormStyle.h"
@@ -70,6 +71,7 @@ TEST_F(MovementWindowLook, MovementList)
     list.SyncUpdate(UpdateModeNew, MovementBuilder(rebar).kind(MovementKind::kIn).to(seoul, daehan).counts(0, 0, 12, 1).insert());
     expectListLooksFinished(list, {QStringLiteral("pnlTop_0"), QStringLiteral("pnlTop_1"), QStringLiteral("pnlTop1")},
                             QStringLiteral("FrmProdMove_Admin"));
+    TextShownWhole::expectDatesShownWhole(list, QStringLiteral("FrmProdMove_Admin"));
 }
 
 TEST_F(MovementWindowLook, PurchaseSaleList)
@@ -88,6 +90,7 @@ TEST_F(MovementWindowLook, EntryDialog)
     QCoreApplication::processEvents();
     expectNothingCutOff(dialog);
     grab(dialog, QStringLiteral("FrmProdMove_Sub"));
+    TextShownWhole::expectDatesShownWhole(dialog, QStringLiteral("FrmProdMove_Sub"));
 }
 
 TEST_F(MovementWindowLook, PurchaseSaleDialog)
@@ -99,6 +102,7 @@ TEST_F(MovementWindowLook, PurchaseSaleDialog)
     QCoreApplication::processEvents();
     expectNothingCutOff(dialog);
     grab(dialog, QStringLiteral("FrmProdBS_Sub"));
+    TextShownWhole::expectDatesShownWhole(dialog, QStringLiteral("FrmProdBS_Sub"));
 }
 
 TEST_F(MovementWindowLook, FeeTermChangeDialog)
@@ -108,6 +112,7 @@ TEST_F(MovementWindowLook, FeeTermChangeDialog)
     QCoreApplication::processEvents();
     expectNothingCutOff(dialog);
     grab(dialog, QStringLiteral("FrmProdMove_Change"));
+    TextShownWhole::expectDatesShownWhole(dialog, QStringLiteral("FrmProdMove_Change"));
 }
 
 }  // namespace

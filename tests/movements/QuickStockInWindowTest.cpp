@@ -1,6 +1,6 @@
 // The quick stock-in window driven as a user drives it: the matrix after 조회, the double-click on a
 // stock cell for ordinary goods (the prefilled entry dialog) and for unique equipment (the unit
-// picker), the refusals, and the cell rewritten afterwards while the totals wait for the next 조회.
+// picker), the refusals, and the cell rewritten afterwards with the totals of its column.
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
@@ -75,6 +75,12 @@ public:
         return 0;
     }
     static QString cell(const SpreadGrid& grid, int col, int row) { return grid.sheet().displayText(col, row); }
+    /// The three total rows of a column: "현 장 계", "중기사업소", "합    계".
+    static QStringList totalsOf(const SpreadGrid& grid, int col)
+    {
+        return {cell(grid, col, grid.MaxRows() - 2), cell(grid, col, grid.MaxRows() - 1), cell(grid, col, grid.MaxRows())};
+    }
+    static QStringList totals(const QString& sites, const QString& depot, const QString& all) { return {sites, depot, all}; }
     /// A double-click on a goods cell, as the user's mouse makes it.
     static void doubleClick(SpreadGrid& grid, int col, int row)
     {
@@ -144,7 +150,7 @@ TEST_F(QuickStockInTest, FiltersWaitForTheQuery)
 }
 
 // Ordinary goods: the entry dialog opens prefilled for the cell's location and goods; saved or
-// cancelled, the cell then shows the location's usable count, and the totals keep their old values.
+// cancelled, the cell then shows the location's usable count, and the totals of its column follow it.
 TEST_F(QuickStockInTest, OrdinaryGoodsThroughTheEntryDialog)
 {
     FrmProdMove_Simple& window = openQueried();
@@ -167,23 +173,23 @@ TEST_F(QuickStockInTest, OrdinaryGoodsThroughTheEntryDialog)
     doubleClick(grid, col, row);
     EXPECT_EQ(QStringList({QStringLiteral("서울현장/대한건설/철근")}), seen);
     EXPECT_EQ(QStringLiteral("14"), cell(grid, col, row)) << "the grade is not shown";
-    EXPECT_EQ(QStringLiteral("17"), cell(grid, col, grid.MaxRows())) << "the totals wait for the next query";
+    EXPECT_EQ(totals(QStringLiteral("21"), QString(), QStringLiteral("21")), totalsOf(grid, col));
 
     DialogService::pushDriver([](QDialog& d) { d.reject(); });
     grid.sheet().setValue(col, row, 99);
     doubleClick(grid, col, row);
     EXPECT_EQ(QStringLiteral("14"), cell(grid, col, row)) << "a cancelled entry rewrites the current count";
+    EXPECT_EQ(totals(QStringLiteral("21"), QString(), QStringLiteral("21")), totalsOf(grid, col));
     EXPECT_EQ(0, DialogService::pendingDrivers());
 
     Press(window, Qt::Key_F5);
-    EXPECT_EQ(QStringLiteral("21"), cell(grid, col, grid.MaxRows()));
+    EXPECT_EQ(totals(QStringLiteral("21"), QString(), QStringLiteral("21")), totalsOf(grid, col));
 }
 
-// A stock-in in the row of the depot pair (2, 2) goes to (2, 2) and counts in "중기사업소" from the
-// next query on.
+// A stock-in in the row of the depot pair (2, 2) goes to (2, 2) and counts in "중기사업소" at once.
 TEST_F(QuickStockInTest, StockInAtTheDepotCountsInTheDepotTotal)
 {
-    ASSERT_EQ(1, ClientSiteRepo::assign(2, 2));
+    ASSERT_TRUE(ClientSiteRepo::isAssigned(2, 2)) << "every new database assigns the depot's client to the depot";
     FrmProdMove_Simple& window = openQueried();
     SpreadGrid& grid = window.spList();
     const int col = colOf(grid, QStringLiteral("철근"));
@@ -197,11 +203,10 @@ TEST_F(QuickStockInTest, StockInAtTheDepotCountsInTheDepotTotal)
     });
     doubleClick(grid, col, row);
     EXPECT_EQ(QStringLiteral("3"), cell(grid, col, row));
-    EXPECT_EQ(QString(), cell(grid, col, grid.MaxRows() - 1));
+    EXPECT_EQ(totals(QStringLiteral("17"), QStringLiteral("3"), QStringLiteral("20")), totalsOf(grid, col));
     EXPECT_EQ(3.0, MovementRepo::stockAt(StockLocation(SiteCode(2), ClientCode(2)), rebar).count);
     Press(window, Qt::Key_F5);
-    EXPECT_EQ(QStringLiteral("3"), cell(grid, col, grid.MaxRows() - 1));
-    EXPECT_EQ(QStringLiteral("20"), cell(grid, col, grid.MaxRows()));
+    EXPECT_EQ(totals(QStringLiteral("17"), QStringLiteral("3"), QStringLiteral("20")), totalsOf(grid, col));
 }
 
 // Cells that take no stock-in: total rows, headers and the location columns open nothing.
@@ -299,6 +304,7 @@ TEST_F(QuickStockInTest, UniqueEquipmentThroughTheUnitPicker)
     doubleClick(grid, col, row);
     EXPECT_EQ(QStringList({QStringLiteral("U-2"), QStringLiteral("U-3"), QStringLiteral("U-4"), QStringLiteral("U-5")}), listed);
     EXPECT_EQ(QStringLiteral("3"), cell(grid, col, row));
+    EXPECT_EQ(totals(QStringLiteral("4"), QString(), QStringLiteral("4")), totalsOf(grid, col));
     EXPECT_EQ(3, unitStockIns(busan, minguk));
     EXPECT_EQ(0, DBGetCount(QStringLiteral("product_move_log")));
 

@@ -32,7 +32,7 @@ protected:
         site = SiteBuilder().name(QStringLiteral("가현장")).insert();
         client = ClientBuilder().name(QStringLiteral("갑")).insert();
         ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
-        ASSERT_EQ(1, ClientSiteRepo::assign(2, 2));
+        ASSERT_TRUE(ClientSiteRepo::isAssigned(2, 2)) << "every new database assigns the depot's client to the depot";
         const qint64 pipe1 = ProductBuilder().name(QStringLiteral("강관")).stand(QStringLiteral("1m")).insert();
         const qint64 pipe2 = ProductBuilder().name(QStringLiteral("강관")).stand(QStringLiteral("2m")).insert();
         const qint64 board = ProductBuilder().name(QStringLiteral("합판")).insert();

@@ -81,11 +81,11 @@ protected:
         clientGap = ClientBuilder().name(QStringLiteral("갑")).insert();
         clientEul = ClientBuilder().name(QStringLiteral("을")).insert();
         exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
+        // The depot pair (2, 2) is assigned in every new database.
         for (const auto& [client, site] : {std::pair{clientGap, siteA},
                                            {clientEul, siteA},
                                            {clientGap, siteB},
                                            {clientGap, siteHidden},
-                                           {qint64(2), qint64(2)},
                                            {qint64(7), qint64(2)}})
             ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
 
@@ -331,11 +331,7 @@ TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
         const StockMatrixRepo::StockPartsStatements statements = StockMatrixRepo::stockPartsStatements(filter);
         for (const auto& [statement, index] : {std::pair{statements.arriving, QStringLiteral("product_move_in_stock")},
                                                std::pair{statements.leaving, QStringLiteral("product_move_out_stock")}}) {
-            Recordset rs;
-            ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values), 0);
-            QStringList details;
-            for (; !rs.eof(); rs.moveNext())
-                details.append(rs.field("detail").toString());
+            const QStringList details = QueryPlanSteps(statement.sql, statement.values);
             const QString plan = details.join(QLatin1Char('\n'));
             EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
             // The ledger is reached through that index alone.
@@ -418,6 +414,31 @@ TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
     ProgressRecorder batch;
     BuildStockMatrix(StockMatrixOptions::batchChange(), StockMatrixFilter{}, &batch);
     EXPECT_TRUE(batch.events.isEmpty());
+
+    // A stock row is one kind of movement: a purchase beside the stock-ins of a group at a place and a
+    // sale beside its stock-out are rows of their own (before the mend each part counted once: 13).
+    const qint64 abc10 = DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_stand = '10mm'")).toLongLong();
+    const qint64 abcBare =
+        DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_name = 'ABC' AND prod_stand = ''")).toLongLong();
+    move(kPurchase, abc10, {1, 1}, {siteA, clientGap}, 0, 0, 1, 0);
+    move(kSale, abcBare, {siteA, clientGap}, {1, 1}, 1, 0, 0, 0);
+    ProgressRecorder kinds;
+    BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}, &kinds);
+    EXPECT_EQ((QStringList{QStringLiteral("start 15"), QStringLiteral("end after 15")}), kinds.events);
+
+    // The ledger is read, and its stock rows shown, with no goods column (only another business place
+    // holds 합판) or no location row; before the mend no progress window showed then.
+    StockMatrixFilter plywood;
+    plywood.nameContains = QStringLiteral("합판");
+    ProgressRecorder noColumn;
+    const StockMatrix withoutColumns = BuildStockMatrix(StockMatrixOptions::stockReport(), plywood, &noColumn);
+    EXPECT_EQ(0, withoutColumns.columnCount());
+    EXPECT_EQ((QStringList{QStringLiteral("start 1"), QStringLiteral("end after 1")}), noColumn.events);
+    exec(QStringLiteral("DELETE FROM client_site"));
+    ProgressRecorder noRow;
+    const StockMatrix withoutRows = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{}, &noRow);
+    EXPECT_EQ(0, withoutRows.rowCount());
+    EXPECT_EQ((QStringList{QStringLiteral("start 15"), QStringLiteral("end after 15")}), noRow.events);
 
     exec(QStringLiteral("DELETE FROM product_move"));
     for (const StockMatrixOptions& options : {StockMatrixOptions::quickStockIn(), StockMatrixOptions::stockReport()}) {
@@ -607,7 +628,8 @@ protected:
         for (const qint64 site : sites) {
             for (const qint64 client : clients) {
                 places.emplace_back(site, client);
-                const bool depotPair = site == 2 && (client == 2 || client == 7);
+                // (2, 2) is assigned in every new database.
+                const bool depotPair = site == 2 && client == 7;
                 if (depotPair || (site != 2 && client > 7 && next(3) > 0)) {
                     ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
                 }

@@ -141,6 +141,25 @@ TEST_F(CostSalesReportTest, CostsBySortedCategoryAndItemWithCostRecordsSalesTota
     EXPECT_TRUE(lines[2].rated);
 }
 
+// The rates go into their cells unrounded, as every other figure; the grid shows two decimals. Before
+// the mend the cells held them to six decimals (33.333333 for 33.333333333333336), and so did the
+// Excel export.
+TEST_F(CostSalesReportTest, RatesStandInTheirCellsUnrounded)
+{
+    entry(QStringLiteral("경비"), QStringLiteral("전기료"), 200, QStringLiteral("2024-04-30"));
+    entry(QStringLiteral("경비"), QStringLiteral("전기료"), 100, QStringLiteral("2024-05-02"));
+    entry(QStringLiteral("경비"), QStringLiteral("전기료"), 200, QStringLiteral("2023-05-02"));
+    const auto lines = CostSalesReport::build(2024, 5);
+    const ReportTable table = CostSalesReport::tableOf(lines);
+    ASSERT_GT(table.rows.size(), 1u);
+    const ReportRow& item = table.rows[1];
+    ASSERT_EQ(QStringLiteral("전기료"), item.cells[1].trimmed());
+    const double monthRate = (100.0 - 200) / 100 * 100;  // -100
+    const double yearRate = (300.0 - 200) / 300 * 100;   // 33.33..., the year to date against the year before
+    EXPECT_EQ(monthRate, item.cells[4].toDouble());
+    EXPECT_EQ(yearRate, item.cells[7].toDouble());
+}
+
 TEST_F(CostSalesReportTest, ItemsDifferingOnlyInLetterCaseStandOnLinesOfTheirOwn)
 {
     entry(QStringLiteral("경비"), QStringLiteral("oil"), 20, QStringLiteral("2024-05-10"));

@@ -12,6 +12,7 @@
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/ProductBuilder.h"
 #include "support/fakes/FakeCalculators.h"
+#include "support/FiguresShownWhole.h"
 #include "support/WindowLook.h"
 
 namespace {
@@ -104,6 +105,24 @@ TEST_F(FeeComparisonTest, WindowByKeysPairsCostKindsAndTheLiteralNameFilter)
     ASSERT_EQ(2, grid.MaxRows());
     EXPECT_EQ(QStringLiteral("1"), grid.RowHeaderText(0, 1));
     EXPECT_EQ(QStringLiteral("0"), grid.sheet().text(10, 1));
+}
+
+// Book values, depreciation and fees of costly equipment show whole after the query.
+TEST_F(FeeComparisonTest, LargeFiguresShowWhole)
+{
+    Clock::setNow(QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
+    const qint64 a = ProductBuilder().name(QStringLiteral("크레인")).ordinary().className(QStringLiteral("중장비")).insert();
+    exec(QStringLiteral("UPDATE product SET prod_price_in = 1470061000, prod_car_repay_remainder = 1000,"
+                        " prod_buy_date = '2023-01-05' WHERE prod_code = ?"),
+         {a});
+    CostRecordBuilder(a).kind(QStringLiteral("장비 수리비")).date(QStringLiteral("2024-03-31")).price(123456789).insert();
+    auto fees = std::make_shared<FakeEquipmentFees::Script>();
+    fees->fees[Period{QStringLiteral("모두보기"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")}] = {{a, 987654321}};
+    fees->fees[Period{QStringLiteral("모두보기"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")}] = {{a, 87654321}};
+    FrmReport_8& report = open(new FrmReport_8(FakeEquipmentFees::factory(fees)));
+    press(report, Qt::Key_F5);
+    ASSERT_EQ(10, report.spList().sheet().text(7, 1).size()) << "a book value of ten digits";
+    FiguresShownWhole::expectShownWhole(report.spList(), QStringLiteral("FrmReport_8-figures"));
 }
 
 TEST_F(FeeComparisonTest, AClassWithoutCostRecordsHasNoKindColumnsAndAFailingFeeRunLeavesNothing)

@@ -3,12 +3,17 @@
 // settings, the active cell, and failing queries.
 #include <QAction>
 #include <QButtonGroup>
+#include <QBrush>
+#include <QColor>
 #include <QRadioButton>
+#include <bit>
 
 #include "ReportsFixture.h"
 #include "controls/DUText.h"
 #include "core/SettingsStore.h"
+#include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
+#include "grid/SpreadModel.h"
 #include "grid/SpreadTypes.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "reports/Register.h"
@@ -189,12 +194,14 @@ TEST_F(InOutSummaryTest, TheQueryIsRefusedWithoutALocationOrAView)
         QString message;
     } cases[] = {
         {"site without a partner firm", [&] { enterIn(box(0), QStringLiteral("서울 현장")); }, FrmReport_2::notChosenText()},
-        {"no view", [&] {
+        {"no view",
+         [&] {
              chooseLocation();
              option(0).group()->setExclusive(false);
              option(0).setChecked(false);
              option(0).group()->setExclusive(true);
-         }, FrmReport_2::noViewText()},
+         },
+         FrmReport_2::noViewText()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +353,13 @@ TEST_F(InOutSummaryTest, NoMovementShowsTheFloatingMessageAndAFailedReadTheDatab
 TEST_F(InOutSummaryTest, AVoucherIntoTheVoucherDepotCountsOnceByItsInCounts)
 {
     const qint64 pipe = goods(QStringLiteral("강관"));
-    MovementBuilder(pipe).kind(QStringLiteral("전표")).from(seoul, daehan).to(2, 7).counts(5, 1, 4, 1).dateIn(QStringLiteral("2011-03-02")).insert();
+    MovementBuilder(pipe)
+        .kind(QStringLiteral("전표"))
+        .from(seoul, daehan)
+        .to(2, 7)
+        .counts(5, 1, 4, 1)
+        .dateIn(QStringLiteral("2011-03-02"))
+        .insert();
     MovementBuilder(pipe).kind(QStringLiteral("입고")).to(2, 7).counts(0, 0, 2, 0).dateIn(QStringLiteral("2011-03-02")).insert();
     InOutSummaryRepo source;
     const InOutSummary::Result in = InOutSummary::run({kVoucherDepot, InOutSummary::View::In, QString()}, source);
@@ -361,6 +374,144 @@ TEST_F(InOutSummaryTest, AVoucherIntoTheVoucherDepotCountsOnceByItsInCounts)
     EXPECT_EQ(5.0, out.rows[0].cells[0].value_or(-1));
     EXPECT_EQ(1.0, out.rows[0].cells[1].value_or(-1));
     EXPECT_EQ(-6.0, out.rows[0].remain.value_or(0));
+}
+
+/// The database's TOTAL of values summed in the order given, from a table read in that order.
+double databaseTotal(const std::vector<double>& values)
+{
+    DBExecute(QStringLiteral("CREATE TEMP TABLE summed (x REAL)"));
+    for (const double v : values)
+        DBExecute(QStringLiteral("INSERT INTO summed (x) VALUES (?)"), {v});
+    const double total = DBGetValue(QStringLiteral("SELECT TOTAL(x) FROM summed")).toDouble();
+    DBExecute(QStringLiteral("DROP TABLE summed"));
+    return total;
+}
+
+/// The report sums the movements of a group as the database's TOTAL does, bit for bit, whatever they
+/// are: compensated, so that many small or cancelling values do not drift.
+TEST_F(InOutSummaryTest, AGroupsMovementsAddUpAsTheDatabaseAddsThem)
+{
+    const struct {
+        const char* name;
+        std::vector<double> values;
+    } cases[] = {
+        {"tenths", {0.1, 0.2, 0.3}},
+        {"ten tenths", std::vector<double>(10, 0.1)},
+        {"a small value between large ones", {1e16, 1, -1e16}},
+        {"cancelling thirds", {1.0 / 3, 2.0 / 3, -1.0 / 3, 1e-17}},
+        {"beyond the largest number", {1e308, 1e308, -1e308}},
+        {"a negative zero", {-0.0}},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InOutSummary::EngineTotal total;
+        for (const double v : c.values)
+            total.add(v);
+        const double expected = databaseTotal(c.values);
+        EXPECT_EQ(std::bit_cast<quint64>(expected), std::bit_cast<quint64>(total.total())) << expected << " " << total.total();
+    }
+}
+
+/// A cell adds the quantities of its groups (one per kind and other location) one after another, each
+/// group's quantity the database's TOTAL of its movements: three stock-ins of 0.1, 0.2 and 0.3 count
+/// 0.6, not the 0.6000000000000001 of adding them one by one.
+TEST_F(InOutSummaryTest, ACellAddsItsGroupsEachSummedAsTheDatabaseSumsIt)
+{
+    const qint64 pipe = goods(QStringLiteral("강관"));
+    for (const double count : {0.1, 0.2, 0.3})
+        move(pipe, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, count, 0.1);
+    move(pipe, QStringLiteral("전표"), QStringLiteral("2011-03-01"), 0.7, 0.05, 0, 0, false, 5, 5);
+    const double stockIns = databaseTotal({0.1, 0.2, 0.3});
+    ASSERT_NE(0.1 + 0.2 + 0.3, stockIns) << "the fixture tells the two ways of adding apart";
+    InOutSummaryRepo source;
+    const InOutSummary::Result in =
+        InOutSummary::run({StockLocation(SiteCode(seoul), ClientCode(daehan)), InOutSummary::View::In, QString()}, source);
+    ASSERT_EQ(1u, in.rows.size());
+    const double cell = 0.0 + (stockIns + databaseTotal({0.1, 0.1, 0.1})) + (0.7 + 0.05);
+    EXPECT_EQ(std::bit_cast<quint64>(cell), std::bit_cast<quint64>(in.rows[0].cells[0].value_or(-1)));
+
+    // Taken back the same way: each count summed apart, the remaining quantity what arrived less that.
+    for (const double count : {0.1, 0.2, 0.3})
+        move(pipe, QStringLiteral("출고"), QStringLiteral("2011-03-02"), count, 0.1, 0, 0, true);
+    const InOutSummary::Result out =
+        InOutSummary::run({StockLocation(SiteCode(seoul), ClientCode(daehan)), InOutSummary::View::Out, QString()}, source);
+    ASSERT_EQ(1u, out.rows.size());
+    EXPECT_EQ(std::bit_cast<quint64>(0.0 + stockIns), std::bit_cast<quint64>(out.rows[0].cells[0].value_or(-1)));
+    const double remain =
+        0.0 + (stockIns + databaseTotal({0.1, 0.1, 0.1})) + (0.7 + 0.05) + -(stockIns + databaseTotal({0.1, 0.1, 0.1}));
+    EXPECT_EQ(std::bit_cast<quint64>(remain), std::bit_cast<quint64>(out.rows[0].remain.value_or(-1)));
+}
+
+/// The location's movements are read from the indexes of locations alone, each side by its own: the
+/// ledger's table is not read and nothing is sorted, so a depot with a good part of the ledger costs a walk
+/// of its part of an index.
+TEST_F(InOutSummaryTest, TheLocationsMovementsAreReadFromItsIndexesAlone)
+{
+    const auto [into, outOf] = InOutSummaryRepo::moveStatements(StockLocation(SiteCode(seoul), ClientCode(daehan)));
+    for (const auto& [statement, index] :
+         {std::pair{into, QStringLiteral("product_move_at_in")}, std::pair{outOf, QStringLiteral("product_move_at_out")}}) {
+        const QStringList steps = QueryPlanSteps(statement.sql, statement.values);
+        const QString plan = steps.join(QLatin1Char('\n'));
+        ASSERT_EQ(1, steps.size()) << plan.toStdString();
+        EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH product_move USING COVERING INDEX ") + index)) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+    }
+}
+
+/// The goods of a location's movements are looked up by code: a few some hundred at a time, many (a
+/// depot's) picked from one read of the register; both ways find the goods asked for and no other, the
+/// name text applied.
+TEST_F(InOutSummaryTest, TheGoodsOfTheMovementsAreFoundByCodeFewOrMany)
+{
+    const qint64 pipe = goods(QStringLiteral("강관"));
+    const qint64 pipeToo = goods(QStringLiteral("강관"), QStringLiteral("50"));
+    const qint64 board = goods(QStringLiteral("발판"));
+    goods(QStringLiteral("강관 받침"));  // moved nowhere here: not asked for
+    const auto found = [](const std::vector<InOutSummary::Goods>& goods) {
+        QStringList out;
+        for (const InOutSummary::Goods& g : goods)
+            out << QStringLiteral("%1 %2 %3").arg(g.code).arg(g.name, g.stand);
+        out.sort();
+        return out;
+    };
+    const QStringList all{QStringLiteral("%1 강관 48").arg(pipe), QStringLiteral("%1 강관 50").arg(pipeToo),
+                          QStringLiteral("%1 발판 48").arg(board)};
+    std::vector<qint64> many{pipe, pipeToo, board};
+    for (qint64 missing = 100000; many.size() < 2500; ++missing)
+        many.push_back(missing);
+    InOutSummaryRepo source;
+    for (const auto& codes : {std::vector<qint64>{pipe, pipeToo, board}, many}) {
+        SCOPED_TRACE(codes.size());
+        EXPECT_EQ(all, found(source.goods(codes, QString())));
+        EXPECT_EQ(all.mid(0, 2), found(source.goods(codes, QStringLiteral("강"))));
+    }
+}
+
+/// Every cell from column 3 on is a number cell in every row, however many date columns: no decimals,
+/// thousands separators, a negative value in red; the name and standard stay text.
+TEST_F(InOutSummaryTest, QuantitiesAreNumberCellsWithSeparatorsAndNegativesInRed)
+{
+    const qint64 pipe = goods(QStringLiteral("1200"), QStringLiteral("2000"));
+    move(pipe, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 1234, 0);
+    move(pipe, QStringLiteral("출고"), QStringLiteral("2011-03-02"), 2000, 0, 0, 0, true);
+    chooseLocation();
+    const SpreadModel& sheet = grid().sheet();
+    const auto red = [&sheet](int col, int row) {
+        return sheet.data(sheet.index(row - 1, col - 1), Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red);
+    };
+
+    query(0);
+    EXPECT_EQ(QStringLiteral("1,234"), sheet.displayText(3, 1));
+    EXPECT_EQ(QStringLiteral("1,234"), sheet.displayText(4, 1)) << "the row total";
+    EXPECT_EQ(QStringLiteral("1200"), sheet.displayText(1, 1));
+    EXPECT_EQ(QStringLiteral("2000"), sheet.displayText(2, 1));
+
+    query(1);
+    EXPECT_EQ(QStringLiteral("2,000"), sheet.displayText(3, 1));
+    EXPECT_EQ(QStringLiteral("-766"), sheet.displayText(6, 1)) << "what remains: 1,234 in, 2,000 out";
+    EXPECT_TRUE(red(6, 1));
+    EXPECT_FALSE(red(3, 1));
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ protected:
     QStringList previewCalls() const { return static_cast<RecordingPreview*>(g_objFpPreview.get())->calls; }
     QString ini(const char* section, const char* key, const QString& name = QStringLiteral("TestReport")) const
     {
-        return PrivateProfile::GetPrivateProfileString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("-"),
-                                                       FormIniPath(name));
+        return PrivateProfile::GetPrivateProfileString(QString::fromLatin1(section), QString::fromLatin1(key),
+                                                       QStringLiteral("-"), FormIniPath(name));
     }
     MdiHost m_mdi;
 };
@@ -93,16 +93,15 @@ TEST_F(ReportFrameTest, LoadsInTheFramesOrderWithEmptyFiltersAndAnEmptyGrid)
     WindowLook::expectNothingCutOff(r.bar(1));
 }
 
-
 TEST_F(ReportFrameTest, ButtonsAreCaptionedAsTheReportsHouseHasThem)
 {
     const struct {
         const char* name;
         const char* padded;
         const char* plain;
-    } cases[] = {{"btnPrint", "인쇄 F7  ", "인쇄 F7"},   {"btnExcel", "엑셀 F8  ", "엑셀 F8"},
-                 {"btnClose", "닫기 &C   ", "닫기 &C"},  {"btnQuery", "조회 F5  ", "조회 F5"},
-                 {"btnRecAdd", "추가 F2  ", "추가 F2"},  {"btnRecEdit", "수정 &E   ", "수정 &E"},
+    } cases[] = {{"btnPrint", "인쇄 F7  ", "인쇄 F7"},  {"btnExcel", "엑셀 F8  ", "엑셀 F8"},
+                 {"btnClose", "닫기 &C   ", "닫기 &C"}, {"btnQuery", "조회 F5  ", "조회 F5"},
+                 {"btnRecAdd", "추가 F2  ", "추가 F2"}, {"btnRecEdit", "수정 &E   ", "수정 &E"},
                  {"btnRecDel", "삭제 F4  ", "삭제 F4"}};
     TestReport padded(QStringLiteral("A"), ReportWindow::ButtonCaptions::Padded);
     TestReport plain(QStringLiteral("B"), ReportWindow::ButtonCaptions::Plain);
@@ -172,6 +171,35 @@ TEST_F(ReportFrameTest, ARefusedQueryLeavesTheGridAsItWas)
     EXPECT_EQ(QStringLiteral("합판"), r.spList().sheet().text(2, 2));
 }
 
+// A period that starts after it ends could only find nothing: the query does not run and a box says
+// why; a period of one day, one not given or one with a partial date runs.
+TEST_F(ReportFrameTest, AReversedPeriodIsRefusedWithItsMessage)
+{
+    TestReport& r = open();
+    r.steps = [](TestReport& report) { report.appendRows(twoRows()); };
+    press(r, Qt::Key_F5);
+    ASSERT_EQ(2, r.spList().MaxRows());
+    r.hooks.clear();
+
+    r.periodDates = {QStringLiteral("2024-05-02"), QStringLiteral("2024-05-01")};
+    press(r, Qt::Key_F5);
+    EXPECT_EQ(QStringList({QStringLiteral("조회기간의 시작일자가 종료일자보다 늦습니다.")}), testMessages().boxTexts());
+    EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
+    EXPECT_TRUE(r.hooks.isEmpty()) << r.hooks.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(2, r.spList().MaxRows());
+
+    // A partial date is the date box's to refuse, not a reversed period.
+    for (const auto& dates :
+         {std::pair{QStringLiteral("2024-05-01"), QStringLiteral("2024-05-01")}, std::pair{QString(), QString()},
+          std::pair{QStringLiteral("2024-05-__"), QStringLiteral("2024-04-30")}}) {
+        r.periodDates = dates;
+        r.hooks.clear();
+        press(r, Qt::Key_F5);
+        EXPECT_EQ(QStringList({QStringLiteral("refused?"), QStringLiteral("run")}), r.hooks);
+    }
+    EXPECT_EQ(1, testMessages().boxTexts().size());
+}
+
 TEST_F(ReportFrameTest, AFailingQueryShowsTheMessageOnceAndLeavesNothingToPrintOrExport)
 {
     TestReport& r = open();
@@ -218,7 +246,7 @@ TEST_F(ReportFrameTest, LayoutKeepsTheButtonsRightAlignedAndTheGridFilling)
     const struct {
         const char* button;
         int fromRight;
-    } rightEdge[] = {{"btnClose", 1185}, {"btnExcel", 2340}, {"btnPrint", 3495}, {"btnRecDel", 1185},
+    } rightEdge[] = {{"btnClose", 1185},   {"btnExcel", 2340},  {"btnPrint", 3495}, {"btnRecDel", 1185},
                      {"btnRecEdit", 2340}, {"btnRecAdd", 3495}, {"btnQuery", 4650}};
     for (const auto& b : rightEdge) {
         SCOPED_TRACE(b.button);

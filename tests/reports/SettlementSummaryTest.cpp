@@ -2,9 +2,14 @@
 // the print mark and the class choices, an empty result, the print title and header, and a failing query.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include "ReportsFixture.h"
 #include "TestReport.h"
@@ -12,7 +17,14 @@
 #include "calc/rows/SettlementRow.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
+#include "grid/PrivateProfile.h"
+#include "grid/modFormIni.h"
 #include "grid/SpreadGrid.h"
+#include "grid/print/FrmSPPrint_Preview.h"
+#include "grid/print/SpreadFpPreview.h"
+#include "grid/print/SpreadPageLayout.h"
+#include "grid/print/SpreadPrintProps.h"
+#include "grid/print/modSpreadPrint.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "reports/Register.h"
 #include "reports/rules/ReportProgress.h"
@@ -20,12 +32,17 @@
 #include "reports/windows/FrmReport_1.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
+#include "support/PrintedPdf.h"
+#include "support/PrintedSheet.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
+#include "support/FiguresShownWhole.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
 #include "support/builders/SiteBuilder.h"
+#include "ui/DialogService.h"
+#include "ui/FormPrinter.h"
 
 namespace {
 
@@ -75,7 +92,13 @@ protected:
     /// A stock-out of a count from Seoul and Daehan.
     void takeBack(qint64 prod, const QString& date, double count)
     {
-        MovementBuilder(prod).kind(QStringLiteral("출고")).from(seoul, daehan).to(1, 1).counts(count, 0, 0, 0).dateIn(date).insert();
+        MovementBuilder(prod)
+            .kind(QStringLiteral("출고"))
+            .from(seoul, daehan)
+            .to(1, 1)
+            .counts(count, 0, 0, 0)
+            .dateIn(date)
+            .insert();
     }
 
     DUText& site() { return *report->findChild<DUText*>(QStringLiteral("txtInput_0")); }
@@ -225,6 +248,42 @@ TEST_F(SettlementSummaryTest, TheWorkedExampleChargesMarchOnlyAndTotals250000)
     WindowLook::grab(*report, QStringLiteral("settlement-summary"));
 }
 
+// Large fees and long goods codes show whole after the query, in columns the saved layout made narrower
+// than their figures; the saved widths stay the least widths and stay stored as they were.
+TEST_F(SettlementSummaryTest, FiguresAndCodesShowWholeWhateverTheSavedWidths)
+{
+    const QString layout = FormIniPath(QStringLiteral("FrmReport_1"));
+    QDir().mkpath(QFileInfo(layout).path());
+    for (const auto& [col, width] : {std::pair{"3", "4"}, {"8", "3"}, {"16", "4"}, {"11", "4"}})
+        PrivateProfile::WritePrivateProfileString(QStringLiteral("spList_ColsWidth"), QString::fromLatin1(col),
+                                                  QString::fromLatin1(width), layout);
+    report = &open(new FrmReport_1);
+    SpreadGrid& grid = report->spList();
+    ASSERT_EQ(4.0, grid.ColWidth(16)) << "the saved width was applied";
+    const int emptyColumn = grid.columnWidth(10);
+
+    const qint64 a = ProductBuilder()
+                         .name(QStringLiteral("굴삭기"))
+                         .ordinary()
+                         .className(QStringLiteral("중장비"))
+                         .printMark(QStringLiteral("표시"))
+                         .goodsCode(QStringLiteral("00000000000000000001"))
+                         .insert();
+    const qint64 b = goods(QStringLiteral("발판"));
+    deliver(a, QStringLiteral("2011-01-10"), 1, 100000, 3000000, QStringLiteral("월당"));
+    deliver(b, QStringLiteral("2011-03-12"), 1, 12450, 373500, QStringLiteral("일당"));
+    filters();
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(3, grid.MaxRows());
+    ASSERT_EQ(QStringLiteral("3249000"), cell(16, 3));
+    FiguresShownWhole::expectShownWhole(grid, QStringLiteral("settlement-summary-figures"), {3});
+
+    EXPECT_EQ(emptyColumn, grid.columnWidth(10)) << "a column of no figures keeps its saved width";
+    EXPECT_EQ(4.0, grid.ColWidth(16));
+    EXPECT_EQ(QStringLiteral("4"), PrivateProfile::GetPrivateProfileString(QStringLiteral("spList_ColsWidth"),
+                                                                           QStringLiteral("16"), QString(), layout));
+}
+
 TEST_F(SettlementSummaryTest, OnlyMarkedGoodsOfTheChosenClassesAreListed)
 {
     const qint64 material = goods(QStringLiteral("철근"), QStringLiteral("자 재"));
@@ -267,8 +326,9 @@ TEST_F(SettlementSummaryTest, ThePrintIsTitledByTheFiltersAndHeadedByTheSiteAndF
         const char* client;
         const char* choice;
         const char* line;
-    } cases[] = {{"대한건설", "장비", "spList|FrmReport_1|2011년 03월 장비 정산집계표|서울 현장 - 대한건설||1|0.3,0.2,0.5,0.5|0|1||0|16"},
-                 {"거래처 X", "전체", "spList|FrmReport_1|2011년 03월 전체 정산집계표|서울 현장||1|0.3,0.2,0.5,0.5|0|1||0|16"}};
+    } cases[] = {
+        {"대한건설", "장비", "spList|FrmReport_1|2011년 03월 장비 정산집계표|서울 현장 - 대한건설||1|0.3,0.2,0.5,0.5|0|1||0|16"},
+        {"거래처 X", "전체", "spList|FrmReport_1|2011년 03월 전체 정산집계표|서울 현장||1|0.3,0.2,0.5,0.5|0|1||0|16"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);
         static_cast<RecordingPreview*>(g_objFpPreview.get())->calls.clear();
@@ -315,6 +375,75 @@ TEST_F(SettlementSummaryTest, AFailingQueryLeavesNothingToPrintOrExport)
     EXPECT_TRUE(report->isVisible());
 }
 
+TEST_F(SettlementSummaryTest, EveryPrintedFigureAndCodeIsWhole)
+{
+    // A wide month: monthly fees in the millions, eight-digit goods codes, the names long enough that the
+    // sheet fills the page.
+    const struct {
+        const char* name;
+        const char* code;
+        double perDay, perMonth;
+        const char* basis;
+        double count;
+    } goodsList[] = {{"타워크레인 보조 장비 세트", "00000001", 0, 3000000, "월당", 1},
+                     {"고소작업대 시저형 전동식 12m", "10203040", 100000, 0, "일당", 12},
+                     {"가설 강관 비계 파이프 6m", "98765432", 0, 1234500, "월당", 1234}};
+    for (const auto& g : goodsList) {
+        const qint64 prod = ProductBuilder()
+                                .name(QString::fromUtf8(g.name))
+                                .goodsCode(QString::fromUtf8(g.code))
+                                .ordinary()
+                                .className(QStringLiteral("중장비"))
+                                .printMark(QStringLiteral("표시"))
+                                .insert();
+        deliver(prod, QStringLiteral("2011-03-01"), g.count, g.perDay, g.perMonth, QString::fromUtf8(g.basis));
+    }
+    filters();
+    press(*report, Qt::Key_F5);
+    ASSERT_EQ(4, report->spList().MaxRows());
+
+    // Printed as the user prints: F7, the preview's print button, the print dialog's print button.
+    g_objFpPreview = std::make_unique<SpreadFpPreview>();
+    g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("settlement.pdf"));
+    FormPrinter::setCurrentPrinterName({});
+    QPrinter& printer = SpreadPrint::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(pdf);
+    DialogService::pushDriver(
+        [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
+    DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
+    press(*report, Qt::Key_F7);
+    printer.setOutputFileName(QString());
+    g_objPrintSheet = nullptr;
+    g_sPrintAppName.clear();
+    g_sPrintRegKey.clear();
+
+    // Every figure and code of the sheet is printed whole inside its cell.
+    const PrintedPdf printed(pdf);
+    printed.renderForLooking(QStringLiteral("settlement-print"));
+    SpreadGrid& grid = report->spList();
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid, SpreadPrintProps::of(grid));
+    QStringList checked;
+    for (int col = 2; col <= grid.MaxCols(); ++col) {
+        for (int row = 1; row <= grid.MaxRows(); ++row) {
+            const QString shown = grid.sheet().displayText(col, row);
+            if (shown.isEmpty() || !shown.at(0).isDigit())
+                continue;
+            checked << shown;
+            const std::optional<PrintedCell> cell = printedCell(layout, col, row);
+            ASSERT_TRUE(cell) << shown.toStdString();
+            EXPECT_TRUE(cell->wordInside(printed, shown))
+                << "column " << col << ", row " << row << ": " << shown.toStdString() << " is not printed whole";
+        }
+    }
+    for (const char* figure : {"3,000,000", "1,234,500", "00000001", "1,234", "2011-03-01"})
+        EXPECT_TRUE(checked.contains(QLatin1String(figure)))
+            << figure << " among " << checked.join(QLatin1Char(' ')).toStdString();
+}
+
 /// Notes the progress of a run.
 class ProgressLog final : public ReportProgress {
 public:
@@ -333,11 +462,49 @@ TEST_F(SettlementSummaryTest, EachStepShowsItsProgressUnderTheWindowsName)
     deliver(b, QStringLiteral("2011-02-20"), 4, 1000, 0, QStringLiteral("일당"));
     ProgressLog progress;
     SettlementRepo ledger;
-    const ReportTable t = SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress,
-                                                 QStringLiteral("FrmReport_1"));
+    const ReportTable t =
+        SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress, QStringLiteral("FrmReport_1"));
     // Two deliveries, one move out, then the fees of the two batches left (the returned part dropped).
     EXPECT_EQ(QStringList({"FrmReport_1 2", "FrmReport_1 1", "FrmReport_1 2", "end"}), progress.log);
     EXPECT_EQ(3u, t.rows.size());
+}
+
+// The return step reads every move out of the location, sales included, one record per kind, fees,
+// date and fee end. Before the mend it left sales out and put a stock-out and a voucher of one day
+// into one record: the figures were the same, but its progress counted 1 record where there are 3, and
+// the voucher and the stock-out closed one piece of the batch together.
+TEST_F(SettlementSummaryTest, TheReturnStepCountsSalesAndKeepsKindsApart)
+{
+    const qint64 a = goods(QStringLiteral("강관"));
+    deliver(a, QStringLiteral("2011-03-01"), 10, 100, 0, QStringLiteral("일당"));
+    takeBack(a, QStringLiteral("2011-03-10"), 3);
+    MovementBuilder(a)
+        .kind(QStringLiteral("전표"))
+        .from(seoul, daehan)
+        .to(2, 7)
+        .counts(2, 0, 0, 0)
+        .dateIn(QStringLiteral("2011-03-10"))
+        .insert();
+    MovementBuilder(a)
+        .kind(QStringLiteral("매출"))
+        .from(seoul, daehan)
+        .to(1, 1)
+        .counts(1, 0, 0, 0)
+        .dateIn(QStringLiteral("2011-03-12"))
+        .insert();
+    ProgressLog progress;
+    SettlementRepo ledger;
+    const ReportTable t =
+        SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, ledger, progress, QStringLiteral("FrmReport_1"));
+    EXPECT_EQ(QStringList({"FrmReport_1 1", "FrmReport_1 3", "FrmReport_1 3", "end"}), progress.log);
+    // The voucher's 2 and the stock-out's 3 each close a piece of the batch on 03-10 (10 days, 100 a
+    // day); the sale closes nothing, so 5 units stay charged for the whole month (30 days); then the total.
+    ASSERT_EQ(4u, t.rows.size());
+    QStringList fees;
+    for (size_t r = 0; r + 1 < t.rows.size(); ++r)
+        fees << t.rows[r].cells[15];
+    EXPECT_EQ(QStringList({"2000", "3000", "15000"}), fees);
+    EXPECT_EQ(QStringLiteral("20000"), t.rows.back().cells[15]);
 }
 
 /// The ledger read as the report reads it, except that the moves out cannot be read.
@@ -360,9 +527,9 @@ TEST_F(SettlementSummaryTest, AFailedReturnStepGivesNoTotalAsIfNothingCameBack)
     takeBack(a, QStringLiteral("2011-03-03"), 2);
     DeparturesFail source;
     ProgressLog progress;
-    EXPECT_THROW(SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, source, progress,
-                                        QStringLiteral("FrmReport_1")),
-                 AppError);
+    EXPECT_THROW(
+        SettlementSummary::run({seoul, daehan, 2011, 3, QStringLiteral("전체")}, source, progress, QStringLiteral("FrmReport_1")),
+        AppError);
 }
 
 TEST(SettlementSummaryRules, ClassChoicesAndTheTotalRow)

@@ -12,6 +12,7 @@
 #include "movements/windows/StockMatrixSheet.h"
 #include "reports/windows/FrmReport_3.h"
 #include "support/ScriptedMessageService.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
@@ -32,7 +33,7 @@ protected:
         daehan = ClientBuilder().name(QStringLiteral("대한건설")).insert();
         exec(QStringLiteral("INSERT INTO client (client_code, office_code, client_name) VALUES (7, 1, '창고')"));
         ASSERT_EQ(1, ClientSiteRepo::assign(daehan, seoul));
-        ASSERT_EQ(1, ClientSiteRepo::assign(2, 2));
+        ASSERT_TRUE(ClientSiteRepo::isAssigned(2, 2)) << "every new database assigns the depot's client to the depot";
         ASSERT_EQ(1, ClientSiteRepo::assign(7, 2));
 
         const qint64 pipe48 = goods(QStringLiteral("강관"), QStringLiteral("48"));
@@ -141,6 +142,11 @@ TEST_F(StockByGoodsTest, OpensEmptyOnTodayAndTheClassesOfThePlace)
     WindowLook::expectNothingCutOff(fresh);
 }
 
+TEST_F(StockByGoodsTest, TheReferenceDateShowsWhole)
+{
+    TextShownWhole::expectDatesShownWhole(open(new FrmReport_3), QStringLiteral("FrmReport_3"));
+}
+
 TEST_F(StockByGoodsTest, TheMatrixOnAReferenceDate)
 {
     query(QStringLiteral("2011-03-31"));
@@ -159,8 +165,9 @@ TEST_F(StockByGoodsTest, TheMatrixOnAReferenceDate)
     ASSERT_GT(site, 0);
     ASSERT_GT(depot, 0);
     ASSERT_GT(hidden, 0);
-    EXPECT_EQ(QStringList({"현 장 계", "중기사업소", "합    계"}),
-              QStringList({grid().sheet().text(4, siteTotal), grid().sheet().text(4, depotTotal), grid().sheet().text(4, grandTotal)}));
+    EXPECT_EQ(
+        QStringList({"현 장 계", "중기사업소", "합    계"}),
+        QStringList({grid().sheet().text(4, siteTotal), grid().sheet().text(4, depotTotal), grid().sheet().text(4, grandTotal)}));
 
     const struct {
         const char* name;

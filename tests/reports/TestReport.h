@@ -23,6 +23,8 @@ public:
     std::function<void(TestReport&)> steps;
     /// queryRefused answers this.
     bool refuse = false;
+    /// queryPeriod answers this: the first and last day of a period set by the test.
+    std::pair<QString, QString> periodDates;
     QStringList hooks;
     ReportPeriodFilter* period = nullptr;
 
@@ -49,6 +51,7 @@ protected:
     }
     void afterLayoutLoaded() override { hooks << QStringLiteral("layout loaded"); }
     void afterLoad() override { hooks << QStringLiteral("loaded"); }
+    std::pair<QString, QString> queryPeriod() const override { return periodDates; }
     bool queryRefused() override
     {
         hooks << QStringLiteral("refused?");

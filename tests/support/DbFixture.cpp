@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include "core/AppError.h"
+#include "db/Recordset.h"
+#include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 
@@ -27,6 +29,17 @@ void DbFixture::exec(const QString& sql, const QVariantList& values)
     } catch (const AppError& error) {
         ADD_FAILURE() << "statement failed: " << sql.toStdString() << ": " << error.description().toStdString();
     }
+}
+
+QStringList QueryPlanSteps(const QString& sql, const QVariantList& values)
+{
+    Recordset rs;
+    EXPECT_GT(DBOpenRecordset(rs, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values), 0) << sql.toStdString();
+    QStringList steps;
+    for (; !rs.eof(); rs.moveNext())
+        steps.append(rs.field("detail").toString());
+    CloseRecordset(rs);
+    return steps;
 }
 
 OtherPc::OtherPc(const QString& path, const QString& password)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@ protected:
 private:
     TestProgramFolder m_folder;
 };
+
+/// The steps of the engine's plan for a statement on the program's connection ("EXPLAIN QUERY PLAN"),
+/// one detail each; a statement the engine refuses fails the test and gives none.
+QStringList QueryPlanSteps(const QString& sql, const QVariantList& values = {});
 
 /// A second connection to the same file, as another PC would hold it.
 class OtherPc {

@@ -1,5 +1,6 @@
 #include "support/PrintedPdf.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -43,14 +44,15 @@ std::vector<PrintedPdf::Word> PrintedPdf::words(int page) const
         run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
                                           QStringLiteral("-l"), QString::number(page), m_file, QStringLiteral("-")});
     static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     std::vector<Word> out;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         // A blank that the text layer names by the code 1 (see pageText) joins the words it stands between.
-        QString text = m.captured(4);
+        QString text = m.captured(5);
         text.replace(QChar(1), QLatin1Char(' '));
-        out.push_back({text, m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+        out.push_back(
+            {text, m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(), m.captured(4).toDouble()});
     }
     return out;
 }
@@ -63,4 +65,14 @@ QStringList PrintedPdf::fontNames() const
         if (!lines.at(i).trimmed().isEmpty())
             names << lines.at(i).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     return names;
+}
+
+void PrintedPdf::renderForLooking(const QString& name) const
+{
+    const QString folder = qEnvironmentVariable("EQUIP_GRAB_DIR");
+    if (folder.isEmpty())
+        return;
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), m_file, QDir(folder).filePath(name)});
 }

@@ -11,17 +11,20 @@ public:
     int pageCount() const;
     /// The text of page n (from 1) in reading order, lines kept.
     QString pageText(int page) const;
-    /// The words of page n with their left and right edges in points.
+    /// The words of page n with their edges in points from the page's top-left corner.
     struct Word {
         QString text;
         double left = 0;
         double right = 0;
         double top = 0;
+        double bottom = 0;
     };
     std::vector<Word> words(int page) const;
     /// The names of the fonts the PDF embeds.
     QStringList fontNames() const;
     const QString& file() const { return m_file; }
+    /// With EQUIP_GRAB_DIR set, renders the first page there as a PNG named name, to look at.
+    void renderForLooking(const QString& name) const;
 
 private:
     QString m_file;

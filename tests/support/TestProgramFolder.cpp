@@ -1,6 +1,7 @@
 #include "support/TestProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "core/AppState.h"
@@ -27,4 +28,10 @@ TestProgramFolder::~TestProgramFolder()
 QString TestProgramFolder::filePath(const QString& relative) const
 {
     return QDir(m_dir.path()).filePath(relative);
+}
+
+QByteArray TestProgramFolder::settingsFileBytes()
+{
+    QFile file(QDir(SettingsStore::root()).filePath(g_sAppTitle + QStringLiteral(".ini")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -14,6 +14,8 @@ public:
     QString path() const { return m_dir.path(); }
     /// A path below the program folder.
     QString filePath(const QString& relative) const;
+    /// The bytes of the settings file of the application g_sAppTitle ("" when there is none).
+    static QByteArray settingsFileBytes();
 
 private:
     QTemporaryDir m_dir;

@@ -1,9 +1,16 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "core/AppState.h"
 #include "core/Clock.h"
@@ -11,6 +18,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
+#include "support/LockingProcess.h"
 #include "support/ScriptedMessageService.h"
 #include "tools/RecordingLauncher.h"
 #include "tools/frmMsgBackUp.h"
@@ -117,12 +125,15 @@ TEST_F(BackupTest, ClosingFollowsTheButtonPressed)
         int copies;
         int started;
         bool notFoundMessage;
+        const char* folderSetting = nullptr;  // the backup folder setting; nullptr: a usable folder
     };
+    // A backup that did not happen keeps the program open, so that the data is not left without one.
     const Case cases[] = {
         {"server backup", 0, true, true, 0, 1, false},
-        {"server backup without the program", 0, false, true, 0, 0, true},
+        {"server backup without the program", 0, false, false, 0, 0, true},
         {"hard backup", 1, true, true, 1, 0, false},
         {"hard backup without the program", 1, false, true, 1, 0, false},
+        {"hard backup into a Windows folder", 1, true, false, 0, 0, false, "C:\\백업"},
         {"close", 2, true, true, 0, 0, false},
         {"cancel", 3, true, false, 0, 0, false},
         {"Esc", -1, false, false, 0, 0, false},
@@ -136,6 +147,8 @@ TEST_F(BackupTest, ClosingFollowsTheButtonPressed)
         DeleteSetting(QStringLiteral("Backup"), QStringLiteral("DB경로"));
         if (c.programPresent)
             makeBackupProgram();
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder"),
+                    c.folderSetting ? QString::fromUtf8(c.folderSetting) : m_backups);
         RecordingLauncher launcher;
 
         pressInDialog(c.button);
@@ -151,8 +164,9 @@ TEST_F(BackupTest, ClosingFollowsTheButtonPressed)
         const bool asked = std::any_of(testMessages().records().begin(), testMessages().records().end(),
                                        [](const auto& r) { return r.icon == MsgIcon::Question; });
         EXPECT_FALSE(asked);
-        EXPECT_EQ(c.notFoundMessage, testMessages().boxTexts().contains(QStringLiteral("데이터백업 프로그램을 찾을 수 없습니다.\r\n경로) ")
-                                                                        + QDir::toNativeSeparators(programFile())));
+        EXPECT_EQ(c.notFoundMessage,
+                  testMessages().boxTexts().contains(QStringLiteral("데이터백업 프로그램을 찾을 수 없습니다.\r\n경로) ")
+                                                     + QDir::toNativeSeparators(programFile())));
         const bool wrote = !GetSetting(QStringLiteral("Backup"), QStringLiteral("DB경로"), QStringLiteral("경로")).isEmpty();
         EXPECT_EQ(c.copies + c.started > 0, wrote);
         EXPECT_EQ(c.copies + c.started > 0, modBackUp::backupStarted());
@@ -165,7 +179,8 @@ TEST_F(BackupTest, FailedBackupIsReportedAndLeavesTheProgramOpen)
     QFile blocker(folder().filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder"), blocker.fileName() + QStringLiteral("/sub"));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder"),
+                blocker.fileName() + QStringLiteral("/sub"));
 
     testMessages().answer(vbYes);
     EXPECT_FALSE(modBackUp::ExecBackUp(0, false, QString()));
@@ -192,6 +207,187 @@ TEST_F(BackupTest, CopyTakenWhileAnotherPcWritesHoldsExactlyTheCommittedRows)
     expectCopyHolds(m_backups + QLatin1Char('/') + backupFiles().front(), QString(), 3);
 }
 
+TEST_F(BackupTest, CopyIsReadableByItsOwnerOnly)
+{
+    // The copy holds the whole database: the usual umask would leave it readable by every user.
+    const mode_t previous = umask(022);
+    const bool made = modBackUp::ExecBackUp(0, true, QString());
+    umask(previous);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(1, backupFiles().size());
+    struct stat st {};
+    ASSERT_EQ(0, stat(QFile::encodeName(m_backups + QLatin1Char('/') + backupFiles().front()).constData(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+}
+
+// A backup ended while copying (the program killed) leaves its hidden partial copy and its journal: the
+// next backup removes those of earlier copies, and nothing else of the folder.
+TEST_F(BackupTest, NextBackupRemovesThePartialCopiesOfEarlierBackups)
+{
+    ASSERT_TRUE(QDir().mkpath(m_backups));
+    const QStringList partials = {QStringLiteral(".dbMain_20261214_090000.mdb.part"),
+                                  QStringLiteral(".dbMain_20261214_090000.mdb.part-journal"),
+                                  QStringLiteral(".dbMain_20261213_080000_2.mdb.part")};
+    const QStringList kept = {QStringLiteral("dbMain_20261213_080000.mdb"), QStringLiteral(".notes.txt.part"),
+                              QStringLiteral(".dbPost_20261214_090000.mdb.part"), QStringLiteral("report.part")};
+    for (const QString& name : partials + kept) {
+        QFile f(m_backups + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+
+    ASSERT_TRUE(modBackUp::ExecBackUp(0, true, QString()));
+    QStringList expected = kept;
+    expected << QStringLiteral("dbMain_20261215_103000.mdb");
+    expected.sort();
+    QStringList files = backupFiles();
+    files.sort();
+    EXPECT_EQ(expected, files);
+}
+
+// Two PCs backing up into one shared folder: the partial copy of a backup still at work on the other PC
+// (its engine holds a lock on it) is left alone; only those no one holds any more are removed.
+TEST_F(BackupTest, APartialCopyAnotherPcIsStillWritingIsLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(m_backups));
+    const QString busy = QStringLiteral(".dbMain_20261215_102959.mdb.part");
+    const QStringList names = {busy, busy + QStringLiteral("-journal"), QStringLiteral(".dbMain_20261214_090000.mdb.part"),
+                               QStringLiteral(".dbMain_20261214_090000.mdb.part-journal")};
+    for (const QString& name : names) {
+        QFile f(m_backups + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+    bool made = false;
+    {
+        // The other PC's backup: a process that locks a byte of its partial copy as the engine does.
+        const LockingProcess otherPc(m_backups + QLatin1Char('/') + busy, F_WRLCK, 0x40000001, 1);
+        ASSERT_TRUE(otherPc.locked()) << "the other PC could not lock its partial copy";
+        made = modBackUp::ExecBackUp(0, true, QString());
+    }
+    EXPECT_TRUE(made);
+    QStringList files = backupFiles();
+    files.sort();
+    EXPECT_EQ((QStringList{busy, busy + QStringLiteral("-journal"), QStringLiteral("dbMain_20261215_103000.mdb")}), files);
+}
+
+// Another PC holds the write lock: the backup waits as long as a save would (the busy time-out, short
+// here) and then says that nothing was copied, instead of waiting as long as the other PC writes.
+TEST_F(BackupTest, BackupWhileAnotherPcWritesGivesUpAfterTheBusyTimeOut)
+{
+    OtherPc other(dbPath());
+    other.exec("BEGIN EXCLUSIVE");
+    other.exec("INSERT INTO kept (n) VALUES (4)");
+    // Ends the other PC's write after 10 s, should the backup wait without limit, so that such a wait
+    // fails this test rather than hangs it.
+    std::mutex lock;
+    std::condition_variable backupReturned;
+    bool returned = false;
+    std::thread otherPcEnds([&] {
+        std::unique_lock<std::mutex> l(lock);
+        if (!backupReturned.wait_for(l, std::chrono::seconds(10), [&] { return returned; }))
+            other.tryExec("ROLLBACK");
+    });
+    QElapsedTimer waited;
+    waited.start();
+    const bool made = modBackUp::ExecBackUp(0, true, QString());
+    const qint64 elapsed = waited.elapsed();
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        returned = true;
+    }
+    backupReturned.notify_one();
+    otherPcEnds.join();
+
+    EXPECT_FALSE(made);
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_FALSE(modBackUp::backupStarted());
+    EXPECT_TRUE(backupFiles().isEmpty()) << "neither a copy nor a partial one";
+    EXPECT_EQ(QStringLiteral(
+                  "다른 PC에서 자료를 저장하고 있어 백업하지 못했습니다.\r\n복사된 자료는 없습니다. 잠시 후 다시 백업하세요."),
+              testMessages().lastBox().text);
+    EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
+
+    // Once the other PC is done, the backup goes through.
+    other.tryExec("ROLLBACK");
+    ASSERT_TRUE(modBackUp::ExecBackUp(0, true, QString()));
+    EXPECT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+}
+
+TEST(BackupFolderTest, SettingIsTakenAsAFolderOfThisComputer)
+{
+    const QString home = QStringLiteral("/home/kim");
+    const struct {
+        const char* setting;
+        const char* folder;  // empty: refused
+    } cases[] = {
+        {"", "/home/kim/백업"},
+        {"  ", "/home/kim/백업"},
+        {"~", "/home/kim"},
+        {"~/백업", "/home/kim/백업"},
+        {" ~/백업/2026/ ", "/home/kim/백업/2026"},
+        {"백업", "/home/kim/백업"},
+        {"자료/백업", "/home/kim/자료/백업"},
+        {"../공용/백업", "/home/공용/백업"},
+        {"/srv/백업", "/srv/백업"},
+        {"/srv/백업/../old", "/srv/old"},
+        {"C:\\백업", ""},
+        {"c:/백업", ""},
+        {"D:", ""},
+        {"\\\\SRV\\백업", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        QString refusal;
+        EXPECT_EQ(QString::fromUtf8(c.folder), modBackUp::resolveBackupFolder(QString::fromUtf8(c.setting), home, &refusal));
+        if (*c.folder) {
+            EXPECT_TRUE(refusal.isEmpty());
+        } else {
+            EXPECT_EQ(
+                QStringLiteral("백업 폴더 \"") + QString::fromUtf8(c.setting).trimmed()
+                    + QStringLiteral("\"은(는) 이 컴퓨터에서 쓸 수 없는 윈도우 경로입니다.\r\n"
+                                     "환경설정의 백업 폴더(Config / BackupFolder)를 이 컴퓨터의 폴더(예: ~/백업)로 바꾸세요."),
+                refusal);
+        }
+    }
+}
+
+// The folders as a user types them, through the menu backup: a relative folder lands in the home folder
+// (and the message names it), never below the working folder; a Windows path is refused before asking.
+TEST_F(BackupTest, MenuBackupWritesIntoTheFolderAsTypedForThisComputer)
+{
+    const QString home = folder().filePath(QStringLiteral("home"));
+    const QString work = folder().filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QByteArray previousHome = qgetenv("HOME");
+    const QString previousWork = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home));
+    QDir::setCurrent(work);
+
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder"), QStringLiteral("백업"));
+    testMessages().answer(vbYes);
+    const bool relativeMade = modBackUp::ExecBackUp(0, false, QString());
+    const QString relativeMessage = testMessages().lastBox().text;
+
+    modBackUp::resetForTests();
+    testMessages().clear();
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder"), QStringLiteral("C:\\백업"));
+    const bool windowsMade = modBackUp::ExecBackUp(0, false, QString());
+
+    QDir::setCurrent(previousWork);
+    qputenv("HOME", previousHome);
+
+    EXPECT_TRUE(relativeMade);
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/백업/dbMain_20261215_103000.mdb")));
+    EXPECT_EQ(QStringLiteral("데이터를 백업하였습니다.\r\n파일) ") + home + QStringLiteral("/백업/dbMain_20261215_103000.mdb"),
+              relativeMessage);
+    EXPECT_FALSE(windowsMade);
+    ASSERT_EQ(1u, testMessages().records().size()) << "refused before the question";
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("백업 폴더 \"C:\\백업\"은(는)")));
+    EXPECT_TRUE(QDir(work).isEmpty()) << "nothing lands below the working folder";
+}
+
 TEST_F(BackupTest, CopyOfAnEncryptedDatabaseKeepsItsPasswordAndComesFromTheDatabaseInUse)
 {
     // A switch to another database folder (a client on the server's share): the copy is of that one,
@@ -207,7 +403,8 @@ TEST_F(BackupTest, CopyOfAnEncryptedDatabaseKeepsItsPasswordAndComesFromTheDatab
     exec(QStringLiteral("INSERT INTO kept (n) VALUES (7)"));
 
     ASSERT_TRUE(modBackUp::ExecBackUp(0, true, QStringLiteral("/stale/folder/")));
-    EXPECT_EQ(otherFolder + QLatin1Char('/'), GetSetting(QStringLiteral("Backup"), QStringLiteral("DB경로"), QStringLiteral("경로")));
+    EXPECT_EQ(otherFolder + QLatin1Char('/'),
+              GetSetting(QStringLiteral("Backup"), QStringLiteral("DB경로"), QStringLiteral("경로")));
     ASSERT_EQ(1, backupFiles().size());
     const QString copy = m_backups + QLatin1Char('/') + backupFiles().front();
     expectCopyHolds(copy, QStringLiteral("s3cret"), 1);
@@ -226,8 +423,10 @@ TEST_F(BackupTest, DialogAnswersEnterWithTheHardBackupAndEscWithCancel)
         {"Enter", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }, 1},
         {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, 3},
         {"closed", [](QDialog& d) { d.close(); }, 3},
-        {"종 료", [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdResult_2")), Qt::LeftButton); }, 2},
-        {"서버백업", [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdResult_0")), Qt::LeftButton); }, 0},
+        {"종 료", [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdResult_2")), Qt::LeftButton); },
+         2},
+        {"서버백업",
+         [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdResult_0")), Qt::LeftButton); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +437,8 @@ TEST_F(BackupTest, DialogAnswersEnterWithTheHardBackupAndEscWithCancel)
         EXPECT_EQ(c.result, dialog.Result());
     }
     frmMsgBackUp dialog(QStringLiteral("/home/user/백업"));
-    const QStringList captions = {QStringLiteral("서버백업"), QStringLiteral("하드백업"), QStringLiteral("종 료"), QStringLiteral("취 소")};
+    const QStringList captions = {QStringLiteral("서버백업"), QStringLiteral("하드백업"), QStringLiteral("종 료"),
+                                  QStringLiteral("취 소")};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(captions[i], dialog.findChild<QPushButton*>(QStringLiteral("cmdResult_%1").arg(i))->text());
     if (qEnvironmentVariableIsSet("EQUIP_GRAB"))

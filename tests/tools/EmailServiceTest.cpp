@@ -1,18 +1,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "core/AppState.h"
@@ -28,21 +34,28 @@
 #include "tools/MailUpload.h"
 #include "tools/MemorySecrets.h"
 #include "tools/MySqlServer.h"
+#include "tools/PublishedFile.h"
+#include "tools/TestCertificates.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modGoURL.h"
 #include "tools/modMyServerInfo.h"
 
 namespace {
 
-// The mail page on loopback: records each request whole and answers as told, or stays silent.
+// The mail page on loopback, over HTTPS with the test certificate: records each upload whole and
+// answers as told, stays silent, or drops the connection once the whole upload is in. Every other
+// address of the web server is not found.
 class MailPage {
 public:
     MailPage()
     {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+        m_server.setSslConfiguration(TestCertificates::instance().serverConfiguration());
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 auto* buffer = new QByteArray;
                 QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
                     *buffer += s->readAll();
                     const qsizetype end = buffer->indexOf("\r\n\r\n");
@@ -54,10 +67,27 @@ public:
                         at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
                     if (buffer->size() < end + 4 + length)
                         return;
-                    requests << *buffer;
+                    const QByteArray request = *buffer;
                     buffer->clear();
+                    if (!request.startsWith("POST /manage/sendmailpro3.php ")) {
+                        s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        s->disconnectFromHost();
+                        return;
+                    }
+                    requests << request;
+                    if (onUpload)
+                        onUpload();
+                    if (dropAfterUpload) {
+                        s->abort();
+                        return;
+                    }
                     if (silent)
                         return;
+                    if (!raw.isEmpty()) {
+                        s->write(raw);
+                        s->disconnectFromHost();
+                        return;
+                    }
                     s->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(answer.size())
                              + "\r\nConnection: close\r\n\r\n" + answer);
                     s->disconnectFromHost();
@@ -66,7 +96,7 @@ public:
         });
         m_server.listen(QHostAddress::LocalHost);
     }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
 
     // The value of one form field of a recorded request.
     static QByteArray part(const QByteArray& request, const QByteArray& name)
@@ -79,12 +109,87 @@ public:
     }
 
     QByteArray status = "200 OK";
-    QByteArray answer = "OK";
+    QByteArray answer = QStringLiteral("<html><body>메일 발송 완료</body></html>").toUtf8();
+    QByteArray raw;                  // when set, the whole answer as it stands
+    std::function<void()> onUpload;  // runs once an upload is in, before the answer
     bool silent = false;
+    bool dropAfterUpload = false;
     QList<QByteArray> requests;
 
 private:
-    QTcpServer m_server;
+    QSslServer m_server;
+};
+
+// A TCP proxy on loopback in front of the MariaDB server without TLS, on a thread of its own (the client
+// waits for the server on the test's thread). It passes the first statement holding dropText on, lets
+// the server answer it, and then drops the client's connection instead of handing the answer over: the
+// statement ran and its answer was lost. An empty text drops nothing.
+class AnswerDroppingProxy {
+public:
+    AnswerDroppingProxy(qint32 serverPort, const QByteArray& dropText)
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context, [this, serverPort, dropText] { listen(serverPort, dropText); }, Qt::BlockingQueuedConnection);
+    }
+    ~AnswerDroppingProxy()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_listener; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+    bool dropped() const { return m_dropped; }
+    /// New connections are refused from now on; open ones go on.
+    void stopListening()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_listener->close(); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    void listen(qint32 serverPort, const QByteArray& dropText)
+    {
+        m_listener = new QTcpServer;
+        QObject::connect(m_listener, &QTcpServer::newConnection, [this, serverPort, dropText] {
+            while (QTcpSocket* client = m_listener->nextPendingConnection()) {
+                auto* server = new QTcpSocket(client);
+                auto* dropOnAnswer = new bool(false);
+                QObject::connect(client, &QObject::destroyed, [dropOnAnswer] { delete dropOnAnswer; });
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, server, dropOnAnswer, dropText] {
+                    const QByteArray data = client->readAll();
+                    if (!dropText.isEmpty() && !m_dropped && data.contains(dropText))
+                        m_dropped = *dropOnAnswer = true;
+                    server->write(data);
+                });
+                QObject::connect(server, &QTcpSocket::readyRead, client, [client, server, dropOnAnswer] {
+                    const QByteArray data = server->readAll();
+                    if (*dropOnAnswer) {
+                        server->abort();
+                        client->abort();
+                        return;
+                    }
+                    client->write(data);
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, [client, server] {
+                    server->disconnectFromHost();
+                    client->deleteLater();
+                });
+                QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+                server->connectToHost(QHostAddress::LocalHost, quint16(serverPort));
+            }
+        });
+        m_listener->listen(QHostAddress::LocalHost);
+        m_port = m_listener->serverPort();
+    }
+
+    QThread m_thread;
+    QObject m_context;
+    QTcpServer* m_listener = nullptr;
+    quint16 m_port = 0;
+    std::atomic<bool> m_dropped = false;
 };
 
 class EmailTest : public testing::Test {
@@ -92,21 +197,19 @@ protected:
     void SetUp() override
     {
         REQUIRE_MYSQL_SERVER(server);
+        if (!TestCertificates::instance().ok)
+            GTEST_SKIP() << "openssl could not make the test certificates";
+        // The test authority is trusted like one of the system's.
+        m_defaultTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = m_defaultTls;
+        trusting.addCaCertificate(TestCertificates::instance().ca);
+        QSslConfiguration::setDefaultConfiguration(trusting);
         m_previous = setSecretStore(&secrets);
         m_installed = true;
         modMyServerInfo::resetCache();
         ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
                                        server.port, QString(), 0, false));
-        for (const char* sql :
-             {"CREATE DATABASE IF NOT EXISTS webhost", "CREATE DATABASE IF NOT EXISTS tl_cash",
-              "CREATE DATABASE IF NOT EXISTS businesslog",
-              "CREATE TABLE IF NOT EXISTS webhost.member (Mid VARCHAR(64) PRIMARY KEY, Mpassword VARCHAR(64), "
-              "Mcompany VARCHAR(64) NULL, Mname VARCHAR(64) NULL)",
-              "CREATE TABLE IF NOT EXISTS tl_cash.cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))",
-              "CREATE TABLE IF NOT EXISTS businesslog.emaillog (seq INT AUTO_INCREMENT PRIMARY KEY, regdate VARCHAR(10), "
-              "regtime VARCHAR(5), gubun INT, inprice INT, appcnt INT, ucode INT, recuserid VARCHAR(64), "
-              "recusername VARCHAR(64), bigo VARCHAR(1000))"})
-            admin.query(QString::fromLatin1(sql));
+        prepare(admin);
         m_prefix =
             QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
         const QList<QPair<const char*, QString>> settings = {
@@ -122,6 +225,7 @@ protected:
             {"EmailRefusedProvider", QStringLiteral("다음")},
             {"SupportPhone", QStringLiteral("02-123-4567")},
             {"EmailPictureField", QStringLiteral("upfile")},
+            {"EmailPageAnswer", QStringLiteral("메일 발송 완료")},
         };
         for (const auto& [key, value] : settings)
             SaveSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key), value);
@@ -144,9 +248,25 @@ protected:
     {
         MailUpload::setTimeoutMs(10000);
         FrmSendMail::EMAILDBClose();
-        if (m_installed)
+        if (m_installed) {
             setSecretStore(m_previous);
+            QSslConfiguration::setDefaultConfiguration(m_defaultTls);
+        }
         modMyServerInfo::resetCache();
+    }
+    // The databases and tables of the maker's servers, as far as the program uses them.
+    static void prepare(cMySQL& db)
+    {
+        for (const char* sql :
+             {"CREATE DATABASE IF NOT EXISTS webhost", "CREATE DATABASE IF NOT EXISTS tl_cash",
+              "CREATE DATABASE IF NOT EXISTS businesslog",
+              "CREATE TABLE IF NOT EXISTS webhost.member (Mid VARCHAR(64) PRIMARY KEY, Mpassword VARCHAR(64), "
+              "Mcompany VARCHAR(64) NULL, Mname VARCHAR(64) NULL)",
+              "CREATE TABLE IF NOT EXISTS tl_cash.cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))",
+              "CREATE TABLE IF NOT EXISTS businesslog.emaillog (seq INT AUTO_INCREMENT PRIMARY KEY, regdate VARCHAR(10), "
+              "regtime VARCHAR(5), gubun INT, inprice INT, appcnt INT, ucode INT, recuserid VARCHAR(64), "
+              "recusername VARCHAR(64), bigo VARCHAR(1000))"})
+            db.query(QString::fromLatin1(sql));
     }
     QString id(const QString& name) const { return m_prefix + name; }
     void member(const QString& name, const QString& password, const QVariant& company, const QVariant& person)
@@ -165,19 +285,19 @@ protected:
     }
     void points(const QString& name, const QString& value)
     {
-        admin.query(QStringLiteral("REPLACE INTO tl_cash.cust_cash (id, curpoint) VALUES (?, ?)"), {id(name), value});
+        manage->query(QStringLiteral("REPLACE INTO tl_cash.cust_cash (id, curpoint) VALUES (?, ?)"), {id(name), value});
     }
     QString balance(const QString& name)
     {
-        auto rs = admin.query(QStringLiteral("SELECT curpoint FROM tl_cash.cust_cash WHERE id = ?"), {id(name)});
+        auto rs = manage->query(QStringLiteral("SELECT curpoint FROM tl_cash.cust_cash WHERE id = ?"), {id(name)});
         return rs && !rs->eof() ? rs->field(0) : QStringLiteral("<none>");
     }
     QList<QStringList> logRows()
     {
         QList<QStringList> rows;
-        auto rs = admin.query(QStringLiteral("SELECT regdate, regtime, gubun, inprice, appcnt, ucode, recusername, bigo "
-                                             "FROM businesslog.emaillog WHERE recuserid = ? ORDER BY seq"),
-                              {FrmSendMail::g_sEmailUserID});
+        auto rs = manage->query(QStringLiteral("SELECT regdate, regtime, gubun, inprice, appcnt, ucode, recusername, bigo "
+                                               "FROM businesslog.emaillog WHERE recuserid = ? ORDER BY seq"),
+                                {FrmSendMail::g_sEmailUserID});
         for (; rs && !rs->eof(); rs->moveNext()) {
             QStringList row;
             for (int i = 0; i < rs->fieldCount(); ++i)
@@ -193,7 +313,9 @@ protected:
     MemorySecrets secrets;
     SecretStore* m_previous = nullptr;
     bool m_installed = false;
+    QSslConfiguration m_defaultTls;
     cMySQL admin;
+    cMySQL* manage = &admin;  // the server of the points and the mail log
     QString m_prefix;
     MailPage page;
 };
@@ -278,7 +400,7 @@ TEST_F(EmailTest, AClearPasswordOfAnEarlierInstallationIsTakenOnceAndMoved)
     FrmEmailLogin login;
     EXPECT_EQ(QStringLiteral("oldpass"), child<QLineEdit>(login, "txtPassword")->text());
     EXPECT_EQ(QStringLiteral("oldpass"), secrets.values.value(QStringLiteral("email_passwd")));
-    EXPECT_EQ(QString(), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("email_passwd")));
+    EXPECT_EQ(QStringLiteral("@keyring"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("email_passwd")));
 }
 
 TEST_F(EmailTest, LoginChecksThePairAndTheBalance)
@@ -366,6 +488,39 @@ TEST_F(EmailTest, ThePageButtonsAskBeforeOpeningTheirPages)
     EXPECT_EQ((QList<QUrl>{QUrl(page.address() + QStringLiteral("/html/halcyon/buyservice2.php")),
                            QUrl(page.address() + QStringLiteral("/html/halcyon/pointbuynow.php"))}),
               opened);
+}
+
+// Runs the step on the modal window of that name once it shows. The watch ends then; deleting the
+// returned timer ends it before.
+QPointer<QTimer> onNextModal(const char* name, std::function<void(QWidget*)> step)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, step, name] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && modal->objectName() == QLatin1String(name)) {
+            poll->stop();
+            poll->deleteLater();
+            QApplication::setActiveWindow(modal);
+            step(modal);
+        }
+    });
+    poll->start(5);
+    return poll;
+}
+
+// Presses the preview's mail button; a login window that opens is closed. Whether it opened.
+bool pressMailButton()
+{
+    bool loginShown = false;
+    const QPointer<QTimer> watch = onNextModal("FrmEmailLogin", [&](QWidget* login) {
+        loginShown = true;
+        QTest::keyClick(login, Qt::Key_Escape);
+    });
+    EmailPageMail service;
+    FrmPrintPreview preview;
+    service.showLogin(preview);
+    delete watch.data();
+    return loginShown;
 }
 
 // ---------------------------------------------------------------- sender
@@ -526,20 +681,103 @@ TEST_F(EmailTest, ASuccessfulSendLogsAndTakesExactlyOnePoint)
     EXPECT_FALSE(FrmSendMail::dbOpened());
 }
 
-TEST_F(EmailTest, AFailedSendLogsAndChargesNothingAndKeepsTheMail)
+TEST_F(EmailTest, AChargeThatFailsAfterTheMailWentOutSaysSoAndTheCountFollowsTheServer)
 {
+    // The points and the mail log on the server reached through the proxy, where statements can be read.
+    cMySQL plainAdmin;
+    ASSERT_TRUE(plainAdmin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
+                                        server.plainPort, QString(), 0, false));
+    prepare(plainAdmin);
+    manage = &plainAdmin;
+    enum class Meanwhile { AnswerLost, LastPointUsedElsewhere, ServerGone };
+    struct Case {
+        const char* name;
+        Meanwhile meanwhile;  // what happens while the page takes the mail or after
+        const char* balance;  // on the server and in the window afterwards
+        QString message;      // the last box, "" for none (the floating message only)
+        int boxes;            // all boxes shown (the points server's own ones before it)
+    };
+    const Case cases[] = {
+        {"the charge's answer lost", Meanwhile::AnswerLost, "4",
+         QStringLiteral(
+             "E-Mail을 전송하였습니다.\r\n\r\n다만 포인트 서버의 응답이 끊어져 이번 전송의 포인트가 차감되었는지 알 수 "
+             "없습니다.\r\n서버에서 다시 읽은 잔여건수는 4건입니다."),
+         1},
+        {"the last point used by another PC", Meanwhile::LastPointUsedElsewhere, "0", {}, 0},
+        {"the points server gone", Meanwhile::ServerGone, "5",
+         QStringLiteral("E-Mail을 전송하였습니다.\r\n\r\n포인트 서버에 접속하지 못해 이번 전송의 포인트는 차감되지 않았습니다."),
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testMessages().clear();
+        page.requests.clear();
+        AnswerDroppingProxy proxy(server.plainPort, c.meanwhile == Meanwhile::AnswerLost ? "UPDATE cust_cash" : "");
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(proxy.port()));
+        points(QStringLiteral("user"), QStringLiteral("5"));
+        page.onUpload = [&] {
+            if (c.meanwhile == Meanwhile::LastPointUsedElsewhere)
+                points(QStringLiteral("user"), QStringLiteral("0"));
+            else if (c.meanwhile == Meanwhile::ServerGone)
+                proxy.stopListening();
+        };
+        const qsizetype logged = logRows().size();
+        FrmSendMail::g_nRestCnt = 5;
+        FrmSendMail::g_sRecName = QStringLiteral("현장");
+        FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
+        Sender s;
+        s.ready();
+        s.send();
+        ASSERT_TRUE(s.waitDone());
+        page.onUpload = {};
+        EXPECT_EQ(c.meanwhile == Meanwhile::AnswerLost, proxy.dropped());
+        EXPECT_EQ(1, page.requests.size());
+        EXPECT_EQ(logged + 1, logRows().size());
+        // At most one point went; the window shows what the server holds, and the user reads what happened.
+        EXPECT_EQ(QString::fromLatin1(c.balance), balance(QStringLiteral("user")));
+        EXPECT_EQ(QString::fromLatin1(c.balance), child<QLabel>(s.window, "LabRestCnt")->text());
+        EXPECT_EQ(QString::fromLatin1(c.balance).toDouble(), FrmSendMail::g_nRestCnt);
+        const QStringList boxes = testMessages().boxTexts();
+        EXPECT_EQ(c.boxes, boxes.size()) << qPrintable(boxes.join(QStringLiteral("\n--\n")));
+        if (!c.message.isEmpty() && !boxes.isEmpty()) {
+            EXPECT_EQ(c.message, boxes.last());
+        }
+        EXPECT_TRUE(s.preview.EmailSand());
+        EXPECT_FALSE(s.window.isVisible());
+    }
+}
+
+TEST_F(EmailTest, AFailedOrUnknownSendIsSentOnceLogsAndChargesNothingAndKeepsTheMail)
+{
+    const QString failed = QStringLiteral("E-Mail을 전송하지 못했습니다.");
+    const QString unknown = QStringLiteral("E-Mail 전송 결과를 알 수 없습니다.");
     struct Case {
         const char* name;
         QByteArray status;
         bool silent;
+        bool dropAfterUpload;
+        QString message;  // how the message begins
     };
-    for (const Case& c : {Case{"error status", "500 Internal Server Error", false}, Case{"not found", "404 Not Found", false},
-                          Case{"silent page", "200 OK", true}}) {
+    const Case cases[] = {
+        {"error status", "500 Internal Server Error", false, false, failed},
+        {"not found", "404 Not Found", false, false, failed},
+        {"200 without the page's answer", "200 OK", false, false, failed},
+        // Neither sent nor refused: another status, though with the page's answer.
+        {"201", "201 Created", false, false, unknown},
+        {"redirect", "302 Found", false, false, unknown},
+        // The page took the whole upload and said nothing: it may have sent the mail. The upload is never
+        // sent again by itself.
+        {"silent page", "200 OK", true, false, unknown},
+        {"connection dropped after the upload", "200 OK", false, true, unknown},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testMessages().clear();
         points(QStringLiteral("user"), QStringLiteral("4"));
         page.status = c.status;
+        page.answer = c.status == "200 OK" ? QByteArray("<html>잘못된 주소</html>") : QByteArray("메일 발송 완료");
         page.silent = c.silent;
+        page.dropAfterUpload = c.dropAfterUpload;
         page.requests.clear();
         FrmSendMail::g_sRecName = QStringLiteral("현장");
         FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
@@ -552,7 +790,8 @@ TEST_F(EmailTest, AFailedSendLogsAndChargesNothingAndKeepsTheMail)
         ASSERT_TRUE(s.waitDone());
         EXPECT_EQ(1, page.requests.size());
         ASSERT_EQ(1u, testMessages().records().size());
-        EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("E-Mail을 전송하지 못했습니다.")));
+        EXPECT_TRUE(testMessages().lastBox().text.startsWith(c.message)) << qPrintable(testMessages().lastBox().text);
+        EXPECT_TRUE(testMessages().lastBox().text.contains(QStringLiteral("잔여건수는 차감되지 않았습니다.")));
         EXPECT_TRUE(logRows().isEmpty());
         EXPECT_EQ(QStringLiteral("4"), balance(QStringLiteral("user")));
         EXPECT_TRUE(s.window.isVisible());
@@ -578,6 +817,120 @@ TEST_F(EmailTest, ABalanceUsedUpSinceTheLoginRefuses)
     EXPECT_TRUE(logRows().isEmpty());
 }
 
+TEST_F(EmailTest, APageAnswerCountsAsSentOnlyWithStatus200AndThePagesText)
+{
+    // Framings of one answer: a length, chunks that split the text, or the end of the connection.
+    const QByteArray text = QStringLiteral("메일 발송 완료").toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray raw;
+        MailUpload::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(text.size() + 6) + "\r\n\r\n<b>" + text + "</b>",
+         MailUpload::Outcome::Sent},
+        {"chunks",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n" + text.left(4) + "\r\n"
+             + QByteArray::number(text.size() - 4, 16) + "\r\n" + text.mid(4) + "\r\n0\r\n\r\n",
+         MailUpload::Outcome::Sent},
+        {"chunks without the text", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nERROR\r\n0\r\n\r\n",
+         MailUpload::Outcome::NotSent},
+        {"until the end", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text, MailUpload::Outcome::Sent},
+        {"after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text,
+         MailUpload::Outcome::Sent},
+        {"until the end without the text", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nERROR", MailUpload::Outcome::NotSent},
+        {"no status line", "<html>" + text + "</html>", MailUpload::Outcome::Unknown},
+        // Cut off before the end its framing announced: the text may have been in the part that never came.
+        {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n<html><body>", MailUpload::Outcome::Unknown},
+        {"chunks cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc\r\n<html><body>\r\n",
+         MailUpload::Outcome::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.raw = c.raw;
+        page.requests.clear();
+        MailUpload upload;
+        std::optional<MailUpload::Outcome> outcome;
+        QObject::connect(&upload, &MailUpload::finished, [&](MailUpload::Outcome o) { outcome = o; });
+        ASSERT_TRUE(upload.start(QUrl(page.address() + QStringLiteral("/manage/sendmailpro3.php")), MailFields{},
+                                 QStringLiteral("upfile"), FrmSendMail::g_sFilePath, QStringLiteral("메일 발송 완료")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+        EXPECT_EQ(c.outcome, *outcome);
+        EXPECT_EQ(1, page.requests.size());
+    }
+}
+
+TEST_F(EmailTest, APageThatIsNotHttpsOrAHeaderWithAControlCharacterIsRefusedBeforeAnythingIsContacted)
+{
+    points(QStringLiteral("user"), QStringLiteral("3"));
+    // A plain web server that counts who knocks; the management server cannot be reached, so any
+    // attempt to log or to read the balance would show its own messages.
+    QTcpServer plain;
+    int knocks = 0;
+    QObject::connect(&plain, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = plain.nextPendingConnection()) {
+            ++knocks;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerDefault"), QStringLiteral("127.0.0.2"));
+    const QString plainAddress = QStringLiteral("http://127.0.0.1:%1").arg(plain.serverPort());
+    const QString notHttps =
+        QStringLiteral("메일 페이지 주소가 https:// 로 시작하지 않습니다. (%1)\r\n"
+                       "메일은 암호화된 연결(https://)로만 보냅니다.\r\n관리자에게 서비스 설정을 요청하세요.")
+            .arg(plainAddress);
+    const QString badField = QStringLiteral("메일 페이지의 첨부파일 필드 이름에 줄바꿈 같은 제어 문자나 따옴표, 역슬래시가 들어 "
+                                            "있습니다.\r\n관리자에게 서비스 설정을 요청하세요.");
+    struct Case {
+        const char* name;
+        QString server;
+        QString field;
+        QString message;
+    };
+    const Case cases[] = {
+        {"http", plainAddress, QStringLiteral("upfile"), notHttps},
+        {"line break in the field", page.address(), QStringLiteral("upfile\r\nX-Extra: 1"), badField},
+        {"line feed at the end of the field", page.address(), QStringLiteral("upfile\n"), badField},
+        {"tab in the field", page.address(), QStringLiteral("up\tfile"), badField},
+        {"quote in the field", page.address(), QStringLiteral("up\"file"), badField},
+        {"line break in the address", page.address() + QStringLiteral("/x\r\nX-Extra: 1"), QStringLiteral("upfile"),
+         QStringLiteral("메일 페이지 주소에 줄바꿈 같은 제어 문자가 들어 있습니다.\r\n관리자에게 서비스 설정을 요청하세요.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), c.server);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("EmailPictureField"), c.field);
+
+        // From the sending window.
+        testMessages().clear();
+        FrmSendMail::g_sRecName = QStringLiteral("현장");
+        FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
+        {
+            Sender s;
+            s.ready();
+            s.send();
+            EXPECT_EQ(QStringList{c.message}, testMessages().boxTexts());
+            EXPECT_FALSE(s.window.sending());
+            EXPECT_TRUE(s.window.isVisible());
+            EXPECT_FALSE(FrmSendMail::dbOpened());
+        }
+
+        // From the preview's mail button: said before the login, which does not open.
+        testMessages().clear();
+        const bool loginShown = pressMailButton();
+        EXPECT_FALSE(loginShown);
+        EXPECT_EQ(QStringList{c.message}, testMessages().boxTexts());
+
+        QTest::qWait(20);
+        EXPECT_EQ(0, knocks);
+        EXPECT_TRUE(page.requests.isEmpty());
+        EXPECT_TRUE(logRows().isEmpty());
+        EXPECT_EQ(QStringLiteral("3"), balance(QStringLiteral("user")));
+    }
+}
+
 TEST_F(EmailTest, ClosingWhileSendingStopsEverythingAndChargesNothing)
 {
     points(QStringLiteral("user"), QStringLiteral("2"));
@@ -595,6 +948,13 @@ TEST_F(EmailTest, ClosingWhileSendingStopsEverythingAndChargesNothing)
     EXPECT_FALSE(FrmSendMail::dbOpened());
     for (const char* name : {"Timer3", "Timer4", "Timer5"})
         EXPECT_FALSE(s.window.findChild<QTimer*>(QString::fromLatin1(name))->isActive()) << name;
+    // The page has the mail and may send it: the user is told so, lest the mail be sent again unknowingly.
+    EXPECT_EQ(QStringList{QStringLiteral(
+                  "E-Mail 전송 결과를 알 수 없습니다.\r\n메일 서버가 메일을 받은 뒤 전송 창이 닫혔습니다.\r\n\r\n"
+                  "잔여건수는 차감되지 않았습니다. 받는 사람에게 메일이 도착했는지 확인한 후에 다시 전송하여 "
+                  "주십시오.")},
+              testMessages().boxTexts());
+    testMessages().clear();
     QTest::qWait(MailUpload::timeoutMs() + 1200);  // past the time-out: nothing comes back
     EXPECT_TRUE(testMessages().records().empty());
     EXPECT_TRUE(logRows().isEmpty());
@@ -611,9 +971,8 @@ TEST_F(EmailTest, TheLogDatabaseUnreachableAtBothAddressesKeepsTheMail)
     s.ready();
     s.window.findChild<QPlainTextEdit*>(QStringLiteral("TxtDetail"))->setPlainText(QStringLiteral("본문"));
     s.send();
-    // The published address is asked only over HTTPS; this web server is plain, so none is found.
-    EXPECT_EQ((QStringList{QStringLiteral("InternetOpen() 실패!"),
-                           QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.2")}),
+    // The web server publishes no address.
+    EXPECT_EQ(QStringList{QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.2")},
               testMessages().boxTexts());
     EXPECT_TRUE(s.window.isVisible());
     EXPECT_EQ(QStringLiteral("본문"), s.window.findChild<QPlainTextEdit*>(QStringLiteral("TxtDetail"))->toPlainText());
@@ -621,32 +980,74 @@ TEST_F(EmailTest, TheLogDatabaseUnreachableAtBothAddressesKeepsTheMail)
     EXPECT_EQ(QStringLiteral("2"), balance(QStringLiteral("user")));
 }
 
+TEST_F(EmailTest, ASilentManagementServerHoldsEachClickNoLongerThanOneBudget)
+{
+    if (!TestCertificates::instance().ok)
+        GTEST_SKIP() << "openssl could not make the test certificates";
+    // Accepts connections (the system does) and never answers: the web-account and the management server.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    for (const char* key : {"ManageServerPort", "EmailWebDBPort"})
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key), QString::number(silent.serverPort()));
+    // The published address is another one, as silent: asked for only while time is left.
+    PublishedFile published;
+    published.body = "localhost";
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), published.address());
+    modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().ca});
+    WaitBudget::setActionMilliseconds(2000);
+    const std::unique_ptr<void, void (*)(void*)> restore(&silent, [](void*) {
+        WaitBudget::setActionMilliseconds(10000);
+        modMyServerInfo::setExtraCertificateAuthorities({});
+    });
+    QElapsedTimer clock;
+
+    // Logging in.
+    {
+        FrmEmailLogin login;
+        login.show();
+        child<QLineEdit>(login, "txtUserID")->setText(id(QStringLiteral("someone")));
+        child<QLineEdit>(login, "txtPassword")->setText(QStringLiteral("pw"));
+        testMessages().clear();
+        clock.start();
+        child<QPushButton>(login, "cmdOK")->click();
+        EXPECT_LT(clock.elapsed(), 3000);
+        const QStringList boxes = testMessages().boxTexts();
+        ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error 2013 "))) << boxes[0].toStdString();
+        EXPECT_EQ(QStringLiteral("ID 또는 비밀번호가 맞지 않습니다.\r\n확인후 다시 시도하여 주시기 바랍니다."), boxes[1]);
+        login.reject();
+    }
+    // Sending: the log database at the stored address used up the time; nothing more was tried.
+    FrmSendMail::g_sRecName = QStringLiteral("현장");
+    FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
+    Sender s;
+    s.ready();
+    testMessages().clear();
+    clock.start();
+    s.send();
+    EXPECT_LT(clock.elapsed(), 3000) << "each wait took a whole time of its own";
+    EXPECT_EQ(0, published.requests);
+    EXPECT_EQ(QStringList{QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1")},
+              testMessages().boxTexts());
+    EXPECT_TRUE(page.requests.isEmpty());
+}
+
 // ---------------------------------------------------------------- the preview's mail button
 
 TEST_F(EmailTest, WithoutItsSettingsTheServiceSaysSoAndOpensNothing)
 {
-    DeleteSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("EmailSenderAddress"));
-    EmailPageMail service;
-    FrmPrintPreview preview;
-    service.showLogin(preview);
-    EXPECT_EQ(QStringList{QStringLiteral("e메일 발송 서비스가 설정되지 않았습니다.\r\n관리자에게 서비스 설정을 요청하세요.")},
-              testMessages().boxTexts());
-}
-
-// Runs the step on the modal window of that name once it shows.
-void onNextModal(const char* name, std::function<void(QWidget*)> step)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, step, name] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && modal->objectName() == QLatin1String(name)) {
-            poll->stop();
-            poll->deleteLater();
-            QApplication::setActiveWindow(modal);
-            step(modal);
-        }
-    });
-    poll->start(5);
+    // The page's answer too: without it a sent mail cannot be told from a refused one.
+    for (const char* key : {"EmailSenderAddress", "EmailPageAnswer"}) {
+        SCOPED_TRACE(key);
+        testMessages().clear();
+        const QString kept = GetSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key));
+        DeleteSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key));
+        const bool loginShown = pressMailButton();
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key), kept);
+        EXPECT_FALSE(loginShown);
+        EXPECT_EQ(QStringList{QStringLiteral("e메일 발송 서비스가 설정되지 않았습니다.\r\n관리자에게 서비스 설정을 요청하세요.")},
+                  testMessages().boxTexts());
+    }
 }
 
 TEST_F(EmailTest, LoginThenSendByKeys)

@@ -85,8 +85,11 @@ public:
     {
         return folder.startsWith(QLatin1String("/drives/")) ? folder.mid(8, 1) + QLatin1Char(':') : QString();
     }
+    QString failureReason() const override { return reason; }
 
     QHash<QString, QString> mapped;
     QSet<QString> reachable;
     QStringList calls;
+    /// The reason a failed connection gives.
+    QString reason;
 };

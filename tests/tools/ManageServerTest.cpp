@@ -1,120 +1,40 @@
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "core/AppState.h"
 #include "core/SecretStore.h"
 #include "core/SettingsStore.h"
 #include "grid/PrivateProfile.h"
+#include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "tools/MemorySecrets.h"
 #include "tools/MySqlServer.h"
+#include "tools/PublishedFile.h"
+#include "tools/TestCertificates.h"
+#include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
 #include "tools/modTLCashManage.h"
 
 namespace {
 
-// A test certificate authority and a server certificate for 127.0.0.1, made with openssl.
-struct TestCertificates {
-    QTemporaryDir dir;
-    QSslCertificate ca;
-    QSslCertificate server;
-    QSslKey key;
-    QSslCertificate otherCa;
-    bool ok = false;
-
-    TestCertificates()
-    {
-        auto run = [&](const QStringList& args) {
-            QProcess p;
-            p.setWorkingDirectory(dir.path());
-            p.start(QStringLiteral("openssl"), args);
-            return p.waitForFinished(60000) && p.exitCode() == 0;
-        };
-        ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA", "-keyout", "ca.key", "-out",
-                  "ca.pem"})
-             && run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Other CA", "-keyout", "o.key",
-                     "-out", "other.pem"})
-             && run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr"});
-        QFile ext(dir.filePath(QStringLiteral("san.ext")));
-        ok = ok && ext.open(QIODevice::WriteOnly) && ext.write("subjectAltName=IP:127.0.0.1\n") > 0;
-        ext.close();
-        ok = ok && run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
-                        "-extfile", "san.ext", "-out", "server.pem"});
-        if (!ok)
-            return;
-        auto read = [&](const char* name) {
-            QFile f(dir.filePath(QString::fromLatin1(name)));
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        };
-        ca = QSslCertificate(read("ca.pem"));
-        otherCa = QSslCertificate(read("other.pem"));
-        server = QSslCertificate(read("server.pem"));
-        key = QSslKey(read("server.key"), QSsl::Rsa);
-    }
-};
-
-TestCertificates& certificates()
-{
-    static TestCertificates c;
-    return c;
-}
-
-// An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent).
-class PublishedFile {
-public:
-    PublishedFile()
-    {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(certificates().server);
-        tls.setPrivateKey(certificates().key);
-        m_server.setSslConfiguration(tls);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_request += s->readAll();
-                    if (!m_request.contains("\r\n\r\n") || silent)
-                        return;
-                    ++requests;
-                    s->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
-                             + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
-
-    QByteArray status = "200 OK";
-    QByteArray body;
-    bool silent = false;
-    int requests = 0;
-
-private:
-    QSslServer m_server;
-    QByteArray m_request;
-};
-
 class ManageServerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!certificates().ok)
+        if (!TestCertificates::instance().ok)
             GTEST_SKIP() << "openssl could not make the test certificates";
         g_sAppTitle = QStringLiteral("장비자재관리");
         modMyServerInfo::resetCache();
-        modMyServerInfo::setExtraCertificateAuthorities({certificates().ca});
+        modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().ca});
         modMyServerInfo::setFetchTimeout(1500);
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), published.address());
     }
@@ -134,9 +54,11 @@ protected:
 TEST_F(ManageServerTest, StoredAddressIsReadOnceFoundAndAgainWhileMissing)
 {
     EXPECT_EQ(QString(), modMyServerInfo::GetManageDBHostName());
-    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral(" 10.1.2.3 "), config());
+    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral(" 10.1.2.3 "),
+                                              config());
     EXPECT_EQ(QStringLiteral("10.1.2.3"), modMyServerInfo::GetManageDBHostName());
-    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral("10.9.9.9"), config());
+    PrivateProfile::WritePrivateProfileString(QStringLiteral("manageserver"), QStringLiteral("ip"), QStringLiteral("10.9.9.9"),
+                                              config());
     EXPECT_EQ(QStringLiteral("10.1.2.3"), modMyServerInfo::GetManageDBHostName());
     modMyServerInfo::SetManageDBHostName(QStringLiteral("db.example.com"));
     EXPECT_EQ(QStringLiteral("db.example.com"), modMyServerInfo::GetManageDBHostName());
@@ -156,12 +78,19 @@ TEST_F(ManageServerTest, PublishedAddressIsTakenOnlyWhenItIsAHost)
         {"an address", "200 OK", "1.2.3.4", "1.2.3.4"},
         {"CR LF trimmed", "200 OK", "1.2.3.4\r\n", "1.2.3.4"},
         {"a host name", "200 OK", "manage.example.com\n", "manage.example.com"},
-        {"a name longer than 20 characters", "200 OK", "a-rather-long-host-name.example.com", "a-rather-long-host-name.example.com"},
+        {"a name longer than 20 characters", "200 OK", "a-rather-long-host-name.example.com",
+         "a-rather-long-host-name.example.com"},
         {"no host", "200 OK", "1.2.3.4; rm -rf /", ""},
         {"a web page", "404 Not Found", "<!DOCTYPE html><html>", ""},
         {"another tag", "200 OK", "<html>x</html>", ""},
         {"empty", "200 OK", "", ""},
         {"a first line past the limit", "200 OK", QByteArray(300, 'a'), ""},
+        {"an address in a 404 answer", "404 Not Found", "1.2.3.4", ""},
+        {"an address in a 500 answer", "500 Internal Server Error", "1.2.3.4\r\n", ""},
+        {"a 401 answer", "401 Unauthorized", "Forbidden", ""},
+        {"a NUL inside", "200 OK", QByteArray("1.2.3.4\0evil.example", 20), ""},
+        {"a bare number", "200 OK", "999", ""},
+        {"an IPv6 address", "200 OK", "2001:db8::7\n", "2001:db8::7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,14 +104,83 @@ TEST_F(ManageServerTest, PublishedAddressIsTakenOnlyWhenItIsAHost)
     }
 }
 
+TEST_F(ManageServerTest, HostTextsAreTakenOnlyInTheirPlainForm)
+{
+    struct Case {
+        QString text;
+        bool host;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1.2.3.4"), true},
+        {QStringLiteral("255.255.255.255"), true},
+        {QStringLiteral("manage.example.com"), true},
+        {QStringLiteral("localhost"), true},
+        {QStringLiteral("db-1.example"), true},
+        {QStringLiteral("::1"), true},
+        {QStringLiteral("2001:DB8::7"), true},
+        {QString(), false},
+        {QStringLiteral("999"), false},         // read as 0.0.3.231
+        {QStringLiteral("0x7f.1"), false},      // read as 127.0.0.1
+        {QStringLiteral("0x7f000001"), false},  // read as 127.0.0.1
+        {QStringLiteral("017.0.0.1"), false},   // octal: 15.0.0.1
+        {QStringLiteral("1.2.3"), false},       // read as 1.2.0.3
+        {QStringLiteral("1.2.3.256"), false},
+        {QStringLiteral("fe80::1%et/h0"), false},  // a zone names a local interface
+        {QStringLiteral("fe80::1%eth0"), false},
+        {QStringLiteral("0:0:0:0:0:0:0:1"), false},  // not its plain form
+        {QStringLiteral("1.2.3.4") + QChar(0) + QStringLiteral("evil.example"), false},
+        {QStringLiteral("example.123"), false},
+        {QStringLiteral("-bad.example"), false},
+        {QStringLiteral("a b.example"), false},
+        {QStringLiteral("example.com."), false},
+        {QString(254, QLatin1Char('a')), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(c.host, modMyServerInfo::isHostAddress(c.text));
+    }
+}
+
+TEST_F(ManageServerTest, AnEndlessAnswerIsReadNoFurtherThanItsFirstLine)
+{
+    published.body = "1.2.3.4\n";
+    published.padding = qint64(64) << 20;
+    QtWarnings warnings;
+    EXPECT_EQ(QStringLiteral("1.2.3.4"), modMyServerInfo::GetCSManageIP());
+    EXPECT_LT(published.sent, qint64(16) << 20) << "the client took in what it did not need";
+    EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("device not open")));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+TEST_F(ManageServerTest, FetchesCutShortLeaveNoWarning)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"a first line past the limit", QByteArray(4000, 'a'), false},
+        {"a silent server", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        published.body = c.body;
+        published.silent = c.silent;
+        QtWarnings warnings;
+        EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
+        EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("device not open")));
+    }
+}
+
 TEST_F(ManageServerTest, UntrustedOrSilentServersGiveNothing)
 {
     published.body = "1.2.3.4";
-    modMyServerInfo::setExtraCertificateAuthorities({certificates().otherCa});
+    modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().otherCa});
     EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
     EXPECT_EQ(QStringList{QStringLiteral("InternetOpenUrl() 실패!")}, testMessages().boxTexts());
 
-    modMyServerInfo::setExtraCertificateAuthorities({certificates().ca});
+    modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().ca});
     published.silent = true;
     testMessages().clear();
     EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
@@ -205,12 +203,13 @@ protected:
         REQUIRE_MYSQL_SERVER(server);
         m_previous = setSecretStore(&secrets);
         m_installed = true;
-        ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(), server.port,
-                                       QString(), 0, false));
+        ASSERT_TRUE(admin.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), server.password, QString(),
+                                       server.port, QString(), 0, false));
         admin.query(QStringLiteral("CREATE DATABASE IF NOT EXISTS tl_cash"));
         admin.select_db(QStringLiteral("tl_cash"));
         admin.query(QStringLiteral("CREATE TABLE IF NOT EXISTS cust_cash (id VARCHAR(64) PRIMARY KEY, curpoint VARCHAR(20))"));
-        m_prefix = QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(100000));
+        m_prefix =
+            QStringLiteral("%1-%2-").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(100000));
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashUser"), QStringLiteral("equip_test"));
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword"), server.password);
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(server.port));
@@ -247,16 +246,22 @@ TEST_F(PointsTest, BalanceOfAnAccount)
         const char* id;
         qint32 expected;
     };
-    const Case cases[] = {{"plain", 120}, {"O'Brien", 7}, {"back\\slash", 8}, {"zero", 0}, {"negative", -15}, {"text", 12},
-                          {"missing", modTLCashManage::kNoBalance}, {"O'", modTLCashManage::kNoBalance}};
+    const Case cases[] = {{"plain", 120},
+                          {"O'Brien", 7},
+                          {"back\\slash", 8},
+                          {"zero", 0},
+                          {"negative", -15},
+                          {"text", 12},
+                          {"missing", modTLCashManage::kNoBalance},
+                          {"O'", modTLCashManage::kNoBalance}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(c.expected, modTLCashManage::GetCurPoint(m_prefix + QString::fromUtf8(c.id)));
     }
     EXPECT_TRUE(testMessages().records().empty());
-    // The password moved out of the settings into the secret store at its first use.
+    // The password moved out of the settings into the secret store at its first use; the entry says where.
     EXPECT_EQ(server.password, secrets.values.value(QStringLiteral("TLCashPassword")));
-    EXPECT_TRUE(GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword")).isEmpty());
+    EXPECT_EQ(QStringLiteral("@keyring"), GetSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword")));
 }
 
 TEST_F(PointsTest, NothingIsContactedWithoutAnIdOrAnAccount)
@@ -293,6 +298,29 @@ TEST_F(PointsTest, PublishedAddressIsTriedAfterAFailedConnectAndKeptWhenItWorks)
     ASSERT_EQ(2u, testMessages().records().size());
     EXPECT_EQ(QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP:127.0.0.2 / 127.0.0.2"),
               testMessages().lastBox().text);
+}
+
+TEST_F(PointsTest, ASilentServerHoldsTheLookUpNoLongerThanItsOneBudget)
+{
+    // Accepts connections (the system does) and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(silent.serverPort()));
+    // Another address, as silent: asked for only while time is left.
+    published.body = "localhost";
+    WaitBudget::setActionMilliseconds(2000);
+    const std::unique_ptr<void, void (*)(void*)> restore(&silent, [](void*) { WaitBudget::setActionMilliseconds(10000); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(m_prefix + QStringLiteral("plain")));
+    EXPECT_LT(clock.elapsed(), 3000) << "each wait took a whole time of its own";
+    EXPECT_GE(clock.elapsed(), 1000) << "the first connect did not wait its share";
+    // The first connect used up the time: the address was not fetched, nothing more was tried.
+    EXPECT_EQ(0, published.requests);
+    const QStringList boxes = testMessages().boxTexts();
+    ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error 2013 "))) << boxes[0].toStdString();
+    EXPECT_EQ(QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1"), boxes[1]);
 }
 
 }  // namespace

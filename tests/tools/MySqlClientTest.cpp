@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ TEST_F(MySqlClientTest, PortIsKeptOnlyWhenItIsNotTheStandardOne)
     };
     for (const Case c : {Case{3306, 0}, Case{server.port, server.port}}) {
         cMySQL client;
-        client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), QString(), c.port, QString(), 0,
-                            true);
+        client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), QString(), c.port,
+                            QString(), 0, true);
         EXPECT_EQ(c.kept, client.port);
     }
 }
@@ -68,7 +69,7 @@ TEST_F(MySqlClientTest, RefusedConnectionShowsItsMessageUnlessTold)
     testMessages().clear();
     EXPECT_FALSE(connect(quiet, true, closedPort));
     EXPECT_TRUE(testMessages().records().empty());
-    EXPECT_NE(0, quiet.err_no());
+    EXPECT_EQ(2003, quiet.err_no());
 
     cMySQL loud;
     EXPECT_FALSE(connect(loud, false, closedPort));
@@ -79,6 +80,8 @@ TEST_F(MySqlClientTest, RefusedConnectionShowsItsMessageUnlessTold)
                                  "인터넷이 연결되어 있다면 방화벽이나 각종 스파이웨어 차단 프로그램이 가동중인지 확인해 주세요.",
                                  "관련 프로그램이 데이터베이스 접속을 방해하는 경우 일 수도 있습니다."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(sentence))) << sentence;
+    // The object reports the number its message showed.
+    EXPECT_EQ(2003, loud.err_no());
 
     // A wrong password is another failure: the first sentence alone.
     cMySQL wrong;
@@ -188,14 +191,140 @@ TEST_F(MySqlClientTest, TlsIsUsedWhenOfferedAndRequiredWhenSetUp)
     SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLRequireTLS"), QStringLiteral("1"));
     cMySQL refused;
     EXPECT_FALSE(connect(refused, true, server.plainPort));
+    // Required TLS checks the server's certificate: here against the authority that signed it.
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLCAFile"), server.caFile);
     cMySQL required;
     EXPECT_TRUE(connect(required, true, server.port));
     EXPECT_TRUE(required.encrypted());
 
     // A server certificate checked against the authority that signed it; another authority refuses it.
-    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLCAFile"), server.caFile);
     cMySQL checked;
     EXPECT_TRUE(connect(checked, true));
+}
+
+TEST_F(MySqlClientTest, RequiredTlsChecksTheCertificateChainAndTheHostName)
+{
+    struct Case {
+        const char* name;
+        const char* requireTls;
+        qint32 port;
+        QString caFile;
+        QString systemAuthority;  // the authority the system's certificate store trusts (SSL_CERT_FILE)
+        bool connects;
+    };
+    const Case cases[] = {
+        {"an authority the system does not trust", "1", server.port, {}, {}, false},
+        {"an authority the system trusts", "yes", server.port, {}, server.caFile, true},
+        {"the named authority", "true", server.port, server.caFile, {}, true},
+        {"another host's certificate, an authority the system trusts",
+         "1",
+         server.otherHostPort,
+         {},
+         server.otherHostCaFile,
+         false},
+        {"another host's certificate, the named authority", "1", server.otherHostPort, server.otherHostCaFile, {}, false},
+        {"the named authority did not sign it", "1", server.port, server.otherHostCaFile, {}, false},
+        {"not required: nothing checked", "0", server.otherHostPort, {}, {}, true},
+    };
+    const QByteArray systemStore = qgetenv("SSL_CERT_FILE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLRequireTLS"), QString::fromLatin1(c.requireTls));
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLCAFile"), c.caFile);
+        if (c.systemAuthority.isEmpty())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", QFile::encodeName(c.systemAuthority));
+        testMessages().clear();
+        cMySQL client;
+        EXPECT_EQ(c.connects, connect(client, false, c.port)) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.connects, client.encrypted());
+        if (!c.connects) {
+            EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Error 2026 ")));
+        }
+    }
+    if (systemStore.isNull())
+        qunsetenv("SSL_CERT_FILE");
+    else
+        qputenv("SSL_CERT_FILE", systemStore);
+}
+
+// An authority file this PC cannot read is named as the cause, not the server, which was never asked.
+TEST_F(MySqlClientTest, AnAuthorityFileThatCannotBeReadIsNamedAsTheCause)
+{
+    const QString missing = m_folder.filePath(QStringLiteral("없는/ca.pem"));
+    for (const QString& caFile : {missing, m_folder.path()}) {
+        for (const char* requireTls : {"1", ""}) {
+            SCOPED_TRACE(caFile.toStdString() + " / " + requireTls);
+            SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLRequireTLS"),
+                        QString::fromLatin1(requireTls));
+            SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("MySQLCAFile"), caFile);
+            testMessages().clear();
+            cMySQL client;
+            EXPECT_FALSE(connect(client));
+            EXPECT_EQ(QStringList{QStringLiteral("Error 2026 인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.\r\n파일) ")
+                                  + caFile + QStringLiteral("\r\n\r\n데이터베이스 서버에 접속할 수 없습니다.")},
+                      testMessages().boxTexts());
+            EXPECT_EQ(2026, client.err_no());
+        }
+    }
+}
+
+TEST_F(MySqlClientTest, LocalhostIsReachedOverTheNetworkNeverThroughTheLocalSocket)
+{
+    cMySQL client;
+    ASSERT_TRUE(client.real_connect(QStringLiteral("localhost"), QStringLiteral("equip_test"), server.password, QString(),
+                                    server.port, QString(), 0, false))
+        << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(client.get_host_info().contains(QStringLiteral("TCP/IP"))) << client.get_host_info().toStdString();
+}
+
+TEST_F(MySqlClientTest, ColumnsThatShareANameGiveTheErrorBoxInsteadOfAResult)
+{
+    admin.query(QStringLiteral("CREATE TABLE a (id INT)"));
+    admin.query(QStringLiteral("INSERT INTO a VALUES (1)"));
+    for (const char* sql : {"SELECT id, id FROM a", "SELECT 1 AS x, 2 AS x", "SELECT id, a.id, id FROM a"}) {
+        SCOPED_TRACE(sql);
+        testMessages().clear();
+        EXPECT_EQ(nullptr, admin.query(QString::fromLatin1(sql)));
+        EXPECT_EQ(QStringList{QStringLiteral("Error 3367 (Object is already in collection. Cannot append.)")},
+                  testMessages().boxTexts());
+    }
+}
+
+TEST_F(MySqlClientTest, EscapeCountsCodePageBytesAndNeverHalfACharacter)
+{
+    struct Case {
+        const char* from;
+        int length;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"O'Brien", 3, "O\\'B"}, {"한글'", 4, "한글"}, {"한글'", 5, "한글\\'"},
+        {"한글", 3, "한"},       {"a한", 2, "a"},      {"abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " / " + std::to_string(c.length));
+        QString to;
+        admin.escape_string(to, QString::fromUtf8(c.from), c.length);
+        EXPECT_EQ(QString::fromUtf8(c.escaped), to);
+    }
+}
+
+TEST_F(MySqlClientTest, TextTheCodePageCannotCarryIsNamedInWords)
+{
+    testMessages().clear();
+    EXPECT_EQ(nullptr, admin.query(QStringLiteral("SELECT ?"), {QStringLiteral("kim😀")}));
+    EXPECT_EQ(QStringList{QStringLiteral("서버로 보낼 수 없는 글자(😀)가 들어 있습니다.\r\n이 글자를 빼고 다시 입력해 주십시오.")},
+              testMessages().boxTexts());
+    cMySQL client;
+    testMessages().clear();
+    EXPECT_FALSE(client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), QStringLiteral("pass\u0101"),
+                                     QString(), server.port, QString(), 0, false));
+    // The account's password is configured, not typed: none of its characters is shown.
+    EXPECT_EQ(QStringList{QStringLiteral(
+                  "서버 계정의 암호에 서버로 보낼 수 없는 글자가 들어 있습니다.\r\n관리자에게 서버 계정 설정을 요청하세요.")},
+              testMessages().boxTexts());
 }
 
 TEST_F(MySqlClientTest, LostConnectionRunsAReadAgainAndAWriteOnlyOnce)

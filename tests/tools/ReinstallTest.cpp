@@ -137,6 +137,22 @@ TEST_F(ReinstallTest, AStepThatFailsStopsTheReinstallBeforeTheManagerStarts)
     testMessages().answer(vbYes);
     EXPECT_FALSE(modReInst::GoReInst(QStringLiteral("DBS"), QStringLiteral("duvane.exe")));
     EXPECT_EQ(1u, launcher.calls.size());
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("재설치관리자(VuDeveVerez.exe)를 실행할 수 없습니다.")));
+}
+
+TEST_F(ReinstallTest, AManagerThisComputerCannotRunIsSaidSo)
+{
+    // The real launcher: the copied manager is there, but it is no program of this computer.
+    makeFiles(true, true);
+    testMessages().answer(vbYes);
+    EXPECT_FALSE(modReInst::GoReInst(QStringLiteral("DBS"), QStringLiteral("duvane.exe")));
+    ASSERT_TRUE(QFileInfo::exists(m_target + QStringLiteral("/VuDeveVerez.exe")));
+    EXPECT_EQ(QStringLiteral("재설치관리자(VuDeveVerez.exe)를 실행할 수 없습니다.\r\n[")
+                  + QDir::toNativeSeparators(m_target + QStringLiteral("/VuDeveVerez.exe"))
+                  + QStringLiteral("]\r\n이 컴퓨터에서 실행할 수 있는 프로그램이 아니거나 실행 권한이 없습니다.\r\n"
+                                   "재설치는 진행되지 않았습니다."),
+              testMessages().lastBox().text);
+    EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
 }
 
 }  // namespace

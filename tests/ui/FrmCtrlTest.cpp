@@ -259,12 +259,11 @@ const KeyCase kKeyCases[] = {
 
 class EnterToTabTable : public FocusFixture, public testing::WithParamInterface<KeyCase> {};
 
-TEST_P(EnterToTabTable, MovesTheFocusAfterTheHandler)
+// The focus has moved when the call returns: a key typed next reaches the next field.
+TEST_P(EnterToTabTable, MovesTheFocusAtOnce)
 {
     const KeyCase& c = GetParam();
     EnterToTab(c.keyCode);
-    EXPECT_TRUE(edits[1]->hasFocus()) << "nothing moves before the current handler returns";
-    QCoreApplication::processEvents();
     EXPECT_TRUE(edits[c.expectedFocus]->hasFocus());
 }
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(KeyInjectionTest, TabMovesFocusAfterTheHandlerReturns)
+// The move is made before the call returns, so that nothing typed after it can reach the field left.
+TEST(KeyInjectionTest, TabMovesTheFocusAtOnce)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -25,13 +26,13 @@ TEST(KeyInjectionTest, TabMovesFocusAfterTheHandlerReturns)
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->hasFocus(); }, 1000));
 
     SendTabKey(false);
-    EXPECT_TRUE(b->hasFocus()) << "the focus moves only once the current handler has returned";
-    QCoreApplication::processEvents();
     EXPECT_TRUE(c->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    EXPECT_EQ(QString(), b->text());
+    EXPECT_EQ(QStringLiteral("10"), c->text());
 
     SendTabKey(true);
     SendTabKey(true);
-    QCoreApplication::processEvents();
     EXPECT_TRUE(a->hasFocus());
 }
 

@@ -234,6 +234,25 @@ std::optional<BillListRow> listRow(qint64 billKey)
     return found;
 }
 
+int removeAsMade(const BillRow& asMade)
+{
+    if (asMade.billm_code <= 1)
+        return 0;
+    DBTransaction transaction;
+    const int deleted = DBExecute(
+        QStringLiteral("DELETE FROM bill_master WHERE billm_code = ? AND billm_out_site_code = ? AND billm_out_client_code = ?"
+                       " AND billm_in_site_code = ? AND billm_in_client_code = ? AND billm_serial = ? AND billm_out_date = ?"
+                       " AND billm_in_date = ? AND billm_out_date2 = ? AND billm_bigo = ? AND billm_check = ?"
+                       " AND NOT EXISTS (SELECT 1 FROM product_move WHERE billm_code = ?)"
+                       " AND NOT EXISTS (SELECT 1 FROM product_move_log WHERE billm_code = ?)"),
+        {asMade.billm_code, asMade.billm_out_site_code, asMade.billm_out_client_code, asMade.billm_in_site_code,
+         asMade.billm_in_client_code, asMade.billm_serial, asMade.billm_out_date, asMade.billm_in_date, asMade.billm_out_date2,
+         asMade.billm_bigo, asMade.billm_check, asMade.billm_code, asMade.billm_code},
+        DBExecOption::Raise | DBExecOption::NoMessage);
+    transaction.commit();
+    return deleted;
+}
+
 int removeWithItems(qint64 billKey)
 {
     if (billKey <= 1)

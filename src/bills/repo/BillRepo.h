@@ -70,6 +70,13 @@ BoundStatement listStatement(const ListFilter& filter);
 /// rows' "없음" included; empty when a row is missing); nullopt when the bill is gone.
 std::optional<BillListRow> listRow(qint64 billKey);
 
+/// Deletes a new bill that was closed as it was made: only while its row still holds what it was made
+/// with (asMade's locations, number, dates, remarks and copy kind) and no movement and no movement log
+/// row names its key, checked and deleted by one statement in one write transaction. Returns 1, or 0
+/// when the bill was changed, ever had items or is gone (nothing deleted). Throws AppError when the
+/// database refuses (nothing deleted). Row 1 is never deleted.
+int removeAsMade(const BillRow& asMade);
+
 /// Deletes a bill with all its items (every `product_move` row of its key, whatever their number) in
 /// one write transaction: both or neither. Their log rows stay. Returns the number of bill rows
 /// deleted (0: the bill was gone, nothing deleted). Throws AppError when the database refuses (nothing

@@ -111,6 +111,16 @@ bool DeleteBill(qint64 billKey)
     return false;
 }
 
+bool RemoveBillAsMade(const BillRow& asMade)
+{
+    try {
+        return BillRepo::removeAsMade(asMade) > 0;
+    } catch (const AppError& error) {
+        ShowDBExecuteFailure(error);
+        return false;
+    }
+}
+
 bool DeleteItem(qint64 pmoveCode)
 {
     int deleted = 0;

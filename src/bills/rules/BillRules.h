@@ -58,6 +58,11 @@ HeaderSave SaveRecord(BillRow& row, UpdateMode mode);
 /// 삭제할 수 없습니다.".
 bool DeleteBill(qint64 billKey);
 
+/// The bill window's closing of a new bill that nothing was typed into: the bill is deleted again
+/// (BillRepo::removeAsMade), so that no empty bill stays in the list. False when it stays: it was
+/// changed or got items meanwhile (nothing shown), or the database refused (its box shown).
+bool RemoveBillAsMade(const BillRow& asMade);
+
 /// The delete of one item of the bill window, after the question: false when no row went, with the
 /// database layer's box when it refused and then the warning "코드[" code "]에 해당하는 자료를 삭제 할 수
 /// 없습니다." + CR LF CR LF + "이미 삭제되었거나, 삭제할 수 없는 경우가 발생했습니다.".

@@ -104,7 +104,7 @@ FrmAccount_Edit::FrmAccount_Edit(QWidget* parent) : ListWindow(bookList(this), p
 void FrmAccount_Edit::buildFilterControls()
 {
     ListFilters::Caption(pnlTop(0), QStringLiteral("lblDate"), QStringLiteral("등록일자 :"), 60, 1020);
-    const ListFilters::Period period = ListFilters::AddPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
+    const ListFilters::Period period = addPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
     m_mbDate = period.mbDate;
     m_chkTerm = period.chkTerm;
     m_btnSearch = WindowParts::Button(pnlTop(0), QStringLiteral("btnSearch"), QStringLiteral("구분, 항목 검색 F3  "));
@@ -268,15 +268,15 @@ void FrmAccount_Edit::editModeChanged(int col, int row, int mode, bool changeMad
     editEnded(col, row, changeMade);
 }
 
-void FrmAccount_Edit::editEnded(int col, int row, bool changeMade)
+void FrmAccount_Edit::editEnded(int col, int row, bool changeMade, bool picked)
 {
     SpreadGrid& grid = spList();
     if (row < 1 || row > grid.MaxRows())
         return;
     QString text = grid.sheet().text(col, row);
     // The grid reports a cell as changed whenever its editor hands the text back; a cell left as it was
-    // is no change.
-    const bool changed = changeMade && text != m_sOldText;
+    // is no change, unless a value was picked for it.
+    const bool changed = changeMade && (picked || text != m_sOldText);
     if (!changed && !(text.isEmpty() && m_bEnterPressed))
         return;
     if (col == ColDate) {
@@ -376,7 +376,7 @@ void FrmAccount_Edit::SearchValue()
     RecalcTotal();
     grid.SetActiveCell(col, row);
     m_bEnterPressed = false;
-    editEnded(col, row, true);
+    editEnded(col, row, true, true);
     grid.SetFocus();
 }
 

@@ -60,7 +60,9 @@ private:
     void RecalcTotal();
     void editModeChanged(int col, int row, int mode, bool changeMade);
     /// The end of a cell's edit: the date rule, then the save of the row when the cell changed.
-    void editEnded(int col, int row, bool changeMade);
+    /// The end of an edit of a cell: stores the row when the cell changed. A pick by F3 counts as a
+    /// change even when the picked value is the text the cell held (picked), so the row is stored anew.
+    void editEnded(int col, int row, bool changeMade, bool picked = false);
     /// Stores the whole grid row; true when a row was written.
     bool SaveRecord(int row);
     void limitEditor(int col);

@@ -94,6 +94,13 @@ void FrmBill_Admin::openBill(qint32 mode, qint64 key)
     bill.SetFormMode(mode, this, key);
     if (bill.Ready())
         ExecDialog(bill);
+    // A new bill closed as it was made is gone again: so is its row.
+    if (bill.Removed()) {
+        for (int row = spList().MaxRows(); row >= 1; --row) {
+            if (GetSelCode(spList(), row) == bill.BillKey())
+                DeleteSheetRow(spList(), row, false, true);
+        }
+    }
     spList().SetFocus();
 }
 
@@ -117,7 +124,7 @@ void FrmBill_Admin::buildFilters()
 {
     SSPanel* top = pnlTop(0);
     ListFilters::LineCaption(top, QStringLiteral("기간 :"), 60, 900);
-    const ListFilters::Period period = ListFilters::AddPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
+    const ListFilters::Period period = addPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
     mbTerm = period.mbDate;
     chkTerm = period.chkTerm;
     // The kept state is read as a number's leading digits.

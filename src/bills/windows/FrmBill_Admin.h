@@ -10,7 +10,8 @@ class SSPanel;
 /// The bill list "전표 관리": the bills of the logged-in user's business place, filtered by a period of
 /// bill numbers (`mbTerm`, unless `chkTerm` "기간무시") and by parts of the four location names
 /// `txtSelect_0..3` (반출현장, 반출업체, 반입현장, 반입업체), matched literally. 추가 and 수정 open the bill
-/// window FrmBill_Sub, whose saves come back through SyncUpdate; 삭제 deletes the bill with its items
+/// window FrmBill_Sub, whose saves come back through SyncUpdate (a new bill closed as it was made is
+/// deleted again by the bill window, and its row goes); 삭제 deletes the bill with its items
 /// in one transaction. The "기간무시" box is kept per user in the settings store (section
 /// "FrmBill_Admin", key "기간무시").
 class FrmBill_Admin final : public ListWindow {

@@ -98,6 +98,15 @@ QString boxName(const QString& name)
     return name == kNone ? QString() : name;
 }
 
+/// True when two headers hold the same fields of the window (the key and the stamps aside).
+bool sameFields(const BillRow& a, const BillRow& b)
+{
+    return a.billm_out_site_code == b.billm_out_site_code && a.billm_out_client_code == b.billm_out_client_code
+           && a.billm_in_site_code == b.billm_in_site_code && a.billm_in_client_code == b.billm_in_client_code
+           && a.billm_serial == b.billm_serial && a.billm_out_date == b.billm_out_date && a.billm_in_date == b.billm_in_date
+           && a.billm_out_date2 == b.billm_out_date2 && a.billm_bigo == b.billm_bigo && a.billm_check == b.billm_check;
+}
+
 /// A label panel of a field (twips).
 SSPanel* fieldLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top)
 {
@@ -394,6 +403,8 @@ void FrmBill_Sub::SetFormMode(qint32 Mode, QWidget* Frm, qint64 nMasterCode)
     if (Frm)
         m_caller = Frm;
     m_ready = true;
+    m_asMade.reset();
+    m_removed = false;
     if (Mode == UpdateModeNew) {
         setWindowTitle(QStringLiteral("전표 관리 - 『신규등록』"));
         ClearFields();
@@ -406,6 +417,7 @@ void FrmBill_Sub::SetFormMode(qint32 Mode, QWidget* Frm, qint64 nMasterCode)
             if (saved == BillRules::HeaderSave::Saved) {
                 m_billKey = row.billm_code;
                 txtData[Serial]->setText(row.billm_serial);
+                m_asMade = headerRow();
                 CallSyncUpdate(m_caller, kListCallers, UpdateModeNew, m_billKey);
                 m_mode = UpdateModeEdit;
                 CallSyncUpdate(m_caller, kListCallers, UpdateModeEdit, m_billKey);
@@ -483,7 +495,7 @@ BillRow FrmBill_Sub::headerRow() const
 
 bool FrmBill_Sub::SaveRecord()
 {
-    if (m_mode != UpdateModeEdit || m_billKey <= 0)
+    if (m_mode != UpdateModeEdit || m_billKey <= 0 || m_removed)
         return false;
     m_saving = true;
     BillRow row = headerRow();
@@ -496,11 +508,24 @@ bool FrmBill_Sub::SaveRecord()
     return saved;
 }
 
+void FrmBill_Sub::saveOrRemoveOnClosing()
+{
+    // A new bill that nothing was typed into goes again: 추가 and 닫기 leave no empty bill in the list.
+    // The deletion itself makes sure that the stored row is still as it was made and that no item, nor
+    // an item's log row, names it (items need the four locations, which a bill as made does not have).
+    if (m_asMade && !m_removed && sameFields(headerRow(), *m_asMade)) {
+        m_removed = BillRules::RemoveBillAsMade(*m_asMade);
+        if (m_removed)
+            return;
+    }
+    SaveRecord();
+}
+
 void FrmBill_Sub::CloseWindow()
 {
     if (m_closing)
         return;
-    SaveRecord();
+    saveOrRemoveOnClosing();
     m_closing = true;
     accept();
     m_closing = false;
@@ -510,7 +535,7 @@ void FrmBill_Sub::closeEvent(QCloseEvent* event)
 {
     // The close box of the frame closes as 닫기 does: with one more save.
     if (!m_closing && isVisible())
-        SaveRecord();
+        saveOrRemoveOnClosing();
     QDialog::closeEvent(event);
 }
 

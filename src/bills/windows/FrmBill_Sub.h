@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "bills/rows/BillRow.h"
 #include "bills/windows/VoucherPrint.h"
@@ -21,7 +22,8 @@ class chameleonButton;
 /// the bill list opens it: SetFormMode, then (when Ready()) modal. It has no save button: a new bill is
 /// stored the moment SetFormMode opens it, with the day's next number, and every header field is saved
 /// when it loses the focus; closing (닫기, Esc) saves once more. Each save tells the caller (the bill
-/// list) by SyncUpdate.
+/// list) by SyncUpdate. A new bill closed as it was made (no field changed, never an item) is deleted
+/// again instead (Removed()), so that opening 추가 and closing leaves no empty bill behind.
 ///
 /// Fields: the copy kind `cmbCheck`; the lookup boxes txtData(1) dispatching site, (0) dispatching
 /// client, (3) receiving site, (2) receiving client, each keeping its code in its Tag ("1" none); the
@@ -45,6 +47,8 @@ public:
     void SetFormMode(qint32 Mode, QWidget* Frm, qint64 nMasterCode);
     /// False after a new bill could not be stored.
     bool Ready() const { return m_ready; }
+    /// True after the window deleted its new bill again on closing (nothing was typed into it).
+    bool Removed() const { return m_removed; }
 
     /// A site or client picker's or edit window's answer for the box whose lookup ran last.
     void InputData(QWidget* frmTemp, qint64 nCode, const QString& sName, const QString& sStand) override;
@@ -54,7 +58,8 @@ public:
 
     /// Writes the header as the fields hold it (the window's save on leaving a field).
     bool SaveRecord();
-    /// 닫기: one more save, then the window closes whatever its result.
+    /// 닫기: one more save (or, for a new bill left as it was made, its deletion), then the window closes
+    /// whatever its result.
     void CloseWindow();
     /// The voucher as the window shows the bill: the header boxes, the remarks, the rows of the item grid,
     /// and the serial numbers of the two sites.
@@ -96,6 +101,8 @@ private:
     qint64 codeOf(int index) const;
     BillRow headerRow() const;
     void openItem(qint32 mode, qint64 key);
+    /// The save of closing, or the deletion of a new bill that is closed as it was made.
+    void saveOrRemoveOnClosing();
     void writeItemRow(int row, qint64 pmoveCode);
 
     DUText* txtData[BoxCount] = {};
@@ -121,4 +128,8 @@ private:
     /// A save is running: a focus change inside it (a message box) starts no second one.
     bool m_saving = false;
     bool m_closing = false;
+    /// The header of the bill this window made (new mode), as it was made; nothing for a bill opened to
+    /// edit.
+    std::optional<BillRow> m_asMade;
+    bool m_removed = false;
 };

@@ -125,6 +125,7 @@ void FrmBill_Sub_Sub::SetData(QWidget*, const QString&, qint64 nMasterCode, qint
                               qint64 nin_Client, qint64 nIn_Site, const QString& sInDate)
 {
     m_billKey = nMasterCode;
+    m_billInDate = sInDate;
     mbInDate->setText(sInDate);
     mbAccessDate->setText(sInDate);
     try {
@@ -148,6 +149,9 @@ void FrmBill_Sub_Sub::ClearFields()
 {
     clearBasis();
     MovementItemDialog::ClearFields();
+    // Every new item of the bill starts on the bill's receiving date, as the first one does.
+    mbInDate->setText(m_billInDate);
+    mbAccessDate->setText(m_billInDate);
 }
 
 void FrmBill_Sub_Sub::DispRec(qint64 key)
@@ -190,4 +194,15 @@ bool FrmBill_Sub_Sub::saveRow(MovementRow& row)
 QWidget* FrmBill_Sub_Sub::FirstField() const
 {
     return txtData[Goods];
+}
+
+void FrmBill_Sub_Sub::showEvent(QShowEvent* event)
+{
+    MovementItemDialog::showEvent(event);
+    // The bill window sets the dialog up before it shows it: the focus that SetData (a new item: the
+    // goods) and DispRec (a stored one: the remarks) give a shown dialog is given here, so that typing
+    // starts in that field.
+    QWidget* focus = Mode() == UpdateModeEdit && RecordKey() > 0 ? static_cast<QWidget*>(txtBigo) : FirstField();
+    if (focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
 }

@@ -19,7 +19,9 @@
 /// While no goods are chosen the counts, fees and basis are "0", cleared and disabled; goods open the
 /// leaving counts, fees and basis, and the arriving counts only for the receiving depot (2, 7). The
 /// goods' fee terms are taken only when goods are handed over while the dialog is shown, so a stored
-/// item keeps its fees. Leaving a fee box sets the other (once shown). F2 saves, Esc closes.
+/// item keeps its fees. Leaving a fee box sets the other (once shown). F2 saves, Esc closes. With the
+/// continue box ticked a save clears the dialog for the next item of the bill, which again starts on
+/// the bill's receiving date.
 class FrmBill_Sub_Sub final : public MovementItemDialog {
     Q_OBJECT
 public:
@@ -35,10 +37,13 @@ public:
 protected:
     /// Only the goods box takes 40 bytes: the locations are given.
     void SetMaxLengths() override;
+    /// Empties the fields for the next item; 적용일자 and 투입일자 take the bill's receiving date again.
     void ClearFields() override;
     void DispRec(qint64 key) override;
     bool CheckFields() override;
     QWidget* FirstField() const override;
+    /// Shown: the focus in the goods (a new item) or in the remarks (a stored one).
+    void showEvent(QShowEvent* event) override;
 
     void boxChanged(int index) override;
     void lookUp(int index) override;
@@ -51,4 +56,6 @@ private:
     QWidget* focusOf(BillItemRules::Focus focus) const;
 
     qint64 m_billKey = 0;
+    /// The bill's receiving date: the preset 적용일자 and 투입일자 of every new item.
+    QString m_billInDate;
 };

@@ -83,7 +83,7 @@ FrmRepair_Admin::FrmRepair_Admin(QWidget* parent) : ListWindow(repairList(this),
 void FrmRepair_Admin::buildFilterControls()
 {
     ListFilters::Caption(pnlTop(0), QStringLiteral("lblDate"), QStringLiteral("등록기간 :"), 60, 900);
-    const ListFilters::Period period = ListFilters::AddPeriod(pnlTop(0), kName, {1020, 45, 3975, 405}, 5070);
+    const ListFilters::Period period = addPeriod(pnlTop(0), kName, {1020, 45, 3975, 405}, 5070);
     m_mbDate = period.mbDate;
     m_chkTerm = period.chkTerm;
 

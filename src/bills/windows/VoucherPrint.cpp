@@ -1,15 +1,22 @@
 #include "bills/windows/VoucherPrint.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 
 #include "core/AppError.h"
+#include "core/MduETC.h"
 #include "core/modMsgBox.h"
 #include "db/OptionValues.h"
 #include "grid/print/FrmPrintPreview.h"
 #include "grid/print/MilliPaintTarget.h"
 #include "grid/print/PreviewPaper.h"
 #include "grid/print/modMy_VBPrintMilli.h"
+#include "ui/DialogService.h"
 #include "ui/FormPrinter.h"
 #include "ui/chameleonButton.h"
 
@@ -43,6 +50,135 @@ void left(double y, double x, const QString& text, int size, bool bold = false, 
 void right(double y, double x, const QString& text, int size, bool bold = false)
 {
     PrnText(y, 1, text, size, bold, 2, x);
+}
+
+// --- texts that fit their cell of the form ------------------------------------------------------------
+
+/// A cell of the form: the frame lines a text is printed between, in millimetres.
+struct Cell {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+/// Kept clear between a text and its cell's frame lines, mm.
+constexpr double kInset = 0.5;
+
+/// Where a text stands in its cell: from x1, centred between x1 and x2, or ending at x2.
+struct Place {
+    enum Align { Left, Centre, Right } align;
+    double x1;
+    double x2;
+};
+
+/// The job's target with the font a text prints in (bold on paper only).
+MilliPaintTarget* fontAt(int size, bool bold)
+{
+    MilliPaintTarget* target = modVBPrint::currentTarget();
+    if (target) {
+        target->setFontSize(size);
+        target->setFontBold(modVBPrint::printerMode() && bold);
+    }
+    return target;
+}
+
+double widthAt(const QString& text, int size, bool bold)
+{
+    MilliPaintTarget* target = fontAt(size, bold);
+    return target ? target->TextWidth(text) : 0;
+}
+
+double heightAt(int size, bool bold)
+{
+    MilliPaintTarget* target = fontAt(size, bold);
+    return target ? target->TextHeight(QStringLiteral("가")) : 0;
+}
+
+/// The widest text the place leaves in the cell.
+double roomOf(const Place& place, const Cell& cell)
+{
+    switch (place.align) {
+    case Place::Left: return cell.right - kInset - place.x1;
+    case Place::Right: return place.x2 - (cell.left + kInset);
+    case Place::Centre: {
+        const double centre = (place.x1 + place.x2) / 2;
+        return 2 * std::min(centre - (cell.left + kInset), cell.right - kInset - centre);
+    }
+    }
+    return 0;
+}
+
+void put(const Place& place, double top, const QString& text, int size, bool bold)
+{
+    switch (place.align) {
+    case Place::Left: left(top, place.x1, text, size, bold); break;
+    case Place::Right: right(top, place.x2, text, size, bold); break;
+    case Place::Centre: centred(top, place.x1, place.x2, text, size, bold); break;
+    }
+}
+
+/// The text on two lines no wider than room, broken at the blank that gives the narrower lines (the
+/// longer first line of two equal ones); a text without blanks between two letters. Empty when it
+/// cannot be.
+QStringList twoLines(const QString& text, int size, bool bold, double room)
+{
+    QStringList best;
+    double bestWidth = 0;
+    bool blank = false;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (!text.at(i).isSpace())
+            continue;
+        blank = true;
+        const QString first = text.left(i).trimmed();
+        const QString second = text.mid(i + 1).trimmed();
+        const double widest = std::max(widthAt(first, size, bold), widthAt(second, size, bold));
+        if (!first.isEmpty() && !second.isEmpty() && widest <= room && (best.isEmpty() || widest <= bestWidth + 1e-9)) {
+            best = {first, second};
+            bestWidth = widest;
+        }
+    }
+    if (!best.isEmpty() || blank)
+        return best;
+    for (qsizetype k = text.size() - 1; k > 0; --k) {
+        if (text.at(k).isLowSurrogate())
+            continue;
+        if (widthAt(text.left(k), size, bold) <= room)
+            return widthAt(text.mid(k), size, bold) <= room ? QStringList{text.left(k), text.mid(k)} : QStringList();
+    }
+    return {};
+}
+
+/// Two lines 1.3 heights apart, centred on the middle of the cell, as long texts of the form are printed.
+double firstOfTwoLines(const Cell& cell, double height)
+{
+    return (cell.top + cell.bottom) / 2 - 1.15 * height;
+}
+
+/// Prints a text in its cell as the form places it at size points from the top y; a text too wide for
+/// the cell is printed smaller, centred on the same line, or, where mayWrap allows, on two lines centred
+/// in the cell, so that it never runs over the frame into its neighbours.
+void fitted(const Cell& cell, const Place& place, double y, const QString& text, int size, bool bold, bool mayWrap = false)
+{
+    const double room = roomOf(place, cell);
+    const double middle = y + heightAt(size, bold) / 2;
+    for (int s = size; s > 1; --s) {
+        const double h = heightAt(s, bold);
+        const double top = s == size ? y : middle - h / 2;
+        if (widthAt(text, s, bold) <= room) {
+            put(place, top, text, s, bold);
+            return;
+        }
+        const double first = firstOfTwoLines(cell, h);
+        if (!mayWrap || first < cell.top)
+            continue;
+        const QStringList lines = twoLines(text, s, bold, room);
+        if (lines.size() == 2) {
+            put(place, first, lines.at(0), s, bold);
+            put(place, first + 1.3 * h, lines.at(1), s, bold);
+            return;
+        }
+    }
+    put(place, middle - heightAt(1, bold) / 2, text, 1, bold);
 }
 
 void line(double x1, double y1, double x2, double y2, int width)
@@ -123,39 +259,94 @@ void DrawVoucherForm(int lineWidth, const QString& copyName, const QString& comp
         centred(178, 100, 261, QStringLiteral("반출현장소장 重機 事業所長  (인)     반입현장소장                  (인)"), 12,
                 true);
     }
-    left(188, 21, QStringLiteral("F41501107A"), 8, true);
+    const QString formCode = QStringLiteral("F41501107A");
+    const QString paper = QStringLiteral("A4(297×210) ");
+    left(188, 21, formCode, 8, true);
+    // The company's name keeps clear of the form code and the paper note beside it.
     if (!company.isEmpty())
-        centred(188, 20, 262, company, 8, true);
-    right(188, 261, QStringLiteral("A4(297×210) "), 8, true);
+        fitted({21 + widthAt(formCode, 8, true), 187, 261 - widthAt(paper, 8, true), 195}, {Place::Centre, 20, 262}, 188, company,
+               8, true);
+    right(188, 261, paper, 8, true);
 }
 
 void PrintVoucherHeader(const VoucherPrint::Voucher& v)
 {
-    centred(44, 38, 60, v.outSiteSerial, 10, false);
-    left(44, 79, v.outSiteName, 10);
-    centred(55, 38, 60, v.outDate, 10, false);
-    centred(55, 78, 100, v.serial, 10, false);
-    centred(166.5, 36, 57, v.inSiteSerial, 10, false);
-    left(166.5, 75, v.inSiteName, 10);
+    fitted({38, 39, 60, 52}, {Place::Centre, 38, 60}, 44, v.outSiteSerial, 10, false);
+    fitted({78, 39, 100, 52}, {Place::Left, 79, 0}, 44, v.outSiteName, 10, false, true);
+    fitted({38, 52, 60, 61}, {Place::Centre, 38, 60}, 55, v.outDate, 10, false);
+    fitted({78, 52, 100, 61}, {Place::Centre, 78, 100}, 55, v.serial, 10, false);
+    fitted({36, 163, 57, 173}, {Place::Centre, 36, 57}, 166.5, v.inSiteSerial, 10, false);
+    fitted({73, 163, 94, 173}, {Place::Left, 75, 0}, 166.5, v.inSiteName, 10, false, true);
     if (v.remark.isEmpty())
         return;
+    // The remark lines 3 mm apart from 165 down; more lines than the cell holds so print smaller as a
+    // whole, a line's height apart.
+    const Cell remark{94, 163, 261, 187};
     const QStringList lines = QString(v.remark).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i)
-        left(165 + 3 * i, 98, lines.at(i), 10);
+    const double n = double(lines.size());
+    int size = 10;
+    double pitch = 3;
+    if (165 + pitch * (n - 1) + heightAt(size, false) > remark.bottom) {
+        while (size > 1 && 165 + n * heightAt(size, false) > remark.bottom)
+            --size;
+        pitch = heightAt(size, false);
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const double top = 165 + pitch * i;
+        fitted({remark.left, top, remark.right, top + heightAt(size, false)}, {Place::Left, 98, 0}, top, lines.at(i), size,
+               false);
+    }
+}
+
+/// The goods name of an item line in its row: on one line, or on two lines of at most kNameWrapBytes
+/// bytes as the form wraps long names (a name that needs more such lines is broken into two at a blank,
+/// so that nothing is dropped), smaller where the lines would run over the standard's column or out of
+/// the row.
+void PrintItemName(const Cell& row, double y, const QString& name)
+{
+    constexpr double kLeft = 45;
+    const double room = row.right - kInset - kLeft;
+    const double middle = y + heightAt(10, false) / 2;
+    for (int s = 10; s > 1; --s) {
+        const double h = heightAt(s, false);
+        if (widthAt(name, s, false) <= room) {
+            left(s == 10 ? y : middle - h / 2, kLeft, name, s);
+            return;
+        }
+        const double first = firstOfTwoLines(row, h);
+        if (first < row.top)
+            continue;
+        QStringList pieces;
+        if (SplitByteStr(name, kNameWrapBytes, pieces) == 2 && widthAt(pieces.at(0), s, false) <= room
+            && widthAt(pieces.at(1), s, false) <= room) {
+            // The pair stands centred on the line given as its top.
+            left(first + 0.65 * h, kLeft, name, s, false, kNameWrapBytes);
+            return;
+        }
+        const QStringList lines = twoLines(name, s, false, room);
+        if (lines.size() == 2) {
+            left(first, kLeft, lines.at(0), s);
+            left(first + 1.3 * h, kLeft, lines.at(1), s);
+            return;
+        }
+    }
+    left(middle - heightAt(1, false) / 2, kLeft, name, 1);
 }
 
 void PrintVoucherItem(const VoucherPrint::Item& item, int slot)
 {
     const double y = 81 + 7 * slot;
-    centred(y, 20, 43, item.prodCode, 10, false);
-    left(y, 45, item.name, 10, false, kNameWrapBytes);
-    centred(y, 100, 122, item.stand, 10, false);
-    centred(y, 122, 142, item.unit, 10, false);
-    right(y, 162, VoucherPrint::QuantityText(item.outCount), 10);
-    right(y, 173, VoucherPrint::QuantityText(item.outQuality), 10);
-    right(y, 194, VoucherPrint::QuantityText(item.inCount), 10);
-    right(y, 206, VoucherPrint::QuantityText(item.inQuality), 10);
-    left(y, 208, item.remark, 10);
+    const double top = 79 + 7 * slot;
+    const double bottom = top + 7;
+    fitted({20, top, 43, bottom}, {Place::Centre, 20, 43}, y, item.prodCode, 10, false);
+    PrintItemName({43, top, 100, bottom}, y, item.name);
+    fitted({100, top, 122, bottom}, {Place::Centre, 100, 122}, y, item.stand, 10, false);
+    fitted({122, top, 142, bottom}, {Place::Centre, 122, 142}, y, item.unit, 10, false);
+    fitted({142, top, 163, bottom}, {Place::Right, 0, 162}, y, VoucherPrint::QuantityText(item.outCount), 10, false);
+    fitted({163, top, 174, bottom}, {Place::Right, 0, 173}, y, VoucherPrint::QuantityText(item.outQuality), 10, false);
+    fitted({174, top, 195, bottom}, {Place::Right, 0, 194}, y, VoucherPrint::QuantityText(item.inCount), 10, false);
+    fitted({195, top, 207, bottom}, {Place::Right, 0, 206}, y, VoucherPrint::QuantityText(item.inQuality), 10, false);
+    fitted({207, top, 261, bottom}, {Place::Left, 208, 0}, y, item.remark, 10, false);
 }
 
 void showPrintFailure()
@@ -163,15 +354,55 @@ void showPrintFailure()
     MsgPlain(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."));
 }
 
-/// The printer chosen for vouchers; false when none is installed (the message has shown).
-bool choosePrinter()
+/// The file a voucher is offered to be written to: the bill number's voucher in the documents folder.
+QString suggestedFile(const VoucherPrint::Voucher& voucher)
 {
-    SetFormPrinter(QString());
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QString serial;
+    for (const QChar c : voucher.serial)
+        if (c.isLetterOrNumber() || c == QLatin1Char('-'))
+            serial += c;
+    const QString name = serial.isEmpty() ? QStringLiteral("원가이체전표") : QStringLiteral("원가이체전표_") + serial;
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+/// Where the voucher goes: the printer chosen for vouchers when printers are installed; else the user
+/// chooses in the printer dialog, where a PDF file is always offered. False when the user closed the
+/// dialog or chose nothing that can print (then the print ends).
+bool choosePrinter(QWidget& owner, const VoucherPrint::Voucher& voucher, QString& pdfFile)
+{
+    pdfFile.clear();
+    QStringList installed;
     try {
-        return !FormPrinter::installedPrinterNames().isEmpty();
+        installed = FormPrinter::installedPrinterNames();
     } catch (const AppError&) {
-        return false;
+        // A printer list that cannot be read leaves the file.
     }
+    if (!installed.isEmpty()) {
+        SetFormPrinter(QString());
+        return true;
+    }
+    QPrinter choice(QPrinter::HighResolution);
+    choice.setOutputFormat(QPrinter::PdfFormat);
+    choice.setOutputFileName(suggestedFile(voucher));
+    choice.setPageSize(QPageSize(QPageSize::A4));
+    choice.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&choice, &owner);
+    dialog.setObjectName(QStringLiteral("VoucherPrinterDialog"));
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return false;
+    if (choice.outputFormat() == QPrinter::PdfFormat && !choice.outputFileName().isEmpty()) {
+        pdfFile = choice.outputFileName();
+        return true;
+    }
+    if (choice.outputFormat() == QPrinter::NativeFormat && !choice.printerName().isEmpty()) {
+        FormPrinter::setCurrentPrinterName(choice.printerName());
+        return true;
+    }
+    MsgPlain(QStringLiteral("연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요."));
+    return false;
 }
 
 }  // namespace
@@ -233,10 +464,12 @@ void PrintVoucher(QWidget& owner, const Voucher& voucher)
         showPrintFailure();
         return;
     }
-    if (!choosePrinter())
+    QString pdfFile;
+    if (!choosePrinter(owner, voucher, pdfFile))
         return;
     try {
         PrnInit(nullptr, QString(), 0, 0, 1, kMillimetres);
+        Printer().setOutputFile(pdfFile);
         Printer().setOrientation(QPageLayout::Landscape);
         for (qsizetype c = 0; c < copies.size(); ++c) {
             if (c > 0)

@@ -50,14 +50,18 @@ QString QuantityText(double value);
 
 /// Draws every page of one copy on the current job: per twelve items the form, the header and the
 /// remark, then the items; a page break between pages, none after the last. lineWidth in device pixels
-/// (1 on the preview, 8 on paper). Nothing for a voucher without items.
+/// (1 on the preview, 8 on paper). Nothing for a voucher without items. A text too long for its cell of
+/// the form prints smaller, or (site and goods names) on two lines inside the cell, never over its
+/// frame; a remark of more lines than its cell holds prints smaller as a whole.
 void PrintVoucherCopy(const Voucher& voucher, const QString& copyName, int lineWidth, const QString& company);
 
 /// The print of the bill window (인쇄, F7): a voucher without items is refused with a message and
 /// nothing is printed. Otherwise the first page of the first copy is previewed (FrmPrintPreview,
 /// landscape); only its print button sends the voucher to the printer chosen for vouchers (settings
 /// "config" / "_Printer", else the current one): the copy of the bill's kind, or for "(전체)" the three
-/// copies, each starting on a new page. A failure of the printer shows "정상적으로 수행할 수 없습니다."
+/// copies, each starting on a new page. With no printer installed the printer dialog offers a PDF file
+/// (closing it prints nothing); "연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요." shows only when
+/// nothing that can print was chosen there. A failure of the printer shows "정상적으로 수행할 수 없습니다."
 /// and "프린터가 설치되어있는지 확인하세요." and ends the print.
 void PrintVoucher(QWidget& owner, const Voucher& voucher);
 

@@ -61,18 +61,22 @@ QString arrivalsWhere(const SettlementParams& params, QVariantList& values)
     return sql;
 }
 
-/// The same for the moves out of the location.
+/// The same for the moves out of the location, sales included.
 QString departuresWhere(const SettlementParams& params, QVariantList& values)
 {
     using namespace MovementKind;
-    QString sql = QStringLiteral("m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_check IN (?, ?)"
+    QString sql = QStringLiteral("m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_check IN (?, ?, ?)"
                                  " AND IFNULL(m.pmove_date_in, '') <= ? AND m.pmove_code > 1 AND p.prod_code > 1");
-    values = {params.location.site(), params.location.client(), kOut, kVoucher, params.month.lastDay};
+    values = {params.location.site(), params.location.client(), kOut, kSale, kVoucher, params.month.lastDay};
     // Every delivery of a month or of a year to it is dated from that month or year on (its date begins
     // with the month's or the year's key), and a batch closes only on a move out dated on or after its
-    // start, so earlier moves out change nothing.
+    // start, so earlier moves out change nothing. An undated move out closes a batch at its start when
+    // the settlement is set so; then it is read whatever the window.
     if (const QString from = SettlementWindowKey(params); !from.isEmpty()) {
-        sql += QStringLiteral(" AND IFNULL(m.pmove_date_in, '') >= ?");
+        if (params.emptyReturnDate == SettlementParams::EmptyReturnDate::BatchStart)
+            sql += QStringLiteral(" AND (IFNULL(m.pmove_date_in, '') = '' OR m.pmove_date_in >= ?)");
+        else
+            sql += QStringLiteral(" AND IFNULL(m.pmove_date_in, '') >= ?");
         values.append(from);
     }
     appendGoodsFilters(params, sql, values);
@@ -110,13 +114,19 @@ BoundStatement SettlementRepo::deliveriesStatement(const SettlementParams& param
 
 BoundStatement SettlementRepo::departuresStatement(const SettlementParams& params)
 {
+    using namespace MovementKind;
     QVariantList values;
     const QString where = departuresWhere(params, values);
-    return {QStringLiteral("SELECT m.prod_code, TOTAL(m.pmove_out_count) + TOTAL(m.pmove_out_quality),"
-                           " IFNULL(m.pmove_date_in, '') AS date_in FROM product_move AS m"
-                           " INNER JOIN product AS p ON p.prod_code = m.prod_code WHERE ")
-                + where + QStringLiteral(" GROUP BY m.prod_code, date_in ORDER BY m.prod_code, date_in"),
-            values};
+    return {QStringLiteral("SELECT m.prod_code, CASE WHEN m.pmove_check = ? THEN 0"
+                           " ELSE TOTAL(m.pmove_out_count) + TOTAL(m.pmove_out_quality) END,"
+                           " IFNULL(m.pmove_date_in, '') AS date_in, IFNULL(m.pmove_price_day, 0) AS price_day,"
+                           " IFNULL(m.pmove_price_month, 0) AS price_month, IFNULL(m.pmove_price_md, '') AS price_md,"
+                           " IFNULL(m.pmove_date_end, '') AS date_end"
+                           " FROM product_move AS m INNER JOIN product AS p ON p.prod_code = m.prod_code WHERE ")
+                + where
+                + QStringLiteral(" GROUP BY m.prod_code, m.pmove_check, price_day, price_month, price_md, date_in, date_end"
+                                 " ORDER BY m.prod_code, date_in, m.pmove_check, price_day, price_month, price_md, date_end"),
+            QVariantList{kSale} + values};
 }
 
 std::vector<DeliveryRecord> SettlementRepo::groupedDeliveries(const SettlementParams& params)
@@ -159,10 +169,10 @@ std::vector<DepartureRecord> SettlementRepo::groupedDepartures(const SettlementP
 
 namespace {
 
-/// The columns of a move as readMove takes them; the kinds' order ("입고", "매입", "전표", the rest
-/// "출고") is bound as the first three values. Then the goods' columns when the read joins them.
+/// The columns of a move as readMove takes them; the kinds ("입고", "매입", "전표", "매출", the rest
+/// "출고") are bound as the first four values. Then the goods' columns when the read joins them.
 const QString kMoveColumns = QStringLiteral(
-    "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END,"
+    "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 WHEN ? THEN 4 ELSE 3 END,"
     " m.pmove_out_site, m.pmove_out_client, m.pmove_in_site, m.pmove_in_client, m.pmove_in_count, m.pmove_in_quality,"
     " m.pmove_out_count, m.pmove_out_quality, IFNULL(m.pmove_price_day, 0), IFNULL(m.pmove_price_month, 0),"
     " IFNULL(m.pmove_price_md, ''), IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, ''), m.pmove_date_in IS NULL");
@@ -173,7 +183,7 @@ const QString kGoodsColumns = QStringLiteral(
 QVariantList kindValues()
 {
     using namespace MovementKind;
-    return {kIn, kPurchase, kVoucher};
+    return {kIn, kPurchase, kVoucher, kSale};
 }
 
 /// Reads a move's columns; a number or place held as a text or a blob makes the moves not plain.
@@ -245,6 +255,7 @@ const QString& kindText(Kind kind)
     case Kind::Purchase: return kPurchase;
     case Kind::Voucher: return kVoucher;
     case Kind::Out: return kOut;
+    case Kind::Sale: return kSale;
     }
     return kOut;
 }
@@ -254,7 +265,7 @@ int kindRank(Kind kind)
 {
     static const std::vector<QByteArray> order = [] {
         std::vector<QByteArray> texts;
-        for (Kind k : {Kind::In, Kind::Purchase, Kind::Voucher, Kind::Out})
+        for (Kind k : {Kind::In, Kind::Purchase, Kind::Voucher, Kind::Out, Kind::Sale})
             texts.push_back(kindText(k).toUtf8());
         return texts;
     }();
@@ -308,8 +319,8 @@ void SettlementRepo::readDated(SettlementGroups& into, const QString& from, cons
     TextPool texts(into.moves.texts, into.moves.utf8);
     DBQueryRows(kMoveColumns
                     + QStringLiteral(" FROM product_move AS m WHERE m.pmove_date_in >= ? AND m.pmove_date_in < ?"
-                                     " AND m.pmove_code > 1 AND m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?)"),
-                kindValues() + QVariantList{from, before, kIn, kPurchase, kVoucher, kOut},
+                                     " AND m.pmove_code > 1 AND m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?, ?)"),
+                kindValues() + QVariantList{from, before, kIn, kPurchase, kVoucher, kOut, kSale},
                 [&](const QueryRow& row) { into.moves.moves.push_back(readMove(row, texts, into.moves)); });
     DBQueryRows(QStringLiteral("SELECT prod_code, prod_check_one, prod_prodcode, prod_classname, prod_name, prod_stand,"
                                " prod_car_number, prod_check_print FROM product WHERE prod_code > 1"),
@@ -418,7 +429,7 @@ std::vector<DeliveryRecord> SettlementGroups::deliveries(const SettlementParams&
     std::map<Key, Group> groups;
     for (quint32 i : arrivals) {
         const SettlementMove& m = moves.moves[i];
-        if (m.kind == Kind::Out || m.inSite != params.location.site() || m.inClient != params.location.client())
+        if (m.kind == Kind::Out || m.kind == Kind::Sale || m.inSite != params.location.site() || m.inClient != params.location.client())
             continue;
         const QByteArray& date = moves.utf8[m.dateIn];
         switch (params.window) {
@@ -480,34 +491,39 @@ std::vector<DepartureRecord> SettlementGroups::departures(const SettlementParams
     inEngineOrder(departures);
     const QByteArray lastDay = params.month.lastDay.toUtf8();
     const QByteArray from = SettlementWindowKey(params).toUtf8();
+    const bool undatedRead = params.emptyReturnDate == SettlementParams::EmptyReturnDate::BatchStart;
     const QList<QByteArray> classes = classBytes(params);
-    // Per goods and date, the moves' counts in the order the engine adds them: by kind, then as ordered.
-    using Key = std::tuple<qint64, quint32>;
-    std::map<Key, std::vector<quint32>> groups;
+    // The engine's groups in the order it gives them: goods, date, kind, fees, basis and fee end; the
+    // counts of a group added in the order the moves were read.
+    using Key = std::tuple<qint64, quint32, int, double, double, quint32, quint32>;
+    struct Group {
+        quint32 first;
+        EngineTotal count, quality;
+    };
+    std::map<Key, Group> groups;
     for (quint32 i : departures) {
         const SettlementMove& m = moves.moves[i];
-        if ((m.kind != Kind::Out && m.kind != Kind::Voucher) || m.outSite != params.location.site()
+        if ((m.kind != Kind::Out && m.kind != Kind::Voucher && m.kind != Kind::Sale) || m.outSite != params.location.site()
             || m.outClient != params.location.client())
             continue;
         const QByteArray& date = moves.utf8[m.dateIn];
-        if (lastDay < date || date < from)
+        if (lastDay < date || (date < from && !(undatedRead && date.isEmpty())))
             continue;
         if (goodsTaken(m.prod_code, params, classes) < 0)
             continue;
-        groups[{m.prod_code, m_rank[m.dateIn]}].push_back(i);
+        const Key key{m.prod_code,         m_rank[m.dateIn],      kindRank(m.kind), ::key(m.priceDay),
+                      ::key(m.priceMonth), m_rank[m.priceMd], m_rank[m.dateEnd]};
+        Group& group = groups.try_emplace(key, Group{i, {}, {}}).first->second;
+        group.count.add(m.outCount);
+        group.quality.add(m.outQuality);
     }
     std::vector<DepartureRecord> records;
     records.reserve(groups.size());
-    for (auto& [key, list] : groups) {
-        std::stable_sort(list.begin(), list.end(),
-                         [this](quint32 a, quint32 b) { return kindRank(moves.moves[a].kind) < kindRank(moves.moves[b].kind); });
-        EngineTotal count, quality;
-        for (quint32 i : list) {
-            count.add(moves.moves[i].outCount);
-            quality.add(moves.moves[i].outQuality);
-        }
-        const SettlementMove& m = moves.moves[list.front()];
-        records.push_back({m.prod_code, count.value() + quality.value(), moves.texts[m.dateIn]});
+    for (const auto& [key, group] : groups) {
+        const SettlementMove& m = moves.moves[group.first];
+        // A sale closes no batch; its record counts all the same.
+        const double quantity = m.kind == Kind::Sale ? 0.0 : group.count.value() + group.quality.value();
+        records.push_back({m.prod_code, quantity, moves.texts[m.dateIn]});
     }
     return records;
 }

@@ -33,8 +33,9 @@ struct DeliveryRecord {
     QString pmove_date_end;
 };
 
-/// One group of moves out of the settled location ("출고" and "전표") on one date, with their leaving
-/// counts summed. Sales ("매출") close no batch and are not read.
+/// One group of moves out of the settled location ("출고", "매출" and "전표") that agree in goods, kind,
+/// fees, basis, date and fee end, with their leaving counts summed. A sale closes no batch: its
+/// quantity is 0, but it is a record of its own all the same (the step's progress counts it).
 struct DepartureRecord {
     qint64 prod_code = 0;
     /// Leaving count plus leaving second count.
@@ -48,8 +49,8 @@ struct DepartureRecord {
 struct SettlementMove {
     qint64 pmove_code = 0;
     qint64 prod_code = 0;
-    /// "입고", "매입", "전표" or "출고".
-    enum class Kind : quint8 { In, Purchase, Voucher, Out } kind = Kind::In;
+    /// "입고", "매입", "전표", "출고" or "매출".
+    enum class Kind : quint8 { In, Purchase, Voucher, Out, Sale } kind = Kind::In;
     qint64 outSite = 0;
     qint64 outClient = 0;
     qint64 inSite = 0;

@@ -35,9 +35,9 @@ void SharedSettlementMoves::load()
     const std::vector<SettlementMove>& moves = m_groups.moves.moves;
     for (quint32 i = 0; i < quint32(moves.size()); ++i) {
         const SettlementMove& m = moves[i];
-        if (m.kind != SettlementMove::Kind::Out)
+        if (m.kind != SettlementMove::Kind::Out && m.kind != SettlementMove::Kind::Sale)
             m_arrivals[{m.inSite, m.inClient}].push_back(i);
-        if (m.kind == SettlementMove::Kind::Out || m.kind == SettlementMove::Kind::Voucher)
+        if (m.kind == SettlementMove::Kind::Out || m.kind == SettlementMove::Kind::Voucher || m.kind == SettlementMove::Kind::Sale)
             m_departures[{m.outSite, m.outClient}].push_back(i);
     }
 }

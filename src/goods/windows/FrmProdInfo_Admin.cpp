@@ -75,7 +75,7 @@ FrmProdInfo_Admin::FrmProdInfo_Admin(QWidget* parent) : ListWindow(costList(this
 void FrmProdInfo_Admin::buildFilterControls()
 {
     ListFilters::Caption(pnlTop(0), QStringLiteral("lblDate"), QStringLiteral("등록기간 :"), 60, 1020);
-    const ListFilters::Period period = ListFilters::AddPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
+    const ListFilters::Period period = addPeriod(pnlTop(0), kName, {1140, 45, 3960, 390}, 5220);
     m_mbDate = period.mbDate;
     m_chkTerm = period.chkTerm;
 

@@ -32,6 +32,8 @@ constexpr int kTopBarHeight = 480;
 constexpr int kListTop = 495;
 constexpr int kBoardInset = 45;
 constexpr int kScrollBarWidth = 255;
+// The sideways scroll bar under the board, shown while the paper is wider than the board.
+constexpr int kScrollBarHeight = 255;
 constexpr int kGap = 30;
 constexpr int kButtonTop = 45;
 constexpr int kButtonHeight = 390;
@@ -146,6 +148,12 @@ void FrmPrintPreview::buildControls()
     m_vScroll->setRange(0, 0);
     m_vScroll->setSingleStep(1);
     m_vScroll->setPageStep(1);
+    m_hScroll = new QScrollBar(Qt::Horizontal, m_pnlList);
+    m_hScroll->setObjectName(QStringLiteral("HScroll1"));
+    m_hScroll->setRange(0, 0);
+    m_hScroll->setSingleStep(1);
+    m_hScroll->setPageStep(1);
+    m_hScroll->hide();
 
     for (chameleonButton* button : {m_btnSendMail, m_btnPrint, m_btnClose})
         button->setAutoDefault(false);
@@ -153,6 +161,7 @@ void FrmPrintPreview::buildControls()
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnSendMail, &QPushButton::clicked, this, &FrmPrintPreview::btnSendMail_Click);
     connect(m_vScroll, &QScrollBar::valueChanged, this, &FrmPrintPreview::VScroll1_Change);
+    connect(m_hScroll, &QScrollBar::valueChanged, this, &FrmPrintPreview::placePaperSideways);
     connect(m_picPaper, &PreviewPaper::paperResized, this, &FrmPrintPreview::Form_Resize);
 
     // The window sees the keys before its controls; the wheel reaches it through the wheel hook only.
@@ -203,14 +212,38 @@ void FrmPrintPreview::Form_Resize()
     const double listHeight = std::max(0.0, innerHeight - kListTop);
     m_pnlList->setGeometry(0, py(kListTop), px(innerWidth), py(listHeight));
 
+    // A paper wider than the board (a landscape page on a small screen) scrolls sideways with a scroll
+    // bar under the board, starting at its left edge; a paper that fits stands centred.
     const double boardWidth = std::max(0.0, innerWidth - kScrollBarWidth - 2.0 * kBoardInset);
-    const double boardHeight = std::max(0.0, listHeight - 2.0 * kBoardInset);
+    const double overhang = m_picPaper->pageWidthTwips() - boardWidth;
+    const bool sideways = overhang > 0;
+    const double boardHeight = std::max(0.0, listHeight - 2.0 * kBoardInset - (sideways ? kScrollBarHeight : 0));
     m_picBoard->setGeometry(px(kBoardInset), py(kBoardInset), px(boardWidth), py(boardHeight));
-    placeX(m_picPaper, (boardWidth - m_picPaper->pageWidthTwips()) / 2);
+    m_hScroll->setGeometry(px(kBoardInset), py(kBoardInset + boardHeight), px(boardWidth), py(kScrollBarHeight));
+    m_hScroll->setMaximum(sideways ? int(std::ceil(overhang / kStepTwips)) : 0);
+    m_hScroll->setVisible(sideways);
+    placePaperSideways(m_hScroll->value());
 
     m_vScroll->setGeometry(px(kBoardInset + boardWidth), py(kBoardInset), px(kScrollBarWidth), py(boardHeight));
     m_vScroll->setMinimum(0);
     m_vScroll->setMaximum(scrollMaximum(m_picPaper->pageHeightTwips(), boardHeight));
+}
+
+void FrmPrintPreview::placePaperSideways(int value)
+{
+    const double boardWidth = twipsX(m_picBoard->width());
+    const double overhang = m_picPaper->pageWidthTwips() - boardWidth;
+    if (m_hScroll->isHidden() || overhang <= 0)
+        placeX(m_picPaper, (boardWidth - m_picPaper->pageWidthTwips()) / 2);
+    else
+        // The last step brings the paper's right edge to the board's right edge.
+        placeX(m_picPaper, -std::min(kStepTwips * value, overhang));
+}
+
+void FrmPrintPreview::ScrollSideways(bool leftward)
+{
+    const int value = m_hScroll->value();
+    m_hScroll->setValue(leftward ? std::max(0, value - 1) : std::min(m_hScroll->maximum(), value + 1));
 }
 
 void FrmPrintPreview::VScroll1_Change(int value)
@@ -229,13 +262,14 @@ void FrmPrintPreview::ScrollStep(bool upward)
 
 void FrmPrintPreview::MouseWheel(qint32 fwKeys, qint32 zDelta, qint32 xPos, qint32 yPos)
 {
-    Q_UNUSED(fwKeys);
     Q_UNUSED(xPos);
     Q_UNUSED(yPos);
+    // With Shift held the wheel turns the paper sideways.
+    const bool sideways = (fwKeys & WheelKeys::kShift) != 0;
     if (zDelta > 0)
-        ScrollStep(true);
+        sideways ? ScrollSideways(true) : ScrollStep(true);
     else if (zDelta < 0)
-        ScrollStep(false);
+        sideways ? ScrollSideways(false) : ScrollStep(false);
 }
 
 bool FrmPrintPreview::handleKey(int key)
@@ -244,6 +278,8 @@ bool FrmPrintPreview::handleKey(int key)
     case Qt::Key_F7: btnPrint_Click(); return true;
     case Qt::Key_Up: ScrollStep(true); return true;
     case Qt::Key_Down: ScrollStep(false); return true;
+    case Qt::Key_Left: ScrollSideways(true); return true;
+    case Qt::Key_Right: ScrollSideways(false); return true;
     case Qt::Key_PageUp:
     case Qt::Key_Home: m_vScroll->setValue(0); return true;
     case Qt::Key_PageDown:
@@ -270,7 +306,7 @@ bool FrmPrintPreview::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && handlesKey(*static_cast<QKeyEvent*>(event)))
         return true;
     // The hook has already turned the wheel into one step; the scroll bar must not add its own.
-    if (event->type() == QEvent::Wheel && watched == m_vScroll)
+    if (event->type() == QEvent::Wheel && (watched == m_vScroll || watched == m_hScroll))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -16,8 +16,10 @@ class SSPanel;
 /// may turn the paper (picPaper()->setPaperSize), starts a job on the paper (PrnInit with picPaper()),
 /// draws, calls showModal and then reads PrnOK, which stays readable after the window has closed.
 /// The user scrolls the paper with the scroll bar, Up/Down (one step of 1000 twips), Page Up/Home (top),
-/// Page Down/End (bottom) and the mouse wheel; F7 or "인쇄 F7" closes with PrnOK true, Esc or "닫기 &C"
-/// with PrnOK false. The mail button "메일전송 &S" is hidden until SyncSendMailView shows it.
+/// Page Down/End (bottom) and the mouse wheel; a paper wider than the window scrolls sideways with the
+/// scroll bar under it, Left/Right and the wheel with Shift held. F7 or "인쇄 F7" closes with PrnOK true,
+/// Esc or "닫기 &C" with PrnOK false. The mail button "메일전송 &S" is hidden until SyncSendMailView
+/// shows it.
 class FrmPrintPreview final : public QDialog, public MouseWheelTarget {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
     chameleonButton* btnSendMail() const { return m_btnSendMail; }
     chameleonButton* btnPrint() const { return m_btnPrint; }
     QScrollBar* VScroll1() const { return m_vScroll; }
+    /// The sideways scroll bar: shown under the board while the paper is wider than the board.
+    QScrollBar* HScroll1() const { return m_hScroll; }
 
     /// Shows the window maximised and modally (through ExecDialog); returns when it has closed.
     void showModal();
@@ -46,7 +50,7 @@ public:
     void setEmailSand(bool bEmailSand) { m_emailSand = bEmailSand; }
 
     /// One turn of the mouse wheel: a positive zDelta scrolls one step up, a negative one one step down,
-    /// 0 nothing; the other values are not used.
+    /// 0 nothing; with Shift in fwKeys the steps go left and right instead. The positions are not used.
     void MouseWheel(qint32 fwKeys, qint32 zDelta, qint32 xPos, qint32 yPos) override;
 
     /// The scroll bar's maximum for a paper and a board height (twips): the steps of 1000 twips that the
@@ -64,6 +68,8 @@ private:
     void buildControls();
     void Form_Resize();
     void ScrollStep(bool upward);
+    void ScrollSideways(bool leftward);
+    void placePaperSideways(int value);
     void VScroll1_Change(int value);
     void btnPrint_Click();
     void btnSendMail_Click();
@@ -80,6 +86,7 @@ private:
     QWidget* m_picBoard;
     PreviewPaper* m_picPaper;
     QScrollBar* m_vScroll;
+    QScrollBar* m_hScroll;
     bool m_prnOK = false;
     bool m_emailSand = false;
 };

@@ -120,6 +120,9 @@ public:
     /// Makes the program's current printer (FormPrinter::currentPrinterName()) the device of the next
     /// document; a document in progress goes on where it is.
     virtual void useCurrentPrinter() {}
+    /// The PDF file that the next document is written to instead of the printer; empty: the printer.
+    QString OutputFile() const { return m_outputFile; }
+    void setOutputFile(const QString& pdfFile) { m_outputFile = pdfFile; }
     /// Ends the document: what was drawn goes to the printer. Without a document nothing happens.
     virtual void EndDoc() = 0;
 
@@ -132,4 +135,5 @@ public:
 private:
     int m_copies = 1;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    QString m_outputFile;
 };

@@ -33,6 +33,10 @@ QPainter& MilliPrinterTarget::painter()
     if (m_painter.isActive())
         return m_painter;
     QPrinter& p = printer();
+    if (!OutputFile().isEmpty()) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(OutputFile());
+    }
     p.setCopyCount(Copies());
     p.setPageOrientation(Orientation());
     // The drawing area starts at the printable area's corner, as on the printers the layouts were made for.

@@ -11,8 +11,9 @@ class QPrinter;
 ///
 /// Each document gets a fresh QPrinter for the current printer (CurrentPrinter::make()) when
 /// useCurrentPrinter is called outside a document. The document begins with the first text, line or new
-/// page, taking the copy count and the orientation set by then; EndDoc sends it. Positions are measured
-/// from the corner of the printable area. A printer that cannot start a document throws AppError 482.
+/// page, taking the copy count, the orientation and the output file set by then; EndDoc sends it.
+/// Positions are measured from the corner of the printable area. A printer that cannot start a document
+/// throws AppError 482.
 class MilliPrinterTarget final : public MilliPrinter {
 public:
     MilliPrinterTarget();

@@ -21,6 +21,19 @@ constexpr double kBorderWidth = 1.0;  // the border around the sheet, points
 const QColor kLineColor(128, 128, 128);
 const QColor kGreyShadow(224, 224, 224);
 
+// A figure or a code (an amount, a count, a date, a goods code): a text with a digit, no blank and
+// nothing but ASCII. Cut at its cell's edge it would read as another value.
+bool isFigureOrCode(const QString& text)
+{
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.unicode() > 0x7e)
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
 // A block of joined cells on the page: rows k0..k1-1 of the page, band columns j0..j1-1, showing the
 // anchor cell's value and look.
 struct Region {
@@ -362,7 +375,9 @@ private:
                 f.setPointSizeF(o.pointSizeF());
             f.setBold(o.bold());
         }
-        m_p.setFont(sheetFont(f));
+        const double pad = kCellPadding * m_s * m_k;
+        const QRectF inner = d.adjusted(pad, 0, -pad, 0);
+        m_p.setFont(isFigureOrCode(text) ? fitted(sheetFont(f), text, inner.width()) : sheetFont(f));
         QColor fore = Qt::black;
         const QVariant fv = m_model.data(index, Qt::ForegroundRole);
         if (m_L.color && fv.canConvert<QBrush>())
@@ -370,11 +385,23 @@ private:
         m_p.setPen(fore);
         const QVariant align = m_model.data(index, Qt::TextAlignmentRole);
         const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
-        const double pad = kCellPadding * m_s * m_k;
         m_p.save();
         m_p.setClipRect(d);
-        m_p.drawText(d.adjusted(pad, 0, -pad, 0), flags, text);
+        m_p.drawText(inner, flags, text);
         m_p.restore();
+    }
+    // The font made smaller, when the text is wider than the room, until the whole text fits: a figure
+    // is never cut at its cell's edge (an amount would lose its leading digits). Columns keep the widths
+    // the layout gives them, so that the pages stay as counted.
+    QFont fitted(QFont font, const QString& text, double room) const
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const double width = QFontMetricsF(font, m_p.device()).size(0, text).width();
+            if (width <= room || width <= 0 || room <= 0)
+                break;
+            font.setPointSizeF(std::max(0.1, font.pointSizeF() * room / width * 0.995));
+        }
+        return font;
     }
     QRectF cellRect(int k0, int k1, int j0, int j1) const
     {

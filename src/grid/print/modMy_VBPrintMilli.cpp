@@ -140,7 +140,11 @@ void PrnInit(MilliPaintTarget* givenTarget, const QString& deviceName, double of
             GuardedStep(kInitClosingText, [&] { PrnSelectPrinter(deviceName); });
         MilliPrinter& printer = Printer();
         j.target = &printer;
-        GuardedStep(kInitClosingText, [&] { printer.useCurrentPrinter(); });
+        GuardedStep(kInitClosingText, [&] {
+            // A job goes to the printer, not to the file an earlier job was written to.
+            printer.setOutputFile(QString());
+            printer.useCurrentPrinter();
+        });
         if (copies > 1)
             GuardedStep(kInitClosingText, [&] { printer.setCopies(copies); });
     }

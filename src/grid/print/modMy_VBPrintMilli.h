@@ -19,9 +19,10 @@ class MilliPrinter;
 
 /// Starts a job. With a target that target is drawn on (a preview job). Without one the printer is the
 /// target: a non-empty deviceName first makes the installed printer of exactly that device name the
-/// program's current printer (no such printer: the current one stays); copies above 1 become the
-/// printer's copy count, others leave it as it was. Then on the target: the scale mode, font "굴림체"
-/// 9 points, black, not bold, transparent text; the page number becomes 1.
+/// program's current printer (no such printer: the current one stays), and the job goes to the current
+/// printer, not to an output file set for an earlier job; copies above 1 become the printer's copy
+/// count, others leave it as it was. Then on the target: the scale mode, font "굴림체" 9 points, black,
+/// not bold, transparent text; the page number becomes 1.
 /// A failing step shows "Error <n> (<description>) in procedure PrnInit of Module modVBPrint" and the
 /// next step runs.
 void PrnInit(MilliPaintTarget* target, const QString& deviceName, double offsetX, double offsetY, int copies, int scaleMode);

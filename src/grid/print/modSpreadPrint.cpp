@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
@@ -48,6 +50,37 @@ QString fontDefinitions(int titleFont)
     return fontDefinition(1, kHeaderFont, titleFont, true) + fontDefinition(2, kHeaderFont, 10, true)
            + fontDefinition(3, kHeaderFont, 10, false) + fontDefinition(4, kHeaderFont, 10, true)
            + fontDefinition(5, kHeaderFont, 9, false);
+}
+
+// The print system's own job options (CUPS), which the printer dialog keeps under this key of the printer.
+constexpr auto kPrintSystemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// A new printer set as `settings` is: the same printer or PDF file, paper, copies and job options.
+std::unique_ptr<QPrinter> printerLike(const QPrinter& settings)
+{
+    auto job = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (settings.outputFormat() == QPrinter::NativeFormat) {
+        if (!settings.printerName().isEmpty())
+            job->setPrinterName(settings.printerName());
+    } else {
+        job->setOutputFormat(QPrinter::PdfFormat);
+        // An empty file name would turn the printer back into the system's printer.
+        if (!settings.outputFileName().isEmpty())
+            job->setOutputFileName(settings.outputFileName());
+    }
+    job->setResolution(settings.resolution());
+    job->setPageLayout(settings.pageLayout());
+    job->setCopyCount(settings.copyCount());
+    job->setCollateCopies(settings.collateCopies());
+    job->setDuplex(settings.duplex());
+    job->setColorMode(settings.colorMode());
+    job->setPageOrder(settings.pageOrder());
+    job->setDocName(settings.docName());
+    job->setCreator(settings.creator());
+    const QVariant options = settings.printEngine()->property(kPrintSystemOptions);
+    if (options.isValid())
+        job->printEngine()->setProperty(kPrintSystemOptions, options);
+    return job;
 }
 
 int twipsOf(const QString& key, double defaultInches)
@@ -222,8 +255,11 @@ QPrinter& printer()
 
 bool printGrid(SpreadGrid& grid)
 {
+    // Each print runs on a printer of its own: a printer that failed to start stays unable to take a new
+    // file or printer, and the grid printer, which the printer dialog edits, must never become one.
+    const std::unique_ptr<QPrinter> job = printerLike(printer());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = SpreadPrintJob::StartPrint(grid, printer());
+    const bool printed = SpreadPrintJob::StartPrint(grid, *job);
     QApplication::restoreOverrideCursor();
     if (!printed)
         MsgPlain(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."));

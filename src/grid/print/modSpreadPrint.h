@@ -65,10 +65,12 @@ const QStringList& zoomTexts();
 /// The zoom index stored for the current window, 8 ("Page Height") when absent or out of range.
 qint16 storedZoomType();
 
-/// The printer of every grid print. Its paper is the paper the pages are laid out on.
+/// The printer settings of every grid print (printer or PDF file, paper, copies), which the printer dialog
+/// edits. Its paper is the paper the pages are laid out on. No print runs on it: each print gets a printer
+/// of its own set like it, so that a print that fails leaves nothing behind for the next one.
 QPrinter& printer();
-/// Prints the grid on the grid printer, with the wait cursor; shows a message and answers false when the
-/// printer cannot be opened.
+/// Prints the grid as the grid printer is set, with the wait cursor; shows a message and answers false
+/// when the printer cannot be opened.
 bool printGrid(SpreadGrid& grid);
 
 /// The preview's page view while the preview window is open (ApplyPreviewZoom shows through it).

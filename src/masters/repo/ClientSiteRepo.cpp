@@ -9,6 +9,23 @@
 
 namespace {
 
+/// The depot site and the depot client that every new database holds (SiteRepo, ClientRepo).
+constexpr qint64 kDepotSite = 2;
+constexpr qint64 kDepotClient = 2;
+/// The schema version that brought the depot's assignment to older files.
+constexpr int kDepotAssignedSince = 4;
+
+/// The assignment of the depot client to the depot site, stamped as the other built-in rows are.
+BuiltInRow depotAssignment()
+{
+    return BuiltInRow{{{QStringLiteral("client_code"), QString::number(kDepotClient)},
+                       {QStringLiteral("site_code"), QString::number(kDepotSite)},
+                       {QStringLiteral("cs_insemp"), QStringLiteral("1")},
+                       {QStringLiteral("cs_insdate"), QStringLiteral("now()")},
+                       {QStringLiteral("cs_editemp"), QStringLiteral("1")},
+                       {QStringLiteral("cs_editdate"), QStringLiteral("now()")}}};
+}
+
 const RowTable<ClientSiteRow>& assignments()
 {
     static const RowTable<ClientSiteRow> table{
@@ -20,7 +37,8 @@ const RowTable<ClientSiteRow>& assignments()
             {IndexDef{QStringLiteral("client_site_pair"), {QStringLiteral("client_code"), QStringLiteral("site_code")}, true, {}},
              IndexDef{
                  QStringLiteral("client_site_site"), {QStringLiteral("site_code"), QStringLiteral("client_code")}, false, {}}},
-            {}},
+            // The depot client works at the depot site: a voucher's lookup of the depot's client finds it.
+            {depotAssignment()}},
         {{IntegerColumn(QStringLiteral("client_code"), 0), &ClientSiteRow::client_code},
          {IntegerColumn(QStringLiteral("site_code"), 0), &ClientSiteRow::site_code}},
         &ClientSiteRow::audit};
@@ -43,6 +61,19 @@ namespace ClientSiteRepo {
 const TableDef& table()
 {
     return assignments().table();
+}
+
+SchemaRegistry::VersionStep depotAssignmentStep()
+{
+    // Only where the file holds both built-in rows and lacks the pair: a file whose depot rows were
+    // deleted, or that has the pair already, is left as it is.
+    const QString sql = QStringLiteral(
+        "INSERT INTO client_site (client_code, site_code, cs_insemp, cs_insdate, cs_editemp, cs_editdate)"
+        " SELECT ?, ?, 1, now(), 1, now()"
+        " WHERE EXISTS (SELECT 1 FROM client WHERE client_code = ?) AND EXISTS (SELECT 1 FROM site WHERE site_code = ?)"
+        " AND NOT EXISTS (SELECT 1 FROM client_site WHERE client_code = ? AND site_code = ?)");
+    return {kDepotAssignedSince,
+            {BoundStatement{sql, {kDepotClient, kDepotSite, kDepotClient, kDepotSite, kDepotClient, kDepotSite}}}};
 }
 
 std::vector<SiteAssignment> sitesForClient(qint64 officeCode, qint64 clientCode)

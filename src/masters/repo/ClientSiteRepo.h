@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "db/SchemaRegistry.h"
 #include "db/TableDef.h"
 #include "masters/rows/ClientSiteRow.h"
 
@@ -11,8 +12,14 @@
 namespace ClientSiteRepo {
 
 /// The table's declaration: the pair, the audit stamps, the unique index on the pair and an index by
-/// site (the site's guard and the site side of the lists).
+/// site (the site's guard and the site side of the lists). Its built-in row assigns the built-in depot
+/// client 2 ("중기사업소") to the depot site 2, so that a new database finds the depot's client at the
+/// depot (the location (2, 2) that the stock and fee rules count as the depot).
 const TableDef& table();
+
+/// The upgrade step that gives an older file the depot's assignment: the pair (client 2, site 2) is
+/// made where both rows exist and the pair is missing, with the built-in rows' stamps.
+SchemaRegistry::VersionStep depotAssignmentStep();
 
 /// The sites of a business place for the client-site window: key above 1, hidden sites and the
 /// built-in depot site 2 included, in key order, each with the chosen client's key when that client is

@@ -14,4 +14,5 @@ void RegisterMastersTables()
     SchemaRegistry::add(ClientRepo::table());
     SchemaRegistry::add(SiteRepo::table());
     SchemaRegistry::add(ClientSiteRepo::table());
+    SchemaRegistry::addVersionStep(ClientSiteRepo::depotAssignmentStep());
 }

@@ -152,6 +152,9 @@ bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName)
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     bool written = true;
     const auto takeData = [&] {
+        // An aborted reply is closed: nothing is left to read from it.
+        if (!reply->isOpen())
+            return;
         const QByteArray data = reply->readAll();
         if (written && (out.size() + data.size() > g_sizeLimit || out.write(data) != data.size())) {
             written = false;

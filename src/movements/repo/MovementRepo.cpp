@@ -51,11 +51,19 @@ const RowTable<MovementRow>& movements()
                     QStringLiteral("pmove_out_quality")}),
              index("product_move_date_in", {QStringLiteral("pmove_date_in")}),
              // The moves into and out of one location by kind and date, whatever the goods: the usage-fee
-             // settlement of a location reads these.
-             index("product_move_at_in", {QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"),
-                                          QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in")}),
-             index("product_move_at_out", {QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client"),
-                                           QStringLiteral("pmove_check"), QStringLiteral("pmove_date_in")})},
+             // settlement of a location reads these. Each also holds the goods, the other location and
+             // the counts, so that the in/out summary of a location (a depot holds a good part of the
+             // ledger) reads its moves from the index alone.
+             index("product_move_at_in",
+                   {QStringLiteral("pmove_in_site"), QStringLiteral("pmove_in_client"), QStringLiteral("pmove_check"),
+                    QStringLiteral("pmove_date_in"), QStringLiteral("prod_code"), QStringLiteral("pmove_out_site"),
+                    QStringLiteral("pmove_out_client"), QStringLiteral("pmove_in_count"), QStringLiteral("pmove_in_quality"),
+                    QStringLiteral("pmove_out_count"), QStringLiteral("pmove_out_quality")}),
+             index("product_move_at_out",
+                   {QStringLiteral("pmove_out_site"), QStringLiteral("pmove_out_client"), QStringLiteral("pmove_check"),
+                    QStringLiteral("pmove_date_in"), QStringLiteral("prod_code"), QStringLiteral("pmove_in_site"),
+                    QStringLiteral("pmove_in_client"), QStringLiteral("pmove_in_count"), QStringLiteral("pmove_in_quality"),
+                    QStringLiteral("pmove_out_count"), QStringLiteral("pmove_out_quality")})},
             // Row 1 stands for no movement: no real product, no real place on either side.
             {BuiltInRow{{{QStringLiteral("pmove_code"), QStringLiteral("1")},
                          {QStringLiteral("billm_code"), QStringLiteral("1")},

@@ -119,16 +119,24 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
     // table; the movements of one product at one place by one kind come together and are added up as
     // they are read. The arriving side gives both quantities: the voucher rule picks one of them.
     const QString arriving =
-        QStringLiteral("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check = ?, pmove_in_count, pmove_in_quality,"
-                       " pmove_out_count, pmove_out_quality FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+        QStringLiteral("SELECT prod_code, pmove_in_site, pmove_in_client, CASE pmove_check WHEN ? THEN %1 WHEN ? THEN %2"
+                       " ELSE %3 END, pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move"
+                       " WHERE pmove_check IN (?, ?, ?) AND ")
+            .arg(StockKindBit::kVoucherIn)
+            .arg(StockKindBit::kPurchase)
+            .arg(StockKindBit::kIn)
         + sharedSql + QStringLiteral(" ORDER BY prod_code, pmove_in_site, pmove_in_client, pmove_check");
     const QString leaving =
-        QStringLiteral("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_out_count, pmove_out_quality"
+        QStringLiteral("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_out_count, pmove_out_quality,"
+                       " CASE pmove_check WHEN ? THEN %1 WHEN ? THEN %2 ELSE %3 END"
                        " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+            .arg(StockKindBit::kVoucherOut)
+            .arg(StockKindBit::kSale)
+            .arg(StockKindBit::kOut)
         + sharedSql + QStringLiteral(" ORDER BY prod_code, pmove_out_site, pmove_out_client");
-    QVariantList arrivingValues{kVoucher, kIn, kPurchase, kVoucher};
+    QVariantList arrivingValues{kVoucher, kPurchase, kIn, kPurchase, kVoucher};
     arrivingValues.append(shared.values);
-    QVariantList leavingValues{kOut, kSale, kVoucher};
+    QVariantList leavingValues{kVoucher, kSale, kOut, kSale, kVoucher};
     leavingValues.append(shared.values);
     return {{arriving, arrivingValues}, {leaving, leavingValues}};
 }
@@ -149,31 +157,34 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
     };
     // Adds one movement's quantities into the sum of its product, place and part, handing the sum on
     // when the next movement belongs elsewhere.
-    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, double count, double grade) {
+    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, double count, double grade,
+                         quint8 kindBit) {
         if (!open || prodCode != sum.prodCode || kind != sum.part || site != sum.at.site() || client != sum.at.client()) {
             flush();
-            sum = {prodCode, StockLocation(SiteCode(site), ClientCode(client)), kind, 0, 0};
+            sum = {prodCode, StockLocation(SiteCode(site), ClientCode(client)), kind, 0, 0, 0};
             open = true;
         }
         sum.count += count;
         sum.grade += grade;
+        sum.kinds |= kindBit;
     };
     const qint64 depotSite = voucherArrivalDepot.site();
     const qint64 depotClient = voucherArrivalDepot.client();
     DBQueryRows(statements.arriving.sql, statements.arriving.values, [&](const QueryRow& row) {
         const qint64 site = row.fieldInteger(1);
         const qint64 client = row.fieldInteger(2);
-        const bool voucher = row.fieldInteger(3) != 0;
+        const auto kindBit = quint8(row.fieldInteger(3));
+        const bool voucher = kindBit == StockKindBit::kVoucherIn;
         // A voucher item counts its arriving quantities at the depot that receives vouchers, and the
         // quantities that left its source anywhere else.
         const bool leftQuantities = voucher && (site != depotSite || client != depotClient);
         add(row.fieldInteger(0), site, client, voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals,
-            row.fieldReal(leftQuantities ? 6 : 4), row.fieldReal(leftQuantities ? 7 : 5));
+            row.fieldReal(leftQuantities ? 6 : 4), row.fieldReal(leftQuantities ? 7 : 5), kindBit);
     });
     flush();
     DBQueryRows(statements.leaving.sql, statements.leaving.values, [&](const QueryRow& row) {
         add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, -row.fieldReal(3),
-            -row.fieldReal(4));
+            -row.fieldReal(4), quint8(row.fieldInteger(5)));
     });
     flush();
     return count;

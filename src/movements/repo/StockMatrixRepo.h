@@ -52,13 +52,26 @@ enum class StockRowPart {
     Departures = 2,
 };
 
-/// The stock of one product at one location from the movements of one kind, signed.
+/// The movement kinds of a stock sum, one bit each; the kinds of one part have bits of their own, so
+/// that the stock rows of a place (one per goods group, part and kind) are the bits set over its sums.
+namespace StockKindBit {
+constexpr quint8 kIn = 1;           ///< "입고" arriving
+constexpr quint8 kPurchase = 2;     ///< "매입" arriving
+constexpr quint8 kVoucherIn = 4;    ///< "전표" arriving
+constexpr quint8 kOut = 8;          ///< "출고" leaving
+constexpr quint8 kSale = 16;        ///< "매출" leaving
+constexpr quint8 kVoucherOut = 32;  ///< "전표" leaving
+}  // namespace StockKindBit
+
+/// The stock of one product at one location from the movements of one part, signed, with the kinds of
+/// those movements (StockKindBit).
 struct StockPart {
     qint64 prodCode = 0;
     StockLocation at = StockLocation::none();
     StockRowPart part = StockRowPart::Arrivals;
     double count = 0;
     double grade = 0;
+    quint8 kinds = 0;
 };
 
 /// The ledger summed per product, location and kind in one query: every movement other than the

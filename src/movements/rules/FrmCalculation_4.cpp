@@ -56,6 +56,18 @@ bool FrmCalculation_4::namesTheGoods(const GoodsGroup& group) const
 
 void FrmCalculation_4::Refresh_Sheet()
 {
+    m_readFailed = false;
+    try {
+        readMatrix();
+    } catch (const AppError& error) {
+        m_stock.clear();
+        m_readFailed = true;
+        ShowDBQueryFailure(error);
+    }
+}
+
+void FrmCalculation_4::readMatrix()
+{
     const StockMatrixOptions options = StockMatrixOptions::batchChange();
     StockMatrixFilter filter;
     filter.nameContains = m_name;
@@ -65,36 +77,29 @@ void FrmCalculation_4::Refresh_Sheet()
     m_rows.clear();
     m_columnProducts.clear();
     m_stock.clear();
-    m_readFailed = false;
-    try {
-        m_columns = StockMatrixRepo::goodsGroups(filter);
-        m_rows = StockMatrixRepo::locations(options.includeHiddenSites, options.rowOrder);
-        m_columnProducts.resize(m_columns.size());
-        if (m_columns.empty() || m_rows.empty())
-            return;
-        QHash<QString, int> columnByGroup;
-        for (int c = 0; c < int(m_columns.size()); ++c)
-            columnByGroup.insert(groupKey(m_columns[size_t(c)]), c);
-        QHash<qint64, bool> counted;
-        for (const StockMatrixRepo::GroupProduct& product : StockMatrixRepo::filteredProducts(filter)) {
-            const auto column = columnByGroup.constFind(groupKey(product.group));
-            if (column == columnByGroup.constEnd())
-                continue;
-            m_columnProducts[size_t(*column)].push_back(product.prodCode);
-            counted.insert(product.prodCode, true);
-        }
-        StockMatrixRepo::readStockSums(filter, options.voucherArrivalDepot, [&](const StockMatrixRepo::StockSum& sum) {
-            if (!counted.contains(sum.prodCode))
-                return;
-            MovementRepo::StockQty& stock = m_stock[{sum.prodCode, locationKey(sum.at)}];
-            stock.count += sum.count;
-            stock.grade += sum.grade;
-        });
-    } catch (const AppError& error) {
-        m_stock.clear();
-        m_readFailed = true;
-        ShowDBQueryFailure(error);
+    m_columns = StockMatrixRepo::goodsGroups(filter);
+    m_rows = StockMatrixRepo::locations(options.includeHiddenSites, options.rowOrder);
+    m_columnProducts.resize(m_columns.size());
+    if (m_columns.empty() || m_rows.empty())
+        return;
+    QHash<QString, int> columnByGroup;
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        columnByGroup.insert(groupKey(m_columns[size_t(c)]), c);
+    QHash<qint64, bool> counted;
+    for (const StockMatrixRepo::GroupProduct& product : StockMatrixRepo::filteredProducts(filter)) {
+        const auto column = columnByGroup.constFind(groupKey(product.group));
+        if (column == columnByGroup.constEnd())
+            continue;
+        m_columnProducts[size_t(*column)].push_back(product.prodCode);
+        counted.insert(product.prodCode, true);
     }
+    StockMatrixRepo::readStockSums(filter, options.voucherArrivalDepot, [&](const StockMatrixRepo::StockSum& sum) {
+        if (!counted.contains(sum.prodCode))
+            return;
+        MovementRepo::StockQty& stock = m_stock[{sum.prodCode, locationKey(sum.at)}];
+        stock.count += sum.count;
+        stock.grade += sum.grade;
+    });
 }
 
 std::optional<double> FrmCalculation_4::cell(int row, int column) const
@@ -179,8 +184,17 @@ FeeChangeResult FrmCalculation_4::ExecuteChange(const QString& sDateEnd, const Q
         return {};
     }
     std::optional<AppError> refused;
+    bool readRefused = false;
     try {
         DBTransaction transaction;
+        // The stock is read again under the write lock: another PC's save since Refresh_Sheet (5 of 10
+        // units taken out) is counted, and none can come between this read and the pairs it decides.
+        try {
+            readMatrix();
+        } catch (const AppError&) {
+            readRefused = true;
+            throw;
+        }
         int pairs = 0;
         writePairs(sDateEnd, sDateStart, dPriceDay, dPriceMonth, sPriceMD, pairs);
         transaction.commit();
@@ -190,7 +204,9 @@ FeeChangeResult FrmCalculation_4::ExecuteChange(const QString& sDateEnd, const Q
         refused = error;
     }
     // The transaction has ended (rolled back): the messages no longer hold other PCs at the lock.
-    if (refused)
+    if (refused && readRefused)
+        ShowDBQueryFailure(*refused);
+    else if (refused)
         ShowDBExecuteFailure(*refused);
     MsgInfo(kSaveFailed);
     return {};

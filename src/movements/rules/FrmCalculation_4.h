@@ -41,7 +41,8 @@ public:
     /// run then writes nothing.
     void Refresh_Sheet();
 
-    /// Writes the change, in one write transaction: for every goods column whose name equals the goods
+    /// Writes the change, in one write transaction that first reads the matrix again, so that the
+    /// quantities moved are those of the ledger the pairs are written to: for every goods column whose name equals the goods
     /// name (as the database compares texts; goods that only contain it are left alone), every location
     /// row whose cell holds stock (the depot's row included), and every product of that name and
     /// standard of any business place in ascending code, whose count c and grade g there as of the base
@@ -65,6 +66,8 @@ public:
     std::optional<MovementRepo::StockQty> stockOf(qint64 prodCode, StockLocation at) const;
 
 private:
+    /// Reads the columns, the locations and the stock of the run. Throws AppError when a read is refused.
+    void readMatrix();
     bool namesTheGoods(const GoodsGroup& group) const;
     void writePairs(const QString& sDateEnd, const QString& sDateStart, double dPriceDay, double dPriceMonth,
                     const QString& sPriceMD, int& pairs);

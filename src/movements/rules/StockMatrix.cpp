@@ -2,11 +2,15 @@
 
 #include <QHash>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <memory>
 
 #include "core/AppError.h"
 #include "core/DUTextFormat.h"
 #include "db/modMDB_Func.h"
+
+using StockMatrixRepo::StockRowPart;
 
 namespace {
 
@@ -121,13 +125,25 @@ QString StockTotalText(double value)
 
 std::optional<double> StockMatrix::cell(int row, int column) const
 {
-    const auto at = std::lower_bound(m_cells.begin(), m_cells.end(), std::pair{row, column},
-                                     [](const FilledCell& cell, const std::pair<int, int>& wanted) {
-                                         return std::pair{cell.row, cell.column} < wanted;
-                                     });
-    if (at == m_cells.end() || at->row != row || at->column != column)
+    if (column < 0 || column >= columnCount())
         return std::nullopt;
-    return at->value;
+    const std::span<const int> rows = cellRows(column);
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    if (at == rows.end() || *at != row)
+        return std::nullopt;
+    return cellValues(column)[size_t(at - rows.begin())];
+}
+
+std::span<const int> StockMatrix::cellRows(int column) const
+{
+    const size_t first = m_columnStart[size_t(column)];
+    return std::span<const int>(m_cellRows).subspan(first, m_columnStart[size_t(column) + 1] - first);
+}
+
+std::span<const double> StockMatrix::cellValues(int column) const
+{
+    const size_t first = m_columnStart[size_t(column)];
+    return std::span<const double>(m_cellValues).subspan(first, m_columnStart[size_t(column) + 1] - first);
 }
 
 std::optional<int> StockMatrix::columnOf(const GoodsGroup& group) const
@@ -164,6 +180,78 @@ public:
     }
     /// Sorted by product code.
     std::vector<std::pair<qint64, quint32>> m_products;
+    /// The groups numbered, with and without a column.
+    quint32 m_groups = 0;
+};
+
+/// The ledger's sums, each filed under its goods group as it is read, in the order read. A sum is a place
+/// (its small number), a part of the stock rule, the movement kinds it holds and a quantity: twelve bytes. The sums of a group
+/// are chained blocks drawn from a few large arrays, so that nothing is copied as they grow and all of them go back to the system
+/// at once.
+class GroupSums {
+public:
+    explicit GroupSums(quint32 groups) : m_first(groups, kNone), m_last(groups, kNone) {}
+
+    void add(quint32 group, quint32 place, StockRowPart part, quint8 kinds, double value)
+    {
+        quint32& last = m_last[group];
+        if (last == kNone || block(last).count == kBlock) {
+            const quint32 made = newBlock();
+            if (last == kNone)
+                m_first[group] = made;
+            else
+                block(last).next = made;
+            last = made;
+        }
+        Block& b = block(last);
+        b.keys[b.count] = (place << 8) | (quint32(part) << 6) | (kinds & 63u);
+        b.values[b.count] = value;
+        ++b.count;
+        ++m_size;
+    }
+
+    size_t size() const { return m_size; }
+
+    /// Hands each sum of a group to f(place, part, kinds, value), in the order added.
+    template <class F>
+    void forEach(quint32 group, F&& f) const
+    {
+        for (quint32 i = m_first[group]; i != kNone; i = block(i).next) {
+            const Block& b = block(i);
+            for (quint32 k = 0; k < b.count; ++k)
+                f(b.keys[k] >> 8, StockRowPart((b.keys[k] >> 6) & 3u), quint8(b.keys[k] & 63u), b.values[k]);
+        }
+    }
+
+private:
+    static constexpr quint32 kNone = 0xffffffffu;
+    static constexpr quint32 kBlock = 126;
+    static constexpr quint32 kBlocksPerArray = 4096;
+    /// Left uninitialised until handed out, so that an array's pages are touched only as it fills.
+    struct Block {
+        double values[kBlock];
+        quint32 keys[kBlock];
+        quint32 next;
+        quint32 count;
+    };
+
+    Block& block(quint32 i) { return m_arrays[i / kBlocksPerArray][i % kBlocksPerArray]; }
+    const Block& block(quint32 i) const { return m_arrays[i / kBlocksPerArray][i % kBlocksPerArray]; }
+    quint32 newBlock()
+    {
+        if (m_blocks % kBlocksPerArray == 0)
+            m_arrays.push_back(std::make_unique_for_overwrite<Block[]>(kBlocksPerArray));
+        Block& made = block(m_blocks);
+        made.next = kNone;
+        made.count = 0;
+        return m_blocks++;
+    }
+
+    std::vector<std::unique_ptr<Block[]>> m_arrays;
+    quint32 m_blocks = 0;
+    std::vector<quint32> m_first;
+    std::vector<quint32> m_last;
+    size_t m_size = 0;
 };
 
 }  // namespace
@@ -189,8 +277,12 @@ public:
         m.m_spans = SpanSameHeaders(names);
         m.m_rows =
             orEmpty([&] { return StockMatrixRepo::locations(m_options.includeHiddenSites, m_options.rowOrder); }, m_passFailures);
-        // With no column or no row there is no cell to fill: the ledger is not read.
-        const bool anySum = !m.m_columns.empty() && !m.m_rows.empty() && fillCells(m, filter, groups);
+        m.m_columnStart.assign(m.m_columns.size() + 1, 0);
+        // With no column or no row there is no cell to fill, and the ledger is read only where the
+        // progress window follows its stock rows: the window shows them whatever the matrix holds.
+        const bool cellsToFill = !m.m_columns.empty() && !m.m_rows.empty();
+        const bool countsStockRows = m_progress && m_options.progress == StockMatrixProgress::PerStockRow;
+        const bool anySum = (cellsToFill || countsStockRows) && fillCells(m, filter, groups);
         addTotals(m, anySum);
         if (m_options.hiddenRow)
             m.m_hiddenRow = m.rowOf(*m_options.hiddenRow);
@@ -202,23 +294,43 @@ private:
     /// its read failed).
     ///
     /// Every goods group and every location gets a small number: the columns and the matrix's rows keep
-    /// their own (a location's first row), the groups and places outside the matrix follow them. The
-    /// ledger's sums per product, place and part become one sortable key each (place, group, part), so
-    /// one sort both counts the stock rows and brings the cells in the matrix's order; no text is
-    /// compared or hashed per sum.
+    /// their own (a location's first row), the groups and places outside the matrix follow them. Each of
+    /// the ledger's sums per product, place and part is filed under its group as it is read; then the
+    /// groups are summed one at a time into their cells, over an array indexed by place, so that nothing
+    /// is sorted but the rows of each column's cells and no text is compared or hashed per sum. A cell
+    /// adds its sums part by part (arrivals, voucher arrivals, departures), each part in the order read.
     bool fillCells(StockMatrix& m, const StockMatrixFilter& filter, const Numbering& groups)
     {
         QHash<quint64, quint32> placeIds;
         placeIds.reserve(m.rowCount() * 2);
         for (int r = m.rowCount() - 1; r >= 0; --r)  // the first row of a location wins
             placeIds.insert(locationKey(m.m_rows[size_t(r)].at), quint32(r));
-        quint32 nextPlace = quint32(m.rowCount());
+        GroupSums sums(groups.m_groups);
+        const quint32 places = readSums(filter, groups, placeIds, quint32(m.rowCount()), sums);
+        if (sums.size() == 0)
+            return false;
+        const int stockRows = sumGroups(m, sums, groups.m_groups, places);
+        // The sums are given back before the cells are sized to fit.
+        sums = GroupSums(0);
+        m.m_cellRows.shrink_to_fit();
+        m.m_cellValues.shrink_to_fit();
 
-        struct Sum {
-            quint64 key;
-            double value;
-        };
-        std::vector<Sum> sums;
+        // The window follows the stock rows once the ledger is read and summed.
+        if (m_progress && m_options.progress == StockMatrixProgress::PerStockRow) {
+            m_progress->progressStart(stockRows);
+            for (int i = 0; i < stockRows; ++i)
+                m_progress->progressStep();
+            m_progress->progressEnd();
+        }
+        return true;
+    }
+
+    /// Files the ledger's sums under their groups; places outside the matrix get numbers after its rows.
+    /// Gives the number of places numbered.
+    quint32 readSums(const StockMatrixFilter& filter, const Numbering& groups, QHash<quint64, quint32>& placeIds, quint32 rows,
+                     GroupSums& sums) const
+    {
+        quint32 nextPlace = rows;
         qint64 lastProduct = 0;
         qint64 lastGroup = -1;
         quint64 lastPlace = 0;
@@ -227,58 +339,74 @@ private:
         const bool withGrade = m_options.countWithGrade;
         orEmpty(
             [&] {
-                return StockMatrixRepo::readStockParts(
-                    filter, m_options.voucherArrivalDepot, [&](const StockMatrixRepo::StockPart& part) {
-                        // Both sides come by product, so one product's sums follow each other.
-                        if (part.prodCode != lastProduct || lastGroup < 0) {
-                            lastProduct = part.prodCode;
-                            lastGroup = groups.groupOf(part.prodCode);
-                        }
-                        if (lastGroup < 0)
-                            return;  // goods the register lacks count nowhere
-                        const quint64 place = locationKey(part.at);
-                        if (!anyPlace || place != lastPlace) {
-                            lastPlace = place;
-                            anyPlace = true;
-                            auto at = placeIds.find(place);
-                            if (at == placeIds.end())
-                                at = placeIds.insert(place, nextPlace++);
-                            lastPlaceId = *at;
-                        }
-                        sums.push_back({(quint64(lastPlaceId) << 33) | (quint64(lastGroup) << 2) | quint64(part.part),
-                                        withGrade ? part.count + part.grade : part.count});
-                    });
+                return StockMatrixRepo::readStockParts(filter, m_options.voucherArrivalDepot,
+                                                       [&](const StockMatrixRepo::StockPart& part) {
+                                                           // Both sides come by product, so one product's sums follow each other.
+                                                           if (part.prodCode != lastProduct || lastGroup < 0) {
+                                                               lastProduct = part.prodCode;
+                                                               lastGroup = groups.groupOf(part.prodCode);
+                                                           }
+                                                           if (lastGroup < 0)
+                                                               return;  // goods the register lacks count nowhere
+                                                           const quint64 place = locationKey(part.at);
+                                                           if (!anyPlace || place != lastPlace) {
+                                                               lastPlace = place;
+                                                               anyPlace = true;
+                                                               auto at = placeIds.find(place);
+                                                               if (at == placeIds.end())
+                                                                   at = placeIds.insert(place, nextPlace++);
+                                                               lastPlaceId = *at;
+                                                           }
+                                                           sums.add(quint32(lastGroup), lastPlaceId, part.part, part.kinds,
+                                                                    withGrade ? part.count + part.grade : part.count);
+                                                       });
             },
             m_passFailures);
-        if (sums.empty())
-            return false;
-        std::sort(sums.begin(), sums.end(), [](const Sum& a, const Sum& b) { return a.key < b.key; });
+        return nextPlace;
+    }
 
-        const bool shown = m_progress && m_options.progress == StockMatrixProgress::PerStockRow;
-        if (shown) {
-            int stockRows = 0;
-            for (size_t i = 0; i < sums.size(); ++i)
-                stockRows += i == 0 || sums[i].key != sums[i - 1].key;
-            m_progress->progressStart(stockRows);
+    /// Each group's sums into the cells of its places, the columns' cells kept in the matrix: the first
+    /// sum of a cell is its value, the others are added to it. Gives the stock rows: the movement kinds
+    /// of each part each group has at each place, in or outside the matrix.
+    static int sumGroups(StockMatrix& m, const GroupSums& sums, quint32 groupCount, quint32 placeCount)
+    {
+        const size_t columns = m.m_columns.size();
+        const quint32 rows = quint32(m.rowCount());
+        std::vector<double> value(placeCount, 0);
+        std::vector<quint8> kindsAt(placeCount, 0);
+        std::vector<quint32> reached;
+        m.m_cellRows.reserve(sums.size());
+        m.m_cellValues.reserve(sums.size());
+        int stockRows = 0;
+        for (quint32 group = 0; group < groupCount; ++group) {
+            for (const StockRowPart part : {StockRowPart::Arrivals, StockRowPart::VoucherArrivals, StockRowPart::Departures}) {
+                sums.forEach(group, [&](quint32 place, StockRowPart sumPart, quint8 kinds, double sum) {
+                    if (sumPart != part)
+                        return;
+                    quint8& seen = kindsAt[place];
+                    if (seen == 0) {
+                        reached.push_back(place);
+                        value[place] = sum;
+                    } else {
+                        value[place] += sum;
+                    }
+                    seen |= kinds;
+                });
+            }
+            std::sort(reached.begin(), reached.end());
+            for (const quint32 place : reached) {
+                stockRows += std::popcount(kindsAt[place]);
+                kindsAt[place] = 0;
+                if (group < columns && place < rows) {
+                    m.m_cellRows.push_back(int(place));
+                    m.m_cellValues.push_back(value[place]);
+                }
+            }
+            reached.clear();
+            if (group < columns)
+                m.m_columnStart[group + 1] = m.m_cellRows.size();
         }
-        const quint64 rows = quint64(m.rowCount());
-        const quint64 columns = quint64(m.columnCount());
-        for (size_t i = 0; i < sums.size(); ++i) {
-            const quint64 key = sums[i].key;
-            if (shown && (i == 0 || key != sums[i - 1].key))
-                m_progress->progressStep();
-            const quint64 row = key >> 33;
-            const quint64 column = (key >> 2) & 0x7fffffffu;
-            if (row >= rows || column >= columns)
-                continue;
-            if (!m.m_cells.empty() && m.m_cells.back().row == int(row) && m.m_cells.back().column == int(column))
-                m.m_cells.back().value += sums[i].value;
-            else
-                m.m_cells.push_back({int(row), int(column), sums[i].value});
-        }
-        if (shown)
-            m_progress->progressEnd();
-        return true;
+        return stockRows;
     }
 
     /// Makes the columns from the products and numbers every product's group. A group has a column when
@@ -328,6 +456,7 @@ private:
         for (size_t r = 0; r < columnOfRun.size(); ++r)
             numberOfRun[r] = columnOfRun[r] >= 0 ? quint32(columnOfRun[r]) : next++;
         Numbering numbering;
+        numbering.m_groups = next;
         numbering.m_products.reserve(products.size());
         for (size_t i = 0; i < products.size(); ++i)
             numbering.m_products.emplace_back(products[i]->prodCode, numberOfRun[runOfProduct[i]]);
@@ -344,26 +473,28 @@ private:
         return false;
     }
 
-    /// Sums every location row into the totals, one step of the progress window per row when it
-    /// follows the location rows (and the ledger gave any sum).
+    /// Sums every location row into the totals, column by column in the order of the rows; the progress
+    /// window, when it follows the location rows (and the ledger gave any sum), one step per row.
     void addTotals(StockMatrix& m, bool anySum) const
     {
         const size_t columns = m.m_columns.size();
         m.m_siteTotals.assign(columns, 0);
         m.m_depotTotals.assign(columns, 0);
-        const bool shown = m_progress && anySum && m_options.progress == StockMatrixProgress::PerLocationRow;
-        if (shown)
-            m_progress->progressStart(m.rowCount());
-        auto cell = m.m_cells.cbegin();
-        for (int r = 0; r < m.rowCount(); ++r) {
-            std::vector<double>& totals = inDepotGroup(m.m_rows[size_t(r)].at) ? m.m_depotTotals : m.m_siteTotals;
-            for (; cell != m.m_cells.cend() && cell->row == r; ++cell)
-                totals[size_t(cell->column)] += cell->value;
-            if (shown)
-                m_progress->progressStep();
+        std::vector<bool> depot(size_t(m.rowCount()));
+        for (int r = 0; r < m.rowCount(); ++r)
+            depot[size_t(r)] = inDepotGroup(m.m_rows[size_t(r)].at);
+        for (size_t c = 0; c < columns; ++c) {
+            const std::span<const int> rows = m.cellRows(int(c));
+            const std::span<const double> values = m.cellValues(int(c));
+            for (size_t i = 0; i < rows.size(); ++i)
+                (depot[size_t(rows[i])] ? m.m_depotTotals : m.m_siteTotals)[c] += values[i];
         }
-        if (shown)
+        if (m_progress && anySum && m_options.progress == StockMatrixProgress::PerLocationRow) {
+            m_progress->progressStart(m.rowCount());
+            for (int r = 0; r < m.rowCount(); ++r)
+                m_progress->progressStep();
             m_progress->progressEnd();
+        }
     }
 
     const StockMatrixOptions& m_options;

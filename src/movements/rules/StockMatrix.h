@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -45,19 +46,16 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return int(m_rows.size()); }
 
-    /// A cell that movements reach.
-    struct FilledCell {
-        int row = 0;
-        int column = 0;
-        double value = 0;
-    };
-
     /// The stock of a cell; nothing for a cell that no movement reaches (a cell whose movements add up
     /// to 0 holds 0).
     std::optional<double> cell(int row, int column) const;
-    /// The cells that movements reach, by row, then column: all that is stored of the cells, so the
-    /// matrix of many goods and places holds no more than the places that hold stock.
-    const std::vector<FilledCell>& filledCells() const { return m_cells; }
+    /// The rows of a goods column's cells that movements reach, ascending, and those cells' stock, one
+    /// for one: all that is stored of the cells, so the matrix of many goods and places holds no more than
+    /// the places that hold stock, column by column as a grid keeps them.
+    std::span<const int> cellRows(int column) const;
+    std::span<const double> cellValues(int column) const;
+    /// The number of cells that movements reach.
+    size_t filledCount() const { return m_cellRows.size(); }
     /// The sums of a goods column over the location rows outside the depot group ("현 장 계"), inside it
     /// ("중기사업소"), and both ("합    계"). Every location row counts, the hidden one too.
     double siteTotal(int column) const { return m_siteTotals[size_t(column)]; }
@@ -77,8 +75,10 @@ private:
     std::vector<GoodsGroup> m_columns;
     std::vector<HeaderSpan> m_spans;
     std::vector<StockMatrixRepo::LocationRow> m_rows;
-    /// By row, then column.
-    std::vector<FilledCell> m_cells;
+    /// The cells of goods column c are those at m_columnStart[c] up to m_columnStart[c + 1] here, by row.
+    std::vector<size_t> m_columnStart;
+    std::vector<int> m_cellRows;
+    std::vector<double> m_cellValues;
     std::vector<double> m_siteTotals;
     std::vector<double> m_depotTotals;
     std::optional<int> m_hiddenRow;

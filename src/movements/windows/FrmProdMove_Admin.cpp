@@ -66,7 +66,7 @@ void FrmProdMove_Admin::buildFilters()
 {
     SSPanel* top = pnlTop(0);
     filterCaption(top, QStringLiteral("투입일자 :"), 60, 900);
-    const ListFilters::Period period = ListFilters::AddPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
+    const ListFilters::Period period = addPeriod(top, kName, {1020, 75, 3900, 330}, 5040, QStringLiteral("mbTerm"));
     mbTerm = period.mbDate;
     chkTerm = period.chkTerm;
     // The kept state is read as a number's leading digits.

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QRadioButton>
 
 #include "controls/DUDateAdv.h"
@@ -9,6 +10,7 @@
 #include "core/AppState.h"
 #include "core/DUTextFormat.h"
 #include "core/MessageService.h"
+#include "core/modMsgBox.h"
 #include "movements/rules/Depreciation.h"
 #include "shell/FormBars.h"
 #include "shell/WindowParts.h"
@@ -22,7 +24,29 @@ constexpr int kWidth = 8610;
 constexpr int kHeight = 2700;
 const QString kBases[3] = {QStringLiteral("일당"), QStringLiteral("월당"), QStringLiteral("미적용")};
 
+QString countText(int pairs)
+{
+    return QLocale(QLocale::Korean).toString(pairs);
+}
+
 }  // namespace
+
+QString FrmProdMove_Change::CompletionText(const FeeChangeResult& result)
+{
+    if (result.pairs == 0)
+        return QStringLiteral("만료일자에 재고가 있는 해당 물품이 없어 변경된 내용이 없습니다.");
+    return QStringLiteral("일당, 월당, 사용료 적용의 일괄 변경이 완료되었습니다.\r\n(출고 후 다시 입고 처리한 재고: ")
+           + countText(result.pairs) + QStringLiteral("건)");
+}
+
+QString FrmProdMove_Change::ResultText(const FeeChangeResult& result)
+{
+    if (!result.saved)
+        return QStringLiteral("일괄 변경 실패 (변경된 내용 없음)");
+    if (result.pairs == 0)
+        return QStringLiteral("변경할 재고 없음");
+    return QStringLiteral("일괄 변경 완료 (") + countText(result.pairs) + QStringLiteral("건)");
+}
 
 FrmProdMove_Change::FrmProdMove_Change(QWidget* parent) : QDialog(parent), KeyPreview(static_cast<QWidget&>(*this))
 {
@@ -72,17 +96,32 @@ void FrmProdMove_Change::buildFields()
     auto* note = new QLabel(QStringLiteral("『 *는 필수입력』"), bottom);
     note->setObjectName(QStringLiteral("lblInfo"));
     WindowParts::Place(note, 150, 150, 2100, 255);
+    lblResult = new QLabel(bottom);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    QFont bold = lblResult->font();
+    bold.setBold(true);
+    lblResult->setFont(bold);
     btnSave = WindowParts::Button(bottom, QStringLiteral("btnSave"), QStringLiteral("저장 F2  "));
     btnClose = WindowParts::Button(bottom, QStringLiteral("btnClose"), QStringLiteral("닫기 &C   "));
     const int closeLeft = bars.barWidth() - 90 - WindowParts::kButtonWidth;
     WindowParts::Place(btnClose, closeLeft, 90, WindowParts::kButtonWidth, WindowParts::kButtonHeight);
     WindowParts::Place(btnSave, closeLeft - 30 - WindowParts::kButtonWidth, 90, WindowParts::kButtonWidth,
                        WindowParts::kButtonHeight);
+    WindowParts::Place(lblResult, 2310, 150, closeLeft - 30 - WindowParts::kButtonWidth - 60 - 2310, 255);
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     bindKey(Qt::Key_F2, btnSave);
     WindowParts::SetDialogSize(*this, kWidth, kHeight);
     setFixedSize(size());
+
+    // The result of the last run describes the fields it ran with: an edit takes it away.
+    const auto clearResult = [this] { lblResult->clear(); };
+    for (DUText* box : txtData)
+        connect(box, &DUText::Change, this, clearResult);
+    for (DUDateAdv* date : mbDate)
+        connect(date, &DUDateAdv::Change, this, clearResult);
+    for (QRadioButton* option : optPrice)
+        connect(option, &QRadioButton::toggled, this, clearResult);
 
     // Tab order: top to bottom, left to right, then the buttons.
     WindowParts::SetTabOrder(txtData[0], mbDate[0], mbDate[1], txtData[1], txtData[2], optPrice[0], optPrice[1], optPrice[2],
@@ -135,7 +174,13 @@ std::optional<FeeChangeResult> FrmProdMove_Change::Save()
     const FeeTermChange::Entry entry = EntryOf();
     if (FeeTermChange::CheckEntry(entry))
         return std::nullopt;
-    return FeeTermChange::Run(entry);
+    const FeeChangeResult result = FeeTermChange::Run(entry);
+    // The run shows its own failure; a change that went through says so, in a box that stays until the
+    // user closes it, and the dialog keeps the result in view.
+    lblResult->setText(ResultText(result));
+    if (result.saved)
+        MsgInfo(CompletionText(result));
+    return result;
 }
 
 bool FrmProdMove_Change::previewKey(QKeyEvent& event)

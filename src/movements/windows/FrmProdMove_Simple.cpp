@@ -207,7 +207,7 @@ void FrmProdMove_Simple::OpenStockEntry(const GoodsGroup& group, StockLocation a
     }
     // The usable count, without the grade; a failed read leaves the cell as it was.
     try {
-        spList().sheet().setValue(m_targetCol, m_targetRow, MovementRepo::stockAt(at, prodCode).count);
+        writeTargetCell(MovementRepo::stockAt(at, prodCode).count);
     } catch (const AppError& error) {
         ShowDBQueryFailure(error);
     }
@@ -218,6 +218,12 @@ void FrmProdMove_Simple::ProductIn_One(qint32 nCount)
 {
     if (m_targetRow < 1 || m_targetCol < StockMatrixSheet::kFirstGoodsCol)
         return;
-    const double now = spList().sheet().value(m_targetCol, m_targetRow).toDouble();
-    spList().sheet().setValue(m_targetCol, m_targetRow, now + nCount);
+    writeTargetCell(spList().sheet().value(m_targetCol, m_targetRow).toDouble() + nCount);
+}
+
+void FrmProdMove_Simple::writeTargetCell(double count)
+{
+    spList().sheet().setValue(m_targetCol, m_targetRow, count);
+    // The totals follow the cell at once, not only at the next query.
+    StockMatrixSheet::RewriteTotals(spList(), m_targetCol, m_locationRows, StockMatrixOptions::quickStockIn().depotGroup);
 }

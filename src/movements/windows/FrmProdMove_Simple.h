@@ -17,8 +17,8 @@ class QComboBox;
 ///
 /// A double-click on a stock cell stocks the goods group in at the row's location: ordinary goods
 /// through the stock entry dialog (prefilled), unique equipment through the unit picker. Afterwards the
-/// clicked cell shows the new stock; the other cells and the totals keep their values until the next
-/// 조회. The window itself writes nothing. 추가, 수정 and 삭제 are disabled.
+/// clicked cell shows the new stock and the three totals of its column follow it; the other cells keep
+/// their values until the next 조회. The window itself writes nothing. 추가, 수정 and 삭제 are disabled.
 class FrmProdMove_Simple final : public ListWindow, public UnitStockInTarget {
     Q_OBJECT
 public:
@@ -29,7 +29,8 @@ public:
     void RefreshList() override;
     /// The entry dialog tells this window nothing: the clicked cell is rewritten when it closes.
     void SyncUpdate(qint32 eUpdateMode, qint64 nCode) override;
-    /// The unit picker's count: added to the clicked cell (an empty cell counts 0).
+    /// The unit picker's count: added to the clicked cell (an empty cell counts 0); the column's totals
+    /// follow.
     void ProductIn_One(qint32 nCount) override;
 
     /// The double-click on a cell: a stock-in of the column's goods group at the row's location. A
@@ -48,6 +49,8 @@ private:
     void InitFilter();
     void OpenUnitPicker(const GoodsGroup& group, StockLocation at);
     void OpenStockEntry(const GoodsGroup& group, StockLocation at);
+    /// Writes the clicked cell and the totals of its column.
+    void writeTargetCell(double count);
 
     QComboBox* cmbSelect = nullptr;
     DUText* txtInput = nullptr;

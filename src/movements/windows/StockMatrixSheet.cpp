@@ -1,5 +1,7 @@
 #include "movements/windows/StockMatrixSheet.h"
 
+#include <algorithm>
+
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "movements/rules/StockMatrix.h"
@@ -42,9 +44,9 @@ void writeRows(SpreadGrid& grid, const StockMatrix& matrix)
         sheet.setValue(kClientCodeCol, row, location.at.client());
         sheet.setValue(kClientNameCol, row, location.clientName);
     }
-    // Only the cells that hold stock are written; the others stay empty.
-    for (const StockMatrix::FilledCell& cell : matrix.filledCells())
-        sheet.setValue(kFirstGoodsCol + cell.column, cell.row + 1, cell.value);
+    // Only the cells that hold stock are written, column by column; the others stay empty.
+    for (int c = 0; c < matrix.columnCount(); ++c)
+        sheet.setNumbers(kFirstGoodsCol + c, 1, matrix.cellRows(c), matrix.cellValues(c));
 }
 
 void writeTotals(SpreadGrid& grid, const StockMatrix& matrix)
@@ -122,6 +124,23 @@ void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix)
     writeTotals(grid, matrix);
     hideAndNumber(grid, matrix);
     grid.setReDraw(redraw);
+}
+
+void RewriteTotals(SpreadGrid& grid, int col, int locationRows, const std::vector<StockLocation>& depotGroup)
+{
+    if (col < kFirstGoodsCol || col > grid.MaxCols() || locationRows + 3 > grid.MaxRows())
+        return;
+    double site = 0;
+    double depot = 0;
+    for (int row = 1; row <= locationRows; ++row) {
+        const double value = grid.sheet().value(col, row).toDouble();
+        const std::optional<StockLocation> at = LocationOfRow(grid, row);
+        const bool inDepot = at && std::find(depotGroup.begin(), depotGroup.end(), *at) != depotGroup.end();
+        (inDepot ? depot : site) += value;
+    }
+    const double totals[] = {site, depot, site + depot};
+    for (int k = 0; k < 3; ++k)
+        grid.SetText(col, locationRows + 1 + k, StockTotalText(totals[k]));
 }
 
 std::optional<StockLocation> LocationOfRow(const SpreadGrid& grid, int row)

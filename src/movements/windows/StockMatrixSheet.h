@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "movements/rows/GoodsGroup.h"
 #include "movements/rows/StockLocation.h"
@@ -39,6 +40,11 @@ void ClearSheet(SpreadGrid& grid);
 /// has a hidden row, that row is hidden and the visible rows, totals included, are numbered 1, 2, ...
 /// in the row headers. The grid's notifications are off while it writes and as the caller had them after.
 void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix);
+
+/// Writes the three total rows of one goods column again from its location cells as they stand, after
+/// a cell was rewritten: the rows of the depotGroup's locations make "중기사업소", the others "현 장 계",
+/// all of them "합    계". locationRows is the number of location rows above the totals.
+void RewriteTotals(SpreadGrid& grid, int col, int locationRows, const std::vector<StockLocation>& depotGroup);
 
 /// The location of a grid row (columns 1 and 3); nothing for a row without one (a total row, a header).
 std::optional<StockLocation> LocationOfRow(const SpreadGrid& grid, int row);

@@ -1,62 +1,78 @@
 #include "reports/repo/InOutSummaryRepo.h"
 
-#include "db/Recordset.h"
+#include <algorithm>
+
 #include "db/TextMatch.h"
-#include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 
 using namespace InOutSummary;
 
-QStringList InOutSummaryRepo::dates(const Query& query)
+std::vector<Goods> InOutSummaryRepo::goods(const std::vector<qint64>& codes, const QString& nameText)
 {
-    const QString side = query.view == View::In ? QStringLiteral("pmove_in") : QStringLiteral("pmove_out");
-    Recordset rs;
-    DBQuery(rs,
-            QStringLiteral("SELECT DISTINCT IFNULL(pmove_date_in, '') AS d FROM product_move WHERE pmove_code > 1 AND ") + side
-                + QStringLiteral("_site = ? AND ") + side + QStringLiteral("_client = ? ORDER BY d"),
-            {query.location.site(), query.location.client()});
-    QStringList dates;
-    for (; !rs.eof(); rs.moveNext())
-        dates.append(rs.field(0).toString());
-    CloseRecordset(rs);
-    return dates;
+    const QString select = QStringLiteral("SELECT prod_code, IFNULL(prod_name, ''), IFNULL(prod_stand, '') FROM product WHERE ")
+                           + textmatch::ContainsLiteral(QStringLiteral("prod_name"));
+    std::vector<Goods> goods;
+    // Many goods (a depot's) are picked from one read of the register, their texts read alone.
+    constexpr size_t kBatch = 500;
+    if (codes.size() > 4 * kBatch) {
+        std::vector<qint64> wanted = codes;
+        std::sort(wanted.begin(), wanted.end());
+        DBQueryRows(select, {nameText}, [&goods, &wanted](const QueryRow& row) {
+            const qint64 code = row.fieldInteger(0);
+            if (std::binary_search(wanted.begin(), wanted.end(), code))
+                goods.push_back({code, row.fieldText(1), row.fieldText(2)});
+        });
+        return goods;
+    }
+    // Few are looked up by code, some hundred at a time.
+    for (size_t first = 0; first < codes.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, codes.size() - first);
+        QVariantList values{nameText};
+        QStringList marks;
+        for (size_t i = first; i < first + count; ++i) {
+            values.append(codes[i]);
+            marks.append(QStringLiteral("?"));
+        }
+        DBQueryRows(select + QStringLiteral(" AND prod_code IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), values,
+                    [&goods](const QueryRow& row) {
+                        goods.push_back({row.fieldInteger(0), row.fieldText(1), row.fieldText(2)});
+                    });
+    }
+    return goods;
 }
 
-std::vector<MoveGroup> InOutSummaryRepo::moves(const Query& query)
+std::pair<BoundStatement, BoundStatement> InOutSummaryRepo::moveStatements(StockLocation at)
 {
-    // The two location conditions are written as a union so that each seeks by its own index.
+    // Each side seeks by its own index of locations, which holds every column read.
     const QString columns = QStringLiteral(
-        "SELECT IFNULL(pm.pmove_check, '') AS k, IFNULL(p.prod_name, '') AS n, IFNULL(p.prod_stand, '') AS s,"
-        " IFNULL(pm.pmove_date_in, '') AS d, pm.pmove_in_site, pm.pmove_in_client, pm.pmove_out_site, pm.pmove_out_client,"
-        " TOTAL(pm.pmove_in_count), TOTAL(pm.pmove_in_quality), TOTAL(pm.pmove_out_count), TOTAL(pm.pmove_out_quality)"
-        " FROM product_move AS pm INNER JOIN product AS p ON p.prod_code = pm.prod_code WHERE pm.pmove_code > 1 AND ");
-    const QString name = QStringLiteral(" AND ") + textmatch::ContainsLiteral(QStringLiteral("p.prod_name"));
-    const QString group = QStringLiteral(" GROUP BY k, n, s, d, pm.pmove_in_site, pm.pmove_in_client, pm.pmove_out_site, pm.pmove_out_client");
-    const QString sql = columns + QStringLiteral("pm.pmove_in_site = ? AND pm.pmove_in_client = ?") + name + group
-                        + QStringLiteral(" UNION ALL ") + columns
-                        + QStringLiteral("pm.pmove_out_site = ? AND pm.pmove_out_client = ?"
-                                         " AND NOT (pm.pmove_in_site = ? AND pm.pmove_in_client = ?)")
-                        + name + group;
-    const qint64 site = query.location.site();
-    const qint64 client = query.location.client();
-    Recordset rs;
-    DBQuery(rs, sql, {site, client, query.nameText, site, client, site, client, query.nameText});
-    std::vector<MoveGroup> groups;
-    groups.reserve(size_t(rs.recordCount()));
-    for (; !rs.eof(); rs.moveNext()) {
-        MoveGroup g;
-        g.kind = rs.field(0).toString();
-        g.name = rs.field(1).toString();
-        g.stand = rs.field(2).toString();
-        g.date = rs.field(3).toString();
-        g.destination = StockLocation(SiteCode(rs.field(4).toLongLong()), ClientCode(rs.field(5).toLongLong()));
-        g.source = StockLocation(SiteCode(rs.field(6).toLongLong()), ClientCode(rs.field(7).toLongLong()));
-        g.inCount = rs.field(8).toDouble();
-        g.inQuality = rs.field(9).toDouble();
-        g.outCount = rs.field(10).toDouble();
-        g.outQuality = rs.field(11).toDouble();
-        groups.push_back(std::move(g));
-    }
-    CloseRecordset(rs);
-    return groups;
+        "SELECT IFNULL(pmove_check, ''), IFNULL(pmove_date_in, ''), prod_code, pmove_in_site, pmove_in_client, pmove_out_site,"
+        " pmove_out_client, pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move"
+        " WHERE pmove_code > 1 AND ");
+    const qint64 site = at.site();
+    const qint64 client = at.client();
+    return {
+        {columns + QStringLiteral("pmove_in_site = ? AND pmove_in_client = ?"), {site, client}},
+        {columns
+             + QStringLiteral("pmove_out_site = ? AND pmove_out_client = ? AND NOT (pmove_in_site = ? AND pmove_in_client = ?)"),
+         {site, client, site, client}}};
+}
+
+void InOutSummaryRepo::moves(StockLocation at, bool arriving, bool leaving, const std::function<void(const Move&)>& each)
+{
+    Move m;
+    const auto read = [&m, &each](const QueryRow& row) {
+        m.kind = row.fieldUtf8(0);
+        m.date = row.fieldUtf8(1);
+        m.prodCode = row.fieldInteger(2);
+        m.destination = StockLocation(SiteCode(row.fieldInteger(3)), ClientCode(row.fieldInteger(4)));
+        m.source = StockLocation(SiteCode(row.fieldInteger(5)), ClientCode(row.fieldInteger(6)));
+        for (int c = 0; c < 4; ++c)
+            m.counts[size_t(c)] = row.fieldIsNull(7 + c) ? std::nullopt : std::optional<double>(row.fieldReal(7 + c));
+        each(m);
+    };
+    const auto [into, outOf] = moveStatements(at);
+    if (arriving)
+        DBQueryRows(into.sql, into.values, read);
+    if (leaving)
+        DBQueryRows(outOf.sql, outOf.values, read);
 }

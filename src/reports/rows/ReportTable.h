@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -34,14 +35,12 @@ struct ReportRow {
     bool merged = false;
 };
 
-/// A number as a number cell's plain text: no exponent, no trailing zeros ("286000", "0.5", "-12").
+/// A number as a number cell's plain text: no exponent, no trailing zeros ("286000", "0.5", "-12"), and
+/// every digit the value holds, so that the cell keeps the value unrounded ("0.30000000000000004",
+/// "0.3333333333333333"); the column's decimals round it only where it is shown.
 inline QString ReportNumberText(double value)
 {
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
+    const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 

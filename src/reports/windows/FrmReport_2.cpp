@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <cmath>
+#include <vector>
 
 #include "controls/DUText.h"
 #include "core/AppState.h"
@@ -35,6 +37,34 @@ QString plain(double value)
         text.chop(1);
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
+
+/// The quantities of a result on their way into the grid, column by column: a whole number is written as
+/// it is (a negative zero as 0) with the others of its column at once, any other number through its text
+/// as it comes, so that every cell holds what its plain text reads back as.
+class QuantityColumns {
+public:
+    QuantityColumns(SpreadGrid& grid, int columns) : m_grid(grid), m_rows(size_t(columns) + 1), m_values(size_t(columns) + 1) {}
+
+    void add(int col, int row, double value)
+    {
+        if (std::isfinite(value) && value == std::trunc(value)) {
+            m_rows[size_t(col)].push_back(row);
+            m_values[size_t(col)].push_back(value == 0 ? 0.0 : value);
+        } else {
+            m_grid.SetText(col, row, plain(value));
+        }
+    }
+    void write()
+    {
+        for (size_t col = 0; col < m_rows.size(); ++col)
+            m_grid.sheet().setNumbers(int(col), 0, m_rows[col], m_values[col]);
+    }
+
+private:
+    SpreadGrid& m_grid;
+    std::vector<std::vector<int>> m_rows;
+    std::vector<std::vector<double>> m_values;
+};
 
 QString config()
 {
@@ -76,12 +106,17 @@ QString FrmReport_2::disregardKey() const
     return objectName().toUpper() + QStringLiteral("_CHKDISREGARD");
 }
 
-void FrmReport_2::InitReportSheet()
+void FrmReport_2::DesignSheet(SpreadGrid& grid)
 {
     ReportSheetStyle style;
     style.bandedRows = false;
-    DesignReportSheet(spList(), {{QStringLiteral("품    명"), 14}, {QStringLiteral("규    격"), 10}}, style);
-    spList().setFrozenColCount(2);
+    DesignReportSheet(grid, {{QStringLiteral("품    명"), 14}, {QStringLiteral("규    격"), 10}}, style);
+    grid.setFrozenColCount(2);
+}
+
+void FrmReport_2::InitReportSheet()
+{
+    DesignSheet(spList());
 }
 
 void FrmReport_2::InitFilter()
@@ -158,17 +193,13 @@ bool FrmReport_2::queryRefused()
     return false;
 }
 
-void FrmReport_2::runReport()
+void FrmReport_2::PrepareSheet(SpreadGrid& grid, InOutSummary::View view)
 {
-    SpreadGrid& grid = spList();
     grid.setMaxRows(0);
     grid.setMaxCols(2);
     grid.setFrozenColCount(2);
-    const InOutSummary::View view = m_optSelect[1]->isChecked() ? InOutSummary::View::Out : InOutSummary::View::In;
-    const bool in = view == InOutSummary::View::In;
-    // Header layout of the view, before anything is read.
-    grid.setColHeaderRows(in ? 2 : 3);
-    const int headerRows = in ? 2 : 3;
+    const int headerRows = view == InOutSummary::View::In ? 2 : 3;
+    grid.setColHeaderRows(headerRows);
     for (int h = 0; h < headerRows; ++h) {
         grid.SetText(1, kHeader1 + h, QStringLiteral("품    명"));
         grid.SetText(2, kHeader1 + h, QStringLiteral("규    격"));
@@ -176,6 +207,14 @@ void FrmReport_2::runReport()
     grid.AddCellSpan(0, kHeader1, 1, headerRows);
     grid.AddCellSpan(1, kHeader1, 1, headerRows);
     grid.AddCellSpan(2, kHeader1, 1, headerRows);
+}
+
+void FrmReport_2::runReport()
+{
+    SpreadGrid& grid = spList();
+    const InOutSummary::View view = m_optSelect[1]->isChecked() ? InOutSummary::View::Out : InOutSummary::View::In;
+    // Header layout of the view, before anything is read.
+    PrepareSheet(grid, view);
 
     InOutSummaryRepo ledger;
     const InOutSummary::Query query{StockLocation(SiteCode(lookup()->siteCode()), ClientCode(lookup()->clientCode())), view,
@@ -186,12 +225,11 @@ void FrmReport_2::runReport()
             ShowFloatMsg(noResultText());
         return;
     }
-    render(result, view);
+    ShowResult(grid, result, view);
 }
 
-void FrmReport_2::render(const InOutSummary::Result& result, InOutSummary::View view)
+void FrmReport_2::ShowResult(SpreadGrid& grid, const InOutSummary::Result& result, InOutSummary::View view)
 {
-    SpreadGrid& grid = spList();
     const bool in = view == InOutSummary::View::In;
     const int n = int(result.dates.size());
     const int dateCols = in ? n : 2 * n;
@@ -228,11 +266,11 @@ void FrmReport_2::render(const InOutSummary::Result& result, InOutSummary::View 
         return;
     const int rows = int(result.rows.size());
     grid.setMaxRows(rows);
-    // Number cells from column 3 on, negative values red, any size.
+    // Number cells from column 3 on, negative values red, any size: set on the whole columns, which
+    // hold the rows 1 to the last and nothing else.
     grid.setCol(kFirstDateCol);
     grid.setCol2(lastCol);
-    grid.setRow(1);
-    grid.setRow2(rows);
+    grid.setRow(Spread::kAll);
     grid.setCellType(Spread::CellTypeNumber);
     grid.setTypeNumberDecPlaces(0);
     grid.setTypeNumberShowSep(true);
@@ -240,20 +278,20 @@ void FrmReport_2::render(const InOutSummary::Result& result, InOutSummary::View 
     grid.setTypeNumberMax(1e300);
     grid.setTypeNegRed(true);
     const QString formula = QStringLiteral("SUM(RC%1: RC%2)").arg(kFirstDateCol).arg(totalCol - 1);
+    QuantityColumns quantities(grid, lastCol);
     for (int r = 1; r <= rows; ++r) {
         const InOutSummary::Row& row = result.rows[size_t(r - 1)];
         grid.SetText(1, r, row.name);
         grid.SetText(2, r, row.stand);
-        for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (row.cells[i])
-                grid.SetText(kFirstDateCol + int(i), r, plain(*row.cells[i]));
-        }
+        for (const InOutSummary::RowCells::Cell& cell : row.cells.filled())
+            quantities.add(kFirstDateCol + cell.column, r, cell.value);
         grid.setCol(totalCol);
         grid.setRow(r);
         grid.setFormula(formula);
         if (!in && row.remain)
-            grid.SetText(lastCol, r, plain(*row.remain));
+            quantities.add(lastCol, r, *row.remain);
     }
+    quantities.write();
 }
 
 void FrmReport_2::placeActiveCell(int keptCol, int keptRow)

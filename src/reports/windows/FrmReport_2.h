@@ -3,6 +3,7 @@
 #include "reports/windows/ReportWindow.h"
 
 class DUText;
+class SpreadGrid;
 class QCheckBox;
 class QRadioButton;
 
@@ -36,6 +37,14 @@ public:
     /// The settings key of chkDisregard, in the section "Config".
     QString disregardKey() const;
 
+    /// The window's grid steps on a grid of its own: the design at load; the grid of a query before
+    /// anything is read (emptied to its two frozen columns, the header layout of the view); a result
+    /// written into a grid so prepared (date and total columns, goods rows, number cells, row totals and
+    /// the remaining quantity).
+    static void DesignSheet(SpreadGrid& grid);
+    static void PrepareSheet(SpreadGrid& grid, InOutSummary::View view);
+    static void ShowResult(SpreadGrid& grid, const InOutSummary::Result& result, InOutSummary::View view);
+
 protected:
     void InitReportSheet() override;
     void InitFilter() override;
@@ -46,7 +55,6 @@ protected:
 
 private:
     void optSelect_Click(int index);
-    void render(const InOutSummary::Result& result, InOutSummary::View view);
 
     DUText* m_txtName = nullptr;
     QRadioButton* m_optSelect[2] = {};

@@ -13,6 +13,7 @@
 #include "grid/modFormIni.h"
 #include "grid/modSpread60.h"
 #include "reports/windows/SiteClientLookup.h"
+#include "shell/ListFilters.h"
 #include "ui/FormStyle.h"
 #include "ui/FrmProgress.h"
 #include "ui/GuardedStep.h"
@@ -207,6 +208,11 @@ void ReportWindow::arrange()
 
 void ReportWindow::RefreshReport()
 {
+    const auto [from, to] = queryPeriod();
+    if (ListFilters::PeriodReversed(from, to)) {
+        MsgPlain(ListFilters::kReversedPeriodText);
+        return;
+    }
     if (queryRefused())
         return;
     QuerySkeleton skeleton(*m_spList, [this](int keptCol, int keptRow) { placeActiveCell(keptCol, keptRow); });

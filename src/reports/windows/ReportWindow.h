@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <utility>
 
 #include "reports/rules/ReportProgress.h"
 #include "shell/ChildWindow.h"
@@ -34,13 +35,13 @@ struct ReportTable;
 /// file only when the frame was moved or resized since (only the state of a maximised window; nothing
 /// for a minimised one). The layout follows the window down to 4635 x 5000.
 ///
-/// Query (RefreshReport, by 조회 and F5): queryRefused() may stop it first (a filter not chosen; the grid
-/// keeps what it shows). Then, with the hourglass and the grid's painting off, runReport() does the
-/// report's own steps; afterwards placeActiveCell() sets the active cell ((1, 1) unless a report says
-/// otherwise), painting is back on and the pointer normal,
-/// whatever happened. A database failure (AppError thrown out of runReport) shows the database's
-/// message once, empties the grid and marks the run failed: no partial figure stays, 인쇄 refuses with
-/// a message, 엑셀 finds no data; the window stays open and the next query starts afresh.
+/// Query (RefreshReport, by 조회 and F5): a period of the report (queryPeriod()) that starts after it
+/// ends stops it first with "조회기간의 시작일자가 종료일자보다 늦습니다." (a plain box); queryRefused()
+/// may stop it then (a filter not chosen); either way the grid keeps what it shows. Then, with the hourglass and the grid's
+/// painting off, runReport() does the report's own steps; afterwards placeActiveCell() sets the active cell ((1, 1) unless a
+/// report says otherwise), painting is back on and the pointer normal, whatever happened. A database failure (AppError thrown out
+/// of runReport) shows the database's message once, empties the grid and marks the run failed: no partial figure stays, 인쇄
+/// refuses with a message, 엑셀 finds no data; the window stays open and the next query starts afresh.
 ///
 /// Print (인쇄, F7): the grid with the window's name as the print-settings section, printTitle() centred,
 /// printHeadLeft() at the left (the user's name by default; passed as an argument, no global changes),
@@ -56,6 +57,9 @@ struct ReportTable;
 ///                         report hid one on purpose. Required.
 ///   afterLayoutLoaded()   after the layout file is applied, before the position is recorded.
 ///   afterLoad()           the last load step: report 2 restores its saved choices, report 4 queries.
+///   queryPeriod()         the first and last day ("yyyy-mm-dd") of a period the report is queried for
+///                         from two dates the user sets; none by default (a year and month, or one date,
+///                         cannot be reversed).
 ///   queryRefused()        before the skeleton: shows the report's own message and returns true to stop.
 ///   runReport()           the report's own steps inside the skeleton: clear what it fills (a list
 ///                         report sets MaxRows 0), compute (plain code over the repositories and
@@ -99,6 +103,7 @@ protected:
     virtual void InitFilter() = 0;
     virtual void afterLayoutLoaded() {}
     virtual void afterLoad() {}
+    virtual std::pair<QString, QString> queryPeriod() const { return {}; }
     virtual bool queryRefused() { return false; }
     virtual void runReport() = 0;
     /// After the query, whatever happened: places the active cell, given the column and row active before

@@ -19,6 +19,7 @@
 #include "ui/modWheelMS.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
+#include "support/WindowLook.h"
 
 namespace {
 
@@ -137,6 +138,63 @@ TEST_F(FrmPrintPreviewTest, EachWheelTurnIsOneStepWhateverItsSize)
         QApplication::processEvents();
         EXPECT_EQ(4, bar().value()) << over->objectName().toStdString();
     }
+}
+
+TEST_F(FrmPrintPreviewTest, APaperWiderThanTheWindowScrollsSidewaysToBothEdges)
+{
+    // A landscape voucher in a window of 800 x 600 pixels, too narrow for the page.
+    preview->picPaper()->setPaperSize(kLandscapeWidth, kLandscapeHeight);
+    preview->resize(Twips::toPixelsX(12000), Twips::toPixelsY(9000));
+    QApplication::processEvents();
+    const QWidget* board = preview->findChild<QWidget*>(QStringLiteral("picBoard"));
+    const QWidget* paper = preview->picPaper();
+    auto* side = preview->findChild<QScrollBar*>(QStringLiteral("HScroll1"));
+    ASSERT_TRUE(board && side);
+    ASSERT_TRUE(side->isVisible()) << "a sideways scroll bar under the board";
+    EXPECT_GE(side->y(), board->geometry().bottom()) << "the bar does not cover the board";
+    // What of the paper the board shows, in the paper's pixels.
+    const auto shown = [&] { return QRect(-paper->pos(), board->size()).intersected(paper->rect()); };
+    EXPECT_EQ(0, shown().left()) << "the page opens at its left edge";
+    WindowLook::grab(*preview, QStringLiteral("voucher-preview-left"));
+
+    // Right to the far edge, one step of 1000 twips at a time, and back by Left.
+    int steps = 0;
+    while (shown().right() < paper->width() - 1 && steps < 40) {
+        const int before = paper->x();
+        key(Qt::Key_Right);
+        ASSERT_LT(paper->x(), before) << "Right moves the paper";
+        const int moved = Twips::fromPixelsX(before - paper->x());
+        if (shown().right() < paper->width() - 1)
+            EXPECT_NEAR(1000, moved, 30) << "a step";
+        else
+            EXPECT_LE(moved, 1030) << "the last step stops at the edge";
+        ++steps;
+    }
+    EXPECT_EQ(paper->width() - 1, shown().right()) << "the page's right edge can be brought into view";
+    EXPECT_EQ(side->maximum(), side->value());
+    key(Qt::Key_Right);
+    EXPECT_EQ(paper->width() - 1, shown().right()) << "and no further";
+    WindowLook::grab(*preview, QStringLiteral("voucher-preview-right"));
+    for (int i = 0; i < steps; ++i)
+        key(Qt::Key_Left);
+    EXPECT_EQ(0, shown().left());
+
+    // The wheel with Shift goes sideways; without it, up and down as before.
+    QWheelEvent turn(QPointF(5, 5), paper->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview->picPaper(), &turn);
+    QApplication::processEvents();
+    EXPECT_EQ(1, side->value());
+    EXPECT_EQ(0, bar().value());
+    key(Qt::Key_Down);
+    EXPECT_EQ(1, bar().value());
+    EXPECT_EQ(1, side->value());
+
+    // A window wide enough for the page needs no sideways bar: the page stands centred.
+    preview->resize(Twips::toPixelsX(19000), Twips::toPixelsY(9000));
+    QApplication::processEvents();
+    EXPECT_FALSE(side->isVisible());
+    EXPECT_NEAR(board->width() - paper->width(), 2 * paper->x(), 2);
 }
 
 TEST_F(FrmPrintPreviewTest, PrintAndCloseSetPrnOKAndEndTheWheelHook)

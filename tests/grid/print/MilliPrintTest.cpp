@@ -14,6 +14,7 @@
 #include "grid/print/modMy_VBPrintMilli.h"
 #include "ui/FormPrinter.h"
 #include "support/ScriptedMessageService.h"
+#include "support/PdfPrinter.h"
 
 namespace {
 
@@ -286,7 +287,9 @@ TEST_F(MilliPrintTest, PrnInitSetsCopiesAndChoosesThePrinterByExactName)
         {"unknown_name", "Gone", 2, "Voucher-Dot", 2},
     };
     for (const auto& c : cases) {
+        recPrinter->setOutputFile(QStringLiteral("earlier-job.pdf"));
         PrnInit(nullptr, QString::fromUtf8(c.device), 0, 0, c.copies, kMillimetres);
+        EXPECT_EQ(QString(), recPrinter->OutputFile()) << c.name << ": the job goes to the printer";
         EXPECT_EQ(QString::fromUtf8(c.printerAfter), FormPrinter::currentPrinterName()) << c.name;
         EXPECT_EQ(c.copiesAfter, recPrinter->Copies()) << c.name;
         EXPECT_TRUE(modVBPrint::printerMode()) << c.name;
@@ -365,13 +368,7 @@ TEST(MilliPrinterTargetTest, AVoucherJobPrintsLandscapePagesToTheDevice)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
-    CurrentPrinter::setFactory([pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        return printer;
-    });
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
     modVBPrint::setPrinter(nullptr);
     PrnInit(nullptr, QString(), 0, 0, 1, kMillimetres);
     Printer().setOrientation(QPageLayout::Landscape);

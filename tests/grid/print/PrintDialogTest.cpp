@@ -1,6 +1,7 @@
 // The print dialog and the page setup of the grid print preview.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -22,7 +23,9 @@
 #include "grid/print/SpreadPrintJob.h"
 #include "grid/print/SpreadPrintProps.h"
 #include "grid/print/modSpreadPrint.h"
+#include "support/ScriptedMessageService.h"
 #include "ui/DialogService.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 
@@ -232,6 +235,53 @@ TEST_F(PrintDialogTest, PrinterChosenInThePrinterDialogIsThePrinterUsed)
         return QString::fromUtf8(p.readAllStandardOutput());
     }();
     EXPECT_TRUE(info.contains(QStringLiteral("(A5)"))) << info.toStdString();
+}
+
+TEST_F(PrintDialogTest, AFailedPrintLeavesThePdfFileToTheNextPrint)
+{
+    // A PC without a printer: the printer is a PDF writer that has no file yet, so printing fails.
+    const QString pdf = lastPdf();
+    QPrinter& printer = SpreadPrint::printer();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_TRUE(QtTranslations::install());
+
+    FrmSPPrint_Preview preview;
+    bool fileOffered = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        QPushButton* print = child<QPushButton>(dialog, "Command2");
+        print->click();
+        EXPECT_EQ(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."),
+                  testMessages().lastBox().text);
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another printer";
+        EXPECT_FALSE(preview.m_bPrintedOK);
+
+        // 프린터 설정: the PDF file, named as a user types it.
+        DialogService::pushDriver([&](QDialog& printerDialog) {
+            auto* printers = printerDialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(nullptr, printers);
+            const int file = printers->findText(QStringLiteral("파일로 인쇄(PDF)"));
+            ASSERT_GE(file, 0);
+            printers->setCurrentIndex(file);
+            auto* name = printerDialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(nullptr, name);
+            name->setText(pdf);
+            fileOffered = true;
+            printerDialog.accept();
+        });
+        child<QPushButton>(dialog, "Command4")->click();
+        testMessages().clear();
+        print->click();
+    });
+    preview.ButtonCellClicked(FrmSPPrint_Preview::ColPrint);
+    QtTranslations::remove();
+
+    EXPECT_TRUE(fileOffered);
+    EXPECT_TRUE(testMessages().records().empty()) << testMessages().lastBox().text.toStdString();
+    EXPECT_TRUE(preview.m_bPrintedOK);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(4, printed().pageCount());
+    EXPECT_TRUE(printed().pageText(1).contains(QStringLiteral("r1c4")));
 }
 
 // --- page setup --------------------------------------------------------------------------------------------

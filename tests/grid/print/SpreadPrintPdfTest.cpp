@@ -8,6 +8,7 @@
 
 #include "PrintTestSupport.h"
 #include "core/Clock.h"
+#include "support/PrintedSheet.h"
 #include "grid/print/SpreadPageLayout.h"
 #include "grid/print/SpreadPagePainter.h"
 #include "grid/print/SpreadPrintJob.h"
@@ -392,6 +393,48 @@ TEST_F(SpreadPrintPdfTest, NarrowColumnsTakeTheRoomThePageLeavesForTheirTexts)
         const auto last = find(QStringLiteral("r1c%1").arg(c.cols));
         ASSERT_TRUE(last) << c.name;
         EXPECT_LE(last->right, layout.paper.width() - layout.marginRight) << c.name;
+    }
+}
+
+// A figure or a code never prints cut at its cell's edge (an amount cut on the left reads as another
+// amount): wider than its cell, it prints smaller, also in a larger font than the grid's. Sheets that
+// fill the page, with and without fit to page.
+TEST_F(SpreadPrintPdfTest, FiguresAndCodesPrintWholeInColumnsTooNarrowForThem)
+{
+    for (const int fitToPage : {0, 1}) {
+        SCOPED_TRACE(fitToPage ? "fit to page" : "no scaling");
+        fill(grid, 3, 14);
+        grid.setColWidth(-1, 10);
+        grid.setColWidth(3, 4);
+        grid.setColWidth(4, 4);
+        grid.setCol(3);
+        grid.setRow(Spread::kAll);
+        grid.setTypeHAlign(Spread::AlignEnd);
+        grid.SetText(3, 1, QStringLiteral("3,000,000"));
+        grid.SetText(4, 1, QStringLiteral("00000001"));
+        grid.SetText(3, 2, QStringLiteral("1,234,500"));
+        // The total row: bold and larger than the grid's font.
+        grid.SetText(3, 3, QStringLiteral("1,562,373,000"));
+        grid.setCol(3);
+        grid.setRow(3);
+        grid.setFontBold(true);
+        grid.setFontSize(14);
+        props().PrintScalingMethod = fitToPage;
+
+        const PrintedPdf pdf = print();
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        const struct {
+            int col, row;
+        } cells[] = {{3, 1}, {4, 1}, {3, 2}, {3, 3}};
+        for (const auto& c : cells) {
+            const QString text = grid.sheet().displayText(c.col, c.row);
+            const std::optional<PrintedCell> cell = printedCell(layout, c.col, c.row);
+            ASSERT_TRUE(cell) << text.toStdString();
+            EXPECT_TRUE(cell->wordInside(pdf, text)) << text.toStdString() << " is not printed whole inside its cell";
+        }
+        const std::optional<PrintedCell> last = printedCell(layout, 14, 3);
+        ASSERT_TRUE(last);
+        EXPECT_TRUE(last->wordInside(pdf, QStringLiteral("r3c14"))) << "every column is printed";
     }
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+/// The time one user action (a login, a send) may spend waiting on the maker's servers, shared by all
+/// of its waits: every connect, statement and address fetch of the action gets what is left of the
+/// budget as its time-out, and what it waited is taken off. The time the user spends reading a message
+/// box between two waits is not counted. Once nothing is left, a further wait does not start and fails
+/// as timed out at once.
+///
+/// The waits run on the window's thread; while one runs the pointer shows the wait cursor.
+///
+/// A budget counts only while a Use of it is open. Without any, each wait gets a whole action budget of
+/// its own.
+class WaitBudget {
+public:
+    /// A fresh budget of the given milliseconds (the action budget unless told).
+    explicit WaitBudget(qint64 milliseconds = actionMilliseconds()) : m_left(milliseconds) {}
+
+    /// Milliseconds not yet waited.
+    qint64 left() const { return m_left; }
+
+    /// The budget of one user action: 10,000 ms (tests shorten it).
+    static void setActionMilliseconds(qint64 milliseconds);
+    static qint64 actionMilliseconds();
+
+    /// Makes the budget the one the waits draw on until the Use ends. While another budget is in use,
+    /// that one stays in force (an action inside an action adds no time).
+    class Use {
+    public:
+        explicit Use(WaitBudget& budget);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        bool m_installed = false;
+    };
+
+    /// One wait: its time-out is what is left of the budget in use; on its end the time it took is
+    /// taken off.
+    class Wait {
+    public:
+        Wait();
+        ~Wait();
+        Wait(const Wait&) = delete;
+        Wait& operator=(const Wait&) = delete;
+
+        /// Milliseconds this wait may take; 0 when nothing is left (the wait must not start).
+        qint64 milliseconds() const { return m_timeout; }
+        bool exhausted() const { return m_timeout <= 0; }
+        /// The time-out in whole seconds for a library that counts in seconds: rounded down, and at
+        /// least 1 (so the last wait may overrun the budget by less than a second).
+        unsigned int seconds() const;
+
+    private:
+        QElapsedTimer m_clock;
+        qint64 m_timeout = 0;
+        bool m_cursor = false;
+    };
+
+private:
+    qint64 m_left;
+};
