@@ -429,7 +429,8 @@ std::vector<DeliveryRecord> SettlementGroups::deliveries(const SettlementParams&
     std::map<Key, Group> groups;
     for (quint32 i : arrivals) {
         const SettlementMove& m = moves.moves[i];
-        if (m.kind == Kind::Out || m.kind == Kind::Sale || m.inSite != params.location.site() || m.inClient != params.location.client())
+        if (m.kind == Kind::Out || m.kind == Kind::Sale || m.inSite != params.location.site()
+            || m.inClient != params.location.client())
             continue;
         const QByteArray& date = moves.utf8[m.dateIn];
         switch (params.window) {
@@ -511,7 +512,7 @@ std::vector<DepartureRecord> SettlementGroups::departures(const SettlementParams
             continue;
         if (goodsTaken(m.prod_code, params, classes) < 0)
             continue;
-        const Key key{m.prod_code,         m_rank[m.dateIn],      kindRank(m.kind), ::key(m.priceDay),
+        const Key key{m.prod_code,         m_rank[m.dateIn],  kindRank(m.kind), ::key(m.priceDay),
                       ::key(m.priceMonth), m_rank[m.priceMd], m_rank[m.dateEnd]};
         Group& group = groups.try_emplace(key, Group{i, {}, {}}).first->second;
         group.count.add(m.outCount);

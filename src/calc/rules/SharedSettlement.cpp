@@ -37,7 +37,8 @@ void SharedSettlementMoves::load()
         const SettlementMove& m = moves[i];
         if (m.kind != SettlementMove::Kind::Out && m.kind != SettlementMove::Kind::Sale)
             m_arrivals[{m.inSite, m.inClient}].push_back(i);
-        if (m.kind == SettlementMove::Kind::Out || m.kind == SettlementMove::Kind::Voucher || m.kind == SettlementMove::Kind::Sale)
+        if (m.kind == SettlementMove::Kind::Out || m.kind == SettlementMove::Kind::Voucher
+            || m.kind == SettlementMove::Kind::Sale)
             m_departures[{m.outSite, m.outClient}].push_back(i);
     }
 }
