@@ -3,7 +3,7 @@
 // from BENCH_DIR with BENCH_KEEP=1). Each report for June 2024 is measured against its floor, a bare
 // sqlite3 pass that reads once what the report's figures are made from:
 //  1  settlement summary of one pair: the pair's deliveries and moves out up to the month's end, with the
-//     goods' columns;
+//     goods' columns of the deliveries and the fee columns of both;
 //  5  usage-fee collection statement of every pair, all classes: the classes, the pairs, and the moves of
 //     the year to the month's end with their goods' columns (a move out before January 1 closes no
 //     batch of the year, so no figure depends on the moves before it);
@@ -164,9 +164,12 @@ std::vector<Report> reports()
              bench::keep(stepAll("SELECT " SETTLEMENT_COLUMNS " FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
                                  " WHERE m.pmove_in_site = ? AND m.pmove_in_client = ? AND m.pmove_date_in <= ?",
                                  at));
-             bench::keep(stepAll("SELECT m.prod_code, m.pmove_check, m.pmove_out_count, m.pmove_out_quality, m.pmove_date_in"
-                                 " FROM product_move m WHERE m.pmove_out_site = ? AND m.pmove_out_client = ?"
-                                 " AND m.pmove_date_in <= ?",
+             // The moves out are grouped by their fees and fee end too, and only those of goods in the
+             // register count.
+             bench::keep(stepAll("SELECT m.prod_code, m.pmove_check, m.pmove_out_count, m.pmove_out_quality, m.pmove_date_in,"
+                                 " m.pmove_price_day, m.pmove_price_month, m.pmove_price_md, m.pmove_date_end"
+                                 " FROM product_move m JOIN product p ON p.prod_code = m.prod_code"
+                                 " WHERE m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_date_in <= ?",
                                  at));
          },
          [](FILE* out) {
