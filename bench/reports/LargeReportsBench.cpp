@@ -18,6 +18,7 @@
 // peak resident memory of the process during that run (VmHWM, reset before it through
 // /proc/self/clear_refs), and the same of the first run, before the paired ones. BENCH_THREADS sets the
 // threads of the fee runs (calc/rules/SharedFeeSpans.h).
+// BENCH_COLD=1 drops the kept fee states before every run of a report.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte; BENCH_ONLY=1,5,... measures only those reports; BENCH_REPS sets the
 // repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
@@ -415,12 +416,20 @@ int main(int argc, char** argv)
                 continue;
             std::printf("\n-- report %s: %s\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
             std::fflush(stdout);
+            // With BENCH_COLD=1 every run of a report starts without the fee states kept beside the ledger
+            // (as the first run of a year, or after a write dated before the states), the drop counted in.
+            const std::function<void()> run = qEnvironmentVariable("BENCH_COLD") == QLatin1String("1")
+                                                  ? std::function<void()>([&r] {
+                                                        bench::exec("DELETE FROM product_fee_state");
+                                                        r.run();
+                                                    })
+                                                  : r.run;
             // The first run of each side on its own (a report may keep what it made for the next runs), the
             // paired runs, then one more run of each side.
-            const Once first = runOnce(r.run);
+            const Once first = runOnce(run);
             const Once floorFirst = runOnce(r.floor);
-            const bench::Pair p = bench::runPaired(reps, r.run, r.floor);
-            const Once once = runOnce(r.run);
+            const bench::Pair p = bench::runPaired(reps, run, r.floor);
+            const Once once = runOnce(run);
             const Once floorOnce = runOnce(r.floor);
             std::printf("   report %10.1f ms  floor %10.1f ms  ratio median %5.2f  min %5.2f  max %5.2f  (%d runs)\n",
                         p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio, reps);

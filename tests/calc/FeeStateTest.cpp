@@ -74,12 +74,12 @@ protected:
     }
 
     /// Runs every period through one shared read, which keeps the states the runs start from.
-    void runShared(std::vector<std::unique_ptr<FrmCalculation_2>>& runs)
+    void runShared(std::vector<std::unique_ptr<FrmCalculation_2>>& runs, const QString& classChoice)
     {
         const auto shared = std::make_shared<SharedFeeSpans>();
         for (const Period& p : kPeriods) {
             runs.push_back(std::make_unique<FrmCalculation_2>());
-            runs.back()->SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+            runs.back()->SetFormMode(classChoice, QString::fromLatin1(p.from), QString::fromLatin1(p.to));
             runs.back()->ShareLedgerRead(shared);
         }
         for (auto& run : runs)
@@ -87,15 +87,14 @@ protected:
     }
 
     /// Runs sharing a read give exactly what each period's own read of the whole ledger gives.
-    void expectSameFeesAsAlone(const std::vector<qint64>& goods)
+    void expectSameFeesAsAlone(const std::vector<qint64>& goods, const QString& classChoice = QStringLiteral("모두보기"))
     {
         std::vector<std::unique_ptr<FrmCalculation_2>> runs;
-        runShared(runs);
+        runShared(runs, classChoice);
         for (size_t i = 0; i < std::size(kPeriods); ++i) {
             SCOPED_TRACE(kPeriods[i].from);
             FrmCalculation_2 alone;
-            alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(kPeriods[i].from),
-                              QString::fromLatin1(kPeriods[i].to));
+            alone.SetFormMode(classChoice, QString::fromLatin1(kPeriods[i].from), QString::fromLatin1(kPeriods[i].to));
             ASSERT_TRUE(alone.Refresh_Sheet());
             EXPECT_EQ(alone.GetTotal_Sum(), runs[i]->GetTotal_Sum());
             for (qint64 g : goods)
@@ -317,6 +316,17 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
     EXPECT_EQ(qint32(goodsList.size()), keptStates(QStringLiteral("fstate_date = '2010-01-01'")));
     exec(QStringLiteral("DELETE FROM product_fee_state WHERE fstate_date = '2009-01-01' AND prod_code = ?"), {goodsList[5]});
     expectKeptEqualsLedger();
+
+    // Goods side by side without a state, between goods with one, are read together: those of one
+    // class, with goods of the other class among them, and then those of every class.
+    for (const QString& classChoice : {QStringLiteral("중장비"), QStringLiteral("모두보기")}) {
+        SCOPED_TRACE(qPrintable(classChoice));
+        for (size_t i = 20; i < 120; ++i)
+            if (i % 9 != 0)
+                exec(QStringLiteral("DELETE FROM product_fee_state WHERE prod_code = ?"), {goodsList[i]});
+        expectSameFeesAsAlone(goodsList, classChoice);
+        expectKeptEqualsLedger();
+    }
 
     // Performance figures from kept states, with the year columns.
     for (int month : {1, 6}) {

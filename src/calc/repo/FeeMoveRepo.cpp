@@ -258,6 +258,12 @@ void PackedReader::ofGoods(qint64 prodCode, const QString& before)
     m->read(QStringLiteral("m.prod_code = ? AND IFNULL(m.pmove_date_in, '') < ?"), {prodCode, before});
 }
 
+void PackedReader::ofGoodsBefore(qint64 firstCode, qint64 lastCode, const QString& before)
+{
+    m->read(QStringLiteral("m.prod_code >= ? AND m.prod_code <= ? AND IFNULL(m.pmove_date_in, '') < ?"),
+            {firstCode, lastCode, before});
+}
+
 void PackedReader::ofGoodsDated(qint64 firstCode, qint64 lastCode, const QString& from, const QString& to)
 {
     // The goods index (its entries hold the date): dates compared as bytes, never through the date index.

@@ -115,6 +115,8 @@ public:
     /// The moves of one goods dated before `before` (byte by byte; an empty or missing date comes
     /// first), through the goods index.
     void ofGoods(qint64 prodCode, const QString& before);
+    /// The same for the goods with codes from `firstCode` to `lastCode`, in one read.
+    void ofGoodsBefore(qint64 firstCode, qint64 lastCode, const QString& before);
     /// The moves of the goods with codes from `firstCode` to `lastCode` dated from `from` to `to`, both
     /// included (byte by byte), through the goods index: the part of a period of a range of goods.
     void ofGoodsDated(qint64 firstCode, qint64 lastCode, const QString& from, const QString& to);

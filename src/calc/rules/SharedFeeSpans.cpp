@@ -425,18 +425,34 @@ private:
                                  (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
                              });
         // The goods that start from their first move, or whose kept state does not read, read their
-        // own moves before the date the period's read begins.
+        // own moves before the date the period's read begins: a run of such goods side by side in one
+        // read (a statement per goods costs more than the moves of most goods).
         std::vector<std::optional<FeeState>> starts(last - first);
         FeeMoveRepo::PackedReader own(connection);
+        size_t runFrom = last;
+        const auto readRun = [&](size_t end) {
+            if (runFrom == last)
+                return;
+            if (end - runFrom == 1)
+                own.ofGoods(m_goods[runFrom].code, m_readFrom);
+            else
+                own.ofGoodsBefore(m_goods[runFrom].code, m_goods[end - 1].code, m_readFrom);
+            runFrom = last;
+        };
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
             if (m_start[i] != Start::First) {
                 const QByteArray bytes = (m_start[i] == Start::Kept ? kept : earlier).value(g.code);
                 starts[i - first] = FeeState::unpack(bytes, g.code, g.className);
             }
-            if (!starts[i - first])
-                own.ofGoods(g.code, m_readFrom);
+            if (!starts[i - first]) {
+                if (runFrom == last)
+                    runFrom = i;
+            } else {
+                readRun(i);
+            }
         }
+        readRun(last);
         PackedFeeMoves& ownMoves = own.moves();
         ownMoves.sortForSpans();
         // The part's moves of the period, read through the goods index: memory follows the part.
