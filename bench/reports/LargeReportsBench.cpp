@@ -18,7 +18,7 @@
 // peak resident memory of the process during that run (VmHWM, reset before it through
 // /proc/self/clear_refs), and the same of the first run, before the paired ones. BENCH_THREADS sets the
 // threads of the fee runs (calc/rules/SharedFeeSpans.h).
-// BENCH_COLD=1 drops the kept fee states before every run of a report.
+// BENCH_COLD=1 drops the kept fee states before every run of a report and before each report's dump.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte; BENCH_ONLY=1,5,... measures only those reports; BENCH_REPS sets the
 // repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
@@ -399,13 +399,18 @@ int main(int argc, char** argv)
                     double(QFileInfo(bench::reportsLedgerPath(size)).size()) / 1e6);
         g_summaryPair = summaryPair();
         const QString dump = qEnvironmentVariable("BENCH_DUMP");
+        const bool cold = qEnvironmentVariable("BENCH_COLD") == QLatin1String("1");
         const std::vector<Report> list = reports();
         if (!dump.isEmpty()) {
             const QString file = dump + QStringLiteral("-%1.txt").arg(size);
             if (FILE* out = std::fopen(file.toUtf8().constData(), "w")) {
-                for (const Report& r : list)
-                    if (wanted(r.number))
-                        r.dump(out);
+                for (const Report& r : list) {
+                    if (!wanted(r.number))
+                        continue;
+                    if (cold)
+                        bench::exec("DELETE FROM product_fee_state");
+                    r.dump(out);
+                }
                 std::fclose(out);
                 std::printf("   figures written to %s\n", qUtf8Printable(file));
             }
@@ -418,12 +423,11 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             // With BENCH_COLD=1 every run of a report starts without the fee states kept beside the ledger
             // (as the first run of a year, or after a write dated before the states), the drop counted in.
-            const std::function<void()> run = qEnvironmentVariable("BENCH_COLD") == QLatin1String("1")
-                                                  ? std::function<void()>([&r] {
-                                                        bench::exec("DELETE FROM product_fee_state");
-                                                        r.run();
-                                                    })
-                                                  : r.run;
+            const std::function<void()> run = cold ? std::function<void()>([&r] {
+                bench::exec("DELETE FROM product_fee_state");
+                r.run();
+            })
+                                                   : r.run;
             // The first run of each side on its own (a report may keep what it made for the next runs), the
             // paired runs, then one more run of each side.
             const Once first = runOnce(run);
