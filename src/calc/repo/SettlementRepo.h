@@ -153,8 +153,9 @@ public:
     /// date. Throws AppError when the read fails.
     virtual std::vector<DeliveryRecord> deliveries(const SettlementParams& params) = 0;
     /// The moves out of the location dated up to the month's last day (an empty date included), in the
-    /// params' goods filters, ordered by goods key, then date. A statement's window begins at its first
-    /// month or year: a move out dated before every delivery of the window closes no batch of it.
+    /// params' goods filters, ordered by goods key, date, kind, fees, basis and fee end. A statement's
+    /// window begins at its first month or year: a move out dated before every delivery of the window
+    /// closes no batch of it (an undated one is read all the same where it closes a batch at its start).
     /// Throws AppError when the read fails.
     virtual std::vector<DepartureRecord> departures(const SettlementParams& params) = 0;
 };
