@@ -6,8 +6,8 @@
 #include "tools/FrmSendMail.h"
 #include "tools/modEmailService.h"
 
-void EmailPageMail::setMailValues(const QString& sendName, const QString& sendMail, const QString& recName, const QString& recMail,
-                                  const QString& subject)
+void EmailPageMail::setMailValues(const QString& sendName, const QString& sendMail, const QString& recName,
+                                  const QString& recMail, const QString& subject)
 {
     FrmSendMail::g_sSendName = sendName;
     FrmSendMail::g_sSendMail = sendMail;

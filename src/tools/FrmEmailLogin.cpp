@@ -62,10 +62,11 @@ FrmEmailLogin::FrmEmailLogin(QWidget* parent) : QDialog(parent)
     setStyleSheet(QStringLiteral("FrmEmailLogin { background-color: white; }"));
 
     const QString phone = modEmailService::supportPhone();
-    QLabel* intro = label(QStringLiteral("● 2010.12.21부터 포인트 제도가 변경되었습니다. 이제부터 통합포인트로 편리하게  여러 서비스를 "
-                                         "이용하실 수 있습니다. (구 포인트는 통합포인트로 전환하셔야 합니다. 문의: ")
-                              + phone + QStringLiteral(")"),
-                          "", this);
+    QLabel* intro =
+        label(QStringLiteral("● 2010.12.21부터 포인트 제도가 변경되었습니다. 이제부터 통합포인트로 편리하게  여러 서비스를 "
+                             "이용하실 수 있습니다. (구 포인트는 통합포인트로 전환하셔야 합니다. 문의: ")
+                  + phone + QStringLiteral(")"),
+              "", this);
     intro->setObjectName(QStringLiteral("lblIntro"));
     QLabel* pointNote = label(QStringLiteral("● 포인트 충전후 사용가능합니다."), "color: red;", this);
 
@@ -113,7 +114,8 @@ FrmEmailLogin::FrmEmailLogin(QWidget* parent) : QDialog(parent)
     lower->setStyleSheet(QStringLiteral("#pnlLower { background-color: #eef3fb; border-top: 1px solid #b0c4de; }"));
     auto* lowerLayout = new QVBoxLayout(lower);
     const char* blueBold = "color: blue; font-weight: bold;";
-    for (const QString& text : {QStringLiteral("e메일 발송 서비스 도입 문의"), QStringLiteral("탈보소프트 고객지원실 : ") + phone}) {
+    for (const QString& text :
+         {QStringLiteral("e메일 발송 서비스 도입 문의"), QStringLiteral("탈보소프트 고객지원실 : ") + phone}) {
         QLabel* l = label(text, blueBold, lower);
         l->setAlignment(Qt::AlignCenter);
         lowerLayout->addWidget(l);
@@ -138,12 +140,10 @@ FrmEmailLogin::FrmEmailLogin(QWidget* parent) : QDialog(parent)
     setTabOrder(cmdCancel, btnPointCharge);
     setTabOrder(btnPointCharge, btnCharge);
 
-    connect(btnCharge, &QPushButton::clicked, this, [] {
-        openPage("/html/halcyon/buyservice2.php", QStringLiteral("이용요금 안내 페이지로 이동하시겠습니까?"));
-    });
-    connect(btnPointCharge, &QPushButton::clicked, this, [] {
-        openPage("/html/halcyon/pointbuynow.php", QStringLiteral("포인트 충전을 위한 웹페이지로 이동하시겠습니까?"));
-    });
+    connect(btnCharge, &QPushButton::clicked, this,
+            [] { openPage("/html/halcyon/buyservice2.php", QStringLiteral("이용요금 안내 페이지로 이동하시겠습니까?")); });
+    connect(btnPointCharge, &QPushButton::clicked, this,
+            [] { openPage("/html/halcyon/pointbuynow.php", QStringLiteral("포인트 충전을 위한 웹페이지로 이동하시겠습니까?")); });
     connect(cmdOK, &QPushButton::clicked, this, &FrmEmailLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmEmailLogin::reject);
     connect(txtUserID, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -166,7 +166,9 @@ FrmEmailLogin::FrmEmailLogin(QWidget* parent) : QDialog(parent)
     // Loading.
     const QString closing = QStringLiteral(") in procedure Form_Load of Form FrmEmailLogin");
     GuardedStep(closing, [&] { txtUserID->setText(GetSetting(g_sAppTitle, kSection, kUserKey)); });
-    GuardedStep(closing, [&] { chkpwdSave->setChecked(GetSetting(g_sAppTitle, kSection, kSaveKey, QStringLiteral("0")).trimmed().toInt() != 0); });
+    GuardedStep(closing, [&] {
+        chkpwdSave->setChecked(GetSetting(g_sAppTitle, kSection, kSaveKey, QStringLiteral("0")).trimmed().toInt() != 0);
+    });
     GuardedStep(closing, [&] {
         if (chkpwdSave->isChecked())
             txtPassword->setText(rememberedPassword());
@@ -265,8 +267,8 @@ QString FrmEmailLogin::priv_CheckMemberID(const QString& id, const QString& pass
         if (id.isEmpty() || user.isEmpty() || servicePassword.isEmpty() || host.isEmpty())
             return;
         cMySQL connection;
-        if (!connection.real_connect(host, user, servicePassword, QStringLiteral("webhost"), modEmailService::webDbPort(), QString(), 0,
-                                     false))
+        if (!connection.real_connect(host, user, servicePassword, QStringLiteral("webhost"), modEmailService::webDbPort(),
+                                     QString(), 0, false))
             return;
         // The typed pair travels only as bound values.
         std::unique_ptr<TextRecordset> rs = connection.query(OnlineStatements::memberNames(), {id, password});
