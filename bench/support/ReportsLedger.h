@@ -176,7 +176,7 @@ inline bool makeMasters(std::vector<StockLocation>& places)
             places.push_back(at);
     }
     {
-        Statement pair("INSERT INTO client_site (client_code, site_code) VALUES (?, ?)");
+        Statement pair("INSERT OR IGNORE INTO client_site (client_code, site_code) VALUES (?, ?)");
         for (const StockLocation& at : places) {
             pair.integer(1, at.client());
             pair.integer(2, at.site());
