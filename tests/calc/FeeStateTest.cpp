@@ -5,7 +5,9 @@
 // file by the schema upgrade; and never apart from the ledger when the writing process is killed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "SettlementFixture.h"
@@ -23,6 +25,7 @@
 #include "movements/repo/FeeTermChangeRepo.h"
 #include "movements/repo/MovementRepo.h"
 #include "movements/rules/MoveLog.h"
+#include "support/AllocationFault.h"
 #include "support/KilledWriter.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
@@ -126,7 +129,7 @@ TEST_F(FeeStateTest, ARunKeepsTheStatesTheNextStartsFrom)
     expectSameFeesAsAlone({a, b});
     const std::optional<FeeState> state = FeeState::unpack(
         DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ?"), {a}).toByteArray(), a,
-        QString());
+        QString(), QStringLiteral("2010-01-01"));
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->movedBefore);
     // Of goods a at 2010-01-01: 7 units at the site (3 of the 10 left by voucher) and 3 at the other site.
@@ -341,6 +344,115 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
             EXPECT_EQ(alone.cell(1, col), sharing.cell(1, col)) << month << " " << col;
         EXPECT_NE(0, sharing.cell(1, 5));
     }
+}
+
+/// A kept state planted in the shared file, made from the state a recount gives.
+struct Planted {
+    const char* name;
+    std::function<QByteArray(FeeState counted, const QByteArray& bytes)> make;
+};
+
+/// A state changed in one span and packed again.
+std::function<QByteArray(FeeState, const QByteArray&)> spanChanged(const std::function<void(FeeSpan&)>& change)
+{
+    return [change](FeeState state, const QByteArray&) {
+        change(state.openSpans.front());
+        return state.pack();
+    };
+}
+
+/// The bytes of a state with no texts that claims `spans` spans, padded with zeros to `size` bytes.
+QByteArray claimingSpans(quint64 spans, qsizetype size)
+{
+    QByteArray bytes;
+    bytes.append(char(1)).append(char(1)).append(char(0));
+    for (; spans >= 0x80; spans >>= 7)
+        bytes.append(char(quint8(spans | 0x80)));
+    bytes.append(char(spans));
+    bytes.append(size - bytes.size(), char(0));
+    return bytes;
+}
+
+// A kept state that does not read back whole and sane, planted by another PC or left by a damaged file,
+// is counted from the ledger instead: the runs give the ledger's figures (and keep the recounted state in
+// its place), the check reports it, and a count larger than its bytes never makes room for that many
+// spans.
+TEST_F(FeeStateTest, AStateThatIsNotWholeAndSaneIsCountedFromTheLedger)
+{
+    expectSameFeesAsAlone({a, b});
+    const QString date = QStringLiteral("2010-01-01");
+    const QByteArray bytes = DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND"
+                                                       " fstate_date = ?"),
+                                        {a, date})
+                                 .toByteArray();
+    const FeeState counted = CountFeeStates(a, {date}).front();
+    ASSERT_EQ(counted.pack(), bytes);
+    ASSERT_EQ(2u, counted.openSpans.size());
+    const double inf = std::numeric_limits<double>::infinity();
+    const Planted cases[] = {
+        {"a span count of nearly its size", [](FeeState, const QByteArray&) { return claimingSpans((1 << 20) - 16, 1 << 20); }},
+        {"a text count beyond its bytes", [](FeeState, const QByteArray&) { return QByteArray::fromHex("0101ffffffff0f00"); }},
+        {"cut short", [](FeeState, const QByteArray& b) { return b.left(b.size() - 1); }},
+        {"a byte left over", [](FeeState, const QByteArray& b) { return b + QByteArray(1, '\0'); }},
+        {"an unknown flag", [](FeeState, const QByteArray& b) { return QByteArray(b).replace(1, 1, QByteArray(1, '\x03')); }},
+        {"another form", [](FeeState, const QByteArray& b) { return QByteArray(b).replace(0, 1, QByteArray(1, '\x02')); }},
+        {"a text that is no UTF-8",
+         [](FeeState state, const QByteArray&) {
+             state.openSpans.front().pmove_price_md = QStringLiteral("\uFFFD\uFFFD");
+             // The packed replacement characters are swapped for a lone continuation byte.
+             return state.pack().replace(QByteArray("\xEF\xBF\xBD\xEF\xBF\xBD"), QByteArray("\x80\x80\x80\x80\x80\x80"));
+         }},
+        {"a quantity not a number", spanChanged([](FeeSpan& s) { s.quantity = std::nan(""); })},
+        {"an infinite price", spanChanged([inf](FeeSpan& s) { s.pmove_price_month = inf; })},
+        {"a price of 1e300", spanChanged([](FeeSpan& s) { s.pmove_price_day = 1e300; })},
+        {"a quantity of 2^53", spanChanged([](FeeSpan& s) { s.quantity = 9007199254740992.0; })},
+        {"a negative quantity", spanChanged([](FeeSpan& s) { s.quantity = -7; })},
+        {"a start that is no date", spanChanged([](FeeSpan& s) { s.start = QStringLiteral("2009-13-40"); })},
+        {"a start on the state's date", spanChanged([date](FeeSpan& s) { s.start = date; })},
+        {"a start after it", spanChanged([](FeeSpan& s) { s.start = QStringLiteral("2011-05-01"); })},
+        {"a fee end that is no date", spanChanged([](FeeSpan& s) { s.pmove_date_end = QStringLiteral("언젠가"); })},
+        {"a closed span", spanChanged([](FeeSpan& s) { s.returned = QStringLiteral("2009-12-01"); })},
+        {"a span at the depot", spanChanged([](FeeSpan& s) { s.at = StockLocation(SiteCode(2), ClientCode(7)); })},
+        {"a span of movement 1", spanChanged([](FeeSpan& s) { s.pmove_code = 1; })},
+        {"open spans without an earlier movement",
+         [](FeeState state, const QByteArray&) {
+             state.movedBefore = false;
+             return state.pack();
+         }},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ? AND fstate_date = ?"),
+             {c.make(counted, bytes), a, date});
+        StockBalanceCheckResult check;
+        {
+            // A count the bytes cannot hold asks for no room: nothing here needs more than 64 MB at once.
+            const AllocationFault fault = AllocationFault::largerThan(size_t(64) << 20);
+            check = CheckFeeStates(false);
+            expectSameFeesAsAlone({a, b});
+            EXPECT_FALSE(fault.failed());
+        }
+        ASSERT_EQ(1, check.differences.size()) << qPrintable(check.failure);
+        EXPECT_EQ(QStringLiteral("fee state of prod %1 at %2: kept unreadable, counted 2 open spans").arg(a).arg(date),
+                  check.differences.front());
+        // The run kept the recounted state in its place.
+        expectKeptEqualsLedger();
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+// Memory running out during the check is the check's failure: the program goes on.
+TEST_F(FeeStateTest, TheCheckFailsWhenMemoryRunsOut)
+{
+    expectSameFeesAsAlone({a, b});
+    StockBalanceCheckResult check;
+    {
+        const AllocationFault fault = AllocationFault::largerThan(1);
+        EXPECT_NO_THROW(check = CheckFeeStates(true));
+        EXPECT_TRUE(fault.failed());
+    }
+    EXPECT_EQ(QStringLiteral("std::bad_alloc"), check.failure);
+    EXPECT_FALSE(check.rebuilt);
 }
 
 // The check finds a state that differs from the ledger, one that does not read and one of a goods the

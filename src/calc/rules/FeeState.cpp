@@ -1,6 +1,7 @@
 #include "calc/rules/FeeState.h"
 
 #include "calc/repo/FeeMoveRepo.h"
+#include "calc/rules/CalcBasics.h"
 
 #include <QHash>
 #include <cmath>
@@ -57,6 +58,8 @@ public:
     explicit Reader(QByteArrayView in) : m_in(in) {}
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_at == m_in.size(); }
+    /// The bytes not read yet.
+    quint64 left() const { return quint64(m_in.size() - m_at); }
     quint8 byte()
     {
         if (m_at >= m_in.size()) {
@@ -169,26 +172,73 @@ QByteArray FeeState::pack() const
     return out.take();
 }
 
-std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, const QString& className)
+namespace {
+
+/// The fewest bytes a packed span takes: three integers, a text position, three numbers and three
+/// more text positions, each number with its form byte.
+constexpr quint64 kLeastSpanBytes = 13;
+/// Numbers a pass can give exactly: their size stays below 2^53.
+constexpr double kLargestNumber = 9007199254740992.0;
+
+bool saneNumber(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < kLargestNumber;
+}
+
+/// A text "yyyy-mm-dd" of a valid day.
+bool isDate(const QString& text)
+{
+    return Calc::DateOf(text).isValid();
+}
+
+/// The text of UTF-8 bytes, nullopt when they are no UTF-8.
+std::optional<QString> utf8Text(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return std::nullopt;
+    return text;
+}
+
+bool saneSpan(const FeeSpan& span, const QString& date)
+{
+    return span.pmove_code > 1 && IsChargedLocation(span.at) && saneNumber(span.quantity) && span.quantity >= 0
+           && saneNumber(span.pmove_price_month) && saneNumber(span.pmove_price_day) && span.returned.isEmpty()
+           && (span.start.isEmpty() || isDate(span.start)) && span.start < date
+           && (span.pmove_date_end.isEmpty() || isDate(span.pmove_date_end));
+}
+
+}  // namespace
+
+std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, const QString& className, const QString& date)
 {
     Reader in(bytes);
     if (in.byte() != kForm)
         return std::nullopt;
     FeeState state;
     const quint8 flags = in.byte();
+    if (flags & ~kMovedBefore)
+        return std::nullopt;
     state.movedBefore = flags & kMovedBefore;
+    // Every count is checked against the bytes left before room is made for it: each text takes a byte
+    // at least, each span kLeastSpanBytes.
     const quint64 textCount = in.varint();
-    if (!in.ok() || textCount > quint64(bytes.size()))
+    if (!in.ok() || textCount > in.left())
         return std::nullopt;
     std::vector<QString> texts;
     texts.reserve(size_t(textCount));
-    for (quint64 i = 0; i < textCount && in.ok(); ++i)
-        texts.push_back(QString::fromUtf8(in.text()));
+    for (quint64 i = 0; i < textCount && in.ok(); ++i) {
+        std::optional<QString> text = utf8Text(in.text());
+        if (!text)
+            return std::nullopt;
+        texts.push_back(std::move(*text));
+    }
     const quint64 spanCount = in.varint();
-    if (!in.ok() || spanCount > quint64(bytes.size()))
+    if (!in.ok() || spanCount > in.left() / kLeastSpanBytes)
+        return std::nullopt;
+    if (spanCount > 0 && !state.movedBefore)
         return std::nullopt;
     state.openSpans.reserve(size_t(spanCount));
-    bool badText = false;
     for (quint64 i = 0; i < spanCount && in.ok(); ++i) {
         FeeSpan span;
         span.prod_code = prodCode;
@@ -205,16 +255,17 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
         const quint64 returned = in.varint();
         const quint64 dateEnd = in.varint();
         for (quint64 id : {md, start, returned, dateEnd})
-            badText = badText || id >= texts.size();
-        if (badText)
-            break;
+            if (id >= texts.size())
+                return std::nullopt;
         span.pmove_price_md = texts[size_t(md)];
         span.start = texts[size_t(start)];
         span.returned = texts[size_t(returned)];
         span.pmove_date_end = texts[size_t(dateEnd)];
+        if (!in.ok() || !saneSpan(span, date))
+            return std::nullopt;
         state.openSpans.push_back(std::move(span));
     }
-    if (!in.ok() || badText || !in.atEnd())
+    if (!in.ok() || !in.atEnd())
         return std::nullopt;
     return state;
 }

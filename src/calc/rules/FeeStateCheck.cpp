@@ -37,7 +37,7 @@ void compare(QStringList& differences, KeptDates& kept)
             for (size_t i = 0; i < list.size(); ++i) {
                 if (counted[i].pack() == list[i].second)
                     continue;
-                const std::optional<FeeState> state = FeeState::unpack(list[i].second, current, QString());
+                const std::optional<FeeState> state = FeeState::unpack(list[i].second, current, QString(), list[i].first);
                 differences.append(QStringLiteral("fee state of prod %1 at %2: kept %3, counted %4 open spans")
                                        .arg(current)
                                        .arg(list[i].first)
@@ -102,6 +102,9 @@ StockBalanceCheckResult CheckFeeStates(bool rebuild)
             result.failure = QStringLiteral("the rebuilt fee states still differ: ") + left.front();
     } catch (const AppError& error) {
         result.failure = error.description();
+    } catch (const std::exception& error) {
+        // Memory running out, above all: the check fails, the program goes on.
+        result.failure = QString::fromUtf8(error.what());
     }
     return result;
 }

@@ -5,5 +5,6 @@
 /// from the ledger and compared byte for byte; a state of a goods the register no longer holds differs
 /// too. With rebuild, when any differs, every kept state is made anew from the ledger (those of goods the
 /// register no longer holds dropped), in write transactions of a few hundred goods each whose reads run
-/// inside them, and compared again. Shows nothing; never throws.
+/// inside them, and compared again. Shows nothing; never throws: a failure, memory running out included, is the
+/// result's failure.
 StockBalanceCheckResult CheckFeeStates(bool rebuild);

@@ -442,8 +442,9 @@ private:
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
             if (m_start[i] != Start::First) {
-                const QByteArray bytes = (m_start[i] == Start::Kept ? kept : earlier).value(g.code);
-                starts[i - first] = FeeState::unpack(bytes, g.code, g.className);
+                const bool fromKept = m_start[i] == Start::Kept;
+                const QByteArray bytes = (fromKept ? kept : earlier).value(g.code);
+                starts[i - first] = FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate);
             }
             if (!starts[i - first]) {
                 if (runFrom == last)
