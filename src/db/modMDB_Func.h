@@ -129,11 +129,17 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
 /// A read-only connection of its own to the database file the program has open, keyed with the same
 /// password, for reads on a thread of their own: one per thread, used by that thread alone, while the
 /// program's connection stays on its own thread. It sees every commit made before each of its reads
-/// begins, as another PC's connection does. Closed when it goes.
+/// begins, as another PC's connection does. The connections are kept open between their uses, beside
+/// the program's connection, and closed with it (DBConnect, DBTerminate): only the first use opens one
+/// (for a keyed file, opening derives the key from the password, which takes longer than most reads).
 class DBReadConnection {
 public:
-    /// Opens it. Throws AppError when no database is open or the file does not open.
+    /// Takes a kept connection, or opens one when none is free. Made on the program's thread, then
+    /// handed to the thread that reads. Throws AppError when no database is open or the file does not
+    /// open.
     DBReadConnection();
+    /// Keeps the connection for the next use; closes it when the program's connection was closed or
+    /// opened anew meanwhile.
     ~DBReadConnection();
     DBReadConnection(const DBReadConnection&) = delete;
     DBReadConnection& operator=(const DBReadConnection&) = delete;
@@ -142,6 +148,7 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    quint64 m_generation = 0;
 };
 
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of
@@ -244,6 +251,19 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
 /// The open connection for the layers that need the engine itself (backup, benchmarks); nullptr when
 /// not connected. Statements go through the services above.
 sqlite3* DBNativeHandle();
+
+/// What has been committed to the database as the program's connection sees it: equal marks read at two
+/// moments mean that nothing was committed in between, by another connection (another PC, a read
+/// connection cannot) or by the program's own.
+struct DBCommitMark {
+    /// The engine's count of other connections' commits (PRAGMA data_version).
+    qint64 othersCommits = 0;
+    /// The rows the program's connection has changed since it opened.
+    qint64 ownChanges = 0;
+    friend bool operator==(const DBCommitMark&, const DBCommitMark&) = default;
+};
+/// The mark now (reads the database). Throws AppError.
+DBCommitMark DBCommitMarkNow();
 
 /// Copies the open database into targetFile through the engine's online backup: the state of the last
 /// commit, keyed with the open connection's password, written under a hidden name beside the target
