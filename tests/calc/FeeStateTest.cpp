@@ -72,7 +72,6 @@ protected:
     void TearDown() override
     {
         SharedFeeSpans::setThreads(0);
-        SharedFeeSpans::setStoreBatch(0);
         SettlementFixture::TearDown();
     }
 
@@ -301,12 +300,9 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
     for (int threads : {3, 1, 4}) {
         SCOPED_TRACE(threads);
         SharedFeeSpans::setThreads(threads);
-        // The first pass keeps its states part by part, the threads waiting while each part's are written.
-        SharedFeeSpans::setStoreBatch(threads == 3 ? 1 : 0);
         expectSameFeesAsAlone(goodsList);
         expectKeptEqualsLedger();
     }
-    SharedFeeSpans::setStoreBatch(0);
     // States of the year before only, for most goods, and one that does not read.
     exec(QStringLiteral("UPDATE product_fee_state SET fstate_date = '2009-01-01'"));
     for (qint64 g : goodsList) {

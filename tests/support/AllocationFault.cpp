@@ -1,24 +1,32 @@
 #include "support/AllocationFault.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
 std::atomic<std::size_t> s_largest{0};
-std::atomic<bool> s_otherThread{false};
-std::atomic<const void*> s_armingThread{nullptr};
+std::atomic<bool> s_onThread{false};
+char s_threadPrefix[16] = {};
 std::atomic<bool> s_failed{false};
-// Its address tells the threads apart without allocating.
-thread_local char t_thread = 0;
+
+bool onNamedThread()
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return std::strncmp(name, s_threadPrefix, std::strlen(s_threadPrefix)) == 0;
+}
 
 bool fails(std::size_t size)
 {
     const std::size_t largest = s_largest.load(std::memory_order_relaxed);
     bool fail = largest > 0 && size > largest;
-    if (!fail && s_otherThread.load(std::memory_order_relaxed) && s_armingThread.load() != &t_thread)
-        fail = s_otherThread.exchange(false);
+    if (!fail && s_onThread.load(std::memory_order_relaxed) && onNamedThread())
+        fail = s_onThread.exchange(false);
     if (fail)
         s_failed = true;
     return fail;
@@ -52,19 +60,18 @@ AllocationFault AllocationFault::largerThan(std::size_t bytes)
     return AllocationFault();
 }
 
-AllocationFault AllocationFault::onOtherThread()
+AllocationFault AllocationFault::onThreadNamed(const char* prefix)
 {
     s_failed = false;
-    s_armingThread = &t_thread;
-    s_otherThread = true;
+    std::strncpy(s_threadPrefix, prefix, sizeof s_threadPrefix - 1);
+    s_onThread = true;
     return AllocationFault();
 }
 
 AllocationFault::~AllocationFault()
 {
     s_largest = 0;
-    s_otherThread = false;
-    s_armingThread = nullptr;
+    s_onThread = false;
 }
 
 bool AllocationFault::failed() const

@@ -6,15 +6,15 @@
 /// through it: every `new` of the process, Qt's and the standard library's included, asks it first.
 /// Nothing fails unless an object of it lives; one at a time.
 ///
-///     const AllocationFault fault = AllocationFault::onOtherThread();
+///     const AllocationFault fault = AllocationFault::onThreadNamed("equip-worker");
 ///     report.run();                    // the first allocation of a worker thread fails
 ///     EXPECT_TRUE(fault.failed());
 class AllocationFault {
 public:
     /// Every allocation of more than `bytes` fails.
     static AllocationFault largerThan(std::size_t bytes);
-    /// The first allocation made on a thread other than the calling one fails; later ones succeed.
-    static AllocationFault onOtherThread();
+    /// The first allocation made on a thread whose name begins with `prefix` fails; later ones succeed.
+    static AllocationFault onThreadNamed(const char* prefix);
     ~AllocationFault();
     AllocationFault(const AllocationFault&) = delete;
     AllocationFault& operator=(const AllocationFault&) = delete;

@@ -277,4 +277,16 @@ PackedFeeMoves& PackedReader::moves()
     return m->packed;
 }
 
+std::vector<std::unique_ptr<DBReadConnection>> readConnections(int count)
+{
+    std::vector<std::unique_ptr<DBReadConnection>> connections;
+    try {
+        for (int i = 0; i < count; ++i)
+            connections.push_back(std::make_unique<DBReadConnection>());
+    } catch (const AppError&) {
+        connections.clear();
+    }
+    return connections;
+}
+
 }  // namespace FeeMoveRepo

@@ -127,6 +127,10 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+/// Up to `count` read connections of their own (db/modMDB_Func.h) for the reads of other threads; none
+/// when the open database has no file of its own to read.
+std::vector<std::unique_ptr<DBReadConnection>> readConnections(int count);
+
 /// The statement forEachMove runs, for the benchmark's query plan.
 BoundStatement movesStatement(const QStringList& classNames, const QString& endDate);
 

@@ -166,12 +166,12 @@ void allStates(const std::function<void(qint64 code, const QString& date, QByteA
         [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
 }
 
-qint64 commitMark()
+DBCommitMark commitMark()
 {
-    return DBGetValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    return DBCommitMarkNow();
 }
 
-bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, qint64 mark)
+bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, const DBCommitMark& mark)
 {
     if (states.empty() || g_bDBReadOnly || DBInTransaction())
         return false;

@@ -10,6 +10,8 @@
 #include "calc/repo/FeeMoveRepo.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
+#include "core/WorkerThreads.h"
+#include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
@@ -65,7 +67,6 @@ struct Output {
     std::vector<Record> records;
     std::vector<double> fees;
     std::vector<std::pair<qint64, QByteArray>> states;
-    size_t stateBytes = 0;
 };
 
 /// The moves of one goods in a packed list ordered for the spans.
@@ -117,7 +118,6 @@ public:
                 const bool before = date < m_stateDate;
                 if (!kept && !before) {
                     out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
-                    out.stateBytes += size_t(out.states.back().second.size());
                     kept = true;
                 }
                 m_takers.clear();
@@ -136,7 +136,6 @@ public:
         }
         if (!kept) {
             out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
-            out.stateBytes += size_t(out.states.back().second.size());
         }
         handPending(nullptr, out);
     }
@@ -223,20 +222,12 @@ private:
 
 /// The goods of one part of the work.
 constexpr size_t kPartGoods = 64;
-/// States waiting to be kept are written once they hold this many bytes (kStoreBytes unless set).
-constexpr size_t kStoreBytes = size_t(16) << 20;
-size_t g_storeBytes = 0;
 
 }  // namespace
 
 void SharedFeeSpans::setThreads(int threads)
 {
     g_threads = threads;
-}
-
-void SharedFeeSpans::setStoreBatch(size_t bytes)
-{
-    g_storeBytes = bytes;
 }
 
 int SharedFeeSpans::threads()
@@ -247,77 +238,6 @@ int SharedFeeSpans::threads()
 }
 
 namespace {
-
-/// The threads of the fee runs, made once and kept for the program's life: a thread made anew for every
-/// run takes its memory from an allocator pool of its own, and what it freed stays there when it ends,
-/// so that runs one after the other would leave more and more memory behind.
-class WorkerPool {
-public:
-    static WorkerPool& instance()
-    {
-        static WorkerPool pool;
-        return pool;
-    }
-    /// Runs work(0) to work(count - 1), each on a thread of the pool, and returns at once.
-    void start(int count, std::function<void(int)> work)
-    {
-        std::unique_lock lock(m_mutex);
-        while (int(m_threads.size()) < count)
-            m_threads.emplace_back([this, index = int(m_threads.size())] { loop(index); });
-        m_work = std::move(work);
-        m_count = count;
-        m_running = count;
-        ++m_round;
-        m_changed.notify_all();
-    }
-    /// Waits until every work of the last start has returned.
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_running == 0; });
-        m_work = nullptr;
-    }
-    ~WorkerPool()
-    {
-        {
-            std::unique_lock lock(m_mutex);
-            m_stop = true;
-            m_changed.notify_all();
-        }
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-private:
-    void loop(int index)
-    {
-        quint64 seen = 0;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] { return m_stop || m_round != seen; });
-            if (m_stop)
-                return;
-            seen = m_round;
-            if (index >= m_count)
-                continue;
-            const std::function<void(int)> work = m_work;
-            lock.unlock();
-            work(index);
-            lock.lock();
-            if (--m_running == 0)
-                m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::thread> m_threads;
-    std::function<void(int)> m_work;
-    int m_count = 0;
-    int m_running = 0;
-    quint64 m_round = 0;
-    bool m_stop = false;
-};
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
@@ -388,22 +308,20 @@ public:
 
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
+        // Inside a transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInTransaction() ? 1 : SharedFeeSpans::threads();
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
         std::vector<std::unique_ptr<DBReadConnection>> connections;
-        if (threads > 1) {
-            try {
-                for (int t = 0; t < threads; ++t)
-                    connections.push_back(std::make_unique<DBReadConnection>());
-            } catch (const AppError&) {
-                connections.clear();  // no connection of its own (a database without a file): one thread
-            }
-        }
+        if (threads > 1)
+            connections = FeeMoveRepo::readConnections(threads);
         if (connections.empty())
             runAlone(parts);
         else
             runOnThreads(parts, connections);
-        storeWaiting();
+        // Kept once the run has read everything: a write never stands between its reads.
+        if (!m_waiting.empty())
+            DBAfterReads(
+                [date = m_stateDate, states = std::move(m_waiting), mark = m_mark] { FeeStateRepo::store(date, states, mark); });
     }
 
 private:
@@ -483,109 +401,75 @@ private:
         for (size_t p = 0; p < parts; ++p) {
             Output out = part(p, nullptr);
             replay(out);
-            wait(std::move(out.states), out.stateBytes, false);
+            keep(out.states);
         }
     }
 
-    /// The parts are taken by the threads in order, at most a few ahead of the replay; a thread reads
-    /// only within a part and holds no read while it waits, so the calling thread may write the states
-    /// between parts once every thread has stopped.
+    /// The parts are taken by the threads in order, at most a few ahead of the replay on the calling
+    /// thread. A part that fails (anything thrown, memory running out too) stops the others and fails the
+    /// pass.
     void runOnThreads(size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
     {
         std::mutex mutex;
         std::condition_variable changed;
         size_t next = 0;
         size_t replayed = 0;
-        size_t busy = 0;
-        bool paused = false;
         bool stop = false;
-        std::optional<AppError> failure;
         const size_t ahead = connections.size();
-        const auto worker = [&](DBReadConnection* connection) {
+        const auto worker = [&](int thread) {
+            DBReadConnection* connection = connections[size_t(thread)].get();
             std::unique_lock lock(mutex);
             for (;;) {
-                changed.wait(lock, [&] { return stop || (!paused && next < parts && next < replayed + ahead) || next >= parts; });
+                changed.wait(lock, [&] { return stop || next >= parts || next < replayed + ahead; });
                 if (stop || next >= parts)
                     return;
                 const size_t index = next++;
-                ++busy;
                 lock.unlock();
                 std::optional<Output> out;
-                std::optional<AppError> failed;
                 try {
                     out = part(index, connection);
-                } catch (const AppError& error) {
-                    failed = error;
+                } catch (...) {
+                    lock.lock();
+                    stop = true;
+                    changed.notify_all();
+                    throw;
                 }
                 lock.lock();
-                --busy;
-                if (failed) {
-                    failure = failed;
-                    stop = true;
-                } else {
-                    m_outputs[index] = std::move(out);
-                }
+                m_outputs[index] = std::move(out);
                 changed.notify_all();
             }
         };
-        WorkerPool::instance().start(int(connections.size()), [&](int index) { worker(connections[size_t(index)].get()); });
-        const Replay replay(m_sinks, m_runs, m_goods);
-        {
-            std::unique_lock lock(mutex);
-            for (size_t p = 0; p < parts; ++p) {
-                changed.wait(lock, [&] { return stop || m_outputs[p].has_value(); });
-                if (stop)
-                    break;
-                Output out = std::move(*m_outputs[p]);
-                m_outputs[p].reset();
-                replayed = p + 1;
-                changed.notify_all();
-                lock.unlock();
-                replay(out);
-                const bool write = wait(std::move(out.states), out.stateBytes, true);
-                lock.lock();
-                if (write) {
-                    // Every thread stops between parts; then the states are written.
-                    paused = true;
-                    changed.wait(lock, [&] { return busy == 0 || stop; });
-                    lock.unlock();
-                    storeWaiting();
-                    lock.lock();
-                    paused = false;
+        const auto replayInOrder = [&] {
+            const Replay replay(m_sinks, m_runs, m_goods);
+            try {
+                for (size_t p = 0; p < parts; ++p) {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || m_outputs[p].has_value(); });
+                    if (stop)
+                        return;
+                    Output out = std::move(*m_outputs[p]);
+                    m_outputs[p].reset();
+                    replayed = p + 1;
                     changed.notify_all();
+                    lock.unlock();
+                    replay(out);
+                    keep(out.states);
                 }
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                stop = true;
+                changed.notify_all();
+                throw;
             }
-            stop = true;
-            changed.notify_all();
-        }
-        WorkerPool::instance().wait();
-        if (failure)
-            throw *failure;
+        };
+        WorkerThreads::instance().run(int(connections.size()), worker, replayInOrder);
     }
 
-    /// Adds states to those waiting to be kept; true when enough wait to be written now.
-    bool wait(std::vector<std::pair<qint64, QByteArray>> states, size_t bytes, bool onThreads)
+    /// Adds states to those to be kept.
+    void keep(std::vector<std::pair<qint64, QByteArray>>& states)
     {
-        if (!m_storing)
-            return false;
         for (auto& s : states)
             m_waiting.push_back(std::move(s));
-        m_waitingBytes += bytes;
-        if (m_waitingBytes < (g_storeBytes > 0 ? g_storeBytes : kStoreBytes))
-            return false;
-        if (!onThreads)
-            storeWaiting();
-        return onThreads;
-    }
-
-    /// Keeps the waiting states, unless the ledger changed since the pass began (or the write fails):
-    /// then no state of this pass is kept.
-    void storeWaiting()
-    {
-        if (m_storing && !m_waiting.empty())
-            m_storing = FeeStateRepo::store(m_stateDate, m_waiting, m_mark);
-        m_waiting.clear();
-        m_waitingBytes = 0;
     }
 
     std::vector<EndGroup> m_groups;
@@ -600,10 +484,8 @@ private:
     QByteArray m_stateUtf8;
     std::vector<Start> m_start;
     std::vector<std::optional<Output>> m_outputs;
-    qint64 m_mark = 0;
-    bool m_storing = true;
+    DBCommitMark m_mark;
     std::vector<std::pair<qint64, QByteArray>> m_waiting;
-    size_t m_waitingBytes = 0;
 };
 
 }  // namespace
@@ -612,7 +494,7 @@ void SharedFeeSpans::run()
 {
     if (m_done) {
         if (m_failure)
-            throw *m_failure;
+            std::rethrow_exception(m_failure);
         return;
     }
     m_done = true;
@@ -648,8 +530,8 @@ void SharedFeeSpans::run()
             pass.fromStates(m_classNames, endDate);
         else
             pass.onWholeLedger(m_classNames, endDate);
-    } catch (const AppError& failure) {
-        m_failure = failure;
+    } catch (...) {
+        m_failure = std::current_exception();
         throw;
     }
 }

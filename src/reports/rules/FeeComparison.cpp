@@ -4,6 +4,7 @@
 #include <QMultiHash>
 
 #include "calc/rules/CalcBasics.h"
+#include "db/DBReadRun.h"
 #include "movements/rules/Depreciation.h"
 #include "reports/repo/FeeComparisonRepo.h"
 #include "reports/rules/ReportProgress.h"
@@ -25,8 +26,10 @@ double yearDepreciation(const QString& buyDate, double monthly, int year, int mo
     return sum;
 }
 
-Result run(int year, int month, const QString& classFilter, const QString& nameText, const EquipmentFeesFactory& makeFees,
-           ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Result readOnce(int year, int month, const QString& classFilter, const QString& nameText, const EquipmentFeesFactory& makeFees,
+                ReportProgress& progress, const QString& progressTitle)
 {
     const Calc::MonthWindow m = Calc::MonthWindow::of(year, month);
     const QString yearFrom = m.yearFirstDay();
@@ -123,6 +126,17 @@ Result run(int year, int month, const QString& classFilter, const QString& nameT
         }
         result.lines.push_back(total);
     }
+    return result;
+}
+
+}  // namespace
+
+Result run(int year, int month, const QString& classFilter, const QString& nameText, const EquipmentFeesFactory& makeFees,
+           ReportProgress& progress, const QString& progressTitle)
+{
+    Result result;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { result = readOnce(year, month, classFilter, nameText, makeFees, progress, progressTitle); });
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "calc/repo/PerformanceRepo.h"
 #include "calc/rules/CalcBasics.h"
 #include "calc/rules/FrmCalculation_5.h"
+#include "db/DBReadRun.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace ProfitLossAnalysis {
@@ -43,8 +44,10 @@ QString cumulativeHeading(const QString& yearText, const QString& monthText)
     return QStringLiteral("누 계(") + yearText + QStringLiteral("년 01월 ~ ") + monthText + QStringLiteral("월)");
 }
 
-Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
-           ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
+                ReportProgress& progress, const QString& progressTitle)
 {
     const Calc::MonthWindow m = Calc::MonthWindow::of(year, month);
     const Half halves[] = {{m.firstDay, m.lastDay, 0}, {m.yearFirstDay(), m.lastDay, 4}};
@@ -148,6 +151,17 @@ Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const Depr
     }
     progress.finish();
     return x;
+}
+
+}  // namespace
+
+Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
+           ReportProgress& progress, const QString& progressTitle)
+{
+    Matrix matrix;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { matrix = readOnce(year, month, makeFees, makeDepreciation, progress, progressTitle); });
+    return matrix;
 }
 
 }  // namespace ProfitLossAnalysis

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/AppState.h"
+#include "db/DBReadRun.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace WorkPerformance {
@@ -85,7 +86,10 @@ QString ratioText(qint64 revenue, qint64 cost)
     return text + QLatin1Char('%');
 }
 
-Result run(int year, int month, const PerformanceFiguresFactory& make, ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Result readOnce(int year, int month, const PerformanceFiguresFactory& make, ReportProgress& progress,
+                const QString& progressTitle)
 {
     Result result;
     progress.start(progressTitle, kProgressSteps);
@@ -115,6 +119,16 @@ Result run(int year, int month, const PerformanceFiguresFactory& make, ReportPro
         throw;
     }
     progress.finish();
+    return result;
+}
+
+}  // namespace
+
+Result run(int year, int month, const PerformanceFiguresFactory& make, ReportProgress& progress, const QString& progressTitle)
+{
+    Result result;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { result = readOnce(year, month, make, progress, progressTitle); });
     return result;
 }
 
