@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "SettlementFixture.h"
 #include "calc/repo/FeeStateRepo.h"
@@ -112,6 +113,31 @@ protected:
     }
 
     qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
+
+    /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them.
+    std::vector<qint64> manyGoods()
+    {
+        std::vector<qint64> list{a, b};
+        std::mt19937 random(3u);
+        const StockLocation places[] = {kSite, kOtherSite, At(12, 22), At(2, 2), At(2, 7)};
+        const Terms terms[] = {kMonthly, kDaily, kDailyUntil, {QStringLiteral("미적용"), 0, 0, {}}};
+        DBTransaction transaction;
+        for (int g = 0; g < 150; ++g)
+            list.push_back(goods(QStringLiteral("물품 %1").arg(g), g % 2 ? QStringLiteral("중장비") : QStringLiteral("자 재")));
+        for (int i = 0; i < 1500; ++i) {
+            const qint64 prod = list[random() % list.size()];
+            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
+            const StockLocation from = places[random() % 5];
+            const StockLocation to = places[random() % 5];
+            switch (random() % 3) {
+            case 0: stockIn(prod, to, date, 1 + double(random() % 4), terms[random() % 4]); break;
+            case 1: stockOut(prod, from, date, 1 + double(random() % 3)); break;
+            default: voucher(prod, from, to, date, 1 + double(random() % 3), terms[random() % 4]); break;
+            }
+        }
+        transaction.commit();
+        return list;
+    }
 
     qint64 a = 0;
     qint64 b = 0;
@@ -275,33 +301,15 @@ TEST_F(FeeStateTest, KeptStatesFollowEveryKindOfWrite)
 // and from a state that does not read give what one thread and the whole ledger give.
 TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
 {
-    std::vector<qint64> goodsList{a, b};
-    std::mt19937 random(3u);
-    const StockLocation places[] = {kSite, kOtherSite, At(12, 22), At(2, 2), At(2, 7)};
-    const Terms terms[] = {kMonthly, kDaily, kDailyUntil, {QStringLiteral("미적용"), 0, 0, {}}};
-    {
-        DBTransaction transaction;
-        for (int g = 0; g < 150; ++g)
-            goodsList.push_back(
-                goods(QStringLiteral("물품 %1").arg(g), g % 2 ? QStringLiteral("중장비") : QStringLiteral("자 재")));
-        for (int i = 0; i < 1500; ++i) {
-            const qint64 prod = goodsList[random() % goodsList.size()];
-            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
-            const StockLocation from = places[random() % 5];
-            const StockLocation to = places[random() % 5];
-            switch (random() % 3) {
-            case 0: stockIn(prod, to, date, 1 + double(random() % 4), terms[random() % 4]); break;
-            case 1: stockOut(prod, from, date, 1 + double(random() % 3)); break;
-            default: voucher(prod, from, to, date, 1 + double(random() % 3), terms[random() % 4]); break;
-            }
-        }
-        transaction.commit();
-    }
+    const std::vector<qint64> goodsList = manyGoods();
     for (int threads : {3, 1, 4}) {
         SCOPED_TRACE(threads);
         SharedFeeSpans::setThreads(threads);
+        // From the first moves (read in one pass over the ledger), then from the states kept.
+        exec(QStringLiteral("DELETE FROM product_fee_state"));
         expectSameFeesAsAlone(goodsList);
         expectKeptEqualsLedger();
+        expectSameFeesAsAlone(goodsList);
     }
     // States of the year before only, for most goods, and one that does not read.
     exec(QStringLiteral("UPDATE product_fee_state SET fstate_date = '2009-01-01'"));
@@ -449,6 +457,36 @@ TEST_F(FeeStateTest, TheCheckFailsWhenMemoryRunsOut)
     }
     EXPECT_EQ(QStringLiteral("std::bad_alloc"), check.failure);
     EXPECT_FALSE(check.rebuilt);
+}
+
+// A pass tells how far it has come, on the calling thread: (0, its steps) as it begins, then each step
+// done, up to all of them; whether its goods start from their first moves or from kept states.
+TEST_F(FeeStateTest, APassTellsItsProgressOnTheCallingThread)
+{
+    manyGoods();
+    SharedFeeSpans::setThreads(3);
+    for (const char* start : {"from the first moves", "from kept states"}) {
+        SCOPED_TRACE(start);
+        std::vector<std::pair<qint64, qint64>> told;
+        bool elsewhere = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        const auto shared = std::make_shared<SharedFeeSpans>();
+        FrmCalculation_2 fees;
+        fees.SetFormMode(QStringLiteral("모두보기"), QStringLiteral("2011-01-01"), QStringLiteral("2011-12-31"));
+        fees.ShareLedgerRead(shared);
+        shared->setProgress([&](qint64 done, qint64 total) {
+            told.emplace_back(done, total);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        });
+        ASSERT_TRUE(fees.Refresh_Sheet());
+        ASSERT_FALSE(told.empty());
+        const qint64 total = told.front().second;
+        EXPECT_GE(total, 3) << "a step per part of the goods at least";
+        ASSERT_EQ(size_t(total + 1), told.size());
+        for (size_t i = 0; i < told.size(); ++i)
+            EXPECT_EQ(std::make_pair(qint64(i), total), told[i]);
+        EXPECT_FALSE(elsewhere);
+    }
 }
 
 // The check finds a state that differs from the ledger, one that does not read and one of a goods the

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "db/TableDef.h"
@@ -84,6 +85,8 @@ struct PackedFeeMoves {
     /// Orders the moves as the spans are built: goods, date (byte by byte), stock-ins before voucher
     /// items before stock-outs, key.
     void sortForSpans();
+    /// Takes the moves of another list after these, its texts kept once with these; `other` is spent.
+    void append(PackedFeeMoves&& other);
     /// A move as the span builder takes it; its goods' class is left as `into` holds it.
     void fill(const Move& m, FeeMove& into) const;
 };
@@ -120,12 +123,22 @@ public:
     /// The moves of the goods with codes from `firstCode` to `lastCode` dated from `from` to `to`, both
     /// included (byte by byte), through the goods index: the part of a period of a range of goods.
     void ofGoodsDated(qint64 firstCode, qint64 lastCode, const QString& from, const QString& to);
+    /// The moves with keys from `firstKey` to `lastKey` of the goods with codes from `firstCode` to
+    /// `lastCode` dated up to `to` (byte by byte; an empty or missing date included), in the ledger's
+    /// stored order without an index: a piece of one pass over the whole ledger, which reads every page
+    /// of it once where the goods index would fetch row after row.
+    void ofKeys(qint64 firstKey, qint64 lastKey, qint64 firstCode, qint64 lastCode, const QString& to);
+    /// Keeps only the moves of the goods that `keep` takes, from the next read on.
+    void onlyGoods(std::function<bool(qint64 prodCode)> keep);
     PackedFeeMoves& moves();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
+
+/// The smallest and the largest key of the ledger (0 and -1 when it has no movement).
+std::pair<qint64, qint64> keyRange();
 
 /// Up to `count` read connections of their own (db/modMDB_Func.h) for the reads of other threads; none
 /// when the open database has no file of its own to read.

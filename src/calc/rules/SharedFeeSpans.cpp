@@ -10,6 +10,7 @@
 #include "calc/repo/FeeMoveRepo.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
+#include "calc/rules/LedgerScan.h"
 #include "core/WorkerThreads.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
@@ -222,8 +223,17 @@ private:
 
 /// The goods of one part of the work.
 constexpr size_t kPartGoods = 64;
+/// The goods that start from their first move are read in passes over the ledger when they are one in
+/// kScanShare of the goods or more, each pass holding kScanBytes of moves at most.
+constexpr size_t kScanShare = 4;
+constexpr size_t kScanBytes = size_t(96) << 20;
 
 }  // namespace
+
+void SharedFeeSpans::setProgress(Progress progress)
+{
+    m_progress = std::move(progress);
+}
 
 void SharedFeeSpans::setThreads(int threads)
 {
@@ -242,8 +252,10 @@ namespace {
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
 public:
-    Pass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks, QString keepFrom)
-        : m_groups(std::move(groups)), m_runs(std::move(runs)), m_sinks(std::move(sinks)), m_keepFrom(std::move(keepFrom))
+    Pass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks, QString keepFrom,
+         SharedFeeSpans::Progress progress)
+        : m_groups(std::move(groups)), m_runs(std::move(runs)), m_sinks(std::move(sinks)), m_keepFrom(std::move(keepFrom)),
+          m_progress(std::move(progress))
     {
     }
 
@@ -314,10 +326,22 @@ public:
         std::vector<std::unique_ptr<DBReadConnection>> connections;
         if (threads > 1)
             connections = FeeMoveRepo::readConnections(threads);
-        if (connections.empty())
-            runAlone(parts);
-        else
-            runOnThreads(parts, connections);
+        LedgerScan scan(connections, [this] { stepProgress(); });
+        const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
+        m_progressTotal = qint64(parts + rounds.size() * size_t(scan.pieces()));
+        if (m_progress)
+            m_progress(0, m_progressTotal);
+        if (rounds.empty())
+            runParts(0, parts, connections);
+        for (const auto& [from, to] : rounds) {
+            // The goods of these parts that start from their first move take every move from one pass.
+            const size_t firstGoods = from * kPartGoods;
+            const size_t endGoods = std::min(m_goods.size(), to * kPartGoods);
+            m_scanned = scan.read(m_goods[firstGoods].code, m_goods[endGoods - 1].code, m_endDate,
+                                  [this](qint64 code) { return startsFromFirstMove(code); });
+            runParts(from, to, connections);
+            m_scanned.reset();
+        }
         // Kept once the run has read everything: a write never stands between its reads.
         if (!m_waiting.empty())
             DBAfterReads(
@@ -327,21 +351,66 @@ public:
 private:
     enum class Start : quint8 { Kept, Earlier, First };
 
+    /// True for a goods of the pass that starts from its first move.
+    bool startsFromFirstMove(qint64 code) const
+    {
+        const auto g = std::lower_bound(m_goods.begin(), m_goods.end(), code,
+                                        [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
+        return g != m_goods.end() && g->code == code && m_start[size_t(g - m_goods.begin())] == Start::First;
+    }
+
+    /// The parts whose goods that start from their first move are taken from passes over the ledger, in
+    /// rounds of parts whose moves fit kScanBytes; none when those goods are few (the goods index reads
+    /// their moves for less).
+    std::vector<std::pair<size_t, size_t>> scanRounds(size_t parts) const
+    {
+        const auto first = size_t(std::count(m_start.begin(), m_start.end(), Start::First));
+        if (first < kPartGoods || first * kScanShare < m_goods.size())
+            return {};
+        const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
+        const double moves = double(std::max<qint64>(lastKey - firstKey + 1, 0)) * double(first) / double(m_goods.size());
+        const auto rounds = std::clamp<size_t>(size_t(moves * sizeof(PackedFeeMoves::Move) / kScanBytes) + 1, 1, parts);
+        std::vector<std::pair<size_t, size_t>> list;
+        for (size_t r = 0; r < rounds; ++r)
+            list.emplace_back(parts * r / rounds, parts * (r + 1) / rounds);
+        return list;
+    }
+
+    void stepProgress()
+    {
+        if (m_progress)
+            m_progress(++m_progressDone, m_progressTotal);
+    }
+
+    /// The parts from `from` to before `to`, on the connections' threads (none: on the calling thread).
+    void runParts(size_t from, size_t to, std::vector<std::unique_ptr<DBReadConnection>>& connections)
+    {
+        if (connections.empty())
+            runAlone(from, to);
+        else
+            runOnThreads(from, to, connections);
+    }
+
     /// The work on one part of the goods, on a connection (the program's own when null).
     Output part(size_t index, DBReadConnection* connection)
     {
         Output out;
         const size_t first = index * kPartGoods;
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
+        // Goods whose moves a pass over the ledger read need nothing more.
+        bool anyRead = false;
+        for (size_t i = first; i < last; ++i)
+            anyRead = anyRead || !fromScan(i);
         QHash<qint64, QByteArray> kept;
         QHash<qint64, QByteArray> earlier;
         QStringList dates{m_stateDate};
         if (!m_baseDate.isEmpty())
             dates.append(m_baseDate);
-        FeeStateRepo::states(connection, m_goods[first].code, m_goods[last - 1].code, dates,
-                             [&](qint64 code, const QString& date, QByteArrayView bytes) {
-                                 (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
-                             });
+        if (anyRead)
+            FeeStateRepo::states(connection, m_goods[first].code, m_goods[last - 1].code, dates,
+                                 [&](qint64 code, const QString& date, QByteArrayView bytes) {
+                                     (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
+                                 });
         // The goods that start from their first move, or whose kept state does not read, read their
         // own moves before the date the period's read begins: a run of such goods side by side in one
         // read (a statement per goods costs more than the moves of most goods).
@@ -359,6 +428,8 @@ private:
         };
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
+            if (fromScan(i))
+                continue;
             if (m_start[i] != Start::First) {
                 const bool fromKept = m_start[i] == Start::Kept;
                 const QByteArray bytes = (fromKept ? kept : earlier).value(g.code);
@@ -376,12 +447,18 @@ private:
         ownMoves.sortForSpans();
         // The part's moves of the period, read through the goods index: memory follows the part.
         FeeMoveRepo::PackedReader period(connection);
-        period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
+        if (anyRead)
+            period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
         PackedFeeMoves& periodMoves = period.moves();
         periodMoves.sortForSpans();
         GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
+            if (fromScan(i)) {
+                // Every move of it up to the end, from the pass over the ledger.
+                work.goods(quint32(i), g, std::nullopt, movesOf(*m_scanned, g.code), MoveRange{}, true, out);
+                continue;
+            }
             MoveRange moves = movesOf(periodMoves, g.code);
             const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
             if (fromKept) {
@@ -395,25 +472,29 @@ private:
         return out;
     }
 
-    void runAlone(size_t parts)
+    /// True for a goods whose moves a pass over the ledger read.
+    bool fromScan(size_t goods) const { return m_scanned && m_start[goods] == Start::First; }
+
+    void runAlone(size_t from, size_t to)
     {
         const Replay replay(m_sinks, m_runs, m_goods);
-        for (size_t p = 0; p < parts; ++p) {
+        for (size_t p = from; p < to; ++p) {
             Output out = part(p, nullptr);
             replay(out);
             keep(out.states);
+            stepProgress();
         }
     }
 
     /// The parts are taken by the threads in order, at most a few ahead of the replay on the calling
     /// thread. A part that fails (anything thrown, memory running out too) stops the others and fails the
     /// pass.
-    void runOnThreads(size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
+    void runOnThreads(size_t from, size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
     {
         std::mutex mutex;
         std::condition_variable changed;
-        size_t next = 0;
-        size_t replayed = 0;
+        size_t next = from;
+        size_t replayed = from;
         bool stop = false;
         const size_t ahead = connections.size();
         const auto worker = [&](int thread) {
@@ -442,7 +523,7 @@ private:
         const auto replayInOrder = [&] {
             const Replay replay(m_sinks, m_runs, m_goods);
             try {
-                for (size_t p = 0; p < parts; ++p) {
+                for (size_t p = from; p < parts; ++p) {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] { return stop || m_outputs[p].has_value(); });
                     if (stop)
@@ -454,6 +535,7 @@ private:
                     lock.unlock();
                     replay(out);
                     keep(out.states);
+                    stepProgress();
                 }
             } catch (...) {
                 const std::lock_guard lock(mutex);
@@ -486,6 +568,11 @@ private:
     std::vector<std::optional<Output>> m_outputs;
     DBCommitMark m_mark;
     std::vector<std::pair<qint64, QByteArray>> m_waiting;
+    /// The moves a pass over the ledger read for the parts of the round in work.
+    std::optional<PackedFeeMoves> m_scanned;
+    SharedFeeSpans::Progress m_progress;
+    qint64 m_progressDone = 0;
+    qint64 m_progressTotal = 0;
 };
 
 }  // namespace
@@ -524,7 +611,7 @@ void SharedFeeSpans::run()
                                        [](const EndGroup& a, const EndGroup& b) { return a.endUtf8 < b.endUtf8; });
     const QString endDate = last->endDate;
     ++m_reads;
-    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom);
+    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, m_progress);
     try {
         if (plainDates && FeeStateRepo::available())
             pass.fromStates(m_classNames, endDate);

@@ -60,6 +60,12 @@ public:
     /// How many times the ledger was read (0 or 1).
     int reads() const { return m_reads; }
 
+    /// Takes how far the read has come, on the calling thread: (0, its steps) as it begins, then the
+    /// steps done after each (reading the states of some goods or a piece of the ledger). Nothing for a
+    /// read without subscribers or of dates the states do not serve.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    void setProgress(Progress progress);
+
     /// How many threads work on the goods (1: the calling thread alone); the machine's cores, at most 8,
     /// unless set.
     static void setThreads(int threads);
@@ -78,6 +84,7 @@ private:
     QStringList m_classNames;
     std::map<int, Subscriber> m_subscribers;
     int m_next = 0;
+    Progress m_progress;
     std::exception_ptr m_failure;
     bool m_done = false;
     int m_reads = 0;

@@ -59,10 +59,9 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
     });
     result.noGoods = result.lines.empty();
 
-    // Fees: the year run for the year rows, then the month run for the month rows.
-    progress.start(progressTitle, qint64(result.lines.size()));
-    // Both runs are set before the first computes, so that they take their fees from one read of the
-    // ledger.
+    // Fees: the year run for the year rows, then the month run for the month rows. Both runs are set
+    // before the first computes, so that they take their fees from one read of the ledger, which shows
+    // its progress as it goes.
     const auto shared =
         std::make_shared<SharedFeeSpans>(classFilter == Calc::kAllClasses ? QStringList() : QStringList{classFilter});
     std::unique_ptr<IEquipmentFees> yearRun = makeFees();
@@ -71,6 +70,9 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
     std::unique_ptr<IEquipmentFees> monthRun = makeFees();
     monthRun->SetFormMode(classFilter, m.firstDay, m.lastDay);
     monthRun->ShareLedgerRead(shared);
+    shared->setProgress(StepsOf(progress, progressTitle));
+    shared->run();
+    progress.start(progressTitle, qint64(result.lines.size()));
     const auto fees = [&](IEquipmentFees& calc, bool yearRows) {
         if (!calc.Refresh_Sheet())
             throw *calc.failure();

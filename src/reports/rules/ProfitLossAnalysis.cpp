@@ -52,15 +52,14 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
     const Calc::MonthWindow m = Calc::MonthWindow::of(year, month);
     const Half halves[] = {{m.firstDay, m.lastDay, 0}, {m.yearFirstDay(), m.lastDay, 4}};
     Matrix x{};
-    progress.start(progressTitle, 8);
 
     // Sales: the fees of each class, the own-site fee items with them, and the other sales.
     const QStringList classes = PerformanceRepo::goodsClasses();
+    std::vector<std::unique_ptr<IEquipmentFees>> runs;
     if (!classes.isEmpty()) {
         // Every run is set before the first computes, so that all of them take their fees from one read
-        // of the ledger.
+        // of the ledger, which shows its progress as it goes.
         const auto shared = std::make_shared<SharedFeeSpans>();
-        std::vector<std::unique_ptr<IEquipmentFees>> runs;
         for (const Half& h : halves) {
             for (const QString& c : classes) {
                 runs.push_back(makeFees());
@@ -68,6 +67,11 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
                 runs.back()->ShareLedgerRead(shared);
             }
         }
+        shared->setProgress(StepsOf(progress, progressTitle));
+        shared->run();
+    }
+    progress.start(progressTitle, 8);
+    if (!classes.isEmpty()) {
         size_t next = 0;
         for (const Half& h : halves) {
             for (const QString& c : classes) {
