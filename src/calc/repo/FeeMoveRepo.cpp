@@ -113,23 +113,6 @@ void PackedFeeMoves::sortForSpans()
     });
 }
 
-void PackedFeeMoves::append(PackedFeeMoves&& other)
-{
-    TextPool pool(texts, utf8);
-    std::vector<quint32> ids(other.utf8.size());
-    for (size_t i = 0; i < ids.size(); ++i)
-        ids[i] = pool.id(other.utf8[i]);
-    moves.reserve(moves.size() + other.moves.size());
-    for (Move m : other.moves) {
-        m.dateIn = ids[m.dateIn];
-        m.dateEnd = ids[m.dateEnd];
-        m.priceMd = ids[m.priceMd];
-        m.className = ids[m.className];
-        moves.push_back(m);
-    }
-    other = PackedFeeMoves();
-}
-
 void PackedFeeMoves::fill(const Move& m, FeeMove& into) const
 {
     using namespace MovementKind;
@@ -247,6 +230,7 @@ struct PackedReader::Impl {
     TextPool pool{packed.texts, packed.utf8};
     QVariantList kinds{MovementKind::kIn, MovementKind::kVoucher, MovementKind::kIn, MovementKind::kOut, MovementKind::kVoucher};
     std::function<bool(qint64)> keep;
+    std::function<void(const PackedFeeMoves::Move&)> handOn;
 
     void read(const QString& where, QVariantList values, bool indexed = true)
     {
@@ -258,7 +242,11 @@ struct PackedReader::Impl {
             + QStringLiteral(" WHERE m.pmove_code > 1 AND m.pmove_check IN (?, ?, ?) AND ") + where;
         values = kinds + values;
         const auto each = [this](const QueryRow& row) {
-            if (!keep || keep(row.fieldInteger(1)))
+            if (keep && !keep(row.fieldInteger(1)))
+                return;
+            if (handOn)
+                handOn(packedMove(row, pool));
+            else
                 packed.moves.push_back(packedMove(row, pool));
         };
         if (connection)
@@ -305,6 +293,11 @@ void PackedReader::ofKeys(qint64 firstKey, qint64 lastKey, qint64 firstCode, qin
 void PackedReader::onlyGoods(std::function<bool(qint64 prodCode)> keep)
 {
     m->keep = std::move(keep);
+}
+
+void PackedReader::handOn(std::function<void(const PackedFeeMoves::Move&)> each)
+{
+    m->handOn = std::move(each);
 }
 
 PackedFeeMoves& PackedReader::moves()

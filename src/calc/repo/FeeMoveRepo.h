@@ -85,8 +85,6 @@ struct PackedFeeMoves {
     /// Orders the moves as the spans are built: goods, date (byte by byte), stock-ins before voucher
     /// items before stock-outs, key.
     void sortForSpans();
-    /// Takes the moves of another list after these, its texts kept once with these; `other` is spent.
-    void append(PackedFeeMoves&& other);
     /// A move as the span builder takes it; its goods' class is left as `into` holds it.
     void fill(const Move& m, FeeMove& into) const;
 };
@@ -130,6 +128,9 @@ public:
     void ofKeys(qint64 firstKey, qint64 lastKey, qint64 firstCode, qint64 lastCode, const QString& to);
     /// Keeps only the moves of the goods that `keep` takes, from the next read on.
     void onlyGoods(std::function<bool(qint64 prodCode)> keep);
+    /// Hands each move read on to `each` instead of keeping it, from the next read on (its texts are
+    /// kept all the same: moves().texts holds them by the move's positions).
+    void handOn(std::function<void(const PackedFeeMoves::Move&)> each);
     PackedFeeMoves& moves();
 
 private:

@@ -77,6 +77,8 @@ QString marks(qsizetype count)
 
 /// The dates besides the one a run keeps whose states stay.
 constexpr int kOtherDatesKept = 2;
+/// States written by one run of the insert.
+constexpr size_t kRowsPerWrite = 500;
 
 const QString kInsert =
     QStringLiteral("INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans) VALUES (?, ?, ?)");
@@ -171,9 +173,9 @@ DBCommitMark commitMark()
     return DBCommitMarkNow();
 }
 
-bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, const DBCommitMark& mark)
+bool store(const QString& date, const StateSource& states, const DBCommitMark& mark)
 {
-    if (states.empty() || g_bDBReadOnly || DBInTransaction())
+    if (g_bDBReadOnly || DBInTransaction())
         return false;
     try {
         DBTransaction transaction;
@@ -181,10 +183,20 @@ bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>
         if (commitMark() != mark)
             return false;
         std::vector<QVariantList> rows;
-        rows.reserve(states.size());
-        for (const auto& [code, bytes] : states)
-            rows.push_back({code, date, bytes});
-        DBExecuteEach(kInsert, rows);
+        const auto write = [&rows] {
+            DBExecuteEach(kInsert, rows);
+            rows.clear();
+        };
+        qint64 written = 0;
+        const bool whole = states([&](qint64 code, QByteArrayView bytes) {
+            rows.push_back({code, date, bytes.toByteArray()});
+            ++written;
+            if (rows.size() == kRowsPerWrite)
+                write();
+        });
+        if (!whole || written == 0)
+            return false;
+        write();
         // The states of at most three dates stay: this one and the two latest of the others (the current
         // year and the one before, as a rule); a report of an older year makes its states again.
         DBExecute(QStringLiteral("DELETE FROM product_fee_state WHERE fstate_date <> ? AND fstate_date NOT IN"

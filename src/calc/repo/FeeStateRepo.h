@@ -55,12 +55,16 @@ void allStates(const std::function<void(qint64 code, const QString& date, QByteA
 /// since the reads it comes from began.
 DBCommitMark commitMark();
 
+/// The states to keep, by goods code: hands each to `each` and gives true when it handed on all of them.
+using StateSource = std::function<bool(const std::function<void(qint64 code, QByteArrayView bytes)>& each)>;
+
 /// Keeps states of one date (replacing any kept for the same goods and date) in one write transaction,
-/// when nothing was committed since `mark` was read and the program's connection is free to
-/// write (no transaction of a caller open, not read-only), and drops the states of every date but this
-/// one and the two latest others, so that what is kept stays a few years' worth at most. False when
-/// nothing was kept; shows nothing and throws nothing.
-bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, const DBCommitMark& mark);
+/// written a few hundred at a time as `states` hands them on, when nothing was committed since `mark` was
+/// read and the program's connection is free to write (no transaction of a caller open, not
+/// read-only), and drops the states of every date but this one and the two latest others, so that what
+/// is kept stays a few years' worth at most. False when nothing was kept (also when `states` could not
+/// hand on all of them); shows nothing and throws nothing.
+bool store(const QString& date, const StateSource& states, const DBCommitMark& mark);
 
 /// Writes states (replacing any kept for the same goods and date), within the caller's transaction.
 /// Throws AppError.

@@ -2,6 +2,7 @@
 
 #include "calc/repo/FeeMoveRepo.h"
 #include "calc/rules/CalcBasics.h"
+#include "core/ByteCodec.h"
 
 #include <QHash>
 #include <cmath>
@@ -12,113 +13,6 @@ namespace {
 /// The first byte of every packed state; another form gets another mark.
 constexpr quint8 kForm = 1;
 constexpr quint8 kMovedBefore = 0x1;
-/// A number kept as a whole number (a varint), or as its eight bytes.
-constexpr quint8 kWhole = 0;
-constexpr quint8 kBits = 1;
-
-class Writer {
-public:
-    void byte(quint8 b) { m_out.append(char(b)); }
-    void varint(quint64 v)
-    {
-        while (v >= 0x80) {
-            byte(quint8(v | 0x80));
-            v >>= 7;
-        }
-        byte(quint8(v));
-    }
-    void integer(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
-    void number(double v)
-    {
-        // Whole numbers of up to 53 bits (not -0) as varints; everything else bit for bit.
-        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= 9007199254740992.0 && !(v == 0 && std::signbit(v))) {
-            byte(kWhole);
-            integer(qint64(v));
-            return;
-        }
-        byte(kBits);
-        quint64 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            byte(quint8(bits >> (8 * i)));
-    }
-    void text(const QByteArray& utf8)
-    {
-        varint(quint64(utf8.size()));
-        m_out.append(utf8);
-    }
-    QByteArray take() { return std::move(m_out); }
-
-private:
-    QByteArray m_out;
-};
-
-class Reader {
-public:
-    explicit Reader(QByteArrayView in) : m_in(in) {}
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_at == m_in.size(); }
-    /// The bytes not read yet.
-    quint64 left() const { return quint64(m_in.size() - m_at); }
-    quint8 byte()
-    {
-        if (m_at >= m_in.size()) {
-            m_ok = false;
-            return 0;
-        }
-        return quint8(m_in[m_at++]);
-    }
-    quint64 varint()
-    {
-        quint64 v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const quint8 b = byte();
-            v |= quint64(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return v;
-        }
-        m_ok = false;
-        return 0;
-    }
-    qint64 integer()
-    {
-        const quint64 v = varint();
-        return qint64(v >> 1) ^ -qint64(v & 1);
-    }
-    double number()
-    {
-        const quint8 form = byte();
-        if (form == kWhole)
-            return double(integer());
-        if (form != kBits) {
-            m_ok = false;
-            return 0;
-        }
-        quint64 bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= quint64(byte()) << (8 * i);
-        double v = 0;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    QByteArrayView text()
-    {
-        const quint64 size = varint();
-        if (!m_ok || size > quint64(m_in.size() - m_at)) {
-            m_ok = false;
-            return {};
-        }
-        const QByteArrayView t = m_in.sliced(m_at, qsizetype(size));
-        m_at += qsizetype(size);
-        return t;
-    }
-
-private:
-    QByteArrayView m_in;
-    qsizetype m_at = 0;
-    bool m_ok = true;
-};
-
 /// The texts of a state, each once, by position.
 class Texts {
 public:
@@ -150,7 +44,7 @@ QByteArray FeeState::pack() const
         texts.id(span.returned);
         texts.id(span.pmove_date_end);
     }
-    Writer out;
+    ByteWriter out;
     out.byte(kForm);
     out.byte(movedBefore ? kMovedBefore : 0);
     out.varint(quint64(texts.list().size()));
@@ -212,7 +106,7 @@ bool saneSpan(const FeeSpan& span, const QString& date)
 
 std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, const QString& className, const QString& date)
 {
-    Reader in(bytes);
+    ByteReader in(bytes);
     if (in.byte() != kForm)
         return std::nullopt;
     FeeState state;

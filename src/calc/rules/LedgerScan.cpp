@@ -1,9 +1,12 @@
 #include "calc/rules/LedgerScan.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
-#include <optional>
+#include <unordered_map>
 
+#include "calc/repo/TextPool.h"
+#include "core/ByteCodec.h"
 #include "core/WorkerThreads.h"
 #include "db/modMDB_Func.h"
 
@@ -12,7 +15,73 @@ namespace {
 /// Pieces per thread: a thread that finishes early takes another while the slowest reads its last.
 constexpr int kPiecesPerThread = 4;
 
+/// A move's fee terms: its basis (a text's position) and prices, kept once per thread.
+struct Terms {
+    quint32 priceMd = 0;
+    double month = 0;
+    double day = 0;
+    bool operator==(const Terms& o) const
+    {
+        return priceMd == o.priceMd && std::memcmp(&month, &o.month, sizeof month) == 0
+               && std::memcmp(&day, &o.day, sizeof day) == 0;
+    }
+};
+
+struct TermsHash {
+    size_t operator()(const Terms& t) const
+    {
+        quint64 m = 0;
+        quint64 d = 0;
+        std::memcpy(&m, &t.month, sizeof m);
+        std::memcpy(&d, &t.day, sizeof d);
+        return size_t((m * 0x9E3779B97F4A7C15ull) ^ (d + 0x632BE59BD9B4E019ull + (quint64(t.priceMd) << 32)));
+    }
+};
+
 }  // namespace
+
+/// What one worker thread read in a pass: the moves of each part packed, and the texts and terms they
+/// name by position.
+struct LedgerScan::Thread {
+    std::unique_ptr<FeeMoveRepo::PackedReader> reader;
+    std::vector<ByteWriter> parts;
+    std::vector<qint64> lastKey;
+    std::vector<Terms> terms;
+    std::unordered_map<Terms, quint32, TermsHash> termIds;
+    qint64 lastCode = -1;
+    int lastPart = -1;
+
+    int partOf(qint64 code, const std::function<int(qint64)>& find)
+    {
+        if (code != lastCode) {
+            lastCode = code;
+            lastPart = find(code);
+        }
+        return lastPart;
+    }
+
+    void pack(const PackedFeeMoves::Move& m, size_t part, qint64 firstCode)
+    {
+        ByteWriter& out = parts[part];
+        out.integer(m.pmove_code - lastKey[part]);
+        lastKey[part] = m.pmove_code;
+        out.varint(quint64(m.prod_code - firstCode));
+        out.byte(m.kind);
+        out.integer(m.out_site);
+        out.integer(m.out_client);
+        out.integer(m.in_site);
+        out.integer(m.in_client);
+        out.number(m.out);
+        out.number(m.in);
+        const Terms t{m.priceMd, m.pmove_price_month, m.pmove_price_day};
+        const auto [at, added] = termIds.try_emplace(t, quint32(terms.size()));
+        if (added)
+            terms.push_back(t);
+        out.varint(at->second);
+        out.varint(m.dateIn);
+        out.varint(m.dateEnd);
+    }
+};
 
 LedgerScan::LedgerScan(std::vector<std::unique_ptr<DBReadConnection>>& connections, std::function<void()> pieceDone)
     : m_connections(connections), m_pieceDone(std::move(pieceDone)),
@@ -20,87 +89,146 @@ LedgerScan::LedgerScan(std::vector<std::unique_ptr<DBReadConnection>>& connectio
 {
 }
 
-PackedFeeMoves LedgerScan::read(qint64 firstCode, qint64 lastCode, const QString& to, const std::function<bool(qint64)>& keep)
+LedgerScan::~LedgerScan() = default;
+
+void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint64>>& partCodes, const QString& to,
+                      const std::function<int(qint64 prodCode)>& partOf)
 {
+    m_firstPart = firstPart;
+    m_partCodes = partCodes;
+    m_threads.clear();
+    const size_t threadCount = std::max<size_t>(m_connections.size(), 1);
+    for (size_t t = 0; t < threadCount; ++t) {
+        auto thread = std::make_unique<Thread>();
+        thread->reader = std::make_unique<FeeMoveRepo::PackedReader>(m_connections.empty() ? nullptr : m_connections[t].get());
+        thread->parts.resize(partCodes.size());
+        thread->lastKey.assign(partCodes.size(), 0);
+        Thread* self = thread.get();
+        const auto inPass = [this, self, &partOf](qint64 code) {
+            const int part = self->partOf(code, partOf);
+            return part >= 0 && size_t(part) >= m_firstPart && size_t(part) < m_firstPart + m_partCodes.size();
+        };
+        thread->reader->onlyGoods(inPass);
+        thread->reader->handOn([this, self, &partOf](const PackedFeeMoves::Move& m) {
+            const size_t part = size_t(self->partOf(m.prod_code, partOf)) - m_firstPart;
+            self->pack(m, part, m_partCodes[part].first);
+        });
+        m_threads.push_back(std::move(thread));
+    }
+    if (partCodes.empty())
+        return;
     const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
     const qint64 span = lastKey - firstKey + 1;
-    const auto readPiece = [&](int piece, DBReadConnection* connection) {
-        FeeMoveRepo::PackedReader reader(connection);
-        reader.onlyGoods(keep);
+    const qint64 firstCode = partCodes.front().first;
+    const qint64 lastCode = partCodes.back().second;
+    const auto readPiece = [&](int piece, Thread& thread) {
         const qint64 from = firstKey + span * piece / m_pieces;
         const qint64 until = firstKey + span * (piece + 1) / m_pieces - 1;
         if (from <= until)
-            reader.ofKeys(from, until, firstCode, lastCode, to);
-        return std::move(reader.moves());
+            thread.reader->ofKeys(from, until, firstCode, lastCode, to);
     };
-    std::vector<std::optional<PackedFeeMoves>> pieces(static_cast<size_t>(m_pieces));
     if (m_connections.empty()) {
         for (int piece = 0; piece < m_pieces; ++piece) {
-            pieces[size_t(piece)] = readPiece(piece, nullptr);
+            readPiece(piece, *m_threads.front());
             m_pieceDone();
         }
-    } else {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int next = 0;
-        int done = 0;
-        bool stop = false;
-        const auto worker = [&](int thread) {
-            for (;;) {
-                int piece = 0;
-                {
-                    const std::lock_guard lock(mutex);
-                    if (stop || next == m_pieces)
-                        return;
-                    piece = next++;
-                }
-                std::optional<PackedFeeMoves> moves;
-                try {
-                    moves = readPiece(piece, m_connections[size_t(thread)].get());
-                } catch (...) {
-                    const std::lock_guard lock(mutex);
-                    stop = true;
-                    changed.notify_all();
-                    throw;
-                }
-                const std::lock_guard lock(mutex);
-                pieces[size_t(piece)] = std::move(moves);
-                ++done;
-                changed.notify_all();
-            }
-        };
-        const auto reportPieces = [&] {
-            int reported = 0;
-            std::unique_lock lock(mutex);
-            while (reported < m_pieces) {
-                changed.wait(lock, [&] { return stop || done > reported; });
-                if (stop)
-                    return;
-                const int now = done;
-                lock.unlock();
-                try {
-                    for (; reported < now; ++reported)
-                        m_pieceDone();
-                } catch (...) {
-                    lock.lock();
-                    stop = true;
-                    changed.notify_all();
-                    throw;
-                }
-                lock.lock();
-            }
-        };
-        WorkerThreads::instance().run(int(m_connections.size()), worker, reportPieces);
+        return;
     }
-    // Room for all at once in the first piece's list, the others let go as they are taken: the memory
-    // of the pass and of one piece at most.
-    size_t total = 0;
-    for (const std::optional<PackedFeeMoves>& piece : pieces)
-        total += piece->moves.size();
-    PackedFeeMoves all = std::move(*pieces.front());
-    all.moves.reserve(total);
-    for (size_t p = 1; p < pieces.size(); ++p)
-        all.append(std::move(*pieces[p]));
-    all.sortForSpans();
-    return all;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;
+    int done = 0;
+    bool stop = false;
+    const auto worker = [&](int thread) {
+        for (;;) {
+            int piece = 0;
+            {
+                const std::lock_guard lock(mutex);
+                if (stop || next == m_pieces)
+                    return;
+                piece = next++;
+            }
+            try {
+                readPiece(piece, *m_threads[size_t(thread)]);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                stop = true;
+                changed.notify_all();
+                throw;
+            }
+            const std::lock_guard lock(mutex);
+            ++done;
+            changed.notify_all();
+        }
+    };
+    const auto reportPieces = [&] {
+        int reported = 0;
+        std::unique_lock lock(mutex);
+        while (reported < m_pieces) {
+            changed.wait(lock, [&] { return stop || done > reported; });
+            if (stop)
+                return;
+            const int now = done;
+            lock.unlock();
+            try {
+                for (; reported < now; ++reported)
+                    m_pieceDone();
+            } catch (...) {
+                lock.lock();
+                stop = true;
+                changed.notify_all();
+                throw;
+            }
+            lock.lock();
+        }
+    };
+    WorkerThreads::instance().run(int(m_connections.size()), worker, reportPieces);
+}
+
+PackedFeeMoves LedgerScan::take(size_t part)
+{
+    PackedFeeMoves moves;
+    if (part < m_firstPart || part >= m_firstPart + m_partCodes.size())
+        return moves;
+    const size_t q = part - m_firstPart;
+    const qint64 firstCode = m_partCodes[q].first;
+    TextPool pool(moves.texts, moves.utf8);
+    constexpr quint32 kUnseen = ~quint32(0);
+    for (const std::unique_ptr<Thread>& thread : m_threads) {
+        const QByteArray bytes = thread->parts[q].take();
+        if (bytes.isEmpty())
+            continue;
+        // The thread's texts by their positions here, looked up as they come.
+        const std::vector<QByteArray>& texts = thread->reader->moves().utf8;
+        std::vector<quint32> ids(texts.size(), kUnseen);
+        const auto text = [&](quint64 id) {
+            if (ids[size_t(id)] == kUnseen)
+                ids[size_t(id)] = pool.id(texts[size_t(id)]);
+            return ids[size_t(id)];
+        };
+        ByteReader in(bytes);
+        qint64 key = 0;
+        while (!in.atEnd() && in.ok()) {
+            PackedFeeMoves::Move m;
+            key += in.integer();
+            m.pmove_code = key;
+            m.prod_code = firstCode + qint64(in.varint());
+            m.kind = in.byte();
+            m.out_site = in.integer();
+            m.out_client = in.integer();
+            m.in_site = in.integer();
+            m.in_client = in.integer();
+            m.out = in.number();
+            m.in = in.number();
+            const Terms& t = thread->terms[size_t(in.varint())];
+            m.priceMd = text(t.priceMd);
+            m.pmove_price_month = t.month;
+            m.pmove_price_day = t.day;
+            m.dateIn = text(in.varint());
+            m.dateEnd = text(in.varint());
+            moves.moves.push_back(m);
+        }
+    }
+    moves.sortForSpans();
+    return moves;
 }

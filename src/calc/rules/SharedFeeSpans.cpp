@@ -11,6 +11,7 @@
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
 #include "calc/rules/LedgerScan.h"
+#include "core/RecordSpill.h"
 #include "core/WorkerThreads.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
@@ -223,10 +224,14 @@ private:
 
 /// The goods of one part of the work.
 constexpr size_t kPartGoods = 64;
+/// The bytes of states to be kept that wait in memory; more wait in a temporary file.
+constexpr qsizetype kStatesInMemory = qsizetype(16) << 20;
 /// The goods that start from their first move are read in passes over the ledger when they are one in
-/// kScanShare of the goods or more, each pass holding kScanBytes of moves at most.
+/// kScanShare of the goods or more, each pass holding about kScanBytes of moves packed (kScanBytesPerMove
+/// each, as a rule).
 constexpr size_t kScanShare = 4;
-constexpr size_t kScanBytes = size_t(96) << 20;
+constexpr double kScanBytes = 256.0 * (1 << 20);
+constexpr double kScanBytesPerMove = 24;
 
 }  // namespace
 
@@ -335,28 +340,35 @@ public:
             runParts(0, parts, connections);
         for (const auto& [from, to] : rounds) {
             // The goods of these parts that start from their first move take every move from one pass.
-            const size_t firstGoods = from * kPartGoods;
-            const size_t endGoods = std::min(m_goods.size(), to * kPartGoods);
-            m_scanned = scan.read(m_goods[firstGoods].code, m_goods[endGoods - 1].code, m_endDate,
-                                  [this](qint64 code) { return startsFromFirstMove(code); });
+            std::vector<std::pair<qint64, qint64>> codes;
+            for (size_t p = from; p < to; ++p)
+                codes.emplace_back(m_goods[p * kPartGoods].code,
+                                   m_goods[std::min(m_goods.size(), (p + 1) * kPartGoods) - 1].code);
+            scan.read(from, codes, m_endDate, [this](qint64 code) { return partFromFirstMove(code); });
+            m_scan = &scan;
             runParts(from, to, connections);
-            m_scanned.reset();
+            m_scan = nullptr;
         }
         // Kept once the run has read everything: a write never stands between its reads.
-        if (!m_waiting.empty())
-            DBAfterReads(
-                [date = m_stateDate, states = std::move(m_waiting), mark = m_mark] { FeeStateRepo::store(date, states, mark); });
+        if (!m_waiting->empty())
+            DBAfterReads([date = m_stateDate, states = std::move(m_waiting), mark = m_mark] {
+                FeeStateRepo::store(
+                    date, [&states](const auto& each) { return states->read(each); }, mark);
+            });
     }
 
 private:
     enum class Start : quint8 { Kept, Earlier, First };
 
-    /// True for a goods of the pass that starts from its first move.
-    bool startsFromFirstMove(qint64 code) const
+    /// The part of a goods of the pass that starts from its first move, -1 for any other.
+    int partFromFirstMove(qint64 code) const
     {
         const auto g = std::lower_bound(m_goods.begin(), m_goods.end(), code,
                                         [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
-        return g != m_goods.end() && g->code == code && m_start[size_t(g - m_goods.begin())] == Start::First;
+        if (g == m_goods.end() || g->code != code)
+            return -1;
+        const auto index = size_t(g - m_goods.begin());
+        return m_start[index] == Start::First ? int(index / kPartGoods) : -1;
     }
 
     /// The parts whose goods that start from their first move are taken from passes over the ledger, in
@@ -369,7 +381,7 @@ private:
             return {};
         const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
         const double moves = double(std::max<qint64>(lastKey - firstKey + 1, 0)) * double(first) / double(m_goods.size());
-        const auto rounds = std::clamp<size_t>(size_t(moves * sizeof(PackedFeeMoves::Move) / kScanBytes) + 1, 1, parts);
+        const auto rounds = std::clamp<size_t>(size_t(moves * kScanBytesPerMove / kScanBytes) + 1, 1, parts);
         std::vector<std::pair<size_t, size_t>> list;
         for (size_t r = 0; r < rounds; ++r)
             list.emplace_back(parts * r / rounds, parts * (r + 1) / rounds);
@@ -397,6 +409,7 @@ private:
         Output out;
         const size_t first = index * kPartGoods;
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
+        const PackedFeeMoves scanned = m_scan ? m_scan->take(index) : PackedFeeMoves();
         // Goods whose moves a pass over the ledger read need nothing more.
         bool anyRead = false;
         for (size_t i = first; i < last; ++i)
@@ -456,7 +469,7 @@ private:
             const FeeStateRepo::Goods& g = m_goods[i];
             if (fromScan(i)) {
                 // Every move of it up to the end, from the pass over the ledger.
-                work.goods(quint32(i), g, std::nullopt, movesOf(*m_scanned, g.code), MoveRange{}, true, out);
+                work.goods(quint32(i), g, std::nullopt, movesOf(scanned, g.code), MoveRange{}, true, out);
                 continue;
             }
             MoveRange moves = movesOf(periodMoves, g.code);
@@ -473,7 +486,7 @@ private:
     }
 
     /// True for a goods whose moves a pass over the ledger read.
-    bool fromScan(size_t goods) const { return m_scanned && m_start[goods] == Start::First; }
+    bool fromScan(size_t goods) const { return m_scan && m_start[goods] == Start::First; }
 
     void runAlone(size_t from, size_t to)
     {
@@ -548,10 +561,10 @@ private:
     }
 
     /// Adds states to those to be kept.
-    void keep(std::vector<std::pair<qint64, QByteArray>>& states)
+    void keep(const std::vector<std::pair<qint64, QByteArray>>& states)
     {
-        for (auto& s : states)
-            m_waiting.push_back(std::move(s));
+        for (const auto& [code, bytes] : states)
+            m_waiting->add(code, bytes);
     }
 
     std::vector<EndGroup> m_groups;
@@ -567,9 +580,11 @@ private:
     std::vector<Start> m_start;
     std::vector<std::optional<Output>> m_outputs;
     DBCommitMark m_mark;
-    std::vector<std::pair<qint64, QByteArray>> m_waiting;
-    /// The moves a pass over the ledger read for the parts of the round in work.
-    std::optional<PackedFeeMoves> m_scanned;
+    /// The states to be kept once the report has read everything: those of a large ledger (several
+    /// kilobytes a goods) wait in a temporary file.
+    std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(kStatesInMemory);
+    /// The pass over the ledger that read the moves of the round in work, if any.
+    LedgerScan* m_scan = nullptr;
     SharedFeeSpans::Progress m_progress;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
