@@ -46,6 +46,10 @@ public:
         m_out.append(utf8);
     }
     qsizetype size() const { return m_out.size(); }
+    /// The bytes packed so far.
+    QByteArrayView bytes() const { return m_out; }
+    /// Starts over, keeping the room made.
+    void reset() { m_out.resize(0); }
     QByteArray take() { return std::move(m_out); }
 
 private:
@@ -118,4 +122,3 @@ private:
     qsizetype m_at = 0;
     bool m_ok = true;
 };
-

@@ -311,6 +311,22 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
         expectKeptEqualsLedger();
         expectSameFeesAsAlone(goodsList);
     }
+    {
+        // Codes far apart: the goods of the pass over the ledger are looked up by code one by one.
+        SCOPED_TRACE("a far code");
+        const qint64 far = 5000000;
+        const auto recode = [this](qint64 from, qint64 to) {
+            exec(QStringLiteral("UPDATE product_move SET prod_code = ? WHERE prod_code = ?"), {to, from});
+            exec(QStringLiteral("UPDATE product SET prod_code = ? WHERE prod_code = ?"), {to, from});
+        };
+        std::vector<qint64> farList = goodsList;
+        recode(goodsList.back(), far);
+        farList.back() = far;
+        exec(QStringLiteral("DELETE FROM product_fee_state"));
+        expectSameFeesAsAlone(farList);
+        expectKeptEqualsLedger();
+        recode(far, goodsList.back());
+    }
     // States of the year before only, for most goods, and one that does not read.
     exec(QStringLiteral("UPDATE product_fee_state SET fstate_date = '2009-01-01'"));
     for (qint64 g : goodsList) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "calc/repo/TextPool.h"
 #include "core/ByteCodec.h"
@@ -40,12 +41,52 @@ struct TermsHash {
 
 }  // namespace
 
+/// Bytes kept in chunks taken from slabs of memory mapped on their own (allocateBlock), so that all of
+/// it goes back to the system when the pass is over, however the chunks of the parts interleave.
+class Slabs {
+public:
+    static constexpr size_t kSlab = size_t(4) << 20;
+    static constexpr qsizetype kChunk = 4096;
+    Slabs() = default;
+    Slabs(const Slabs&) = delete;
+    Slabs& operator=(const Slabs&) = delete;
+    ~Slabs()
+    {
+        for (char* slab : m_slabs)
+            freeBlock(slab, kSlab);
+    }
+    char* chunk()
+    {
+        if (m_left < size_t(kChunk)) {
+            m_slabs.push_back(static_cast<char*>(allocateBlock(kSlab)));
+            m_next = m_slabs.back();
+            m_left = kSlab;
+        }
+        char* chunk = m_next;
+        m_next += kChunk;
+        m_left -= size_t(kChunk);
+        return chunk;
+    }
+
+private:
+    std::vector<char*> m_slabs;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+};
+
+/// The packed moves of one part read by one thread: whole moves in chunks, each chunk's bytes in use.
+struct PartBytes {
+    std::vector<std::pair<char*, qsizetype>> chunks;
+    qint64 lastKey = 0;
+};
+
 /// What one worker thread read in a pass: the moves of each part packed, and the texts and terms they
 /// name by position.
 struct LedgerScan::Thread {
     std::unique_ptr<FeeMoveRepo::PackedReader> reader;
-    std::vector<ByteWriter> parts;
-    std::vector<qint64> lastKey;
+    Slabs slabs;
+    std::vector<PartBytes> parts;
+    ByteWriter move;
     std::vector<Terms> terms;
     std::unordered_map<Terms, quint32, TermsHash> termIds;
     qint64 lastCode = -1;
@@ -62,9 +103,11 @@ struct LedgerScan::Thread {
 
     void pack(const PackedFeeMoves::Move& m, size_t part, qint64 firstCode)
     {
-        ByteWriter& out = parts[part];
-        out.integer(m.pmove_code - lastKey[part]);
-        lastKey[part] = m.pmove_code;
+        PartBytes& bytes = parts[part];
+        ByteWriter& out = move;
+        out.reset();
+        out.integer(m.pmove_code - bytes.lastKey);
+        bytes.lastKey = m.pmove_code;
         out.varint(quint64(m.prod_code - firstCode));
         out.byte(m.kind);
         out.integer(m.out_site);
@@ -80,6 +123,13 @@ struct LedgerScan::Thread {
         out.varint(at->second);
         out.varint(m.dateIn);
         out.varint(m.dateEnd);
+        // A move stays whole in one chunk.
+        const QByteArrayView packed = out.bytes();
+        if (bytes.chunks.empty() || Slabs::kChunk - bytes.chunks.back().second < packed.size())
+            bytes.chunks.emplace_back(slabs.chunk(), 0);
+        auto& [chunk, used] = bytes.chunks.back();
+        std::memcpy(chunk + used, packed.data(), size_t(packed.size()));
+        used += packed.size();
     }
 };
 
@@ -102,7 +152,6 @@ void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint
         auto thread = std::make_unique<Thread>();
         thread->reader = std::make_unique<FeeMoveRepo::PackedReader>(m_connections.empty() ? nullptr : m_connections[t].get());
         thread->parts.resize(partCodes.size());
-        thread->lastKey.assign(partCodes.size(), 0);
         Thread* self = thread.get();
         const auto inPass = [this, self, &partOf](qint64 code) {
             const int part = self->partOf(code, partOf);
@@ -195,8 +244,8 @@ PackedFeeMoves LedgerScan::take(size_t part)
     TextPool pool(moves.texts, moves.utf8);
     constexpr quint32 kUnseen = ~quint32(0);
     for (const std::unique_ptr<Thread>& thread : m_threads) {
-        const QByteArray bytes = thread->parts[q].take();
-        if (bytes.isEmpty())
+        const PartBytes bytes = std::exchange(thread->parts[q], PartBytes());
+        if (bytes.chunks.empty())
             continue;
         // The thread's texts by their positions here, looked up as they come.
         const std::vector<QByteArray>& texts = thread->reader->moves().utf8;
@@ -206,27 +255,29 @@ PackedFeeMoves LedgerScan::take(size_t part)
                 ids[size_t(id)] = pool.id(texts[size_t(id)]);
             return ids[size_t(id)];
         };
-        ByteReader in(bytes);
         qint64 key = 0;
-        while (!in.atEnd() && in.ok()) {
-            PackedFeeMoves::Move m;
-            key += in.integer();
-            m.pmove_code = key;
-            m.prod_code = firstCode + qint64(in.varint());
-            m.kind = in.byte();
-            m.out_site = in.integer();
-            m.out_client = in.integer();
-            m.in_site = in.integer();
-            m.in_client = in.integer();
-            m.out = in.number();
-            m.in = in.number();
-            const Terms& t = thread->terms[size_t(in.varint())];
-            m.priceMd = text(t.priceMd);
-            m.pmove_price_month = t.month;
-            m.pmove_price_day = t.day;
-            m.dateIn = text(in.varint());
-            m.dateEnd = text(in.varint());
-            moves.moves.push_back(m);
+        for (const auto& [chunk, used] : bytes.chunks) {
+            ByteReader in(QByteArrayView(chunk, used));
+            while (!in.atEnd() && in.ok()) {
+                PackedFeeMoves::Move m;
+                key += in.integer();
+                m.pmove_code = key;
+                m.prod_code = firstCode + qint64(in.varint());
+                m.kind = in.byte();
+                m.out_site = in.integer();
+                m.out_client = in.integer();
+                m.in_site = in.integer();
+                m.in_client = in.integer();
+                m.out = in.number();
+                m.in = in.number();
+                const Terms& t = thread->terms[size_t(in.varint())];
+                m.priceMd = text(t.priceMd);
+                m.pmove_price_month = t.month;
+                m.pmove_price_day = t.day;
+                m.dateIn = text(in.varint());
+                m.dateEnd = text(in.varint());
+                moves.moves.push_back(m);
+            }
         }
     }
     moves.sortForSpans();

@@ -338,6 +338,8 @@ public:
             m_progress(0, m_progressTotal);
         if (rounds.empty())
             runParts(0, parts, connections);
+        if (!rounds.empty())
+            tablePartsByCode();
         for (const auto& [from, to] : rounds) {
             // The goods of these parts that start from their first move take every move from one pass.
             std::vector<std::pair<qint64, qint64>> codes;
@@ -360,15 +362,34 @@ public:
 private:
     enum class Start : quint8 { Kept, Earlier, First };
 
-    /// The part of a goods of the pass that starts from its first move, -1 for any other.
+    /// The part of a goods of the pass that starts from its first move, -1 for any other: looked up for
+    /// every move of a pass over the ledger, in a table by code where the codes lie close together.
     int partFromFirstMove(qint64 code) const
     {
+        if (!m_partByCode.empty()) {
+            const qint64 at = code - m_goods.front().code;
+            return at >= 0 && at < qint64(m_partByCode.size()) ? m_partByCode[size_t(at)] : -1;
+        }
         const auto g = std::lower_bound(m_goods.begin(), m_goods.end(), code,
                                         [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
         if (g == m_goods.end() || g->code != code)
             return -1;
         const auto index = size_t(g - m_goods.begin());
         return m_start[index] == Start::First ? int(index / kPartGoods) : -1;
+    }
+
+    /// Makes the table of partFromFirstMove when the codes span at most a few times their number.
+    void tablePartsByCode()
+    {
+        if (m_goods.empty())
+            return;
+        const qint64 span = m_goods.back().code - m_goods.front().code + 1;
+        if (span > qint64(4 * m_goods.size() + 1024))
+            return;
+        m_partByCode.assign(size_t(span), -1);
+        for (size_t i = 0; i < m_goods.size(); ++i)
+            if (m_start[i] == Start::First)
+                m_partByCode[size_t(m_goods[i].code - m_goods.front().code)] = qint32(i / kPartGoods);
     }
 
     /// The parts whose goods that start from their first move are taken from passes over the ledger, in
@@ -585,6 +606,7 @@ private:
     std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(kStatesInMemory);
     /// The pass over the ledger that read the moves of the round in work, if any.
     LedgerScan* m_scan = nullptr;
+    std::vector<qint32> m_partByCode;
     SharedFeeSpans::Progress m_progress;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
