@@ -45,3 +45,21 @@ private:
     bool m_stop = false;
     std::exception_ptr m_failure;
 };
+
+/// Runs `step`; when it throws (anything), sets `stop` under `mutex`, wakes every waiter on `changed`
+/// and throws on: so the works of a WorkerThreads run and the caller's work, waiting on one condition,
+/// stop together when one of them fails. Call it with `mutex` free.
+template <class Step>
+void StopAllOnFailure(std::mutex& mutex, std::condition_variable& changed, bool& stop, Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        throw;
+    }
+}

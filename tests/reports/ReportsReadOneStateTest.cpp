@@ -3,10 +3,11 @@
 // saves between any two of those reads: those of the ledger before the save or after it, never of half
 // of each; a ledger saved again and again still gives one state's figures in a few runs. Their fee runs
 // keep what they counted only after their last read, so that a disk refusing every write fails no report
-// that only reads; and a thread of the fee runs that fails, memory running out, fails the report with a
-// message while the program goes on.
+// that only reads; they show how far their read of the ledger has come; and a thread of the fee runs
+// that fails, memory running out, fails the report with a message while the program goes on.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -249,9 +250,17 @@ protected:
     qint64 m_june = 0;
 };
 
+/// The equipment-fee comparison without kept states: its goods read in one pass over the ledger.
+QString feeComparisonFromTheFirstMoves()
+{
+    DBExecute(QStringLiteral("DELETE FROM product_fee_state"));
+    return feeComparison();
+}
+
 const Report kReports[] = {{"usage-fee collection", usageFeeCollection},
                            {"fee statement per company", companyFeeStatement},
                            {"equipment-fee comparison", feeComparison},
+                           {"equipment-fee comparison from the first moves", feeComparisonFromTheFirstMoves},
                            {"profit and loss", profitLoss},
                            {"work performance", workPerformance}};
 
@@ -338,6 +347,61 @@ TEST_F(ReportsReadOneStateTest, ADiskRefusingWritesFailsNoReportThatOnlyReads)
         m_vfs->disarm();
     }
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+/// Progress that keeps what it was told: each step's title and total, and the items done in it.
+class RecordingProgress final : public ReportProgress {
+public:
+    struct Step {
+        QString title;
+        qint64 total = 0;
+        qint64 done = 0;
+    };
+    void start(const QString& title, qint64 total) override { steps.push_back({title, total, 0}); }
+    void step() override
+    {
+        if (!steps.empty())
+            ++steps.back().done;
+    }
+    void finish() override {}
+    std::vector<Step> steps;
+};
+
+// The reports of the fee runs show how far their read of the ledger has come, without kept states (a
+// pass over the ledger) and with them: a step of its own, each part of the goods and each piece of the
+// pass an item, done to its end before the report's own step.
+TEST_F(ReportsReadOneStateTest, TheFeeReportsShowHowFarTheirReadOfTheLedgerHasCome)
+{
+    const std::function<qint64(RecordingProgress&)> reports[] = {
+        [](RecordingProgress& p) {
+            // An item for each line of a goods, the two total lines after them not.
+            const auto lines =
+                FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, p, kTitle).lines;
+            return qint64(std::count_if(lines.begin(), lines.end(), [](const auto& line) { return line.code != 0; }));
+        },
+        [](RecordingProgress& p) {
+            ProfitLossAnalysis::run(kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, p, kTitle);
+            return qint64(8);
+        },
+        [](RecordingProgress& p) {
+            WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, p, kTitle);
+            return qint64(WorkPerformance::kProgressSteps);
+        }};
+    for (const auto& report : reports) {
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(kept ? "from kept states" : "from the first moves");
+            if (!kept)
+                exec(QStringLiteral("DELETE FROM product_fee_state"));
+            RecordingProgress progress;
+            const qint64 ownSteps = report(progress);
+            ASSERT_EQ(2u, progress.steps.size());
+            EXPECT_EQ(kTitle, progress.steps[0].title);
+            // A part at least for each 64 goods of the 131.
+            EXPECT_GE(progress.steps[0].total, 3);
+            EXPECT_EQ(progress.steps[0].total, progress.steps[0].done);
+            EXPECT_EQ(ownSteps, progress.steps[1].total);
+        }
+    }
 }
 
 // Memory running out on a thread of the fee runs fails the report with a message; the window and the

@@ -197,14 +197,7 @@ void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint
                     return;
                 piece = next++;
             }
-            try {
-                readPiece(piece, *m_threads[size_t(thread)]);
-            } catch (...) {
-                const std::lock_guard lock(mutex);
-                stop = true;
-                changed.notify_all();
-                throw;
-            }
+            StopAllOnFailure(mutex, changed, stop, [&] { readPiece(piece, *m_threads[size_t(thread)]); });
             const std::lock_guard lock(mutex);
             ++done;
             changed.notify_all();
@@ -219,15 +212,10 @@ void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint
                 return;
             const int now = done;
             lock.unlock();
-            try {
+            StopAllOnFailure(mutex, changed, stop, [&] {
                 for (; reported < now; ++reported)
                     m_pieceDone();
-            } catch (...) {
-                lock.lock();
-                stop = true;
-                changed.notify_all();
-                throw;
-            }
+            });
             lock.lock();
         }
     };
