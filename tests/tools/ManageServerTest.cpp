@@ -19,7 +19,7 @@
 #include "tools/MySqlDripper.h"
 #include "tools/MySqlServer.h"
 #include "tools/PublishedFile.h"
-#include "tools/TestCertificates.h"
+#include "support/TestCertificates.h"
 #include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"

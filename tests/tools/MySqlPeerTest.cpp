@@ -8,7 +8,7 @@
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "tools/MySqlImpostor.h"
-#include "tools/TestCertificates.h"
+#include "support/TestCertificates.h"
 #include "tools/cMySQL.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST_F(MySqlPeerTest, RequiredTlsTakesTheUsualWordsAndRefusesAnyOther)
             cMySQL client;
             EXPECT_FALSE(client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), kPassword, QString(),
                                              server.serverPort(), QString(), 0, false));
-            EXPECT_FALSE(server.waitForNewConnection(0)) << "the server was contacted";
+            EXPECT_FALSE(server.hasPendingConnections() || server.waitForNewConnection(0)) << "the server was contacted";
             EXPECT_EQ(
                 QStringList{
                     QStringLiteral("Error 2026 설정 \"Config\"의 \"MySQLRequireTLS\" 값(") + QString::fromUtf8(c.word).trimmed()

@@ -8,7 +8,8 @@
 
 /// Throwaway certificates made with openssl for the servers the tests start: a test certificate
 /// authority with a certificate for 127.0.0.1 and one for another host (other.example), both signed by
-/// it and sharing one key, and a second authority that signed neither. Made once per test run.
+/// it and sharing one key, and a second authority that signed neither. Made once per test run; the tests
+/// of every subsystem that starts an HTTPS or TLS server share them.
 struct TestCertificates {
     QTemporaryDir dir;
     QSslCertificate ca;
