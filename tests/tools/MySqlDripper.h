@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tools/MySqlWire.h"
+
 /// A MySQL server on 127.0.0.1 that answers as slowly as a bad line or a hostile server can: it logs
 /// every client in (without TLS) and answers each statement -- a SELECT with one row of one column
 /// holding `value`, anything else with "1 row affected" --, but the part it is told to drip it sends one
@@ -40,7 +42,7 @@ public:
 protected:
     void run() override
     {
-        Listener server;
+        MySqlWire::Listener server;
         server.listen(QHostAddress::LocalHost);
         m_port = server.serverPort();
         m_ready.release();
@@ -56,18 +58,10 @@ protected:
     }
 
 private:
-    class Listener final : public QTcpServer {
-    public:
-        qintptr descriptor = -1;
-
-    protected:
-        void incomingConnection(qintptr socket) override { descriptor = socket; }
-    };
-
     void serve()
     {
         quint8 seq = 0;
-        if (!send(seq, greeting(), m_drip == Drip::Greeting))
+        if (!send(seq, MySqlWire::greeting("mysql_native_password", false), m_drip == Drip::Greeting))
             return;
         QByteArray packet;
         if (!read(seq, packet) || !send(seq, ok(0), m_drip == Drip::LoginAnswer))
@@ -102,36 +96,10 @@ private:
     static QByteArray lengthCoded(const QByteArray& text) { return char(text.size()) + text; }
     static QByteArray ok(int affected) { return QByteArray(1, '\0') + char(affected) + QByteArray("\x00\x02\x00\x00\x00", 5); }
 
-    static QByteArray greeting()
-    {
-        const quint32 capabilities = 0x1 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x20000 | 0x80000 | 0x200000;
-        QByteArray g;
-        g += '\x0a';
-        g += QByteArray("5.7.44-log") + '\0';
-        g += QByteArray("\x07\x00\x00\x00", 4);
-        g += QByteArray("abcdefgh") + '\0';
-        g += char(capabilities & 0xff);
-        g += char((capabilities >> 8) & 0xff);
-        g += '\x21';
-        g += QByteArray("\x02\x00", 2);
-        g += char((capabilities >> 16) & 0xff);
-        g += char((capabilities >> 24) & 0xff);
-        g += char(21);
-        g += QByteArray(10, '\0');
-        g += QByteArray("ijklmnopqrst") + '\0';
-        g += QByteArray("mysql_native_password") + '\0';
-        return g;
-    }
-
     // False when the client hung up or the time to give up came.
     bool send(quint8& seq, const QByteArray& payload, bool drip)
     {
-        QByteArray packet;
-        packet += char(payload.size() & 0xff);
-        packet += char((payload.size() >> 8) & 0xff);
-        packet += char((payload.size() >> 16) & 0xff);
-        packet += char(seq++);
-        packet += payload;
+        const QByteArray packet = MySqlWire::packet(seq, payload);
         if (!drip)
             return ::send(m_fd, packet.constData(), size_t(packet.size()), MSG_NOSIGNAL) == packet.size();
         for (const char byte : packet) {
@@ -150,30 +118,14 @@ private:
         return true;
     }
 
-    bool readExactly(qint64 size, QByteArray& out)
-    {
-        out.clear();
-        while (out.size() < size) {
-            pollfd ready{m_fd, POLLIN, 0};
-            if (::poll(&ready, 1, 5000) <= 0)
-                return false;
-            char buffer[4096];
-            const ssize_t got = ::recv(m_fd, buffer, size_t(qMin<qint64>(size - out.size(), sizeof buffer)), 0);
-            if (got <= 0)
-                return false;
-            out += QByteArray(buffer, got);
-        }
-        return true;
-    }
-
     bool read(quint8& seq, QByteArray& payload)
     {
-        QByteArray header;
-        if (!readExactly(4, header))
-            return false;
-        const qint64 size = quint8(header[0]) | (quint8(header[1]) << 8) | (quint8(header[2]) << 16);
-        seq = quint8(header[3]) + 1;
-        return readExactly(size, payload);
+        return MySqlWire::readPacket(
+            [this](qint64 size, QByteArray& out) {
+                out.clear();
+                return MySqlWire::readExactly(m_fd, size, out);
+            },
+            seq, payload);
     }
 
     Drip m_drip;
