@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -26,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 #include "core/AppError.h"
@@ -214,10 +214,7 @@ protected:
             GTEST_SKIP() << "openssl could not make the test certificates";
         // The loopback server's certificate is signed by the test authority, which this process trusts
         // while the test runs.
-        m_tls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = m_tls;
-        trusting.addCaCertificate(TestCertificates::instance().ca);
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        m_trust.emplace();
         RegisterZipCodeWindow();
         oldDb = PostDatabaseBuilder()
                     .row(QStringLiteral("135080"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"))
@@ -232,8 +229,7 @@ protected:
     {
         ZipCodeWindowFactory::set({});
         ZipCodeUpdater::setTimeLimits(0, 0);
-        if (!m_tls.isNull())
-            QSslConfiguration::setDefaultConfiguration(m_tls);
+        m_trust.reset();
     }
 
     QString dbsFile(const QString& name) const { return folder.filePath(QStringLiteral("DBS/") + name); }
@@ -283,7 +279,7 @@ protected:
     TestProgramFolder folder;
     QByteArray oldDb;
     QByteArray newDb;
-    QSslConfiguration m_tls;
+    std::optional<TrustedTestAuthority> m_trust;
 };
 
 TEST_F(ZipCodeUpdateTest, GoodArchiveFromTheServerReplacesTheDatabase)

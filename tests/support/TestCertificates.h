@@ -82,3 +82,21 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
+
+/// While it lives, this process trusts the test authority like one of the system's (in the default TLS
+/// set-up, which every connection made meanwhile starts from); its end restores the set-up as it was.
+class TrustedTestAuthority {
+public:
+    TrustedTestAuthority() : m_previous(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_previous;
+        trusting.addCaCertificate(TestCertificates::instance().ca);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_previous); }
+    TrustedTestAuthority(const TrustedTestAuthority&) = delete;
+    TrustedTestAuthority& operator=(const TrustedTestAuthority&) = delete;
+
+private:
+    QSslConfiguration m_previous;
+};

@@ -201,10 +201,7 @@ protected:
         if (!TestCertificates::instance().ok)
             GTEST_SKIP() << "openssl could not make the test certificates";
         // The test authority is trusted like one of the system's.
-        m_defaultTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = m_defaultTls;
-        trusting.addCaCertificate(TestCertificates::instance().ca);
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        m_trust.emplace();
         m_previous = setSecretStore(&secrets);
         m_installed = true;
         modMyServerInfo::resetCache();
@@ -249,10 +246,9 @@ protected:
     {
         MailUpload::setTimeoutMs(10000);
         FrmSendMail::EMAILDBClose();
-        if (m_installed) {
+        if (m_installed)
             setSecretStore(m_previous);
-            QSslConfiguration::setDefaultConfiguration(m_defaultTls);
-        }
+        m_trust.reset();
         modMyServerInfo::resetCache();
     }
     // The databases and tables of the maker's servers, as far as the program uses them.
@@ -314,7 +310,7 @@ protected:
     MemorySecrets secrets;
     SecretStore* m_previous = nullptr;
     bool m_installed = false;
-    QSslConfiguration m_defaultTls;
+    std::optional<TrustedTestAuthority> m_trust;
     cMySQL admin;
     cMySQL* manage = &admin;  // the server of the points and the mail log
     QString m_prefix;
