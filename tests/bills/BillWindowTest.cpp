@@ -474,6 +474,30 @@ TEST_F(BillWindowTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
     EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관비계 7"), QStringLiteral("용접기 2")}), saved);
 }
 
+// Goods taken and F2 pressed before any quantity is typed: the item is refused with a message, nothing is
+// stored, and the leaving count takes the focus for the quantity.
+TEST_F(BillWindowTest, AnItemWithoutAnyQuantityIsRefused)
+{
+    const qint64 key = billWithItems();
+    const int before = itemCount(key);
+    FakeCaller billWindow(QStringLiteral("FrmBill_Sub"));
+    FrmBill_Sub_Sub dialog;
+    dialog.SetFormMode(UpdateModeNew, &billWindow, 0);
+    dialog.SetData(&billWindow, QStringLiteral("전표"), key, daehan, seoul, minguk, busan, QStringLiteral("2024-03-04"));
+    dialog.show();
+    Activate(dialog);
+    TypeInto(box(dialog, ItemBox::Goods), QStringLiteral("철근"));
+    Press(dialog, Qt::Key_Return);
+    Press(dialog, Qt::Key_F2);
+
+    EXPECT_EQ(QStringList{QStringLiteral("수량이 정상적으로 입력되지 않았습니다.")}, testMessages().boxTexts());
+    EXPECT_TRUE(testMessages().floatTexts().isEmpty());
+    EXPECT_EQ(before, itemCount(key));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(focused(dialog, box(dialog, ItemBox::OutCount)));
+    EXPECT_EQ(QStringLiteral("철근"), box(dialog, ItemBox::Goods)->Text());
+}
+
 TEST_F(BillWindowTest, TheItemDialogOpensArrivingCountsOnlyForTheDepot)
 {
     struct Case {
