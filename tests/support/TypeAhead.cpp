@@ -17,6 +17,8 @@ TypeAhead& TypeAhead::text(const QString& text)
     for (const QChar c : text) {
         if (c == QLatin1Char('\n')) {
             key(Qt::Key_Return);
+        } else if (c == QLatin1Char('\t')) {
+            key(Qt::Key_Tab);
         } else if (c.unicode() < 0x80) {
             const int code = c.isLetter() ? c.toUpper().unicode() : c.unicode();
             m_strokes.push_back({code, true, QString(c)});
@@ -30,7 +32,7 @@ TypeAhead& TypeAhead::text(const QString& text)
 
 TypeAhead& TypeAhead::key(Qt::Key key)
 {
-    const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : QString();
+    const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Tab ? QStringLiteral("\t") : QString();
     m_strokes.push_back({key, true, text});
     m_strokes.push_back({key, false, text});
     return *this;

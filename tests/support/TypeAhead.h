@@ -10,8 +10,8 @@
 /// Hangul syllable is committed by the input method into whatever has the focus then.
 class TypeAhead final : public QObject {
 public:
-    /// Queues strokes: an ASCII character as its key ('\n' as Enter), any other character as a syllable
-    /// the input method commits.
+    /// Queues strokes: an ASCII character as its key ('\n' as Enter, '\t' as Tab), any other character as
+    /// a syllable the input method commits.
     TypeAhead& text(const QString& text);
     /// Queues a press and a release of the key.
     TypeAhead& key(Qt::Key key);
