@@ -438,6 +438,82 @@ TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
               readInside(code->right * kMmPerPoint + dx, 186, paper->left * kMmPerPoint + dx, 195));
 }
 
+// A remark of one long line on each copy: it stays whole inside its box and never runs over the closing
+// sentence or the signature line of the copies that carry them.
+TEST_F(VoucherPrintTest, ALongRemarkStaysClearOfTheClosingTextsOnEveryCopy)
+{
+    const QString remark = QStringLiteral(
+        "반출 자재는 현장 담당자 검수 후 차량 배차를 요청하며 야간 반출은 불가하고 주말 반출은 사전 승인 후에만 가능함");
+    for (const QString& copy : VoucherPrint::AllCopies()) {
+        SCOPED_TRACE(copy.toStdString());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+        modVBPrint::setPrinter(nullptr);
+        CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
+        VoucherPrint::Voucher v = fixtureVoucher(1, copy);
+        v.remark = remark;
+        previewAnswers(true);
+        FrmBill_Sub owner;
+        VoucherPrint::PrintVoucher(owner, v);
+        const PrintedPdf printed(pdf);
+        ASSERT_EQ(1, printed.pageCount());
+        printed.renderForLooking(QStringLiteral("voucher-remark-%1").arg(VoucherPrint::AllCopies().indexOf(copy)));
+        const std::vector<PrintedPdf::Word> words = printed.words(1);
+
+        // Millimetres on the form from points on the page, placed by the form code at 21 mm, 188 mm.
+        const auto code =
+            std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == QStringLiteral("F41501107A"); });
+        ASSERT_NE(words.end(), code);
+        constexpr double kMmPerPoint = 25.4 / 72;
+        const double dx = 21 - code->left * kMmPerPoint;
+        const double dy = 188 - code->top * kMmPerPoint;
+        struct Box {
+            double left, top, right, bottom;
+        };
+        const auto mm = [&](const PrintedPdf::Word& w) {
+            return Box{w.left * kMmPerPoint + dx, w.top * kMmPerPoint + dy, w.right * kMmPerPoint + dx,
+                       w.bottom * kMmPerPoint + dy};
+        };
+        // The text layer joins the words of a line into pieces; a piece is of the remark or of a closing
+        // text when all its words are.
+        const QStringList remarkWords = remark.split(QLatin1Char(' '));
+        const QStringList closingWords =
+            QStringLiteral("상기 품목을 원가이체하오니 확인바랍니다. 상기와 같이 반입확인 및 평가하여 주시기바랍니다. "
+                           "반출현장소장 重機 事業所長 (인) 반입현장소장")
+                .split(QLatin1Char(' '));
+        const auto allIn = [](const QString& text, const QStringList& vocabulary) {
+            const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            return !parts.isEmpty()
+                   && std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return vocabulary.contains(part); });
+        };
+        std::vector<Box> remarkBoxes, closingBoxes;
+        std::vector<PrintedPdf::Word> remarkRead;
+        for (const PrintedPdf::Word& w : words) {
+            if (allIn(w.text, remarkWords)) {
+                remarkBoxes.push_back(mm(w));
+                remarkRead.push_back(w);
+            } else if (allIn(w.text, closingWords)) {
+                closingBoxes.push_back(mm(w));
+            }
+        }
+        EXPECT_EQ(copy == VoucherPrint::AllCopies().first(), closingBoxes.empty());
+        // Whole and in order, line by line.
+        std::sort(remarkRead.begin(), remarkRead.end(),
+                  [](const auto& a, const auto& b) { return std::abs(a.top - b.top) > 1 ? a.top < b.top : a.left < b.left; });
+        QString read;
+        for (const PrintedPdf::Word& w : remarkRead)
+            read += w.text;
+        EXPECT_EQ(QString(remark).remove(QLatin1Char(' ')), read.remove(QLatin1Char(' ')));
+        for (const Box& r : remarkBoxes) {
+            EXPECT_TRUE(r.left >= 94 - 0.1 && r.right <= 261 + 0.1 && r.top >= 163 - 0.1 && r.bottom <= 187 + 0.1)
+                << r.left << ", " << r.top << " - " << r.right << ", " << r.bottom;
+            for (const Box& c : closingBoxes)
+                EXPECT_FALSE(r.left < c.right && c.left < r.right && r.top < c.bottom && c.top < r.bottom)
+                    << "remark at " << r.left << ", " << r.top << " over a closing text at " << c.left << ", " << c.top;
+        }
+    }
+}
+
 TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
 {
     QTemporaryDir dir;
