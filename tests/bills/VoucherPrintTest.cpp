@@ -348,6 +348,42 @@ TEST_F(VoucherPrintTest, WithoutAPrinterTheVoucherIsOfferedAsAPdfFile)
     }
 }
 
+// The file is first offered in the user's documents folder where there is one, else in the home folder,
+// so that the offered place can always be written.
+TEST_F(VoucherPrintTest, TheFileIsOfferedInTheDocumentsFolderOnlyWhereItExists)
+{
+    FormPrinter::setPrinterListSource([] { return QStringList(); });
+    modVBPrint::setPrinter(nullptr);
+    CurrentPrinter::setFactory([] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    // The user's home comes back whatever the outcome.
+    const struct HomeKept {
+        QByteArray home = qgetenv("HOME");
+        ~HomeKept() { qputenv("HOME", home); }
+    } kept;
+    FrmBill_Sub owner;
+    for (const bool documents : {true, false}) {
+        SCOPED_TRACE(documents ? "a documents folder" : "no documents folder");
+        QTemporaryDir user;
+        if (documents) {
+            ASSERT_TRUE(QDir(user.path()).mkdir(QStringLiteral("Documents")));
+        }
+        qputenv("HOME", QFile::encodeName(user.path()));
+        QString offered;
+        previewAnswers(true);
+        DialogService::pushDriver([&offered](QDialog& dialog) {
+            offered = static_cast<QPrintDialog&>(dialog).printer()->outputFileName();
+            dialog.reject();
+        });
+        VoucherPrint::PrintVoucher(owner, fixtureVoucher(1));
+        const QString folder = documents ? QDir(user.path()).filePath(QStringLiteral("Documents")) : user.path();
+        EXPECT_EQ(QDir(folder).filePath(QStringLiteral("원가이체전표_2024030501.pdf")), offered);
+    }
+}
+
 TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
 {
     QTemporaryDir dir;

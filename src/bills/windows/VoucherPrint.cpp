@@ -1,6 +1,7 @@
 #include "bills/windows/VoucherPrint.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -485,11 +486,12 @@ void showPrintFailure()
     MsgPlain(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."));
 }
 
-/// The file a voucher is offered to be written to: the bill number's voucher in the documents folder.
+/// The file a voucher is offered to be written to: the bill number's voucher in the documents folder
+/// where the user has one, else in the home folder.
 QString suggestedFile(const VoucherPrint::Voucher& voucher)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     QString serial;
     for (const QChar c : voucher.serial)
