@@ -14,6 +14,7 @@
 #include "core/SettingsStore.h"
 #include "shell/SearchWindow.h"
 #include "support/RecordingPreview.h"
+#include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/AccountBuilder.h"
 #include "ui/cFpPreview.h"
@@ -90,6 +91,41 @@ TEST_F(CashBookTest, TypingANewEntryInsertsItOnceThenUpdatesIt)
     EXPECT_EQ(QStringLiteral("'주유' 영수증"), row->account_bigo);
     EXPECT_EQ(4, grid.MaxRows());
     EXPECT_EQ(QStringLiteral("203000"), total(book));
+}
+
+// A whole entry typed from cell to cell with Tab, as a bookkeeper types it: each Tab stores the row and
+// opens the next cell's editor, and Qt has nothing to warn about editors closed twice.
+TEST_F(CashBookTest, AnEntryTypedCellByCellWithTab)
+{
+    const QtWarnings warnings;
+    FrmAccount_Edit& book = openBook();
+    book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->click();
+    press(book, Qt::Key_F5);
+    SpreadGrid& grid = book.spList();
+    goTo(book, ColCategory, 3);
+    grid.edit(grid.currentIndex());
+    const struct {
+        int col;
+        const char* text;
+    } cells[] = {{ColCategory, "경비"}, {ColItem, "유류비"}, {ColPrice, "33000"}, {ColRemark, "영수증"}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.text);
+        ASSERT_EQ(cell.col, grid.ActiveCol());
+        ASSERT_EQ(3, grid.ActiveRow());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid.isAncestorOf(editor)) << "no cell editor";
+        editor->selectAll();
+        TypeText(editor, QString::fromUtf8(cell.text));
+        press(book, Qt::Key_Tab);
+    }
+    const std::optional<AccountRow> row = stored(grid.sheet().text(ColKey, 3).toLongLong());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(QStringLiteral("경비"), row->account_check);
+    EXPECT_EQ(QStringLiteral("유류비"), row->account_name);
+    EXPECT_EQ(33000, row->account_price);
+    EXPECT_EQ(QStringLiteral("영수증"), row->account_bigo);
+    EXPECT_EQ(3, entries());
+    EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("closeEditor")));
 }
 
 // A stored entry corrected in place: the whole row is written with new edit stamps; leaving a cell as
