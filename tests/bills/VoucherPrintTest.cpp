@@ -562,6 +562,7 @@ TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
     voucher.items[0].name = QStringLiteral("가설재 강관 비계 파이프 48.6mm 6m 규격품 특수");
     VoucherPrint::PrintVoucher(owner, voucher);
     ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(QStringLiteral("원가이체전표_2024030501"), PrintedPdf(pdf).title()) << "the job's name in the print queue";
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

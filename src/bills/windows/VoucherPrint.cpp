@@ -486,6 +486,16 @@ void showPrintFailure()
     MsgPlain(QStringLiteral("정상적으로 수행할 수 없습니다.\r\n\r\n프린터가 설치되어있는지 확인하세요."));
 }
 
+/// The voucher's name: of its PDF file and of its job in the print queue.
+QString documentName(const VoucherPrint::Voucher& voucher)
+{
+    QString serial;
+    for (const QChar c : voucher.serial)
+        if (c.isLetterOrNumber() || c == QLatin1Char('-'))
+            serial += c;
+    return serial.isEmpty() ? QStringLiteral("원가이체전표") : QStringLiteral("원가이체전표_") + serial;
+}
+
 /// The file a voucher is offered to be written to: the bill number's voucher in the documents folder
 /// where the user has one, else in the home folder.
 QString suggestedFile(const VoucherPrint::Voucher& voucher)
@@ -493,12 +503,7 @@ QString suggestedFile(const VoucherPrint::Voucher& voucher)
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QString serial;
-    for (const QChar c : voucher.serial)
-        if (c.isLetterOrNumber() || c == QLatin1Char('-'))
-            serial += c;
-    const QString name = serial.isEmpty() ? QStringLiteral("원가이체전표") : QStringLiteral("원가이체전표_") + serial;
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    return QDir(folder).filePath(documentName(voucher) + QStringLiteral(".pdf"));
 }
 
 /// Where the voucher goes: the printer chosen for vouchers when printers are installed; else the user
@@ -603,6 +608,7 @@ void PrintVoucher(QWidget& owner, const Voucher& voucher)
     try {
         PrnInit(nullptr, QString(), 0, 0, 1, kMillimetres);
         Printer().setOutputFile(pdfFile);
+        Printer().setDocName(documentName(voucher));
         Printer().setOrientation(QPageLayout::Landscape);
         for (qsizetype c = 0; c < copies.size(); ++c) {
             if (c > 0)
