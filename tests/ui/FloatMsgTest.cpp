@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TypeAhead.h"
+#include "support/TypingWindow.h"
 #include "ui/FrmFloatMsg.h"
 
 namespace {
@@ -28,6 +29,23 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
+
+/// Closes a message that is still shown after ms milliseconds, so that a modal show that would never
+/// return does not keep the test waiting; tells whether it had to.
+struct Rescue {
+    explicit Rescue(int ms)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            rescued = true;
+            if (FrmFloatMsg* w = FrmFloatMsg::current())
+                w->accept();
+        });
+        timer.start(ms);
+    }
+    QTimer timer;
+    bool rescued = false;
+};
 
 TEST(FloatMsgTest, ClosesByItselfAfterTheDelay)
 {
@@ -59,18 +77,10 @@ TEST(FloatMsgTest, ModalShowReturnsAfterItClosesItself)
 TEST(FloatMsgTest, ModalWithoutADelayDoesNotBlock)
 {
     // Without a delay nothing could ever close a modal message; it is shown modelessly instead.
-    bool rescued = false;
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [&rescued] {
-        rescued = true;
-        if (FrmFloatMsg* w = FrmFloatMsg::current())
-            w->accept();
-    });
-    rescue.start(1000);
+    Rescue rescue(1000);
     FrmFloatMsg::showMessage(QStringLiteral("d"), 0, true);
-    EXPECT_FALSE(rescued) << "the call waited for a close that nothing would make";
-    rescue.stop();
+    EXPECT_FALSE(rescue.rescued) << "the call waited for a close that nothing would make";
+    rescue.timer.stop();
     ASSERT_NE(nullptr, FrmFloatMsg::current());
     EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
     FrmFloatMsg::current()->accept();
@@ -85,24 +95,6 @@ TEST(FloatMsgTest, AClickClosesWhileTheTimerRuns)
     settle();
     EXPECT_EQ(nullptr, FrmFloatMsg::current());
 }
-
-/// A window with two boxes, shown and active: what the user types into while messages show.
-struct TypingWindow {
-    TypingWindow()
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(first);
-        layout->addWidget(second);
-        window.show();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000));
-        first->setFocus();
-    }
-    QWidget window;
-    QLineEdit* first = new QLineEdit(&window);
-    QLineEdit* second = new QLineEdit(&window);
-};
 
 // The message takes neither the place of the active window nor its keys: Enter too goes on to the box.
 TEST(FloatMsgTest, TheWindowBelowKeepsTheKeyboard)
@@ -166,23 +158,15 @@ TEST(FloatMsgTest, WhileAModalMessageShowsOnlyItTakesClicks)
     QPushButton other(QStringLiteral("other"));
     other.show();
     QSignalSpy clicked(&other, &QPushButton::clicked);
-    bool rescued = false;
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [&rescued] {
-        rescued = true;
-        if (FrmFloatMsg* w = FrmFloatMsg::current())
-            w->accept();
-    });
-    rescue.start(5000);
+    Rescue rescue(5000);
     QTimer::singleShot(0, [&other] {
         QTest::mouseClick(&other, Qt::LeftButton);
         FrmFloatMsg* message = FrmFloatMsg::current();
         QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
     });
     FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000, true);
-    EXPECT_FALSE(rescued) << "the click on the message closes it";
-    rescue.stop();
+    EXPECT_FALSE(rescue.rescued) << "the click on the message closes it";
+    rescue.timer.stop();
     EXPECT_EQ(0, clicked.count());
     settle();
     EXPECT_EQ(nullptr, FrmFloatMsg::current());

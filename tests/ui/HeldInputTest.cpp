@@ -11,23 +11,13 @@
 #include <optional>
 
 #include "support/TypeAhead.h"
+#include "support/TypingWindow.h"
 #include "ui/HeldInput.h"
 
 namespace {
 
 class HeldInputTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(first);
-        layout->addWidget(second);
-        window.show();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 1000));
-        first->setFocus();
-    }
     void TearDown() override
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return !HeldInput::pending(); }, 2000));
@@ -38,9 +28,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done() && !HeldInput::pending(); }, 2000));
     }
 
-    QWidget window;
-    QLineEdit* first = new QLineEdit(&window);
-    QLineEdit* second = new QLineEdit(&window);
+    TypingWindow typing;
+    QWidget& window = typing.window;
+    QLineEdit* first = typing.first;
+    QLineEdit* second = typing.second;
 };
 
 TEST_F(HeldInputTest, KeptTypingGoesWhereTheFocusIsWhenTheHoldEnds)

@@ -22,6 +22,7 @@
 #include "grid/print/CurrentPrinter.h"
 #include "ui/DialogService.h"
 #include "ui/chameleonButton.h"
+#include "support/PdfPrinter.h"
 #include "support/PrintedPdf.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -352,12 +353,7 @@ TEST_F(FrmTLGraphTest, ThePrintJobIsNamedAfterTheWindow)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("graph.pdf"));
-    CurrentPrinter::setFactory([pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return printer;
-    });
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
     auto w = open();
     w->activateWindow();
     QApplication::setActiveWindow(w.get());
