@@ -2,6 +2,7 @@
 #include "ui/SpreadCellAccess.h"
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QRect>
 #include <QTableView>
 #include <functional>
@@ -407,6 +408,9 @@ private:
     std::vector<double> m_rowHeaderColWidths{0};  // in character widths; 0: as the single column's own width
     bool m_editChanged = false;
     QModelIndex m_editing;
+    /// The editor whose end is being told (EditModeChanged); a second request to close it meanwhile is
+    /// dropped.
+    QPointer<QWidget> m_closingEditor;
     std::vector<int> m_resizedCols;
     QHash<int, double> m_colWidth;  // set widths in character units, by column
     QHash<int, int> m_colMerge;
