@@ -1,7 +1,7 @@
 // The backup copy of the open database (the engine's online backup into a new file, synced) against
 // copying the database file (read, write, sync), and the backup in steps against one in one step,
-// paired and interleaved, in wall-clock time since all are bound by the disk. The database is grown to BENCH_BACKUP_MB megabytes (1024 unless set), in the
-// folder BENCH_DATA_DIR (a temporary folder unless set).
+// paired and interleaved, in wall-clock time since all are bound by the disk. The database is grown to BENCH_BACKUP_MB megabytes
+// (1024 unless set), in the folder BENCH_DATA_DIR (a temporary folder unless set).
 //
 // Then the saves of other PCs during a backup: three writer processes save (a transaction of two
 // statements, with the program's busy time-out of 3 s) without pause, or with BENCH_BACKUP_PAUSE_MS
@@ -23,10 +23,10 @@
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
-#include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/PairedRuns.h"
+#include "support/SavingWriter.h"
 
 namespace {
 
@@ -53,12 +53,6 @@ int envInt(const char* name, int fallback)
     return text ? std::atoi(text) : fallback;
 }
 
-struct WriterTally {
-    int saved = 0;
-    int refused = 0;
-    int longestWaitMs = 0;
-};
-
 /// One writer process: connects, says so, saves until the stop pipe closes, then writes its tally.
 [[noreturn]] void writer(const QString& file, int id, int pauseMs, int ready, int stop, int out)
 {
@@ -77,20 +71,7 @@ struct WriterTally {
         if (::poll(&p, 1, wait) != 0)
             break;
         wait = pauseMs;
-        QElapsedTimer attempt;
-        attempt.start();
-        try {
-            DBTransaction transaction;
-            DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (?, ?)"), {id, tally.saved},
-                      DBExecOption::Raise | DBExecOption::NoMessage);
-            DBExecute(QStringLiteral("UPDATE saves SET n = n WHERE writer = ? AND n = ?"), {id, tally.saved},
-                      DBExecOption::Raise | DBExecOption::NoMessage);
-            transaction.commit();
-            ++tally.saved;
-        } catch (const AppError&) {
-            ++tally.refused;
-        }
-        tally.longestWaitMs = std::max(tally.longestWaitMs, int(attempt.elapsed()));
+        tally.saveOnce(id);
     }
     DBTerminate();
     ::_exit(::write(out, &tally, sizeof tally) == sizeof tally ? 0 : 4);
@@ -143,8 +124,8 @@ void backupBesideWriters(const QString& file, const QString& target, const char*
         DBBackupTo(target);
     } catch (const AppError& error) {
         outcome = error.number() == DBError::kChangedWhileCopied ? QStringLiteral("given up, kept changing")
-                  : error.number() == DBError::kLocked         ? QStringLiteral("given up, locked")
-                                                               : error.description();
+                  : error.number() == DBError::kLocked           ? QStringLiteral("given up, locked")
+                                                                 : error.description();
     }
     const qint64 took = clock.elapsed();
     ::close(stop[1]);

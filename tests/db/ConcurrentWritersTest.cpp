@@ -29,15 +29,10 @@
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
 #include "support/LockingProcess.h"
+#include "support/SavingWriter.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
-
-struct WriterTally {
-    int saved = 0;
-    int refused = 0;
-    int longestWaitMs = 0;
-};
 
 class ConcurrentWritersTest : public DbFixture {
 protected:
@@ -71,22 +66,8 @@ protected:
             ::_exit(2);
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < milliseconds) {
-            QElapsedTimer attempt;
-            attempt.start();
-            try {
-                DBTransaction transaction;
-                DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (?, ?)"), {writer, tally.saved},
-                          DBExecOption::Raise | DBExecOption::NoMessage);
-                DBExecute(QStringLiteral("UPDATE saves SET n = n WHERE writer = ? AND n = ?"), {writer, tally.saved},
-                          DBExecOption::Raise | DBExecOption::NoMessage);
-                transaction.commit();
-                ++tally.saved;
-            } catch (const AppError&) {
-                ++tally.refused;
-            }
-            tally.longestWaitMs = std::max(tally.longestWaitMs, int(attempt.elapsed()));
-        }
+        while (clock.elapsed() < milliseconds)
+            tally.saveOnce(writer);
         DBTerminate();
         const bool written = ::write(out, &tally, sizeof tally) == sizeof tally;
         ::_exit(written ? 0 : 3);
@@ -201,7 +182,7 @@ TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEach
     SetDBBusyTimeout(3000);
     const HungWaiter waiter(dbPath());
     ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
-    const std::vector<WriterTally> tallies = runWriters(3, writersSeconds(3));
+    const std::vector<WriterTally> tallies = runWriters(3, writersSeconds(6));
     for (size_t w = 0; w < tallies.size(); ++w) {
         SCOPED_TRACE(w + 1);
         EXPECT_LT(tallies[w].longestWaitMs, DBBusyTimeout() / 2);
