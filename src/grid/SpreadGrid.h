@@ -47,7 +47,9 @@ public:
 /// event loop. A grid of more than kMeasureAllCells cells (the stock matrix: thousands of goods columns)
 /// measures a column when it first comes into view after the fill, so that the fill reads only the
 /// columns a user sees. Names and remarks keep their widths (a cut one shows its whole text as a tip).
-/// The widening is no width the user chose: it is neither reported by ColWidthChanged nor stored.
+/// The widening is no width the user chose: it is neither reported by ColWidthChanged nor stored. A
+/// column the user drags narrower than its figures keeps that width until the next measuring; its
+/// figures then show marks (SpreadDelegate).
 class SpreadGrid : public QTableView, public SpreadCellAccess {
     Q_OBJECT
 public:

@@ -17,6 +17,21 @@ int styleRow(int row)
 
 }  // namespace
 
+bool SpreadModel::isNumberValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
+    }
+}
+
 std::optional<double> SpreadModel::parseNumber(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
