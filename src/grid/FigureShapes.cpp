@@ -1,6 +1,7 @@
 #include "grid/FigureShapes.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -216,4 +217,16 @@ std::vector<char> FigureShapes::rowsJoinedAcross(const SpreadModel& sheet, int c
             joined[size_t(r)] = 1;
     }
     return joined;
+}
+
+const QPaintDevice& FigureShapes::measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(72.0 * kMeasurePixelsPerPoint / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QFontMetricsF;
+class QPaintDevice;
 class SpreadModel;
 
 /// The font a cell shows its figure in, as the cell sets it: its own size in points (0: the grid's) and
@@ -42,6 +43,10 @@ public:
 
     /// A shape with its digits written as the widest digit of a font.
     static QString widestDigitText(const QString& shape, const QFontMetricsF& metrics);
+    /// A device of kMeasurePixelsPerPoint pixels to the point, on which fonts measure as they print:
+    /// hinting does not round their metrics as it does at a screen's size.
+    static const QPaintDevice& measureDevice();
+    static constexpr double kMeasurePixelsPerPoint = 10.0;
     /// The data rows (by row, 1 marked) in which a column's cell is joined with cells of other columns
     /// (a total row's label): such a cell has the room of all its columns. Empty when there are none.
     static std::vector<char> rowsJoinedAcross(const SpreadModel& sheet, int col);
