@@ -34,10 +34,18 @@ void SpreadGrid::fitAllFigureColumns()
         fitFigureColumns(1, MaxCols(), 1, MaxRows(), true);
         return;
     }
+    // Not known until each column is measured.
+    m_figureWidth.clear();
     m_figuresDue.assign(size_t(MaxCols()) + 1, 1);
     m_figuresDue[0] = 0;
     m_figuresDueCount = MaxCols();
     fitDueColumnsInView();
+}
+
+bool SpreadGrid::figuresMayNotFit(int col) const
+{
+    const auto it = m_figureWidth.constFind(col);
+    return it == m_figureWidth.constEnd() || (it.value() > 0 && columnWidth(col - 1) <= it.value());
 }
 
 void SpreadGrid::fitColumnWhenSeen(int col)
@@ -109,6 +117,11 @@ void SpreadGrid::fitFigureColumns(int c1, int c2, int r1, int r2, bool whole)
         })));
         if (needed > 0)
             needed += gridLine;
+        // A column measured in part stays unknown until it is measured whole.
+        if (whole)
+            m_figureWidth.insert(c, needed);
+        else if (const auto known = m_figureWidth.find(c); known != m_figureWidth.end())
+            known.value() = std::max(known.value(), needed);
         // The width the program, the layout or the user gave the column is the least it shows.
         const int given =
             m_colWidth.contains(c) ? std::max(0, qRound(m_colWidth.value(c) * charPixels())) : m_header->defaultSectionSize();
