@@ -36,17 +36,8 @@ std::optional<double> SpreadModel::parseNumber(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return v.toDouble();
-    default: break;
-    }
+    if (isNumberValue(v))
+        return v.toDouble();
     QString s = v.toString().trimmed();
     s.remove(',');
     if (s.isEmpty())

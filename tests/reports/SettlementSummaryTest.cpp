@@ -135,6 +135,27 @@ protected:
         return texts;
     }
     QString cell(int col, int row) const { return report->spList().sheet().text(col, row); }
+    /// Prints the report as the user prints it (F7, the preview's print button, the print dialog's print
+    /// button) into the PDF file pdf.
+    PrintedPdf printByKeys(const QString& pdf)
+    {
+        g_objFpPreview = std::make_unique<SpreadFpPreview>();
+        g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
+        FormPrinter::setCurrentPrinterName({});
+        QPrinter& printer = SpreadPrint::printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(pdf);
+        DialogService::pushDriver(
+            [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
+        DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
+        press(*report, Qt::Key_F7);
+        printer.setOutputFileName(QString());
+        g_objPrintSheet = nullptr;
+        g_sPrintAppName.clear();
+        g_sPrintRegKey.clear();
+        return PrintedPdf(pdf);
+    }
 
     FrmReport_1* report = nullptr;
     qint64 seoul = 0, daehan = 0, nobody = 0;
@@ -405,27 +426,10 @@ TEST_F(SettlementSummaryTest, EveryPrintedFigureAndCodeIsWhole)
     press(*report, Qt::Key_F5);
     ASSERT_EQ(4, report->spList().MaxRows());
 
-    // Printed as the user prints: F7, the preview's print button, the print dialog's print button.
-    g_objFpPreview = std::make_unique<SpreadFpPreview>();
-    g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("settlement.pdf"));
-    FormPrinter::setCurrentPrinterName({});
-    QPrinter& printer = SpreadPrint::printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(pdf);
-    DialogService::pushDriver(
-        [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
-    DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
-    press(*report, Qt::Key_F7);
-    printer.setOutputFileName(QString());
-    g_objPrintSheet = nullptr;
-    g_sPrintAppName.clear();
-    g_sPrintRegKey.clear();
+    const PrintedPdf printed = printByKeys(dir.filePath(QStringLiteral("settlement.pdf")));
 
     // Every figure and code of the sheet is printed whole inside its cell.
-    const PrintedPdf printed(pdf);
     printed.renderForLooking(QStringLiteral("settlement-print"));
     SpreadGrid& grid = report->spList();
     const SpreadPageLayout layout = SpreadPageLayout::build(grid, SpreadPrintProps::of(grid));
@@ -483,25 +487,8 @@ TEST_F(SettlementSummaryTest, ColumnsTheUserNarrowsStillPrintAndExportTheirFigur
         << "the narrowed width is kept";
     WindowLook::grab(*report, QStringLiteral("settlement-summary-narrowed"));
 
-    // F7, the preview's print button, the print dialog's print button.
-    g_objFpPreview = std::make_unique<SpreadFpPreview>();
-    g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("settlement.pdf"));
-    FormPrinter::setCurrentPrinterName({});
-    QPrinter& printer = SpreadPrint::printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(pdf);
-    DialogService::pushDriver(
-        [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
-    DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
-    press(*report, Qt::Key_F7);
-    printer.setOutputFileName(QString());
-    g_objPrintSheet = nullptr;
-    g_sPrintAppName.clear();
-    g_sPrintRegKey.clear();
-    const PrintedPdf printed(pdf);
+    const PrintedPdf printed = printByKeys(dir.filePath(QStringLiteral("settlement.pdf")));
     printed.renderForLooking(QStringLiteral("settlement-print-narrowed"));
     const SpreadPageLayout layout = SpreadPageLayout::build(grid, SpreadPrintProps::of(grid));
     for (int row = 1; row <= 2; ++row) {
