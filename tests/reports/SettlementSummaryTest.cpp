@@ -87,6 +87,17 @@ protected:
             .printMark(marked ? QStringLiteral("표시") : QString())
             .insert();
     }
+    /// Heavy equipment with a goods code, marked for the report.
+    qint64 codedGoods(const char* name, const char* code)
+    {
+        return ProductBuilder()
+            .name(QString::fromUtf8(name))
+            .goodsCode(QString::fromUtf8(code))
+            .ordinary()
+            .className(QStringLiteral("중장비"))
+            .printMark(QStringLiteral("표시"))
+            .insert();
+    }
     /// A stock-in of a count into Seoul and Daehan.
     void deliver(qint64 prod, const QString& date, double count, double perDay, double perMonth, const QString& basis)
     {
@@ -413,14 +424,8 @@ TEST_F(SettlementSummaryTest, EveryPrintedFigureAndCodeIsWhole)
                      {"고소작업대 시저형 전동식 12m", "10203040", 100000, 0, "일당", 12},
                      {"가설 강관 비계 파이프 6m", "98765432", 0, 1234500, "월당", 1234}};
     for (const auto& g : goodsList) {
-        const qint64 prod = ProductBuilder()
-                                .name(QString::fromUtf8(g.name))
-                                .goodsCode(QString::fromUtf8(g.code))
-                                .ordinary()
-                                .className(QStringLiteral("중장비"))
-                                .printMark(QStringLiteral("표시"))
-                                .insert();
-        deliver(prod, QStringLiteral("2011-03-01"), g.count, g.perDay, g.perMonth, QString::fromUtf8(g.basis));
+        deliver(codedGoods(g.name, g.code), QStringLiteral("2011-03-01"), g.count, g.perDay, g.perMonth,
+                QString::fromUtf8(g.basis));
     }
     filters();
     press(*report, Qt::Key_F5);
@@ -464,14 +469,7 @@ TEST_F(SettlementSummaryTest, ColumnsTheUserNarrowsStillPrintAndExportTheirFigur
         double perMonth;
     } goodsList[] = {{"타워크레인 보조 장비", "0000000001", 3000000}, {"가설 강관 비계", "0000000002", 3000}};
     for (const auto& g : goodsList) {
-        const qint64 prod = ProductBuilder()
-                                .name(QString::fromUtf8(g.name))
-                                .goodsCode(QString::fromUtf8(g.code))
-                                .ordinary()
-                                .className(QStringLiteral("중장비"))
-                                .printMark(QStringLiteral("표시"))
-                                .insert();
-        deliver(prod, QStringLiteral("2011-03-01"), 1, 0, g.perMonth, QStringLiteral("월당"));
+        deliver(codedGoods(g.name, g.code), QStringLiteral("2011-03-01"), 1, 0, g.perMonth, QStringLiteral("월당"));
     }
     filters();
     press(*report, Qt::Key_F5);
