@@ -233,8 +233,9 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
         m_marking = db;
     }
     // The time given to others comes off the wait for the lock itself: a save waits the busy time-out in
-    // all, however it was spent.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    // all, however it was spent; what is left is counted in whole milliseconds up, so that the save never
+    // gives up before the busy time-out.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left < timeoutMs) {
         SqliteSupport::setBusyTimeout(db, int(std::max<qint64>(left, 1)));
         m_db = db;

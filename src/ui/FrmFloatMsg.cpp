@@ -1,6 +1,6 @@
 #include "ui/FrmFloatMsg.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLinearGradient>
@@ -75,8 +75,9 @@ void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool modal)
 {
     if (loaded())
         loaded()->accept();
-    // A message over a modal window belongs to it, so that the modal window lets its clicks through.
-    auto* window = new FrmFloatMsg(QApplication::activeModalWidget());
+    // The message belongs to no window: one shown by a modal window as it closes stays for its time after
+    // that window has gone. As a tool tip it takes its clicks over any modal window.
+    auto* window = new FrmFloatMsg;
     loaded() = window;
     window->InitForm(strMsg, lDelay);
     // Without a running timer nothing closes the window (no click): a modal show would never return, so

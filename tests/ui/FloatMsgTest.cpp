@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -170,6 +171,42 @@ TEST(FloatMsgTest, WhileAModalMessageShowsOnlyItTakesClicks)
     EXPECT_EQ(0, clicked.count());
     settle();
     EXPECT_EQ(nullptr, FrmFloatMsg::current());
+}
+
+// A message a modal window leaves as it closes (a mail sent) stays for its time after that window has
+// gone; over a modal window, a click on it still closes it.
+TEST(FloatMsgTest, AMessageLeftByAClosingModalWindowOutlivesIt)
+{
+    {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            FrmFloatMsg::showMessage(QStringLiteral("E-Mail을 전송하였습니다."), 60000, false);
+            dialog.accept();
+        });
+        dialog.exec();
+    }
+    settle();
+    ASSERT_NE(nullptr, FrmFloatMsg::current()) << "the message went with the window it was shown from";
+    EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
+    EXPECT_EQ(QStringLiteral("E-Mail을 전송하였습니다."), shownText());
+    FrmFloatMsg::current()->accept();
+    settle();
+
+    QDialog dialog;
+    bool closedByClick = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        FrmFloatMsg::showMessage(QStringLiteral("b"), 60000, false);
+        FrmFloatMsg* message = FrmFloatMsg::current();
+        QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
+        settle();
+        closedByClick = FrmFloatMsg::current() == nullptr;
+        if (FrmFloatMsg* left = FrmFloatMsg::current())
+            left->accept();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(closedByClick);
+    settle();
 }
 
 TEST(FloatMsgTest, SecondCallReplacesTheFirstAndRestartsTheDelay)
