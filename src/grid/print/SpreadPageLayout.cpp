@@ -132,30 +132,40 @@ std::vector<JoinedFigure> joinedFigures(const SpreadModel& model, const std::vec
     return out;
 }
 
-// The room of a joined block: its printed columns together.
-double widthOf(const std::vector<SpreadPageLayout::Column>& columns, const JoinedFigure& block)
+// The room of a joined block: its printed columns first..last together.
+double widthOf(const std::vector<SpreadPageLayout::Column>& columns, int first, int last)
 {
     double width = 0;
-    for (int j = block.first; j <= block.last; ++j)
+    for (int j = first; j <= last; ++j)
         width += columns[size_t(j)].width;
     return width;
 }
 
+// Printed columns joined in blocks, and the width in points the widest figure of those blocks needs.
+struct JoinedColumns {
+    int first = 0, last = 0;
+    double needs = 0;
+};
+
 // Widens the last column of each joined block by what its figure lacks, so that the figure prints at its
-// cell's size across the block like any other. Blocks over the same columns are measured together.
-void widenJoinsToFigures(const SpreadGrid& grid, std::vector<SpreadPageLayout::Column>& columns,
-                         const std::vector<JoinedFigure>& blocks)
+// cell's size across the block like any other. Blocks over the same columns are measured together;
+// answers them.
+std::vector<JoinedColumns> widenJoinsToFigures(const SpreadGrid& grid, std::vector<SpreadPageLayout::Column>& columns,
+                                               const std::vector<JoinedFigure>& blocks)
 {
     const QFont font = gridFont(grid);
     std::map<std::pair<int, int>, FigureShapes> byColumns;
     for (const JoinedFigure& block : blocks)
         byColumns[{block.first, block.last}].noteCell(grid.sheet(), block.col, block.row);
+    std::vector<JoinedColumns> out;
     for (const auto& [span, shapes] : byColumns) {
-        const JoinedFigure block{span.first, span.second};
-        const double lacking = widestFigure(shapes, font) + kTextPadding - widthOf(columns, block);
+        const JoinedColumns joined{span.first, span.second, widestFigure(shapes, font) + kTextPadding};
+        const double lacking = joined.needs - widthOf(columns, span.first, span.second);
         if (lacking > 0)
             columns[size_t(span.second)].width += lacking;
+        out.push_back(joined);
     }
+    return out;
 }
 
 // A figure in a column or joined block that a page cannot hold wraps onto more lines: the height in
@@ -201,7 +211,7 @@ void fitFiguresToPage(const SpreadGrid& grid, SpreadPageLayout& L, const std::ve
         }
     }
     for (const JoinedFigure& block : blocks) {
-        double width = widthOf(L.columns, block);
+        double width = widthOf(L.columns, block.first, block.last);
         SpreadPageLayout::Column& last = L.columns[size_t(block.last)];
         if (width > room + kEpsilon && last.width > given[size_t(block.last)]) {
             const double less = std::min(width - room, last.width - given[size_t(block.last)]);
@@ -372,24 +382,34 @@ private:
 };
 
 // Splits extents into pages: each page takes as many as fit in `room`; one that alone is larger than
-// the room gets a page of its own. An extent marked in glued stays on the page of the one before it
-// (the columns of a joined block move to the next page together), unless they fill a page alone.
-// Answers the index of each page's first extent, then the count.
-std::vector<int> paginate(const std::vector<double>& extents, double room, const std::vector<char>& glued = {})
+// the room gets a page of its own. A joined block that a page's end would split so that a part (each
+// part shows the block's figure) is too narrow for its figure goes to the next page whole, unless it
+// begins the page. Answers the index of each page's first extent, then the count.
+std::vector<int> paginate(const std::vector<double>& extents, double room, const std::vector<JoinedColumns>& joined = {})
 {
+    const auto width = [&extents](int from, int to) {
+        double sum = 0;
+        for (int m = from; m < to; ++m)
+            sum += extents[size_t(m)];
+        return sum;
+    };
     std::vector<int> starts{0};
     double used = 0;
     for (size_t i = 0; i < extents.size(); ++i) {
         if (used > 0 && used + extents[i] > room + kEpsilon) {
-            size_t start = i;
-            while (start > size_t(starts.back()) && !glued.empty() && glued[start])
-                --start;
-            if (start == size_t(starts.back()))
-                start = i;
-            starts.push_back(int(start));
-            used = 0;
-            for (size_t m = start; m < i; ++m)
-                used += extents[m];
+            int start = int(i);
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const JoinedColumns& block : joined) {
+                    if (block.first < start && start <= block.last && block.first > starts.back()
+                        && (width(block.first, start) < block.needs || width(start, block.last + 1) < block.needs)) {
+                        start = block.first;
+                        moved = true;
+                    }
+                }
+            }
+            starts.push_back(start);
+            used = width(start, int(i));
         }
         used += extents[i];
     }
@@ -499,7 +519,7 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
         given.push_back(column.width);
     widenToFigures(grid, L.columns, L.rows);
     const std::vector<JoinedFigure> joined = joinedFigures(grid.sheet(), L.columns, L.rows);
-    widenJoinsToFigures(grid, L.columns, joined);
+    const std::vector<JoinedColumns> joinedColumns = widenJoinsToFigures(grid, L.columns, joined);
     std::vector<double> widths;
     for (const Column& column : L.columns)
         widths.push_back(column.width);
@@ -560,10 +580,7 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
         }
     }
 
-    std::vector<char> glued(L.columns.size(), 0);
-    for (const JoinedFigure& block : joined)
-        std::fill(glued.begin() + block.first + 1, glued.begin() + block.last + 1, 1);
-    const std::vector<int> colStarts = paginate(widths, L.sheetArea.width() / L.scale - L.rowHeaderWidth, glued);
+    const std::vector<int> colStarts = paginate(widths, L.sheetArea.width() / L.scale - L.rowHeaderWidth, joinedColumns);
     for (size_t i = 0; i + 1 < colStarts.size(); ++i)
         if (colStarts[i] < colStarts[i + 1] || L.bands.empty())
             L.bands.push_back({colStarts[i], colStarts[i + 1]});
