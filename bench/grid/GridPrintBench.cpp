@@ -1,5 +1,6 @@
 // Paginating a large grid against one pass over every cell's display text (also with its number columns
-// narrowed by the user below their figures, which the print reads and widens), the preview's first page
+// narrowed by the user below their figures, which the print reads and widens, and with amounts joined
+// across two columns in total rows, whose first cells the print reads), the preview's first page
 // against the pagination and that page painted on screen, each pair in the same process in alternating
 // order per repetition (median, min and max of the per-repetition ratios). One page painted at 300 dpi
 // against the same page's texts and cell lines drawn bare at the same scale. Run under
@@ -79,6 +80,21 @@ SpreadGrid& narrowedGrid()
     return *g;
 }
 
+// The same grid with a total row every 100 rows whose amount is joined across two columns.
+SpreadGrid& joinedGrid()
+{
+    static SpreadGrid* g = [] {
+        auto* grid = new SpreadGrid;
+        grid->setDataSource(BenchSource());
+        grid->setReDraw(false);
+        for (int r = 100; r <= g_rows; r += 100)
+            grid->AddCellSpan(2, r, 2, 1);
+        grid->setReDraw(true);
+        return grid;
+    }();
+    return *g;
+}
+
 int g_pages = 0;
 
 void paginate()
@@ -91,6 +107,12 @@ void paginate()
 void paginateNarrowed()
 {
     const SpreadPageLayout layout = SpreadPageLayout::build(narrowedGrid(), SpreadPrintProps::of(narrowedGrid()));
+    bench::keep(layout.pageCount());
+}
+
+void paginateJoined()
+{
+    const SpreadPageLayout layout = SpreadPageLayout::build(joinedGrid(), SpreadPrintProps::of(joinedGrid()));
     bench::keep(layout.pageCount());
 }
 
@@ -167,6 +189,11 @@ int main(int argc, char** argv)
                        "SpreadPageLayout::build, the narrowed columns read and widened",
                        "one pass over every cell's display text");
     bench::printRow(g_rows, bench::runPaired(repetitions, paginateNarrowed, readEveryDisplayText));
+
+    joinedGrid();
+    bench::printHeader("Paginating the grid, an amount joined across two columns every 100 rows",
+                       "SpreadPageLayout::build, the joined amounts read and widened", "one pass over every cell's display text");
+    bench::printRow(g_rows, bench::runPaired(repetitions, paginateJoined, readEveryDisplayText));
 
     bench::printHeader("The preview's first page", "SpreadPageView opened on the grid, its viewport grabbed",
                        "SpreadPageLayout::build and page 1 painted at screen scale into an image");

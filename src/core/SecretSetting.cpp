@@ -48,7 +48,8 @@ void sayOnce(const QString& path, const QString& kind, const QString& text)
     MsgWarn(text);
 }
 
-// The password of a hand-written file: a line break at its end was typed with it, not as part of it.
+// The password of a hand-written file: a line break at its end was typed with it, not as part of it. A
+// byte-order mark that an editor (Windows Notepad) put at the start is dropped by the UTF-8 decoding.
 QString passwordOf(const QByteArray& bytes)
 {
     qsizetype end = bytes.size();

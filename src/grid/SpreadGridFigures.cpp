@@ -44,6 +44,9 @@ void SpreadGrid::fitAllFigureColumns()
 
 bool SpreadGrid::figuresMayNotFit(int col) const
 {
+    // Cells written since the last turn of the event loop are measured on the next.
+    if (m_fitPending && col - 1 >= m_fitDirty.left() && col - 1 <= m_fitDirty.right())
+        return true;
     const auto it = m_figureWidth.constFind(col);
     return it == m_figureWidth.constEnd() || (it.value() > 0 && columnWidth(col - 1) <= it.value());
 }

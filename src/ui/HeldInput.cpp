@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -31,7 +32,8 @@ bool isClick(QEvent::Type type)
 }
 
 // One application filter keeps the input of every HeldInput, and hands it on by posting itself one event
-// per kept piece.
+// per kept piece. It is in place only while a hold runs or kept input waits: the rest of the time no
+// event of the program passes through it.
 class Keeper final : public QObject {
 public:
     static Keeper& instance()
@@ -44,6 +46,9 @@ public:
 
     void begin(const QWidget* open)
     {
+        // The buttons held down as the hold starts: their releases still reach the widgets pressed.
+        if (m_holds == 0)
+            m_pressedBefore = QGuiApplication::mouseButtons();
         ++m_holds;
         m_open.push_back(open);
         // Installed again, the filter runs before the filters installed since the last time.
@@ -56,14 +61,21 @@ public:
         const auto it = std::find_if(m_open.begin(), m_open.end(), [open](const auto& w) { return w.data() == open; });
         if (it != m_open.end())
             m_open.erase(it);
-        if (m_holds == 0 && !m_kept.empty())
+        if (m_holds > 0)
+            return;
+        if (m_kept.empty())
+            QCoreApplication::instance()->removeEventFilter(this);
+        else
             QCoreApplication::postEvent(this, new QEvent(kHandOn));
     }
 
     bool holding() const { return m_holds > 0 || !m_kept.empty(); }
 
+    quint64 filterCalls() const { return m_filterCalls; }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        ++m_filterCalls;
         if (!holding() || event == m_handing)
             return false;
         const QEvent::Type type = event->type();
@@ -76,7 +88,16 @@ public:
             m_kept.emplace_back(event->clone());
             return true;
         }
-        return m_holds > 0 && isClick(type) && !onOpenWindow(watched);
+        if (m_holds == 0 || !isClick(type) || onOpenWindow(watched))
+            return false;
+        if (type == QEvent::Wheel)
+            return true;
+        const Qt::MouseButton button = static_cast<const QMouseEvent*>(event)->button();
+        if (type == QEvent::MouseButtonRelease)
+            return !m_pressedBefore.testFlag(button);
+        // A press dropped here: its release is dropped too.
+        m_pressedBefore.setFlag(button, false);
+        return true;
     }
 
 protected:
@@ -140,6 +161,8 @@ private:
         // own (a dialog, a message) is followed there by the keys typed after it.
         if (!m_kept.empty())
             QCoreApplication::postEvent(this, new QEvent(kHandOn));
+        else
+            QCoreApplication::instance()->removeEventFilter(this);
         // As the window system hands input over: keys to the window, the text of the input method to the
         // widget that has the focus in it.
         QObject* target = next->type() == QEvent::InputMethod ? window->focusObject() : window;
@@ -153,6 +176,10 @@ private:
     }
 
     int m_holds = 0;
+    /// Buttons pressed before the hold whose releases have not come yet.
+    Qt::MouseButtons m_pressedBefore;
+    /// Events the filter has looked at.
+    quint64 m_filterCalls = 0;
     /// The windows whose clicks pass (one entry per HeldInput; null where none was given or it is gone).
     std::vector<QPointer<const QWidget>> m_open;
     std::deque<std::unique_ptr<QEvent>> m_kept;
@@ -177,4 +204,9 @@ HeldInput::~HeldInput()
 bool HeldInput::pending()
 {
     return Keeper::instance().holding();
+}
+
+quint64 HeldInput::filterCalls()
+{
+    return Keeper::instance().filterCalls();
 }

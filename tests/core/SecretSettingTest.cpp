@@ -161,14 +161,25 @@ TEST_F(SecretSettingTest, ANewPasswordReplacesALinkOrAnothersFileAndNeverWritesT
     }
 }
 
-TEST_F(SecretSettingTest, LineBreaksAtTheEndOfAHandWrittenFileAreNotPartOfThePassword)
+// What an editor writes around a password typed into the file is not part of it: line breaks at its end,
+// and the byte-order mark some editors (Windows Notepad) put at the start of a UTF-8 file.
+TEST_F(SecretSettingTest, LineBreaksAndAByteOrderMarkOfAHandWrittenFileAreNotPartOfThePassword)
 {
     struct Case {
         QByteArray file;
         const char* password;
     };
     const Case cases[] = {
-        {"pw-1\n", "pw-1"}, {"pw-1\r\n", "pw-1"}, {"pw-1\n\n", "pw-1"}, {"pw 1 ", "pw 1 "}, {"p\nw", "p\nw"}, {"비밀\n", "비밀"},
+        {"pw-1\n", "pw-1"},
+        {"pw-1\r\n", "pw-1"},
+        {"pw-1\n\n", "pw-1"},
+        {"pw 1 ", "pw 1 "},
+        {"p\nw", "p\nw"},
+        {"비밀\n", "비밀"},
+        {"\xEF\xBB\xBFpw-1", "pw-1"},
+        {"\xEF\xBB\xBF비밀\r\n", "비밀"},
+        // The mark counts only at the start of the file.
+        {"pw\xEF\xBB\xBF", "pw\xEF\xBB\xBF"},
     };
     setEntry(QString::fromLatin1(SecretSetting::kInUserFile));
     QDir().mkpath(QFileInfo(secretFile()).absolutePath());

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,6 +103,99 @@ TEST_F(HeldInputTest, KeysAfterOneThatOpensADialogGoToTheDialog)
     EXPECT_EQ(QStringLiteral("az"), first->text());
     ASSERT_TRUE(inDialog.has_value());
     EXPECT_EQ(QStringLiteral("나y"), *inDialog);
+}
+
+// The filter of the holds looks at events only while a hold runs or kept input waits: once the last
+// hold has ended and what it kept has been handed on, the program's input no longer passes through it;
+// a hold that starts later still sees the input first, before filters installed in between.
+TEST_F(HeldInputTest, TheFilterIsInPlaceOnlyWhileAHoldRunsOrKeptInputWaits)
+{
+    const struct {
+        const char* name;
+        QString typed;  // while held
+    } cases[] = {{"nothing kept", QString()}, {"typing kept", QStringLiteral("ab")}};
+    // A click on the second box, as the window system hands it over.
+    const auto clickSecond = [this] {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, second->mapTo(&window, second->rect().center()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        first->clear();
+        first->setFocus();
+        TypeAhead keyboard;
+        {
+            const HeldInput held;
+            const quint64 before = HeldInput::filterCalls();
+            keyboard.text(c.typed).type();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done(); }, 2000));
+            clickSecond();
+            EXPECT_LT(before, HeldInput::filterCalls()) << "the hold sees the input";
+        }
+        settle(keyboard);
+        EXPECT_EQ(c.typed, first->text());
+
+        const quint64 idle = HeldInput::filterCalls();
+        TypeAhead later;
+        later.text(QStringLiteral("yz")).type();
+        settle(later);
+        clickSecond();
+        EXPECT_EQ(c.typed + QStringLiteral("yz"), first->text());
+        EXPECT_EQ(idle, HeldInput::filterCalls()) << "input passed the filter with no hold running";
+    }
+
+    // A filter installed while no hold runs comes after the next hold's.
+    struct KeyProbe final : QObject {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            keys += event->type() == QEvent::KeyPress ? 1 : 0;
+            return false;
+        }
+    } probe;
+    qApp->installEventFilter(&probe);
+    first->clear();
+    first->setFocus();
+    TypeAhead keyboard;
+    {
+        const HeldInput held;
+        keyboard.text(QStringLiteral("k")).type();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done(); }, 2000));
+        EXPECT_EQ(0, probe.keys) << "a key reached a later filter during the hold";
+    }
+    settle(keyboard);
+    EXPECT_EQ(QStringLiteral("k"), first->text());
+}
+
+// A button pressed just before the program makes the user wait is not left held down: the release that
+// comes during the hold reaches it (and clicks it, as it would have without the hold). A press during the
+// hold is dropped with its release.
+TEST_F(HeldInputTest, AReleaseOfAPressBeganBeforeTheHoldReachesTheWidgetPressed)
+{
+    auto* button = new QPushButton(QStringLiteral("확인"), &window);
+    window.layout()->addWidget(button);
+    QCoreApplication::processEvents();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&clicks] { ++clicks; });
+    QWindow* screen = window.windowHandle();
+    ASSERT_TRUE(screen);
+    const QPoint at = button->mapTo(&window, button->rect().center());
+
+    // As the window system hands the mouse over.
+    QTest::mousePress(screen, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(button->isDown());
+    {
+        const HeldInput held;
+        QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(button->isDown()) << "the press is left without its release";
+        EXPECT_EQ(1, clicks);
+
+        QTest::mousePress(screen, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(button->isDown()) << "a press during the hold reached the button";
+        QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
+        EXPECT_EQ(1, clicks) << "a click during the hold reached the button";
+    }
+    QTest::mouseClick(screen, Qt::LeftButton, {}, at);
+    EXPECT_EQ(2, clicks) << "clicks after the hold";
 }
 
 }  // namespace

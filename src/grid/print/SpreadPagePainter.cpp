@@ -15,28 +15,16 @@
 
 namespace {
 
-constexpr double kCellPadding = 2.0;  // points between a cell's edge and its text
+constexpr double kCellPadding = SpreadPageLayout::kCellPadding;
 constexpr double kLineWidth = 0.5;    // grid lines, points
 constexpr double kBorderWidth = 1.0;  // the border around the sheet, points
 // The least a figure is made smaller to fit its cell: what the paper's fonts measure beyond the screen's.
-// A column narrowed on screen is widened for the print (SpreadPageLayout) instead.
+// A column or a joined block too narrow for its figures is widened for the print (SpreadPageLayout)
+// instead; a figure that a page cannot hold on one line wraps.
 constexpr double kLeastFigureScale = 0.8;
 
 const QColor kLineColor(128, 128, 128);
 const QColor kGreyShadow(224, 224, 224);
-
-// A figure or a code (an amount, a count, a date, a goods code): a text with a digit, no blank and
-// nothing but ASCII. Cut at its cell's edge it would read as another value.
-bool isFigureOrCode(const QString& text)
-{
-    bool digit = false;
-    for (const QChar c : text) {
-        if (c.isSpace() || c.unicode() > 0x7e)
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
-}
 
 // A block of joined cells on the page: rows k0..k1-1 of the page, band columns j0..j1-1, showing the
 // anchor cell's value and look.
@@ -382,12 +370,14 @@ private:
         const double pad = kCellPadding * m_s * m_k;
         const QRectF inner = d.adjusted(pad, 0, -pad, 0);
         QFont font = sheetFont(f);
-        QString shown = text;
-        if (isFigureOrCode(text)) {
-            if (const std::optional<QFont> smaller = fitted(font, text, inner.width()))
+        bool wrap = false;
+        if (SpreadPageLayout::printsWhole(text)) {
+            if (const std::optional<QFont> smaller = fitted(font, text, inner.width())) {
                 font = *smaller;
-            else
-                shown = fillMark(font, inner.width());
+            } else {
+                font = wrapped(font, text, inner);
+                wrap = true;
+            }
         }
         m_p.setFont(font);
         QColor fore = Qt::black;
@@ -396,10 +386,13 @@ private:
             fore = fv.value<QBrush>().color();
         m_p.setPen(fore);
         const QVariant align = m_model.data(index, Qt::TextAlignmentRole);
-        const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        const int flags =
+            (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | (wrap ? int(Qt::TextWrapAnywhere) : 0);
         m_p.save();
-        m_p.setClipRect(d);
-        m_p.drawText(inner, flags, shown);
+        // A figure wrapped onto lines as wide as its cell is never cut, also where the cell is too low.
+        if (!wrap)
+            m_p.setClipRect(d);
+        m_p.drawText(inner, flags, text);
         m_p.restore();
     }
     // The font, or the font made smaller when the text is wider than the room, so that the whole text
@@ -418,12 +411,19 @@ private:
         }
         return QFontMetricsF(font, m_p.device()).size(0, text).width() <= room ? std::optional<QFont>(font) : std::nullopt;
     }
-    // What a cell shows for a figure that cannot be printed whole at a readable size: "#" marks across
-    // the room, as the screen shows them; at least one.
-    QString fillMark(const QFont& font, double room) const
+    // The font for a figure that does not fit its cell on one line at a readable size and wraps onto
+    // more: as large as lets its lines fit the cell's height, between kLeastFigureScale of the font and
+    // the font itself (the print makes its rows high enough for the font).
+    QFont wrapped(QFont font, const QString& text, const QRectF& room) const
     {
-        const double mark = QFontMetricsF(font, m_p.device()).horizontalAdvance(QLatin1Char('#'));
-        return QString(std::max(1, mark > 0 ? int(room / mark) : 1), QLatin1Char('#'));
+        const double full = font.pointSizeF();
+        for (const double scale : {1.0, 0.95, 0.9, 0.85, kLeastFigureScale}) {
+            font.setPointSizeF(full * scale);
+            const QFontMetricsF metrics(font, m_p.device());
+            if (metrics.boundingRect(QRectF(0, 0, room.width(), 1e9), Qt::TextWrapAnywhere, text).height() <= room.height())
+                break;
+        }
+        return font;
     }
     QRectF cellRect(int k0, int k1, int j0, int j1) const
     {

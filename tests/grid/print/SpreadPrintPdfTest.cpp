@@ -498,31 +498,115 @@ TEST_F(SpreadPrintPdfTest, ColumnsNarrowedOnScreenPrintTheirFiguresWholeAtTheirS
     }
 }
 
-// A figure that could print whole only smaller than a readable size (a code in a cell joined over two
-// narrow columns of a sheet that fills the page, which the print does not widen) prints "#" marks in its
-// cell, as the screen shows it: never a cut figure and never specks.
-TEST_F(SpreadPrintPdfTest, AFigureThatFitsOnlyUnreadablySmallPrintsMarks)
+// A figure in a cell joined over columns too narrow for it (a code over two narrow columns of a sheet
+// that fills the page) prints whole inside the joined cell and as large as the texts beside it: the print
+// widens the block's last column. With and without fit to page, and for a block where the page's columns
+// end, whose columns then go to the next page together.
+TEST_F(SpreadPrintPdfTest, AFigureInCellsJoinedAcrossNarrowColumnsPrintsWholeAtItsSize)
+{
+    const struct {
+        const char* name;
+        int col;  // the block's first column
+        int fitToPage;
+    } cases[] = {{"no scaling", 2, 0}, {"fit to page", 2, 1}, {"where the page's columns end", 10, 0}};
+    const QString code = QStringLiteral("000000000000000000000000000001");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(grid, 2, 14);
+        grid.setColWidth(-1, 10);
+        grid.setColWidth(c.col, 1.5);
+        grid.setColWidth(c.col + 1, 1.5);
+        grid.SetText(c.col, 1, code);
+        grid.AddCellSpan(c.col, 1, 2, 1);
+        props().PrintScalingMethod = c.fitToPage;
+
+        const PrintedPdf pdf = print();
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        const std::optional<PrintedCell> first = printedCell(layout, c.col, 1);
+        const std::optional<PrintedCell> second = printedCell(layout, c.col + 1, 1);
+        const std::optional<PrintedCell> beside = printedCell(layout, 1, 1);
+        ASSERT_TRUE(first && second && beside);
+        ASSERT_EQ(first->page, second->page) << "the joined cell is split over two pages";
+        const PrintedCell joined{first->page, first->left, second->right};
+        const auto word = joined.wordInside(pdf, code);
+        ASSERT_TRUE(word) << "the code is not printed whole inside its joined cell";
+        const auto text = beside->wordInside(pdf, QStringLiteral("r1c1"));
+        ASSERT_TRUE(text);
+        EXPECT_GE(word->bottom - word->top, 0.95 * (text->bottom - text->top)) << "the code is printed smaller";
+        for (int page = 1; page <= pdf.pageCount(); ++page)
+            EXPECT_FALSE(pdf.pageText(page).contains(QLatin1Char('#'))) << "page " << page;
+    }
+}
+
+// A figure wider than the page, in a column or in cells joined across columns, wraps onto lines inside
+// its cell at its size: read in order its lines give the whole figure, and its row grows to hold them,
+// between the rows above and below.
+TEST_F(SpreadPrintPdfTest, AFigureWiderThanThePageWrapsOntoLinesInsideItsCell)
+{
+    const QString code = QString(149, QLatin1Char('0')) + QLatin1Char('1');
+    for (const int joinedColumns : {1, 2}) {
+        SCOPED_TRACE(joinedColumns == 1 ? "a column" : "cells joined across two columns");
+        fill(grid, 3, 4);
+        grid.setColWidth(-1, 10);
+        grid.SetText(2, 2, code);
+        if (joinedColumns > 1)
+            grid.AddCellSpan(2, 2, joinedColumns, 1);
+
+        const PrintedPdf pdf = print();
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        const std::optional<PrintedCell> first = printedCell(layout, 2, 2);
+        const std::optional<PrintedCell> last = printedCell(layout, 1 + joinedColumns, 2);
+        const std::optional<PrintedCell> beside = printedCell(layout, 1, 2);
+        ASSERT_TRUE(first && last && beside);
+        ASSERT_EQ(first->page, last->page);
+        EXPECT_LE(last->right, layout.paper.width() - layout.marginRight) << "the cell reaches beyond the page";
+        const auto above = beside->wordInside(pdf, QStringLiteral("r1c1"));
+        const auto text = beside->wordInside(pdf, QStringLiteral("r2c1"));
+        const auto below = beside->wordInside(pdf, QStringLiteral("r3c1"));
+        ASSERT_TRUE(above && text && below);
+
+        std::vector<PrintedPdf::Word> lines;
+        for (const PrintedPdf::Word& w : pdf.words(first->page)) {
+            EXPECT_FALSE(w.text.contains(QLatin1Char('#')));
+            if (w.left >= first->left - 0.5 && w.right <= last->right + 0.5 && !w.text.isEmpty()
+                && std::all_of(w.text.begin(), w.text.end(), [](QChar ch) { return ch.isDigit(); }))
+                lines.push_back(w);
+        }
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.top < b.top; });
+        QString read;
+        for (const PrintedPdf::Word& line : lines) {
+            read += line.text;
+            EXPECT_GE(line.bottom - line.top, 0.95 * (text->bottom - text->top)) << "a line printed smaller";
+            EXPECT_GE(line.top, above->bottom) << "a line reaches into the row above";
+            EXPECT_LE(line.bottom, below->top) << "a line reaches into the row below";
+        }
+        EXPECT_GE(lines.size(), 2u);
+        EXPECT_EQ(code, read);
+    }
+}
+
+// Figures written into a column just before the print, before the grid has measured them on screen, print
+// whole at their size: the print reads such a column as one whose figures may not fit.
+TEST_F(SpreadPrintPdfTest, FiguresWrittenJustBeforeThePrintPrintWholeAtTheirSize)
 {
     fill(grid, 2, 14);
     grid.setColWidth(-1, 10);
-    grid.setColWidth(2, 1.5);
-    grid.setColWidth(3, 1.5);
-    const QString code = QStringLiteral("000000000000000000000000000001");
-    grid.SetText(2, 1, code);
-    grid.AddCellSpan(2, 1, 2, 1);
+    grid.resize(900, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QString code = QStringLiteral("000000000000000000001");
+    grid.SetText(3, 1, code);
+
     const PrintedPdf pdf = print();
     const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
-    const std::optional<PrintedCell> first = printedCell(layout, 2, 1);
-    const std::optional<PrintedCell> second = printedCell(layout, 3, 1);
-    ASSERT_TRUE(first && second);
-    bool marks = false;
-    for (const PrintedPdf::Word& w : pdf.words(first->page)) {
-        EXPECT_FALSE(w.text.contains(QLatin1String("0000"))) << w.text.toStdString() << " printed";
-        marks = marks
-                || (w.text == QString(w.text.size(), QLatin1Char('#')) && w.left >= first->left - 0.5
-                    && w.right <= second->right + 0.5);
-    }
-    EXPECT_TRUE(marks) << "no marks in the joined cell";
+    const std::optional<PrintedCell> cell = printedCell(layout, 3, 1);
+    const std::optional<PrintedCell> beside = printedCell(layout, 1, 1);
+    ASSERT_TRUE(cell && beside);
+    const auto word = cell->wordInside(pdf, code);
+    ASSERT_TRUE(word) << "the code is not printed whole inside its cell";
+    const auto text = beside->wordInside(pdf, QStringLiteral("r1c1"));
+    ASSERT_TRUE(text);
+    EXPECT_GE(word->bottom - word->top, 0.95 * (text->bottom - text->top)) << "the code is printed smaller";
 }
 
 TEST_F(SpreadPrintPdfTest, EmptyGridStillPrintsOnePageWithItsHeaders)
