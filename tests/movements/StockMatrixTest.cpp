@@ -309,6 +309,28 @@ TEST_F(StockMatrixTest, QuotesInNamesAreValues)
     EXPECT_EQ(std::optional<double>(3), m.cell(*m.rowOf(StockLocation(SiteCode(siteA), ClientCode(clientGap))), 0));
 }
 
+// A count stored as text counts as the database's sums count it: "1,000" as 1, "12abc" as 12, a blank
+// as nothing; what leaves by "2 pcs" takes 2 off.
+TEST_F(StockMatrixTest, CountsStoredAsTextCountAsTheDatabaseSumsThem)
+{
+    const qint64 pipe = ProductBuilder().name(QStringLiteral("강관")).stand(QStringLiteral("1")).insert();
+    for (int i = 0; i < 3; ++i)
+        move(kIn, pipe, {1, 1}, {siteA, clientGap}, 0, 0, 0, 0);
+    move(kOut, pipe, {siteA, clientGap}, {1, 1}, 0, 0, 0, 0);
+    exec(QStringLiteral("UPDATE product_move SET pmove_in_count = CASE pmove_code % 3 WHEN 0 THEN '1,000' WHEN 1 THEN"
+                        " '12abc' ELSE '' END WHERE prod_code = ? AND pmove_check = ?"),
+         {pipe, kIn});
+    exec(QStringLiteral("UPDATE product_move SET pmove_out_count = '2 pcs' WHERE prod_code = ? AND pmove_check = ?"),
+         {pipe, kOut});
+    const StockMatrix m = BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{});
+    const auto column = std::find_if(m.columns().begin(), m.columns().end(),
+                                     [](const GoodsGroup& g) { return g.name == QStringLiteral("강관"); });
+    ASSERT_NE(m.columns().end(), column);
+    const std::optional<int> row = m.rowOf(StockLocation(SiteCode(siteA), ClientCode(clientGap)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(std::optional<double>(1 + 12 - 2), m.cell(*row, int(column - m.columns().begin())));
+}
+
 TEST_F(StockMatrixTest, ClassListOfTheBusinessPlaceInOrder)
 {
     ProductBuilder().className(QStringLiteral("측량기")).insert();

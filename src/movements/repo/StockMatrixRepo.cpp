@@ -1,5 +1,6 @@
 #include "movements/repo/StockMatrixRepo.h"
 
+#include "db/EngineTotal.h"
 #include "db/TextMatch.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
@@ -147,9 +148,15 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
     const StockPartsStatements statements = stockPartsStatements(filter);
     int count = 0;
     StockPart sum;
+    // The open sum's quantities as the engine's TOTAL() adds them; a departure's are taken off.
+    EngineTotal sumCount;
+    EngineTotal sumGrade;
     bool open = false;
     const auto flush = [&] {
         if (open) {
+            const bool departures = sum.part == StockRowPart::Departures;
+            sum.count = departures ? 0.0 - sumCount.value() : sumCount.value();
+            sum.grade = departures ? 0.0 - sumGrade.value() : sumGrade.value();
             part(sum);
             ++count;
         }
@@ -157,15 +164,17 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
     };
     // Adds one movement's quantities into the sum of its product, place and part, handing the sum on
     // when the next movement belongs elsewhere.
-    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, double count, double grade,
-                         quint8 kindBit) {
+    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, const EngineNumber& count,
+                         const EngineNumber& grade, quint8 kindBit) {
         if (!open || prodCode != sum.prodCode || kind != sum.part || site != sum.at.site() || client != sum.at.client()) {
             flush();
             sum = {prodCode, StockLocation(SiteCode(site), ClientCode(client)), kind, 0, 0, 0};
+            sumCount = EngineTotal();
+            sumGrade = EngineTotal();
             open = true;
         }
-        sum.count += count;
-        sum.grade += grade;
+        sumCount.add(count);
+        sumGrade.add(grade);
         sum.kinds |= kindBit;
     };
     const qint64 depotSite = voucherArrivalDepot.site();
@@ -179,12 +188,12 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         // quantities that left its source anywhere else.
         const bool leftQuantities = voucher && (site != depotSite || client != depotClient);
         add(row.fieldInteger(0), site, client, voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals,
-            row.fieldReal(leftQuantities ? 6 : 4), row.fieldReal(leftQuantities ? 7 : 5), kindBit);
+            EngineNumber::of(row, leftQuantities ? 6 : 4), EngineNumber::of(row, leftQuantities ? 7 : 5), kindBit);
     });
     flush();
     DBQueryRows(statements.leaving.sql, statements.leaving.values, [&](const QueryRow& row) {
-        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, -row.fieldReal(3),
-            -row.fieldReal(4), quint8(row.fieldInteger(5)));
+        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, EngineNumber::of(row, 3),
+            EngineNumber::of(row, 4), quint8(row.fieldInteger(5)));
     });
     flush();
     return count;

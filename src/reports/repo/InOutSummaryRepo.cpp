@@ -67,7 +67,7 @@ void InOutSummaryRepo::moves(StockLocation at, bool arriving, bool leaving, cons
         m.destination = StockLocation(SiteCode(row.fieldInteger(3)), ClientCode(row.fieldInteger(4)));
         m.source = StockLocation(SiteCode(row.fieldInteger(5)), ClientCode(row.fieldInteger(6)));
         for (int c = 0; c < 4; ++c)
-            m.counts[size_t(c)] = row.fieldIsNull(7 + c) ? std::nullopt : std::optional<double>(row.fieldReal(7 + c));
+            m.counts[size_t(c)] = EngineNumber::of(row, 7 + c);
         each(m);
     };
     const auto [into, outOf] = moveStatements(at);

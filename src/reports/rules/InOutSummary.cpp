@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 
 #include "movements/rows/MovementKind.h"
@@ -16,23 +15,6 @@ std::optional<double> RowCells::operator[](size_t column) const
     if (at == m_filled.end() || size_t(at->column) != column)
         return std::nullopt;
     return at->value;
-}
-
-void EngineTotal::add(double value)
-{
-    // Compensated (Kahan-Babuska-Neumaier) as the database sums: the error of each addition is kept apart.
-    const double sum = m_sum + value;
-    if (std::fabs(m_sum) > std::fabs(value))
-        m_error += (m_sum - sum) + value;
-    else
-        m_error += (value - sum) + m_sum;
-    m_sum = sum;
-}
-
-double EngineTotal::total() const
-{
-    // An error term that overflowed is left out, as the database leaves it out.
-    return std::isfinite(m_error) ? m_sum + m_error : m_sum;
 }
 
 namespace {
@@ -88,7 +70,19 @@ struct Record {
     quint32 order = 0;   ///< as read
     quint8 leaving = 0;  ///< 0 for a movement into the location, 1 for one out of it (and not into it)
     quint8 present = 0;  ///< a bit per count that is not missing
-    double counts[4] = {};
+    quint8 whole = 0;    ///< a bit per count that is a whole number
+    /// Each count that is not missing: its whole number or its number.
+    union Count {
+        qint64 integer;
+        double real;
+    } counts[4] = {};
+
+    EngineNumber count(int c) const
+    {
+        if (!(present & (1u << c)))
+            return {};
+        return whole & (1u << c) ? EngineNumber::ofInteger(counts[c].integer) : EngineNumber::ofReal(counts[c].real);
+    }
 
     bool sameGroup(const Record& o) const
     {
@@ -182,9 +176,15 @@ private:
         r.order = quint32(m_records.size());
         r.leaving = leaving ? 1 : 0;
         for (int c = 0; c < 4; ++c) {
-            if (m.counts[size_t(c)]) {
-                r.present |= quint8(1u << c);
-                r.counts[c] = *m.counts[size_t(c)];
+            const EngineNumber& n = m.counts[size_t(c)];
+            if (n.isNull())
+                continue;
+            r.present |= quint8(1u << c);
+            if (n.kind() == EngineNumber::Kind::Integer) {
+                r.whole |= quint8(1u << c);
+                r.counts[c].integer = n.integer();
+            } else {
+                r.counts[c].real = n.real();
             }
         }
         m_records.push_back(r);
@@ -276,12 +276,10 @@ private:
         const Record& first = m_records[i];
         EngineTotal totals[4];
         for (; i < m_records.size() && m_records[i].sameGroup(first); ++i) {
-            for (int c = 0; c < 4; ++c) {
-                if (m_records[i].present & (1u << c))
-                    totals[c].add(m_records[i].counts[c]);
-            }
+            for (int c = 0; c < 4; ++c)
+                totals[c].add(m_records[i].count(c));
         }
-        g = {totals[0].total(), totals[1].total(), totals[2].total(), totals[3].total()};
+        g = {totals[0].value(), totals[1].value(), totals[2].value(), totals[3].value()};
         return i;
     }
 
