@@ -342,27 +342,50 @@ TEST_F(StockMatrixTest, ClassListOfTheBusinessPlaceInOrder)
 }
 
 // Each side of the ledger is read by walking its covering index in its order: no read of the table and
-// no sort of the movements, with or without filters and a reference date.
+// no sort of the movements, with or without filters and a reference date (the stock report always has
+// one), whatever the statistics of the indexes say: also when those of the date index were gathered
+// while the ledger was small (a hundred thousand movements) and those of the covering ones at ten
+// million, which makes a seek of the dates look cheap.
 TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
 {
+    StockMatrixFilter window;  // as the stock report's window asks on opening: every class, today
+    window.referenceDate = QStringLiteral("2026-12-15");
     StockMatrixFilter filtered;
     filtered.nameContains = QStringLiteral("비계");
     filtered.className = QStringLiteral("자 재");
     filtered.referenceDate = QStringLiteral("2024-05-31");
-    for (const StockMatrixFilter& filter : {StockMatrixFilter{}, filtered}) {
-        const StockMatrixRepo::StockPartsStatements statements = StockMatrixRepo::stockPartsStatements(filter);
-        for (const auto& [statement, index] : {std::pair{statements.arriving, QStringLiteral("product_move_in_stock")},
-                                               std::pair{statements.leaving, QStringLiteral("product_move_out_stock")}}) {
-            const QStringList details = QueryPlanSteps(statement.sql, statement.values);
-            const QString plan = details.join(QLatin1Char('\n'));
-            EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
-            // The ledger is reached through that index alone.
-            for (const QString& step : details) {
-                if (step.contains(QLatin1String("product_move"))) {
-                    EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+    const struct {
+        const char* name;
+        QStringList statistics;
+    } statistics[] = {
+        {"none", {}},
+        {"the date index's from a small ledger",
+         {QStringLiteral("'product_move_date_in', '100000 30'"),
+          QStringLiteral("'product_move_in_stock', '10000000 500 3 2 2 1 1 1 1 1'"),
+          QStringLiteral("'product_move_out_stock', '10000000 500 3 2 2 1 1 1'")}},
+    };
+    exec(QStringLiteral("ANALYZE"));  // makes the engine's table of statistics
+    for (const auto& stats : statistics) {
+        exec(QStringLiteral("DELETE FROM sqlite_stat1"));
+        for (const QString& row : stats.statistics)
+            exec(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('product_move', ") + row + QLatin1Char(')'));
+        exec(QStringLiteral("ANALYZE sqlite_schema"));  // the planner reads them again
+        for (const StockMatrixFilter& filter : {StockMatrixFilter{}, window, filtered}) {
+            SCOPED_TRACE(std::string(stats.name) + ", date " + filter.referenceDate.value_or(QString()).toStdString());
+            const StockMatrixRepo::StockPartsStatements statements = StockMatrixRepo::stockPartsStatements(filter);
+            for (const auto& [statement, index] : {std::pair{statements.arriving, QStringLiteral("product_move_in_stock")},
+                                                   std::pair{statements.leaving, QStringLiteral("product_move_out_stock")}}) {
+                const QStringList details = QueryPlanSteps(statement.sql, statement.values);
+                const QString plan = details.join(QLatin1Char('\n'));
+                EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+                // The ledger is reached through that index alone.
+                for (const QString& step : details) {
+                    if (step.contains(QLatin1String("product_move"))) {
+                        EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+                    }
                 }
+                EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
             }
-            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
         }
     }
 }

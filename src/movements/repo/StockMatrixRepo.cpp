@@ -118,11 +118,14 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
 
     // Each side walks its covering index in its own order, so neither sorts the movements nor reads the
     // table; the movements of one product at one place by one kind come together and are added up as
-    // they are read. The arriving side gives both quantities: the voucher rule picks one of them.
+    // they are read. The arriving side gives both quantities: the voucher rule picks one of them. The
+    // index is named: a reference date would otherwise let the planner seek the date index and look up
+    // each movement in the table and sort them, far slower than the walk at ten million movements,
+    // whenever the statistics make the dates look few.
     const QString arriving =
         QStringLiteral("SELECT prod_code, pmove_in_site, pmove_in_client, CASE pmove_check WHEN ? THEN %1 WHEN ? THEN %2"
                        " ELSE %3 END, pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move"
-                       " WHERE pmove_check IN (?, ?, ?) AND ")
+                       " INDEXED BY product_move_in_stock WHERE pmove_check IN (?, ?, ?) AND ")
             .arg(StockKindBit::kVoucherIn)
             .arg(StockKindBit::kPurchase)
             .arg(StockKindBit::kIn)
@@ -130,7 +133,7 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
     const QString leaving =
         QStringLiteral("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_out_count, pmove_out_quality,"
                        " CASE pmove_check WHEN ? THEN %1 WHEN ? THEN %2 ELSE %3 END"
-                       " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+                       " FROM product_move INDEXED BY product_move_out_stock WHERE pmove_check IN (?, ?, ?) AND ")
             .arg(StockKindBit::kVoucherOut)
             .arg(StockKindBit::kSale)
             .arg(StockKindBit::kOut)
