@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/TextPool.h"
 #include "movements/rows/MovementKind.h"
 
 namespace InOutSummary {
@@ -18,43 +19,6 @@ std::optional<double> RowCells::operator[](size_t column) const
 }
 
 namespace {
-
-/// The texts of the movements (kinds, dates), each kept once and numbered as it first comes. Movements
-/// come by kind and date, so a text is mostly the one before it and is found without a lookup.
-class Texts {
-public:
-    quint32 id(QByteArrayView utf8)
-    {
-        if (m_last >= 0 && QByteArrayView(m_texts[size_t(m_last)]) == utf8)
-            return quint32(m_last);
-        const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-        auto at = m_ids.constFind(key);
-        if (at == m_ids.cend()) {
-            m_texts.emplace_back(utf8.data(), utf8.size());
-            at = m_ids.insert(m_texts.back(), quint32(m_texts.size() - 1));
-        }
-        m_last = qsizetype(*at);
-        return *at;
-    }
-    const std::vector<QByteArray>& texts() const { return m_texts; }
-    /// The rank of each text, by number, in the order of their bytes (the database's order of texts).
-    std::vector<quint32> ranks() const
-    {
-        std::vector<quint32> order(m_texts.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = quint32(i);
-        std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return m_texts[a] < m_texts[b]; });
-        std::vector<quint32> rank(m_texts.size());
-        for (size_t r = 0; r < order.size(); ++r)
-            rank[order[r]] = quint32(r);
-        return rank;
-    }
-
-private:
-    std::vector<QByteArray> m_texts;
-    QHash<QByteArray, quint32> m_ids;
-    qsizetype m_last = -1;
-};
 
 quint64 placeKey(StockLocation at)
 {
@@ -201,7 +165,7 @@ private:
         for (size_t r = 0; r < byRank.size(); ++r) {
             if (m_viewDate[byRank[r]]) {
                 m_columnOfRank[r] = int(result.dates.size());
-                result.dates.append(QString::fromUtf8(m_dates.texts()[byRank[r]]));
+                result.dates.append(m_dates.texts()[byRank[r]]);
             }
         }
     }
@@ -215,7 +179,7 @@ private:
         const std::vector<quint32> kindRank = m_kinds.ranks();
         m_kindOfRank.resize(kindRank.size());
         for (size_t k = 0; k < kindRank.size(); ++k)
-            m_kindOfRank[kindRank[k]] = QString::fromUtf8(m_kinds.texts()[k]);
+            m_kindOfRank[kindRank[k]] = m_kinds.texts()[k];
         m_placeOfRank.resize(m_places.size());
         for (size_t p = 0; p < m_places.size(); ++p)
             m_placeOfRank[p] = quint32(p);
@@ -332,8 +296,10 @@ private:
     std::vector<std::pair<QString, QString>> m_rowNames;
     QHash<qint64, quint32> m_goodsIds;
     std::vector<qint64> m_codes;  // by goods number
-    Texts m_kinds;
-    Texts m_dates;
+    // The texts of the movements, each kept once and numbered as it first comes. Movements come by kind
+    // and date, so a text is mostly the one before it.
+    TextPool m_kinds;
+    TextPool m_dates;
     std::vector<bool> m_viewDate;  // by date number: a date of the view's direction
     QHash<quint64, quint32> m_placeIds;
     std::vector<StockLocation> m_places;
