@@ -56,7 +56,7 @@ class QRegularExpression;
 ///   DBPatch (db/modMain_dbPatch.h)  the failing step's box                 returns false
 ///   CreateNewDatabase (db/modSchema.h)  nothing                            leaves no file, throws AppError
 ///   FindSchemaGap, CloseSchemaGap (db/SchemaSync.h)  nothing               throw AppError
-///   DBColumnNames, DBIndexNames (db/SchemaInspection.h)  nothing          throw AppError
+///   DBColumnNames, DBIndexTexts (db/SchemaInspection.h)  nothing          throw AppError
 ///   DatabaseFileHasTable            nothing                                returns false
 
 /// The connection was opened read-only (set by DBConnect).
