@@ -80,10 +80,10 @@ protected:
     }
 };
 
-// Three PCs saving without pause for a while (EQUIP_WRITERS_SECONDS, 6 s by default): before the mend,
-// one of them could spend the whole run failing each save after the busy time-out while the others
-// saved hundreds, since the engine's own wait polls ever more slowly and the writer that just committed
-// takes the lock again at once.
+// Three PCs saving without pause for a while (EQUIP_WRITERS_SECONDS, 6 s by default): each gets its saves
+// through. None spends the run failing each save after the busy time-out while the others save hundreds,
+// though the engine's own wait polls ever more slowly and the writer that just committed takes the lock
+// again at once.
 TEST_F(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThrough)
 {
     const int seconds =

@@ -65,7 +65,7 @@ protected:
             .insert();
     }
 
-    /// The stock rule counted from the ledger's rows, as it was before the balance was kept.
+    /// The stock rule counted from the ledger's rows themselves, without the kept balance.
     std::pair<double, double> recount(StockLocation place, qint64 prod)
     {
         const BoundStatement statement = StockBalanceRepo::recountStatement(place, prod);

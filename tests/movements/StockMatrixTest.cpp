@@ -461,7 +461,7 @@ TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
     EXPECT_TRUE(batch.events.isEmpty());
 
     // A stock row is one kind of movement: a purchase beside the stock-ins of a group at a place and a
-    // sale beside its stock-out are rows of their own (before the mend each part counted once: 13).
+    // sale beside its stock-out are rows of their own: 15, not the 13 of one row per part.
     const qint64 abc10 = DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_stand = '10mm'")).toLongLong();
     const qint64 abcBare =
         DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_name = 'ABC' AND prod_stand = ''")).toLongLong();
@@ -472,7 +472,7 @@ TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
     EXPECT_EQ((QStringList{QStringLiteral("start 15"), QStringLiteral("end after 15")}), kinds.events);
 
     // The ledger is read, and its stock rows shown, with no goods column (only another business place
-    // holds 합판) or no location row; before the mend no progress window showed then.
+    // holds 합판) or no location row, and the progress window shows then too.
     StockMatrixFilter plywood;
     plywood.nameContains = QStringLiteral("합판");
     ProgressRecorder noColumn;
