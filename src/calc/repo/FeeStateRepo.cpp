@@ -151,11 +151,12 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
         DBQueryRows(sql, values, row);
 }
 
-void allStates(const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
+void allStates(qint64 firstCode, qint64 lastCode,
+               const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
 {
-    DBQueryRows(
-        QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state ORDER BY prod_code, fstate_date"), {},
-        [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
+    DBQueryRows(QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state"
+                               " WHERE prod_code BETWEEN ? AND ? ORDER BY prod_code, fstate_date"),
+                {firstCode, lastCode}, [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
 }
 
 qint64 commitMark()
