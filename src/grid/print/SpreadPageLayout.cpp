@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "grid/FigureShapes.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadModel.h"
 #include "grid/print/HeaderFooterCode.h"
@@ -19,19 +20,55 @@ constexpr double kTwipsPerPoint = 20.0;
 constexpr double kBlockGap = 7.2;
 constexpr double kEpsilon = 0.01;
 
-// Fonts are measured at ten device pixels to the point, so that hinting does not round the metrics.
-constexpr double kMeasurePixelsPerPoint = 10.0;
+constexpr double kMeasurePixelsPerPoint = FigureShapes::kMeasurePixelsPerPoint;
 
-const QImage& measureDevice()
+const QPaintDevice& measureDevice()
 {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(72.0 * kMeasurePixelsPerPoint / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return device;
+    return FigureShapes::measureDevice();
+}
+
+// The painter's padding on both sides of a cell's text, and a point to spare.
+constexpr double kTextPadding = 2.0 * 2.0 + 1.0;
+
+// The grid's font in points.
+QFont gridFont(const SpreadGrid& grid)
+{
+    QFont font = grid.font();
+    if (font.pointSizeF() <= 0)
+        font.setPointSizeF(std::max(1, font.pixelSize()) * 72.0 / 96.0);
+    return font;
+}
+
+// Widens the columns whose figures may need more room than the grid shows them in (a column the user
+// narrowed on screen, or one exactly as wide as its widest figure there) to their widest figure in the
+// printed rows in the cell's font: a figure is printed at its cell's size, never made smaller to fit a
+// narrowed column. Only those columns are read; the others have room to spare for their figures.
+void widenToFigures(const SpreadGrid& grid, std::vector<SpreadPageLayout::Column>& columns, const std::vector<int>& rows)
+{
+    const QFont font = gridFont(grid);
+    const QPaintDevice& device = measureDevice();
+    const SpreadModel& model = grid.sheet();
+    for (SpreadPageLayout::Column& column : columns) {
+        if (!grid.figuresMayNotFit(column.col))
+            continue;
+        const std::vector<char> joined = FigureShapes::rowsJoinedAcross(model, column.col);
+        FigureShapes shapes;
+        for (int row : rows) {
+            if (joined.empty() || !joined[size_t(row)])
+                shapes.noteCell(model, column.col, row);
+        }
+        const double widest = shapes.widest([&](const FigureFont& f, const QString& shape) {
+            QFont cellFont = font;
+            if (f.size > 0)
+                cellFont.setPointSizeF(f.size);
+            if (f.bold >= 0)
+                cellFont.setBold(f.bold != 0);
+            const QFontMetricsF metrics(cellFont, &device);
+            return metrics.horizontalAdvance(FigureShapes::widestDigitText(shape, metrics)) / kMeasurePixelsPerPoint;
+        });
+        if (widest > 0)
+            column.width = std::max(column.width, widest + kTextPadding);
+    }
 }
 
 // The width in points that the longest text of each printed column needs (its cells' texts as the
@@ -39,11 +76,8 @@ const QImage& measureDevice()
 std::vector<double> textWidths(const SpreadGrid& grid, const std::vector<SpreadPageLayout::Column>& columns,
                                const std::vector<int>& rows)
 {
-    constexpr double kPadding = 2.0 * 2.0 + 1.0;  // the painter's padding on both sides, and a point to spare
-    QFont font = grid.font();
-    if (font.pointSizeF() <= 0)
-        font.setPointSizeF(std::max(1, font.pixelSize()) * 72.0 / 96.0);
-    const QImage& device = measureDevice();
+    const QFont font = gridFont(grid);
+    const QPaintDevice& device = measureDevice();
     const QFontMetricsF metrics(font, &device);
     const SpreadModel& model = grid.sheet();
     std::vector<double> needs;
@@ -60,7 +94,7 @@ std::vector<double> textWidths(const SpreadGrid& grid, const std::vector<SpreadP
             seen.insert(text);
             widest = std::max(widest, metrics.horizontalAdvance(text) / kMeasurePixelsPerPoint);
         }
-        needs.push_back(widest > 0 ? widest + kPadding : 0);
+        needs.push_back(widest > 0 ? widest + kTextPadding : 0);
     }
     return needs;
 }
@@ -92,7 +126,7 @@ struct LineMetrics {
 
 LineMetrics metricsOf(const PrintFont& font)
 {
-    const QImage& device = measureDevice();
+    const QPaintDevice& device = measureDevice();
     const QFontMetricsF m(font.toFont(kMeasurePixelsPerPoint, device.logicalDpiY()), &device);
     return {m.height() / kMeasurePixelsPerPoint, m.ascent() / kMeasurePixelsPerPoint};
 }
@@ -278,7 +312,6 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
     const auto [c1, c2] = span(grid.Col(), grid.Col2(), grid.MaxCols());
     const auto [r1, r2] = span(grid.Row(), grid.Row2(), grid.MaxRows());
 
-    std::vector<double> widths;
     for (int c = c1; c <= c2; ++c) {
         if (grid.isColumnHidden(c - 1))
             continue;
@@ -286,7 +319,6 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
         if (w <= 0)
             continue;
         L.columns.push_back({c, w});
-        widths.push_back(w);
     }
     L.rows.reserve(size_t(std::max(0, r2 - r1 + 1)));
     L.rowHeights.reserve(L.rows.capacity());
@@ -300,6 +332,10 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
         L.rowHeights.push_back(h);
     }
 
+    widenToFigures(grid, L.columns, L.rows);
+    std::vector<double> widths;
+    for (const Column& column : L.columns)
+        widths.push_back(column.width);
     double sheetWidth = L.rowHeaderWidth;
     for (double w : widths)
         sheetWidth += w;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "grid/SpreadGrid.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr double kCellPadding = 2.0;  // points between a cell's edge and its text
 constexpr double kLineWidth = 0.5;    // grid lines, points
 constexpr double kBorderWidth = 1.0;  // the border around the sheet, points
+// The least a figure is made smaller to fit its cell: what the paper's fonts measure beyond the screen's.
+// A column narrowed on screen is widened for the print (SpreadPageLayout) instead.
+constexpr double kLeastFigureScale = 0.8;
 
 const QColor kLineColor(128, 128, 128);
 const QColor kGreyShadow(224, 224, 224);
@@ -377,7 +381,15 @@ private:
         }
         const double pad = kCellPadding * m_s * m_k;
         const QRectF inner = d.adjusted(pad, 0, -pad, 0);
-        m_p.setFont(isFigureOrCode(text) ? fitted(sheetFont(f), text, inner.width()) : sheetFont(f));
+        QFont font = sheetFont(f);
+        QString shown = text;
+        if (isFigureOrCode(text)) {
+            if (const std::optional<QFont> smaller = fitted(font, text, inner.width()))
+                font = *smaller;
+            else
+                shown = fillMark(font, inner.width());
+        }
+        m_p.setFont(font);
         QColor fore = Qt::black;
         const QVariant fv = m_model.data(index, Qt::ForegroundRole);
         if (m_L.color && fv.canConvert<QBrush>())
@@ -387,21 +399,31 @@ private:
         const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
         m_p.save();
         m_p.setClipRect(d);
-        m_p.drawText(inner, flags, text);
+        m_p.drawText(inner, flags, shown);
         m_p.restore();
     }
-    // The font made smaller, when the text is wider than the room, until the whole text fits: a figure
-    // is never cut at its cell's edge (an amount would lose its leading digits). Columns keep the widths
-    // the layout gives them, so that the pages stay as counted.
-    QFont fitted(QFont font, const QString& text, double room) const
+    // The font, or the font made smaller when the text is wider than the room, so that the whole text
+    // fits: a figure is never cut at its cell's edge (an amount would lose its leading digits). Nothing
+    // when it would have to be smaller than kLeastFigureScale of the font to fit.
+    std::optional<QFont> fitted(QFont font, const QString& text, double room) const
     {
+        const double least = font.pointSizeF() * kLeastFigureScale;
         for (int attempt = 0; attempt < 4; ++attempt) {
             const double width = QFontMetricsF(font, m_p.device()).size(0, text).width();
-            if (width <= room || width <= 0 || room <= 0)
-                break;
-            font.setPointSizeF(std::max(0.1, font.pointSizeF() * room / width * 0.995));
+            if (width <= room || width <= 0)
+                return font;
+            if (room <= 0 || font.pointSizeF() <= least)
+                return std::nullopt;
+            font.setPointSizeF(std::max(least, font.pointSizeF() * room / width * 0.995));
         }
-        return font;
+        return QFontMetricsF(font, m_p.device()).size(0, text).width() <= room ? std::optional<QFont>(font) : std::nullopt;
+    }
+    // What a cell shows for a figure that cannot be printed whole at a readable size: "#" marks across
+    // the room, as the screen shows them; at least one.
+    QString fillMark(const QFont& font, double room) const
+    {
+        const double mark = QFontMetricsF(font, m_p.device()).horizontalAdvance(QLatin1Char('#'));
+        return QString(std::max(1, mark > 0 ? int(room / mark) : 1), QLatin1Char('#'));
     }
     QRectF cellRect(int k0, int k1, int j0, int j1) const
     {

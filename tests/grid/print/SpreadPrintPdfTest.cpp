@@ -8,11 +8,13 @@
 
 #include "PrintTestSupport.h"
 #include "core/Clock.h"
+#include "support/ColumnDrag.h"
 #include "support/PrintedSheet.h"
 #include "grid/print/SpreadPageLayout.h"
 #include "grid/print/SpreadPagePainter.h"
 #include "grid/print/SpreadPrintJob.h"
 #include "grid/print/SpreadPrintProps.h"
+#include "grid/modSpread60.h"
 #include "grid/print/modSpreadPrint.h"
 
 namespace {
@@ -436,6 +438,91 @@ TEST_F(SpreadPrintPdfTest, FiguresAndCodesPrintWholeInColumnsTooNarrowForThem)
         ASSERT_TRUE(last);
         EXPECT_TRUE(last->wordInside(pdf, QStringLiteral("r3c14"))) << "every column is printed";
     }
+}
+
+// Columns of figures a user narrowed on screen (figures shown as marks there) print wide enough for their
+// figures at the sheet's font: every amount and code prints whole inside its cell and as large as the
+// texts beside it, with and without fit to page, on a sheet that fills the page, also after a column was
+// put in before them (as the preview puts in its page-number column).
+TEST_F(SpreadPrintPdfTest, ColumnsNarrowedOnScreenPrintTheirFiguresWholeAtTheirSize)
+{
+    enum { Amount = 3, Code = 4, Cols = 14 };  // the sheet fills the page
+    grid.resize(900, 300);
+    grid.show();
+    const struct {
+        const char* name;
+        int fitToPage;
+        int inserted;  // columns put in before column 1 after the narrowing
+    } cases[] = {{"no scaling", 0, 0}, {"fit to page", 1, 0}, {"a column put in before them", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(grid, 3, Cols);
+        SetNumberCell(grid, Amount, 0);
+        const char* amounts[] = {"3000", "3000000", "1562373000"};
+        for (int r = 1; r <= 3; ++r) {
+            grid.SetText(Amount, r, QString::fromLatin1(amounts[r - 1]));
+            grid.SetText(Code, r, QStringLiteral("000000000%1").arg(r));
+            grid.SetText(Code + 1, r, QStringLiteral("비고"));  // no figure beside them
+        }
+        grid.setColWidth(-1, 10);
+        QCoreApplication::processEvents();
+        DragColumnEdge(grid, Amount, 12);
+        DragColumnEdge(grid, Code, 12);
+        ASSERT_LT(grid.columnWidth(Amount - 1), 20) << "the user's width";
+        // Painting is off while the column goes in and the print runs, as the preview does it.
+        grid.setReDraw(c.inserted == 0);
+        if (c.inserted > 0)
+            grid.InsertCols(1, c.inserted);
+        props().PrintScalingMethod = c.fitToPage;
+
+        const PrintedPdf pdf = print();
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        grid.setReDraw(true);
+        const int first = 1 + c.inserted;
+        for (int row = 1; row <= 3; ++row) {
+            const std::optional<PrintedCell> beside = printedCell(layout, first, row);
+            ASSERT_TRUE(beside);
+            const auto text = beside->wordInside(pdf, QStringLiteral("r%1c1").arg(row));
+            ASSERT_TRUE(text);
+            for (const int col : {Amount + c.inserted, Code + c.inserted}) {
+                const QString figure = grid.sheet().displayText(col, row);
+                ASSERT_FALSE(figure.isEmpty());
+                const std::optional<PrintedCell> cell = printedCell(layout, col, row);
+                ASSERT_TRUE(cell) << figure.toStdString();
+                const auto word = cell->wordInside(pdf, figure);
+                ASSERT_TRUE(word) << figure.toStdString() << " is not printed whole inside its cell";
+                EXPECT_GE(word->bottom - word->top, 0.95 * (text->bottom - text->top))
+                    << figure.toStdString() << " is printed smaller than the texts beside it";
+            }
+        }
+    }
+}
+
+// A figure that could print whole only smaller than a readable size (a code in a cell joined over two
+// narrow columns of a sheet that fills the page, which the print does not widen) prints "#" marks in its
+// cell, as the screen shows it: never a cut figure and never specks.
+TEST_F(SpreadPrintPdfTest, AFigureThatFitsOnlyUnreadablySmallPrintsMarks)
+{
+    fill(grid, 2, 14);
+    grid.setColWidth(-1, 10);
+    grid.setColWidth(2, 1.5);
+    grid.setColWidth(3, 1.5);
+    const QString code = QStringLiteral("000000000000000000000000000001");
+    grid.SetText(2, 1, code);
+    grid.AddCellSpan(2, 1, 2, 1);
+    const PrintedPdf pdf = print();
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+    const std::optional<PrintedCell> first = printedCell(layout, 2, 1);
+    const std::optional<PrintedCell> second = printedCell(layout, 3, 1);
+    ASSERT_TRUE(first && second);
+    bool marks = false;
+    for (const PrintedPdf::Word& w : pdf.words(first->page)) {
+        EXPECT_FALSE(w.text.contains(QLatin1String("0000"))) << w.text.toStdString() << " printed";
+        marks = marks
+                || (w.text == QString(w.text.size(), QLatin1Char('#')) && w.left >= first->left - 0.5
+                    && w.right <= second->right + 0.5);
+    }
+    EXPECT_TRUE(marks) << "no marks in the joined cell";
 }
 
 TEST_F(SpreadPrintPdfTest, EmptyGridStillPrintsOnePageWithItsHeaders)
