@@ -22,8 +22,8 @@
 // threads of the fee runs (calc/rules/SharedFeeSpans.h).
 // BENCH_COLD=1 drops the kept fee states before every run of a report and before each report's dump.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
-// builds can be compared byte for byte; BENCH_ONLY=1,5,... measures only those reports; BENCH_REPS sets the
-// repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
+// builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
+// those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
 // -DCMAKE_BUILD_TYPE=Release in build-bench/; run build-bench/bench/reports/large_reports_bench [sizes].
 #include <malloc.h>
 #include <sqlite3.h>
@@ -424,7 +424,7 @@ int main(int argc, char** argv)
         }
         const int reps = bench::repetitionsFrom(size >= 10000000 ? 3 : 5);
         for (const Report& r : list) {
-            if (!wanted(r.number))
+            if (!wanted(r.number) || qEnvironmentVariable("BENCH_MEASURE") == QLatin1String("0"))
                 continue;
             std::printf("\n-- report %s: %s\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
             std::fflush(stdout);
