@@ -23,8 +23,9 @@
 // BENCH_COLD=1 drops the kept fee states before every run of a report and before each report's dump.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
-// those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
-// -DCMAKE_BUILD_TYPE=Release in build-bench/; run build-bench/bench/reports/large_reports_bench [sizes].
+// those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements). Build with
+// -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
+// build-bench/bench/reports/large_reports_bench [sizes].
 #include <malloc.h>
 #include <sqlite3.h>
 
