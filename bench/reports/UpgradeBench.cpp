@@ -12,6 +12,7 @@
 // trigger text) to prefix-<size>.txt, so that two builds can be compared byte for byte.
 // Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run build-bench/bench/reports/upgrade_bench
 // [sizes] under QT_QPA_PLATFORM=offscreen.
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -152,6 +153,12 @@ bool runOnce(int size, int run, const QString& dump)
     if (child == 0) {
         if (!DBConnect(work, QString()))
             ::_exit(2);
+        // What this process holds of its parent's counts from here: the peak is reset to the present.
+        malloc_trim(0);
+        if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", refs);
+            std::fclose(refs);
+        }
         const double before = double(bench::statusKb("VmRSS")) / 1024.0;
         const double cpu = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
@@ -161,8 +168,9 @@ bool runOnce(int size, int run, const QString& dump)
         const double cpuUsed = cpuSeconds() - cpu;
         const double after = double(bench::statusKb("VmRSS")) / 1024.0;
         const double peak = double(bench::statusKb("VmHWM")) / 1024.0;
-        std::printf("   run %d: %s in %.1f s wall, %.1f s CPU; resident %.0f MB before, peak %.0f MB, %.0f MB after\n", run,
-                    upgraded ? "upgraded" : "NOT upgraded", wall, cpuUsed, before, peak, after);
+        std::printf("   run %d: %s in %.1f s wall, %.1f s CPU; resident %.0f MB before, peak %.0f MB (%.0f MB above it),"
+                    " %.0f MB after\n",
+                    run, upgraded ? "upgraded" : "NOT upgraded", wall, cpuUsed, before, peak, peak - before, after);
         for (size_t i = 0; i < progress.steps.size(); ++i) {
             const double end = i + 1 < progress.steps.size() ? progress.steps[i + 1].startMs : progress.endMs();
             std::printf("      %7.1f s  %s\n", (end - progress.steps[i].startMs) / 1000.0,
@@ -201,6 +209,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "could not make the previous version's file of %d movements\n", size);
             return 1;
         }
+        malloc_trim(0);
         std::printf("\n== %d movements, previous version's file of %.0f MB; load %s\n", size,
                     double(QFile(previousPath(size)).size()) / 1e6, bench::loadAverage().c_str());
         const int reps = bench::repetitionsFrom(size >= 10000000 ? 2 : 3);
