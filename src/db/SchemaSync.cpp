@@ -115,7 +115,7 @@ qint64 rowsOf(const QString& table)
     }
 }
 
-/// The tables a table's triggers watch: those its fill reads.
+/// The rows of the tables a table's triggers watch, which its fill reads.
 qint64 rowsWatched(const TableDef& table)
 {
     static const QRegularExpression on(QStringLiteral("\\bON\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);

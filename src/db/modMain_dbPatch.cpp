@@ -57,10 +57,6 @@ void runVersionSteps(int version)
     }
 }
 
-}  // namespace
-
-namespace {
-
 /// The upgrade's steps as the progress window follows them: each step's share of the work is its rows
 /// (at least one), and within a step the engine's instructions run so far stand for the rows done.
 class UpgradeRun {
