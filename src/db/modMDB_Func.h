@@ -84,6 +84,9 @@ void DBTerminate();
 /// True while the connection is open.
 bool DBIsConnected();
 
+/// True while the open database is encrypted (opened with a database password).
+bool DBIsKeyed();
+
 /// True while a transaction is open on the connection (a caller's DBTransaction, or the engine's).
 bool DBInTransaction();
 

@@ -136,16 +136,35 @@ private:
     qint64 m_told = -1;
 };
 
-/// Gives the memory the upgrade took back to the system: the engine's caches of the connection and what
-/// the heap keeps free after the engine's sorts.
-void releaseMemory()
-{
-    if (sqlite3* db = DBNativeHandle())
-        sqlite3_db_release_memory(db);
+/// Where the engine sorts while the upgrade runs, and the memory it gives back after. The engine keeps
+/// its temporary files (the sorts of the indexes it makes) in memory, so that no row of an encrypted file
+/// is ever written unencrypted: an index over ten million movements takes a gigabyte that way. A plain
+/// file's sorts go to temporary files instead, which hold nothing the file does not hold in the clear,
+/// take a few megabytes of memory and are faster. Afterwards the engine's caches of the connection and
+/// what the heap keeps free after the sorts are given back to the system.
+class UpgradeMemory {
+public:
+    UpgradeMemory() : m_filesForSorts(!DBIsKeyed())
+    {
+        if (m_filesForSorts)
+            DBExecute(QStringLiteral("PRAGMA temp_store = FILE"), {}, DBExecOption::NoMessage);
+    }
+    ~UpgradeMemory()
+    {
+        if (m_filesForSorts)
+            DBExecute(QStringLiteral("PRAGMA temp_store = DEFAULT"), {}, DBExecOption::NoMessage);
+        if (sqlite3* db = DBNativeHandle())
+            sqlite3_db_release_memory(db);
 #ifdef __GLIBC__
-    malloc_trim(0);
+        malloc_trim(0);
 #endif
-}
+    }
+    UpgradeMemory(const UpgradeMemory&) = delete;
+    UpgradeMemory& operator=(const UpgradeMemory&) = delete;
+
+private:
+    bool m_filesForSorts;
+};
 
 }  // namespace
 
@@ -166,9 +185,7 @@ bool DBPatch(SchemaUpgradeProgress* progress)
         MsgInfo(QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."),
                 QStringLiteral("DB업그레이드"));
 
-    const struct Release {
-        ~Release() { releaseMemory(); }
-    } release;
+    const UpgradeMemory memory;
     try {
         DBTransaction transaction;
         // The tables and columns registered since the file was made (whatever its version).

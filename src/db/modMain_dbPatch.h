@@ -27,9 +27,9 @@
 /// Whatever is made runs in the one write transaction, so an upgrade cut short (the process killed, the
 /// power gone) leaves the file as it was before: the next opening of the file rolls the rest back and
 /// the next start upgrades again. While it runs it tells `progress` (when given) each step and how far it
-/// is, also during one long statement (an index over a large ledger takes minutes). When it has run, the
-/// memory it took (the engine's sorts of the indexes it made, which the engine keeps in memory for an
-/// encrypted file) is given back to the system.
+/// is, also during one long statement (an index over a large ledger takes minutes). The engine sorts in
+/// memory only for an encrypted file (for a plain one in temporary files), and when the upgrade has run,
+/// the memory it took is given back to the system.
 bool DBPatch(class SchemaUpgradeProgress* progress = nullptr);
 
 /// What the schema upgrade tells while it runs, for a progress window before the login.

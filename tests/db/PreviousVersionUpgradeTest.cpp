@@ -14,6 +14,7 @@
 #include "db/TableDef.h"
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
+#include "db/modSchema.h"
 #include "support/DbFixture.h"
 #include "support/KilledWriter.h"
 #include "support/PreviousVersion.h"
@@ -172,6 +173,46 @@ TEST_F(PreviousVersionUpgradeTest, AKilledUpgradeLeavesThePreviousFileAndRunsAga
     }
     EXPECT_TRUE(journalLeft) << "some kill left pages of the upgrade in the file";
     QFile::remove(copy);
+}
+
+// Where the engine sorts while it makes the indexes: a plain file's sorts go to temporary files (a few
+// megabytes of memory instead of a gigabyte at ten million movements), an encrypted file's stay in memory,
+// so that none of its rows is written unencrypted; afterwards the connection sorts as it did before.
+TEST_F(PreviousVersionUpgradeTest, APlainFileSortsInFilesAnEncryptedOneInMemory)
+{
+    const QString keyed = folder().filePath(QStringLiteral("keyed.mdb"));
+    CreateNewDatabase(keyed, QStringLiteral("upgrade-key"));
+    ASSERT_TRUE(MakePreviousVersion(keyed, 100, QStringLiteral("upgrade-key")));
+    /// The engine's setting of temporary files as each step begins (read between statements).
+    struct SortsAtEachStep final : SchemaUpgradeProgress {
+        std::vector<qint64> tempStore;
+        int step = 0;
+        void report(const QString&, int at, int, qint64, qint64) override
+        {
+            if (at == step)
+                return;
+            step = at;
+            tempStore.push_back(DBGetValue(QStringLiteral("PRAGMA temp_store")).toLongLong());
+        }
+        void finish() override {}
+    };
+    const struct {
+        const char* name;
+        QString path;
+        QString password;
+        qint64 during;
+    } files[] = {{"plain", dbPath(), QString(), 1}, {"encrypted", keyed, QStringLiteral("upgrade-key"), 0}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        DBTerminate();
+        ASSERT_TRUE(DBConnect(f.path, f.password));
+        SortsAtEachStep sorts;
+        ASSERT_TRUE(DBPatch(&sorts));
+        ASSERT_FALSE(sorts.tempStore.empty());
+        for (const qint64 setting : sorts.tempStore)
+            EXPECT_EQ(f.during, setting) << "1: files, 0: the build's own, memory";
+        EXPECT_EQ(0, DBGetValue(QStringLiteral("PRAGMA temp_store")).toLongLong());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "support/PreviousVersion.h"
 
 #include <gtest/gtest.h>
+
+#define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
 #include <QStringList>
@@ -19,13 +21,17 @@ bool run(sqlite3* db, const QString& sql)
 
 }  // namespace
 
-bool MakePreviousVersion(const QString& path, int movements)
+bool MakePreviousVersion(const QString& path, int movements, const QString& password)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << "cannot open " << path.toStdString();
         sqlite3_close(db);
         return false;
+    }
+    if (!password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
     }
     const QStringList statements{
         QStringLiteral("BEGIN IMMEDIATE"),
