@@ -177,6 +177,11 @@ bool DBIsConnected()
     return s_db != nullptr;
 }
 
+bool DBIsKeyed()
+{
+    return s_db != nullptr && !s_dbPassword.isEmpty();
+}
+
 bool DBInTransaction()
 {
     return s_db && sqlite3_get_autocommit(s_db) == 0;

@@ -56,7 +56,7 @@ class QRegularExpression;
 ///   DBPatch (db/modMain_dbPatch.h)  the failing step's box                 returns false
 ///   CreateNewDatabase (db/modSchema.h)  nothing                            leaves no file, throws AppError
 ///   FindSchemaGap, CloseSchemaGap (db/SchemaSync.h)  nothing               throw AppError
-///   DBColumnNames, DBIndexNames (db/SchemaInspection.h)  nothing          throw AppError
+///   DBColumnNames, DBIndexTexts (db/SchemaInspection.h)  nothing          throw AppError
 ///   DatabaseFileHasTable            nothing                                returns false
 
 /// The connection was opened read-only (set by DBConnect).
@@ -83,6 +83,9 @@ void DBTerminate();
 
 /// True while the connection is open.
 bool DBIsConnected();
+
+/// True while the open database is encrypted (opened with a database password).
+bool DBIsKeyed();
 
 /// True while a transaction is open on the connection (a caller's DBTransaction, or the engine's).
 bool DBInTransaction();

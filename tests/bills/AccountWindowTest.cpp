@@ -544,8 +544,8 @@ TEST_F(CashBookTest, PickingACategoryOrItem)
     EXPECT_EQ(QStringLiteral("유류비"), stored(key)->account_name);
     EXPECT_EQ(3, entries());
 
-    // The value picked is the one the cell holds: the row is stored all the same, with new edit stamps
-    // (before the mend nothing was stored when the texts were equal).
+    // The value picked is the one the cell holds: the row is stored all the same, with new edit stamps,
+    // though none of its texts changed.
     g_nUserCode = 8;
     goTo(book, ColCategory, 3);
     press(book, Qt::Key_F3);

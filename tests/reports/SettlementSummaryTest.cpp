@@ -558,9 +558,8 @@ TEST_F(SettlementSummaryTest, EachStepShowsItsProgressUnderTheWindowsName)
 }
 
 // The return step reads every move out of the location, sales included, one record per kind, fees,
-// date and fee end. Before the mend it left sales out and put a stock-out and a voucher of one day
-// into one record: the figures were the same, but its progress counted 1 record where there are 3, and
-// the voucher and the stock-out closed one piece of the batch together.
+// date and fee end: a stock-out and a voucher of one day are records of their own, so that its progress
+// counts 3 records, not 1, and each closes its own piece of the batch.
 TEST_F(SettlementSummaryTest, TheReturnStepCountsSalesAndKeepsKindsApart)
 {
     const qint64 a = goods(QStringLiteral("강관"));
