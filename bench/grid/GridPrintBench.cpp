@@ -1,4 +1,6 @@
-// Paginating a large grid against one pass over every cell's display text, the preview's first page
+// Paginating a large grid against one pass over every cell's display text (also with its number columns
+// narrowed by the user below their figures, which the print reads and widens, and with amounts joined
+// across two columns in total rows, whose first cells the print reads), the preview's first page
 // against the pagination and that page painted on screen, each pair in the same process in alternating
 // order per repetition (median, min and max of the per-repetition ratios). One page painted at 300 dpi
 // against the same page's texts and cell lines drawn bare at the same scale. Run under
@@ -6,6 +8,7 @@
 //   build-bench/bench/grid/grid_print_bench [rows]   (default 100000; BENCH_REPS=9)
 #include <QApplication>
 #include <QFont>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -64,6 +67,34 @@ void readEveryDisplayText()
     bench::keep(chars);
 }
 
+// The same grid with every number column narrowed by the user (a drag of its header) below its figures.
+SpreadGrid& narrowedGrid()
+{
+    static SpreadGrid* g = [] {
+        auto* grid = new SpreadGrid;
+        grid->setDataSource(BenchSource());
+        for (int c = 1; c < kCols; c += 2)
+            grid->horizontalHeader()->resizeSection(c, 20);
+        return grid;
+    }();
+    return *g;
+}
+
+// The same grid with a total row every 100 rows whose amount is joined across two columns.
+SpreadGrid& joinedGrid()
+{
+    static SpreadGrid* g = [] {
+        auto* grid = new SpreadGrid;
+        grid->setDataSource(BenchSource());
+        grid->setReDraw(false);
+        for (int r = 100; r <= g_rows; r += 100)
+            grid->AddCellSpan(2, r, 2, 1);
+        grid->setReDraw(true);
+        return grid;
+    }();
+    return *g;
+}
+
 int g_pages = 0;
 
 void paginate()
@@ -71,6 +102,18 @@ void paginate()
     const SpreadPageLayout layout = SpreadPageLayout::build(grid(), SpreadPrintProps::of(grid()));
     g_pages = layout.pageCount();
     bench::keep(g_pages);
+}
+
+void paginateNarrowed()
+{
+    const SpreadPageLayout layout = SpreadPageLayout::build(narrowedGrid(), SpreadPrintProps::of(narrowedGrid()));
+    bench::keep(layout.pageCount());
+}
+
+void paginateJoined()
+{
+    const SpreadPageLayout layout = SpreadPageLayout::build(joinedGrid(), SpreadPrintProps::of(joinedGrid()));
+    bench::keep(layout.pageCount());
 }
 
 // The first page on screen: lay the print out, then paint what the preview shows.
@@ -140,6 +183,17 @@ int main(int argc, char** argv)
     bench::printHeader("Paginating the grid", "SpreadPageLayout::build", "one pass over every cell's display text");
     bench::printRow(g_rows, bench::runPaired(repetitions, paginate, readEveryDisplayText));
     std::printf("   pages: %d\n", g_pages);
+
+    narrowedGrid();
+    bench::printHeader("Paginating the grid, its number columns narrowed below their figures",
+                       "SpreadPageLayout::build, the narrowed columns read and widened",
+                       "one pass over every cell's display text");
+    bench::printRow(g_rows, bench::runPaired(repetitions, paginateNarrowed, readEveryDisplayText));
+
+    joinedGrid();
+    bench::printHeader("Paginating the grid, an amount joined across two columns every 100 rows",
+                       "SpreadPageLayout::build, the joined amounts read and widened", "one pass over every cell's display text");
+    bench::printRow(g_rows, bench::runPaired(repetitions, paginateJoined, readEveryDisplayText));
 
     bench::printHeader("The preview's first page", "SpreadPageView opened on the grid, its viewport grabbed",
                        "SpreadPageLayout::build and page 1 painted at screen scale into an image");

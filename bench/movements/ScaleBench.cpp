@@ -11,6 +11,9 @@
 //    of all it reads: one walk of the two covering indexes, the goods register and the locations (goal:
 //    within 3x), and the heap the matrix keeps. The matrix reads the ledger with or without a reference
 //    date (the kept balance does not give its cells: see BuildStockMatrix), so that is its floor;
+//  - the stock report as its window asks for it (every class, no name, the date box at today and at a date
+//    in the middle of the ledger) into its grid, against the same floor (goal: within 2x; at 10,000,000
+//    movements under 10 s and 300 MB);
 //  - that matrix written into its grid against the same values written bare into a grid, and the heap the
 //    grid keeps for it;
 //  - the goods list's fill with a style edit per row, with the grid's notifications on, against the same
@@ -47,6 +50,7 @@
 #include "support/RandomLedger.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "db/modMDB_Func.h"
 #include "db/SchemaRegistry.h"
 #include "db/modSchema.h"
@@ -464,41 +468,66 @@ void benchSheet(int size)
     std::fflush(stdout);
 }
 
-/// The stock report as its window makes it: the matrix over the whole ledger written into its grid, against
-/// the floor of everything the matrix reads read bare; the wall-clock time of each run, and the resident
-/// peak of one run above the process before it.
-void benchStockReport(int size)
+/// The filters of the stock report's window as it asks on opening, with the date box at `date`: every
+/// class ("모두보기"), no name, the user's business place.
+StockMatrixFilter windowFilter(const QString& date)
 {
-    SpreadGrid grid;
-    StockMatrixSheet::DesignSheet(grid);
-    std::vector<double> walls;
-    const auto report = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
-        StockMatrixSheet::ShowMatrix(grid, matrix);
-        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    };
-    bench::printLoad("before");
-    const bench::Pair p = bench::runPaired(size >= 1000000 ? 5 : 9, report, [] { bareMatrixReads(); });
-    printRatios("report 3", size, p);
-    std::printf("   %-10s %10d  wall-clock per run: median %.0f ms, min %.0f, max %.0f\n", "", size, bench::median(walls),
-                *std::min_element(walls.begin(), walls.end()), *std::max_element(walls.begin(), walls.end()));
-    // The peak of a run into a grid of its own, as the window's first query makes it.
-    StockMatrixSheet::ClearSheet(grid);
-    const bench::PeakRun peak = bench::measurePeak([] {
-        SpreadGrid fresh;
-        StockMatrixSheet::DesignSheet(fresh);
-        const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
-        StockMatrixSheet::ShowMatrix(fresh, matrix);
-    });
-    std::printf("   %-10s %10d  one run into a new grid: %.0f ms wall, resident peak %.0f MB above the %.0f MB before it\n", "",
-                size, peak.wallMs, peak.peakMb, peak.baseMb);
-    bench::printLoad("after");
+    StockMatrixFilter filter;
+    filter.className = kAllGoodsClasses;
+    filter.officeCode = g_nOfficeCode;
+    filter.referenceDate = date;
+    return filter;
 }
 
-/// Writes every figure of the stock report at full precision: the undated matrix of every goods and a
-/// dated one of a name part, each as the matrix holds it and as its grid shows it (texts and shown texts of
-/// every cell that has one, header texts, spans and hidden rows).
+/// The two dates the window is measured with: today, as the date box holds it when the window opens (later
+/// than every movement), and a date in the middle of the ledger.
+std::vector<std::pair<const char*, QString>> windowDates()
+{
+    return {{"today", Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, {"mid-ledger", QStringLiteral("2019-12-31")}};
+}
+
+/// The stock report as its window makes it, with the window's filters and each of the two dates: the matrix
+/// written into its grid, against the floor of everything the matrix reads read bare (a dated matrix reads
+/// the whole of both indexes too); the wall-clock time of each run, and the resident peak of one run into a
+/// new grid above the process before it, and the process's own peak.
+void benchStockReport(int size)
+{
+    for (const auto& [label, date] : windowDates()) {
+        const StockMatrixFilter filter = windowFilter(date);
+        SpreadGrid grid;
+        StockMatrixSheet::DesignSheet(grid);
+        std::vector<double> walls;
+        const auto report = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), filter);
+            StockMatrixSheet::ShowMatrix(grid, matrix);
+            walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        };
+        std::printf("   report 3 as the window asks, date %s (%s)\n", qUtf8Printable(date), label);
+        bench::printLoad("before");
+        const bench::Pair p = bench::runPaired(size >= 1000000 ? 5 : 9, report, [] { bareMatrixReads(); });
+        printRatios("report 3", size, p);
+        std::printf("   %-10s %10d  wall-clock per run: median %.0f ms, min %.0f, max %.0f\n", "", size, bench::median(walls),
+                    *std::min_element(walls.begin(), walls.end()), *std::max_element(walls.begin(), walls.end()));
+        // The peak of a run into a grid of its own, as the window's first query makes it.
+        StockMatrixSheet::ClearSheet(grid);
+        const bench::PeakRun peak = bench::measurePeak([&filter] {
+            SpreadGrid fresh;
+            StockMatrixSheet::DesignSheet(fresh);
+            const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::stockReport(), filter);
+            StockMatrixSheet::ShowMatrix(fresh, matrix);
+        });
+        std::printf("   %-10s %10d  one run into a new grid: %.0f ms wall, resident peak %.0f MB above the %.0f MB before it"
+                    " (%.0f MB in all)\n",
+                    "", size, peak.wallMs, peak.peakMb, peak.baseMb, peak.peakMb + peak.baseMb);
+        bench::printLoad("after");
+    }
+}
+
+/// Writes every figure of the stock report at full precision: the undated matrix of every goods, a dated one
+/// of a name part, and the two the window asks for (its filters with today and with a date in the middle of
+/// the ledger), each as the matrix holds it and as its grid shows it (texts and shown texts of every cell that
+/// has one, header texts, spans and hidden rows).
 void dumpStockReport(const QString& path)
 {
     FILE* out = std::fopen(path.toUtf8().constData(), "w");
@@ -507,7 +536,10 @@ void dumpStockReport(const QString& path)
     StockMatrixFilter dated;
     dated.nameContains = QStringLiteral("물품 1");
     dated.referenceDate = QStringLiteral("2019-06-30");
-    for (const StockMatrixFilter& filter : {StockMatrixFilter{}, dated}) {
+    std::vector<StockMatrixFilter> filters{StockMatrixFilter{}, dated};
+    for (const auto& [label, date] : windowDates())
+        filters.push_back(windowFilter(date));
+    for (const StockMatrixFilter& filter : filters) {
         const StockMatrix m = BuildStockMatrix(StockMatrixOptions::stockReport(), filter);
         std::fprintf(out, "matrix %d x %d, %zu cells, hidden %d\n", m.columnCount(), m.rowCount(), m.filledCount(),
                      m.hiddenRow().value_or(-1));

@@ -1,6 +1,8 @@
 // Reports 1 and 5 to 10 on the database of a large centre (support/ReportsLedger.h): 1,000,000 movements by
 // default, any sizes on the command line (the generated database of each size is made once, or reused
-// from BENCH_DIR with BENCH_KEEP=1). Each report for June 2024 is measured against its floor, a bare
+// from BENCH_DIR with BENCH_KEEP=1). Each report is run as its window asks for it with the window's filters
+// as it opens ("전체" or "모두보기" for the classes, the progress reported), for June 2024 (the period boxes
+// hold the month of the day, here a day of the ledger's last year), and measured against its floor, a bare
 // sqlite3 pass that reads once what the report's figures are made from:
 //  1  settlement summary of one pair: the pair's deliveries and moves out up to the month's end, with the
 //     goods' columns of the deliveries and the fee columns of both;
@@ -24,9 +26,10 @@
 // interleaved runs, each after a connect and one untimed run (as in a program that ran a report before),
 // and the first run after each connect on its own.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
-// builds can be compared byte for byte; BENCH_ONLY=1,5,... measures only those reports; BENCH_REPS sets the
-// repetitions (default 5, 3 from 10,000,000 movements). Build with -DEQUIP_BUILD_BENCH=ON
-// -DCMAKE_BUILD_TYPE=Release in build-bench/; run build-bench/bench/reports/large_reports_bench [sizes].
+// builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
+// those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements). Build with
+// -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
+// build-bench/bench/reports/large_reports_bench [sizes].
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -155,6 +158,12 @@ SettlementSummary::Query summaryQuery()
     return {g_summaryPair.site, g_summaryPair.client, kYear, kMonth, QStringLiteral("전체")};
 }
 
+/// Report 7 as its window asks for it: with the progress of its steps.
+std::vector<CostSalesReport::Line> costSales()
+{
+    return CostSalesReport::build(kYear, kMonth, &g_none, QStringLiteral("원가내역 및 매출액"));
+}
+
 std::vector<Report> reports()
 {
     std::vector<Report> list;
@@ -235,8 +244,7 @@ std::vector<Report> reports()
                                                         .table.rows)
                             std::fprintf(out, "6 %s\n", row.cells.join(QLatin1Char('|')).toUtf8().constData());
                     }});
-    list.push_back({"7", "cost and sales",
-                    [] { bench::keep(CostSalesReport::tableOf(CostSalesReport::build(kYear, kMonth)).rows.size()); },
+    list.push_back({"7", "cost and sales", [] { bench::keep(CostSalesReport::tableOf(costSales()).rows.size()); },
                     [] {
                         bench::keep(stepAll("SELECT account_date, account_check, account_name, account_price FROM account"
                                             " WHERE account_date >= ? AND account_date <= ?",
@@ -246,7 +254,7 @@ std::vector<Report> reports()
                                             {QStringLiteral("2023-01-01"), QStringLiteral("2024-06-30")}));
                     },
                     [](FILE* out) {
-                        for (const ReportRow& row : CostSalesReport::tableOf(CostSalesReport::build(kYear, kMonth)).rows)
+                        for (const ReportRow& row : CostSalesReport::tableOf(costSales()).rows)
                             std::fprintf(out, "7 %s\n", row.cells.join(QLatin1Char('|')).toUtf8().constData());
                     }});
     list.push_back(
@@ -490,7 +498,7 @@ int main(int argc, char** argv)
             continue;
         }
         for (const Report& r : list) {
-            if (!wanted(r.number))
+            if (!wanted(r.number) || qEnvironmentVariable("BENCH_MEASURE") == QLatin1String("0"))
                 continue;
             std::printf("\n-- report %s: %s\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
             std::fflush(stdout);

@@ -176,6 +176,7 @@ inline bool makeMasters(std::vector<StockLocation>& places)
             places.push_back(at);
     }
     {
+        // A new database holds the depot pair (2, 2) already, as a built-in row.
         Statement pair("INSERT OR IGNORE INTO client_site (client_code, site_code) VALUES (?, ?)");
         for (const StockLocation& at : places) {
             pair.integer(1, at.client());

@@ -123,9 +123,9 @@ int createDatabase(const QStringList& args)
 }
 
 /// The maintenance check of what is kept beside the ledger, the stock balance and the fee states:
-/// recounts the ledger of the installation's database and compares it with what is kept; "--rebuild"
-/// makes anew what differs. Exit code 0: equal (or rebuilt equal); 3: they differ; 1: the database or a
-/// query failed.
+/// recounts the ledger of the installation's database and compares it with what is kept, a part of the
+/// goods at a time so that other PCs' saves go through meanwhile; "--rebuild" makes anew what differs.
+/// Exit code 0: equal (or rebuilt equal); 3: they differ; 1: the database or a query failed.
 int checkStock(const QStringList& args)
 {
     const QString file = ProgramFolder::dbsFolder() + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kMainDbFileName);
@@ -134,6 +134,10 @@ int checkStock(const QStringList& args)
         return 1;
     }
     const bool rebuild = args.contains(QStringLiteral("--rebuild"));
+    std::printf("check-stock: recounting the ledger %d goods at a time, each part in a read of its own: other PCs can save"
+                " between the parts while the check runs%s\n",
+                kCheckGoodsPerPart, rebuild ? "; a part that differs is rebuilt in a write of its own" : "");
+    std::fflush(stdout);
     // The stock balance, then the fee states: both kept beside the ledger.
     const struct {
         const char* agrees;

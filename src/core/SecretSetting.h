@@ -10,6 +10,12 @@
 /// To set or change such a password, write it into its entry in clear; the next read moves it into the
 /// secret store, else the file, and leaves the marker in its place. The database password and the
 /// passwords of the online services are kept this way.
+///
+/// The file is read only when it is a regular file of the user's own, never through a link, and
+/// line breaks at its end (a file written by hand) are not part of the password; it is written as a new
+/// file that takes the name, so a link or another's file standing there is replaced, never written
+/// through. What cannot be read or kept is said in a warning, once for each file and kind of problem
+/// while the program runs.
 namespace SecretSetting {
 
 /// Markers of an entry. Neither can be taken for a password written in clear: a password equal to a
@@ -22,13 +28,14 @@ inline constexpr const char* kInUserFile = "@file";
 enum class EmptyEntry { NoPassword, MaybeInSecretStore };
 
 /// The password of the entry (of the application g_sAppTitle); "" when there is none or the place it is
-/// kept cannot give it back. A value in clear is moved first; when neither place can take it, it is used
-/// as it stands and stays where it is.
+/// kept cannot give it back (a file that cannot be used is said). A value in clear is moved first; when
+/// neither place can take it, it is used as it stands and stays where it is, and the user is told so.
 QString read(const QString& section, const QString& key, EmptyEntry empty = EmptyEntry::NoPassword);
 
 /// Keeps the password in the secret store, else in the user-only file, and puts the marker into the
 /// entry; "" forgets it (entry, secret and file). False when neither place can take it: then nothing of
-/// it is kept, a password kept earlier is forgotten, and a value in clear stays as it was.
+/// it is kept, a password kept earlier is forgotten, a value in clear stays as it was, and the user is
+/// told.
 bool write(const QString& section, const QString& key, const QString& password);
 
 /// The file that keeps the key's password where there is no secret store.

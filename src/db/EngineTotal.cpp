@@ -1,7 +1,11 @@
 #include "db/EngineTotal.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 
+#include "core/AppError.h"
+#include "db/DBErrors.h"
 #include "db/QueryRow.h"
 
 namespace {
@@ -11,21 +15,40 @@ constexpr qint64 kLarge = 4503599627370496LL;
 
 }  // namespace
 
-EngineNumber EngineNumber::of(const QueryRow& row, int index)
+EngineNumber EngineNumber::ofInteger(qint64 value)
 {
     EngineNumber n;
-    switch (row.fieldKind(index)) {
-    case QueryRow::Kind::Null: break;
-    case QueryRow::Kind::Integer:
-        n.kind = Kind::Integer;
-        n.integer = row.fieldInteger(index);
-        break;
-    default:
-        n.kind = Kind::Other;
-        n.real = row.fieldDouble(index);
-        break;
-    }
+    n.m_kind = Kind::Integer;
+    n.m_value.integer = value;
     return n;
+}
+
+EngineNumber EngineNumber::ofReal(double value)
+{
+    EngineNumber n;
+    n.m_kind = Kind::Other;
+    n.m_value.real = value;
+    return n;
+}
+
+EngineNumber EngineNumber::of(const QueryRow& row, int index)
+{
+    switch (row.fieldKind(index)) {
+    case QueryRow::Kind::Null: return {};
+    case QueryRow::Kind::Integer: return ofInteger(row.fieldInteger(index));
+    case QueryRow::Kind::Text: {
+        // The engine's own reading of a text as a number, on a copy of the field: a text that is wholly a
+        // whole number counts as one.
+        sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(row.m_stmt, index));
+        if (!copy)
+            throw AppError(DBError::kFail, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+        const EngineNumber n = sqlite3_value_numeric_type(copy) == SQLITE_INTEGER ? ofInteger(sqlite3_value_int64(copy))
+                                                                                  : ofReal(sqlite3_value_double(copy));
+        sqlite3_value_free(copy);
+        return n;
+    }
+    default: return ofReal(row.fieldDouble(index));
+    }
 }
 
 void EngineTotal::step(double value)
@@ -67,24 +90,24 @@ void EngineTotal::start(qint64 value)
 void EngineTotal::add(const EngineNumber& value)
 {
     using Kind = EngineNumber::Kind;
-    if (value.kind == Kind::Null)
+    if (value.kind() == Kind::Null)
         return;
     if (!m_approximate) {
-        if (value.kind != Kind::Integer) {
+        if (value.kind() != Kind::Integer) {
             start(m_integer);
             m_approximate = true;
-            step(value.real);
-        } else if (qint64 sum = 0; !__builtin_add_overflow(m_integer, value.integer, &sum)) {
+            step(value.real());
+        } else if (qint64 sum = 0; !__builtin_add_overflow(m_integer, value.integer(), &sum)) {
             m_integer = sum;
         } else {
             start(m_integer);
             m_approximate = true;
-            stepInteger(value.integer);
+            stepInteger(value.integer());
         }
-    } else if (value.kind == Kind::Integer) {
-        stepInteger(value.integer);
+    } else if (value.kind() == Kind::Integer) {
+        stepInteger(value.integer());
     } else {
-        step(value.real);
+        step(value.real());
     }
 }
 

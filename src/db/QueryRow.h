@@ -37,6 +37,7 @@ public:
     QueryRow(sqlite3_stmt* stmt, const QStringList& names) : m_stmt(stmt), m_names(names) {}
 
 private:
+    friend class EngineNumber;  // reads a text field as the engine's sums read it
     /// Throws the not-found error of a position outside the row.
     void check(int index) const;
 

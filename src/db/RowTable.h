@@ -143,7 +143,7 @@ public:
             values << stamps.insEmp << stamps.insDate << stamps.editEmp << stamps.editDate;
         }
         return {QStringLiteral("INSERT INTO ") + m_table.name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                    + QStringLiteral(") VALUES (") + placeholders(int(values.size())) + QLatin1Char(')'),
+                    + QStringLiteral(") VALUES (") + DBPlaceholders(values.size()) + QLatin1Char(')'),
                 values};
     }
 
@@ -259,13 +259,6 @@ private:
         return key->name;
     }
     QString auditName(const char* suffix) const { return m_table.auditPrefix + QLatin1String(suffix); }
-    static QString placeholders(int count)
-    {
-        QStringList marks;
-        for (int i = 0; i < count; ++i)
-            marks.append(QStringLiteral("?"));
-        return marks.join(QStringLiteral(", "));
-    }
     /// Reads a field into a member by its kind; a null field gives 0 or the null text.
     template <class Fields>
     static void assign(Row& row, const Member& member, const Fields& rs, int index)

@@ -26,17 +26,6 @@ QStringList DBColumnNames(const QString& table)
     return names;
 }
 
-QStringList DBIndexNames()
-{
-    Recordset rs;
-    DBQuery(rs, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"));
-    QStringList names;
-    for (; !rs.eof(); rs.moveNext())
-        names.append(rs.field(0).toString());
-    CloseRecordset(rs);
-    return names;
-}
-
 namespace {
 
 /// The texts of the catalogue's objects of one type that have a text, by name in lower case.

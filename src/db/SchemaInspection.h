@@ -10,10 +10,6 @@
 /// nothing; throws AppError on failure (no connection, a lock held past the busy time-out).
 QStringList DBColumnNames(const QString& table);
 
-/// The names of every index of the open database (the engine's own automatic indexes left out).
-/// Throws AppError on failure.
-QStringList DBIndexNames();
-
 /// The CREATE TRIGGER text of every trigger of the open database, by its name in lower case. Throws
 /// AppError on failure.
 QHash<QString, QString> DBTriggerTexts();

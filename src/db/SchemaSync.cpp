@@ -1,6 +1,7 @@
 #include "db/SchemaSync.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "core/AppError.h"
@@ -99,33 +100,88 @@ SchemaGap FindSchemaGap()
     return gap;
 }
 
-void CloseSchemaGap(const SchemaGap& gap)
+namespace {
+
+/// The rows of a table, by its largest key (the tables are never emptied but by a refill); 0 when the
+/// file does not have it yet.
+qint64 rowsOf(const QString& table)
 {
-    for (const TableDef* table : gap.tables) {
-        run(table->createSql());
-        for (const IndexDef& index : table->indexes)
-            run(table->createIndexSql(index));
-        for (const BuiltInRow& row : table->builtInRows)
-            run(table->insertBuiltInSql(row));
+    try {
+        return DBGetValue(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM ") + table).toLongLong();
+    } catch (const AppError& error) {
+        if (error.number() != DBError::kNotFound)
+            throw;
+        return 0;
     }
-    for (const auto& [table, column] : gap.columns)
-        run(table->addColumnSql(*column));
-    for (const auto& [table, index] : gap.changedIndexes)
-        run(QStringLiteral("DROP INDEX IF EXISTS ") + index->name);
+}
+
+/// The rows of the tables a table's triggers watch, which its fill reads.
+qint64 rowsWatched(const TableDef& table)
+{
+    static const QRegularExpression on(QStringLiteral("\\bON\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList watched;
+    for (const TriggerDef& trigger : table.triggers) {
+        const QString name = on.match(trigger.sql).captured(1);
+        if (!name.isEmpty() && !watched.contains(name, Qt::CaseInsensitive))
+            watched.append(name);
+    }
+    qint64 rows = 0;
+    for (const QString& name : watched)
+        rows += rowsOf(name);
+    return rows;
+}
+
+}  // namespace
+
+std::vector<SchemaStep> SchemaGapSteps(const SchemaGap& gap)
+{
+    std::vector<SchemaStep> steps;
+    for (const TableDef* table : gap.tables) {
+        steps.push_back({QStringLiteral("테이블 만들기: ") + table->name, 0, 40, [table] {
+                             run(table->createSql());
+                             for (const IndexDef& index : table->indexes)
+                                 run(table->createIndexSql(index));
+                             for (const BuiltInRow& row : table->builtInRows)
+                                 run(table->insertBuiltInSql(row));
+                         }});
+    }
+    for (const auto& [table, column] : gap.columns) {
+        steps.push_back({QStringLiteral("열 추가: ") + table->name + QLatin1Char('.') + column->name, rowsOf(table->name), 40,
+                         [table, column] { run(table->addColumnSql(*column)); }});
+    }
+    for (const auto& [table, index] : gap.changedIndexes) {
+        steps.push_back({QStringLiteral("색인 지우기: ") + index->name, 0, 40,
+                         [index] { run(QStringLiteral("DROP INDEX IF EXISTS ") + index->name); }});
+    }
     for (const auto& list : {gap.indexes, gap.changedIndexes}) {
         for (const auto& [table, index] : list) {
-            if (index->unique && index->skipWhileDuplicated)
-                makeIndexThatMayWait(*table, *index);
-            else
-                run(table->createIndexSql(*index));
+            // Each row read and put in order: a few instructions and one per term.
+            steps.push_back({QStringLiteral("색인 만들기: ") + index->name, rowsOf(table->name), 8 + int(index->terms.size()),
+                             [table, index] {
+                                 if (index->unique && index->skipWhileDuplicated)
+                                     makeIndexThatMayWait(*table, *index);
+                                 else
+                                     run(table->createIndexSql(*index));
+                             }});
         }
     }
     for (const auto& [table, trigger] : gap.triggers) {
-        run(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger->name);
-        run(trigger->sql);
+        steps.push_back({QStringLiteral("트리거 만들기: ") + trigger->name, 0, 40, [trigger] {
+                             run(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger->name);
+                             run(trigger->sql);
+                         }});
     }
     for (const TableDef* table : gap.refills) {
-        for (const QString& sql : table->refillSql())
-            run(sql);
+        steps.push_back({QStringLiteral("자료 채우기: ") + table->name, rowsWatched(*table), 80, [table] {
+                             for (const QString& sql : table->refillSql())
+                                 run(sql);
+                         }});
     }
+    return steps;
+}
+
+void CloseSchemaGap(const SchemaGap& gap)
+{
+    for (const SchemaStep& step : SchemaGapSteps(gap))
+        step.run();
 }

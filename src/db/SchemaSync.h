@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -40,10 +42,26 @@ struct SchemaGap {
 /// changes.
 SchemaGap FindSchemaGap();
 
-/// Makes the missing tables (each with its indexes and built-in rows), then adds the missing columns,
-/// then makes the missing and the changed indexes, then the missing or changed triggers, and last fills
-/// the tables they keep, each statement through DBExecute. An index that may wait and that the
-/// rows break all the same (a duplicate written since FindSchemaGap read) is left out without
+/// One step of closing a gap: what it does, as the upgrade's progress window shows it; how many rows it
+/// works through (an estimate from the open database: the rows of the table whose index it makes or whose
+/// column it adds, or of the tables a filled table is kept from; 0 for a step quick whatever the file);
+/// how many of the engine's instructions it runs per row (an estimate, for the progress within the step);
+/// and the step itself.
+struct SchemaStep {
+    QString what;
+    qint64 rows = 0;
+    int instructionsPerRow = 40;
+    std::function<void()> run;
+};
+
+/// The steps CloseSchemaGap takes, in its order: the missing tables (each with its indexes and built-in
+/// rows), the missing columns, the changed indexes dropped, the missing and the changed indexes made,
+/// the missing or changed triggers, and last the tables they keep filled. Reads the open database for the
+/// rows; throws AppError when it cannot. The steps point into the gap and the registry.
+std::vector<SchemaStep> SchemaGapSteps(const SchemaGap& gap);
+
+/// Runs the steps of SchemaGapSteps, each statement through DBExecute. An index that may wait and that
+/// the rows break all the same (a duplicate written since FindSchemaGap read) is left out without
 /// failing. Shows nothing: any other failure throws AppError, and the caller's transaction undoes
 /// what ran before it. Run it inside a DBTransaction.
 void CloseSchemaGap(const SchemaGap& gap);

@@ -375,6 +375,7 @@ struct BusyWait {
     std::chrono::milliseconds timeout;
     std::chrono::steady_clock::time_point since;
     std::minstd_rand random{std::random_device{}()};
+    std::function<void()> whileBusy;
 };
 
 const char* const kBusyWaitKey = "equip.busyWait";
@@ -388,6 +389,8 @@ int waitWhileBusy(void* context, int attempts)
     const auto left = wait->timeout - (now - wait->since);
     if (left <= std::chrono::steady_clock::duration::zero())
         return 0;
+    if (wait->whileBusy)
+        wait->whileBusy();
     // A writer that has just committed and saves again takes the lock at once. A waiter that sleeps
     // ever longer (the engine's own schedule reaches 100 ms) misses the short moment between two such
     // saves again and again; short pauses of random length give every waiter its chance.
@@ -415,6 +418,12 @@ void setBusyTimeout(sqlite3* db, int milliseconds)
     }
     wait->timeout = std::chrono::milliseconds(milliseconds);
     sqlite3_busy_handler(db, waitWhileBusy, wait);
+}
+
+void setWhileBusy(sqlite3* db, std::function<void()> task)
+{
+    if (auto* wait = static_cast<BusyWait*>(sqlite3_get_clientdata(db, kBusyWaitKey)))
+        wait->whileBusy = std::move(task);
 }
 
 sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs)

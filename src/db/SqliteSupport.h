@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 #include "core/AppError.h"
 
@@ -79,6 +80,9 @@ AppError transactionEndedError();
 /// Waiting writers poll the lock after short, random pauses rather than the engine's own ever longer
 /// ones, so that several PCs saving at once each get their turn within the time-out.
 void setBusyTimeout(sqlite3* db, int milliseconds);
+/// Something to do at every pause of db's wait for another connection's lock (a waiting writer keeps
+/// its mark fresh), until it is set empty. Needs a busy time-out set on db.
+void setWhileBusy(sqlite3* db, std::function<void()> task);
 
 /// Opens an existing file (never creates one, and refuses an empty one) or, when create is set, a new
 /// one. Applies the key when

@@ -168,3 +168,12 @@ QStringList TableDef::refillSql() const
         statements.append(sql);
     return statements;
 }
+
+QString DBPlaceholders(qsizetype count)
+{
+    QString marks;
+    marks.reserve(count * 3);
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return marks;
+}

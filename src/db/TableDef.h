@@ -155,3 +155,7 @@ struct BoundStatement {
     QString sql;
     QVariantList values;
 };
+
+/// The placeholders of `count` bound values, "?, ?, ?" (empty for none): the items of an IN list or of a
+/// VALUES list.
+QString DBPlaceholders(qsizetype count);

@@ -2,16 +2,24 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
+#include "core/modMsgBox.h"
 #include "db/SqliteSupport.h"
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,10 +27,33 @@ namespace WriterTurns {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const char* const kTurnsKey = "equip.writerTurns";
+
+/// How long a waiter keeps its mark on one byte: while it waits it moves the mark to another byte as
+/// often, so that a mark that stands on one byte much longer is no waiting writer's.
+constexpr std::chrono::milliseconds kMarkLife{100};
+/// How long a mark may stand on one byte before it is passed over.
+constexpr std::chrono::milliseconds kMarkStale{500};
+/// How long the write lock may lie free while marks stand before their writers count as not taking
+/// their turn: a waiter polls the lock every few milliseconds at most.
+constexpr std::chrono::milliseconds kFreeLockGrace{50};
+/// At most this many locks are asked about in one look at the marks.
+constexpr int kMaxProbes = 64;
+
+/// A mark of another process seen standing, since when (in every look of this process since), and
+/// whether it holds this process back no longer.
+struct SeenMark {
+    long long byte = 0;
+    Clock::time_point since;
+    bool passedOver = false;
+};
 
 struct TurnsFile {
     int fd = -1;
+    std::vector<SeenMark> seen;
+    std::minstd_rand random{std::random_device{}()};
     ~TurnsFile()
     {
 #ifdef Q_OS_UNIX
@@ -32,35 +63,99 @@ struct TurnsFile {
     }
 };
 
-int turnsFd(sqlite3* db)
+TurnsFile* turnsOf(sqlite3* db)
 {
-    const auto* turns = static_cast<const TurnsFile*>(sqlite3_get_clientdata(db, kTurnsKey));
-    return turns ? turns->fd : -1;
+    return static_cast<TurnsFile*>(sqlite3_get_clientdata(db, kTurnsKey));
+}
+
+/// True when no connection, on any PC, holds the write lock of db's file (or is committing).
+bool writeLockFree(sqlite3* db)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    int reserved = 1;
+    return file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK && reserved == 0;
+}
+
+/// Warns once in a run for each file that cannot serve as a turns file.
+void sayUnusable(const QString& file, const QString& reason)
+{
+    static std::mutex lock;
+    static QSet<QString> said;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (said.contains(file))
+            return;
+        said.insert(file);
+    }
+    MsgWarn(QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다.\r\n파일) ") + QDir::toNativeSeparators(file)
+            + QStringLiteral("\r\n이유) ") + reason
+            + QStringLiteral("\r\n저장은 차례를 맞추지 않고 계속합니다. 이 파일을 지우면 다음 실행부터 다시 차례를 맞춥니다."));
 }
 
 #ifdef Q_OS_UNIX
-/// The byte whose shared locks mark the waiting writers.
-constexpr off_t kWaitingByte = 0;
-
-bool lockWaitingByte(int fd, short type)
+bool lockByte(int fd, long long byte, short type)
 {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kWaitingByte;
+    lock.l_start = off_t(byte);
     lock.l_len = 1;
     return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-/// True while a writer of another process waits (its shared lock would stop an exclusive one).
-bool othersWait(int fd)
+/// Collects the first bytes of the locks that other processes hold in [from, to): the system names one
+/// conflicting lock at a time, so the range is asked about again on both sides of each one found.
+void heldMarks(int fd, off_t from, off_t to, std::vector<long long>& bytes, int& probes)
 {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kWaitingByte;
-    probe.l_len = 1;
-    return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    while (from < to && probes < kMaxProbes) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = from;
+        probe.l_len = to - from;
+        ++probes;
+        if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+            return;
+        const off_t start = std::max(probe.l_start, from);
+        const off_t end = probe.l_len == 0 ? to : std::min<off_t>(to, probe.l_start + probe.l_len);
+        if (end <= start)
+            return;
+        bytes.push_back(start);
+        heldMarks(fd, from, start, bytes, probes);
+        from = end;
+    }
+}
+
+/// Looks at the marks of other processes and notes since when each stands; a mark that has stood too
+/// long on its byte is passed over. True while a mark that is not passed over stands.
+bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale)
+{
+    std::vector<long long> held;
+    int probes = 0;
+    heldMarks(turns.fd, 0, kWaitingMarks, held, probes);
+    std::vector<SeenMark> seen;
+    seen.reserve(held.size());
+    bool waiting = false;
+    for (const long long byte : held) {
+        const auto before =
+            std::find_if(turns.seen.begin(), turns.seen.end(), [byte](const SeenMark& m) { return m.byte == byte; });
+        SeenMark mark = before == turns.seen.end() ? SeenMark{byte, now, false} : *before;
+        if (now - mark.since >= stale)
+            mark.passedOver = true;
+        waiting = waiting || !mark.passedOver;
+        seen.push_back(mark);
+    }
+    // A mark no longer standing is forgotten: its byte may mark another waiter later.
+    turns.seen = std::move(seen);
+    return waiting;
+}
+
+void passOverStandingMarks(TurnsFile& turns)
+{
+    for (SeenMark& mark : turns.seen)
+        mark.passedOver = true;
 }
 #endif
 
@@ -70,11 +165,23 @@ void attach(sqlite3* db, const QString& databaseFile)
 {
 #ifdef Q_OS_UNIX
     // Reading is enough for shared locks and for asking about others', so a file that another user
-    // made serves as well.
-    const QByteArray path = QFile::encodeName(databaseFile + QStringLiteral("-writers"));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // made serves as well. The open never waits (a pipe of that name would wait for a writer) and never
+    // follows a link (whose target may lie anywhere, or be made by the open).
+    const QString file = databaseFile + QStringLiteral("-writers");
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        sayUnusable(file, error == ELOOP ? QStringLiteral("링크입니다. 링크는 따라가지 않습니다.")
+                                         : QString::fromLocal8Bit(std::strerror(error)));
         return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        sayUnusable(file, QStringLiteral("일반 파일이 아닙니다."));
+        return;
+    }
     auto* turns = new TurnsFile;
     turns->fd = fd;
     sqlite3_set_clientdata(db, kTurnsKey, turns, [](void* data) { delete static_cast<TurnsFile*>(data); });
@@ -87,19 +194,48 @@ void attach(sqlite3* db, const QString& databaseFile)
 WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
 {
 #ifdef Q_OS_UNIX
-    const int fd = turnsFd(db);
-    if (fd < 0)
+    TurnsFile* turns = turnsOf(db);
+    if (!turns)
         return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::minstd_rand random{std::random_device{}()};
+    const auto timeout = std::chrono::milliseconds(timeoutMs);
+    const auto start = Clock::now();
+    const auto until = start + timeout;
+    // Letting others go takes at most half of the wait: the rest is left for the write lock itself.
+    const auto giveWayUntil = start + timeout / 2;
+    const auto grace = std::min<Clock::duration>(kFreeLockGrace, timeout / 4);
+    // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
+    const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    while (othersWait(fd) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-    if (lockWaitingByte(fd, F_RDLCK))
-        m_fd = fd;
+    bool lockFree = false;
+    Clock::time_point freeSince;
+    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale); now = Clock::now()) {
+        // The waiters were let go, and none takes the free lock: they are not waiting for it.
+        if (writeLockFree(db)) {
+            if (!lockFree)
+                freeSince = now;
+            lockFree = true;
+            if (now - freeSince >= grace) {
+                passOverStandingMarks(*turns);
+                break;
+            }
+        } else {
+            lockFree = false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
+    }
+    const long long mark = std::uniform_int_distribution<long long>(0, kWaitingMarks - 1)(turns->random);
+    if (lockByte(turns->fd, mark, F_RDLCK)) {
+        m_fd = turns->fd;
+        m_mark = mark;
+        m_markedAt = Clock::now().time_since_epoch().count();
+        m_random = &turns->random;
+        SqliteSupport::setWhileBusy(db, [this] { moveStaleMark(); });
+        m_marking = db;
+    }
     // The time given to others comes off the wait for the lock itself: a save waits the busy time-out in
-    // all, however it was spent.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    // all, however it was spent; what is left is counted in whole milliseconds up, so that the save never
+    // gives up before the busy time-out.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left < timeoutMs) {
         SqliteSupport::setBusyTimeout(db, int(std::max<qint64>(left, 1)));
         m_db = db;
@@ -111,11 +247,29 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
 #endif
 }
 
+void WaitForWriteLock::moveStaleMark()
+{
+#ifdef Q_OS_UNIX
+    const auto now = Clock::now();
+    if (now - Clock::time_point(Clock::duration(m_markedAt)) < kMarkLife)
+        return;
+    // The new mark is taken before the old one goes, so that the wait is announced all along.
+    const long long mark = std::uniform_int_distribution<long long>(0, kWaitingMarks - 1)(*m_random);
+    if (mark == m_mark || !lockByte(m_fd, mark, F_RDLCK))
+        return;
+    lockByte(m_fd, m_mark, F_UNLCK);
+    m_mark = mark;
+    m_markedAt = now.time_since_epoch().count();
+#endif
+}
+
 WaitForWriteLock::~WaitForWriteLock()
 {
 #ifdef Q_OS_UNIX
+    if (m_marking)
+        SqliteSupport::setWhileBusy(m_marking, {});
     if (m_fd >= 0)
-        lockWaitingByte(m_fd, F_UNLCK);
+        lockByte(m_fd, m_mark, F_UNLCK);
     if (m_db)
         SqliteSupport::setBusyTimeout(m_db, m_timeoutMs);
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <random>
 
 struct sqlite3;
 
@@ -8,22 +9,36 @@ struct sqlite3;
 /// The engine has no queue for its write lock: a writer that commits and saves again takes the lock back
 /// at once, while the others only find it free by polling. On a busy day one PC could then spend every
 /// save failing after the busy time-out while the others save hundreds. Writers therefore announce
-/// that they wait, by a shared byte-range lock on a small file beside the database ("<file>-writers",
-/// which every PC can open for reading); a writer about to take the write lock first lets announced
-/// waiters of other PCs go, for at most the busy time-out. The byte-range locks travel over the
-/// network share like the engine's own, and the system drops them when a process ends.
+/// that they wait, each by a shared byte-range lock on one byte, chosen at random, of the first
+/// kWaitingMarks bytes of a small file beside the database ("<file>-writers", which every PC can open
+/// for reading); a writer about to take the write lock first lets the announced waiters of other PCs
+/// go. The byte-range locks travel over the network share like the engine's own, and the system drops
+/// them when a process ends.
 ///
-/// Only the program's own read-write connection takes part (DBConnect attaches it). Without the file
-/// (a folder nobody may create it in) every writer simply waits on the busy time-out.
+/// A waiter that never takes its turn (a PC frozen while it waited, or cut off from the share that keeps
+/// its lock) holds no one back for long. A waiting writer moves its mark to another byte every tenth of
+/// a second; a mark that stands on one byte for half a second (or the busy time-out, when shorter), or
+/// that lets the write lock lie free for a moment, is passed over from then on, for as long as it
+/// stands. Letting others go takes at most half of a save's busy time-out, so that the rest is left
+/// for the write lock.
+///
+/// Only the program's own read-write connection takes part (DBConnect attaches it). The file is only
+/// ever a regular file of the database's folder: a link, a pipe or anything else of that name is left
+/// alone, and the writer then waits on the busy time-out alone, as it does where the file cannot be
+/// made; the user is told once.
 namespace WriterTurns {
 
-/// Opens the turns file of databaseFile for db; released when db closes.
+/// The bytes of the turns file whose locks mark waiting writers.
+inline constexpr int kWaitingMarks = 4096;
+
+/// Opens the turns file of databaseFile for db; released when db closes. When the file cannot serve,
+/// db saves without turns and a warning says so, once per file in a run.
 void attach(sqlite3* db, const QString& databaseFile);
 
 /// The wait for the write lock of db, around the statement that takes it: the constructor lets the
-/// waiting writers of other PCs go first (at most timeoutMs), then announces this one as waiting until
-/// the destructor. The statement then waits for the lock only what is left of timeoutMs (db's busy
-/// time-out, given back by the destructor), so that a save waits timeoutMs in all.
+/// waiting writers of other PCs go first (at most half of timeoutMs), then announces this one as
+/// waiting until the destructor. The statement then waits for the lock only what is left of timeoutMs
+/// (db's busy time-out, given back by the destructor), so that a save waits timeoutMs in all.
 class WaitForWriteLock {
 public:
     WaitForWriteLock(sqlite3* db, int timeoutMs);
@@ -32,8 +47,15 @@ public:
     WaitForWriteLock& operator=(const WaitForWriteLock&) = delete;
 
 private:
+    /// Called at the pauses of the wait: moves the mark to another byte when it has stood a while.
+    void moveStaleMark();
+
     int m_fd = -1;
-    sqlite3* m_db = nullptr;  // whose busy time-out was shortened
+    long long m_mark = 0;      // the byte whose lock announces this writer
+    long long m_markedAt = 0;  // since when (steady clock ticks)
+    std::minstd_rand* m_random = nullptr;
+    sqlite3* m_marking = nullptr;  // whose waits keep the mark fresh
+    sqlite3* m_db = nullptr;       // whose busy time-out was shortened
     int m_timeoutMs = 0;
 };
 

@@ -7,13 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include "core/AppState.h"
@@ -203,6 +208,11 @@ void DBTerminate()
 bool DBIsConnected()
 {
     return s_db != nullptr;
+}
+
+bool DBIsKeyed()
+{
+    return s_db != nullptr && !s_dbPassword.isEmpty();
 }
 
 bool DBInTransaction()
@@ -569,14 +579,13 @@ int DBConnectTimeout()
     return s_connectTimeoutMs;
 }
 
-namespace {
-
-/// The hidden name a backup copy is written under until it is complete.
-QString partialOf(const QString& targetFile)
+QString DBBackupPartialName(const QString& targetFile)
 {
     const QFileInfo target(targetFile);
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
 }
+
+namespace {
 
 void removePartial(const QString& partial)
 {
@@ -584,12 +593,12 @@ void removePartial(const QString& partial)
     QFile::remove(partial + QStringLiteral("-journal"));
 }
 
-/// True while another process holds a lock on some byte of the file: the engine of a backup still at
-/// work on it (on this or another PC of a shared folder). A process that ended holds none.
+/// True while another process holds a lock on some byte of the file: a backup still at work on it (on
+/// this or another PC of a shared folder). A process that ended holds none.
 bool lockedByAnother(const QString& path)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct flock probe {};
@@ -606,58 +615,222 @@ bool lockedByAnother(const QString& path)
 #endif
 }
 
+/// The partial copy of a backup at work: made new, readable and writable by its owner only, and locked by
+/// this process from its first moment to its last, so that the clean-up of another backup (lockedByAnother)
+/// leaves it alone even while the engine holds no lock on it (the copy waiting for another PC's save).
+/// The lock belongs to this object's own open file, not to the process, so the engine's locking and
+/// closing of the same file leave it in place. Removes the file when it goes unless kept().
+class HeldPartial {
+public:
+    explicit HeldPartial(const QString& path) : m_path(path)
+    {
+#ifdef Q_OS_UNIX
+        const QByteArray name = QFile::encodeName(path);
+        // A clean-up may remove the new file before it is locked: it is made again then.
+        for (int attempt = 0; attempt < 3 && m_fd < 0; ++attempt) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw AppError(DBError::kFileAccess, QStringLiteral("Could not create the backup copy '%1': %2")
+                                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            struct stat held {};
+            struct stat named {};
+            if (!hold(fd) || ::fstat(fd, &held) != 0 || ::stat(name.constData(), &named) != 0 || held.st_ino != named.st_ino
+                || held.st_dev != named.st_dev) {
+                ::close(fd);
+                continue;
+            }
+            m_fd = fd;
+        }
+        if (m_fd < 0)
+            throw AppError(DBError::kFileAccess, QStringLiteral("Could not hold the backup copy '%1'.").arg(path));
+#else
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppError(DBError::kFileAccess,
+                           QStringLiteral("Could not create the backup copy '%1': %2").arg(path, file.errorString()));
+#endif
+    }
+    ~HeldPartial()
+    {
+        if (!m_kept)
+            removePartial(m_path);
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    HeldPartial(const HeldPartial&) = delete;
+    HeldPartial& operator=(const HeldPartial&) = delete;
+
+    /// Writes what the copy holds to the disk.
+    bool sync() const
+    {
+#ifdef Q_OS_UNIX
+        return ::fsync(m_fd) == 0;
+#else
+        return true;
+#endif
+    }
+    /// The complete copy under its own name: kept.
+    void keep()
+    {
+        m_kept = true;
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    static bool hold(int fd)
+    {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        // A byte past those the engine locks (from 1 GiB on, a few hundred of them).
+        lock.l_start = 0x40000000 + 0x1000;
+        lock.l_len = 1;
+#ifdef F_OFD_SETLK
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return true;
+#endif
+        // Without locks of the open file, a lock of the process, which the engine drops when it lets go of
+        // the file: the copy is renamed into place before.
+        return ::fcntl(fd, F_SETLK, &lock) == 0;
+    }
+#endif
+
+    QString m_path;
+    int m_fd = -1;
+    bool m_kept = false;
+};
+
+/// The read lock of the database held over several steps of a backup, from take() to the end of the
+/// object.
+class LastTryLock {
+public:
+    LastTryLock() = default;
+    ~LastTryLock()
+    {
+        if (m_db)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    LastTryLock(const LastTryLock&) = delete;
+    LastTryLock& operator=(const LastTryLock&) = delete;
+
+    /// Opens a read transaction and reads, which takes the lock (waiting for another PC's save no longer
+    /// than the busy time-out); false when it could not.
+    bool take(sqlite3* db)
+    {
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        m_db = db;
+        return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool held() const { return m_db != nullptr; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+DBBackupPace s_backupPace;
+
 }  // namespace
+
+void SetDBBackupPace(const DBBackupPace& pace)
+{
+    s_backupPace = pace;
+}
 
 void DBBackupTo(const QString& targetFile)
 {
     sqlite3* source = connection();
+    const DBBackupPace pace = s_backupPace;
     if (QFileInfo::exists(targetFile))
         throw AppError(DBError::kFileExists, QStringLiteral("File already exists: '%1'.").arg(targetFile));
     // Written under a hidden name beside the target and renamed into place when complete, so that a
-    // copy cut short (a full disk, the program ended) is never taken for a backup.
-    const QString partial = partialOf(targetFile);
-    removePartial(partial);
+    // copy cut short (a full disk, the program ended) is never taken for a backup. One that another backup
+    // is still writing is left alone; one that no one holds is what a backup cut short left.
+    const QString partial = DBBackupPartialName(targetFile);
+    if (QFileInfo::exists(partial) || QFileInfo(partial).isSymLink()) {
+        if (lockedByAnother(partial))
+            throw AppError(DBError::kFileExists, QStringLiteral("Another backup is writing '%1'.").arg(partial));
+        removePartial(partial);
+    }
+    // The copy holds the whole database: it is readable by its owner only before the first byte is
+    // written (the engine gives its journal the same mode).
+    HeldPartial held(partial);
     sqlite3* copy = nullptr;
     try {
-        // The copy holds the whole database: it is made readable by its owner only before the first
-        // byte is written (the engine gives its journal the same mode).
-        {
-            QFile file(partial);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                throw AppError(DBError::kFileAccess,
-                               QStringLiteral("Could not create the backup copy '%1': %2").arg(partial, file.errorString()));
-        }
         copy = SqliteSupport::openConnection(partial, s_dbPassword, false, true, s_busyTimeoutMs);
+        // The copy is written to the disk once, when complete, rather than at the engine's commit of it,
+        // which happens in the last step while the database's read lock is held.
+        SqliteSupport::exec(copy, QStringLiteral("PRAGMA synchronous = OFF"));
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
         if (!backup)
             throw SqliteSupport::engineError(copy, sqlite3_errcode(copy));
-        // One step: the source's read lock is held for the whole copy, so the copy is the state of
-        // one moment; other PCs' writers wait on the busy time-out meanwhile, not on a half copy.
-        // While another PC writes, the copy waits no longer than a statement would, then gives up.
-        QElapsedTimer waited;
-        waited.start();
-        int rc = sqlite3_backup_step(backup, -1);
-        while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < s_busyTimeoutMs) {
-            sqlite3_sleep(qBound(1, int(s_busyTimeoutMs - waited.elapsed()), 50));
-            rc = sqlite3_backup_step(backup, -1);
+        // Each step holds the database's read lock only while it copies its pages (a committing save of
+        // another PC waits for one step at most), and the engine starts over when another PC has saved
+        // in between, so that the copy is still the state of one moment. A step waits for another PC's
+        // save no longer than a statement would, then the copy gives up.
+        const int pagesPerStep = std::max(1, pace.pagesPerStep);
+        int restarts = 0;
+        int rc = SQLITE_OK;
+        {
+            LastTryLock lastTry;
+            QElapsedTimer heldFor;
+            int copied = 0;
+            for (;;) {
+                if (!lastTry.held() && restarts >= pace.restarts) {
+                    // The last try copies the rest under one read lock: the saves of other PCs wait meanwhile,
+                    // no longer than half their busy time-out, so that none is refused.
+                    if (!pace.wholeWhenShort)
+                        break;
+                    if (!lastTry.take(source)) {
+                        rc = SQLITE_BUSY;
+                        break;
+                    }
+                    heldFor.start();
+                } else if (lastTry.held() && heldFor.elapsed() >= s_busyTimeoutMs / 2) {
+                    break;
+                }
+                rc = sqlite3_backup_step(backup, pagesPerStep);
+                if (rc != SQLITE_OK)
+                    break;
+                const int total = sqlite3_backup_pagecount(backup);
+                const int now = total - sqlite3_backup_remaining(backup);
+                // A step copies the next pages; one that starts over copies the first ones again.
+                if (copied > 0 && now <= copied)
+                    ++restarts;
+                copied = now;
+                if (pace.afterStep && !lastTry.held())
+                    pace.afterStep(copied, total);
+            }
         }
         const int finished = sqlite3_backup_finish(backup);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             throw AppError(DBError::kLocked, QStringLiteral("The database is locked by another user; nothing was copied."));
+        if (rc == SQLITE_OK)
+            throw AppError(DBError::kChangedWhileCopied,
+                           QStringLiteral("The database changed while it was copied; the copy started over %1 times and "
+                                          "nothing was kept.")
+                               .arg(restarts));
         if (rc != SQLITE_DONE)
             throw SqliteSupport::engineError(copy, rc);
         if (finished != SQLITE_OK)
             throw SqliteSupport::engineError(copy, finished);
-        const int closed = sqlite3_close(copy);
-        copy = nullptr;
-        if (closed != SQLITE_OK)
-            throw AppError(DBError::kFileAccess, QStringLiteral("Could not close the backup copy '%1'.").arg(partial));
+        if (!held.sync())
+            throw AppError(DBError::kFileAccess, QStringLiteral("Could not write the backup copy '%1'.").arg(partial));
+        // Renamed while still held, so that no clean-up takes the complete copy for one cut short.
         if (!QFile::rename(partial, targetFile))
             throw AppError(DBError::kFileAccess, QStringLiteral("Could not write the backup copy '%1'.").arg(targetFile));
+        held.keep();
+        const int closed = sqlite3_close(copy);
+        copy = nullptr;
+        if (closed != SQLITE_OK) {
+            QFile::remove(targetFile);
+            throw AppError(DBError::kFileAccess, QStringLiteral("Could not close the backup copy '%1'.").arg(targetFile));
+        }
     } catch (...) {
         if (copy)
             sqlite3_close(copy);
-        removePartial(partial);
         throw;
     }
 }

@@ -56,7 +56,7 @@ class QRegularExpression;
 ///   DBPatch (db/modMain_dbPatch.h)  the failing step's box                 returns false
 ///   CreateNewDatabase (db/modSchema.h)  nothing                            leaves no file, throws AppError
 ///   FindSchemaGap, CloseSchemaGap (db/SchemaSync.h)  nothing               throw AppError
-///   DBColumnNames, DBIndexNames (db/SchemaInspection.h)  nothing          throw AppError
+///   DBColumnNames, DBIndexTexts (db/SchemaInspection.h)  nothing          throw AppError
 ///   DatabaseFileHasTable            nothing                                returns false
 
 /// The connection was opened read-only (set by DBConnect).
@@ -83,6 +83,9 @@ void DBTerminate();
 
 /// True while the connection is open.
 bool DBIsConnected();
+
+/// True while the open database is encrypted (opened with a database password).
+bool DBIsKeyed();
 
 /// True while a transaction is open on the connection (a caller's DBTransaction, or the engine's).
 bool DBInTransaction();
@@ -264,18 +267,38 @@ struct DBCommitMark {
 };
 /// The mark now (reads the database). Throws AppError.
 DBCommitMark DBCommitMarkNow();
+/// How a backup copies: in steps of a few pages, between which the other PCs' saves go through. A save of
+/// another PC between two steps makes the engine start the copy over; after `restarts` of those, the last
+/// try (wholeWhenShort) copies the rest under one read lock, held no longer than half the busy time-out
+/// (the saves meanwhile wait, and none is refused); a copy that is not complete by then, or that has no
+/// last try, is given up (DBError::kChangedWhileCopied).
+struct DBBackupPace {
+    int pagesPerStep = 256;
+    int restarts = 5;
+    bool wholeWhenShort = true;
+    /// Called after each step between which other PCs may save, with the pages copied so far and those in
+    /// all.
+    std::function<void(int copied, int total)> afterStep;
+};
+/// The pace of the backups from now on; DBBackupPace{} is the program's (tests set others).
+void SetDBBackupPace(const DBBackupPace& pace);
 
 /// Copies the open database into targetFile through the engine's online backup: the state of the last
 /// commit, keyed with the open connection's password, written under a hidden name beside the target
-/// (".<name>.part") and renamed into place only when complete, readable and writable by its owner only
-/// from its first byte on. While another PC writes, it waits no longer than the busy time-out, then fails
-/// as locked (3261) having copied nothing. An existing file is never replaced (error 58). Shows nothing;
+/// (DBBackupPartialName) and renamed into place only when complete, readable and writable by its owner
+/// only from its first byte on, and held by this process (a lock that other backups' clean-up respects)
+/// for as long as it is partial. The copy goes in steps (SetDBBackupPace). While another PC writes, a step
+/// waits no longer than the busy time-out, then the copy fails as locked (3261). An existing target, or a
+/// partial copy of that name that another backup is writing, is never replaced (error 58). Shows nothing;
 /// throws AppError on failure and leaves no file behind.
 void DBBackupTo(const QString& targetFile);
 
+/// The hidden name a backup copy of targetFile is written under until it is complete.
+QString DBBackupPartialName(const QString& targetFile);
+
 /// Removes from folder the partial copies (and their journals) that backups cut short left behind,
 /// those of copies whose file name copyNames matches in whole; a partial copy that another backup is still
-/// writing (its engine holds a lock on it, on this or another PC) stays. Returns the number of files removed.
+/// writing (it holds a lock on it, on this or another PC) stays. Returns the number of files removed.
 int DBRemoveBackupPartials(const QString& folder, const QRegularExpression& copyNames);
 
 /// How long a statement waits for another PC's lock before it fails as locked (milliseconds).

@@ -1,6 +1,11 @@
 #include "db/modMain_dbPatch.h"
 
+#include <sqlite3.h>
+
 #include <QString>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -52,9 +57,118 @@ void runVersionSteps(int version)
     }
 }
 
+/// The upgrade's steps as the progress window follows them: each step's share of the work is its rows
+/// (at least one), and within a step the engine's instructions run so far stand for the rows done.
+class UpgradeRun {
+public:
+    /// The steps to come and the number of quick steps besides them.
+    UpgradeRun(SchemaUpgradeProgress* progress, const std::vector<SchemaStep>& steps, int quickSteps) : m_progress(progress)
+    {
+        plan(steps, quickSteps);
+        if (m_progress)
+            sqlite3_progress_handler(DBNativeHandle(), kInstructions, &UpgradeRun::onInstructions, this);
+    }
+    ~UpgradeRun()
+    {
+        if (!m_progress)
+            return;
+        sqlite3_progress_handler(DBNativeHandle(), 0, nullptr, nullptr);
+        m_progress->finish();
+    }
+    UpgradeRun(const UpgradeRun&) = delete;
+    UpgradeRun& operator=(const UpgradeRun&) = delete;
+
+    /// The steps that come after the present one, when they are known anew.
+    void plan(const std::vector<SchemaStep>& steps, int quickSteps)
+    {
+        m_steps = m_step + int(steps.size()) + quickSteps;
+        m_total = m_done + m_weight + quickSteps;
+        for (const SchemaStep& step : steps)
+            m_total += weight(step);
+    }
+
+    void begin(const SchemaStep& step)
+    {
+        m_done += m_weight;
+        m_weight = weight(step);
+        m_what = step.what;
+        m_instructionsPerRow = qMax(1, step.instructionsPerRow);
+        m_instructions = 0;
+        ++m_step;
+        m_told = -1;
+        tell(m_done);
+    }
+
+private:
+    /// The engine calls back after this many instructions.
+    static constexpr int kInstructions = 1000;
+
+    static qint64 weight(const SchemaStep& step) { return qMax<qint64>(1, step.rows); }
+
+    static int onInstructions(void* self)
+    {
+        auto* run = static_cast<UpgradeRun*>(self);
+        run->m_instructions += kInstructions;
+        // Never past the step's end before it ends.
+        const qint64 rows = qMin(run->m_weight - 1, run->m_instructions / run->m_instructionsPerRow);
+        run->tell(run->m_done + rows);
+        return 0;
+    }
+    /// Tells the progress when it moved by a thousandth of the whole at least.
+    void tell(qint64 done)
+    {
+        const qint64 permille = m_total > 0 ? done * 1000 / m_total : 0;
+        if (permille == m_told || !m_progress)
+            return;
+        m_told = permille;
+        m_progress->report(m_what, m_step, m_steps, done, m_total);
+    }
+
+    SchemaUpgradeProgress* m_progress;
+    int m_steps = 0;
+    int m_step = 0;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+    qint64 m_weight = 0;
+    QString m_what;
+    int m_instructionsPerRow = 1;
+    qint64 m_instructions = 0;
+    qint64 m_told = -1;
+};
+
+/// Where the engine sorts while the upgrade runs, and the memory it gives back after. The engine keeps
+/// its temporary files (the sorts of the indexes it makes) in memory, so that no row of an encrypted file
+/// is ever written unencrypted: an index over ten million movements takes a gigabyte that way. A plain
+/// file's sorts go to temporary files instead, which hold nothing the file does not hold in the clear,
+/// take a few megabytes of memory and are faster. Afterwards the engine's caches of the connection and
+/// what the heap keeps free after the sorts are given back to the system.
+class UpgradeMemory {
+public:
+    UpgradeMemory() : m_filesForSorts(!DBIsKeyed())
+    {
+        if (m_filesForSorts)
+            DBExecute(QStringLiteral("PRAGMA temp_store = FILE"), {}, DBExecOption::NoMessage);
+    }
+    ~UpgradeMemory()
+    {
+        if (m_filesForSorts)
+            DBExecute(QStringLiteral("PRAGMA temp_store = DEFAULT"), {}, DBExecOption::NoMessage);
+        if (sqlite3* db = DBNativeHandle())
+            sqlite3_db_release_memory(db);
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+    UpgradeMemory(const UpgradeMemory&) = delete;
+    UpgradeMemory& operator=(const UpgradeMemory&) = delete;
+
+private:
+    bool m_filesForSorts;
+};
+
 }  // namespace
 
-bool DBPatch()
+bool DBPatch(SchemaUpgradeProgress* progress)
 {
     const int version = DbVersionNumber(GetOptionValue(QStringLiteral("dbver"), QStringLiteral("0")));
     const bool versionStep = version < kCurrentDbVersion;
@@ -71,16 +185,31 @@ bool DBPatch()
         MsgInfo(QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."),
                 QStringLiteral("DB업그레이드"));
 
+    const UpgradeMemory memory;
     try {
         DBTransaction transaction;
-        if (version < kColumnStepsVersion && !addVersionColumns(version))
-            return false;
         // The tables and columns registered since the file was made (whatever its version).
-        CloseSchemaGap(FindSchemaGap());
-        if (versionStep)
+        const bool oldColumns = version < kColumnStepsVersion;
+        std::vector<SchemaStep> steps = SchemaGapSteps(FindSchemaGap());
+        UpgradeRun run(progress, steps, (oldColumns ? 1 : 0) + (versionStep ? 1 : 0));
+        if (oldColumns) {
+            run.begin({QString::fromUtf8(kUpgradeOldColumnsStep), 0, 40, {}});
+            if (!addVersionColumns(version))
+                return false;
+            // What the registry adds is read again once the old columns are there.
+            steps = SchemaGapSteps(FindSchemaGap());
+            run.plan(steps, versionStep ? 1 : 0);
+        }
+        for (const SchemaStep& step : steps) {
+            run.begin(step);
+            step.run();
+        }
+        if (versionStep) {
+            run.begin({QString::fromUtf8(kUpgradeVersionStep), 0, 40, {}});
             runVersionSteps(version);
-        if (versionStep && !SetOptionValue(QStringLiteral("dbver"), QString::number(kCurrentDbVersion)))
-            return false;
+            if (!SetOptionValue(QStringLiteral("dbver"), QString::number(kCurrentDbVersion)))
+                return false;
+        }
         transaction.commit();
     } catch (const AppError& error) {
         // The transaction could not start or commit (a lock held past the time-out, a read-only file),

@@ -23,7 +23,30 @@
 /// not be added (DBAddColumn has shown its message), its probe failed, the version could not be
 /// written, or the catalogue, a registered table or column, a version step or the transaction failed
 /// (shown with ShowDBExecuteFailure); nothing of the upgrade stays and the next start takes it up again.
-bool DBPatch();
+///
+/// Whatever is made runs in the one write transaction, so an upgrade cut short (the process killed, the
+/// power gone) leaves the file as it was before: the next opening of the file rolls the rest back and
+/// the next start upgrades again. While it runs it tells `progress` (when given) each step and how far it
+/// is, also during one long statement (an index over a large ledger takes minutes). The engine sorts in
+/// memory only for an encrypted file (for a plain one in temporary files), and when the upgrade has run,
+/// the memory it took is given back to the system.
+bool DBPatch(class SchemaUpgradeProgress* progress = nullptr);
+
+/// What the schema upgrade tells while it runs, for a progress window before the login.
+class SchemaUpgradeProgress {
+public:
+    virtual ~SchemaUpgradeProgress() = default;
+    /// The upgrade is in step `step` of `steps` (from 1), which does `what`, and is at `done` of `total`
+    /// (the rows its steps work through, estimated; `done` grows, `total` stays). Told as each step
+    /// begins and as the work of a long statement goes on.
+    virtual void report(const QString& what, int step, int steps, qint64 done, qint64 total) = 0;
+    /// The upgrade has ended, done or not.
+    virtual void finish() = 0;
+};
+
+/// The texts of the upgrade's own steps besides those of the schema registry (db/SchemaSync.h).
+inline constexpr const char* kUpgradeOldColumnsStep = "이전 버전의 열 추가";
+inline constexpr const char* kUpgradeVersionStep = "버전 기록";
 
 /// The leading digits of a version text as a whole number; no digits read as 0.
 int DbVersionNumber(const QString& text);

@@ -60,13 +60,46 @@ QString SpreadDelegate::numberRefusedText(const QString& typed, double min, doub
 
 void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const QWidget* w = option.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
     if (cellType(index) != Spread::CellTypeButton) {
         QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
         // The cell's own text colour (red negatives) also shows on the selection colour.
         const QVariant fore = index.data(Qt::ForegroundRole);
         if (fore.canConvert<QBrush>() && fore.value<QBrush>().color() == Qt::red)
             opt.palette.setColor(QPalette::HighlightedText, Qt::red);
-        QStyledItemDelegate::paint(painter, opt, index);
+        // A text too wide for its cell shows a mark of its own, never nothing: a number "#" marks across
+        // the cell (a number cut short would read as another), any other text its start and "…".
+        QString mark;
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        const int room = textRect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1);
+        if (!opt.text.isEmpty() && opt.fontMetrics.horizontalAdvance(opt.text) > room) {
+            const bool number =
+                cellType(index) == Spread::CellTypeNumber || SpreadModel::isNumberValue(index.data(SpreadModel::RawValueRole));
+            const QString ellipsis(QChar(0x2026));
+            if (number) {
+                const int marks = room / std::max(1, opt.fontMetrics.horizontalAdvance(QLatin1Char('#')));
+                opt.text = QString(std::max(0, marks), QLatin1Char('#'));
+                if (marks < 1)
+                    mark = QStringLiteral("#");
+            } else if (opt.fontMetrics.horizontalAdvance(ellipsis) > room) {
+                opt.text.clear();
+                mark = ellipsis;
+            }
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        if (!mark.isEmpty()) {
+            // Not even one mark fits beside the margins: it stands in the middle of the cell, as much of it
+            // as the cell holds.
+            painter->save();
+            painter->setClipRect(option.rect);
+            painter->setFont(opt.font);
+            const bool selected = opt.state & QStyle::State_Selected;
+            painter->setPen(opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->drawText(option.rect, Qt::AlignCenter, mark);
+            painter->restore();
+        }
         return;
     }
     QStyleOptionButton button;
@@ -76,8 +109,7 @@ void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     if (!index.data(SpreadModel::LockedRole).toBool())
         button.state |= QStyle::State_Enabled;
     button.palette = option.palette;
-    const QWidget* w = option.widget;
-    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, w);
+    style->drawControl(QStyle::CE_PushButton, &button, painter, w);
 }
 
 QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -6,6 +6,10 @@ class QKeyEvent;
 /// Paints and edits grid cells by their cell type: edit and number cells get a line editor, button cells
 /// a push button that reports its click.
 ///
+/// A text wider than its cell (in a column the user narrowed) shows a mark of its own, never an empty
+/// cell: a number (a number cell, or a number held by another cell) shows "#" marks across the cell, as
+/// many as fit and at least one; any other text its start and an ellipsis, or the ellipsis alone.
+///
 /// A number cell's editor takes a number as typed or pasted ("-", digits, "," and one "."; other
 /// characters are refused), however long. When the edit ends, a number the cell cannot hold (outside
 /// its range, more decimals than it shows, or no number at all) is not written: the cell keeps its

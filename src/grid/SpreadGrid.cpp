@@ -133,6 +133,7 @@ void SpreadGrid::forgetDroppedColumnSettings()
     m_colMerge.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colWidth.removeIf([cols](const auto& it) { return it.key() > cols; });
     m_colTag.removeIf([cols](const auto& it) { return it.key() > cols; });
+    m_figureWidth.removeIf([cols](const auto& it) { return it.key() > cols; });
 }
 
 void SpreadGrid::setColHeaderRows(int rows)

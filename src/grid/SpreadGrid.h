@@ -2,6 +2,7 @@
 #include "ui/SpreadCellAccess.h"
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QRect>
 #include <QTableView>
 #include <functional>
@@ -47,7 +48,9 @@ public:
 /// event loop. A grid of more than kMeasureAllCells cells (the stock matrix: thousands of goods columns)
 /// measures a column when it first comes into view after the fill, so that the fill reads only the
 /// columns a user sees. Names and remarks keep their widths (a cut one shows its whole text as a tip).
-/// The widening is no width the user chose: it is neither reported by ColWidthChanged nor stored.
+/// The widening is no width the user chose: it is neither reported by ColWidthChanged nor stored. A
+/// column the user drags narrower than its figures keeps that width until the next measuring; its
+/// figures then show marks (SpreadDelegate), and the print and the Excel export still give them room.
 class SpreadGrid : public QTableView, public SpreadCellAccess {
     Q_OBJECT
 public:
@@ -165,6 +168,11 @@ public:
     /// The width of a column as set (by the program, the layout file or the user's drag), in character
     /// widths: the least width the column shows. A column of figures shows wider where its figures need it.
     double ColWidth(int col) const;
+    /// Whether the figures of a column may need more room than the column shows: the column is no wider
+    /// than its widest figure was on screen when last measured (a user may have narrowed it since), or it
+    /// has not been measured since its cells were filled. A column of names, or one wider than its
+    /// figures, answers false.
+    bool figuresMayNotFit(int col) const;
     /// Width of a column in character widths; -1 for every column. A width that is not a number, below 0
     /// or above kMaxColWidth changes nothing.
     void setColWidth(int col, double width);
@@ -407,8 +415,13 @@ private:
     std::vector<double> m_rowHeaderColWidths{0};  // in character widths; 0: as the single column's own width
     bool m_editChanged = false;
     QModelIndex m_editing;
+    /// The editor whose end is being told (EditModeChanged); a second request to close it meanwhile is
+    /// dropped.
+    QPointer<QWidget> m_closingEditor;
     std::vector<int> m_resizedCols;
     QHash<int, double> m_colWidth;  // set widths in character units, by column
+    /// The pixels each measured column's figures needed when it was last measured (0: it holds none).
+    QHash<int, int> m_figureWidth;
     QHash<int, int> m_colMerge;
     QHash<int, QString> m_colTag;
     QHash<int, double> m_rowHeights;  // rows given their own height, in points

@@ -109,6 +109,8 @@ void SpreadGrid::setDataSource(const SpreadRowSource& source)
     applyBodySpans();
     if (m_redraw)
         fitAllFigureColumns();
+    else
+        m_figureWidth.clear();
     updateFrozen();
 }
 
@@ -120,6 +122,8 @@ void SpreadGrid::fillRows(const QStringList& headers, const std::function<void(S
         applyBodySpans();
         if (m_redraw)
             fitAllFigureColumns();
+        else
+            m_figureWidth.clear();
         updateFrozen();
     };
     try {
@@ -538,6 +542,7 @@ void SpreadGrid::moveColumns(int col, int count)
     m_colWidth = shiftColumnKeys(m_colWidth, col, count, n);
     m_colMerge = shiftColumnKeys(m_colMerge, col, count, n);
     m_colTag = shiftColumnKeys(m_colTag, col, count, n);
+    m_figureWidth = shiftColumnKeys(m_figureWidth, col, count, n);
     const int defaultPx = m_header->defaultSectionSize();
     m_programResize = true;
     for (int c = 1; c <= n; ++c) {

@@ -118,11 +118,18 @@ bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A window told of the end may move the focus or show a box; the editor losing the focus then asks to
+    // be closed again. It is closed once, by the request being told, which keeps its hint (Tab and Enter
+    // go on to the next cell).
+    if (editor && editor == m_closingEditor)
+        return;
     // The end is told before the view moves on, since Tab and Enter may open the next cell's editor.
     if (m_editing.isValid()) {
         const QModelIndex was = m_editing;
         m_editing = QModelIndex();
+        m_closingEditor = editor;
         emit EditModeChanged(was.column() + 1, was.row() + 1, 0, m_editChanged);
+        m_closingEditor = nullptr;
     }
     QTableView::closeEditor(editor, hint);
 }

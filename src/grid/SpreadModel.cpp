@@ -17,11 +17,9 @@ int styleRow(int row)
 
 }  // namespace
 
-std::optional<double> SpreadModel::parseNumber(const QVariant& v)
+bool SpreadModel::isNumberValue(const QVariant& value)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.typeId()) {
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -29,9 +27,17 @@ std::optional<double> SpreadModel::parseNumber(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: return v.toDouble();
-    default: break;
+    case QMetaType::UShort: return true;
+    default: return false;
     }
+}
+
+std::optional<double> SpreadModel::parseNumber(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (isNumberValue(v))
+        return v.toDouble();
     QString s = v.toString().trimmed();
     s.remove(',');
     if (s.isEmpty())

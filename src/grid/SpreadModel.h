@@ -68,6 +68,8 @@ public:
     /// The number a value holds: numbers as they are, texts read with "," separators allowed; nothing for
     /// an empty or non-numeric value.
     static std::optional<double> parseNumber(const QVariant& value);
+    /// True for a value held as a number (of any numeric type), not as a text.
+    static bool isNumberValue(const QVariant& value);
     /// Numeric value for formulas: empty or non-numeric counts 0; NaN for a failed formula.
     double numericValue(int col, int row, int depth = 0) const;
     QString formula(int col, int row) const;

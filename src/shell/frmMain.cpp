@@ -32,6 +32,7 @@
 #include "ui/DialogService.h"
 #include "ui/FrmProgress.h"
 #include "shell/MaintenanceServices.h"
+#include "shell/UpgradeProgressWindow.h"
 #include "ui/SSPanel.h"
 #include "ui/Twips.h"
 #include "shell/frmAbout.h"
@@ -440,7 +441,8 @@ void frmMain::runReinstall()
 void frmMain::UserPanelGesture(int shiftState)
 {
     if (shiftState == 7) {
-        MsgPlain(DBPatch() ? QStringLiteral("DB Update 성공") : QStringLiteral("DB Update 실패"));
+        UpgradeProgressWindow progress;
+        MsgPlain(DBPatch(&progress) ? QStringLiteral("DB Update 성공") : QStringLiteral("DB Update 실패"));
     } else if (shiftState == 3) {
         deleteEquipmentMovements();
     }

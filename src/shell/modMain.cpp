@@ -23,6 +23,7 @@
 #include "shell/FrmLogin.h"
 #include "ui/GuardedStep.h"
 #include "shell/NetDrive.h"
+#include "shell/UpgradeProgressWindow.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/SingleInstance.h"
 #include "ui/cFpPreview.h"
@@ -168,7 +169,8 @@ StartupOutcome StartApp()
 {
     if (!InitApp())
         return StartupOutcome::EndAtOnce;
-    if (!DBPatch())
+    UpgradeProgressWindow upgradeProgress;
+    if (!DBPatch(&upgradeProgress))
         return StartupOutcome::EndAtOnce;
     SaveSetting(S(kReinstallApp), S(kConfigSection), S(kAppIdKey), QStringLiteral("99"));
     auto* login = new FrmLogin;

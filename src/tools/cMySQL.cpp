@@ -3,8 +3,19 @@
 #include <mysql.h>
 #include <errmsg.h>
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <cerrno>
+#include <climits>
+#include <functional>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
 
 #include "core/AppState.h"
 #include "core/Cp949.h"
@@ -19,6 +30,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCannotConnect = QStringLiteral("데이터베이스 서버에 접속할 수 없습니다.");
+const QString kNoAnswerInTime = QStringLiteral("서버가 제한 시간 안에 응답하지 않았습니다.");
+
+// The stack of the library's non-blocking calls, which run the TLS handshake and the authentication
+// plugins on it.
+constexpr size_t kCallStackBytes = 512 * 1024;
 
 // Authentication that answers the server's challenge with a hash: the password itself never travels.
 const char* const kHashingPlugins = "mysql_native_password,client_ed25519";
@@ -114,11 +130,87 @@ QString settingText(const char* key)
     return GetSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key)).trimmed();
 }
 
-// "1", "true" and "yes" (any case) all switch a setting on.
-bool settingIsOn(const char* key)
+// A setting that switches something on or off, by the usual words (any case); nullopt for any other
+// text.
+std::optional<bool> switchSetting(const char* key)
 {
     const QString value = settingText(key).toLower();
-    return value == QLatin1String("1") || value == QLatin1String("true") || value == QLatin1String("yes");
+    for (const char* word : {"1", "true", "yes", "on", "y"}) {
+        if (value == QLatin1String(word))
+            return true;
+    }
+    for (const char* word : {"", "0", "false", "no", "off", "n"}) {
+        if (value == QLatin1String(word))
+            return false;
+    }
+    return std::nullopt;
+}
+
+// Waits until the socket is ready for what the library waits for, or the deadline passes. Returns what
+// occurred, as the library takes it: MYSQL_WAIT_TIMEOUT alone when the deadline came first.
+int awaitSocket(my_socket socket, int waitFor, const QDeadlineTimer& deadline)
+{
+    pollfd wanted{};
+    wanted.fd = socket;
+    if (waitFor & MYSQL_WAIT_READ)
+        wanted.events |= POLLIN;
+    if (waitFor & MYSQL_WAIT_WRITE)
+        wanted.events |= POLLOUT;
+    if (waitFor & MYSQL_WAIT_EXCEPT)
+        wanted.events |= POLLPRI;
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return MYSQL_WAIT_TIMEOUT;
+        const int timeout = left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX));
+#ifdef Q_OS_WIN
+        const int n = WSAPoll(&wanted, 1, timeout);
+#else
+        const int n = ::poll(&wanted, 1, timeout);
+        if (n < 0 && errno == EINTR)
+            continue;
+#endif
+        if (n == 0)
+            return MYSQL_WAIT_TIMEOUT;
+        // An error or a hang-up on the socket: the library's next read or write meets it.
+        if (n < 0 || (wanted.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return waitFor & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+        int occurred = 0;
+        if (wanted.revents & POLLIN)
+            occurred |= MYSQL_WAIT_READ;
+        if (wanted.revents & POLLOUT)
+            occurred |= MYSQL_WAIT_WRITE;
+        if (wanted.revents & POLLPRI)
+            occurred |= MYSQL_WAIT_EXCEPT;
+        return occurred;
+    }
+}
+
+// Runs one call of the library's non-blocking interface (its _start and _cont functions) to its end.
+// While the call waits on the server it waits no longer than the deadline, however the server spreads
+// its bytes; past the deadline the waits end as timed out, so the call fails and the library drops the
+// connection. False when the deadline ended the call.
+template <typename Start, typename Continue>
+bool runWithin(MYSQL* record, const QDeadlineTimer& deadline, Start start, Continue resume)
+{
+    int status = start();
+    bool late = false;
+    while (status != 0) {
+        int occurred = MYSQL_WAIT_TIMEOUT;
+        if (!late) {
+            if (status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT)) {
+                occurred = awaitSocket(mysql_get_socket(record), status, deadline);
+                late = occurred == MYSQL_WAIT_TIMEOUT;
+            } else {
+                // A time-out of the library's own, without the socket.
+                const QDeadlineTimer own(qint64(mysql_get_timeout_value_ms(record)));
+                late = deadline.deadline() < own.deadline();
+                QThread::msleep(quint64(qMax<qint64>(0, (late ? deadline : own).remainingTime())));
+            }
+        }
+        status = resume(occurred);
+    }
+    return !late;
 }
 
 // The box of a failure that is not the library's: the text alone, without a number.
@@ -146,16 +238,30 @@ void cMySQL::init()
         throw MySqlError(512, QStringLiteral("cMysql::Initialize"), QStringLiteral("Cannot Initialize a mysql record::Fatal"));
     // The program's text goes as code-page bytes, which the server keeps and gives back unchanged.
     mysql_options(m_record, MYSQL_SET_CHARSET_NAME, "latin1");
+    // The calls that wait on the server run through the non-blocking interface, so that the program
+    // decides how long they wait (runWithin).
+    const size_t stack = kCallStackBytes;
+    if (mysql_options(m_record, MYSQL_OPT_NONBLOCK, &stack) != 0)
+        throw MySqlError(512, QStringLiteral("cMysql::Initialize"), QStringLiteral("Cannot Initialize a mysql record::Fatal"));
     m_used = false;
 }
 
 bool cMySQL::tlsRequired()
 {
-    return settingIsOn("MySQLRequireTLS");
+    return switchSetting("MySQLRequireTLS").value_or(true);
 }
 
 void cMySQL::applyPeerPolicy()
 {
+    // A word the setting does not know may have been meant to require TLS: nothing is contacted.
+    if (!switchSetting("MySQLRequireTLS"))
+        throw AppError(
+            CR_SSL_CONNECTION_ERROR,
+            QStringLiteral("설정 \"Config\"의 \"MySQLRequireTLS\" 값(%1)을 알 수 없습니다.").arg(settingText("MySQLRequireTLS"))
+                + kCrLf
+                + QStringLiteral(
+                    "TLS를 요구하려면 1, true, yes, on 중 하나를, 요구하지 않으려면 0, false, no, off 중 하나를 입력하세요.")
+                + kCrLf + kCrLf + kCannotConnect);
     // TLS whenever the server offers it. Where it is required, or a certificate authority is named, the
     // server must prove itself before anything of the account is sent: TLS is set up first, and its
     // certificate chain (the named authority's, else the system's) and host name are checked.
@@ -173,7 +279,8 @@ void cMySQL::applyPeerPolicy()
             || mysql_options(m_record, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) != 0))
         throw AppError(CR_SSL_CONNECTION_ERROR,
                        QStringLiteral("TLS cannot be required with this client library.") + kCrLf + kCrLf + kCannotConnect);
-    if (mysql_options(m_record, MARIADB_OPT_RESTRICTED_AUTH, verified ? kProvenPeerPlugins : kHashingPlugins) != 0)
+    m_allowedAuth = verified ? kProvenPeerPlugins : kHashingPlugins;
+    if (mysql_options(m_record, MARIADB_OPT_RESTRICTED_AUTH, m_allowedAuth) != 0)
         throw AppError(CR_PLUGIN_NOT_ALLOWED, QStringLiteral("The client library cannot restrict the authentication methods.")
                                                   + kCrLf + kCrLf + kCannotConnect);
     // Over the network always, "localhost" included: the service accounts never log in through the local
@@ -195,7 +302,10 @@ void cMySQL::closeConnection()
         m_result = nullptr;
     }
     if (m_record) {
-        mysql_close(m_record);
+        // Saying goodbye waits for nothing: a server that takes no more is left as it is.
+        runWithin(
+            m_record, QDeadlineTimer(0), [this] { return mysql_close_start(m_record); },
+            [this](int occurred) { return mysql_close_cont(m_record, occurred); });
         m_record = nullptr;
     }
     m_connected = false;
@@ -267,18 +377,31 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         const QByteArray h = toAnsi(host), u = toAnsi(user), p = passwordToAnsi(password), d = toAnsi(dB),
                          s = toAnsi(unix_socket);
         bool connected = false;
+        bool late = false;
         {
-            // The connection waits no longer than the action has left, now and for its statements.
+            // The connection waits no longer than the action has left, however slowly the server
+            // answers; its statements wait on what is left after it.
             const WaitBudget::Wait wait;
             if (wait.exhausted())
                 throw OutOfTime();
+            // The library's own time-outs serve only the calls made outside an action's waits.
             const unsigned int timeout = wait.seconds();
             mysql_options(m_record, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
             mysql_options(m_record, MYSQL_OPT_READ_TIMEOUT, &timeout);
             mysql_options(m_record, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
-            connected = mysql_real_connect(m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_), orNull(s),
-                                           (unsigned long)ClientFlags)
-                        != nullptr;
+            MYSQL* made = nullptr;
+            late = !runWithin(
+                m_record, QDeadlineTimer(wait.milliseconds()),
+                [&] {
+                    return mysql_real_connect_start(&made, m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_),
+                                                    orNull(s), (unsigned long)ClientFlags);
+                },
+                [&](int occurred) { return mysql_real_connect_cont(&made, m_record, occurred); });
+            connected = made != nullptr && !late;
+        }
+        if (late) {
+            m_connectError = kNoAnswerInTime;
+            throw AppError(CR_SERVER_LOST, kNoAnswerInTime + kCrLf + kCrLf + kCannotConnect);
         }
         // The library refuses a server without TLS before the login; should one still get through, its
         // connection is not kept.
@@ -299,7 +422,12 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
                            + kCrLf + QStringLiteral("관련 프로그램이 데이터베이스 접속을 방해하는 경우 일 수도 있습니다.");
             else if (number == CR_SSL_CONNECTION_ERROR || number == CR_PLUGIN_NOT_ALLOWED)
                 message += kCrLf + QStringLiteral("서버가 자신을 증명하지 못하여 계정을 보내지 않았습니다.");
-            m_connectError = QString::fromLocal8Bit(mysql_error(m_record));
+            // The library's text of a refused method may name another method than the server asked for,
+            // after bytes of a buffer it no longer holds: said in the program's own words.
+            m_connectError = number == CR_PLUGIN_NOT_ALLOWED
+                                 ? QStringLiteral("서버가 허용되지 않은 인증 방식을 요구했습니다. (허용하는 방식: %1)")
+                                       .arg(QString::fromLatin1(m_allowedAuth).replace(QLatin1Char(','), QStringLiteral(", ")))
+                                 : QString::fromLocal8Bit(mysql_error(m_record));
             throw AppError(number, m_connectError + kCrLf + kCrLf + message);
         }
         m_connected = true;
@@ -405,9 +533,8 @@ std::unique_ptr<TextRecordset> cMySQL::build_recordset(MYSQL_RES* result)
     return rs;
 }
 
-std::unique_ptr<TextRecordset> cMySQL::takeResult(const QString& source)
+std::unique_ptr<TextRecordset> cMySQL::takeResult(MYSQL_RES* result, const QString& source)
 {
-    MYSQL_RES* result = mysql_store_result(m_record);
     if (!result) {
         if (mysql_field_count(m_record) != 0)
             throw lastError(source);
@@ -417,6 +544,43 @@ std::unique_ptr<TextRecordset> cMySQL::takeResult(const QString& source)
         mysql_free_result(m_result);
     m_result = result;
     return build_recordset(result);
+}
+
+bool cMySQL::runWithinBudget(const std::function<int()>& start, const std::function<int(int)>& resume)
+{
+    // Within the time the action has left, however slowly the server answers.
+    const WaitBudget::Wait wait;
+    if (wait.exhausted())
+        throw OutOfTime();
+    if (runWithin(m_record, QDeadlineTimer(wait.milliseconds()), start, resume))
+        return true;
+    // The library dropped the connection at the time-out.
+    m_connected = false;
+    throw OutOfTime();
+}
+
+void cMySQL::pingWithinBudget()
+{
+    int failed = 0;
+    runWithinBudget([&] { return mysql_ping_start(&failed, m_record); },
+                    [&](int occurred) { return mysql_ping_cont(&failed, m_record, occurred); });
+    if (failed != 0)
+        throw lastError(QStringLiteral("cMysql::query"));
+}
+
+std::unique_ptr<TextRecordset> cMySQL::runStatement(const QByteArray& statement)
+{
+    const QString source = QStringLiteral("cMysql::query");
+    int failed = 0;
+    runWithinBudget(
+        [&] { return mysql_real_query_start(&failed, m_record, statement.constData(), (unsigned long)statement.size()); },
+        [&](int occurred) { return mysql_real_query_cont(&failed, m_record, occurred); });
+    if (failed != 0)
+        throw lastError(source);
+    MYSQL_RES* result = nullptr;
+    runWithinBudget([&] { return mysql_store_result_start(&result, m_record); },
+                    [&](int occurred) { return mysql_store_result_cont(&result, m_record, occurred); });
+    return takeResult(result, source);
 }
 
 bool cMySQL::reconnect()
@@ -435,20 +599,13 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
                 throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"),
                                  QStringLiteral("MySQL server has gone away"));
             const QByteArray statement = bind(sql, values);
-            // Within the time the action has left; the connection's own time-outs were set when it was
-            // made, from what was left then.
-            const WaitBudget::Wait wait;
-            if (wait.exhausted())
-                throw OutOfTime();
             // A write goes only onto a connection that answers now, so that a lost connection found
             // afterwards means the statement may have run, and it is never sent again.
-            if (!reads && !retried && mysql_ping(m_record) != 0)
-                throw lastError(QStringLiteral("cMysql::query"));
+            if (!reads && !retried)
+                pingWithinBudget();
             if (!reads)
                 retried = true;  // sent from here on: never again
-            if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
-                throw lastError(QStringLiteral("cMysql::query"));
-            return takeResult(QStringLiteral("cMysql::query"));
+            return runStatement(statement);
         } catch (const AppError& error) {
             if (isLostConnection(unsigned(error.number())) && !retried && !dynamic_cast<const OutOfTime*>(&error)) {
                 retried = true;
@@ -469,7 +626,7 @@ std::unique_ptr<TextRecordset> cMySQL::real_query(const QString& sql, int length
     const QByteArray statement = toAnsi(sql).left(length);
     if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
         throw lastError(QStringLiteral("cMysql::real_query"));
-    return takeResult(QStringLiteral("cMysql::real_query"));
+    return takeResult(mysql_store_result(m_record), QStringLiteral("cMysql::real_query"));
 }
 
 qint32 cMySQL::affected_rows() const

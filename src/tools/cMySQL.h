@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/AppError.h"
@@ -28,19 +29,23 @@ private:
 /// each value escaped for the connection and quoted), never pasted into the statement by callers.
 ///
 /// Network waits (connect, read, write) draw on the time of the user action (WaitBudget, 10 s in all):
-/// a connection waits at most what the action had left when it was made; a connect or statement that
-/// finds none left is not started and fails as timed out. Connections go over TCP ("localhost"
-/// included) unless a unix socket is named.
+/// the connect and each statement (query) run through the library's non-blocking interface and wait on
+/// the socket no longer than what the action has left, however the server spreads its bytes (a server
+/// that drips its greeting or its answer byte by byte holds the action no longer than its time); one
+/// that runs out of it fails as timed out and drops the connection; a connect or statement that finds
+/// no time left is not started. Connections go over TCP ("localhost" included) unless a unix socket is
+/// named.
 ///
 /// No password goes to a server that has not proven itself. TLS is used whenever the server offers it.
-/// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true" or "yes") or "MySQLCAFile"
-/// set, TLS is set up before anything of the account is sent, and the server's certificate chain (signed
-/// by the authorities of "MySQLCAFile", else by one the system trusts) and host name are checked; a
-/// server without TLS or with another certificate is refused; a "MySQLCAFile" this PC cannot read refuses
-/// every server before it is contacted, the message naming the file. Only authentication methods that
-/// answer a challenge with a hash are allowed (mysql_native_password, client_ed25519); those that hand
-/// over the password itself (caching_sha2_password, sha256_password) only towards a verified server, and
-/// the clear-text ones (mysql_clear_password, dialog) never.
+/// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true", "yes", "on" or "y", any case;
+/// off is "", "0", "false", "no", "off" or "n", and any other word refuses every server before it is
+/// contacted, the message naming the setting) or "MySQLCAFile" set, TLS is set up before anything of the account is sent, and the
+/// server's certificate chain (signed by the authorities of "MySQLCAFile", else by one the system trusts) and host name are
+/// checked; a server without TLS or with another certificate is refused; a "MySQLCAFile" this PC cannot read refuses every server
+/// before it is contacted, the message naming the file. Only authentication methods that answer a challenge with a hash are
+/// allowed (mysql_native_password, client_ed25519); those that hand over the password itself (caching_sha2_password,
+/// sha256_password) only towards a verified server, and the clear-text ones (mysql_clear_password, dialog) never; a server that
+/// asks for another is told no in a message that names the methods allowed.
 ///
 /// After a lost connection (2006 "server has gone away", 2013 "lost connection") a reading statement is
 /// run again once on a new connection; a writing statement is sent only on a connection that answered a
@@ -120,7 +125,13 @@ private:
     MySqlError lastError(const QString& source) const;
     QByteArray bind(const QString& sql, const QStringList& values) const;
     std::unique_ptr<TextRecordset> build_recordset(st_mysql_res* result);
-    std::unique_ptr<TextRecordset> takeResult(const QString& source);
+    std::unique_ptr<TextRecordset> takeResult(st_mysql_res* result, const QString& source);
+    // A call of the library's non-blocking interface within the time the action has left (WaitBudget):
+    // past it the connection is dropped and the call throws the action's time-out.
+    bool runWithinBudget(const std::function<int()>& start, const std::function<int(int)>& resume);
+    void pingWithinBudget();
+    // Sends the statement and reads its whole answer.
+    std::unique_ptr<TextRecordset> runStatement(const QByteArray& statement);
     bool reconnect();
     void recordThreadIds(const QString& userKey);
 
@@ -131,4 +142,5 @@ private:
     QString m_connectError;     // and the library's text of it
     bool m_NoErrMsg = false;
     st_mysql_res* m_result = nullptr;
+    const char* m_allowedAuth = nullptr;  // the authentication methods the last connect allowed
 };

@@ -34,13 +34,20 @@ QString databaseBaseName()
     return QFileInfo(g_sDBFile.isEmpty() ? QString::fromLatin1(ProgramFolder::kMainDbFileName) : g_sDBFile).completeBaseName();
 }
 
+// True while a file of that name stands, or a backup (of another PC in a shared folder) writes it.
+bool nameTaken(const QString& name)
+{
+    const QString partial = DBBackupPartialName(name);
+    return QFileInfo::exists(name) || QFileInfo::exists(partial) || QFileInfo(partial).isSymLink();
+}
+
 // The copy's file: the database's name and the moment, "_2", "_3", ... while the name is taken.
 QString copyName(const QString& folder)
 {
     const QString stem = folder + QLatin1Char('/') + databaseBaseName() + QLatin1Char('_')
                          + Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString name = stem + QStringLiteral(".mdb");
-    for (int n = 2; QFileInfo::exists(name); ++n)
+    for (int n = 2; nameTaken(name); ++n)
         name = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".mdb");
     return name;
 }
@@ -63,13 +70,21 @@ bool copyDatabase(int nMode)
         DBRemoveBackupPartials(folder, copyNames());
         const QString file = copyName(folder);
         DBBackupTo(file);
-        MsgInfo(QStringLiteral("데이터를 백업하였습니다.") + kCrLf + QStringLiteral("파일) ") + QDir::toNativeSeparators(file),
+        const QFileInfo written(file);
+        MsgInfo(QStringLiteral("데이터를 백업하였습니다.") + kCrLf + QStringLiteral("폴더) ")
+                    + QDir::toNativeSeparators(written.absolutePath()) + kCrLf + QStringLiteral("파일) ") + written.fileName(),
                 titleFor(nMode));
         return true;
     } catch (const AppError& error) {
         if (error.number() == DBError::kLocked) {
             MsgWarn(QStringLiteral("다른 PC에서 자료를 저장하고 있어 백업하지 못했습니다.") + kCrLf
                         + QStringLiteral("복사된 자료는 없습니다. 잠시 후 다시 백업하세요."),
+                    titleFor(nMode));
+            return false;
+        }
+        if (error.number() == DBError::kChangedWhileCopied) {
+            MsgWarn(QStringLiteral("백업하는 동안 다른 PC에서 자료를 계속 저장하여 백업하지 못했습니다.") + kCrLf
+                        + QStringLiteral("복사된 자료는 없습니다. 다른 PC의 저장이 뜸할 때 다시 백업하세요."),
                     titleFor(nMode));
             return false;
         }

@@ -1,6 +1,8 @@
 #include "ui/FormPrinter.h"
 
+#include <QApplication>
 #include <QPrinterInfo>
+#include <QWidget>
 
 #include <exception>
 
@@ -72,3 +74,17 @@ void setPrinterListSource(PrinterListSource source)
 }
 
 }  // namespace FormPrinter
+
+QString FormPrinter::JobTitle(const QWidget* from)
+{
+    const QWidget* start = from ? from : QApplication::focusWidget();
+    if (!start)
+        start = QApplication::activeWindow();
+    for (const QWidget* w = start; w; w = w->parentWidget()) {
+        // A window's title may carry the mark of unsaved changes, which is no part of its name.
+        const QString title = QString(w->windowTitle()).remove(QStringLiteral("[*]")).trimmed();
+        if (!title.isEmpty())
+            return title;
+    }
+    return g_sAppTitle;
+}

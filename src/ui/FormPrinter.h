@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 /// Chooses the printer of the program's following print jobs for a window: the installed printer whose
 /// device name equals the settings entry application title / "config" / windowKey + "_Printer" (read
 /// with "0" when missing). When none matches, the current printer stays.
@@ -25,4 +27,9 @@ QStringList installedPrinterNames();
 /// restores the default.
 using PrinterListSource = std::function<QStringList()>;
 void setPrinterListSource(PrinterListSource source);
+
+/// The name a print job is listed under in the print queue: the title of the window that `from` stands
+/// in (the nearest widget above it that has a title, so an MDI child's own title), or, without `from`,
+/// of the window of the widget with the focus; the application's title where none has one.
+QString JobTitle(const QWidget* from = nullptr);
 }  // namespace FormPrinter

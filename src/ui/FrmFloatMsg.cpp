@@ -1,13 +1,15 @@
 #include "ui/FrmFloatMsg.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
+#include "ui/HeldInput.h"
 #include "ui/Twips.h"
 
 namespace {
@@ -19,11 +21,14 @@ QPointer<FrmFloatMsg>& loaded()
 }  // namespace
 
 FrmFloatMsg::FrmFloatMsg(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), m_lblMsg(new QLabel(QStringLiteral("메시지"), this)),
-      m_timer(new QTimer(this))
+    : QDialog(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_lblMsg(new QLabel(QStringLiteral("메시지"), this)), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("FrmFloatMsg"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Shown over the active window without taking its place: the keys go on reaching that window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(Twips::toPixelsX(6390), Twips::toPixelsY(765));
 
     m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
@@ -70,15 +75,20 @@ void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool modal)
 {
     if (loaded())
         loaded()->accept();
+    // The message belongs to no window: one shown by a modal window as it closes stays for its time after
+    // that window has gone. As a tool tip it takes its clicks over any modal window.
     auto* window = new FrmFloatMsg;
     loaded() = window;
     window->InitForm(strMsg, lDelay);
-    // Without a running timer nothing closes the window (no click, no key): a modal show would never
-    // return, so such a message is shown modelessly.
+    // Without a running timer nothing closes the window (no click): a modal show would never return, so
+    // such a message is shown modelessly.
     if (modal && lDelay > 0) {
-        window->exec();
+        const HeldInput held(window);
+        QEventLoop wait;
+        connect(window, &QDialog::finished, &wait, &QEventLoop::quit);
+        window->show();
+        wait.exec();
     } else {
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         window->show();
     }
 }
@@ -96,14 +106,6 @@ void FrmFloatMsg::unloadIfRunning()
     }
 }
 
-void FrmFloatMsg::keyPressEvent(QKeyEvent* event)
-{
-    // Enter closes while the timer runs; every other key, Escape included, does nothing.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        unloadIfRunning();
-    event->accept();
-}
-
 void FrmFloatMsg::mousePressEvent(QMouseEvent* event)
 {
     unloadIfRunning();
@@ -112,7 +114,7 @@ void FrmFloatMsg::mousePressEvent(QMouseEvent* event)
 
 void FrmFloatMsg::reject()
 {
-    // Escape must not close the message; closing by the timer, a click or Enter goes through done().
+    // Escape must not close the message; closing by the timer or a click goes through done().
 }
 
 void FrmFloatMsg::done(int result)

@@ -6,7 +6,10 @@ class QLabel;
 class QTimer;
 
 /// The self-closing floating message: a borderless bar in the centre of the screen. It closes when its
-/// timer fires, or on a click or Enter while the timer runs. There is never more than one.
+/// timer fires, or on a click while the timer runs. There is never more than one.
+///
+/// It never takes the keyboard: the window that was active stays active under it, and what the user types
+/// while a modal message shows reaches that window, in order, once the caller has gone on (HeldInput).
 class FrmFloatMsg : public QDialog {
     Q_OBJECT
 public:
@@ -17,14 +20,14 @@ public:
     void InitForm(const QString& strMsg, int lDelay, quint32 bkColor = 0xFFFF00);
 
     /// Unloads the shown message (if any), loads a new one and shows it: modally (returning after it
-    /// has closed) or modelessly and topmost (returning at once). Without a delay (lDelay <= 0) it is
-    /// always shown modelessly, since nothing would close a modal one.
+    /// has closed; meanwhile typing is kept for the window under it and clicks elsewhere are dropped) or
+    /// modelessly (returning at once). Without a delay (lDelay <= 0) it is always shown modelessly, since
+    /// nothing would close a modal one.
     static void showMessage(const QString& strMsg, int lDelay, bool modal);
     /// The loaded message window, or nullptr.
     static FrmFloatMsg* current();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void reject() override;

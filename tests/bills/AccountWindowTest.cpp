@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <vector>
 
 #include "AccountWindowFixture.h"
@@ -12,10 +16,16 @@
 #include "controls/DUTerm.h"
 #include "controls/DUText.h"
 #include "core/SettingsStore.h"
+#include "grid/print/FrmSPPrint_Preview.h"
+#include "grid/print/SpreadFpPreview.h"
+#include "grid/print/modSpreadPrint.h"
 #include "shell/SearchWindow.h"
 #include "support/RecordingPreview.h"
+#include "support/PrintedPdf.h"
+#include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/AccountBuilder.h"
+#include "ui/FormPrinter.h"
 #include "ui/cFpPreview.h"
 
 namespace {
@@ -90,6 +100,41 @@ TEST_F(CashBookTest, TypingANewEntryInsertsItOnceThenUpdatesIt)
     EXPECT_EQ(QStringLiteral("'주유' 영수증"), row->account_bigo);
     EXPECT_EQ(4, grid.MaxRows());
     EXPECT_EQ(QStringLiteral("203000"), total(book));
+}
+
+// A whole entry typed from cell to cell with Tab, as a bookkeeper types it: each Tab stores the row and
+// opens the next cell's editor, and Qt has nothing to warn about editors closed twice.
+TEST_F(CashBookTest, AnEntryTypedCellByCellWithTab)
+{
+    const QtWarnings warnings;
+    FrmAccount_Edit& book = openBook();
+    book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->click();
+    press(book, Qt::Key_F5);
+    SpreadGrid& grid = book.spList();
+    goTo(book, ColCategory, 3);
+    grid.edit(grid.currentIndex());
+    const struct {
+        int col;
+        const char* text;
+    } cells[] = {{ColCategory, "경비"}, {ColItem, "유류비"}, {ColPrice, "33000"}, {ColRemark, "영수증"}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.text);
+        ASSERT_EQ(cell.col, grid.ActiveCol());
+        ASSERT_EQ(3, grid.ActiveRow());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid.isAncestorOf(editor)) << "no cell editor";
+        editor->selectAll();
+        TypeText(editor, QString::fromUtf8(cell.text));
+        press(book, Qt::Key_Tab);
+    }
+    const std::optional<AccountRow> row = stored(grid.sheet().text(ColKey, 3).toLongLong());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(QStringLiteral("경비"), row->account_check);
+    EXPECT_EQ(QStringLiteral("유류비"), row->account_name);
+    EXPECT_EQ(33000, row->account_price);
+    EXPECT_EQ(QStringLiteral("영수증"), row->account_bigo);
+    EXPECT_EQ(3, entries());
+    EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("closeEditor")));
 }
 
 // A stored entry corrected in place: the whole row is written with new edit stamps; leaving a cell as
@@ -386,6 +431,37 @@ TEST_F(CashBookTest, PrintLeavesTheEntryRowOutAndBackUsable)
     EXPECT_EQ(4, grid.MaxRows());
 }
 
+// The cash book printed on a printer is listed in the print queue under the window's title (the PDF's
+// title).
+TEST_F(CashBookTest, ThePrintJobIsNamedAfterTheWindow)
+{
+    std::unique_ptr<cFpPreview> previous = std::move(g_objFpPreview);
+    g_objFpPreview = std::make_unique<SpreadFpPreview>();
+    g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cashbook.pdf"));
+    FormPrinter::setCurrentPrinterName({});
+    QPrinter& printer = SpreadPrint::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    FrmAccount_Edit& book = openBook();
+    book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->click();
+    press(book, Qt::Key_F5);
+    DialogService::pushDriver(
+        [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
+    DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
+    press(book, Qt::Key_F7);
+    printer.setOutputFileName(QString());
+    g_objPrintSheet = nullptr;
+    g_sPrintAppName.clear();
+    g_sPrintRegKey.clear();
+    g_objFpPreview = std::move(previous);
+
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_FALSE(book.windowTitle().isEmpty());
+    EXPECT_EQ(QString(book.windowTitle()).remove(QStringLiteral("[*]")), PrintedPdf(pdf).title());
+}
+
 /// Records the rows of the grid it is asked to write.
 class RowsAtExport : public SpreadExcelWriter {
 public:
@@ -468,8 +544,8 @@ TEST_F(CashBookTest, PickingACategoryOrItem)
     EXPECT_EQ(QStringLiteral("유류비"), stored(key)->account_name);
     EXPECT_EQ(3, entries());
 
-    // The value picked is the one the cell holds: the row is stored all the same, with new edit stamps
-    // (before the mend nothing was stored when the texts were equal).
+    // The value picked is the one the cell holds: the row is stored all the same, with new edit stamps,
+    // though none of its texts changed.
     g_nUserCode = 8;
     goTo(book, ColCategory, 3);
     press(book, Qt::Key_F3);

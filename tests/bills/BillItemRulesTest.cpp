@@ -84,7 +84,38 @@ TEST_F(BillItemRulesTest, ChecksRunInOrderWithTheirMessageAndFocus)
          6, "고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다.", Focus::InCount},
         {"ordinary goods leaving more than any stock", [](MovementRow& r, qint64) { r.pmove_out_count = 500; }, 0, "",
          Focus::Unchanged},
-        {"ordinary goods with no count at all", [](MovementRow& r, qint64) { r.pmove_out_count = 0; }, 0, "", Focus::Unchanged},
+        {"ordinary goods with no quantity at all", [](MovementRow& r, qint64) { r.pmove_out_count = 0; }, 7,
+         "수량이 정상적으로 입력되지 않았습니다.", Focus::OutCount},
+        {"a unit with no quantity at all",
+         [](MovementRow& r, qint64 d) {
+             r.prod_code = d;
+             r.pmove_out_count = 0;
+         },
+         7, "수량이 정상적으로 입력되지 않았습니다.", Focus::OutCount},
+        {"a leaving grade alone",
+         [](MovementRow& r, qint64) {
+             r.pmove_out_count = 0;
+             r.pmove_out_quality = 3;
+         },
+         0, "", Focus::Unchanged},
+        {"an arriving count alone",
+         [](MovementRow& r, qint64) {
+             r.pmove_out_count = 0;
+             r.pmove_in_count = 4;
+         },
+         0, "", Focus::Unchanged},
+        {"an arriving grade alone",
+         [](MovementRow& r, qint64) {
+             r.pmove_out_count = 0;
+             r.pmove_in_quality = 1;
+         },
+         0, "", Focus::Unchanged},
+        {"no goods and no quantity: the goods first",
+         [](MovementRow& r, qint64) {
+             r.prod_code = 1;
+             r.pmove_out_count = 0;
+         },
+         2, "물품명이 정상적으로 입력되지 않았습니다.", Focus::Goods},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,12 +27,15 @@
 #include "movements/repo/MovementRepo.h"
 #include "support/FiguresShownWhole.h"
 #include "support/ScriptedMessageService.h"
+#include "support/ShownFloatMessages.h"
+#include "support/TypeAhead.h"
 #include "support/TypeText.h"
 #include "support/WindowLook.h"
 #include "support/builders/BillBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
+#include "ui/FrmFloatMsg.h"
 #include "ui/SpreadCellAccess.h"
 
 namespace {
@@ -425,6 +428,74 @@ TEST_F(BillWindowTest, ItemsTypedAtSpeedAreSavedAsTypedOnTheBillsDates)
                            QStringLiteral("100 2024-03-04 2024-03-04")}),
               saved);
     EXPECT_EQ(5, window.spList().MaxRows());
+}
+
+// Items typed without a pause, as the fastest clerk types: each F2 is followed at once by the next goods
+// and count while the floating message "자료가 저장되었습니다." shows. Every key reaches the dialog in the
+// order typed, so each item is stored with its own goods and count.
+TEST_F(BillWindowTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
+{
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("강관비계"), QStringLiteral("용접기")};
+    QList<qint64> goods;
+    for (const QString& name : names) {
+        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+        lookups->goods.insert(name.left(2), {goods.last(), name, {}});
+    }
+    const qint64 key = billWithItems();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    const qint64 lastBefore = GetSelCode(window.spList(), 2);
+    ShownFloatMessages shown(40);
+    TypeAhead keyboard;
+    bool closed = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        ASSERT_TRUE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isChecked());
+        keyboard.text(QStringLiteral("클램\n10\n")).key(Qt::Key_F2);
+        keyboard.text(QStringLiteral("강관\n7\n")).key(Qt::Key_F2);
+        keyboard.text(QStringLiteral("용접\n2\n")).key(Qt::Key_F2).key(Qt::Key_Escape);
+        keyboard.type();
+        closed = QTest::qWaitFor([&] { return keyboard.done() && !dialog.isVisible(); }, 3000);
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+    EXPECT_EQ(nullptr, FrmFloatMsg::current());
+
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
+    QStringList saved;
+    DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
+                               " ORDER BY pmove_code"),
+                {key, lastBefore}, [&](const QueryRow& row) {
+                    saved << QStringLiteral("%1 %2")
+                                 .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
+                                 .arg(row.fieldReal(1));
+                });
+    EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관비계 7"), QStringLiteral("용접기 2")}), saved);
+}
+
+// Goods taken and F2 pressed before any quantity is typed: the item is refused with a message, nothing is
+// stored, and the leaving count takes the focus for the quantity.
+TEST_F(BillWindowTest, AnItemWithoutAnyQuantityIsRefused)
+{
+    const qint64 key = billWithItems();
+    const int before = itemCount(key);
+    FakeCaller billWindow(QStringLiteral("FrmBill_Sub"));
+    FrmBill_Sub_Sub dialog;
+    dialog.SetFormMode(UpdateModeNew, &billWindow, 0);
+    dialog.SetData(&billWindow, QStringLiteral("전표"), key, daehan, seoul, minguk, busan, QStringLiteral("2024-03-04"));
+    dialog.show();
+    Activate(dialog);
+    TypeInto(box(dialog, ItemBox::Goods), QStringLiteral("철근"));
+    Press(dialog, Qt::Key_Return);
+    Press(dialog, Qt::Key_F2);
+
+    EXPECT_EQ(QStringList{QStringLiteral("수량이 정상적으로 입력되지 않았습니다.")}, testMessages().boxTexts());
+    EXPECT_TRUE(testMessages().floatTexts().isEmpty());
+    EXPECT_EQ(before, itemCount(key));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(focused(dialog, box(dialog, ItemBox::OutCount)));
+    EXPECT_EQ(QStringLiteral("철근"), box(dialog, ItemBox::Goods)->Text());
 }
 
 TEST_F(BillWindowTest, TheItemDialogOpensArrivingCountsOnlyForTheDepot)

@@ -51,6 +51,36 @@ VoucherPrint::Voucher fixtureVoucher(int items, const QString& kind = QStringLit
     return v;
 }
 
+/// A word (or a run of words the text layer joins) of a printed voucher, in millimetres on the form.
+struct FormWord {
+    QString text;
+    double left, top, right, bottom;
+};
+
+/// The words of a printed page in millimetres on the form, placed by the form code, which stands at
+/// 21 mm, 188 mm; in reading order (line by line, each from the left).
+std::vector<FormWord> formWords(const PrintedPdf& printed, int page)
+{
+    const std::vector<PrintedPdf::Word> words = printed.words(page);
+    const auto code =
+        std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == QStringLiteral("F41501107A"); });
+    if (code == words.end()) {
+        ADD_FAILURE() << "no form code on page " << page;
+        return {};
+    }
+    constexpr double kMmPerPoint = 25.4 / 72;
+    const double dx = 21 - code->left * kMmPerPoint;
+    const double dy = 188 - code->top * kMmPerPoint;
+    std::vector<FormWord> out;
+    for (const PrintedPdf::Word& w : words)
+        out.push_back({w.text, w.left * kMmPerPoint + dx, w.top * kMmPerPoint + dy, w.right * kMmPerPoint + dx,
+                       w.bottom * kMmPerPoint + dy});
+    std::sort(out.begin(), out.end(), [](const FormWord& a, const FormWord& b) {
+        return std::abs(a.top - b.top) > 0.35 ? a.top < b.top : a.left < b.left;
+    });
+    return out;
+}
+
 class VoucherPrintTest : public BillTest {
 protected:
     void SetUp() override
@@ -85,6 +115,18 @@ protected:
             if (t.text == text && qAbs(t.y - y) < 1e-6)
                 return &t;
         return nullptr;
+    }
+    /// A PC without a printer: no printer installed, and the program's printer is a PDF writer without a
+    /// file.
+    static void withoutAPrinter()
+    {
+        FormPrinter::setPrinterListSource([] { return QStringList(); });
+        modVBPrint::setPrinter(nullptr);
+        CurrentPrinter::setFactory([] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            return printer;
+        });
     }
     /// The preview's print button pressed (print = true) or its Esc.
     void previewAnswers(bool print)
@@ -287,14 +329,7 @@ TEST_F(VoucherPrintTest, TheBillWindowPrintsWhatItShows)
 
 TEST_F(VoucherPrintTest, WithoutAPrinterTheVoucherIsOfferedAsAPdfFile)
 {
-    // A PC without a printer: no printer installed, and the program's printer is a PDF writer without a file.
-    FormPrinter::setPrinterListSource([] { return QStringList(); });
-    modVBPrint::setPrinter(nullptr);
-    CurrentPrinter::setFactory([] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        return printer;
-    });
+    withoutAPrinter();
     ASSERT_TRUE(QtTranslations::install());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("전표.pdf"));
@@ -348,6 +383,36 @@ TEST_F(VoucherPrintTest, WithoutAPrinterTheVoucherIsOfferedAsAPdfFile)
     }
 }
 
+// The file is first offered in the user's documents folder where there is one, else in the home folder,
+// so that the offered place can always be written.
+TEST_F(VoucherPrintTest, TheFileIsOfferedInTheDocumentsFolderOnlyWhereItExists)
+{
+    withoutAPrinter();
+    // The user's home comes back whatever the outcome.
+    const struct HomeKept {
+        QByteArray home = qgetenv("HOME");
+        ~HomeKept() { qputenv("HOME", home); }
+    } kept;
+    FrmBill_Sub owner;
+    for (const bool documents : {true, false}) {
+        SCOPED_TRACE(documents ? "a documents folder" : "no documents folder");
+        QTemporaryDir user;
+        if (documents) {
+            ASSERT_TRUE(QDir(user.path()).mkdir(QStringLiteral("Documents")));
+        }
+        qputenv("HOME", QFile::encodeName(user.path()));
+        QString offered;
+        previewAnswers(true);
+        DialogService::pushDriver([&offered](QDialog& dialog) {
+            offered = static_cast<QPrintDialog&>(dialog).printer()->outputFileName();
+            dialog.reject();
+        });
+        VoucherPrint::PrintVoucher(owner, fixtureVoucher(1));
+        const QString folder = documents ? QDir(user.path()).filePath(QStringLiteral("Documents")) : user.path();
+        EXPECT_EQ(QDir(folder).filePath(QStringLiteral("원가이체전표_2024030501.pdf")), offered);
+    }
+}
+
 TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
 {
     QTemporaryDir dir;
@@ -380,27 +445,13 @@ TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
     const PrintedPdf printed(pdf);
     ASSERT_EQ(1, printed.pageCount());
     printed.renderForLooking(QStringLiteral("voucher-long-texts"));
-    const std::vector<PrintedPdf::Word> words = printed.words(1);
-
-    // Millimetres on the form from points on the page, placed by the form code at 21 mm, 188 mm.
-    const auto code =
-        std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == QStringLiteral("F41501107A"); });
-    ASSERT_NE(words.end(), code);
-    constexpr double kMmPerPoint = 25.4 / 72;
-    const double dx = 21 - code->left * kMmPerPoint;
-    const double dy = 188 - code->top * kMmPerPoint;
+    const std::vector<FormWord> words = formWords(printed, 1);
     // The words lying inside a cell (a tenth of a millimetre to spare), read line by line, blanks left out.
     const auto readInside = [&](double left, double top, double right, double bottom) {
-        std::vector<PrintedPdf::Word> inside;
-        for (const PrintedPdf::Word& w : words)
-            if (w.left * kMmPerPoint + dx >= left - 0.1 && w.right * kMmPerPoint + dx <= right + 0.1
-                && w.top * kMmPerPoint + dy >= top - 0.1 && w.bottom * kMmPerPoint + dy <= bottom + 0.1)
-                inside.push_back(w);
-        std::sort(inside.begin(), inside.end(),
-                  [](const auto& a, const auto& b) { return std::abs(a.top - b.top) > 1 ? a.top < b.top : a.left < b.left; });
         QString text;
-        for (const PrintedPdf::Word& w : inside)
-            text += w.text;
+        for (const FormWord& w : words)
+            if (w.left >= left - 0.1 && w.right <= right + 0.1 && w.top >= top - 0.1 && w.bottom <= bottom + 0.1)
+                text += w.text;
         return text.remove(QLatin1Char(' '));
     };
     const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
@@ -431,11 +482,68 @@ TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
         EXPECT_EQ(bare(c.text), readInside(c.left, c.top, c.right, c.bottom)) << c.what;
 
     // The company's name stands whole between the form code and the paper note.
+    const auto code =
+        std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == QStringLiteral("F41501107A"); });
     const auto paper =
         std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text.startsWith(QStringLiteral("A4(")); });
+    ASSERT_NE(words.end(), code);
     ASSERT_NE(words.end(), paper);
-    EXPECT_EQ(bare(VoucherPrint::CompanyName()),
-              readInside(code->right * kMmPerPoint + dx, 186, paper->left * kMmPerPoint + dx, 195));
+    EXPECT_EQ(bare(VoucherPrint::CompanyName()), readInside(code->right, 186, paper->left, 195));
+}
+
+// A remark of one long line on each copy: it stays whole inside its box and never runs over the closing
+// sentence or the signature line of the copies that carry them.
+TEST_F(VoucherPrintTest, ALongRemarkStaysClearOfTheClosingTextsOnEveryCopy)
+{
+    const QString remark = QStringLiteral(
+        "반출 자재는 현장 담당자 검수 후 차량 배차를 요청하며 야간 반출은 불가하고 주말 반출은 사전 승인 후에만 가능함");
+    for (const QString& copy : VoucherPrint::AllCopies()) {
+        SCOPED_TRACE(copy.toStdString());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+        modVBPrint::setPrinter(nullptr);
+        CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
+        VoucherPrint::Voucher v = fixtureVoucher(1, copy);
+        v.remark = remark;
+        previewAnswers(true);
+        FrmBill_Sub owner;
+        VoucherPrint::PrintVoucher(owner, v);
+        const PrintedPdf printed(pdf);
+        ASSERT_EQ(1, printed.pageCount());
+        printed.renderForLooking(QStringLiteral("voucher-remark-%1").arg(VoucherPrint::AllCopies().indexOf(copy)));
+        // The text layer joins the words of a line into pieces; a piece is of the remark or of a closing
+        // text when all its words are.
+        const QStringList remarkWords = remark.split(QLatin1Char(' '));
+        const QStringList closingWords =
+            QStringLiteral("상기 품목을 원가이체하오니 확인바랍니다. 상기와 같이 반입확인 및 평가하여 주시기바랍니다. "
+                           "반출현장소장 重機 事業所長 (인) 반입현장소장")
+                .split(QLatin1Char(' '));
+        const auto allIn = [](const QString& text, const QStringList& vocabulary) {
+            const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            return !parts.isEmpty()
+                   && std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return vocabulary.contains(part); });
+        };
+        std::vector<FormWord> remarkBoxes, closingBoxes;
+        for (const FormWord& w : formWords(printed, 1)) {
+            if (allIn(w.text, remarkWords))
+                remarkBoxes.push_back(w);
+            else if (allIn(w.text, closingWords))
+                closingBoxes.push_back(w);
+        }
+        EXPECT_EQ(copy == VoucherPrint::AllCopies().first(), closingBoxes.empty());
+        // Whole and in order, line by line.
+        QString read;
+        for (const FormWord& w : remarkBoxes)
+            read += w.text;
+        EXPECT_EQ(QString(remark).remove(QLatin1Char(' ')), read.remove(QLatin1Char(' ')));
+        for (const FormWord& r : remarkBoxes) {
+            EXPECT_TRUE(r.left >= 94 - 0.1 && r.right <= 261 + 0.1 && r.top >= 163 - 0.1 && r.bottom <= 187 + 0.1)
+                << r.left << ", " << r.top << " - " << r.right << ", " << r.bottom;
+            for (const FormWord& c : closingBoxes)
+                EXPECT_FALSE(r.left < c.right && c.left < r.right && r.top < c.bottom && c.top < r.bottom)
+                    << "remark at " << r.left << ", " << r.top << " over a closing text at " << c.left << ", " << c.top;
+        }
+    }
 }
 
 TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
@@ -450,6 +558,7 @@ TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
     voucher.items[0].name = QStringLiteral("가설재 강관 비계 파이프 48.6mm 6m 규격품 특수");
     VoucherPrint::PrintVoucher(owner, voucher);
     ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(QStringLiteral("원가이체전표_2024030501"), PrintedPdf(pdf).title()) << "the job's name in the print queue";
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

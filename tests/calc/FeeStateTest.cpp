@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "SettlementFixture.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
@@ -26,7 +28,9 @@
 #include "movements/repo/FeeTermChangeRepo.h"
 #include "movements/repo/MovementRepo.h"
 #include "movements/rules/MoveLog.h"
+#include "movements/rules/StockBalanceCheck.h"
 #include "support/AllocationFault.h"
+#include "support/DbFixture.h"
 #include "support/KilledWriter.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
@@ -534,6 +538,72 @@ TEST_F(FeeStateTest, CheckFindsTamperedStatesAndRebuildMendsThem)
     EXPECT_EQ(0, keptStates(QStringLiteral("prod_code = 999")));
     EXPECT_EQ(3, keptStates());
     expectSameFeesAsAlone({a, b});
+}
+
+/// Another PC that tries to save a stock-in, without waiting for a lock, whenever the program's connection
+/// starts a statement once a check has read its first part (a statement that reads `part`): whether a
+/// save went through and the check read a part after it.
+class SavesDuringACheck {
+public:
+    SavesDuringACheck(const QString& path, const char* part, qint64 prod, StockLocation at)
+        : m_other(path), m_part(part), m_prod(prod), m_at(at)
+    {
+        sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, &SavesDuringACheck::started, this);
+    }
+    ~SavesDuringACheck() { sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr); }
+    int saved = 0;
+    int refused = 0;
+    bool partReadAfterASave = false;
+
+private:
+    static int started(unsigned, void* context, void*, void* text)
+    {
+        auto* self = static_cast<SavesDuringACheck*>(context);
+        const bool part = QByteArray(static_cast<const char*>(text)).contains(self->m_part);
+        if (self->m_checking && self->saved + self->refused < 6)
+            self->save();
+        if (part) {
+            self->partReadAfterASave = self->partReadAfterASave || self->saved > 0;
+            self->m_checking = true;
+        }
+        return 0;
+    }
+    void save()
+    {
+        const QByteArray insert =
+            QStringLiteral("INSERT INTO product_move (pmove_check, billm_code, prod_code, pmove_out_site, pmove_out_client,"
+                           " pmove_in_site, pmove_in_client, pmove_in_count, pmove_date_access, pmove_date_in)"
+                           " VALUES ('입고', 1, %1, 1, 1, %2, %3, 1, '2009-06-01', '2009-06-01')")
+                .arg(m_prod)
+                .arg(m_at.site())
+                .arg(m_at.client())
+                .toUtf8();
+        (m_other.tryExec(insert.constData()) == SQLITE_OK ? saved : refused)++;
+    }
+    OtherPc m_other;
+    const char* m_part;
+    qint64 m_prod;
+    StockLocation m_at;
+    bool m_checking = false;
+};
+
+// The maintenance checks read a part of the goods at a time and hold no lock between the parts: another
+// PC's saves go through while they run and before they read their next part (the other PC does not wait
+// at all here), and what those saves change is no difference: the balance and the kept states still
+// agree with the ledger.
+TEST_F(FeeStateTest, TheChecksLetOtherPcsSaveWhileTheyRun)
+{
+    expectSameFeesAsAlone({a, b});
+    ASSERT_EQ(2, keptStates());
+    for (const bool fees : {false, true}) {
+        SCOPED_TRACE(fees ? "fee states" : "stock balance");
+        SavesDuringACheck others(dbPath(), fees ? "FROM product_fee_state" : "FROM product_stock", a, kSite);
+        const StockBalanceCheckResult result = fees ? CheckFeeStates(false, 1) : CheckStockBalance(false, 1);
+        EXPECT_TRUE(result.equal()) << qPrintable(result.differences.join(QLatin1Char('\n')) + result.failure);
+        EXPECT_TRUE(others.partReadAfterASave) << others.saved << " saved, " << others.refused << " refused";
+    }
+    EXPECT_EQ(1, keptStates()) << "the saves dropped the states of their goods";
+    expectKeptEqualsLedger();
 }
 
 // An older file without the states gets their table and triggers when the schema is brought up to date;

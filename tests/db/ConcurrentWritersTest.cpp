@@ -3,28 +3,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/AppError.h"
 #include "db/DBTransaction.h"
+#include "db/Recordset.h"
+#include "db/WriterTurns.h"
+#include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
+#include "db/modSchema.h"
 #include "support/DbFixture.h"
 #include "support/LockingProcess.h"
+#include "support/SavingWriter.h"
+#include "support/ScriptedMessageService.h"
 
 namespace {
-
-struct WriterTally {
-    int saved = 0;
-    int refused = 0;
-    int longestWaitMs = 0;
-};
 
 class ConcurrentWritersTest : public DbFixture {
 protected:
@@ -58,78 +66,87 @@ protected:
             ::_exit(2);
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < milliseconds) {
-            QElapsedTimer attempt;
-            attempt.start();
-            try {
-                DBTransaction transaction;
-                DBExecute(QStringLiteral("INSERT INTO saves (writer, n) VALUES (?, ?)"), {writer, tally.saved},
-                          DBExecOption::Raise | DBExecOption::NoMessage);
-                DBExecute(QStringLiteral("UPDATE saves SET n = n WHERE writer = ? AND n = ?"), {writer, tally.saved},
-                          DBExecOption::Raise | DBExecOption::NoMessage);
-                transaction.commit();
-                ++tally.saved;
-            } catch (const AppError&) {
-                ++tally.refused;
-            }
-            tally.longestWaitMs = std::max(tally.longestWaitMs, int(attempt.elapsed()));
-        }
+        while (clock.elapsed() < milliseconds)
+            tally.saveOnce(writer);
         DBTerminate();
         const bool written = ::write(out, &tally, sizeof tally) == sizeof tally;
         ::_exit(written ? 0 : 3);
     }
+
+    /// Runs the writers, each in a process of its own, saving without pause for the given time with the
+    /// program's own busy time-out, and gathers their tallies.
+    std::vector<WriterTally> runWriters(int writers, int seconds)
+    {
+        std::vector<pid_t> children(size_t(writers), -1);
+        std::vector<int> pipes(size_t(writers), -1);
+        for (int w = 0; w < writers; ++w) {
+            int ends[2];
+            if (::pipe(ends) != 0) {
+                ADD_FAILURE() << "no pipe for writer " << w + 1;
+                break;
+            }
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(ends[0]);
+                writeUntil(w + 1, seconds * 1000, ends[1]);
+            }
+            ::close(ends[1]);
+            children[size_t(w)] = child;
+            pipes[size_t(w)] = ends[0];
+        }
+        std::vector<WriterTally> tallies(static_cast<size_t>(writers));
+        for (int w = 0; w < writers; ++w) {
+            if (children[size_t(w)] <= 0) {
+                ADD_FAILURE() << "writer " << w + 1 << " did not start";
+                continue;
+            }
+            const bool read = ::read(pipes[size_t(w)], &tallies[size_t(w)], sizeof(WriterTally)) == sizeof(WriterTally);
+            ::close(pipes[size_t(w)]);
+            int status = 0;
+            ::waitpid(children[size_t(w)], &status, 0);
+            EXPECT_TRUE(read) << "writer " << w + 1 << " ended with status " << status;
+        }
+        for (int w = 0; w < writers; ++w) {
+            const WriterTally& tally = tallies[size_t(w)];
+            std::printf("writer %d: %d saved, %d refused, longest wait %d ms\n", w + 1, tally.saved, tally.refused,
+                        tally.longestWaitMs);
+        }
+        return tallies;
+    }
+
+    static int writersSeconds(int fallback)
+    {
+        return qEnvironmentVariableIsEmpty("EQUIP_WRITERS_SECONDS") ? fallback
+                                                                    : qEnvironmentVariableIntValue("EQUIP_WRITERS_SECONDS");
+    }
+
+    /// Turns: each writer saves at least a fifth of all saves (a third is an even share), and no save
+    /// waits out the busy time-out. The file holds every save.
+    void expectEachGotItsTurns(const std::vector<WriterTally>& tallies)
+    {
+        int total = 0;
+        for (const WriterTally& tally : tallies)
+            total += tally.saved;
+        for (size_t w = 0; w < tallies.size(); ++w) {
+            SCOPED_TRACE(w + 1);
+            EXPECT_GE(tallies[w].saved * 5, total);
+            EXPECT_EQ(0, tallies[w].refused);
+        }
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        EXPECT_EQ(total, DBGetCount(QStringLiteral("saves"), QString()));
+    }
 };
 
-// Three PCs saving without pause for a while (EQUIP_WRITERS_SECONDS, 6 s by default): before the mend,
-// one of them could spend the whole run failing each save after the busy time-out while the others
-// saved hundreds, since the engine's own wait polls ever more slowly and the writer that just committed
-// takes the lock again at once.
+// Three PCs saving without pause for a while (EQUIP_WRITERS_SECONDS, 6 s by default): none of them
+// spends the run failing each save after the busy time-out while the others save hundreds, though the
+// engine's own wait polls ever more slowly and the writer that just committed takes the lock again at
+// once.
 TEST_F(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThrough)
 {
-    const int seconds =
-        qEnvironmentVariableIsEmpty("EQUIP_WRITERS_SECONDS") ? 6 : qEnvironmentVariableIntValue("EQUIP_WRITERS_SECONDS");
     DBTerminate();
     // The program's own busy time-out, not the fixture's short one.
     SetDBBusyTimeout(3000);
-    constexpr int kWriters = 3;
-    std::vector<pid_t> children(kWriters);
-    std::vector<int> pipes(kWriters);
-    for (int w = 0; w < kWriters; ++w) {
-        int ends[2];
-        ASSERT_EQ(0, ::pipe(ends));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ends[0]);
-            writeUntil(w + 1, seconds * 1000, ends[1]);
-        }
-        ::close(ends[1]);
-        children[size_t(w)] = child;
-        pipes[size_t(w)] = ends[0];
-    }
-    std::vector<WriterTally> tallies(kWriters);
-    for (int w = 0; w < kWriters; ++w) {
-        const bool read = ::read(pipes[size_t(w)], &tallies[size_t(w)], sizeof(WriterTally)) == sizeof(WriterTally);
-        ::close(pipes[size_t(w)]);
-        int status = 0;
-        ::waitpid(children[size_t(w)], &status, 0);
-        ASSERT_TRUE(read) << "writer " << w + 1 << " ended with status " << status;
-    }
-    int total = 0;
-    for (const WriterTally& tally : tallies)
-        total += tally.saved;
-    for (int w = 0; w < kWriters; ++w) {
-        const WriterTally& tally = tallies[size_t(w)];
-        std::printf("writer %d: %d saved, %d refused, longest wait %d ms\n", w + 1, tally.saved, tally.refused,
-                    tally.longestWaitMs);
-        SCOPED_TRACE(w + 1);
-        // Turns: each writer saves at least a fifth of all saves (a third is an even share), and no save
-        // waits out the busy time-out.
-        EXPECT_GE(tally.saved * 5, total);
-        EXPECT_EQ(0, tally.refused);
-    }
-    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
-    EXPECT_EQ(total, DBGetCount(QStringLiteral("saves"), QString()));
+    expectEachGotItsTurns(runWriters(3, writersSeconds(6)));
 }
 
 /// Another PC's writer that announced its wait for the write lock and never takes its turn (hung, or a PC
@@ -139,29 +156,38 @@ public:
     explicit HungWaiter(const QString& databaseFile) : LockingProcess(databaseFile + QStringLiteral("-writers"), F_RDLCK, 0, 1) {}
 };
 
-// A writer that announced its wait and then hung (or a PC whose lock the share keeps) holds the others
-// back for at most the busy time-out: then they take the write lock as before.
-TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsTheOthersBackForTheBusyTimeOutOnly)
+// A writer that announced its wait and then hung (or a PC whose lock the share keeps) holds a save back
+// only for a moment while the database is free, and the saves after it not at all.
+TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
 {
-    constexpr int kTimeoutMs = 150;
+    constexpr int kTimeoutMs = 2000;
     SetDBBusyTimeout(kTimeoutMs);
-    // A save first, so that the turns file is there for the waiter to lock.
-    ASSERT_TRUE(saveOnce(1));
-    QElapsedTimer clock;
-    bool saved = false;
-    QString refusal;
-    {
-        const HungWaiter waiter(dbPath());
-        ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
+    const HungWaiter waiter(dbPath());
+    ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        QElapsedTimer clock;
         clock.start();
-        saved = saveOnce(2, &refusal);
+        QString refusal;
+        EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
+        EXPECT_LT(clock.elapsed(), kTimeoutMs / 4);
     }
-    const qint64 waited = clock.elapsed();
+}
 
-    EXPECT_TRUE(saved) << refusal.toStdString();
-    // It let the announced waiter go first, and went on when the time-out had passed.
-    EXPECT_GE(waited, kTimeoutMs);
-    EXPECT_LT(waited, 10 * kTimeoutMs);
+// Three PCs saving without pause while a fourth hangs with its waiting mark held from the start: their
+// saves go through as without it, none waits as long as half the busy time-out and none is refused.
+TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEachGetTheirSavesThrough)
+{
+    DBTerminate();
+    SetDBBusyTimeout(3000);
+    const HungWaiter waiter(dbPath());
+    ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
+    const std::vector<WriterTally> tallies = runWriters(3, writersSeconds(6));
+    for (size_t w = 0; w < tallies.size(); ++w) {
+        SCOPED_TRACE(w + 1);
+        EXPECT_LT(tallies[w].longestWaitMs, DBBusyTimeout() / 2);
+    }
+    expectEachGotItsTurns(tallies);
 }
 
 // Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
@@ -185,6 +211,187 @@ TEST_F(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
     EXPECT_FALSE(saved);
     EXPECT_GE(waited, kTimeoutMs);
     EXPECT_LT(waited, kTimeoutMs * 3 / 2);
+}
+
+/// True once another process holds a lock on the waiting marks of the turns file (within a few seconds).
+bool anotherWaits(const QString& databaseFile)
+{
+    const int fd = ::open(QFile::encodeName(databaseFile + QStringLiteral("-writers")).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool waits = false;
+    while (!waits && clock.elapsed() < 5000) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0;
+        probe.l_len = WriterTurns::kWaitingMarks;
+        waits = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        std::this_thread::yield();
+    }
+    ::close(fd);
+    return waits;
+}
+
+// A writer of another PC that has waited for the write lock longer than a mark may stand on one byte is
+// still let go first when the lock comes free: it keeps its mark fresh while it waits.
+TEST_F(ConcurrentWritersTest, AWriterWaitingLongerThanAMarkStandsIsStillLetGoFirst)
+{
+    constexpr int kTimeoutMs = 1200;
+    // Both connect while the file is free; then the other PC writes, and the waiter starts its save.
+    int connected[2];
+    int go[2];
+    ASSERT_EQ(0, ::pipe(connected));
+    ASSERT_EQ(0, ::pipe(go));
+    DBTerminate();
+    const pid_t waiter = ::fork();
+    ASSERT_GE(waiter, 0);
+    if (waiter == 0) {
+        ::close(connected[0]);
+        ::close(go[1]);
+        SetDBBusyTimeout(10000);
+        char byte = 1;
+        if (!DBConnect(dbPath(), QString(), false, false) || ::write(connected[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+            ::_exit(2);
+        ::_exit(saveOnce(2) ? 0 : 1);
+    }
+    ::close(connected[1]);
+    ::close(go[0]);
+    char byte = 0;
+    ASSERT_EQ(1, ::read(connected[0], &byte, 1));
+    SetDBBusyTimeout(kTimeoutMs);
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    OtherPc writing(dbPath());
+    writing.exec("BEGIN EXCLUSIVE");
+    ASSERT_EQ(1, ::write(go[1], &byte, 1));
+    ::close(connected[0]);
+    ::close(go[1]);
+    const bool waits = anotherWaits(dbPath());
+    // While the other PC still writes, a save of this one gives up after its busy time-out: by then the
+    // waiter has waited longer than a mark may stand on one byte.
+    QElapsedTimer clock;
+    clock.start();
+    const bool savedWhileWriting = saveOnce(1);
+    const qint64 waited = clock.elapsed();
+    writing.exec("ROLLBACK");
+    const bool savedAfter = saveOnce(1);
+    int status = 0;
+    ::waitpid(waiter, &status, 0);
+
+    ASSERT_TRUE(waits) << "the other PC's writer did not wait";
+    EXPECT_FALSE(savedWhileWriting);
+    EXPECT_GE(waited, kTimeoutMs * 9 / 10);
+    EXPECT_TRUE(savedAfter);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the waiting writer's save failed";
+    Recordset rs;
+    ASSERT_GT(DBOpenRecordset(rs, QStringLiteral("SELECT writer FROM saves ORDER BY rowid")), 0);
+    QList<int> order;
+    for (; !rs.eof(); rs.moveNext())
+        order.append(rs.field("writer").toInt());
+    CloseRecordset(rs);
+    EXPECT_EQ((QList<int>{2, 1}), order);
+}
+
+/// Opens a pipe for writing after a few seconds unless ended before: an open for reading that waits for a
+/// writer then returns, so that such a wait fails the test instead of hanging it.
+class PipeWriterLater {
+public:
+    explicit PipeWriterLater(const QString& pipe)
+        : m_thread([this, path = QFile::encodeName(pipe)] {
+              std::unique_lock<std::mutex> lock(m_lock);
+              if (m_ended.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+                  return;
+              const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          })
+    {
+    }
+    ~PipeWriterLater()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_thread.join();
+    }
+    PipeWriterLater(const PipeWriterLater&) = delete;
+    PipeWriterLater& operator=(const PipeWriterLater&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// Whatever stands beside the database under the name of the turns file: only a regular file of the folder
+// serves. Anything else never stops the program (a pipe would wait for a writer without end), is never
+// followed out of the folder nor made there, and the saves go on without turns, the user told once.
+TEST_F(ConcurrentWritersTest, ATurnsFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
+{
+    const QString outside = folder().filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString missing = outside + QStringLiteral("/made-by-the-open");
+    const QString existing = outside + QStringLiteral("/someone's file");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    const struct Case {
+        const char* name;
+        std::function<bool(const QString& turns)> plant;
+        bool warned;
+    } cases[] = {
+        {"a regular file", [](const QString& turns) { return QFile(turns).open(QIODevice::WriteOnly); }, false},
+        {"a pipe", [](const QString& turns) { return ::mkfifo(QFile::encodeName(turns).constData(), 0666) == 0; }, true},
+        {"a link to no file", [&](const QString& turns) { return QFile::link(missing, turns); }, true},
+        {"a link to a file elsewhere", [&](const QString& turns) { return QFile::link(existing, turns); }, true},
+        {"a folder", [](const QString& turns) { return QDir().mkdir(turns); }, true},
+    };
+    DBTerminate();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A database of its own for each case: the warning is given once for each file in a run.
+        const QString database = folder().filePath(QStringLiteral("case%1/dbMain.mdb").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+        ASSERT_NO_THROW(CreateNewDatabase(database, QString()));
+        const QString turns = database + QStringLiteral("-writers");
+        ASSERT_TRUE(c.plant(turns));
+        testMessages().clear();
+        for (int connect = 0; connect < 2; ++connect) {
+            SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
+            QElapsedTimer clock;
+            clock.start();
+            bool connected = false;
+            {
+                const PipeWriterLater unblock(turns);
+                connected = DBConnect(database, QString(), false, false);
+            }
+            EXPECT_LT(clock.elapsed(), 4000) << "the open waited";
+            ASSERT_TRUE(connected);
+            if (connect == 0)
+                exec(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
+            QString refusal;
+            EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
+            // Said at the first connection only.
+            EXPECT_EQ(c.warned ? 1u : 0u, testMessages().records().size());
+            if (c.warned && !testMessages().records().empty()) {
+                EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
+                EXPECT_TRUE(testMessages().lastBox().text.contains(QDir::toNativeSeparators(turns)));
+            }
+            DBTerminate();
+        }
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        QFile kept(existing);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QByteArray("kept"), kept.readAll());
+    }
 }
 
 }  // namespace

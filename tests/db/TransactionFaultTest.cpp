@@ -50,8 +50,8 @@ protected:
     std::unique_ptr<WriteFaultVfs> m_vfs;
 };
 
-// After a failed write the engine rolls the transaction back by itself. Before the mend a loop that
-// went on wrote its later rows one by one outside any transaction, and they stayed.
+// After a failed write the engine rolls the transaction back by itself; a loop that goes on writes none
+// of its later rows outside the transaction.
 TEST_F(TransactionFaultTest, StatementsAfterTheEngineEndedTheTransactionAreRefused)
 {
     const struct {

@@ -238,6 +238,30 @@ TEST_F(GoodsEditTest, DerivedValuesFollowPriceAndPurchaseDate)
     EXPECT_EQ(QStringLiteral("49999983"), box(Box::RepayMonth)->Text());
 }
 
+// The residual value, the monthly depreciation and the balance are shown in one format, with thousands
+// separators, both as they follow the price and as a stored record shows them.
+TEST_F(GoodsEditTest, TheDerivedValuesShowWithThousandsSeparators)
+{
+    const auto shown = [this](int index) { return box(index)->findChild<QLineEdit*>(QStringLiteral("txtBox"))->text(); };
+    open(UpdateModeNew, nullptr);
+    date("mbBuy")->setText(QStringLiteral("2022-07-01"));
+    box(Box::PriceIn)->setText(QStringLiteral("3000000000"));
+    EXPECT_EQ(QStringLiteral("3,000,001,000"), shown(Box::PriceRemainder));
+    EXPECT_EQ(QStringLiteral("49,999,983"), shown(Box::RepayMonth));
+    EXPECT_EQ(QStringLiteral("49999983"), box(Box::RepayMonth)->Text()) << "the box still reads the plain number";
+
+    ProductRow stored = ProductBuilder().name(QStringLiteral("덤프트럭")).row();
+    stored.prod_price_in = 30000000;
+    stored.prod_buy_date = QStringLiteral("2020-01-15");
+    stored.prod_car_repay_remainder = 25000170;
+    const qint64 key = ProductRepo::insert(stored);
+    m_dialog.reset();
+    open(UpdateModeEdit, nullptr, key);
+    for (const int index : {int(Box::PriceRemainder), int(Box::RepayMonth), int(Box::RepayRemainder)})
+        EXPECT_TRUE(shown(index).contains(QLatin1Char(','))) << index << ": " << shown(index).toStdString();
+    EXPECT_EQ(QStringLiteral("25,000,170"), shown(Box::RepayRemainder));
+}
+
 struct PurchaseDateCase {
     const char* name;
     /// Keys after the click that put the caret on the month: typed over the date the box shows, or

@@ -1,12 +1,18 @@
 // Columns of figures show them whole: after each fill, at least at their set width, and as cells are
-// written with painting on; names keep their widths and the widening is no width the user chose.
+// written with painting on; names keep their widths and the widening is no width the user chose. A
+// column the user narrows below its figures shows marks in their place, never an empty cell.
+#include <QImage>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
+#include "support/ColumnDrag.h"
 #include "support/FiguresShownWhole.h"
 
 namespace {
@@ -126,6 +132,85 @@ TEST_F(SpreadGridFiguresTest, ALabelJoinedAcrossColumnsTakesTheirRoomAndWidensNo
     grid.setReDraw(false);
     grid.setReDraw(true);
     EXPECT_EQ(setWidth, grid.columnWidth(Name - 1));
+}
+
+/// The style the grid paints with, noting the text each cell hands it to draw.
+class DrawnTexts : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option); item && element == CE_ItemViewItem)
+            texts[{item->index.column() + 1, item->index.row() + 1}] = item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::map<std::pair<int, int>, QString> texts;  // by column and row
+};
+
+/// Whether a cell shows something: a pixel of text darker than the grid's lines inside it.
+bool showsInk(const QImage& image, const QRect& cell)
+{
+    for (int y = cell.top(); y < cell.bottom() - 1; ++y)
+        for (int x = cell.left(); x < cell.right() - 1; ++x)
+            if (qGray(image.pixel(x, y)) < 110)
+                return true;
+    return false;
+}
+
+// A user drags columns of figures narrower than their figures: an amount that does not fit shows "#"
+// marks (only marks, as many as fit: an amount cut short would read as another), a code or a name its
+// start and an ellipsis, and no such cell is ever left empty, however narrow the column.
+TEST(SpreadGridNarrowedTest, AFigureTooWideForAColumnTheUserNarrowedShowsMarksNeverNothing)
+{
+    enum { Amount = 1, General, Code, Name, Cols = Name };
+    SpreadGrid grid;
+    DrawnTexts style;
+    grid.setStyle(&style);
+    grid.resize(700, 200);
+    grid.setMaxCols(Cols);
+    grid.setMaxRows(3);
+    grid.setCol(Amount);
+    grid.setRow(Spread::kAll);
+    grid.setCellType(Spread::CellTypeNumber);
+    grid.setTypeNumberDecPlaces(0);
+    grid.setTypeNumberShowSep(true);
+    grid.SetText(Amount, 1, QStringLiteral("3000000"));
+    grid.SetText(Amount, 2, QStringLiteral("3000"));
+    grid.SetText(Amount, 3, QStringLiteral("0"));
+    grid.sheet().setValue(General, 1, 3000000.0);
+    grid.SetText(Code, 1, QStringLiteral("0000000001"));
+    grid.SetText(Name, 1, QStringLiteral("판교 물류센터"));
+    grid.show();
+    QCoreApplication::processEvents();
+    const struct {
+        int col, row;
+        bool number;
+    } cells[] = {{Amount, 1, true}, {Amount, 2, true}, {Amount, 3, true}, {General, 1, true}, {Code, 1, false}, {Name, 1, false}};
+
+    for (const int width : {45, 30, 22, 1}) {
+        SCOPED_TRACE(width);
+        for (int col = 1; col <= Cols; ++col)
+            DragColumnEdge(grid, col, width);
+        style.texts.clear();
+        const QImage shown = grid.viewport()->grab().toImage();
+        for (const auto& c : cells) {
+            SCOPED_TRACE(testing::Message() << "column " << c.col << ", row " << c.row);
+            const QModelIndex index = grid.model()->index(c.row - 1, c.col - 1);
+            const QString text = index.data().toString();
+            EXPECT_TRUE(showsInk(shown, grid.visualRect(index))) << text.toStdString() << " shows nothing";
+            const QString drawn = style.texts[{c.col, c.row}];
+            const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+            const int room = grid.columnWidth(c.col - 1) - 2 * margin - 1;
+            if (FiguresShownWhole::neededWidth(grid, c.col, c.row) <= grid.columnWidth(c.col - 1)) {
+                EXPECT_EQ(text, drawn) << "it fits";
+            } else if (c.number) {
+                EXPECT_EQ(QString(drawn.size(), QLatin1Char('#')), drawn)
+                    << text.toStdString() << " drawn as " << drawn.toStdString();
+                EXPECT_LE(grid.fontMetrics().horizontalAdvance(drawn), room) << drawn.toStdString();
+            }
+        }
+        WindowLook::grab(grid, QStringLiteral("grid-narrowed-%1").arg(width));
+    }
+    EXPECT_LT(grid.columnWidth(Amount - 1), FiguresShownWhole::neededWidth(grid, Amount, 1)) << "the user's width stays";
 }
 
 }  // namespace

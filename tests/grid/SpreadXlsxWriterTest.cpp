@@ -1,6 +1,10 @@
 // The .xlsx writer behind the grid's export operations, read back cell by cell.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/XlsxReadBack.h"
@@ -8,6 +12,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/export/SpreadXlsxWriter.h"
 #include "grid/modSpread60.h"
+#include "support/PrintedPdf.h"
 #include "support/TestProgramFolder.h"
 
 namespace {
@@ -117,6 +122,127 @@ TEST_F(SpreadXlsxWriterTest, HiddenRowsAreWrittenHiddenAndHiddenColumnsLeftOut)
     EXPECT_EQ(2, book.lastCol);
     // Column widths follow the grid (libxlsxwriter adds the cell padding).
     EXPECT_NEAR(25.0, book.colWidths.value(2), 1.0);
+}
+
+// Each column of figures (numbers in their format, codes) is as wide as its widest figure needs in the
+// sheet's font with a character to spare for the cell's margins, however narrow the grid's set (or the
+// user's saved) width is; names, a column of small figures and columns under a cell joined across them
+// keep the set width.
+TEST_F(SpreadXlsxWriterTest, ColumnsAreAsWideAsTheirWidestFigureAndNeverNarrowerThanSet)
+{
+    enum { Name = 1, Amount, Code, Price, General, Small, JoinedA, JoinedB, Cols = JoinedB };
+    grid.setMaxCols(Cols);
+    grid.setMaxRows(4);
+    SetNumberCell(grid, Amount, 0);
+    SetNumberCell(grid, Price, 2);
+    SetNumberCell(grid, Small, 0);
+    const struct {
+        int col;
+        double set;          // the grid's set width
+        const char* widest;  // the widest figure as the sheet shows it; null: no figure widens the column
+        bool bold;
+    } columns[] = {{Name, 4, nullptr, false},      {Amount, 4, "1,562,373,000", true}, {Code, 8.29, "0000000001", false},
+                   {Price, 3, "-1,234.50", false}, {General, 3, "1234567.25", false},  {Small, 12, nullptr, false},
+                   {JoinedA, 5, nullptr, false},   {JoinedB, 5, nullptr, false}};
+    for (const auto& c : columns)
+        grid.setColWidth(c.col, c.set);
+    grid.SetText(Name, 1, "판교 물류센터 현장 가설 비계 파이프");
+    grid.SetText(Amount, 1, "3000");
+    grid.SetText(Amount, 2, "3000000");
+    grid.SetText(Amount, 3, "1562373000");  // the total row, bold
+    grid.setCol(Spread::kAll);
+    grid.setRow(3);
+    grid.setFontBold(true);
+    grid.SetText(Code, 1, "0000000001");
+    grid.SetText(Code, 2, "7");
+    grid.SetText(Price, 1, "-1234.5");
+    grid.sheet().setValue(General, 1, 1234567.25);
+    grid.sheet().setValue(General, 2, 42.0);
+    grid.SetText(Small, 1, "7");
+    grid.SetText(JoinedA, 4, "00000000000000000000000000001");
+    grid.AddCellSpan(JoinedA, 4, 2, 1);
+
+    const XlsxBook book = writeAndRead();
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.col);
+        // Written in whole pixels of a seventh of a character.
+        const double written = book.columnWidth(c.col);
+        if (!c.widest) {
+            EXPECT_NEAR(c.set, written, 0.1) << "the set width";
+            continue;
+        }
+        const double figure = XlsxBook::textWidth(QString::fromLatin1(c.widest), c.bold);
+        EXPECT_GE(written, figure + 1.0 - 0.1) << c.widest << " with a character to spare";
+        EXPECT_LE(written, figure + 2.0) << c.widest << ": no wider than it needs";
+        EXPECT_GE(written, c.set - 0.1);
+    }
+}
+
+// A workbook opened in LibreOffice Calc, the spreadsheet the system's Linux ships, and printed to PDF
+// there: every amount shows as a number, not as "###", and a code stands whole before the text of the
+// next cell. The columns are set as narrow as a saved layout may make them, each between two filled
+// cells. Skipped where LibreOffice is not installed.
+TEST_F(SpreadXlsxWriterTest, ASpreadsheetShowsEveryFigureWhole)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    enum { Name = 1, Code, After, Amount, Price, Note, Cols = Note };
+    grid.setMaxCols(Cols);
+    grid.setMaxRows(3);
+    SetNumberCell(grid, Amount, 0);
+    SetNumberCell(grid, Price, 2);
+    for (const auto& [col, width] : {std::pair{Name, 8.0}, {Code, 8.29}, {After, 4.0}, {Amount, 8.29}, {Price, 3.0}, {Note, 6.0}})
+        grid.setColWidth(col, width);
+    const char* amounts[] = {"3000000", "999999999", "1562373000"};
+    for (int r = 1; r <= 3; ++r) {
+        grid.SetText(Name, r, QStringLiteral("품목%1").arg(r));
+        grid.SetText(Code, r, QStringLiteral("000000000%1").arg(r));
+        grid.SetText(After, r, QStringLiteral("x%1").arg(r));
+        grid.SetText(Amount, r, QString::fromLatin1(amounts[r - 1]));
+        grid.SetText(Price, r, QStringLiteral("-1234.5"));
+        grid.SetText(Note, r, QStringLiteral("비고"));
+    }
+    grid.setCol(Spread::kAll);
+    grid.setRow(3);
+    grid.setFontBold(true);
+    const QString file = folder.filePath(QStringLiteral("office.xlsx"));
+    SpreadXlsxWriter writer;
+    ASSERT_TRUE(writer.exportSheet(grid, file, QStringLiteral("Sheet1"), log())) << writer.lastError().toStdString();
+
+    // A profile of its own, so that a LibreOffice already running elsewhere does not take the job.
+    QTemporaryDir profile;
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                           QStringLiteral("--outdir"), folder.path(), file});
+    ASSERT_TRUE(convert.waitForFinished(180000)) << "LibreOffice did not finish";
+    const QString pdfFile = folder.filePath(QStringLiteral("office.pdf"));
+    ASSERT_TRUE(QFile::exists(pdfFile)) << convert.readAllStandardError().toStdString();
+
+    const PrintedPdf pdf(pdfFile);
+    std::vector<PrintedPdf::Word> words;
+    for (int page = 1; page <= pdf.pageCount(); ++page)
+        for (const PrintedPdf::Word& w : pdf.words(page))
+            words.push_back(w);
+    QStringList texts;
+    for (const PrintedPdf::Word& w : words) {
+        texts << w.text;
+        EXPECT_FALSE(w.text.startsWith(QLatin1Char('#'))) << "a figure shown as " << w.text.toStdString();
+    }
+    for (const char* figure : {"3,000,000", "999,999,999", "1,562,373,000", "-1,234.50"})
+        EXPECT_TRUE(texts.contains(QLatin1String(figure))) << figure << " among " << texts.join(QLatin1Char(' ')).toStdString();
+    for (int r = 1; r <= 3; ++r) {
+        const QString code = QStringLiteral("000000000%1").arg(r);
+        const auto at = [&words](const QString& text) {
+            return std::find_if(words.begin(), words.end(), [&text](const PrintedPdf::Word& w) { return w.text == text; });
+        };
+        const auto codeWord = at(code);
+        const auto next = at(QStringLiteral("x%1").arg(r));
+        ASSERT_TRUE(codeWord != words.end() && next != words.end())
+            << code.toStdString() << " runs into the next cell: " << texts.join(QLatin1Char(' ')).toStdString();
+        EXPECT_LT(codeWord->right, next->left) << code.toStdString() << " is cut by the next cell";
+    }
 }
 
 TEST_F(SpreadXlsxWriterTest, UnusualTextsGiveAWellFormedWorkbook)

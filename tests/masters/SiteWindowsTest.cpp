@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "MasterWindowFixture.h"
 #include "controls/DUDateAdv.h"
@@ -15,6 +16,9 @@
 #include "masters/windows/FrmSite_Sub.h"
 #include "shell/EditDialog.h"
 #include "support/ScriptedMessageService.h"
+#include "support/ShownFloatMessages.h"
+#include "support/TypeAhead.h"
+#include "support/UserInput.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/SiteBuilder.h"
@@ -411,6 +415,35 @@ TEST_F(SiteWindowTest, ContinuedEntryKeepsDatesAndHiddenAndDrawsAFreshCode)
     EXPECT_EQ(QStringLiteral("김 담당"), second.site_empname);
     EXPECT_EQ(1, second.hidden);
     EXPECT_EQ(QStringLiteral("메모"), second.site_bigo);
+}
+
+// Sites registered one after another without a pause: the keys typed right after F2, while "자료가
+// 저장되었습니다." shows, reach the cleared dialog in order, so each site is stored with its own name.
+TEST_F(SiteWindowTest, SitesTypedAheadOfTheSavedMessageAreEachStored)
+{
+    auto& list = openList<FrmSite_Admin>();
+    const ShownFloatMessages shown(40);
+    TypeAhead keyboard;
+    bool closed = false;
+    DialogService::pushDriver([&](QDialog& d) {
+        Activate(d);
+        ASSERT_TRUE(box(d, "chkCun")->isChecked());
+        ASSERT_TRUE(hasFocus(field(d, EmpName)));
+        // From the person in charge over 숨김 and 자동 (the code box is closed) to the name.
+        keyboard.text(QStringLiteral("김\t\t\t첫현장")).key(Qt::Key_F2);
+        keyboard.text(QStringLiteral("이\t\t\t둘현장")).key(Qt::Key_F2).key(Qt::Key_Escape);
+        keyboard.type();
+        closed = QTest::qWaitFor([&] { return keyboard.done() && !d.isVisible(); }, 3000);
+    });
+    press(list, Qt::Key_F2);
+    EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+    EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    QStringList stored;
+    for (const char* name : {"첫현장", "둘현장"}) {
+        for (const SiteRow& site : SiteRepo::list(1, QString::fromUtf8(name), true))
+            stored << site.site_name + QLatin1Char('/') + site.site_empname;
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("첫현장/김"), QStringLiteral("둘현장/이")}), stored);
 }
 
 TEST_F(SiteWindowTest, UntouchedDatesStayEmptyAndAnOpenedSiteShowsWhatIsStored)

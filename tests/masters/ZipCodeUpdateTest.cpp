@@ -1,21 +1,34 @@
-// The zip-code database update: archives served from a loopback HTTP server and from a file address.
-// A good archive replaces the database; a bad or hostile one changes nothing, writes nothing beside it
-// and says so.
+// The zip-code database update: archives served from a loopback HTTPS server and from a file address.
+// A good archive replaces the database; a bad or hostile one, a plain http address, a server too slow
+// and a cancel change nothing, write nothing beside it and say so.
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
+#include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "db/SideDatabase.h"
@@ -28,6 +41,7 @@
 #include "ui/ZipCodeWindow.h"
 #include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
+#include "support/TestCertificates.h"
 #include "support/TestProgramFolder.h"
 #include "support/builders/PostDatabaseBuilder.h"
 
@@ -86,25 +100,57 @@ QByteArray zipOf(const std::vector<Entry>& entries)
     return out;
 }
 
-/// A small HTTP server on loopback that answers one path with a body (200) and everything else 404.
-/// With cutShort it announces more bytes than it sends and hangs up.
+/// A zip-code database file made by the statements given (a file of another maker's choosing).
+QByteArray databaseOf(const QStringList& statements)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("made.mdb"));
+    try {
+        const std::unique_ptr<SideDatabase> db = SideDatabase::create(path);
+        for (const QString& sql : statements)
+            db->execute(sql);
+    } catch (const AppError& e) {
+        ADD_FAILURE() << "file not made: " << e.description().toStdString();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// A small HTTPS server on loopback (the test certificate for 127.0.0.1) that answers one path with a
+/// body (200) and everything else 404. With cutShort it announces more bytes than it sends and hangs up.
+/// A body may come slowly: `piece` bytes at a time, every `pauseMs`; the server hangs up after
+/// kGiveUpMs, so that a client that waits for everything ends all the same. onRequest runs when a
+/// request for the archive has come in.
 class LoopbackServer : public QObject {
 public:
+    static constexpr int kGiveUpMs = 3000;
+
     LoopbackServer()
     {
+        m_server.setSslConfiguration(TestCertificates::instance().serverConfiguration());
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection())
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
         });
     }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QUrl archive() const { return QUrl(address() + QLatin1String(ZipCodeUpdater::kArchivePath)); }
     void serve(const QByteArray& body, bool cutShort = false)
     {
         m_body = body;
         m_cutShort = cutShort;
     }
+    /// Serves the body slowly (see above); an announced length of -1 is the body's own.
+    void serveSlowly(const QByteArray& body, qint64 piece, int pauseMs, qint64 announced = -1)
+    {
+        m_body = body;
+        m_piece = piece;
+        m_pauseMs = pauseMs;
+        m_announced = announced;
+    }
     QStringList requests;
+    std::function<void()> onRequest;
 
 private:
     void answer(QTcpSocket* socket)
@@ -114,22 +160,49 @@ private:
         if (!pending.contains("\r\n\r\n"))
             return;
         const QByteArray path = pending.split(' ').value(1);
+        pending.clear();
         requests.append(QString::fromLatin1(path));
-        QByteArray reply;
-        if (path == ZipCodeUpdater::kArchivePath && !m_body.isNull()) {
-            const QByteArray body = m_cutShort ? m_body.left(m_body.size() / 2) : m_body;
-            reply = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + QByteArray::number(m_body.size())
-                    + "\r\nConnection: close\r\n\r\n" + body;
-        } else {
-            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        if (path != ZipCodeUpdater::kArchivePath || m_body.isNull()) {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
         }
-        socket->write(reply);
+        const qint64 length = m_announced >= 0 ? m_announced : m_body.size();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + QByteArray::number(length)
+                      + "\r\nConnection: close\r\n\r\n");
+        if (onRequest)
+            onRequest();
+        if (m_piece > 0) {
+            dripTo(socket);
+            return;
+        }
+        socket->write(m_cutShort ? m_body.left(m_body.size() / 2) : m_body);
         socket->disconnectFromHost();
     }
+    void dripTo(QTcpSocket* socket)
+    {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent, clock] {
+            if (*sent >= m_body.size() || clock->elapsed() > kGiveUpMs) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(m_body.mid(*sent, m_piece));
+            *sent += m_piece;
+        });
+        timer->start(m_pauseMs);
+    }
 
-    QTcpServer m_server;
+    QSslServer m_server;
     QByteArray m_body;
     bool m_cutShort = false;
+    qint64 m_piece = 0;
+    int m_pauseMs = 0;
+    qint64 m_announced = -1;
     QHash<QTcpSocket*, QByteArray> m_pending;
 };
 
@@ -137,6 +210,11 @@ class ZipCodeUpdateTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        if (!TestCertificates::instance().ok)
+            GTEST_SKIP() << "openssl could not make the test certificates";
+        // The loopback server's certificate is signed by the test authority, which this process trusts
+        // while the test runs.
+        m_trust.emplace();
         RegisterZipCodeWindow();
         oldDb = PostDatabaseBuilder()
                     .row(QStringLiteral("135080"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"))
@@ -147,7 +225,12 @@ protected:
                     .row(QStringLiteral("06235"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼1동"))
                     .bytes();
     }
-    void TearDown() override { ZipCodeWindowFactory::set({}); }
+    void TearDown() override
+    {
+        ZipCodeWindowFactory::set({});
+        ZipCodeUpdater::setTimeLimits(0, 0);
+        m_trust.reset();
+    }
 
     QString dbsFile(const QString& name) const { return folder.filePath(QStringLiteral("DBS/") + name); }
     static void writeFile(const QString& path, const QByteArray& bytes)
@@ -196,14 +279,14 @@ protected:
     TestProgramFolder folder;
     QByteArray oldDb;
     QByteArray newDb;
+    std::optional<TrustedTestAuthority> m_trust;
 };
 
 TEST_F(ZipCodeUpdateTest, GoodArchiveFromTheServerReplacesTheDatabase)
 {
     LoopbackServer server;
     server.serve(zipOf({{QStringLiteral("dbPost.mdb"), newDb}}));
-    EXPECT_EQ(Result::Replaced,
-              ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), folder.filePath(QStringLiteral("DBS"))));
+    EXPECT_EQ(Result::Replaced, ZipCodeUpdater::run(server.archive(), folder.filePath(QStringLiteral("DBS"))));
     EXPECT_EQ(newDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
     EXPECT_EQ((QStringList{QStringLiteral("06234"), QStringLiteral("06235")}), codesFound(QStringLiteral("역삼")));
     // Neither the archive nor a temporary file stays behind.
@@ -243,14 +326,43 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
         {"no zip archive", {}, "this is not a zip archive at all", Result::ArchiveRefused},
         {"not a database", {{QStringLiteral("dbPost.mdb"), QByteArray(8192, 'x')}}, {}, Result::CheckFailed},
         {"no Post rows", {{QStringLiteral("dbPost.mdb"), noRows}}, {}, Result::CheckFailed},
+        // A column computed at every read by an expression of the file's can make each search take any
+        // time and memory; a virtual table or a view runs code of the file's.
+        {"a column computed at every read",
+         {{QStringLiteral("dbPost.mdb"), databaseOf({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, "
+                                                                    "DONG TEXT AS (GUGUN || '동'), BUNJI TEXT)"),
+                                                     QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, BUNJI) VALUES "
+                                                                    "('06234', '서울', '강남구', '1')")})}},
+         {},
+         Result::CheckFailed},
+        {"a stored computed column",
+         {{QStringLiteral("dbPost.mdb"),
+           databaseOf({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG "
+                                      "TEXT, BUNJI TEXT, EXTRA TEXT AS (DONG || BUNJI) STORED)"),
+                       QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, DONG, BUNJI) VALUES "
+                                      "('06234', '서울', '강남구', '역삼동', '1')")})}},
+         {},
+         Result::CheckFailed},
+        {"a virtual table",
+         {{QStringLiteral("dbPost.mdb"),
+           databaseOf({QStringLiteral("CREATE VIRTUAL TABLE Post USING fts4(ZIPCODE, SIDO, GUGUN, DONG, BUNJI)"),
+                       QStringLiteral("INSERT INTO Post VALUES ('06234', '서울', '강남구', '역삼동', '1')")})}},
+         {},
+         Result::CheckFailed},
+        {"a view",
+         {{QStringLiteral("dbPost.mdb"),
+           databaseOf({QStringLiteral("CREATE TABLE p (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT)"),
+                       QStringLiteral("INSERT INTO p VALUES ('06234', '서울', '강남구', '역삼동', '1')"),
+                       QStringLiteral("CREATE VIEW Post AS SELECT * FROM p")})}},
+         {},
+         Result::CheckFailed},
     };
     const QString parent = folder.path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LoopbackServer server;
         server.serve(c.raw.isEmpty() ? zipOf(c.entries) : c.raw);
-        EXPECT_EQ(c.expected, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath),
-                                                  folder.filePath(QStringLiteral("DBS"))));
+        EXPECT_EQ(c.expected, ZipCodeUpdater::run(server.archive(), folder.filePath(QStringLiteral("DBS"))));
         EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
         EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
         EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/x")));
@@ -282,8 +394,7 @@ TEST_F(ZipCodeUpdateTest, DatabaseInWalModeIsInstalledWithoutSideFiles)
         writeFile(dbsFile(QStringLiteral("dbPost.mdb")), oldDb);
         LoopbackServer server;
         server.serve(zipOf({{QStringLiteral("dbPost.mdb"), c.served}}));
-        EXPECT_EQ(c.expected, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath),
-                                                  folder.filePath(QStringLiteral("DBS"))));
+        EXPECT_EQ(c.expected, ZipCodeUpdater::run(server.archive(), folder.filePath(QStringLiteral("DBS"))));
         EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
         if (c.expected == Result::Replaced) {
             EXPECT_EQ(newDb, readFile(dbsFile(QStringLiteral("dbPost.mdb")))) << "the rollback journal's versions";
@@ -300,13 +411,17 @@ TEST_F(ZipCodeUpdateTest, FailedDownloadsChangeNothing)
     LoopbackServer server;
     const QString dbs = folder.filePath(QStringLiteral("DBS"));
     // Nothing served at the path: 404.
-    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
+    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(server.archive(), dbs));
     // The connection breaks off in the middle of the archive.
     server.serve(zipOf({{QStringLiteral("dbPost.mdb"), newDb}}), true);
-    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
+    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(server.archive(), dbs));
     // No server set, and an address of a scheme that is not fetched.
     EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(ZipCodeUpdater::archiveAddress(), dbs));
     EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl(QStringLiteral("ftp://127.0.0.1/dbPost.zip")), dbs));
+    // A file address that names a pipe, which would never end.
+    const QString pipe = folder.filePath(QStringLiteral("pipe.zip"));
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(pipe).constData(), 0600));
+    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl::fromLocalFile(pipe), dbs));
     EXPECT_EQ(2, server.requests.size());
     EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
     EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
@@ -322,13 +437,50 @@ TEST_F(ZipCodeUpdateTest, ArchivesBeyondTheSizeLimitChangeNothing)
     const QByteArray bomb = zipOf({{QStringLiteral("dbPost.mdb"), QByteArray(3 << 20, '\0')}});
     ASSERT_LT(bomb.size(), 1 << 20);
     server.serve(bomb);
-    EXPECT_EQ(Result::ArchiveRefused, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
+    EXPECT_EQ(Result::ArchiveRefused, ZipCodeUpdater::run(server.archive(), dbs));
     server.serve(QByteArray((1 << 20) + 1, 'x'));
     QtWarnings warnings;
-    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(QUrl(server.address() + ZipCodeUpdater::kArchivePath), dbs));
+    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(server.archive(), dbs));
     EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("device not open"))) << "the aborted download is not read again";
+    // An answer that announces more than the limit is refused at once, before its body comes.
+    server.serveSlowly(QByteArray(64, 'x'), 64, 2000, (1 << 20) + 1);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Result::DownloadFailed, ZipCodeUpdater::run(server.archive(), dbs));
+    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
     EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
+}
+
+// A server that drips the archive keeps no download alive for long: less than kStallBytes within the
+// stall time ends it, and so does the time limit in all, however steadily the bytes come.
+TEST_F(ZipCodeUpdateTest, ASlowServerEndsTheDownloadWithinItsTimeLimits)
+{
+    const QString dbs = folder.filePath(QStringLiteral("DBS"));
+    constexpr qint64 kWholeMs = 800;
+    constexpr qint64 kStallMs = 300;
+    ZipCodeUpdater::setTimeLimits(kWholeMs, kStallMs);
+    struct Case {
+        const char* what;
+        qint64 piece;
+        int pauseMs;
+        qint64 endsBefore;
+    };
+    const Case cases[] = {
+        {"a byte now and then", 1, 20, kStallMs + 500},
+        {"steady pieces, too few in all", 96 * 1024, 100, kWholeMs + 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        server.serveSlowly(QByteArray(8 << 20, 'x'), c.piece, c.pauseMs);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Result::TimedOut, ZipCodeUpdater::run(server.archive(), dbs));
+        EXPECT_LT(clock.elapsed(), c.endsBefore);
+        EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
+        EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
+    }
 }
 
 TEST_F(ZipCodeUpdateTest, TheAddressIsTheServerSettingAndTheFixedPath)
@@ -421,6 +573,98 @@ TEST_F(ZipCodeUpdateTest, WithoutAnyZipCodeFileAFailedUpdateClosesTheWindow)
     EXPECT_TRUE(boxes[2].contains(QStringLiteral("서버의 주소가 설정되지 않았습니다")));
     EXPECT_TRUE(boxes[2].contains(QStringLiteral("\"WebServerURL\"")));
     EXPECT_TRUE(boxes[3].startsWith(QStringLiteral("우편번호 DB를 찾을 수 없습니다.")));  // opened again after the update
+}
+
+// The download comes only over https: a plain http server is named in the message and never contacted.
+TEST_F(ZipCodeUpdateTest, WindowRefusesAPlainHttpServerWithoutContactingIt)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(plain.serverPort());
+    setServer(address);
+    updateFromWindow();
+    EXPECT_FALSE(plain.hasPendingConnections() || plain.waitForNewConnection(0)) << "the plain server was contacted";
+    EXPECT_EQ(kFailed + QStringLiteral("\r\n\r\n업그레이드 서버의 주소가 https:// 로 시작하지 않습니다. (") + address
+                  + QStringLiteral(")\r\n우편번호 파일은 암호화된 연결(https://)로만 받습니다.\r\n설정 \"Config\"의 "
+                                   "\"WebServerURL\"에 https:// 로 시작하는 서버 주소를 입력하세요."),
+              testMessages().boxTexts().value(1));
+    EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
+}
+
+// While the update downloads, the window serves the user's input: it shows the progress and a cancel
+// button in place of its other work, and the cancel button or Esc, as the user presses them, stop the
+// download at once; the zip-code file stays as it was and the window works on it again.
+TEST_F(ZipCodeUpdateTest, WindowOffersToCancelTheDownloadAndServesTheUserMeanwhile)
+{
+    const auto post = [](QWidget* to, QEvent* event) { QCoreApplication::postEvent(to, event); };
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> stop;
+    };
+    const Case cases[] = {
+        {"the cancel button",
+         [&](QDialog& d) {
+             auto* cancel = d.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+             ASSERT_NE(nullptr, cancel);
+             EXPECT_TRUE(cancel->isVisible());
+             EXPECT_TRUE(cancel->isEnabled());
+             const QPointF centre = QRectF(cancel->rect()).center();
+             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                 post(cancel, new QMouseEvent(type, centre, cancel->mapToGlobal(centre), Qt::LeftButton,
+                                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+         }},
+        {"Esc",
+         [&](QDialog& d) {
+             QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
+             post(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        server.serveSlowly(QByteArray(1 << 20, 'x'), 1, 20);
+        setServer(server.address());
+        testMessages().clear();
+        QDialog* shown = nullptr;
+        server.onRequest = [&] {
+            // The download is under way.
+            ASSERT_NE(nullptr, shown);
+            const auto* progress = shown->findChild<QProgressBar*>(QStringLiteral("prgDownload"));
+            ASSERT_NE(nullptr, progress);
+            EXPECT_TRUE(progress->isVisible());
+            for (const char* other : {"txtInput", "btnSel", "btnClose", "btnDBUpdate"})
+                EXPECT_FALSE(shown->findChild<QWidget*>(QString::fromLatin1(other))->isEnabled()) << other;
+            c.stop(*shown);
+        };
+        qint64 took = 0;
+        bool stillOpen = false;
+        DialogService::pushDriver([&](QDialog& d) {
+            shown = &d;
+            testMessages().answer(vbYes);
+            QElapsedTimer clock;
+            clock.start();
+            d.findChild<QPushButton*>(QStringLiteral("btnDBUpdate"))->click();
+            took = clock.elapsed();
+            stillOpen = d.isVisible();
+            EXPECT_TRUE(d.findChild<QWidget*>(QStringLiteral("txtInput"))->isEnabled());
+            if (const auto* cancel = d.findChild<QWidget*>(QStringLiteral("btnCancel"))) {
+                EXPECT_FALSE(cancel->isVisible());
+            }
+            d.reject();
+        });
+        QString zip;
+        QString addressFound;
+        FindZipCode(QString(), zip, addressFound);
+        EXPECT_LT(took, 1500) << "the download ran on";
+        EXPECT_TRUE(stillOpen) << "the stop closed the window";
+        EXPECT_EQ(QStringLiteral("우편번호 최신 업그레이드를 취소하였습니다.\r\n우편번호 DB는 바뀌지 않았습니다."),
+                  testMessages().boxTexts().value(1));
+        EXPECT_EQ(oldDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
+        EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
+        // The window searches the file again.
+        testMessages().clear();
+        EXPECT_TRUE(FindZipCode(QStringLiteral("135080"), zip, addressFound));
+    }
 }
 
 }  // namespace

@@ -196,9 +196,10 @@ TEST_F(FeeTermChangeTest, WorkersMatrixIsTheBatchChangeMatrix)
     EXPECT_EQ(6, stocked);
 }
 
-// Another PC saves between the worker's matrix and its change. Before the mend the change moved the
-// quantities read before its transaction: with 10 units at the site and 5 taken out meanwhile, it wrote
-// "출고 10" and "입고 10", leaving -5 on the expiry date and the new terms on 10 units where 5 lay.
+// Another PC saves between the worker's matrix and its change: the change moves the quantities that lie
+// at the site when it is written, not those its matrix read. With 10 units there and 5 taken out
+// meanwhile it writes "출고 5" and "입고 5" (not 10 and 10, which would leave -5 on the expiry date and the
+// new terms on 10 units where 5 lie); with all 10 taken out it writes nothing.
 TEST_F(FeeTermChangeTest, AnotherPcsSaveBetweenTheMatrixAndTheChangeIsCounted)
 {
     const struct {

@@ -65,7 +65,7 @@ protected:
             .insert();
     }
 
-    /// The stock rule counted from the ledger's rows, as it was before the balance was kept.
+    /// The stock rule counted from the ledger's rows themselves, without the kept balance.
     std::pair<double, double> recount(StockLocation place, qint64 prod)
     {
         const BoundStatement statement = StockBalanceRepo::recountStatement(place, prod);
@@ -279,6 +279,34 @@ TEST_F(StockBalanceTest, MaintenanceCheckReportsAndRebuilds)
     result = CheckStockBalance(true);
     EXPECT_FALSE(result.equal());
     EXPECT_TRUE(result.failure.contains(QStringLiteral("product_stock"))) << result.failure.toStdString();
+}
+
+// Checked a goods at a time, the same places differ as in one read of the whole ledger (a row of goods the
+// register does not hold among them), and the rebuild mends each part that differs and leaves the others.
+TEST_F(StockBalanceTest, CheckInPartsFindsAndMendsWhatTheWholeCheckDoes)
+{
+    move(kIn, p, kNone, kA, 0, 0, 5, 1);
+    move(kIn, q, kNone, kA, 0, 0, 3, 0);
+    move(kIn, q, kNone, kB, 0, 0, 2, 0);
+    exec(QStringLiteral("UPDATE product_stock SET pstock_count = 9 WHERE prod_code = ?"), {p});
+    exec(QStringLiteral("INSERT INTO product_stock (prod_code, pstock_site, pstock_client, pstock_count, pstock_grade)"
+                        " VALUES (0, 30, 30, 7, 0)"));
+    const StockBalanceCheckResult whole = CheckStockBalance(false, 1000000);
+    ASSERT_EQ(2, whole.differences.size()) << qPrintable(whole.differences.join(QLatin1Char('\n')));
+    ASSERT_EQ(3u, StockBalanceRepo::codeParts(1).size()) << "the built-in goods, p and q";
+    EXPECT_EQ(whole.differences, CheckStockBalance(false, 1).differences);
+
+    const qint64 rowOfQ =
+        DBGetValue(QStringLiteral("SELECT rowid FROM product_stock WHERE prod_code = ? AND pstock_site = 11"), {q}).toLongLong();
+    const StockBalanceCheckResult mended = CheckStockBalance(true, 1);
+    EXPECT_TRUE(mended.rebuilt);
+    EXPECT_TRUE(mended.failure.isEmpty()) << mended.failure.toStdString();
+    expectKeptEqualsLedger();
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("product_stock"), QStringLiteral("prod_code = 0")));
+    EXPECT_EQ(
+        rowOfQ,
+        DBGetValue(QStringLiteral("SELECT rowid FROM product_stock WHERE prod_code = ? AND pstock_site = 11"), {q}).toLongLong())
+        << "the part that agreed is not written";
 }
 
 // A process killed in the middle of its saves leaves ledger and balance together: each save's trigger

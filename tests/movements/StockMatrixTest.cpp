@@ -309,6 +309,28 @@ TEST_F(StockMatrixTest, QuotesInNamesAreValues)
     EXPECT_EQ(std::optional<double>(3), m.cell(*m.rowOf(StockLocation(SiteCode(siteA), ClientCode(clientGap))), 0));
 }
 
+// A count stored as text counts as the database's sums count it: "1,000" as 1, "12abc" as 12, a blank
+// as nothing; what leaves by "2 pcs" takes 2 off.
+TEST_F(StockMatrixTest, CountsStoredAsTextCountAsTheDatabaseSumsThem)
+{
+    const qint64 pipe = ProductBuilder().name(QStringLiteral("강관")).stand(QStringLiteral("1")).insert();
+    for (int i = 0; i < 3; ++i)
+        move(kIn, pipe, {1, 1}, {siteA, clientGap}, 0, 0, 0, 0);
+    move(kOut, pipe, {siteA, clientGap}, {1, 1}, 0, 0, 0, 0);
+    exec(QStringLiteral("UPDATE product_move SET pmove_in_count = CASE pmove_code % 3 WHEN 0 THEN '1,000' WHEN 1 THEN"
+                        " '12abc' ELSE '' END WHERE prod_code = ? AND pmove_check = ?"),
+         {pipe, kIn});
+    exec(QStringLiteral("UPDATE product_move SET pmove_out_count = '2 pcs' WHERE prod_code = ? AND pmove_check = ?"),
+         {pipe, kOut});
+    const StockMatrix m = BuildStockMatrix(StockMatrixOptions::quickStockIn(), StockMatrixFilter{});
+    const auto column = std::find_if(m.columns().begin(), m.columns().end(),
+                                     [](const GoodsGroup& g) { return g.name == QStringLiteral("강관"); });
+    ASSERT_NE(m.columns().end(), column);
+    const std::optional<int> row = m.rowOf(StockLocation(SiteCode(siteA), ClientCode(clientGap)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(std::optional<double>(1 + 12 - 2), m.cell(*row, int(column - m.columns().begin())));
+}
+
 TEST_F(StockMatrixTest, ClassListOfTheBusinessPlaceInOrder)
 {
     ProductBuilder().className(QStringLiteral("측량기")).insert();
@@ -320,27 +342,50 @@ TEST_F(StockMatrixTest, ClassListOfTheBusinessPlaceInOrder)
 }
 
 // Each side of the ledger is read by walking its covering index in its order: no read of the table and
-// no sort of the movements, with or without filters and a reference date.
+// no sort of the movements, with or without filters and a reference date (the stock report always has
+// one), whatever the statistics of the indexes say: also when those of the date index were gathered
+// while the ledger was small (a hundred thousand movements) and those of the covering ones at ten
+// million, which makes a seek of the dates look cheap.
 TEST_F(StockMatrixTest, StockSumsWalkTheCoveringIndexes)
 {
+    StockMatrixFilter window;  // as the stock report's window asks on opening: every class, today
+    window.referenceDate = QStringLiteral("2026-12-15");
     StockMatrixFilter filtered;
     filtered.nameContains = QStringLiteral("비계");
     filtered.className = QStringLiteral("자 재");
     filtered.referenceDate = QStringLiteral("2024-05-31");
-    for (const StockMatrixFilter& filter : {StockMatrixFilter{}, filtered}) {
-        const StockMatrixRepo::StockPartsStatements statements = StockMatrixRepo::stockPartsStatements(filter);
-        for (const auto& [statement, index] : {std::pair{statements.arriving, QStringLiteral("product_move_in_stock")},
-                                               std::pair{statements.leaving, QStringLiteral("product_move_out_stock")}}) {
-            const QStringList details = QueryPlanSteps(statement.sql, statement.values);
-            const QString plan = details.join(QLatin1Char('\n'));
-            EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
-            // The ledger is reached through that index alone.
-            for (const QString& step : details) {
-                if (step.contains(QLatin1String("product_move"))) {
-                    EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+    const struct {
+        const char* name;
+        QStringList statistics;
+    } statistics[] = {
+        {"none", {}},
+        {"the date index's from a small ledger",
+         {QStringLiteral("'product_move_date_in', '100000 30'"),
+          QStringLiteral("'product_move_in_stock', '10000000 500 3 2 2 1 1 1 1 1'"),
+          QStringLiteral("'product_move_out_stock', '10000000 500 3 2 2 1 1 1'")}},
+    };
+    exec(QStringLiteral("ANALYZE"));  // makes the engine's table of statistics
+    for (const auto& stats : statistics) {
+        exec(QStringLiteral("DELETE FROM sqlite_stat1"));
+        for (const QString& row : stats.statistics)
+            exec(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('product_move', ") + row + QLatin1Char(')'));
+        exec(QStringLiteral("ANALYZE sqlite_schema"));  // the planner reads them again
+        for (const StockMatrixFilter& filter : {StockMatrixFilter{}, window, filtered}) {
+            SCOPED_TRACE(std::string(stats.name) + ", date " + filter.referenceDate.value_or(QString()).toStdString());
+            const StockMatrixRepo::StockPartsStatements statements = StockMatrixRepo::stockPartsStatements(filter);
+            for (const auto& [statement, index] : {std::pair{statements.arriving, QStringLiteral("product_move_in_stock")},
+                                                   std::pair{statements.leaving, QStringLiteral("product_move_out_stock")}}) {
+                const QStringList details = QueryPlanSteps(statement.sql, statement.values);
+                const QString plan = details.join(QLatin1Char('\n'));
+                EXPECT_EQ(1, plan.count(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+                // The ledger is reached through that index alone.
+                for (const QString& step : details) {
+                    if (step.contains(QLatin1String("product_move"))) {
+                        EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX ") + index)) << plan.toStdString();
+                    }
                 }
+                EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
             }
-            EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
         }
     }
 }
@@ -416,7 +461,7 @@ TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
     EXPECT_TRUE(batch.events.isEmpty());
 
     // A stock row is one kind of movement: a purchase beside the stock-ins of a group at a place and a
-    // sale beside its stock-out are rows of their own (before the mend each part counted once: 13).
+    // sale beside its stock-out are rows of their own: 15, not the 13 of one row per part.
     const qint64 abc10 = DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_stand = '10mm'")).toLongLong();
     const qint64 abcBare =
         DBGetValue(QStringLiteral("SELECT MIN(prod_code) FROM product WHERE prod_name = 'ABC' AND prod_stand = ''")).toLongLong();
@@ -427,7 +472,7 @@ TEST_F(StockMatrixTest, ProgressFollowsTheWindowsUnit)
     EXPECT_EQ((QStringList{QStringLiteral("start 15"), QStringLiteral("end after 15")}), kinds.events);
 
     // The ledger is read, and its stock rows shown, with no goods column (only another business place
-    // holds 합판) or no location row; before the mend no progress window showed then.
+    // holds 합판) or no location row, and the progress window shows then too.
     StockMatrixFilter plywood;
     plywood.nameContains = QStringLiteral("합판");
     ProgressRecorder noColumn;

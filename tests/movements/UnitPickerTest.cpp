@@ -246,9 +246,9 @@ public:
 };
 
 // A write that fails with an I/O error or a full disk, at each write of the stock-in in turn: the
-// count told to the caller and the messages say what is in the ledger. Before the mend the engine
-// had rolled the transaction back, the loop went on writing the later units one by one outside it,
-// and the window said that every unit had failed while they stood in the ledger.
+// count told to the caller and the messages say what is in the ledger. The engine has rolled the
+// transaction back by then: no later unit is written one by one outside it, and no unit that stands in
+// the ledger is called failed.
 TEST_F(UnitPickerFaultTest, FailedWriteStopsTheBatchAndTellsWhatWasWritten)
 {
     const struct {

@@ -141,9 +141,8 @@ TEST_F(CostSalesReportTest, CostsBySortedCategoryAndItemWithCostRecordsSalesTota
     EXPECT_TRUE(lines[2].rated);
 }
 
-// The rates go into their cells unrounded, as every other figure; the grid shows two decimals. Before
-// the mend the cells held them to six decimals (33.333333 for 33.333333333333336), and so did the
-// Excel export.
+// The rates go into their cells unrounded, as every other figure; the grid shows two decimals. A cell
+// holds 33.333333333333336, not 33.333333, and the Excel export writes what the cells hold.
 TEST_F(CostSalesReportTest, RatesStandInTheirCellsUnrounded)
 {
     entry(QStringLiteral("경비"), QStringLiteral("전기료"), 200, QStringLiteral("2024-04-30"));

@@ -387,30 +387,32 @@ double databaseTotal(const std::vector<double>& values)
     return total;
 }
 
-/// The report sums the movements of a group as the database's TOTAL does, bit for bit, whatever they
-/// are: compensated, so that many small or cancelling values do not drift.
-TEST_F(InOutSummaryTest, AGroupsMovementsAddUpAsTheDatabaseAddsThem)
+/// A count stored as text counts as the database's TOTAL counts it: "1,000" as 1, "12abc" as 12, a blank
+/// as 0, a missing one not at all.
+TEST_F(InOutSummaryTest, CountsStoredAsTextCountAsTheDatabaseSumsThem)
 {
-    const struct {
-        const char* name;
-        std::vector<double> values;
-    } cases[] = {
-        {"tenths", {0.1, 0.2, 0.3}},
-        {"ten tenths", std::vector<double>(10, 0.1)},
-        {"a small value between large ones", {1e16, 1, -1e16}},
-        {"cancelling thirds", {1.0 / 3, 2.0 / 3, -1.0 / 3, 1e-17}},
-        {"beyond the largest number", {1e308, 1e308, -1e308}},
-        {"a negative zero", {-0.0}},
-        {"nothing", {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        InOutSummary::EngineTotal total;
-        for (const double v : c.values)
-            total.add(v);
-        const double expected = databaseTotal(c.values);
-        EXPECT_EQ(std::bit_cast<quint64>(expected), std::bit_cast<quint64>(total.total())) << expected << " " << total.total();
-    }
+    const qint64 pipe = goods(QStringLiteral("강관"));
+    for (int i = 0; i < 4; ++i)
+        move(pipe, QStringLiteral("입고"), QStringLiteral("2011-03-01"), 0, 0, 0, 0);
+    move(pipe, QStringLiteral("출고"), QStringLiteral("2011-03-02"), 0, 0, 0, 0, true);
+    exec(QStringLiteral("UPDATE product_move SET pmove_in_count = CASE pmove_code % 4 WHEN 0 THEN '1,000' WHEN 1 THEN"
+                        " '12abc' WHEN 2 THEN '' ELSE NULL END, pmove_in_quality = ' 3 ' WHERE pmove_check = '입고'"));
+    exec(QStringLiteral(
+        "UPDATE product_move SET pmove_out_count = '2 pcs', pmove_out_quality = '0.5x' WHERE pmove_check = '출고'"));
+    const double in = DBGetValue(QStringLiteral("SELECT TOTAL(pmove_in_count) + TOTAL(pmove_in_quality) FROM product_move"
+                                                " WHERE pmove_check = '입고'"))
+                          .toDouble();
+    ASSERT_EQ(1 + 12 + 0 + 4 * 3, in) << "the texts are read as the database reads them";
+    InOutSummaryRepo source;
+    const StockLocation here{SiteCode(seoul), ClientCode(daehan)};
+    const InOutSummary::Result into = InOutSummary::run({here, InOutSummary::View::In, QString()}, source);
+    ASSERT_EQ(1u, into.rows.size());
+    EXPECT_EQ(std::optional<double>(in), into.rows[0].cells[0]);
+    const InOutSummary::Result back = InOutSummary::run({here, InOutSummary::View::Out, QString()}, source);
+    ASSERT_EQ(1u, back.rows.size());
+    EXPECT_EQ(std::optional<double>(2), back.rows[0].cells[0]);
+    EXPECT_EQ(std::optional<double>(0.5), back.rows[0].cells[1]);
+    EXPECT_EQ(std::optional<double>(in - 2.5), back.rows[0].remain);
 }
 
 /// A cell adds the quantities of its groups (one per kind and other location) one after another, each

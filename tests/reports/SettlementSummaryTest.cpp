@@ -20,6 +20,7 @@
 #include "grid/PrivateProfile.h"
 #include "grid/modFormIni.h"
 #include "grid/SpreadGrid.h"
+#include "grid/export/modExcel_sp.h"
 #include "grid/print/FrmSPPrint_Preview.h"
 #include "grid/print/SpreadFpPreview.h"
 #include "grid/print/SpreadPageLayout.h"
@@ -36,7 +37,9 @@
 #include "support/PrintedSheet.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
+#include "support/ColumnDrag.h"
 #include "support/FiguresShownWhole.h"
+#include "support/XlsxReadBack.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -82,6 +85,17 @@ protected:
             .ordinary()
             .className(className)
             .printMark(marked ? QStringLiteral("표시") : QString())
+            .insert();
+    }
+    /// Heavy equipment with a goods code, marked for the report.
+    qint64 codedGoods(const char* name, const char* code)
+    {
+        return ProductBuilder()
+            .name(QString::fromUtf8(name))
+            .goodsCode(QString::fromUtf8(code))
+            .ordinary()
+            .className(QStringLiteral("중장비"))
+            .printMark(QStringLiteral("표시"))
             .insert();
     }
     /// A stock-in of a count into Seoul and Daehan.
@@ -132,6 +146,27 @@ protected:
         return texts;
     }
     QString cell(int col, int row) const { return report->spList().sheet().text(col, row); }
+    /// Prints the report as the user prints it (F7, the preview's print button, the print dialog's print
+    /// button) into the PDF file pdf.
+    PrintedPdf printByKeys(const QString& pdf)
+    {
+        g_objFpPreview = std::make_unique<SpreadFpPreview>();
+        g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
+        FormPrinter::setCurrentPrinterName({});
+        QPrinter& printer = SpreadPrint::printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(pdf);
+        DialogService::pushDriver(
+            [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
+        DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
+        press(*report, Qt::Key_F7);
+        printer.setOutputFileName(QString());
+        g_objPrintSheet = nullptr;
+        g_sPrintAppName.clear();
+        g_sPrintRegKey.clear();
+        return PrintedPdf(pdf);
+    }
 
     FrmReport_1* report = nullptr;
     qint64 seoul = 0, daehan = 0, nobody = 0;
@@ -389,40 +424,17 @@ TEST_F(SettlementSummaryTest, EveryPrintedFigureAndCodeIsWhole)
                      {"고소작업대 시저형 전동식 12m", "10203040", 100000, 0, "일당", 12},
                      {"가설 강관 비계 파이프 6m", "98765432", 0, 1234500, "월당", 1234}};
     for (const auto& g : goodsList) {
-        const qint64 prod = ProductBuilder()
-                                .name(QString::fromUtf8(g.name))
-                                .goodsCode(QString::fromUtf8(g.code))
-                                .ordinary()
-                                .className(QStringLiteral("중장비"))
-                                .printMark(QStringLiteral("표시"))
-                                .insert();
-        deliver(prod, QStringLiteral("2011-03-01"), g.count, g.perDay, g.perMonth, QString::fromUtf8(g.basis));
+        deliver(codedGoods(g.name, g.code), QStringLiteral("2011-03-01"), g.count, g.perDay, g.perMonth,
+                QString::fromUtf8(g.basis));
     }
     filters();
     press(*report, Qt::Key_F5);
     ASSERT_EQ(4, report->spList().MaxRows());
 
-    // Printed as the user prints: F7, the preview's print button, the print dialog's print button.
-    g_objFpPreview = std::make_unique<SpreadFpPreview>();
-    g_objFpPreview->SetAppName(QStringLiteral("장비자재관리"));
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("settlement.pdf"));
-    FormPrinter::setCurrentPrinterName({});
-    QPrinter& printer = SpreadPrint::printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(pdf);
-    DialogService::pushDriver(
-        [](QDialog& preview) { static_cast<FrmSPPrint_Preview&>(preview).ButtonCellClicked(FrmSPPrint_Preview::ColPrint); });
-    DialogService::pushDriver([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click(); });
-    press(*report, Qt::Key_F7);
-    printer.setOutputFileName(QString());
-    g_objPrintSheet = nullptr;
-    g_sPrintAppName.clear();
-    g_sPrintRegKey.clear();
+    const PrintedPdf printed = printByKeys(dir.filePath(QStringLiteral("settlement.pdf")));
 
     // Every figure and code of the sheet is printed whole inside its cell.
-    const PrintedPdf printed(pdf);
     printed.renderForLooking(QStringLiteral("settlement-print"));
     SpreadGrid& grid = report->spList();
     const SpreadPageLayout layout = SpreadPageLayout::build(grid, SpreadPrintProps::of(grid));
@@ -442,6 +454,82 @@ TEST_F(SettlementSummaryTest, EveryPrintedFigureAndCodeIsWhole)
     for (const char* figure : {"3,000,000", "1,234,500", "00000001", "1,234", "2011-03-01"})
         EXPECT_TRUE(checked.contains(QLatin1String(figure)))
             << figure << " among " << checked.join(QLatin1Char(' ')).toStdString();
+}
+
+// The user narrows the monthly fee and the goods code columns on screen far below their figures; the
+// narrowed widths are kept in the window's layout file. The print still shows every figure whole and as
+// large as the dates beside them, and the Excel export gives both columns the width of their widest
+// figure in the sheet's font.
+TEST_F(SettlementSummaryTest, ColumnsTheUserNarrowsStillPrintAndExportTheirFiguresWhole)
+{
+    enum { Code = 3, PerMonth = 8, DateIn = 12 };
+    const struct {
+        const char* name;
+        const char* code;
+        double perMonth;
+    } goodsList[] = {{"타워크레인 보조 장비", "0000000001", 3000000}, {"가설 강관 비계", "0000000002", 3000}};
+    for (const auto& g : goodsList) {
+        deliver(codedGoods(g.name, g.code), QStringLiteral("2011-03-01"), 1, 0, g.perMonth, QStringLiteral("월당"));
+    }
+    filters();
+    press(*report, Qt::Key_F5);
+    SpreadGrid& grid = report->spList();
+    ASSERT_EQ(3, grid.MaxRows());
+    ASSERT_EQ(QStringLiteral("3,000,000"), grid.sheet().displayText(PerMonth, 1));
+    for (const int col : {int(Code), int(PerMonth)})
+        DragColumnEdge(grid, col, 14);
+    ASSERT_LT(grid.columnWidth(PerMonth - 1), FiguresShownWhole::neededWidth(grid, PerMonth, 1));
+    EXPECT_EQ(QString::number(grid.ColWidth(PerMonth)),
+              PrivateProfile::GetPrivateProfileString(QStringLiteral("spList_ColsWidth"), QString::number(PerMonth), QString(),
+                                                      FormIniPath(QStringLiteral("FrmReport_1"))))
+        << "the narrowed width is kept";
+    WindowLook::grab(*report, QStringLiteral("settlement-summary-narrowed"));
+
+    QTemporaryDir dir;
+    const PrintedPdf printed = printByKeys(dir.filePath(QStringLiteral("settlement.pdf")));
+    printed.renderForLooking(QStringLiteral("settlement-print-narrowed"));
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid, SpreadPrintProps::of(grid));
+    for (int row = 1; row <= 2; ++row) {
+        const std::optional<PrintedCell> dateCell = printedCell(layout, DateIn, row);
+        ASSERT_TRUE(dateCell);
+        const auto date = dateCell->wordInside(printed, QStringLiteral("2011-03-01"));
+        ASSERT_TRUE(date);
+        for (const int col : {int(Code), int(PerMonth)}) {
+            const QString figure = grid.sheet().displayText(col, row);
+            const std::optional<PrintedCell> cell = printedCell(layout, col, row);
+            ASSERT_TRUE(cell) << figure.toStdString();
+            const auto word = cell->wordInside(printed, figure);
+            ASSERT_TRUE(word) << figure.toStdString() << " is not printed whole inside its cell";
+            EXPECT_GE(word->bottom - word->top, 0.95 * (date->bottom - date->top))
+                << figure.toStdString() << " is printed smaller than the date beside it";
+        }
+    }
+
+    // F8, answered Yes: the workbook the export opens.
+    QStringList opened;
+    ExcelExport::setFileOpener([&opened](const QString& file) {
+        opened << file;
+        return true;
+    });
+    testMessages().answer(vbYes);
+    press(*report, Qt::Key_F8);
+    ExcelExport::setFileOpener({});
+    ASSERT_EQ(1, opened.size());
+    QString error;
+    const auto book = XlsxBook::read(opened.first(), &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const struct {
+        const char* header;
+        const char* widest;
+    } columns[] = {{"물품CODE", "0000000001"}, {"월    당", "3,000,000"}};
+    for (const auto& c : columns) {
+        int col = 0;
+        for (int i = 1; i <= book->lastCol && col == 0; ++i)
+            col = book->cell(QStringLiteral("%1%2").arg(QChar('A' + i - 1)).arg(1)).text == QString::fromUtf8(c.header) ? i : 0;
+        ASSERT_GT(col, 0) << c.header;
+        EXPECT_GE(book->columnWidth(col), XlsxBook::textWidth(QString::fromLatin1(c.widest), false) + 1.0 - 0.1)
+            << c.header << " too narrow for " << c.widest;
+    }
 }
 
 /// Notes the progress of a run.
@@ -470,9 +558,8 @@ TEST_F(SettlementSummaryTest, EachStepShowsItsProgressUnderTheWindowsName)
 }
 
 // The return step reads every move out of the location, sales included, one record per kind, fees,
-// date and fee end. Before the mend it left sales out and put a stock-out and a voucher of one day
-// into one record: the figures were the same, but its progress counted 1 record where there are 3, and
-// the voucher and the stock-out closed one piece of the batch together.
+// date and fee end: a stock-out and a voucher of one day are records of their own, so that its progress
+// counts 3 records, not 1, and each closes its own piece of the batch.
 TEST_F(SettlementSummaryTest, TheReturnStepCountsSalesAndKeepsKindsApart)
 {
     const qint64 a = goods(QStringLiteral("강관"));

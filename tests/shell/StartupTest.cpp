@@ -26,9 +26,11 @@
 #include "shell/FrmLogin.h"
 #include "ui/FrmProgress.h"
 #include "shell/MainWindowLauncher.h"
+#include "shell/UpgradeProgressWindow.h"
 #include "ui/SingleInstance.h"
 #include "ui/cFpPreview.h"
 #include "shell/modMain.h"
+#include "support/PreviousVersion.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 
@@ -267,6 +269,65 @@ TEST_F(StartupTest, FailedUpgradeEndsBeforeTheLoginWithoutAppId)
               setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
     EXPECT_EQ(nullptr, shownLoginWindow());
     EXPECT_FALSE(testMessages().boxTexts().contains(QStringLiteral("업그레이드가 완료되었습니다.")));
+}
+
+/// The windows' part in a start: each caption the progress window takes and when the login window shows,
+/// with the number of messages shown by then.
+class StartWatch : public QObject {
+public:
+    StartWatch() { qApp->installEventFilter(this); }
+    ~StartWatch() override { qApp->removeEventFilter(this); }
+    struct Seen {
+        QString what;
+        int messages = 0;
+    };
+    std::vector<Seen> seen;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || !widget->isWindow())
+            return false;
+        const int messages = int(testMessages().records().size());
+        if (event->type() == QEvent::WindowTitleChange && widget->objectName() == QLatin1String("FrmProgress"))
+            seen.push_back({widget->windowTitle(), messages});
+        else if (event->type() == QEvent::Show && qobject_cast<FrmLogin*>(widget))
+            seen.push_back({QStringLiteral("login"), messages});
+        return false;
+    }
+};
+
+// A file of the previous version is upgraded before the login, and the progress window says meanwhile
+// which step runs and what it does, between the message that the upgrade comes and the one that it is
+// done; it has gone when the login window shows.
+TEST_F(StartupTest, APreviousVersionsFileShowsTheUpgradesStepsBeforeTheLogin)
+{
+    markEnvironmentChecked();
+    MakeDatabase(dbsFile());
+    ASSERT_TRUE(MakePreviousVersion(dbsFile(), 500));
+    StartWatch watch;
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_EQ(QStringList({QStringLiteral("데이터베이스가 업그레이드 되었습니다.\r\n\r\n곧 업그레이드 작업이 진행 됩니다."),
+                           QStringLiteral("업그레이드가 완료되었습니다.")}),
+              testMessages().boxTexts());
+    ASSERT_GT(watch.seen.size(), 5u);
+    const int steps = QStringView(watch.seen.front().what).split(QLatin1Char('/')).back().chopped(1).toInt();
+    ASSERT_GT(steps, 5);
+    EXPECT_EQ(UpgradeProgressWindow::caption(QStringLiteral("테이블 만들기: product_fee_state"), 1, steps),
+              watch.seen.front().what);
+    bool indexShown = false;
+    for (size_t i = 0; i + 1 < watch.seen.size(); ++i) {
+        SCOPED_TRACE(watch.seen[i].what.toStdString());
+        EXPECT_TRUE(watch.seen[i].what.startsWith(QStringLiteral("DB업그레이드 - ")));
+        EXPECT_EQ(1, watch.seen[i].messages) << "after the message that the upgrade comes, before the one it is done";
+        indexShown = indexShown || watch.seen[i].what.contains(QStringLiteral("색인 만들기: product_move_at_in"));
+    }
+    EXPECT_TRUE(indexShown);
+    EXPECT_EQ(QStringLiteral("login"), watch.seen.back().what);
+    EXPECT_EQ(2, watch.seen.back().messages);
+    EXPECT_FALSE(FrmProgress::isLoaded());
 }
 
 // A file that is no database of this system ends the start at the connection, with its one message,

@@ -28,6 +28,14 @@ int PrintedPdf::pageCount() const
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString PrintedPdf::title() const
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {m_file});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Title:[ \\t]*(.*)$"), QRegularExpression::MultilineOption).match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 QString PrintedPdf::pageText(int page) const
 {
     QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),

@@ -20,6 +20,8 @@ public:
         double bottom = 0;
     };
     std::vector<Word> words(int page) const;
+    /// The document's title (what a print queue lists the job under).
+    QString title() const;
     /// The names of the fonts the PDF embeds.
     QStringList fontNames() const;
     const QString& file() const { return m_file; }

@@ -1,6 +1,9 @@
 #include "support/XlsxReadBack.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -240,4 +243,16 @@ std::optional<XlsxBook> XlsxBook::read(const QString& file, QString* errorOut)
         return std::nullopt;
     }
     return book;
+}
+
+double XlsxBook::textWidth(const QString& text, bool bold)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(28346);  // 720 dots per inch: no rounding by hinting
+    device.setDotsPerMeterY(28346);
+    QFont font(QStringLiteral("Calibri"));
+    font.setPointSizeF(11);
+    const double digit = QFontMetricsF(font, &device).horizontalAdvance(QLatin1Char('0'));
+    font.setBold(bold);
+    return QFontMetricsF(font, &device).horizontalAdvance(text) / digit;
 }

@@ -33,6 +33,12 @@ struct XlsxBook {
     bool has(const QString& ref) const { return cells.contains(ref); }
     /// The merged range that holds a cell ("A1:C1"); "" when the cell is merged with no other.
     QString mergedRangeAt(const QString& ref) const;
+    /// The width a column was set to, in characters (the file holds it with the cell padding libxlsxwriter
+    /// adds: 5/7 of a character).
+    double columnWidth(int col) const { return colWidths.value(col) - 5.0 / 7.0; }
+    /// The width of a text in the workbook's default font (Calibri 11, bold when told), in the sheet's
+    /// unit of width: the width of "0" in that font.
+    static double textWidth(const QString& text, bool bold);
 
     /// Reads a workbook; nullopt with the reason in error when the file is no readable zip or holds
     /// malformed XML.

@@ -2,15 +2,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/Clock.h"
@@ -44,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        SetDBBackupPace({});
         Clock::reset();
         modBackUp::resetForTests();
         DbFixture::TearDown();
@@ -167,6 +173,12 @@ TEST_F(BackupTest, ClosingFollowsTheButtonPressed)
         EXPECT_EQ(c.notFoundMessage,
                   testMessages().boxTexts().contains(QStringLiteral("데이터백업 프로그램을 찾을 수 없습니다.\r\n경로) ")
                                                      + QDir::toNativeSeparators(programFile())));
+        if (c.copies) {
+            EXPECT_EQ(QStringLiteral("데이터를 백업하였습니다.\r\n폴더) ") + m_backups
+                          + QStringLiteral("\r\n파일) dbMain_20261215_103000.mdb"),
+                      testMessages().lastBox().text);
+            EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
+        }
         const bool wrote = !GetSetting(QStringLiteral("Backup"), QStringLiteral("DB경로"), QStringLiteral("경로")).isEmpty();
         EXPECT_EQ(c.copies + c.started > 0, wrote);
         EXPECT_EQ(c.copies + c.started > 0, modBackUp::backupStarted());
@@ -246,29 +258,187 @@ TEST_F(BackupTest, NextBackupRemovesThePartialCopiesOfEarlierBackups)
 }
 
 // Two PCs backing up into one shared folder: the partial copy of a backup still at work on the other PC
-// (its engine holds a lock on it) is left alone; only those no one holds any more are removed.
+// (it holds a lock on it) is left alone, be it of an earlier moment or of the very name this backup would
+// take; only those no one holds any more are removed.
 TEST_F(BackupTest, APartialCopyAnotherPcIsStillWritingIsLeftAlone)
 {
+    const struct {
+        const char* name;
+        const char* busy;  // the other PC's partial copy
+        const char* copy;  // the copy this backup makes
+    } cases[] = {
+        {"a copy of an earlier second", ".dbMain_20261215_102959.mdb.part", "dbMain_20261215_103000.mdb"},
+        {"a copy of the same second", ".dbMain_20261215_103000.mdb.part", "dbMain_20261215_103000_2.mdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modBackUp::resetForTests();
+        QDir(m_backups).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_backups));
+        const QString busy = QString::fromUtf8(c.busy);
+        const QStringList names = {busy, busy + QStringLiteral("-journal"), QStringLiteral(".dbMain_20261214_090000.mdb.part"),
+                                   QStringLiteral(".dbMain_20261214_090000.mdb.part-journal")};
+        for (const QString& name : names) {
+            QFile f(m_backups + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("SQLite format 3");
+        }
+        bool made = false;
+        {
+            // The other PC's backup: a process that locks a byte of its partial copy as the engine does.
+            const LockingProcess otherPc(m_backups + QLatin1Char('/') + busy, F_WRLCK, 0x40000001, 1);
+            ASSERT_TRUE(otherPc.locked()) << "the other PC could not lock its partial copy";
+            made = modBackUp::ExecBackUp(0, true, QString());
+        }
+        EXPECT_TRUE(made);
+        QStringList files = backupFiles();
+        files.sort();
+        QStringList expected{busy, busy + QStringLiteral("-journal"), QString::fromUtf8(c.copy)};
+        expected.sort();
+        EXPECT_EQ(expected, files);
+        QFile other(m_backups + QLatin1Char('/') + busy);
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QByteArray("SQLite format 3"), other.readAll()) << "the other PC's partial copy is untouched";
+    }
+}
+
+// A backup that waits for another PC's save keeps its partial copy, though the engine holds no lock on it
+// yet: the clean-up of a backup on a third PC meanwhile leaves it alone, and the backup completes.
+TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnotherBackupsCleanUp)
+{
+    SetDBBusyTimeout(10000);
     ASSERT_TRUE(QDir().mkpath(m_backups));
-    const QString busy = QStringLiteral(".dbMain_20261215_102959.mdb.part");
-    const QStringList names = {busy, busy + QStringLiteral("-journal"), QStringLiteral(".dbMain_20261214_090000.mdb.part"),
-                               QStringLiteral(".dbMain_20261214_090000.mdb.part-journal")};
-    for (const QString& name : names) {
-        QFile f(m_backups + QLatin1Char('/') + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("SQLite format 3");
+    OtherPc other(dbPath());
+    other.exec("BEGIN EXCLUSIVE");
+    other.exec("INSERT INTO kept (n) VALUES (4)");
+    // The third PC: as soon as a partial copy is in the folder, it cleans the folder up as a backup does
+    // and tells how many files it removed (-1: it saw none within a few seconds).
+    int result[2];
+    ASSERT_EQ(0, ::pipe(result));
+    const QString backups = m_backups;
+    const pid_t cleaner = ::fork();
+    ASSERT_GE(cleaner, 0);
+    if (cleaner == 0) {
+        ::close(result[0]);
+        QElapsedTimer clock;
+        clock.start();
+        int removed = -1;
+        while (removed < 0 && clock.elapsed() < 5000) {
+            if (!QDir(backups).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
+                removed = DBRemoveBackupPartials(backups, QRegularExpression(QStringLiteral("dbMain_[0-9_]+\\.mdb")));
+            std::this_thread::yield();
+        }
+        ::_exit(::write(result[1], &removed, sizeof removed) == sizeof removed ? 0 : 1);
     }
-    bool made = false;
-    {
-        // The other PC's backup: a process that locks a byte of its partial copy as the engine does.
-        const LockingProcess otherPc(m_backups + QLatin1Char('/') + busy, F_WRLCK, 0x40000001, 1);
-        ASSERT_TRUE(otherPc.locked()) << "the other PC could not lock its partial copy";
-        made = modBackUp::ExecBackUp(0, true, QString());
+    ::close(result[1]);
+    // The other PC's save ends once the clean-up has run (or the third PC has given up).
+    int removed = -2;
+    std::thread otherPcEnds([&] {
+        if (::read(result[0], &removed, sizeof removed) != sizeof removed)
+            removed = -3;
+        other.tryExec("ROLLBACK");
+    });
+    const bool made = modBackUp::ExecBackUp(0, true, QString());
+    otherPcEnds.join();
+    ::waitpid(cleaner, nullptr, 0);
+    ::close(result[0]);
+
+    EXPECT_EQ(0, removed);
+    EXPECT_TRUE(made) << testMessages().lastBox().text.toStdString();
+    ASSERT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+    expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), 3);
+}
+
+// Other PCs save between the steps of a backup without waiting (the copy holds no lock then), and the
+// copy, started over after each of their saves, holds the state of one moment with their saves in it.
+TEST_F(BackupTest, OtherPcsSaveBetweenTheStepsOfABackupAndTheCopyHoldsTheirSaves)
+{
+    OtherPc other(dbPath());
+    std::vector<int> results;
+    DBBackupPace pace;
+    pace.pagesPerStep = 8;
+    pace.afterStep = [&](int copied, int total) {
+        if (copied >= total || results.size() >= 2)
+            return;
+        // No busy time-out on the other PC: a save that would have to wait fails at once.
+        const QByteArray insert = "INSERT INTO kept (n) VALUES (" + QByteArray::number(10 + int(results.size())) + ")";
+        results.push_back(other.tryExec(insert.constData()));
+    };
+    SetDBBackupPace(pace);
+
+    ASSERT_TRUE(modBackUp::ExecBackUp(0, true, QString())) << testMessages().lastBox().text.toStdString();
+    EXPECT_EQ((std::vector<int>{SQLITE_OK, SQLITE_OK}), results);
+    ASSERT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+    expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), 5);
+}
+
+// Saves that keep coming make the copy start over again and again: after a few times the last try copies
+// the rest under one read lock (the saves meanwhile wait), held no longer than half the busy time-out.
+// A copy not complete by then, or one given no last try, is given up with a word and leaves nothing
+// behind; a later backup goes through.
+TEST_F(BackupTest, ABackupThatOtherPcsKeepSavingIntoIsFinishedUnderOneLockWhenShortElseGivenUpWithAWord)
+{
+    const struct {
+        const char* name;
+        bool lastTry;
+        int busyTimeoutMs;
+        int fillerMegabytes;  // more pages than the last try copies in half the busy time-out
+        bool made;
+    } cases[] = {
+        {"finished under one lock", true, 3000, 0, true},
+        {"no last try", false, 3000, 0, false},
+        {"a last try longer than half the busy time-out", true, 4, 32, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modBackUp::resetForTests();
+        testMessages().clear();
+        QDir(m_backups).removeRecursively();
+        exec(QStringLiteral("DROP TABLE IF EXISTS filler"));
+        exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+        if (c.fillerMegabytes)
+            exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                "INSERT INTO filler (b) SELECT zeroblob(1048576) FROM n"),
+                 {c.fillerMegabytes});
+        SetDBBusyTimeout(c.busyTimeoutMs);
+        OtherPc other(dbPath());
+        const qlonglong before = DBGetValue(QStringLiteral("SELECT COUNT(*) FROM kept")).toLongLong();
+        int saves = 0;
+        DBBackupPace pace;
+        pace.pagesPerStep = c.fillerMegabytes ? 1 : 8;
+        pace.restarts = 3;
+        pace.wholeWhenShort = c.lastTry;
+        pace.afterStep = [&](int copied, int total) {
+            if (copied >= total)
+                return;
+            const QByteArray insert = "INSERT INTO kept (n) VALUES (" + QByteArray::number(100 + saves) + ")";
+            EXPECT_EQ(SQLITE_OK, other.tryExec(insert.constData()));
+            ++saves;
+        };
+        SetDBBackupPace(pace);
+
+        const bool made = modBackUp::ExecBackUp(0, true, QString());
+        EXPECT_EQ(4, saves) << "a save after the first step and after each of the three times the copy started over";
+        if (c.made) {
+            EXPECT_TRUE(made) << testMessages().lastBox().text.toStdString();
+            ASSERT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+            expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), before + saves);
+            ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        } else {
+            EXPECT_FALSE(made);
+            EXPECT_FALSE(modBackUp::backupStarted());
+            EXPECT_EQ(QStringLiteral("백업하는 동안 다른 PC에서 자료를 계속 저장하여 백업하지 못했습니다.\r\n"
+                                     "복사된 자료는 없습니다. 다른 PC의 저장이 뜸할 때 다시 백업하세요."),
+                      testMessages().lastBox().text);
+            EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
+            EXPECT_TRUE(backupFiles().isEmpty()) << "neither a copy nor a partial one";
+
+            SetDBBackupPace({});
+            SetDBBusyTimeout(3000);
+            EXPECT_TRUE(modBackUp::ExecBackUp(0, true, QString()));
+            EXPECT_EQ(1, backupFiles().size());
+        }
     }
-    EXPECT_TRUE(made);
-    QStringList files = backupFiles();
-    files.sort();
-    EXPECT_EQ((QStringList{busy, busy + QStringLiteral("-journal"), QStringLiteral("dbMain_20261215_103000.mdb")}), files);
 }
 
 // Another PC holds the write lock: the backup waits as long as a save would (the busy time-out, short
@@ -380,7 +550,8 @@ TEST_F(BackupTest, MenuBackupWritesIntoTheFolderAsTypedForThisComputer)
 
     EXPECT_TRUE(relativeMade);
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/백업/dbMain_20261215_103000.mdb")));
-    EXPECT_EQ(QStringLiteral("데이터를 백업하였습니다.\r\n파일) ") + home + QStringLiteral("/백업/dbMain_20261215_103000.mdb"),
+    EXPECT_EQ(QStringLiteral("데이터를 백업하였습니다.\r\n폴더) ") + home
+                  + QStringLiteral("/백업\r\n파일) dbMain_20261215_103000.mdb"),
               relativeMessage);
     EXPECT_FALSE(windowsMade);
     ASSERT_EQ(1u, testMessages().records().size()) << "refused before the question";

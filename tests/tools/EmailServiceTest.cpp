@@ -33,9 +33,10 @@
 #include "tools/FrmSendMail.h"
 #include "tools/MailUpload.h"
 #include "tools/MemorySecrets.h"
+#include "tools/MySqlDripper.h"
 #include "tools/MySqlServer.h"
 #include "tools/PublishedFile.h"
-#include "tools/TestCertificates.h"
+#include "support/TestCertificates.h"
 #include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modGoURL.h"
@@ -200,10 +201,7 @@ protected:
         if (!TestCertificates::instance().ok)
             GTEST_SKIP() << "openssl could not make the test certificates";
         // The test authority is trusted like one of the system's.
-        m_defaultTls = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = m_defaultTls;
-        trusting.addCaCertificate(TestCertificates::instance().ca);
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        m_trust.emplace();
         m_previous = setSecretStore(&secrets);
         m_installed = true;
         modMyServerInfo::resetCache();
@@ -248,10 +246,9 @@ protected:
     {
         MailUpload::setTimeoutMs(10000);
         FrmSendMail::EMAILDBClose();
-        if (m_installed) {
+        if (m_installed)
             setSecretStore(m_previous);
-            QSslConfiguration::setDefaultConfiguration(m_defaultTls);
-        }
+        m_trust.reset();
         modMyServerInfo::resetCache();
     }
     // The databases and tables of the maker's servers, as far as the program uses them.
@@ -313,7 +310,7 @@ protected:
     MemorySecrets secrets;
     SecretStore* m_previous = nullptr;
     bool m_installed = false;
-    QSslConfiguration m_defaultTls;
+    std::optional<TrustedTestAuthority> m_trust;
     cMySQL admin;
     cMySQL* manage = &admin;  // the server of the points and the mail log
     QString m_prefix;
@@ -980,56 +977,62 @@ TEST_F(EmailTest, TheLogDatabaseUnreachableAtBothAddressesKeepsTheMail)
     EXPECT_EQ(QStringLiteral("2"), balance(QStringLiteral("user")));
 }
 
-TEST_F(EmailTest, ASilentManagementServerHoldsEachClickNoLongerThanOneBudget)
+// The web-account and the management server accept the connection and then never answer, or drip their
+// greeting a byte at a time, each byte well within the client library's own time-out of a read.
+TEST_F(EmailTest, ASilentOrDrippingManagementServerHoldsEachClickNoLongerThanOneBudget)
 {
     if (!TestCertificates::instance().ok)
         GTEST_SKIP() << "openssl could not make the test certificates";
-    // Accepts connections (the system does) and never answers: the web-account and the management server.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    for (const char* key : {"ManageServerPort", "EmailWebDBPort"})
-        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key), QString::number(silent.serverPort()));
-    // The published address is another one, as silent: asked for only while time is left.
+    // The published address is another one, as slow: asked for only while time is left.
     PublishedFile published;
     published.body = "localhost";
     SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("WebServerURL"), published.address());
     modMyServerInfo::setExtraCertificateAuthorities({TestCertificates::instance().ca});
-    WaitBudget::setActionMilliseconds(2000);
-    const std::unique_ptr<void, void (*)(void*)> restore(&silent, [](void*) {
+    WaitBudget::setActionMilliseconds(1000);
+    const std::unique_ptr<void, void (*)(void*)> restore(&published, [](void*) {
         WaitBudget::setActionMilliseconds(10000);
         modMyServerInfo::setExtraCertificateAuthorities({});
     });
-    QElapsedTimer clock;
+    for (const bool dripping : {false, true}) {
+        SCOPED_TRACE(dripping ? "dripping" : "silent");
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        MySqlDripper dripper(MySqlDripper::Drip::Greeting, 250);
+        const quint16 port = dripping ? dripper.port() : silent.serverPort();
+        for (const char* key : {"ManageServerPort", "EmailWebDBPort"})
+            SaveSetting(g_sAppTitle, QStringLiteral("Config"), QString::fromLatin1(key), QString::number(port));
+        QElapsedTimer clock;
 
-    // Logging in.
-    {
-        FrmEmailLogin login;
-        login.show();
-        child<QLineEdit>(login, "txtUserID")->setText(id(QStringLiteral("someone")));
-        child<QLineEdit>(login, "txtPassword")->setText(QStringLiteral("pw"));
+        // Logging in.
+        {
+            FrmEmailLogin login;
+            login.show();
+            child<QLineEdit>(login, "txtUserID")->setText(id(QStringLiteral("someone")));
+            child<QLineEdit>(login, "txtPassword")->setText(QStringLiteral("pw"));
+            testMessages().clear();
+            clock.start();
+            child<QPushButton>(login, "cmdOK")->click();
+            EXPECT_LT(clock.elapsed(), 1800);
+            const QStringList boxes = testMessages().boxTexts();
+            ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error 2013 "))) << boxes[0].toStdString();
+            EXPECT_EQ(QStringLiteral("ID 또는 비밀번호가 맞지 않습니다.\r\n확인후 다시 시도하여 주시기 바랍니다."), boxes[1]);
+            login.reject();
+        }
+        // Sending: the log database at the stored address used up the time; nothing more was tried.
+        FrmSendMail::g_sRecName = QStringLiteral("현장");
+        FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
+        Sender s;
+        s.ready();
         testMessages().clear();
         clock.start();
-        child<QPushButton>(login, "cmdOK")->click();
-        EXPECT_LT(clock.elapsed(), 3000);
-        const QStringList boxes = testMessages().boxTexts();
-        ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error 2013 "))) << boxes[0].toStdString();
-        EXPECT_EQ(QStringLiteral("ID 또는 비밀번호가 맞지 않습니다.\r\n확인후 다시 시도하여 주시기 바랍니다."), boxes[1]);
-        login.reject();
+        s.send();
+        EXPECT_LT(clock.elapsed(), 1800) << "each wait took a whole time of its own";
+        EXPECT_EQ(0, published.requests);
+        EXPECT_EQ(QStringList{QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1")},
+                  testMessages().boxTexts());
+        EXPECT_TRUE(page.requests.isEmpty());
     }
-    // Sending: the log database at the stored address used up the time; nothing more was tried.
-    FrmSendMail::g_sRecName = QStringLiteral("현장");
-    FrmSendMail::g_sRecMail = QStringLiteral("site@example.kr");
-    Sender s;
-    s.ready();
-    testMessages().clear();
-    clock.start();
-    s.send();
-    EXPECT_LT(clock.elapsed(), 3000) << "each wait took a whole time of its own";
-    EXPECT_EQ(0, published.requests);
-    EXPECT_EQ(QStringList{QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1")},
-              testMessages().boxTexts());
-    EXPECT_TRUE(page.requests.isEmpty());
 }
 
 // ---------------------------------------------------------------- the preview's mail button

@@ -16,9 +16,10 @@
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "tools/MemorySecrets.h"
+#include "tools/MySqlDripper.h"
 #include "tools/MySqlServer.h"
 #include "tools/PublishedFile.h"
-#include "tools/TestCertificates.h"
+#include "support/TestCertificates.h"
 #include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
 #include "tools/modMyServerInfo.h"
@@ -191,6 +192,61 @@ TEST_F(ManageServerTest, UntrustedOrSilentServersGiveNothing)
     testMessages().clear();
     EXPECT_EQ(QString(), modMyServerInfo::GetCSManageIP());
     EXPECT_EQ(QStringList{QStringLiteral("InternetOpen() 실패!")}, testMessages().boxTexts());
+}
+
+// A server that sends its greeting, its answer to the login or its answer to a statement one byte at a
+// time keeps every single read short: the balance lookup and the taking of a point still end within
+// their one time, and a taking whose answer does not come in time was sent once and is unknown.
+TEST_F(ManageServerTest, ADrippingServerHoldsALookUpOrATakingNoLongerThanItsBudget)
+{
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashUser"), QStringLiteral("equip_test"));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword"), QStringLiteral("pw"));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerDefault"), QStringLiteral("127.0.0.1"));
+    constexpr qint64 kBudgetMs = 500;
+    // Each byte comes well within the client library's own time-out of a read (a second at least).
+    constexpr int kPauseMs = 250;
+    WaitBudget::setActionMilliseconds(kBudgetMs);
+    const std::unique_ptr<void, void (*)(void*)> restore(this, [](void*) { WaitBudget::setActionMilliseconds(10000); });
+    const QStringList noConnection = {
+        QStringLiteral("Error 2013 서버가 제한 시간 안에 응답하지 않았습니다.\r\n\r\n데이터베이스 서버에 접속할 수 없습니다."),
+        QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1")};
+    using Taking = modTLCashManage::PointTaking;
+    struct Case {
+        const char* what;
+        MySqlDripper::Drip drip;
+        qint32 balance;
+        QStringList boxes;  // of the lookup
+        Taking taking;
+        int statements;  // the server received, both calls together
+    };
+    const Case cases[] = {
+        {"nothing dripped", MySqlDripper::Drip::Nothing, 120, {}, Taking::Taken, 2},
+        {"the greeting", MySqlDripper::Drip::Greeting, modTLCashManage::kNoBalance, noConnection, Taking::NotTaken, 0},
+        {"the answer to the login", MySqlDripper::Drip::LoginAnswer, modTLCashManage::kNoBalance, noConnection, Taking::NotTaken,
+         0},
+        {"the answer to a statement",
+         MySqlDripper::Drip::StatementAnswer,
+         modTLCashManage::kNoBalance,
+         {QStringLiteral("서버의 응답을 기다릴 시간이 다 되었습니다.\r\n잠시후 다시 시도하여 주십시오.")},
+         Taking::Unknown,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MySqlDripper server(c.drip, kPauseMs);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"), QString::number(server.port()));
+        testMessages().clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(c.balance, modTLCashManage::GetCurPoint(QStringLiteral("someone")));
+        EXPECT_LT(clock.elapsed(), kBudgetMs + 700);
+        EXPECT_EQ(c.boxes, testMessages().boxTexts());
+        clock.start();
+        EXPECT_EQ(c.taking, modTLCashManage::TakeOnePoint(QStringLiteral("someone")));
+        EXPECT_LT(clock.elapsed(), kBudgetMs + 700);
+        EXPECT_EQ(c.statements, server.statements()) << "a taking is sent once";
+    }
+    EXPECT_EQ(0, published.requests) << "no time was left to ask for another address";
 }
 
 class PointsTest : public ManageServerTest {

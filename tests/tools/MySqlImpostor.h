@@ -9,9 +9,10 @@
 #include <QThread>
 
 #include <memory>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tools/MySqlWire.h"
 
 /// A server on 127.0.0.1 that speaks the start of the MySQL protocol the way a hostile server would, to
 /// see what a client hands it. Its greeting names the authentication method it wants; it may offer TLS
@@ -62,7 +63,7 @@ public:
 protected:
     void run() override
     {
-        Listener server;
+        MySqlWire::Listener server;
         server.listen(QHostAddress::LocalHost);
         m_port = server.serverPort();
         m_ready.release();
@@ -81,26 +82,14 @@ protected:
     }
 
 private:
-    // Takes the connection's descriptor as it is: the plain part of the talk is read with recv() byte by
-    // byte exactly, so that nothing of the client's TLS hello is read before TLS is set up on it.
-    class Listener final : public QTcpServer {
-    public:
-        qintptr descriptor = -1;
-
-    protected:
-        void incomingConnection(qintptr socket) override { descriptor = socket; }
-    };
-
-    static constexpr quint32 kClientSsl = 0x800;
-
     void serve()
     {
         quint8 seq = 0;
-        write(seq, greeting());
+        write(seq, MySqlWire::greeting(m_script.greetingMethod, m_script.offerTls));
         QByteArray packet;
         if (!read(seq, packet))
             return;
-        if (m_script.offerTls && packet.size() == 32 && (littleEndian(packet, 0) & kClientSsl)) {
+        if (m_script.offerTls && packet.size() == 32 && (MySqlWire::littleEndian(packet, 0) & MySqlWire::kClientSsl)) {
             m_tls = std::make_unique<QSslSocket>();
             m_tls->setSocketDescriptor(m_descriptor);
             m_tls->setLocalCertificate(m_script.certificate);
@@ -115,7 +104,7 @@ private:
         }
         m_record.handshakeResponse = packet;
         if (!m_script.switchTo.isEmpty()) {
-            write(seq, "\xfe" + m_script.switchTo + '\0' + scramble() + '\0');
+            write(seq, "\xfe" + m_script.switchTo + '\0' + MySqlWire::scramble() + '\0');
             while (read(seq, packet)) {
                 m_record.afterSwitch << packet;
                 if (m_script.switchTo != "caching_sha2_password")
@@ -131,48 +120,9 @@ private:
         write(seq, QByteArray("\xff\x15\x04#28000Access denied"));
     }
 
-    QByteArray greeting() const
-    {
-        quint32 capabilities = 0x1 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x20000 | 0x80000 | 0x200000;
-        if (m_script.offerTls)
-            capabilities |= kClientSsl;
-        const QByteArray salt = scramble();
-        QByteArray g;
-        g += '\x0a';
-        g += QByteArray("5.7.44-log") + '\0';
-        g += QByteArray("\x07\x00\x00\x00", 4);
-        g += salt.left(8) + '\0';
-        g += char(capabilities & 0xff);
-        g += char((capabilities >> 8) & 0xff);
-        g += '\x21';
-        g += QByteArray("\x02\x00", 2);
-        g += char((capabilities >> 16) & 0xff);
-        g += char((capabilities >> 24) & 0xff);
-        g += char(21);
-        g += QByteArray(10, '\0');
-        g += salt.mid(8) + '\0';
-        g += m_script.greetingMethod + '\0';
-        return g;
-    }
-
-    static QByteArray scramble() { return QByteArray("abcdefghijklmnopqrst"); }
-
-    static quint32 littleEndian(const QByteArray& bytes, int at)
-    {
-        quint32 value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | quint8(bytes.at(at + i));
-        return value;
-    }
-
     void write(quint8& seq, const QByteArray& payload)
     {
-        QByteArray packet;
-        packet += char(payload.size() & 0xff);
-        packet += char((payload.size() >> 8) & 0xff);
-        packet += char((payload.size() >> 16) & 0xff);
-        packet += char(seq++);
-        packet += payload;
+        const QByteArray packet = MySqlWire::packet(seq, payload);
         if (m_tls) {
             m_tls->write(packet);
             m_tls->waitForBytesWritten(2000);
@@ -181,24 +131,19 @@ private:
         }
     }
 
+    // The plain part of the talk is read with recv() exactly, so that nothing of the client's TLS hello is
+    // read before TLS is set up on it.
     bool readExactly(qint64 size, QByteArray& out)
     {
         out.clear();
+        if (!m_tls) {
+            if (!MySqlWire::readExactly(m_descriptor, size, out))
+                return false;
+        }
         while (out.size() < size) {
-            if (m_tls) {
-                if (m_tls->bytesAvailable() == 0 && !m_tls->waitForReadyRead(5000))
-                    return false;
-                out += m_tls->read(size - out.size());
-                continue;
-            }
-            pollfd ready{m_descriptor, POLLIN, 0};
-            char buffer[4096];
-            if (::poll(&ready, 1, 5000) <= 0)
+            if (m_tls->bytesAvailable() == 0 && !m_tls->waitForReadyRead(5000))
                 return false;
-            const ssize_t got = ::recv(m_descriptor, buffer, size_t(qMin<qint64>(size - out.size(), sizeof buffer)), 0);
-            if (got <= 0)
-                return false;
-            out += QByteArray(buffer, got);
+            out += m_tls->read(size - out.size());
         }
         m_record.all += out;
         return true;
@@ -206,12 +151,7 @@ private:
 
     bool read(quint8& seq, QByteArray& payload)
     {
-        QByteArray header;
-        if (!readExactly(4, header))
-            return false;
-        const qint64 size = quint8(header[0]) | (quint8(header[1]) << 8) | (quint8(header[2]) << 16);
-        seq = quint8(header[3]) + 1;
-        return readExactly(size, payload);
+        return MySqlWire::readPacket([this](qint64 size, QByteArray& out) { return readExactly(size, out); }, seq, payload);
     }
 
     Script m_script;

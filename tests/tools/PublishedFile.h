@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "tools/TestCertificates.h"
+#include "support/TestCertificates.h"
 
 // An HTTPS server on 127.0.0.1 that answers every request with one fixed answer (or stays silent). The
 // answer may go on after its body with `padding` bytes more, written as the client takes them in; `sent`

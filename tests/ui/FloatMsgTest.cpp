@@ -1,10 +1,20 @@
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "support/TypeAhead.h"
+#include "support/TypingWindow.h"
 #include "ui/FrmFloatMsg.h"
 
 namespace {
@@ -20,6 +30,23 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
+
+/// Closes a message that is still shown after ms milliseconds, so that a modal show that would never
+/// return does not keep the test waiting; tells whether it had to.
+struct Rescue {
+    explicit Rescue(int ms)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            rescued = true;
+            if (FrmFloatMsg* w = FrmFloatMsg::current())
+                w->accept();
+        });
+        timer.start(ms);
+    }
+    QTimer timer;
+    bool rescued = false;
+};
 
 TEST(FloatMsgTest, ClosesByItselfAfterTheDelay)
 {
@@ -51,40 +78,135 @@ TEST(FloatMsgTest, ModalShowReturnsAfterItClosesItself)
 TEST(FloatMsgTest, ModalWithoutADelayDoesNotBlock)
 {
     // Without a delay nothing could ever close a modal message; it is shown modelessly instead.
-    bool rescued = false;
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [&rescued] {
-        rescued = true;
-        if (FrmFloatMsg* w = FrmFloatMsg::current())
-            w->accept();
-    });
-    rescue.start(1000);
+    Rescue rescue(1000);
     FrmFloatMsg::showMessage(QStringLiteral("d"), 0, true);
-    EXPECT_FALSE(rescued) << "the call waited for a close that nothing would make";
-    rescue.stop();
+    EXPECT_FALSE(rescue.rescued) << "the call waited for a close that nothing would make";
+    rescue.timer.stop();
     ASSERT_NE(nullptr, FrmFloatMsg::current());
     EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
     FrmFloatMsg::current()->accept();
     settle();
 }
 
-TEST(FloatMsgTest, EnterAndClickCloseWhileTheTimerRuns)
+TEST(FloatMsgTest, AClickClosesWhileTheTimerRuns)
 {
-    FrmFloatMsg::showMessage(QStringLiteral("a"), 60000, false);
-    QTest::keyClick(FrmFloatMsg::current(), Qt::Key_A);
-    QTest::keyClick(FrmFloatMsg::current(), Qt::Key_Escape);
-    settle();
-    ASSERT_NE(nullptr, FrmFloatMsg::current()) << "other keys do nothing";
-    QTest::keyClick(FrmFloatMsg::current(), Qt::Key_Return);
-    settle();
-    EXPECT_EQ(nullptr, FrmFloatMsg::current());
-
     FrmFloatMsg::showMessage(QStringLiteral("b"), 60000, false);
     QLabel* label = FrmFloatMsg::current()->findChild<QLabel*>(QStringLiteral("lblMsg"));
     QTest::mouseClick(FrmFloatMsg::current(), Qt::LeftButton, {}, label->geometry().center());
     settle();
     EXPECT_EQ(nullptr, FrmFloatMsg::current());
+}
+
+// The message takes neither the place of the active window nor its keys: Enter too goes on to the box.
+TEST(FloatMsgTest, TheWindowBelowKeepsTheKeyboard)
+{
+    TypingWindow typing;
+    FrmFloatMsg::showMessage(QStringLiteral("E-Mail을 전송하였습니다."), 60000, false);
+    settle();
+    ASSERT_NE(nullptr, FrmFloatMsg::current());
+    EXPECT_EQ(&typing.window, QApplication::activeWindow());
+    TypeAhead keyboard;
+    QObject::connect(typing.first, &QLineEdit::returnPressed, typing.second, [&typing] { typing.second->setFocus(); });
+    keyboard.text(QStringLiteral("ab\n가c"));
+    keyboard.type();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done(); }, 2000));
+    settle();
+    EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
+    EXPECT_EQ(QStringLiteral("가c"), typing.second->text());
+    ASSERT_NE(nullptr, FrmFloatMsg::current()) << "Enter does not close the message";
+    FrmFloatMsg::current()->accept();
+    settle();
+}
+
+// What is typed while a modal message shows reaches the window, in order, once the caller has gone on:
+// after a save has moved the focus to the next box, the keys typed right after F2 land there.
+TEST(FloatMsgTest, KeysTypedDuringAModalMessageFollowTheCallerThatWentOn)
+{
+    TypingWindow typing;
+    int shown = 0;
+    QLineEdit* const second = typing.second;
+    const auto save = [&shown, second] {
+        ++shown;
+        FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 40, true);
+        second->setFocus();
+    };
+    struct F2 : QObject {
+        std::function<void()> run;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F2)
+                return false;
+            run();
+            return true;
+        }
+    } f2;
+    f2.run = save;
+    typing.first->installEventFilter(&f2);
+    TypeAhead keyboard;
+    keyboard.text(QStringLiteral("ab")).key(Qt::Key_F2).text(QStringLiteral("c가d\n"));
+    keyboard.type();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done() && typing.second->text().size() == 3; }, 2000));
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
+    EXPECT_EQ(QStringLiteral("c가d"), typing.second->text());
+    EXPECT_EQ(nullptr, FrmFloatMsg::current());
+}
+
+// While a modal message shows, a click anywhere else does nothing (as under a modal window); a click
+// on the message closes it and the caller goes on at once.
+TEST(FloatMsgTest, WhileAModalMessageShowsOnlyItTakesClicks)
+{
+    QPushButton other(QStringLiteral("other"));
+    other.show();
+    QSignalSpy clicked(&other, &QPushButton::clicked);
+    Rescue rescue(5000);
+    QTimer::singleShot(0, [&other] {
+        QTest::mouseClick(&other, Qt::LeftButton);
+        FrmFloatMsg* message = FrmFloatMsg::current();
+        QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
+    });
+    FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000, true);
+    EXPECT_FALSE(rescue.rescued) << "the click on the message closes it";
+    rescue.timer.stop();
+    EXPECT_EQ(0, clicked.count());
+    settle();
+    EXPECT_EQ(nullptr, FrmFloatMsg::current());
+}
+
+// A message a modal window leaves as it closes (a mail sent) stays for its time after that window has
+// gone; over a modal window, a click on it still closes it.
+TEST(FloatMsgTest, AMessageLeftByAClosingModalWindowOutlivesIt)
+{
+    {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            FrmFloatMsg::showMessage(QStringLiteral("E-Mail을 전송하였습니다."), 60000, false);
+            dialog.accept();
+        });
+        dialog.exec();
+    }
+    settle();
+    ASSERT_NE(nullptr, FrmFloatMsg::current()) << "the message went with the window it was shown from";
+    EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
+    EXPECT_EQ(QStringLiteral("E-Mail을 전송하였습니다."), shownText());
+    FrmFloatMsg::current()->accept();
+    settle();
+
+    QDialog dialog;
+    bool closedByClick = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        FrmFloatMsg::showMessage(QStringLiteral("b"), 60000, false);
+        FrmFloatMsg* message = FrmFloatMsg::current();
+        QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
+        settle();
+        closedByClick = FrmFloatMsg::current() == nullptr;
+        if (FrmFloatMsg* left = FrmFloatMsg::current())
+            left->accept();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(closedByClick);
+    settle();
 }
 
 TEST(FloatMsgTest, SecondCallReplacesTheFirstAndRestartsTheDelay)

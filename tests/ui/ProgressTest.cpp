@@ -181,7 +181,8 @@ public:
 
 // The bars' values follow every step (the worked example: 100 of 250 steps read 100 and 1, 101 read
 // 1 and 2); a long loop paints them only when the repaint interval has passed and at the last step.
-// Before the mend the values themselves lagged: after 100 steps the bars read 0 and 1.
+// Only the painting waits for the interval, never the values: after 100 steps they read 100 and 1, not
+// 0 and 1.
 TEST_F(FrmProgressTest, BarsAreExactAfterEveryStepAndPaintAtABoundedRate)
 {
     FrmProgress& w = FrmProgress::instance();

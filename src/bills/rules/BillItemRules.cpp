@@ -52,6 +52,9 @@ std::optional<CheckFailure> CheckFields(const MovementRow& item)
             return refuse(6, QStringLiteral("고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수 없습니다."),
                           Focus::InCount);
     }
+    // An item that moves nothing would stand on the voucher the sites sign as a line without a quantity.
+    if (item.pmove_out_count == 0 && item.pmove_out_quality == 0 && item.pmove_in_count == 0 && item.pmove_in_quality == 0)
+        return refuse(7, QStringLiteral("수량이 정상적으로 입력되지 않았습니다."), Focus::OutCount);
     return std::nullopt;
 }
 

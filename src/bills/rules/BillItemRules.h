@@ -24,7 +24,7 @@ enum class Focus {
     InCount,
 };
 
-/// A refused check: its number (1 to 6; 0 for a failed read, whose box has shown), its message and the
+/// A refused check: its number (1 to 7; 0 for a failed read, whose box has shown), its message and the
 /// field that takes the focus.
 struct CheckFailure {
     int number = 0;
@@ -42,8 +42,10 @@ struct CheckFailure {
 ///  5. unique equipment (`prod_check_one` "고유장비") leaving more than 1 (count + grade):
 ///     "고유장비이므로 반출수량 + 반출등급이 1개를 초과하여 입력될 수 없습니다.", focus the leaving count;
 ///  6. unique equipment arriving more than 1: "고유장비이므로 반입수량 + 반입등급이 1개를 초과하여 입력될 수
-///     없습니다.", focus the arriving count.
-/// Nothing checks the stock at the source, counts above zero or the other dates.
+///     없습니다.", focus the arriving count;
+///  7. every quantity 0 (leaving and arriving, count and grade): "수량이 정상적으로 입력되지 않았습니다.", focus
+///     the leaving count: an item that moves nothing is refused as an item without goods is.
+/// Nothing checks the stock at the source or the other dates.
 std::optional<CheckFailure> CheckFields(const MovementRow& item);
 
 /// The save of an item: the "전표" row (mode UpdateModeNew inserts and the row's key becomes the new one,

@@ -1,6 +1,6 @@
 #include "calc/repo/DepreciationRepo.h"
 
-#include "calc/repo/TextPool.h"
+#include "core/TextPool.h"
 #include "db/modMDB_Func.h"
 
 namespace {

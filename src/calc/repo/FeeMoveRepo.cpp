@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "calc/repo/TextPool.h"
+#include "core/TextPool.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
@@ -19,12 +19,9 @@ void appendClasses(const QStringList& classNames, QString& sql, QVariantList& va
 {
     if (classNames.isEmpty())
         return;
-    QStringList marks;
-    for (const QString& name : classNames) {
-        marks.append(QStringLiteral("?"));
+    for (const QString& name : classNames)
         values.append(name);
-    }
-    sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + DBPlaceholders(classNames.size()) + QLatin1Char(')');
 }
 
 /// The columns of a packed read, in the order packedMove reads them; the kinds' order (stock-in,

@@ -67,14 +67,6 @@ ColumnDef notNull(ColumnDef column)
     return column;
 }
 
-QString marks(qsizetype count)
-{
-    QStringList list;
-    for (qsizetype i = 0; i < count; ++i)
-        list.append(QStringLiteral("?"));
-    return list.join(QStringLiteral(", "));
-}
-
 /// The dates besides the one a run keeps whose states stay.
 constexpr int kOtherDatesKept = 2;
 /// States written by one run of the insert.
@@ -122,7 +114,7 @@ std::vector<Goods> goods(const QStringList& classNames)
     QString sql = QStringLiteral("SELECT prod_code, prod_classname FROM product WHERE prod_code > 1");
     QVariantList values;
     if (!classNames.isEmpty()) {
-        sql += QStringLiteral(" AND prod_classname COLLATE BINARY IN (") + marks(classNames.size()) + QLatin1Char(')');
+        sql += QStringLiteral(" AND prod_classname COLLATE BINARY IN (") + DBPlaceholders(classNames.size()) + QLatin1Char(')');
         for (const QString& name : classNames)
             values.append(name);
     }
@@ -150,7 +142,7 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
         return;
     const QString sql = QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state"
                                        " WHERE prod_code >= ? AND prod_code <= ? AND fstate_date IN (")
-                        + marks(dates.size()) + QStringLiteral(") ORDER BY prod_code, fstate_date");
+                        + DBPlaceholders(dates.size()) + QStringLiteral(") ORDER BY prod_code, fstate_date");
     QVariantList values{firstCode, lastCode};
     for (const QString& d : dates)
         values.append(d);
@@ -161,11 +153,12 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
         DBQueryRows(sql, values, row);
 }
 
-void allStates(const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
+void allStates(qint64 firstCode, qint64 lastCode,
+               const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
 {
-    DBQueryRows(
-        QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state ORDER BY prod_code, fstate_date"), {},
-        [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
+    DBQueryRows(QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state"
+                               " WHERE prod_code BETWEEN ? AND ? ORDER BY prod_code, fstate_date"),
+                {firstCode, lastCode}, [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
 }
 
 DBCommitMark commitMark()

@@ -48,8 +48,9 @@ QHash<qint64, QString> latestDates(const QString& date);
 void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
             const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
 
-/// Every kept state, by code and date.
-void allStates(const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
+/// Every kept state of the goods from `firstCode` to `lastCode`, by code and date.
+void allStates(qint64 firstCode, qint64 lastCode,
+               const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
 
 /// What has been committed so far (db/modMDB_Func.h): a store is made only when nothing was committed
 /// since the reads it comes from began.

@@ -1,16 +1,9 @@
 #include "calc/repo/PerformanceRepo.h"
 
+#include "db/TableDef.h"
 #include "db/modMDB_Func.h"
 
 namespace {
-
-QString marks(qsizetype count)
-{
-    QStringList list;
-    for (qsizetype i = 0; i < count; ++i)
-        list.append(QStringLiteral("?"));
-    return list.join(QStringLiteral(", "));
-}
 
 double sum(const QString& sql, const QVariantList& values)
 {
@@ -38,7 +31,7 @@ double accountByNames(const QStringList& names, const QString& from, const QStri
         values.append(n);
     return sum(QStringLiteral("SELECT TOTAL(account_price) FROM account WHERE account_code > 1 AND account_date >= ?"
                               " AND account_date <= ? AND account_name COLLATE BINARY IN (")
-                   + marks(names.size()) + QLatin1Char(')'),
+                   + DBPlaceholders(names.size()) + QLatin1Char(')'),
                values);
 }
 
@@ -57,7 +50,7 @@ double accountOfCategoryExcept(const QString& category, const QStringList& names
     return sum(QStringLiteral("SELECT TOTAL(account_price) FROM account WHERE account_code > 1 AND account_date >= ?"
                               " AND account_date <= ? AND account_check = ? COLLATE BINARY"
                               " AND IFNULL(account_name, '') COLLATE BINARY NOT IN (")
-                   + marks(names.size()) + QLatin1Char(')'),
+                   + DBPlaceholders(names.size()) + QLatin1Char(')'),
                values);
 }
 

@@ -5,20 +5,12 @@
 #include <numeric>
 #include <tuple>
 
-#include "calc/repo/TextPool.h"
+#include "core/TextPool.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
 namespace {
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
 
 /// The goods conditions both reads share: the print mark and the class names, bound as values.
 void appendGoodsFilters(const SettlementParams& params, QString& sql, QVariantList& values)
@@ -28,7 +20,7 @@ void appendGoodsFilters(const SettlementParams& params, QString& sql, QVariantLi
         values.append(QStringLiteral("표시"));
     }
     if (!params.classNames.isEmpty()) {
-        sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + placeholders(params.classNames.size())
+        sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + DBPlaceholders(params.classNames.size())
                + QLatin1Char(')');
         for (const QString& name : params.classNames)
             values.append(name);

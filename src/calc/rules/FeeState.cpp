@@ -3,8 +3,8 @@
 #include "calc/repo/FeeMoveRepo.h"
 #include "calc/rules/CalcBasics.h"
 #include "core/ByteCodec.h"
+#include "core/TextPool.h"
 
-#include <QHash>
 #include <cmath>
 #include <cstring>
 
@@ -13,42 +13,24 @@ namespace {
 /// The first byte of every packed state; another form gets another mark.
 constexpr quint8 kForm = 1;
 constexpr quint8 kMovedBefore = 0x1;
-/// The texts of a state, each once, by position.
-class Texts {
-public:
-    quint64 id(const QString& text)
-    {
-        const auto found = m_ids.constFind(text);
-        if (found != m_ids.constEnd())
-            return *found;
-        const quint64 id = quint64(m_list.size());
-        m_ids.insert(text, id);
-        m_list.append(text.toUtf8());
-        return id;
-    }
-    const QList<QByteArray>& list() const { return m_list; }
-
-private:
-    QHash<QString, quint64> m_ids;
-    QList<QByteArray> m_list;
-};
 
 }  // namespace
 
 QByteArray FeeState::pack() const
 {
-    Texts texts;
+    // The texts of the state, each once, by position.
+    TextPool texts;
     for (const FeeSpan& span : openSpans) {
-        texts.id(span.pmove_price_md);
-        texts.id(span.start);
-        texts.id(span.returned);
-        texts.id(span.pmove_date_end);
+        texts.id(span.pmove_price_md.toUtf8());
+        texts.id(span.start.toUtf8());
+        texts.id(span.returned.toUtf8());
+        texts.id(span.pmove_date_end.toUtf8());
     }
     ByteWriter out;
     out.byte(kForm);
     out.byte(movedBefore ? kMovedBefore : 0);
-    out.varint(quint64(texts.list().size()));
-    for (const QByteArray& t : texts.list())
+    out.varint(quint64(texts.utf8().size()));
+    for (const QByteArray& t : texts.utf8())
         out.text(t);
     out.varint(quint64(openSpans.size()));
     for (const FeeSpan& span : openSpans) {
@@ -56,12 +38,12 @@ QByteArray FeeState::pack() const
         out.integer(span.at.site());
         out.integer(span.at.client());
         out.number(span.quantity);
-        out.varint(texts.id(span.pmove_price_md));
+        out.varint(texts.id(span.pmove_price_md.toUtf8()));
         out.number(span.pmove_price_month);
         out.number(span.pmove_price_day);
-        out.varint(texts.id(span.start));
-        out.varint(texts.id(span.returned));
-        out.varint(texts.id(span.pmove_date_end));
+        out.varint(texts.id(span.start.toUtf8()));
+        out.varint(texts.id(span.returned.toUtf8()));
+        out.varint(texts.id(span.pmove_date_end.toUtf8()));
     }
     return out.take();
 }

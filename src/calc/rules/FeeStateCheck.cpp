@@ -7,6 +7,7 @@
 #include "calc/rules/FeeState.h"
 #include "core/AppError.h"
 #include "db/DBTransaction.h"
+#include "movements/repo/StockBalanceRepo.h"
 
 namespace {
 
@@ -15,53 +16,90 @@ constexpr size_t kGoodsPerTransaction = 500;
 
 /// Every kept date of each goods, ascending.
 using KeptDates = std::map<qint64, std::vector<QString>>;
+/// The kept states of one goods: date and bytes, by date.
+using States = std::vector<std::pair<QString, QByteArray>>;
 
-/// Compares the kept states with the ledger, goods by goods; appends a line per difference.
-void compare(QStringList& differences, KeptDates& kept)
+QSet<qint64> registerCodes()
 {
     QSet<qint64> goods;
     for (const FeeStateRepo::Goods& g : FeeStateRepo::goods({}))
         goods.insert(g.code);
-    // Goods by goods as the kept states are read: each goods' ledger is read beside that read.
-    qint64 current = 0;
-    std::vector<std::pair<QString, QByteArray>> list;
-    const auto check = [&] {
-        if (list.empty())
-            return;
-        if (!goods.contains(current)) {
-            for (const auto& [date, bytes] : list)
-                differences.append(
-                    QStringLiteral("fee state of prod %1 at %2: the goods is not in the register").arg(current).arg(date));
-        } else {
-            const std::vector<FeeState> counted = CountFeeStates(current, kept[current]);
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (counted[i].pack() == list[i].second)
-                    continue;
-                const std::optional<FeeState> state = FeeState::unpack(list[i].second, current, QString(), list[i].first);
-                differences.append(QStringLiteral("fee state of prod %1 at %2: kept %3, counted %4 open spans")
-                                       .arg(current)
-                                       .arg(list[i].first)
-                                       .arg(state ? QString::number(state->openSpans.size()) : QStringLiteral("unreadable"))
-                                       .arg(counted[i].openSpans.size()));
-            }
-        }
-        list.clear();
-    };
-    FeeStateRepo::allStates([&](qint64 code, const QString& date, QByteArrayView bytes) {
-        if (code != current)
-            check();
-        current = code;
-        list.emplace_back(date, bytes.toByteArray());
-        kept[code].push_back(date);
+    return goods;
+}
+
+/// The kept states of the goods in the range, by goods: one read.
+std::map<qint64, States> statesOf(StockBalanceRepo::CodeRange codes)
+{
+    std::map<qint64, States> states;
+    FeeStateRepo::allStates(codes.first, codes.last, [&states](qint64 code, const QString& date, QByteArrayView bytes) {
+        states[code].emplace_back(date, bytes.toByteArray());
     });
-    check();
+    return states;
+}
+
+/// Compares one goods' kept states with its ledger, noting their dates; appends a line per difference.
+/// False when any differs.
+bool compareGoods(QStringList& differences, const QSet<qint64>& goods, qint64 code, const States& list, KeptDates& kept)
+{
+    std::vector<QString>& dates = kept[code];
+    for (const auto& [date, bytes] : list)
+        dates.push_back(date);
+    if (!goods.contains(code)) {
+        for (const auto& [date, bytes] : list)
+            differences.append(
+                QStringLiteral("fee state of prod %1 at %2: the goods is not in the register").arg(code).arg(date));
+        return false;
+    }
+    const std::vector<FeeState> counted = CountFeeStates(code, dates);
+    bool equal = true;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (counted[i].pack() == list[i].second)
+            continue;
+        equal = false;
+        const std::optional<FeeState> state = FeeState::unpack(list[i].second, code, QString(), list[i].first);
+        differences.append(QStringLiteral("fee state of prod %1 at %2: kept %3, counted %4 open spans")
+                               .arg(code)
+                               .arg(list[i].first)
+                               .arg(state ? QString::number(state->openSpans.size()) : QStringLiteral("unreadable"))
+                               .arg(counted[i].openSpans.size()));
+    }
+    return equal;
+}
+
+/// Compares the kept states with the ledger, a part of the register's goods at a time; appends a line
+/// per difference and notes every kept date.
+///
+/// No lock is held between the reads, so that other PCs' saves go through during the check; a save
+/// between a goods' states and its ledger (which drops the states it makes wrong) can make them look
+/// different. The goods that differ are therefore compared once more inside a write transaction, where
+/// no other PC can write between the reads, and only what differs then is told.
+void compare(QStringList& differences, KeptDates& kept, int goodsPerPart)
+{
+    const QSet<qint64> goods = registerCodes();
+    std::vector<qint64> differing;
+    for (const StockBalanceRepo::CodeRange& part : StockBalanceRepo::codeParts(goodsPerPart)) {
+        for (const auto& [code, list] : statesOf(part)) {
+            QStringList lines;
+            if (!compareGoods(lines, goods, code, list, kept))
+                differing.push_back(code);
+        }
+    }
+    if (differing.empty())
+        return;
+    DBTransaction transaction;
+    const QSet<qint64> goodsNow = registerCodes();
+    for (const qint64 code : differing) {
+        kept.erase(code);
+        std::map<qint64, States> states = statesOf({code, code});
+        if (!states.empty())
+            compareGoods(differences, goodsNow, code, states.begin()->second, kept);
+    }
+    transaction.commit();
 }
 
 void rebuildAll(const KeptDates& kept)
 {
-    QSet<qint64> goods;
-    for (const FeeStateRepo::Goods& g : FeeStateRepo::goods({}))
-        goods.insert(g.code);
+    const QSet<qint64> goods = registerCodes();
     auto next = kept.begin();
     while (next != kept.end()) {
         // The ledger is read inside the write transaction: no other PC can write between.
@@ -83,20 +121,20 @@ void rebuildAll(const KeptDates& kept)
 
 }  // namespace
 
-StockBalanceCheckResult CheckFeeStates(bool rebuild)
+StockBalanceCheckResult CheckFeeStates(bool rebuild, int goodsPerPart)
 {
     StockBalanceCheckResult result;
     try {
         if (!FeeStateRepo::available())
             return result;
         KeptDates kept;
-        compare(result.differences, kept);
+        compare(result.differences, kept, goodsPerPart);
         if (result.differences.isEmpty() || !rebuild)
             return result;
         rebuildAll(kept);
         QStringList left;
         KeptDates again;
-        compare(left, again);
+        compare(left, again, goodsPerPart);
         result.rebuilt = left.isEmpty();
         if (!left.isEmpty())
             result.failure = QStringLiteral("the rebuilt fee states still differ: ") + left.front();

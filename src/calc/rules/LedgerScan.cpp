@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "calc/repo/TextPool.h"
+#include "core/TextPool.h"
 #include "core/ByteCodec.h"
 #include "core/WorkerThreads.h"
 #include "db/modMDB_Func.h"

@@ -101,7 +101,8 @@ const TextBox kTextBoxes[] = {
     {FrmProduct_Sub::Agency, &ProductRow::prod_car_agency},
 };
 
-/// The number boxes and the columns they hold; the first four show thousands separators.
+/// The number boxes and the columns they hold; the amounts of the goods and the three values derived from
+/// the price show thousands separators.
 struct NumberBox {
     int box;
     double ProductRow::*member;
@@ -112,8 +113,8 @@ const NumberBox kNumberBoxes[] = {
     {FrmProduct_Sub::PriceRemainder, &ProductRow::prod_price_remainder, true},
     {FrmProduct_Sub::PriceDay, &ProductRow::prod_price_day, true},
     {FrmProduct_Sub::PriceMonth, &ProductRow::prod_price_month, true},
-    {FrmProduct_Sub::RepayMonth, &ProductRow::prod_car_repay_month, false},
-    {FrmProduct_Sub::RepayRemainder, &ProductRow::prod_car_repay_remainder, false},
+    {FrmProduct_Sub::RepayMonth, &ProductRow::prod_car_repay_month, true},
+    {FrmProduct_Sub::RepayRemainder, &ProductRow::prod_car_repay_remainder, true},
     {FrmProduct_Sub::NowYear, &ProductRow::prod_car_now_year, false},
     {FrmProduct_Sub::PrevYear, &ProductRow::prod_car_prev_year, false},
     {FrmProduct_Sub::PPrevYear, &ProductRow::prod_car_pprev_year, false},

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <xlsxwriter.h>
 
 #include "core/Clock.h"
+#include "grid/FigureShapes.h"
 #include "grid/SpreadMergeRuns.h"
 
 namespace {
@@ -55,21 +58,6 @@ QByteArray cellText(const QString& text)
 constexpr int kMaxSheetRows = LXW_ROW_MAX;
 constexpr int kMaxSheetCols = LXW_COL_MAX;
 
-bool isNumberValue(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return true;
-    default: return false;
-    }
-}
-
 // The look of a cell packed into one number, so that each distinct look gets one workbook format.
 // Bits 0-1 horizontal, 2-3 vertical alignment (0 unset), 4 bold, 5 number format, 6 separators,
 // 7 negatives red, 8-11 decimal places.
@@ -104,6 +92,22 @@ QByteArray numberFormat(quint32 key)
     return f;
 }
 
+constexpr quint32 kBold = 1u << 4;
+constexpr quint32 kNumberFormat = 1u << 5;
+
+// Notes a number as a cell of the look shows it: in its number format, or in the general format (a whole
+// number as its digits, another with up to ten significant digits).
+void noteNumber(FigureShapes& figures, quint32 look, double number)
+{
+    const FigureFont font{0, (look & kBold) ? 1 : 0};
+    if (look & kNumberFormat)
+        figures.noteNumber(font, number, int(look >> 8 & 15u), (look & 1u << 6) != 0);
+    else if (number == std::trunc(number) && std::abs(number) < 1e11)
+        figures.noteNumber(font, number, 0, false);
+    else
+        figures.noteText(font, QString::number(number, 'g', 10));
+}
+
 // One workbook format per distinct look, made when first needed.
 class FormatCache {
 public:
@@ -135,9 +139,11 @@ private:
     std::unordered_map<quint32, lxw_format*> m_formats;
 };
 
-// Writes one cell; false with the reason when the library refuses it.
+// Writes one cell; false with the reason when the library refuses it. The figure it shows, if it shows
+// one, is noted in figures (when given) as the sheet shows it: a number in its number format or in the
+// general format, a code as its text.
 lxw_error writeCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadModel& model, int col, int row, lxw_row_t sheetRow,
-                    lxw_col_t sheetCol)
+                    lxw_col_t sheetCol, FigureShapes* figures)
 {
     const CellStyle st = model.style(col, row);
     const int type = st.type();
@@ -153,20 +159,24 @@ lxw_error writeCell(lxw_worksheet* sheet, FormatCache& formats, const SpreadMode
         const QVariant v = model.value(col, row);
         if (v.isNull() || !v.isValid())
             return LXW_NO_ERROR;
-        if (type == Spread::CellTypeNumber || isNumberValue(v))
+        if (type == Spread::CellTypeNumber || SpreadModel::isNumberValue(v))
             number = SpreadModel::parseNumber(v);
         if (!number)
             text = v.toString();
     }
+    const quint32 look = lookKey(st, number && type == Spread::CellTypeNumber);
     if (number) {
         if (!std::isfinite(*number))
             return LXW_NO_ERROR;
-        return worksheet_write_number(sheet, sheetRow, sheetCol, *number,
-                                      formats.get(lookKey(st, type == Spread::CellTypeNumber)));
+        if (figures)
+            noteNumber(*figures, look, *number);
+        return worksheet_write_number(sheet, sheetRow, sheetCol, *number, formats.get(look));
     }
     if (text.isEmpty())
         return LXW_NO_ERROR;
-    return worksheet_write_string(sheet, sheetRow, sheetCol, cellText(text).constData(), formats.get(lookKey(st, false)));
+    if (figures && type != Spread::CellTypeButton)
+        figures->noteText(FigureFont{0, (look & kBold) ? 1 : 0}, text);
+    return worksheet_write_string(sheet, sheetRow, sheetCol, cellText(text).constData(), formats.get(look));
 }
 
 struct Written {
@@ -337,13 +347,11 @@ lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& 
         if (e != LXW_NO_ERROR)
             return e;
     }
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const auto sheetCol = lxw_col_t(size_t(headerCols) + i);
-        const lxw_error e = worksheet_set_column(sheet, sheetCol, sheetCol, grid.ColWidth(cols[i]), nullptr);
-        if (e != LXW_NO_ERROR)
-            return e;
-    }
     const SheetBlocks blocks(grid, cols, headerCols);
+    // The figures of each column, noted as they are written: the widths follow once the rows are written
+    // (the sheet's columns are written when the workbook closes, so that constant-memory mode takes them
+    // at any time).
+    std::vector<FigureShapes> figures(cols.size());
     lxw_row_col_options hidden{};
     hidden.hidden = 1;
     for (int r = 1; r <= grid.MaxRows(); ++r) {
@@ -364,7 +372,7 @@ lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& 
                 e = writeRowHeaderCell(sheet, formats, grid, b ? b->col : i, b ? b->row : r, sheetRow, sheetCol);
             else
                 e = writeCell(sheet, formats, model, b ? b->col : cols[size_t(i - headerCols)], b ? b->row : r, sheetRow,
-                              sheetCol);
+                              sheetCol, b && b->col2 > b->col1 ? nullptr : &figures[size_t(i - headerCols)]);
             if (e != LXW_NO_ERROR)
                 return e;
         }
@@ -376,6 +384,13 @@ lxw_error writeSheet(const SpreadGrid& grid, lxw_worksheet* sheet, FormatCache& 
                     return e;
             }
         }
+    }
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const auto sheetCol = lxw_col_t(size_t(headerCols) + i);
+        const lxw_error e = worksheet_set_column(sheet, sheetCol, sheetCol,
+                                                 SpreadXlsxWriter::ColumnWidth(grid.ColWidth(cols[i]), figures[i]), nullptr);
+        if (e != LXW_NO_ERROR)
+            return e;
     }
     written.rows = grid.MaxRows();
     written.cols = headerCols + int(cols.size());
@@ -403,6 +418,27 @@ void appendLog(const QString& logFile, const QString& file, const QString& sheet
 }
 
 }  // namespace
+
+double SpreadXlsxWriter::ColumnWidth(double designed, const FigureShapes& figures)
+{
+    if (figures.empty())
+        return designed;
+    // The sheet's unit is the width of a digit of its default font; a bold figure is measured bold.
+    QFont normal(QString::fromLatin1(kSheetFont));
+    normal.setPointSizeF(kSheetFontPoints);
+    const QPaintDevice& device = FigureShapes::measureDevice();
+    const double digit = QFontMetricsF(normal, &device).horizontalAdvance(QLatin1Char('0'));
+    if (digit <= 0)
+        return designed;
+    const double widest = figures.widest([&](const FigureFont& f, const QString& shape) {
+        QFont font = normal;
+        font.setBold(f.bold == 1);
+        const QFontMetricsF metrics(font, &device);
+        return metrics.horizontalAdvance(FigureShapes::widestDigitText(shape, metrics));
+    });
+    const double needed = std::ceil((widest / digit + kFigureMargin) * 100.0) / 100.0;
+    return std::min(SpreadGrid::kMaxColWidth, std::max(designed, needed));
+}
 
 int SpreadXlsxWriter::RowHeaderColumns(const SpreadGrid& grid)
 {

@@ -3,13 +3,16 @@
 
 #include "grid/SpreadGrid.h"
 
+class FigureShapes;
+
 /// Writes a grid to an Excel workbook (.xlsx) with libxlsxwriter in constant-memory mode, so that the
 /// memory used stays flat however many rows the grid holds.
 ///
 /// What the sheet holds, row for row as the grid shows it:
 /// - rows 1..MaxRows of the grid, from the sheet's first row; rows the grid hides are written hidden;
 /// - the columns the grid shows, in order and without gaps (hidden columns are left out), each as wide
-///   as in the grid (the grid's column width is in character widths, as the sheet's is);
+///   as in the grid (the grid's column width is in character widths, as the sheet's is), and wider where
+///   its widest figure needs more (ColumnWidth);
 /// - number cells, formula cells and cells holding a number value as numbers: number cells in the
 ///   grid's number format (decimal places, thousands separator, negatives in red), the others in the
 ///   general format; every other cell as text (a button cell as its caption);
@@ -37,6 +40,17 @@ public:
     /// a row's own caption; each block merged, its text centred and bold); 0 for a plain numbered row
     /// header.
     static int RowHeaderColumns(const SpreadGrid& grid);
+
+    /// The width a sheet column is given, in the sheet's character widths: the grid column's set width,
+    /// or the width its widest figure (number in its format, or code) needs in the sheet's font
+    /// (kSheetFont at kSheetFontPoints, bold for a bold cell) with kFigureMargin to spare for the
+    /// cell's margins and for the fonts a spreadsheet puts in its place, whichever is wider.
+    static double ColumnWidth(double designed, const FigureShapes& figures);
+    /// The workbook's default font, which every cell is written in.
+    static constexpr const char* kSheetFont = "Calibri";
+    static constexpr double kSheetFontPoints = 11;
+    /// Character widths a column keeps beyond its widest figure.
+    static constexpr double kFigureMargin = 1.0;
 
     /// The writer SpreadGrid uses while no other is installed.
     static SpreadXlsxWriter& instance();

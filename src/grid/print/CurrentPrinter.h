@@ -9,7 +9,8 @@ class QPrinter;
 /// resolution. Each document gets a fresh QPrinter from here.
 namespace CurrentPrinter {
 
-/// A new printer for the current printer name.
+/// A new printer for the current printer name, its job named after the window printed from
+/// (FormPrinter::JobTitle()).
 std::unique_ptr<QPrinter> make();
 
 /// Makes the printers in place of the default (tests give PDF printers). An empty function restores the

@@ -123,6 +123,9 @@ public:
     /// The PDF file that the next document is written to instead of the printer; empty: the printer.
     QString OutputFile() const { return m_outputFile; }
     void setOutputFile(const QString& pdfFile) { m_outputFile = pdfFile; }
+    /// The name the print queue lists the next document under; empty: the window printed from.
+    QString DocName() const { return m_docName; }
+    void setDocName(const QString& name) { m_docName = name; }
     /// Ends the document: what was drawn goes to the printer. Without a document nothing happens.
     virtual void EndDoc() = 0;
 
@@ -136,4 +139,5 @@ private:
     int m_copies = 1;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QString m_outputFile;
+    QString m_docName;
 };

@@ -37,6 +37,8 @@ QPainter& MilliPrinterTarget::painter()
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(OutputFile());
     }
+    if (!DocName().isEmpty())
+        p.setDocName(DocName());
     p.setCopyCount(Copies());
     p.setPageOrientation(Orientation());
     // The drawing area starts at the printable area's corner, as on the printers the layouts were made for.

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QSet>
 #include <algorithm>
+#include <map>
 #include <optional>
 
+#include "grid/FigureShapes.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadModel.h"
 #include "grid/print/HeaderFooterCode.h"
@@ -19,19 +21,206 @@ constexpr double kTwipsPerPoint = 20.0;
 constexpr double kBlockGap = 7.2;
 constexpr double kEpsilon = 0.01;
 
-// Fonts are measured at ten device pixels to the point, so that hinting does not round the metrics.
-constexpr double kMeasurePixelsPerPoint = 10.0;
+constexpr double kMeasurePixelsPerPoint = FigureShapes::kMeasurePixelsPerPoint;
 
-const QImage& measureDevice()
+const QPaintDevice& measureDevice()
 {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(72.0 * kMeasurePixelsPerPoint / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return device;
+    return FigureShapes::measureDevice();
+}
+
+// The painter's padding on both sides of a cell's text, and a point to spare.
+constexpr double kTextPadding = 2.0 * SpreadPageLayout::kCellPadding + 1.0;
+
+// The grid's font in points.
+QFont gridFont(const SpreadGrid& grid)
+{
+    QFont font = grid.font();
+    if (font.pointSizeF() <= 0)
+        font.setPointSizeF(std::max(1, font.pixelSize()) * 72.0 / 96.0);
+    return font;
+}
+
+// The grid's font with a cell's own size and weight.
+QFont cellFontOf(const QFont& font, const FigureFont& f)
+{
+    QFont cellFont = font;
+    if (f.size > 0)
+        cellFont.setPointSizeF(f.size);
+    if (f.bold >= 0)
+        cellFont.setBold(f.bold != 0);
+    return cellFont;
+}
+
+QFont cellFontOf(const QFont& font, const SpreadModel& model, int col, int row)
+{
+    const CellStyle st = model.style(col, row);
+    return cellFontOf(font, {st.fontSize.gen ? st.fontSize.value : 0, st.fontBold.gen ? int(st.fontBold.value) : -1});
+}
+
+// The width in points of the widest figure noted, each in its cell's font.
+double widestFigure(const FigureShapes& shapes, const QFont& font)
+{
+    const QPaintDevice& device = measureDevice();
+    return shapes.widest([&](const FigureFont& f, const QString& shape) {
+        const QFontMetricsF metrics(cellFontOf(font, f), &device);
+        return metrics.horizontalAdvance(FigureShapes::widestDigitText(shape, metrics)) / kMeasurePixelsPerPoint;
+    });
+}
+
+// Widens the columns whose figures may need more room than the grid shows them in (a column the user
+// narrowed on screen, or one exactly as wide as its widest figure there) to their widest figure in the
+// printed rows in the cell's font: a figure is printed at its cell's size, never made smaller to fit a
+// narrowed column. Only those columns are read; the others have room to spare for their figures.
+void widenToFigures(const SpreadGrid& grid, std::vector<SpreadPageLayout::Column>& columns, const std::vector<int>& rows)
+{
+    const QFont font = gridFont(grid);
+    const SpreadModel& model = grid.sheet();
+    for (SpreadPageLayout::Column& column : columns) {
+        if (!grid.figuresMayNotFit(column.col))
+            continue;
+        const std::vector<char> joined = FigureShapes::rowsJoinedAcross(model, column.col);
+        FigureShapes shapes;
+        for (int row : rows) {
+            if (joined.empty() || !joined[size_t(row)])
+                shapes.noteCell(model, column.col, row);
+        }
+        const double widest = widestFigure(shapes, font);
+        if (widest > 0)
+            column.width = std::max(column.width, widest + kTextPadding);
+    }
+}
+
+// A block of cells joined across printed columns whose first cell holds a figure.
+struct JoinedFigure {
+    int first = 0, last = 0;  ///< its printed columns (indexes into the columns)
+    int col = 0, row = 0;     ///< its first cell
+    int top = 0, bottom = 0;  ///< its printed rows (indexes into the rows), bottom one past the last
+};
+
+// The blocks of cells joined across printed columns, over printed rows, whose first cell holds a figure
+// (a total row's amount over two columns, a code): only their first cells are read, the screen leaves
+// them to the room of all their columns.
+std::vector<JoinedFigure> joinedFigures(const SpreadModel& model, const std::vector<SpreadPageLayout::Column>& columns,
+                                        const std::vector<int>& rows)
+{
+    std::vector<JoinedFigure> out;
+    if (model.spans().empty() || columns.empty())
+        return out;
+    std::vector<int> indexOf(size_t(columns.back().col) + 1, -1);
+    for (size_t j = 0; j < columns.size(); ++j)
+        indexOf[size_t(columns[j].col)] = int(j);
+    for (const CellSpan& s : model.spans()) {
+        if (s.row < 1 || s.col < 1 || s.cols < 2)
+            continue;
+        JoinedFigure block{-1, -1, s.col, s.row, 0, 0};
+        for (int c = s.col; c < s.col + s.cols && c < int(indexOf.size()); ++c) {
+            if (indexOf[size_t(c)] < 0)
+                continue;
+            block.last = indexOf[size_t(c)];
+            if (block.first < 0)
+                block.first = block.last;
+        }
+        block.top = int(std::lower_bound(rows.begin(), rows.end(), s.row) - rows.begin());
+        block.bottom = int(std::lower_bound(rows.begin(), rows.end(), s.row + s.rows) - rows.begin());
+        if (block.first < 0 || block.first == block.last || block.top == block.bottom)
+            continue;
+        FigureShapes figure;
+        figure.noteCell(model, s.col, s.row);
+        if (!figure.empty())
+            out.push_back(block);
+    }
+    return out;
+}
+
+// The room of a joined block: its printed columns first..last together.
+double widthOf(const std::vector<SpreadPageLayout::Column>& columns, int first, int last)
+{
+    double width = 0;
+    for (int j = first; j <= last; ++j)
+        width += columns[size_t(j)].width;
+    return width;
+}
+
+// Printed columns joined in blocks, and the width in points the widest figure of those blocks needs.
+struct JoinedColumns {
+    int first = 0, last = 0;
+    double needs = 0;
+};
+
+// Widens the last column of each joined block by what its figure lacks, so that the figure prints at its
+// cell's size across the block like any other. Blocks over the same columns are measured together;
+// answers them.
+std::vector<JoinedColumns> widenJoinsToFigures(const SpreadGrid& grid, std::vector<SpreadPageLayout::Column>& columns,
+                                               const std::vector<JoinedFigure>& blocks)
+{
+    const QFont font = gridFont(grid);
+    std::map<std::pair<int, int>, FigureShapes> byColumns;
+    for (const JoinedFigure& block : blocks)
+        byColumns[{block.first, block.last}].noteCell(grid.sheet(), block.col, block.row);
+    std::vector<JoinedColumns> out;
+    for (const auto& [span, shapes] : byColumns) {
+        const JoinedColumns joined{span.first, span.second, widestFigure(shapes, font) + kTextPadding};
+        const double lacking = joined.needs - widthOf(columns, span.first, span.second);
+        if (lacking > 0)
+            columns[size_t(span.second)].width += lacking;
+        out.push_back(joined);
+    }
+    return out;
+}
+
+// A figure in a column or joined block that a page cannot hold wraps onto more lines: the height in
+// points it takes at its cell's font in a cell that wide, a point to spare above and below; 0 when it
+// needs no more than one line.
+double wrappedHeight(const QFont& font, const QString& text, double width)
+{
+    const QPaintDevice& device = measureDevice();
+    const QFontMetricsF metrics(font, &device);
+    if (metrics.horizontalAdvance(text) / kMeasurePixelsPerPoint + kTextPadding <= width + kEpsilon)
+        return 0;
+    const double room = std::max(1.0, width - 2.0 * SpreadPageLayout::kCellPadding) * kMeasurePixelsPerPoint;
+    return metrics.boundingRect(QRectF(0, 0, room, 1e9), Qt::TextWrapAnywhere, text).height() / kMeasurePixelsPerPoint + 2.0;
+}
+
+// On a print that is not fitted to its page, columns and joined blocks that their figures made wider than
+// the page narrow to the page (never below the width the grid gave them), and the rows whose figures then
+// wrap grow to their lines. Reads only the columns and blocks that were narrowed.
+void fitFiguresToPage(const SpreadGrid& grid, SpreadPageLayout& L, const std::vector<double>& given,
+                      const std::vector<JoinedFigure>& blocks)
+{
+    const double room = L.sheetArea.width() - L.rowHeaderWidth;
+    const QFont font = gridFont(grid);
+    const SpreadModel& model = grid.sheet();
+    const auto growRows = [&L](int top, int bottom, double needed) {
+        double height = 0;
+        for (int k = top; k < bottom; ++k)
+            height += L.rowHeights[size_t(k)];
+        if (needed > height + kEpsilon)
+            L.rowHeights[size_t(bottom) - 1] += needed - height;
+    };
+    for (size_t j = 0; j < L.columns.size(); ++j) {
+        SpreadPageLayout::Column& column = L.columns[j];
+        if (column.width <= std::max(given[j], room) + kEpsilon)
+            continue;
+        column.width = std::max(given[j], room);
+        const std::vector<char> joined = FigureShapes::rowsJoinedAcross(model, column.col);
+        for (size_t k = 0; k < L.rows.size(); ++k) {
+            const int row = L.rows[k];
+            const QString text = model.displayText(column.col, row);
+            if ((joined.empty() || !joined[size_t(row)]) && SpreadPageLayout::printsWhole(text))
+                growRows(int(k), int(k) + 1, wrappedHeight(cellFontOf(font, model, column.col, row), text, column.width));
+        }
+    }
+    for (const JoinedFigure& block : blocks) {
+        double width = widthOf(L.columns, block.first, block.last);
+        SpreadPageLayout::Column& last = L.columns[size_t(block.last)];
+        if (width > room + kEpsilon && last.width > given[size_t(block.last)]) {
+            const double less = std::min(width - room, last.width - given[size_t(block.last)]);
+            last.width -= less;
+            width -= less;
+        }
+        growRows(block.top, block.bottom,
+                 wrappedHeight(cellFontOf(font, model, block.col, block.row), model.displayText(block.col, block.row), width));
+    }
 }
 
 // The width in points that the longest text of each printed column needs (its cells' texts as the
@@ -39,11 +228,8 @@ const QImage& measureDevice()
 std::vector<double> textWidths(const SpreadGrid& grid, const std::vector<SpreadPageLayout::Column>& columns,
                                const std::vector<int>& rows)
 {
-    constexpr double kPadding = 2.0 * 2.0 + 1.0;  // the painter's padding on both sides, and a point to spare
-    QFont font = grid.font();
-    if (font.pointSizeF() <= 0)
-        font.setPointSizeF(std::max(1, font.pixelSize()) * 72.0 / 96.0);
-    const QImage& device = measureDevice();
+    const QFont font = gridFont(grid);
+    const QPaintDevice& device = measureDevice();
     const QFontMetricsF metrics(font, &device);
     const SpreadModel& model = grid.sheet();
     std::vector<double> needs;
@@ -60,7 +246,7 @@ std::vector<double> textWidths(const SpreadGrid& grid, const std::vector<SpreadP
             seen.insert(text);
             widest = std::max(widest, metrics.horizontalAdvance(text) / kMeasurePixelsPerPoint);
         }
-        needs.push_back(widest > 0 ? widest + kPadding : 0);
+        needs.push_back(widest > 0 ? widest + kTextPadding : 0);
     }
     return needs;
 }
@@ -92,7 +278,7 @@ struct LineMetrics {
 
 LineMetrics metricsOf(const PrintFont& font)
 {
-    const QImage& device = measureDevice();
+    const QPaintDevice& device = measureDevice();
     const QFontMetricsF m(font.toFont(kMeasurePixelsPerPoint, device.logicalDpiY()), &device);
     return {m.height() / kMeasurePixelsPerPoint, m.ascent() / kMeasurePixelsPerPoint};
 }
@@ -196,15 +382,34 @@ private:
 };
 
 // Splits extents into pages: each page takes as many as fit in `room`; one that alone is larger than
-// the room gets a page of its own. Answers the index of each page's first extent, then the count.
-std::vector<int> paginate(const std::vector<double>& extents, double room)
+// the room gets a page of its own. A joined block that a page's end would split so that a part (each
+// part shows the block's figure) is too narrow for its figure goes to the next page whole, unless it
+// begins the page. Answers the index of each page's first extent, then the count.
+std::vector<int> paginate(const std::vector<double>& extents, double room, const std::vector<JoinedColumns>& joined = {})
 {
+    const auto width = [&extents](int from, int to) {
+        double sum = 0;
+        for (int m = from; m < to; ++m)
+            sum += extents[size_t(m)];
+        return sum;
+    };
     std::vector<int> starts{0};
     double used = 0;
     for (size_t i = 0; i < extents.size(); ++i) {
         if (used > 0 && used + extents[i] > room + kEpsilon) {
-            starts.push_back(int(i));
-            used = 0;
+            int start = int(i);
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const JoinedColumns& block : joined) {
+                    if (block.first < start && start <= block.last && block.first > starts.back()
+                        && (width(block.first, start) < block.needs || width(start, block.last + 1) < block.needs)) {
+                        start = block.first;
+                        moved = true;
+                    }
+                }
+            }
+            starts.push_back(start);
+            used = width(start, int(i));
         }
         used += extents[i];
     }
@@ -229,6 +434,17 @@ QFont PrintFont::toFont(double pointPixels, double deviceDpi) const
 PrintedBlock PrintedBlock::fromCode(const QString& code)
 {
     return BlockReader().read(code);
+}
+
+bool SpreadPageLayout::printsWhole(const QString& text)
+{
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.unicode() > 0x7e)
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
 }
 
 std::vector<int> SpreadPageLayout::breakRows() const
@@ -278,7 +494,6 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
     const auto [c1, c2] = span(grid.Col(), grid.Col2(), grid.MaxCols());
     const auto [r1, r2] = span(grid.Row(), grid.Row2(), grid.MaxRows());
 
-    std::vector<double> widths;
     for (int c = c1; c <= c2; ++c) {
         if (grid.isColumnHidden(c - 1))
             continue;
@@ -286,7 +501,6 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
         if (w <= 0)
             continue;
         L.columns.push_back({c, w});
-        widths.push_back(w);
     }
     L.rows.reserve(size_t(std::max(0, r2 - r1 + 1)));
     L.rowHeights.reserve(L.rows.capacity());
@@ -300,6 +514,15 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
         L.rowHeights.push_back(h);
     }
 
+    std::vector<double> given;
+    for (const Column& column : L.columns)
+        given.push_back(column.width);
+    widenToFigures(grid, L.columns, L.rows);
+    const std::vector<JoinedFigure> joined = joinedFigures(grid.sheet(), L.columns, L.rows);
+    const std::vector<JoinedColumns> joinedColumns = widenJoinsToFigures(grid, L.columns, joined);
+    std::vector<double> widths;
+    for (const Column& column : L.columns)
+        widths.push_back(column.width);
     double sheetWidth = L.rowHeaderWidth;
     for (double w : widths)
         sheetWidth += w;
@@ -339,6 +562,14 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
     }
     L.paper = paperFor(L.orientation);
     L.sheetArea = areaFor(L.orientation);
+    if (props.PrintScalingMethod == 0) {
+        fitFiguresToPage(grid, L, given, joined);
+        sheetWidth = L.rowHeaderWidth;
+        for (size_t i = 0; i < L.columns.size(); ++i) {
+            widths[i] = L.columns[i].width;
+            sheetWidth += widths[i];
+        }
+    }
     if (props.PrintScalingMethod == 0 && !L.columns.empty()) {
         // Columns narrower than their texts take the room the page leaves beside the sheet, so that a
         // name is not cut while half the page is empty.
@@ -349,7 +580,7 @@ SpreadPageLayout SpreadPageLayout::build(const SpreadGrid& grid, const SpreadPri
         }
     }
 
-    const std::vector<int> colStarts = paginate(widths, L.sheetArea.width() / L.scale - L.rowHeaderWidth);
+    const std::vector<int> colStarts = paginate(widths, L.sheetArea.width() / L.scale - L.rowHeaderWidth, joinedColumns);
     for (size_t i = 0; i + 1 < colStarts.size(); ++i)
         if (colStarts[i] < colStarts[i + 1] || L.bands.empty())
             L.bands.push_back({colStarts[i], colStarts[i + 1]});

@@ -95,6 +95,13 @@ struct SpreadPageLayout {
     /// Grid rows at which a new page begins, in order (the first page's first row excluded).
     std::vector<int> breakRows() const;
 
+    /// Points between a cell's edge and its text.
+    static constexpr double kCellPadding = 2.0;
+    /// A figure or a code (an amount, a count, a date, a goods code): a text with a digit, no blank and
+    /// nothing but ASCII. It prints whole, at a readable size: cut at its cell's edge it would read as
+    /// another value.
+    static bool printsWhole(const QString& text);
+
     /// Lays out the grid's print as its print properties say: the whole sheet, or the block Col..Col2 by
     /// Row..Row2 of the grid when the range is the block.
     static SpreadPageLayout build(const SpreadGrid& grid, const SpreadPrintProps& props);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "grid/SpreadGrid.h"
@@ -14,25 +15,16 @@
 
 namespace {
 
-constexpr double kCellPadding = 2.0;  // points between a cell's edge and its text
+constexpr double kCellPadding = SpreadPageLayout::kCellPadding;
 constexpr double kLineWidth = 0.5;    // grid lines, points
 constexpr double kBorderWidth = 1.0;  // the border around the sheet, points
+// The least a figure is made smaller to fit its cell: what the paper's fonts measure beyond the screen's.
+// A column or a joined block too narrow for its figures is widened for the print (SpreadPageLayout)
+// instead; a figure that a page cannot hold on one line wraps.
+constexpr double kLeastFigureScale = 0.8;
 
 const QColor kLineColor(128, 128, 128);
 const QColor kGreyShadow(224, 224, 224);
-
-// A figure or a code (an amount, a count, a date, a goods code): a text with a digit, no blank and
-// nothing but ASCII. Cut at its cell's edge it would read as another value.
-bool isFigureOrCode(const QString& text)
-{
-    bool digit = false;
-    for (const QChar c : text) {
-        if (c.isSpace() || c.unicode() > 0x7e)
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
-}
 
 // A block of joined cells on the page: rows k0..k1-1 of the page, band columns j0..j1-1, showing the
 // anchor cell's value and look.
@@ -377,29 +369,59 @@ private:
         }
         const double pad = kCellPadding * m_s * m_k;
         const QRectF inner = d.adjusted(pad, 0, -pad, 0);
-        m_p.setFont(isFigureOrCode(text) ? fitted(sheetFont(f), text, inner.width()) : sheetFont(f));
+        QFont font = sheetFont(f);
+        bool wrap = false;
+        if (SpreadPageLayout::printsWhole(text)) {
+            if (const std::optional<QFont> smaller = fitted(font, text, inner.width())) {
+                font = *smaller;
+            } else {
+                font = wrapped(font, text, inner);
+                wrap = true;
+            }
+        }
+        m_p.setFont(font);
         QColor fore = Qt::black;
         const QVariant fv = m_model.data(index, Qt::ForegroundRole);
         if (m_L.color && fv.canConvert<QBrush>())
             fore = fv.value<QBrush>().color();
         m_p.setPen(fore);
         const QVariant align = m_model.data(index, Qt::TextAlignmentRole);
-        const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        const int flags =
+            (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | (wrap ? int(Qt::TextWrapAnywhere) : 0);
         m_p.save();
-        m_p.setClipRect(d);
+        // A figure wrapped onto lines as wide as its cell is never cut, also where the cell is too low.
+        if (!wrap)
+            m_p.setClipRect(d);
         m_p.drawText(inner, flags, text);
         m_p.restore();
     }
-    // The font made smaller, when the text is wider than the room, until the whole text fits: a figure
-    // is never cut at its cell's edge (an amount would lose its leading digits). Columns keep the widths
-    // the layout gives them, so that the pages stay as counted.
-    QFont fitted(QFont font, const QString& text, double room) const
+    // The font, or the font made smaller when the text is wider than the room, so that the whole text
+    // fits: a figure is never cut at its cell's edge (an amount would lose its leading digits). Nothing
+    // when it would have to be smaller than kLeastFigureScale of the font to fit.
+    std::optional<QFont> fitted(QFont font, const QString& text, double room) const
     {
+        const double least = font.pointSizeF() * kLeastFigureScale;
         for (int attempt = 0; attempt < 4; ++attempt) {
             const double width = QFontMetricsF(font, m_p.device()).size(0, text).width();
-            if (width <= room || width <= 0 || room <= 0)
+            if (width <= room || width <= 0)
+                return font;
+            if (room <= 0 || font.pointSizeF() <= least)
+                return std::nullopt;
+            font.setPointSizeF(std::max(least, font.pointSizeF() * room / width * 0.995));
+        }
+        return QFontMetricsF(font, m_p.device()).size(0, text).width() <= room ? std::optional<QFont>(font) : std::nullopt;
+    }
+    // The font for a figure that does not fit its cell on one line at a readable size and wraps onto
+    // more: as large as lets its lines fit the cell's height, between kLeastFigureScale of the font and
+    // the font itself (the print makes its rows high enough for the font).
+    QFont wrapped(QFont font, const QString& text, const QRectF& room) const
+    {
+        const double full = font.pointSizeF();
+        for (const double scale : {1.0, 0.95, 0.9, 0.85, kLeastFigureScale}) {
+            font.setPointSizeF(full * scale);
+            const QFontMetricsF metrics(font, m_p.device());
+            if (metrics.boundingRect(QRectF(0, 0, room.width(), 1e9), Qt::TextWrapAnywhere, text).height() <= room.height())
                 break;
-            font.setPointSizeF(std::max(0.1, font.pointSizeF() * room / width * 0.995));
         }
         return font;
     }

@@ -141,8 +141,9 @@ void PrnInit(MilliPaintTarget* givenTarget, const QString& deviceName, double of
         MilliPrinter& printer = Printer();
         j.target = &printer;
         GuardedStep(kInitClosingText, [&] {
-            // A job goes to the printer, not to the file an earlier job was written to.
+            // A job goes to the printer, not to the file an earlier job was written to, nor under its name.
             printer.setOutputFile(QString());
+            printer.setDocName(QString());
             printer.useCurrentPrinter();
         });
         if (copies > 1)

@@ -258,6 +258,9 @@ bool printGrid(SpreadGrid& grid)
     // Each print runs on a printer of its own: a printer that failed to start stays unable to take a new
     // file or printer, and the grid printer, which the printer dialog edits, must never become one.
     const std::unique_ptr<QPrinter> job = printerLike(printer());
+    // The print queue lists the job under the grid's window.
+    if (job->docName().isEmpty())
+        job->setDocName(FormPrinter::JobTitle(&grid));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool printed = SpreadPrintJob::StartPrint(grid, *job);
     QApplication::restoreOverrideCursor();

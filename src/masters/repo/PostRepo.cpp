@@ -69,10 +69,19 @@ qint64 checkedRowCount(const SideDatabase& db)
     const QString check = db.value(QStringLiteral("PRAGMA quick_check")).toString();
     if (check != QLatin1String("ok"))
         throw AppError(DBError::kFail, QStringLiteral("The zip-code file is damaged: ") + check);
+    // An ordinary table: a view or a virtual table runs code the file chose at every search.
     const QString type =
-        db.value(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {table().name}).toString();
+        db.value(QStringLiteral("SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ? COLLATE NOCASE"),
+                 {table().name})
+            .toString();
     if (type != QLatin1String("table"))
         throw AppError(DBError::kNotFound, QStringLiteral("no such table: ") + table().name);
+    // Of plain columns: a generated column computes its value at every read, by an expression the file
+    // chose, which can take any time and memory.
+    const qint64 generated =
+        db.value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0"), {table().name}).toLongLong();
+    if (generated != 0)
+        throw AppError(DBError::kFail, QStringLiteral("The zip-code table has computed columns."));
     // Every column the search reads must be there.
     Recordset rs;
     db.query(rs, posts().selectSql(QStringLiteral("LIMIT 1")));

@@ -26,7 +26,8 @@ bool isCodeSearch(const QString& text);
 /// there is no connection (db null): its number is then DBError::kNoConnection.
 std::vector<PostRow> search(const SideDatabase* db, const QString& text);
 
-/// Checks that a zip-code file can serve the lookup: the file is sound, `Post` is a table with the
+/// Checks that a zip-code file can serve the lookup: the file is sound, `Post` is an ordinary table
+/// (no view, no virtual table) of plain columns (none computed by an expression of the file's) with the
 /// five columns. Returns its number of rows. Throws AppError when it is not.
 qint64 checkedRowCount(const SideDatabase& db);
 

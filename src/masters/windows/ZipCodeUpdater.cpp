@@ -11,7 +11,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -26,19 +28,20 @@
 #include "core/SettingsStore.h"
 #include "db/SideDatabase.h"
 #include "masters/repo/PostRepo.h"
+#include "masters/windows/DownloadControl.h"
 
 namespace {
 
-/// A download that receives nothing for this long is given up.
-constexpr int kStallTimeoutMs = 60 * 1000;
-
-bool isAllowedScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
-}
-
 qint64 g_sizeLimit = ZipCodeUpdater::kDefaultSizeLimit;
+qint64 g_timeLimitMs = ZipCodeUpdater::kDefaultTimeLimitMs;
+qint64 g_stallMs = ZipCodeUpdater::kDefaultStallMs;
+
+// The download is read in pieces of this size, a few at a time between the window's events; the network
+// layer holds no more than a few pieces ahead of it.
+constexpr qint64 kPiece = 64 * 1024;
+constexpr int kPiecesAtATime = 16;
+
+enum class Fetched { Whole, Failed, TimedOut, Cancelled };
 
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -138,41 +141,131 @@ QUrl ZipCodeUpdater::archiveAddress()
     return QUrl(server + QLatin1String(kArchivePath));
 }
 
-bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName)
+void ZipCodeUpdater::setTimeLimits(qint64 wholeMs, qint64 stallMs)
 {
-    if (!url.isValid() || !isAllowedScheme(url))
-        return false;
-    QFile out(localFileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    g_timeLimitMs = wholeMs > 0 ? wholeMs : kDefaultTimeLimitMs;
+    g_stallMs = stallMs > 0 ? stallMs : kDefaultStallMs;
+}
 
+QString ZipCodeUpdater::addressProblem(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && scheme == QLatin1String("file"))
+        return {};
+    if (!url.isValid() || url.host().isEmpty() || scheme.isEmpty())
+        return QStringLiteral("업그레이드 서버의 주소가 올바르지 않습니다.");
+    if (scheme != QLatin1String("https"))
+        return QStringLiteral("업그레이드 서버의 주소가 https:// 로 시작하지 않습니다. (%1)\r\n우편번호 파일은 암호화된 "
+                              "연결(https://)로만 받습니다.")
+            .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
+    return {};
+}
+
+namespace {
+
+// Fetches the address into the open file within the size and time limits.
+Fetched fetch(const QUrl& url, QFile& out, DownloadControl* control)
+{
+    // A local copy is a plain file: a pipe or a device would never end.
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile())
+        return Fetched::Failed;
+    if (control && control->cancelled())
+        return Fetched::Cancelled;
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
-    request.setTransferTimeout(kStallTimeoutMs);
+    // A redirect may lead to another https address, never to a plain one.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    bool written = true;
-    const auto takeData = [&] {
-        // An aborted reply is closed: nothing is left to read from it.
-        if (!reply->isOpen())
-            return;
-        const QByteArray data = reply->readAll();
-        if (written && (out.size() + data.size() > g_sizeLimit || out.write(data) != data.size())) {
-            written = false;
-            reply->abort();
-        }
+    reply->setReadBufferSize(4 * kPiece);
+    Fetched outcome = Fetched::Whole;
+    const auto stop = [&](Fetched why) {
+        if (outcome == Fetched::Whole)
+            outcome = why;
+        reply->abort();
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeData);
+    QEventLoop loop;
+    QTimer whole;
+    whole.setSingleShot(true);
+    QObject::connect(&whole, &QTimer::timeout, &loop, [&] { stop(Fetched::TimedOut); });
+    // Restarted only after kStallBytes more: a byte now and then keeps no download alive.
+    QTimer stall;
+    stall.setSingleShot(true);
+    QObject::connect(&stall, &QTimer::timeout, &loop, [&] { stop(Fetched::TimedOut); });
+    qint64 sinceStall = 0;
+    qint64 announced = -1;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        announced = known ? length : -1;
+        if (announced > g_sizeLimit)
+            stop(Fetched::Failed);
+    });
+    // Takes in a few pieces; true when more is waiting.
+    const auto takePieces = [&] {
+        // An aborted reply is closed: nothing is left to read from it.
+        for (int i = 0; i < kPiecesAtATime && outcome == Fetched::Whole && reply->isOpen() && reply->bytesAvailable() > 0; ++i) {
+            char piece[kPiece];
+            const qint64 n = reply->read(piece, kPiece);
+            if (n <= 0)
+                break;
+            if (out.size() + n > g_sizeLimit || out.write(piece, n) != n) {
+                stop(Fetched::Failed);
+                return false;
+            }
+            sinceStall += n;
+            if (sinceStall >= ZipCodeUpdater::kStallBytes) {
+                sinceStall = 0;
+                stall.start(int(g_stallMs));
+            }
+        }
+        if (control)
+            emit control->progressed(out.size(), announced);
+        return outcome == Fetched::Whole && reply->isOpen() && reply->bytesAvailable() > 0;
+    };
+    // What is waiting beyond the few pieces is taken after the events that came meanwhile.
+    std::function<void()> take = [&] {
+        if (takePieces())
+            QMetaObject::invokeMethod(&loop, take, Qt::QueuedConnection);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
+    if (control)
+        QObject::connect(control, &DownloadControl::cancelRequested, &loop, [&] { stop(Fetched::Cancelled); });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        whole.start(int(g_timeLimitMs));
+        stall.start(int(g_stallMs));
+        loop.exec(control ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
-    takeData();
-    const bool ok = written && reply->error() == QNetworkReply::NoError && syncToDisk(out);
+    while (takePieces()) {
+    }
+    if (outcome == Fetched::Whole && reply->error() != QNetworkReply::NoError)
+        outcome = Fetched::Failed;
+    return outcome;
+}
+
+// Fetches the address into the file, written through to the disk; on anything but the whole answer the
+// file is removed.
+Fetched downloadInto(const QUrl& url, const QString& localFileName, DownloadControl* control)
+{
+    if (!ZipCodeUpdater::addressProblem(url).isEmpty())
+        return Fetched::Failed;
+    QFile out(localFileName);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Fetched::Failed;
+    Fetched fetched = fetch(url, out, control);
+    if (fetched == Fetched::Whole && !syncToDisk(out))
+        fetched = Fetched::Failed;
     out.close();
-    if (!ok)
+    if (fetched != Fetched::Whole)
         out.remove();
-    return ok;
+    return fetched;
+}
+
+}  // namespace
+
+bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName, DownloadControl* control)
+{
+    return downloadInto(url, localFileName, control) == Fetched::Whole;
 }
 
 namespace {
@@ -244,12 +337,16 @@ ZipCodeUpdater::Result ZipCodeUpdater::install(const QString& archiveFile, const
     return Result::Replaced;
 }
 
-ZipCodeUpdater::Result ZipCodeUpdater::run(const QUrl& url, const QString& dbsFolder)
+ZipCodeUpdater::Result ZipCodeUpdater::run(const QUrl& url, const QString& dbsFolder, DownloadControl* control)
 {
     QDir().mkpath(dbsFolder);
     const QString archiveFile = dbsFolder + QLatin1Char('/') + QLatin1String(kArchiveFileName);
-    if (!DownloadFile(url, archiveFile))
-        return Result::DownloadFailed;
+    switch (downloadInto(url, archiveFile, control)) {
+    case Fetched::Whole: break;
+    case Fetched::Failed: return Result::DownloadFailed;
+    case Fetched::TimedOut: return Result::TimedOut;
+    case Fetched::Cancelled: return Result::Cancelled;
+    }
     const Result result = install(archiveFile, dbsFolder + QLatin1Char('/') + QLatin1String(ProgramFolder::kPostDbFileName));
     QFile::remove(archiveFile);
     return result;

@@ -2,14 +2,22 @@
 #include <QString>
 #include <QUrl>
 
+class DownloadControl;
+
 /// The update of the zip-code database: the newest archive "dbPost.zip" is fetched from the maker's web
 /// server into the "DBS" folder, the one database it must hold is taken out into a temporary file
 /// beside the zip-code file, checked, and only then put in place of the old file, which stays
 /// untouched on any failure. Nothing of the archive but that one file is ever written: an archive with
 /// more entries, a folder, a link, a path ("../x", "/x", "a/x") or another name is refused.
 ///
-/// The download runs in the calling thread and blocks the user's input until it ends. Shows nothing:
-/// the window reports the result.
+/// The archive comes only over HTTPS (the server's certificate checked) or from a "file:" address (a local
+/// copy); it is written to the disk as it comes, never held whole in memory, and refused as soon as it
+/// announces or reaches more than the size limit. The download runs in the calling thread; without a
+/// DownloadControl it blocks the user's input until it ends, with one the window's events are served
+/// (so it can show the progress and offer to cancel). It ends as timed out when less than kStallBytes
+/// came in a whole stall time (a minute), or when it takes longer than its time limit in all (ten
+/// minutes): a server that drips its bytes holds it no longer. Shows nothing: the window reports the
+/// result.
 class ZipCodeUpdater {
 public:
     enum class Result {
@@ -23,6 +31,10 @@ public:
         CheckFailed,
         /// The checked file could not be put in place.
         ReplaceFailed,
+        /// The server sent too slowly (see the time limits).
+        TimedOut,
+        /// The user stopped the download.
+        Cancelled,
     };
 
     /// The archive's path on the maker's web server.
@@ -43,16 +55,27 @@ public:
     static void setSizeLimit(qint64 bytes);
     static qint64 sizeLimit();
 
-    /// Fetches an http, https or file address into a file; true when the whole answer was written.
-    /// On failure, and when the answer grows beyond the size limit, the file is removed. Gives up after a
-    /// minute without any data.
-    static bool DownloadFile(const QUrl& url, const QString& localFileName);
+    /// The time limits of a download, in milliseconds: in all, and the stall time within which at least
+    /// kStallBytes must come (tests shorten them); 0 or less restores a default.
+    static constexpr qint64 kDefaultTimeLimitMs = 10 * 60 * 1000;
+    static constexpr qint64 kDefaultStallMs = 60 * 1000;
+    static constexpr qint64 kStallBytes = 64 * 1024;
+    static void setTimeLimits(qint64 wholeMs, qint64 stallMs);
+
+    /// What keeps an address from being fetched, in a sentence for the user; "" when nothing does: only
+    /// "https://" addresses with a host and "file:" addresses are fetched.
+    static QString addressProblem(const QUrl& url);
+
+    /// Fetches an https or file address into a file; true when the whole answer was written. On any
+    /// failure (an address addressProblem() refuses, an error answer, the size or a time limit, a
+    /// cancel) the file is removed.
+    static bool DownloadFile(const QUrl& url, const QString& localFileName, DownloadControl* control = nullptr);
 
     /// Takes the database out of an archive, checks it and puts it in place of dbFile. A database larger
     /// than the size limit refuses the archive.
     static Result install(const QString& archiveFile, const QString& dbFile);
 
     /// The whole update into a "DBS" folder: download into its "dbPost.zip", install into its
-    /// "dbPost.mdb", remove the archive.
-    static Result run(const QUrl& url, const QString& dbsFolder);
+    /// "dbPost.mdb", remove the archive. A refused address is a failed download.
+    static Result run(const QUrl& url, const QString& dbsFolder, DownloadControl* control = nullptr);
 };

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
 #include "masters/repo/PostRepo.h"
+#include "masters/windows/DownloadControl.h"
 #include "masters/windows/ZipCodeConnection.h"
 #include "masters/windows/ZipCodeUpdater.h"
 #include "ui/DialogService.h"
@@ -114,11 +116,23 @@ frmZipcode::frmZipcode(std::shared_ptr<ZipCodeConnection> connection, QWidget* o
 
     m_btnDBUpdate = makeButton(QStringLiteral("btnDBUpdate"), QStringLiteral("최신 우편번호 업그레이드"),
                                Twips::toPixelRect(120, 5670, 2700, 390), this);
+    // Shown only while the update downloads.
+    m_prgDownload = new QProgressBar(this);
+    m_prgDownload->setObjectName(QStringLiteral("prgDownload"));
+    m_prgDownload->setGeometry(Twips::toPixelRect(2940, 5700, 3750, 330));
+    m_prgDownload->hide();
+    m_btnCancel =
+        makeButton(QStringLiteral("btnCancel"), QStringLiteral("취소"), Twips::toPixelRect(6810, 5670, 1170, 390), this);
+    m_btnCancel->hide();
 
     connect(m_btnSel, &QPushButton::clicked, this, &frmZipcode::btnSel_Click);
     // Esc and the close box close the window without a choice, as btnClose does.
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnDBUpdate, &QPushButton::clicked, this, &frmZipcode::btnDBUpdate_Click);
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] {
+        if (m_download)
+            m_download->cancel();
+    });
     connect(m_spList, &SpreadGrid::DblClick, this, [this](int, int row) {
         if (row > 0)
             btnSel_Click();
@@ -259,14 +273,17 @@ void frmZipcode::btnDBUpdate_Click()
         return;
 
     const QUrl address = ZipCodeUpdater::archiveAddress();
+    const QString refused = address.isEmpty() ? QString() : ZipCodeUpdater::addressProblem(address);
     ZipCodeUpdater::Result result = ZipCodeUpdater::Result::DownloadFailed;
-    if (!address.isEmpty()) {
+    if (!address.isEmpty() && refused.isEmpty()) {
         // The file must be free before it is replaced.
         m_connection->close();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        setEnabled(false);
-        result = ZipCodeUpdater::run(address, ProgramFolder::dbsFolder());
-        setEnabled(true);
+        DownloadControl control;
+        connect(&control, &DownloadControl::progressed, this, &frmZipcode::showProgress);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        setDownloading(&control);
+        result = ZipCodeUpdater::run(address, ProgramFolder::dbsFolder(), &control);
+        setDownloading(nullptr);
         QApplication::restoreOverrideCursor();
     }
 
@@ -277,10 +294,52 @@ void frmZipcode::btnDBUpdate_Click()
         // Nothing was fetched: no server is set. Say which setting is missing.
         MsgWarn(failed + crlf + crlf + QStringLiteral("업그레이드 서버의 주소가 설정되지 않았습니다.") + crlf
                 + QStringLiteral("설정 \"Config\"의 \"WebServerURL\" 또는 \"HomePageHost\"에 서버 주소를 입력하세요."));
+    else if (!refused.isEmpty())
+        // Nothing was fetched: the address is not one the update takes the file from.
+        MsgWarn(failed + crlf + crlf + refused + crlf
+                + QStringLiteral("설정 \"Config\"의 \"WebServerURL\"에 https:// 로 시작하는 서버 주소를 입력하세요."));
+    else if (result == ZipCodeUpdater::Result::Cancelled)
+        MsgInfo(QStringLiteral("우편번호 최신 업그레이드를 취소하였습니다.") + crlf
+                + QStringLiteral("우편번호 DB는 바뀌지 않았습니다."));
+    else if (result == ZipCodeUpdater::Result::TimedOut)
+        MsgWarn(failed + crlf + crlf + QStringLiteral("서버가 너무 느려 제한 시간 안에 파일을 받지 못했습니다."));
     else
         MsgWarn(failed);
     if (m_connection->open() == ZipCodeConnection::OpenResult::Missing)
         reject();
+}
+
+void frmZipcode::setDownloading(DownloadControl* control)
+{
+    m_download = control;
+    const bool on = control != nullptr;
+    for (QWidget* other : {static_cast<QWidget*>(m_txtInput), static_cast<QWidget*>(m_btnSel), static_cast<QWidget*>(m_btnClose),
+                           static_cast<QWidget*>(m_spList), static_cast<QWidget*>(m_btnDBUpdate)})
+        other->setEnabled(!on);
+    m_prgDownload->setRange(0, 0);
+    m_prgDownload->setVisible(on);
+    m_btnCancel->setVisible(on);
+    if (on)
+        m_btnCancel->setFocus(Qt::OtherFocusReason);
+    else
+        focusFirst();
+}
+
+void frmZipcode::showProgress(qint64 received, qint64 total)
+{
+    if (total > 0) {
+        m_prgDownload->setRange(0, 1000);
+        m_prgDownload->setValue(int(qBound<qint64>(qint64(0), received * 1000 / total, qint64(1000))));
+    }
+}
+
+void frmZipcode::reject()
+{
+    if (m_download) {
+        m_download->cancel();
+        return;
+    }
+    QDialog::reject();
 }
 
 bool frmZipcode::formKey(int keyCode)
@@ -298,7 +357,8 @@ bool frmZipcode::formKey(int keyCode)
 
 bool frmZipcode::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // While the update downloads, the window's own keys do no other work.
+    if (event->type() == QEvent::KeyPress && !m_download) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int keyCode = KeyCodeOf(key);
         if (formKey(keyCode))

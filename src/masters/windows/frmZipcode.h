@@ -6,8 +6,10 @@
 #include "masters/rows/PostRow.h"
 #include "ui/ZipCodeWindow.h"
 
+class DownloadControl;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class SpreadGrid;
 class ZipCodeConnection;
@@ -19,6 +21,10 @@ class ZipCodeConnection;
 ///
 /// Keys: F3 puts the focus into the search box, F5 searches; Enter in the search box searches, Enter
 /// on a row of the list or a double-click chooses it; Esc closes without a choice.
+///
+/// While the update downloads, the window shows its progress and a cancel button (btnCancel) and takes
+/// no other work; the cancel button, Esc and the close box stop the download, and the zip-code file
+/// stays as it was.
 class frmZipcode : public QDialog, public ZipCodeWindow {
     Q_OBJECT
 public:
@@ -44,6 +50,8 @@ public:
     void btnSel_Click();
     /// Asks, then replaces the zip-code database with the newest one and reports the result.
     void btnDBUpdate_Click();
+    /// During the update's download: stops it. Otherwise closes the window without a choice.
+    void reject() override;
 
     /// A code of exactly six characters written "000-000"; any other code unchanged.
     static QString FormatZipCode(const QString& code);
@@ -60,6 +68,9 @@ private:
     /// Handles the window's own keys before the control that has the focus; true when handled.
     bool formKey(int keyCode);
     void focusFirst();
+    /// Shows the download's progress and cancel button in place of the other work, or the other work.
+    void setDownloading(DownloadControl* control);
+    void showProgress(qint64 received, qint64 total);
 
     std::shared_ptr<ZipCodeConnection> m_connection;
     std::vector<PostRow> m_rows;  // the rows of the last search
@@ -72,6 +83,10 @@ private:
     QPushButton* m_btnClose;
     SpreadGrid* m_spList;
     QPushButton* m_btnDBUpdate;
+    QProgressBar* m_prgDownload;
+    QPushButton* m_btnCancel;
+    /// The download under way, or null.
+    DownloadControl* m_download = nullptr;
 };
 
 /// Installs the zip-code window for the zip-code lookup: the window object's connection is opened when

@@ -59,12 +59,9 @@ QString kindCondition(const QStringList& kinds, QVariantList& values)
         values.append(kinds.first());
         return QStringLiteral("pm.pmove_check = ?");
     }
-    QStringList marks;
-    for (const QString& kind : kinds) {
+    for (const QString& kind : kinds)
         values.append(kind);
-        marks.append(QStringLiteral("?"));
-    }
-    return QStringLiteral("pm.pmove_check IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("pm.pmove_check IN (") + DBPlaceholders(kinds.size()) + QLatin1Char(')');
 }
 
 std::vector<MovementListRow> readAll(const BoundStatement& statement)

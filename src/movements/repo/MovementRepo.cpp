@@ -101,14 +101,6 @@ const RowTable<MovementRow>& movements()
     return table;
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
-
 }  // namespace
 
 namespace MovementRepo {
@@ -174,7 +166,7 @@ std::vector<qint64> movedProductsOfClasses(const QStringList& classNames, const 
         rs,
         QStringLiteral("SELECT prod.prod_code FROM product AS prod INNER JOIN product_move AS pm ON prod.prod_code = pm.prod_code"
                        " WHERE prod.prod_classname IN (")
-            + placeholders(classNames.size()) + QStringLiteral(") AND IFNULL(pm.pmove_check, '') <> ? ORDER BY prod.prod_code"),
+            + DBPlaceholders(classNames.size()) + QStringLiteral(") AND IFNULL(pm.pmove_check, '') <> ? ORDER BY prod.prod_code"),
         values);
     std::vector<qint64> codes;
     codes.reserve(size_t(rs.recordCount()));

@@ -127,22 +127,26 @@ std::vector<TriggerDef> triggers()
     };
 }
 
-/// Every movement's contribution to each of its sides, one row per side: product, place, count, grade.
-QString ledgerSides()
+/// Every movement's contribution to each of its sides, one row per side: product, place, count, grade;
+/// each side's movements also meeting `condition` (empty for all).
+QString ledgerSides(const QString& condition)
 {
     const Contribution r{QString()};
     return QStringLiteral("SELECT prod_code, pmove_in_site AS site, pmove_in_client AS client, ") + r.arrivingCount()
            + QStringLiteral(" AS c, ") + r.arrivingGrade() + QStringLiteral(" AS g FROM product_move WHERE ") + r.arrives()
-           + QStringLiteral(" UNION ALL SELECT prod_code, pmove_out_site, pmove_out_client, ") + r.leavingCount()
-           + QStringLiteral(", ") + r.leavingGrade() + QStringLiteral(" FROM product_move WHERE ") + r.leaves();
+           + condition + QStringLiteral(" UNION ALL SELECT prod_code, pmove_out_site, pmove_out_client, ") + r.leavingCount()
+           + QStringLiteral(", ") + r.leavingGrade() + QStringLiteral(" FROM product_move WHERE ") + r.leaves() + condition;
 }
 
-/// The ledger summed by product and place.
-QString ledgerSums()
+/// The ledger summed by product and place; with `condition`, of the movements that meet it.
+QString ledgerSums(const QString& condition = {})
 {
-    return QStringLiteral("SELECT prod_code, site, client, TOTAL(c) AS c, TOTAL(g) AS g FROM (") + ledgerSides()
+    return QStringLiteral("SELECT prod_code, site, client, TOTAL(c) AS c, TOTAL(g) AS g FROM (") + ledgerSides(condition)
            + QStringLiteral(") GROUP BY prod_code, site, client");
 }
+
+/// The condition of a range of goods on the ledger (each side binds it once) and on the balance.
+const QString kInRange = QStringLiteral(" AND prod_code BETWEEN ? AND ?");
 
 IndexDef uniquePlace()
 {
@@ -230,37 +234,60 @@ BoundStatement recountStatement(StockLocation place, qint64 prodCode)
              kVoucher, prodCode, site, client, kOut, kSale, kVoucher}};
 }
 
-std::vector<Difference> differences()
+std::vector<CodeRange> codeParts(int goodsPerPart)
 {
-    const QString sql =
-        QStringLiteral("WITH counted AS (") + ledgerSums()
-        + QStringLiteral(
-            ") SELECT k.prod_code, k.pstock_site, k.pstock_client, k.pstock_count, k.pstock_grade,"
-            " IFNULL(c.c, 0), IFNULL(c.g, 0) FROM product_stock AS k LEFT JOIN counted AS c"
-            " ON c.prod_code = k.prod_code AND c.site = k.pstock_site AND c.client = k.pstock_client WHERE ")
-        + apart(QStringLiteral("k.pstock_count"), QStringLiteral("IFNULL(c.c, 0)")) + QStringLiteral(" OR ")
-        + apart(QStringLiteral("k.pstock_grade"), QStringLiteral("IFNULL(c.g, 0)"))
-        + QStringLiteral(" UNION ALL SELECT c.prod_code, c.site, c.client, 0, 0, c.c, c.g FROM counted AS c"
-                         " WHERE NOT EXISTS (SELECT 1 FROM product_stock AS k WHERE k.prod_code = c.prod_code"
-                         " AND k.pstock_site = c.site AND k.pstock_client = c.client) AND (")
-        + apart(QStringLiteral("c.c"), QStringLiteral("0")) + QStringLiteral(" OR ") + apart(QStringLiteral("c.g"), QStringLiteral("0"))
-        + QStringLiteral(") ORDER BY 1, 2, 3");
+    std::vector<CodeRange> parts{kEveryCode};
+    const qint64 perPart = qMax(1, goodsPerPart);
+    qint64 seen = 0;
+    DBQueryRows(QStringLiteral("SELECT prod_code FROM product ORDER BY prod_code"), {}, [&](const QueryRow& row) {
+        const qint64 code = row.fieldInteger(0);
+        if (seen > 0 && seen % perPart == 0) {
+            parts.back().last = code - 1;
+            parts.push_back({code, kEveryCode.last});
+        }
+        ++seen;
+    });
+    return parts;
+}
+
+std::vector<Difference> differences(CodeRange codes)
+{
+    const QString sql = QStringLiteral("WITH counted AS (") + ledgerSums(kInRange)
+                        + QStringLiteral(") SELECT k.prod_code, k.pstock_site, k.pstock_client, k.pstock_count, k.pstock_grade,"
+                                         " IFNULL(c.c, 0), IFNULL(c.g, 0) FROM product_stock AS k LEFT JOIN counted AS c"
+                                         " ON c.prod_code = k.prod_code AND c.site = k.pstock_site AND c.client = k.pstock_client"
+                                         " WHERE k.prod_code BETWEEN ? AND ? AND (")
+                        + apart(QStringLiteral("k.pstock_count"), QStringLiteral("IFNULL(c.c, 0)")) + QStringLiteral(" OR ")
+                        + apart(QStringLiteral("k.pstock_grade"), QStringLiteral("IFNULL(c.g, 0)")) + QLatin1Char(')')
+                        + QStringLiteral(" UNION ALL SELECT c.prod_code, c.site, c.client, 0, 0, c.c, c.g FROM counted AS c"
+                                         " WHERE NOT EXISTS (SELECT 1 FROM product_stock AS k WHERE k.prod_code = c.prod_code"
+                                         " AND k.pstock_site = c.site AND k.pstock_client = c.client) AND (")
+                        + apart(QStringLiteral("c.c"), QStringLiteral("0")) + QStringLiteral(" OR ")
+                        + apart(QStringLiteral("c.g"), QStringLiteral("0")) + QStringLiteral(") ORDER BY 1, 2, 3");
     Recordset rs;
-    DBQuery(rs, sql);
+    DBQuery(rs, sql, {codes.first, codes.last, codes.first, codes.last, codes.first, codes.last});
     std::vector<Difference> found;
     for (; !rs.eof(); rs.moveNext())
-        found.push_back({rs.field(0).toLongLong(), StockLocation(SiteCode(rs.field(1).toLongLong()), ClientCode(rs.field(2).toLongLong())),
+        found.push_back({rs.field(0).toLongLong(),
+                         StockLocation(SiteCode(rs.field(1).toLongLong()), ClientCode(rs.field(2).toLongLong())),
                          {rs.field(3).toDouble(), rs.field(4).toDouble()},
                          {rs.field(5).toDouble(), rs.field(6).toDouble()}});
     CloseRecordset(rs);
     return found;
 }
 
-void rebuild()
+void rebuild(CodeRange codes)
 {
     DBTransaction transaction;
-    for (const QString& sql : table().refillSql())
-        DBExecute(sql, {}, DBExecOption::Raise | DBExecOption::NoMessage);
+    if (codes.first == kEveryCode.first && codes.last == kEveryCode.last) {
+        for (const QString& sql : table().refillSql())
+            DBExecute(sql, {}, DBExecOption::Raise | DBExecOption::NoMessage);
+    } else {
+        DBExecute(QStringLiteral("DELETE FROM product_stock WHERE prod_code BETWEEN ? AND ?"), {codes.first, codes.last},
+                  DBExecOption::Raise | DBExecOption::NoMessage);
+        DBExecute(QStringLiteral("INSERT INTO product_stock (") + kColumns + QStringLiteral(") ") + ledgerSums(kInRange),
+                  {codes.first, codes.last, codes.first, codes.last}, DBExecOption::Raise | DBExecOption::NoMessage);
+    }
     transaction.commit();
 }
 

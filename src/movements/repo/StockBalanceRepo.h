@@ -1,5 +1,6 @@
 #pragma once
 #include <QtGlobal>
+#include <limits>
 #include <vector>
 
 #include "db/TableDef.h"
@@ -40,11 +41,26 @@ struct Difference {
     Balance counted;
 };
 
-/// Recounts the whole ledger and compares it with the kept balance: every product and place whose sums
-/// differ by more than rounding (a missing row counts as 0 and 0). Reads only.
-std::vector<Difference> differences();
+/// A range of goods codes, both ends included.
+struct CodeRange {
+    qint64 first = 0;
+    qint64 last = 0;
+};
+/// Every code, the goods the register no longer holds included.
+inline constexpr CodeRange kEveryCode{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 
-/// Empties the balance and fills it again from the ledger, in one transaction.
-void rebuild();
+/// The parts a check reads one at a time: ranges of codes of `goodsPerPart` goods of the register each
+/// (the last one fewer), ascending, that together cover every code, those of goods the register no
+/// longer holds too. Throws AppError.
+std::vector<CodeRange> codeParts(int goodsPerPart);
+
+/// Recounts the ledger of the goods in the range and compares it with their kept balance: every product
+/// and place whose sums differ by more than rounding (a missing row counts as 0 and 0), by product and
+/// place. One statement, so it reads one committed state of the file. Reads only.
+std::vector<Difference> differences(CodeRange codes = kEveryCode);
+
+/// Empties the balance of the goods in the range and fills it again from their ledger, in one
+/// transaction.
+void rebuild(CodeRange codes = kEveryCode);
 
 }  // namespace StockBalanceRepo

@@ -1,5 +1,6 @@
 #include "movements/repo/StockMatrixRepo.h"
 
+#include "db/EngineTotal.h"
 #include "db/TextMatch.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
@@ -117,11 +118,14 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
 
     // Each side walks its covering index in its own order, so neither sorts the movements nor reads the
     // table; the movements of one product at one place by one kind come together and are added up as
-    // they are read. The arriving side gives both quantities: the voucher rule picks one of them.
+    // they are read. The arriving side gives both quantities: the voucher rule picks one of them. The
+    // index is named: a reference date would otherwise let the planner seek the date index and look up
+    // each movement in the table and sort them, far slower than the walk at ten million movements,
+    // whenever the statistics make the dates look few.
     const QString arriving =
         QStringLiteral("SELECT prod_code, pmove_in_site, pmove_in_client, CASE pmove_check WHEN ? THEN %1 WHEN ? THEN %2"
                        " ELSE %3 END, pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move"
-                       " WHERE pmove_check IN (?, ?, ?) AND ")
+                       " INDEXED BY product_move_in_stock WHERE pmove_check IN (?, ?, ?) AND ")
             .arg(StockKindBit::kVoucherIn)
             .arg(StockKindBit::kPurchase)
             .arg(StockKindBit::kIn)
@@ -129,7 +133,7 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
     const QString leaving =
         QStringLiteral("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_out_count, pmove_out_quality,"
                        " CASE pmove_check WHEN ? THEN %1 WHEN ? THEN %2 ELSE %3 END"
-                       " FROM product_move WHERE pmove_check IN (?, ?, ?) AND ")
+                       " FROM product_move INDEXED BY product_move_out_stock WHERE pmove_check IN (?, ?, ?) AND ")
             .arg(StockKindBit::kVoucherOut)
             .arg(StockKindBit::kSale)
             .arg(StockKindBit::kOut)
@@ -147,9 +151,15 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
     const StockPartsStatements statements = stockPartsStatements(filter);
     int count = 0;
     StockPart sum;
+    // The open sum's quantities as the engine's TOTAL() adds them; a departure's are taken off.
+    EngineTotal sumCount;
+    EngineTotal sumGrade;
     bool open = false;
     const auto flush = [&] {
         if (open) {
+            const bool departures = sum.part == StockRowPart::Departures;
+            sum.count = departures ? 0.0 - sumCount.value() : sumCount.value();
+            sum.grade = departures ? 0.0 - sumGrade.value() : sumGrade.value();
             part(sum);
             ++count;
         }
@@ -157,15 +167,17 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
     };
     // Adds one movement's quantities into the sum of its product, place and part, handing the sum on
     // when the next movement belongs elsewhere.
-    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, double count, double grade,
-                         quint8 kindBit) {
+    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, const EngineNumber& count,
+                         const EngineNumber& grade, quint8 kindBit) {
         if (!open || prodCode != sum.prodCode || kind != sum.part || site != sum.at.site() || client != sum.at.client()) {
             flush();
             sum = {prodCode, StockLocation(SiteCode(site), ClientCode(client)), kind, 0, 0, 0};
+            sumCount = EngineTotal();
+            sumGrade = EngineTotal();
             open = true;
         }
-        sum.count += count;
-        sum.grade += grade;
+        sumCount.add(count);
+        sumGrade.add(grade);
         sum.kinds |= kindBit;
     };
     const qint64 depotSite = voucherArrivalDepot.site();
@@ -179,12 +191,12 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         // quantities that left its source anywhere else.
         const bool leftQuantities = voucher && (site != depotSite || client != depotClient);
         add(row.fieldInteger(0), site, client, voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals,
-            row.fieldReal(leftQuantities ? 6 : 4), row.fieldReal(leftQuantities ? 7 : 5), kindBit);
+            EngineNumber::of(row, leftQuantities ? 6 : 4), EngineNumber::of(row, leftQuantities ? 7 : 5), kindBit);
     });
     flush();
     DBQueryRows(statements.leaving.sql, statements.leaving.values, [&](const QueryRow& row) {
-        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, -row.fieldReal(3),
-            -row.fieldReal(4), quint8(row.fieldInteger(5)));
+        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, EngineNumber::of(row, 3),
+            EngineNumber::of(row, 4), quint8(row.fieldInteger(5)));
     });
     flush();
     return count;

@@ -85,7 +85,8 @@ struct StockPart {
 ///
 /// Each side walks its covering index in its own order, so nothing is sorted and the table is never
 /// read; the movements of one product at one place in one part follow each other there and are added
-/// up as they come. Each sum is handed to `part` when its last movement is read and none is kept (a
+/// up as they come, as the engine's TOTAL() adds them (db/EngineTotal.h: a count stored as text counts by
+/// its number). Each sum is handed to `part` when its last movement is read and none is kept (a
 /// product's arrivals by "입고" and "매입" can come as two sums). `part` must be quick and show nothing
 /// (db/modMDB_Func.h DBQueryRows). Returns the number of sums handed on.
 int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,

@@ -19,19 +19,28 @@ QString describe(const StockBalanceRepo::Difference& d)
 
 }  // namespace
 
-StockBalanceCheckResult CheckStockBalance(bool rebuild)
+StockBalanceCheckResult CheckStockBalance(bool rebuild, int goodsPerPart)
 {
     StockBalanceCheckResult result;
     try {
-        for (const StockBalanceRepo::Difference& d : StockBalanceRepo::differences())
-            result.differences.append(describe(d));
-        if (result.differences.isEmpty() || !rebuild)
-            return result;
-        StockBalanceRepo::rebuild();
-        const std::vector<StockBalanceRepo::Difference> left = StockBalanceRepo::differences();
-        result.rebuilt = left.empty();
-        if (!left.empty())
-            result.failure = QStringLiteral("the rebuilt balance still differs: ") + describe(left.front());
+        // Part by part, each one statement: each part is one committed state of the file, and between
+        // the parts the file is free for other PCs' saves.
+        bool rebuilt = false;
+        for (const StockBalanceRepo::CodeRange& part : StockBalanceRepo::codeParts(goodsPerPart)) {
+            const std::vector<StockBalanceRepo::Difference> found = StockBalanceRepo::differences(part);
+            for (const StockBalanceRepo::Difference& d : found)
+                result.differences.append(describe(d));
+            if (found.empty() || !rebuild)
+                continue;
+            StockBalanceRepo::rebuild(part);
+            const std::vector<StockBalanceRepo::Difference> left = StockBalanceRepo::differences(part);
+            if (!left.empty()) {
+                result.failure = QStringLiteral("the rebuilt balance still differs: ") + describe(left.front());
+                return result;
+            }
+            rebuilt = true;
+        }
+        result.rebuilt = rebuilt;
     } catch (const AppError& error) {
         result.failure = error.description();
     }

@@ -15,6 +15,12 @@ struct StockBalanceCheckResult {
     bool equal() const { return failure.isEmpty() && differences.isEmpty(); }
 };
 
-/// Runs the check on the open database; rebuilds the balance when it differs and rebuild is set.
-/// Shows nothing; never throws.
-StockBalanceCheckResult CheckStockBalance(bool rebuild);
+/// How many goods of the register a check reads at a time.
+inline constexpr int kCheckGoodsPerPart = 200;
+
+/// Runs the check on the open database, a part of `goodsPerPart` goods of the register at a time (the
+/// goods the register no longer holds among them), each part in a read of its own: no lock is held
+/// between the parts, so that other PCs' saves go through while a large ledger is checked. Where a part
+/// differs and rebuild is set, that part's balance is rebuilt in a write transaction of its own and
+/// compared again. Shows nothing; never throws.
+StockBalanceCheckResult CheckStockBalance(bool rebuild, int goodsPerPart = kCheckGoodsPerPart);

@@ -1,15 +1,15 @@
 #include "reports/repo/FeeStatementRepo.h"
 
+#include "db/TableDef.h"
 #include "db/modMDB_Func.h"
 
 namespace {
 
 std::vector<FeeLocation> readLocations(const QString& where, const QVariantList& values, const QString& order)
 {
-    const QString sql = QStringLiteral(
-                            "SELECT cs.client_code, cs.site_code, IFNULL(c.client_name, ''), IFNULL(s.site_name, '')"
-                            " FROM client_site AS cs INNER JOIN client AS c ON c.client_code = cs.client_code"
-                            " INNER JOIN site AS s ON s.site_code = cs.site_code WHERE ")
+    const QString sql = QStringLiteral("SELECT cs.client_code, cs.site_code, IFNULL(c.client_name, ''), IFNULL(s.site_name, '')"
+                                       " FROM client_site AS cs INNER JOIN client AS c ON c.client_code = cs.client_code"
+                                       " INNER JOIN site AS s ON s.site_code = cs.site_code WHERE ")
                         + where + QStringLiteral(" ORDER BY ") + order;
     std::vector<FeeLocation> locations;
     DBQueryRows(sql, values, [&locations](const QueryRow& row) {
@@ -30,12 +30,9 @@ QStringList FeeStatementRepo::classNames(const QStringList& only)
     QString sql = QStringLiteral("SELECT prod_classname FROM product WHERE prod_code > 1 AND prod_classname IS NOT NULL");
     QVariantList values;
     if (!only.isEmpty()) {
-        QStringList marks;
-        for (const QString& name : only) {
-            marks << QStringLiteral("?");
+        for (const QString& name : only)
             values << name;
-        }
-        sql += QStringLiteral(" AND prod_classname COLLATE BINARY IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        sql += QStringLiteral(" AND prod_classname COLLATE BINARY IN (") + DBPlaceholders(only.size()) + QLatin1Char(')');
     }
     sql += QStringLiteral(" GROUP BY prod_classname COLLATE BINARY ORDER BY prod_classname COLLATE BINARY");
     QStringList names;

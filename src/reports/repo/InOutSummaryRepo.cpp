@@ -28,12 +28,9 @@ std::vector<Goods> InOutSummaryRepo::goods(const std::vector<qint64>& codes, con
     for (size_t first = 0; first < codes.size(); first += kBatch) {
         const size_t count = std::min(kBatch, codes.size() - first);
         QVariantList values{nameText};
-        QStringList marks;
-        for (size_t i = first; i < first + count; ++i) {
+        for (size_t i = first; i < first + count; ++i)
             values.append(codes[i]);
-            marks.append(QStringLiteral("?"));
-        }
-        DBQueryRows(select + QStringLiteral(" AND prod_code IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), values,
+        DBQueryRows(select + QStringLiteral(" AND prod_code IN (") + DBPlaceholders(qsizetype(count)) + QLatin1Char(')'), values,
                     [&goods](const QueryRow& row) {
                         goods.push_back({row.fieldInteger(0), row.fieldText(1), row.fieldText(2)});
                     });
@@ -67,7 +64,7 @@ void InOutSummaryRepo::moves(StockLocation at, bool arriving, bool leaving, cons
         m.destination = StockLocation(SiteCode(row.fieldInteger(3)), ClientCode(row.fieldInteger(4)));
         m.source = StockLocation(SiteCode(row.fieldInteger(5)), ClientCode(row.fieldInteger(6)));
         for (int c = 0; c < 4; ++c)
-            m.counts[size_t(c)] = row.fieldIsNull(7 + c) ? std::nullopt : std::optional<double>(row.fieldReal(7 + c));
+            m.counts[size_t(c)] = EngineNumber::of(row, 7 + c);
         each(m);
     };
     const auto [into, outOf] = moveStatements(at);

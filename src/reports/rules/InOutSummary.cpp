@@ -2,9 +2,9 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 
+#include "core/TextPool.h"
 #include "movements/rows/MovementKind.h"
 
 namespace InOutSummary {
@@ -18,61 +18,7 @@ std::optional<double> RowCells::operator[](size_t column) const
     return at->value;
 }
 
-void EngineTotal::add(double value)
-{
-    // Compensated (Kahan-Babuska-Neumaier) as the database sums: the error of each addition is kept apart.
-    const double sum = m_sum + value;
-    if (std::fabs(m_sum) > std::fabs(value))
-        m_error += (m_sum - sum) + value;
-    else
-        m_error += (value - sum) + m_sum;
-    m_sum = sum;
-}
-
-double EngineTotal::total() const
-{
-    // An error term that overflowed is left out, as the database leaves it out.
-    return std::isfinite(m_error) ? m_sum + m_error : m_sum;
-}
-
 namespace {
-
-/// The texts of the movements (kinds, dates), each kept once and numbered as it first comes. Movements
-/// come by kind and date, so a text is mostly the one before it and is found without a lookup.
-class Texts {
-public:
-    quint32 id(QByteArrayView utf8)
-    {
-        if (m_last >= 0 && QByteArrayView(m_texts[size_t(m_last)]) == utf8)
-            return quint32(m_last);
-        const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-        auto at = m_ids.constFind(key);
-        if (at == m_ids.cend()) {
-            m_texts.emplace_back(utf8.data(), utf8.size());
-            at = m_ids.insert(m_texts.back(), quint32(m_texts.size() - 1));
-        }
-        m_last = qsizetype(*at);
-        return *at;
-    }
-    const std::vector<QByteArray>& texts() const { return m_texts; }
-    /// The rank of each text, by number, in the order of their bytes (the database's order of texts).
-    std::vector<quint32> ranks() const
-    {
-        std::vector<quint32> order(m_texts.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = quint32(i);
-        std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return m_texts[a] < m_texts[b]; });
-        std::vector<quint32> rank(m_texts.size());
-        for (size_t r = 0; r < order.size(); ++r)
-            rank[order[r]] = quint32(r);
-        return rank;
-    }
-
-private:
-    std::vector<QByteArray> m_texts;
-    QHash<QByteArray, quint32> m_ids;
-    qsizetype m_last = -1;
-};
 
 quint64 placeKey(StockLocation at)
 {
@@ -88,7 +34,19 @@ struct Record {
     quint32 order = 0;   ///< as read
     quint8 leaving = 0;  ///< 0 for a movement into the location, 1 for one out of it (and not into it)
     quint8 present = 0;  ///< a bit per count that is not missing
-    double counts[4] = {};
+    quint8 whole = 0;    ///< a bit per count that is a whole number
+    /// Each count that is not missing: its whole number or its number.
+    union Count {
+        qint64 integer;
+        double real;
+    } counts[4] = {};
+
+    EngineNumber count(int c) const
+    {
+        if (!(present & (1u << c)))
+            return {};
+        return whole & (1u << c) ? EngineNumber::ofInteger(counts[c].integer) : EngineNumber::ofReal(counts[c].real);
+    }
 
     bool sameGroup(const Record& o) const
     {
@@ -182,9 +140,15 @@ private:
         r.order = quint32(m_records.size());
         r.leaving = leaving ? 1 : 0;
         for (int c = 0; c < 4; ++c) {
-            if (m.counts[size_t(c)]) {
-                r.present |= quint8(1u << c);
-                r.counts[c] = *m.counts[size_t(c)];
+            const EngineNumber& n = m.counts[size_t(c)];
+            if (n.isNull())
+                continue;
+            r.present |= quint8(1u << c);
+            if (n.kind() == EngineNumber::Kind::Integer) {
+                r.whole |= quint8(1u << c);
+                r.counts[c].integer = n.integer();
+            } else {
+                r.counts[c].real = n.real();
             }
         }
         m_records.push_back(r);
@@ -201,7 +165,7 @@ private:
         for (size_t r = 0; r < byRank.size(); ++r) {
             if (m_viewDate[byRank[r]]) {
                 m_columnOfRank[r] = int(result.dates.size());
-                result.dates.append(QString::fromUtf8(m_dates.texts()[byRank[r]]));
+                result.dates.append(m_dates.texts()[byRank[r]]);
             }
         }
     }
@@ -215,7 +179,7 @@ private:
         const std::vector<quint32> kindRank = m_kinds.ranks();
         m_kindOfRank.resize(kindRank.size());
         for (size_t k = 0; k < kindRank.size(); ++k)
-            m_kindOfRank[kindRank[k]] = QString::fromUtf8(m_kinds.texts()[k]);
+            m_kindOfRank[kindRank[k]] = m_kinds.texts()[k];
         m_placeOfRank.resize(m_places.size());
         for (size_t p = 0; p < m_places.size(); ++p)
             m_placeOfRank[p] = quint32(p);
@@ -276,12 +240,10 @@ private:
         const Record& first = m_records[i];
         EngineTotal totals[4];
         for (; i < m_records.size() && m_records[i].sameGroup(first); ++i) {
-            for (int c = 0; c < 4; ++c) {
-                if (m_records[i].present & (1u << c))
-                    totals[c].add(m_records[i].counts[c]);
-            }
+            for (int c = 0; c < 4; ++c)
+                totals[c].add(m_records[i].count(c));
         }
-        g = {totals[0].total(), totals[1].total(), totals[2].total(), totals[3].total()};
+        g = {totals[0].value(), totals[1].value(), totals[2].value(), totals[3].value()};
         return i;
     }
 
@@ -334,8 +296,10 @@ private:
     std::vector<std::pair<QString, QString>> m_rowNames;
     QHash<qint64, quint32> m_goodsIds;
     std::vector<qint64> m_codes;  // by goods number
-    Texts m_kinds;
-    Texts m_dates;
+    // The texts of the movements, each kept once and numbered as it first comes. Movements come by kind
+    // and date, so a text is mostly the one before it.
+    TextPool m_kinds;
+    TextPool m_dates;
     std::vector<bool> m_viewDate;  // by date number: a date of the view's direction
     QHash<quint64, quint32> m_placeIds;
     std::vector<StockLocation> m_places;

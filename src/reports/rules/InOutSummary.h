@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/EngineTotal.h"
 #include "movements/rows/StockLocation.h"
 
 /// The in/out summary of one location ("입,출고 집계표"): per goods name and standard, what reached the
@@ -19,7 +20,7 @@
 /// "잔    량" adds the stock-ins and voucher arrivals (not the purchases) and takes off every departure.
 ///
 /// The movements are summed in groups of one kind, goods name and standard, date, destination and source,
-/// each count as the database's TOTAL sums it; a cell adds its groups' quantities in the order of kind,
+/// each count as the database's TOTAL sums it (db/EngineTotal.h); a cell adds its groups' quantities in the order of kind,
 /// then the other location. Time and memory follow the location's movements and the cells they reach,
 /// not its goods times its dates.
 namespace InOutSummary {
@@ -41,15 +42,15 @@ struct Goods {
 };
 
 /// One movement as the ledger holds it: texts as the database's UTF-8 (a missing text empty), valid only
-/// while the movement is handed on; the counts in-count, in-defects, out-count, out-defects, a missing one
-/// as nothing.
+/// while the movement is handed on; the counts in-count, in-defects, out-count, out-defects as the
+/// database's sums take them (a missing one null, a count stored as text by its number).
 struct Move {
     QByteArrayView kind;
     QByteArrayView date;
     qint64 prodCode = 0;
     StockLocation destination{SiteCode(1), ClientCode(1)};
     StockLocation source{SiteCode(1), ClientCode(1)};
-    std::array<std::optional<double>, 4> counts;
+    std::array<EngineNumber, 4> counts;
 };
 
 /// The reads of the report. Each throws AppError when the database fails.
@@ -107,17 +108,5 @@ struct Result {
 
 /// Computes the report from the reads. Throws what the reads throw.
 Result run(const Query& query, Source& source);
-
-/// Sums values as the database's TOTAL does over them in this order (compensated, so that the result
-/// does not drift with many values): the quantity of a group.
-class EngineTotal {
-public:
-    void add(double value);
-    double total() const;
-
-private:
-    double m_sum = 0;
-    double m_error = 0;
-};
 
 }  // namespace InOutSummary

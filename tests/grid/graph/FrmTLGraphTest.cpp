@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include "grid/print/CurrentPrinter.h"
 #include "ui/DialogService.h"
 #include "ui/chameleonButton.h"
+#include "support/PdfPrinter.h"
+#include "support/PrintedPdf.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 
@@ -344,6 +347,25 @@ TEST(ucTLGraphTest, PrintingPutsEveryPageOnThePrinter)
 }  // namespace
 
 namespace {
+
+// The print queue lists the graph's print under the graph window's title (the PDF's title).
+TEST_F(FrmTLGraphTest, ThePrintJobIsNamedAfterTheWindow)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("graph.pdf"));
+    CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
+    auto w = open();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    fill(*w, 3);
+    auto* title = child<QLineEdit>(*w, "txtTitle");
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_F7);
+    CurrentPrinter::setFactory({});
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(QStringLiteral("그래프"), PrintedPdf(pdf).title());
+}
 
 TEST_F(FrmTLGraphTest, APrinterThatCannotStartIsReportedAndPrintsNothing)
 {

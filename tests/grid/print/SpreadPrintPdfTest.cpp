@@ -8,11 +8,13 @@
 
 #include "PrintTestSupport.h"
 #include "core/Clock.h"
+#include "support/ColumnDrag.h"
 #include "support/PrintedSheet.h"
 #include "grid/print/SpreadPageLayout.h"
 #include "grid/print/SpreadPagePainter.h"
 #include "grid/print/SpreadPrintJob.h"
 #include "grid/print/SpreadPrintProps.h"
+#include "grid/modSpread60.h"
 #include "grid/print/modSpreadPrint.h"
 
 namespace {
@@ -436,6 +438,175 @@ TEST_F(SpreadPrintPdfTest, FiguresAndCodesPrintWholeInColumnsTooNarrowForThem)
         ASSERT_TRUE(last);
         EXPECT_TRUE(last->wordInside(pdf, QStringLiteral("r3c14"))) << "every column is printed";
     }
+}
+
+// Columns of figures a user narrowed on screen (figures shown as marks there) print wide enough for their
+// figures at the sheet's font: every amount and code prints whole inside its cell and as large as the
+// texts beside it, with and without fit to page, on a sheet that fills the page, also after a column was
+// put in before them (as the preview puts in its page-number column).
+TEST_F(SpreadPrintPdfTest, ColumnsNarrowedOnScreenPrintTheirFiguresWholeAtTheirSize)
+{
+    enum { Amount = 3, Code = 4, Cols = 14 };  // the sheet fills the page
+    grid.resize(900, 300);
+    grid.show();
+    const struct {
+        const char* name;
+        int fitToPage;
+        int inserted;  // columns put in before column 1 after the narrowing
+    } cases[] = {{"no scaling", 0, 0}, {"fit to page", 1, 0}, {"a column put in before them", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(grid, 3, Cols);
+        SetNumberCell(grid, Amount, 0);
+        const char* amounts[] = {"3000", "3000000", "1562373000"};
+        for (int r = 1; r <= 3; ++r) {
+            grid.SetText(Amount, r, QString::fromLatin1(amounts[r - 1]));
+            grid.SetText(Code, r, QStringLiteral("000000000%1").arg(r));
+            grid.SetText(Code + 1, r, QStringLiteral("비고"));  // no figure beside them
+        }
+        grid.setColWidth(-1, 10);
+        QCoreApplication::processEvents();
+        DragColumnEdge(grid, Amount, 12);
+        DragColumnEdge(grid, Code, 12);
+        ASSERT_LT(grid.columnWidth(Amount - 1), 20) << "the user's width";
+        // Painting is off while the column goes in and the print runs, as the preview does it.
+        grid.setReDraw(c.inserted == 0);
+        if (c.inserted > 0)
+            grid.InsertCols(1, c.inserted);
+        props().PrintScalingMethod = c.fitToPage;
+
+        const PrintedPdf pdf = print();
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        grid.setReDraw(true);
+        const int first = 1 + c.inserted;
+        for (int row = 1; row <= 3; ++row) {
+            const std::optional<PrintedCell> beside = printedCell(layout, first, row);
+            ASSERT_TRUE(beside);
+            const auto text = beside->wordInside(pdf, QStringLiteral("r%1c1").arg(row));
+            ASSERT_TRUE(text);
+            for (const int col : {Amount + c.inserted, Code + c.inserted}) {
+                const QString figure = grid.sheet().displayText(col, row);
+                ASSERT_FALSE(figure.isEmpty());
+                const std::optional<PrintedCell> cell = printedCell(layout, col, row);
+                ASSERT_TRUE(cell) << figure.toStdString();
+                const auto word = cell->wordInside(pdf, figure);
+                ASSERT_TRUE(word) << figure.toStdString() << " is not printed whole inside its cell";
+                EXPECT_GE(word->bottom - word->top, 0.95 * (text->bottom - text->top))
+                    << figure.toStdString() << " is printed smaller than the texts beside it";
+            }
+        }
+    }
+}
+
+// A figure in a cell joined over columns too narrow for it (a code over two narrow columns of a sheet
+// that fills the page) prints whole inside the joined cell and as large as the texts beside it: the print
+// widens the block's last column. With and without fit to page, and for a block where the page's columns
+// end, whose columns then go to the next page together.
+TEST_F(SpreadPrintPdfTest, AFigureInCellsJoinedAcrossNarrowColumnsPrintsWholeAtItsSize)
+{
+    const struct {
+        const char* name;
+        int col;  // the block's first column
+        int fitToPage;
+    } cases[] = {{"no scaling", 2, 0}, {"fit to page", 2, 1}, {"where the page's columns end", 10, 0}};
+    const QString code = QStringLiteral("000000000000000000000000000001");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(grid, 2, 14);
+        grid.setColWidth(-1, 10);
+        grid.setColWidth(c.col, 1.5);
+        grid.setColWidth(c.col + 1, 1.5);
+        grid.SetText(c.col, 1, code);
+        grid.AddCellSpan(c.col, 1, 2, 1);
+        props().PrintScalingMethod = c.fitToPage;
+
+        const PrintedPdf pdf = print();
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        const std::optional<PrintedCell> first = printedCell(layout, c.col, 1);
+        const std::optional<PrintedCell> second = printedCell(layout, c.col + 1, 1);
+        const std::optional<PrintedCell> beside = printedCell(layout, 1, 1);
+        ASSERT_TRUE(first && second && beside);
+        ASSERT_EQ(first->page, second->page) << "the joined cell is split over two pages";
+        const PrintedCell joined{first->page, first->left, second->right};
+        const auto word = joined.wordInside(pdf, code);
+        ASSERT_TRUE(word) << "the code is not printed whole inside its joined cell";
+        const auto text = beside->wordInside(pdf, QStringLiteral("r1c1"));
+        ASSERT_TRUE(text);
+        EXPECT_GE(word->bottom - word->top, 0.95 * (text->bottom - text->top)) << "the code is printed smaller";
+        for (int page = 1; page <= pdf.pageCount(); ++page)
+            EXPECT_FALSE(pdf.pageText(page).contains(QLatin1Char('#'))) << "page " << page;
+    }
+}
+
+// A figure wider than the page, in a column or in cells joined across columns, wraps onto lines inside
+// its cell at its size: read in order its lines give the whole figure, and its row grows to hold them,
+// between the rows above and below.
+TEST_F(SpreadPrintPdfTest, AFigureWiderThanThePageWrapsOntoLinesInsideItsCell)
+{
+    const QString code = QString(149, QLatin1Char('0')) + QLatin1Char('1');
+    for (const int joinedColumns : {1, 2}) {
+        SCOPED_TRACE(joinedColumns == 1 ? "a column" : "cells joined across two columns");
+        fill(grid, 3, 4);
+        grid.setColWidth(-1, 10);
+        grid.SetText(2, 2, code);
+        if (joinedColumns > 1)
+            grid.AddCellSpan(2, 2, joinedColumns, 1);
+
+        const PrintedPdf pdf = print();
+        const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+        const std::optional<PrintedCell> first = printedCell(layout, 2, 2);
+        const std::optional<PrintedCell> last = printedCell(layout, 1 + joinedColumns, 2);
+        const std::optional<PrintedCell> beside = printedCell(layout, 1, 2);
+        ASSERT_TRUE(first && last && beside);
+        ASSERT_EQ(first->page, last->page);
+        EXPECT_LE(last->right, layout.paper.width() - layout.marginRight) << "the cell reaches beyond the page";
+        const auto above = beside->wordInside(pdf, QStringLiteral("r1c1"));
+        const auto text = beside->wordInside(pdf, QStringLiteral("r2c1"));
+        const auto below = beside->wordInside(pdf, QStringLiteral("r3c1"));
+        ASSERT_TRUE(above && text && below);
+
+        std::vector<PrintedPdf::Word> lines;
+        for (const PrintedPdf::Word& w : pdf.words(first->page)) {
+            EXPECT_FALSE(w.text.contains(QLatin1Char('#')));
+            if (w.left >= first->left - 0.5 && w.right <= last->right + 0.5 && !w.text.isEmpty()
+                && std::all_of(w.text.begin(), w.text.end(), [](QChar ch) { return ch.isDigit(); }))
+                lines.push_back(w);
+        }
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.top < b.top; });
+        QString read;
+        for (const PrintedPdf::Word& line : lines) {
+            read += line.text;
+            EXPECT_GE(line.bottom - line.top, 0.95 * (text->bottom - text->top)) << "a line printed smaller";
+            EXPECT_GE(line.top, above->bottom) << "a line reaches into the row above";
+            EXPECT_LE(line.bottom, below->top) << "a line reaches into the row below";
+        }
+        EXPECT_GE(lines.size(), 2u);
+        EXPECT_EQ(code, read);
+    }
+}
+
+// Figures written into a column just before the print, before the grid has measured them on screen, print
+// whole at their size: the print reads such a column as one whose figures may not fit.
+TEST_F(SpreadPrintPdfTest, FiguresWrittenJustBeforeThePrintPrintWholeAtTheirSize)
+{
+    fill(grid, 2, 14);
+    grid.setColWidth(-1, 10);
+    grid.resize(900, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QString code = QStringLiteral("000000000000000000001");
+    grid.SetText(3, 1, code);
+
+    const PrintedPdf pdf = print();
+    const SpreadPageLayout layout = SpreadPageLayout::build(grid, props());
+    const std::optional<PrintedCell> cell = printedCell(layout, 3, 1);
+    const std::optional<PrintedCell> beside = printedCell(layout, 1, 1);
+    ASSERT_TRUE(cell && beside);
+    const auto word = cell->wordInside(pdf, code);
+    ASSERT_TRUE(word) << "the code is not printed whole inside its cell";
+    const auto text = beside->wordInside(pdf, QStringLiteral("r1c1"));
+    ASSERT_TRUE(text);
+    EXPECT_GE(word->bottom - word->top, 0.95 * (text->bottom - text->top)) << "the code is printed smaller";
 }
 
 TEST_F(SpreadPrintPdfTest, EmptyGridStillPrintsOnePageWithItsHeaders)

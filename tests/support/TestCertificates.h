@@ -8,7 +8,8 @@
 
 /// Throwaway certificates made with openssl for the servers the tests start: a test certificate
 /// authority with a certificate for 127.0.0.1 and one for another host (other.example), both signed by
-/// it and sharing one key, and a second authority that signed neither. Made once per test run.
+/// it and sharing one key, and a second authority that signed neither. Made once per test run; the tests
+/// of every subsystem that starts an HTTPS or TLS server share them.
 struct TestCertificates {
     QTemporaryDir dir;
     QSslCertificate ca;
@@ -80,4 +81,22 @@ private:
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+};
+
+/// While it lives, this process trusts the test authority like one of the system's (in the default TLS
+/// set-up, which every connection made meanwhile starts from); its end restores the set-up as it was.
+class TrustedTestAuthority {
+public:
+    TrustedTestAuthority() : m_previous(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_previous;
+        trusting.addCaCertificate(TestCertificates::instance().ca);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_previous); }
+    TrustedTestAuthority(const TrustedTestAuthority&) = delete;
+    TrustedTestAuthority& operator=(const TrustedTestAuthority&) = delete;
+
+private:
+    QSslConfiguration m_previous;
 };

@@ -1,0 +1,50 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+/// Keeps each distinct text once, as its UTF-8 bytes and as a QString, numbered by its position as it
+/// first comes: the reads and the packed states that pass texts of every row through it name each text by
+/// its number. An open-addressing table of positions looked up by the bytes, so that a text seen before
+/// costs no allocation, and the text looked up last is found without the table (rows sorted by a text
+/// mostly repeat the one before).
+///
+/// The two lists are the pool's own, or two lists the caller owns and keeps after the pool is gone; either
+/// way the pool must not be copied or moved while it is used.
+class TextPool {
+public:
+    /// A pool with lists of its own.
+    TextPool();
+    /// A pool over the caller's lists, which hold the same texts at the same positions; those already in
+    /// them are entered.
+    TextPool(std::vector<QString>& texts, std::vector<QByteArray>& utf8);
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    /// The number of the text, added when new.
+    quint32 id(QByteArrayView utf8);
+    /// The text itself (a copy that shares the kept one).
+    QString text(QByteArrayView utf8) { return (*m_texts)[id(utf8)]; }
+
+    /// The texts by number.
+    const std::vector<QString>& texts() const { return *m_texts; }
+    const std::vector<QByteArray>& utf8() const { return *m_utf8; }
+    /// The rank of each text, by number, in the order of their bytes (the database's order of texts).
+    std::vector<quint32> ranks() const;
+
+private:
+    static constexpr quint32 kEmpty = ~quint32(0);
+    void enter(quint32 id);
+    void place(std::vector<quint32>& table, quint32 id) const;
+    void grow();
+
+    std::vector<QString> m_ownTexts;
+    std::vector<QByteArray> m_ownUtf8;
+    std::vector<QString>* m_texts;
+    std::vector<QByteArray>* m_utf8;
+    /// Per slot the text's number, kEmpty for none; per text its hash.
+    std::vector<quint32> m_slots;
+    std::vector<quint64> m_hashes;
+    quint32 m_last = kEmpty;
+};
