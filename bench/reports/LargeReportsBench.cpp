@@ -21,6 +21,10 @@
 // /proc/self/clear_refs), and the same of the first run, before the paired ones. BENCH_THREADS sets the
 // threads of the fee runs (calc/rules/SharedFeeSpans.h).
 // BENCH_COLD=1 drops the kept fee states before every run of a report and before each report's dump.
+// BENCH_KEY=password compares each report on an encrypted copy of the database (made once beside it,
+// reports-<size>-keyed.mdb) with the same report on the plain file instead of with its floor: paired,
+// interleaved runs, each after a connect and one untimed run (as in a program that ran a report before),
+// and the first run after each connect on its own.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
 // those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements). Build with
@@ -376,6 +380,70 @@ Pair summaryPair()
     return p;
 }
 
+/// The encrypted copy of the open plain database, made once beside it (kept with BENCH_KEEP=1).
+QString keyedCopy(int size, const QString& password)
+{
+    const QString path = bench::reportsLedgerPath(size).replace(QStringLiteral(".mdb"), QStringLiteral("-keyed.mdb"));
+    if (bench::keepReportsLedger() && QFileInfo::exists(path))
+        return path;
+    QFile::remove(path);
+    const auto quoted = [](QString text) {
+        return QStringLiteral("'") + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    if (!bench::exec(("ATTACH DATABASE " + quoted(path) + " AS keyed KEY " + quoted(password)).toUtf8().constData())
+        || !bench::exec("SELECT sqlcipher_export('keyed')") || !bench::exec("DETACH DATABASE keyed"))
+        return QString();
+    return path;
+}
+
+/// Each report on the encrypted copy against the same report on the plain file.
+void compareKeyed(int size, const std::vector<Report>& list, int reps)
+{
+    const QString password = qEnvironmentVariable("BENCH_KEY");
+    const QString plain = bench::reportsLedgerPath(size);
+    const auto made = std::chrono::steady_clock::now();
+    const QString keyed = keyedCopy(size, password);
+    if (keyed.isEmpty()) {
+        std::fprintf(stderr, "could not make the encrypted copy\n");
+        return;
+    }
+    std::printf("   encrypted copy %s in %.0f s\n", qUtf8Printable(keyed),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
+    const auto connect = [](const QString& path, const QString& key) {
+        DBTerminate();
+        if (!DBConnect(path, key))
+            std::fprintf(stderr, "could not open %s\n", qUtf8Printable(path));
+    };
+    for (const Report& r : list) {
+        if (!wanted(r.number))
+            continue;
+        std::printf("\n-- report %s: %s, encrypted against plain\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
+        std::fflush(stdout);
+        // The first run after a connect opens the read connections of the fee runs.
+        connect(plain, QString());
+        const Once plainFirst = runOnce(r.run);
+        connect(keyed, password);
+        const Once keyedFirst = runOnce(r.run);
+        const bench::Pair p = bench::runPaired(
+            reps, r.run, r.run,
+            [&] {
+                connect(keyed, password);
+                r.run();
+            },
+            [&] {
+                connect(plain, QString());
+                r.run();
+            });
+        std::printf("   encrypted %10.1f ms  plain %10.1f ms  ratio median %5.2f  min %5.2f  max %5.2f  (%d runs)\n",
+                    p.work.median, p.baseline.median, p.medianRatio, p.minRatio, p.maxRatio, reps);
+        std::printf("   first run after the connect: wall: encrypted %.1f ms, plain %.1f ms\n", keyedFirst.wallMs,
+                    plainFirst.wallMs);
+        std::printf("   load %s\n", bench::loadAverage().c_str());
+        std::fflush(stdout);
+    }
+    connect(plain, QString());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -424,6 +492,11 @@ int main(int argc, char** argv)
             }
         }
         const int reps = bench::repetitionsFrom(size >= 10000000 ? 3 : 5);
+        if (!qEnvironmentVariableIsEmpty("BENCH_KEY")) {
+            compareKeyed(size, list, reps);
+            DBTerminate();
+            continue;
+        }
         for (const Report& r : list) {
             if (!wanted(r.number) || qEnvironmentVariable("BENCH_MEASURE") == QLatin1String("0"))
                 continue;

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -44,6 +46,35 @@ QString s_dbPassword;
 bool s_failedObject = false;
 int s_busyTimeoutMs = 3000;
 int s_connectTimeoutMs = 30000;
+
+/// The read connections of other threads, kept open between their uses beside the program's connection
+/// (a keyed open derives the key again, which costs far more than a read) and closed with it.
+struct ReadPool {
+    std::mutex mutex;
+    std::vector<sqlite3*> idle;
+    /// Counts the closes of the program's connection: a connection lent out before one is closed when it
+    /// comes back.
+    quint64 generation = 0;
+};
+
+ReadPool& readPool()
+{
+    static ReadPool pool;
+    return pool;
+}
+
+void closeReadConnections()
+{
+    ReadPool& pool = readPool();
+    std::vector<sqlite3*> idle;
+    {
+        const std::lock_guard lock(pool.mutex);
+        idle.swap(pool.idle);
+        ++pool.generation;
+    }
+    for (sqlite3* db : idle)
+        sqlite3_close(db);
+}
 
 sqlite3* connection()
 {
@@ -112,6 +143,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
 {
     g_bDBReadOnly = readOnly;
     g_bSQLLog = sqlLog;
+    closeReadConnections();
     if (s_db) {
         SqliteSupport::closeConnection(s_db);
         s_db = nullptr;
@@ -160,6 +192,7 @@ void DBTerminate()
         s_failedObject = false;
         return;
     }
+    closeReadConnections();
     const int rc = SqliteSupport::closeConnection(s_db);
     if (rc != SQLITE_OK) {
         const AppError error = SqliteSupport::engineError(s_db, rc);
@@ -285,11 +318,33 @@ DBReadConnection::DBReadConnection()
     const char* file = sqlite3_db_filename(connection(), "main");
     if (!file || !*file)
         throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
-    m_db = SqliteSupport::openConnection(QString::fromUtf8(file), s_dbPassword, true, false, s_busyTimeoutMs);
+    ReadPool& pool = readPool();
+    {
+        const std::lock_guard lock(pool.mutex);
+        m_generation = pool.generation;
+        if (!pool.idle.empty()) {
+            m_db = pool.idle.back();
+            pool.idle.pop_back();
+        }
+    }
+    if (m_db)
+        SqliteSupport::setBusyTimeout(m_db, s_busyTimeoutMs);
+    else
+        m_db = SqliteSupport::openConnection(QString::fromUtf8(file), s_dbPassword, true, false, s_busyTimeoutMs);
 }
 
 DBReadConnection::~DBReadConnection()
 {
+    ReadPool& pool = readPool();
+    {
+        const std::lock_guard lock(pool.mutex);
+        if (m_generation == pool.generation) {
+            // Its page cache goes: the next run finds the file changed, as a rule.
+            sqlite3_db_release_memory(m_db);
+            pool.idle.push_back(m_db);
+            return;
+        }
+    }
     sqlite3_close(m_db);
 }
 
@@ -492,6 +547,14 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
 sqlite3* DBNativeHandle()
 {
     return s_db;
+}
+
+DBCommitMark DBCommitMarkNow()
+{
+    DBCommitMark mark;
+    mark.othersCommits = DBGetValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    mark.ownChanges = sqlite3_total_changes64(connection());
+    return mark;
 }
 
 void SetDBBusyTimeout(int milliseconds)

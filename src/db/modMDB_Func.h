@@ -132,11 +132,17 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
 /// A read-only connection of its own to the database file the program has open, keyed with the same
 /// password, for reads on a thread of their own: one per thread, used by that thread alone, while the
 /// program's connection stays on its own thread. It sees every commit made before each of its reads
-/// begins, as another PC's connection does. Closed when it goes.
+/// begins, as another PC's connection does. The connections are kept open between their uses, beside
+/// the program's connection, and closed with it (DBConnect, DBTerminate): only the first use opens one
+/// (for a keyed file, opening derives the key from the password, which takes longer than most reads).
 class DBReadConnection {
 public:
-    /// Opens it. Throws AppError when no database is open or the file does not open.
+    /// Takes a kept connection, or opens one when none is free. Made on the program's thread, then
+    /// handed to the thread that reads. Throws AppError when no database is open or the file does not
+    /// open.
     DBReadConnection();
+    /// Keeps the connection for the next use; closes it when the program's connection was closed or
+    /// opened anew meanwhile.
     ~DBReadConnection();
     DBReadConnection(const DBReadConnection&) = delete;
     DBReadConnection& operator=(const DBReadConnection&) = delete;
@@ -145,6 +151,7 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    quint64 m_generation = 0;
 };
 
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of
@@ -248,6 +255,18 @@ NewCodeInsert DBInsertWithNewCode(const NewCodeSeries& series, const QString& in
 /// not connected. Statements go through the services above.
 sqlite3* DBNativeHandle();
 
+/// What has been committed to the database as the program's connection sees it: equal marks read at two
+/// moments mean that nothing was committed in between, by another connection (another PC, a read
+/// connection cannot) or by the program's own.
+struct DBCommitMark {
+    /// The engine's count of other connections' commits (PRAGMA data_version).
+    qint64 othersCommits = 0;
+    /// The rows the program's connection has changed since it opened.
+    qint64 ownChanges = 0;
+    friend bool operator==(const DBCommitMark&, const DBCommitMark&) = default;
+};
+/// The mark now (reads the database). Throws AppError.
+DBCommitMark DBCommitMarkNow();
 /// How a backup copies: in steps of a few pages, between which the other PCs' saves go through. A save of
 /// another PC between two steps makes the engine start the copy over; after `restarts` of those, the last
 /// try (wholeWhenShort) copies the rest under one read lock, held no longer than half the busy time-out

@@ -5,8 +5,11 @@
 // file by the schema upgrade; and never apart from the ledger when the writing process is killed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -26,6 +29,7 @@
 #include "movements/repo/MovementRepo.h"
 #include "movements/rules/MoveLog.h"
 #include "movements/rules/StockBalanceCheck.h"
+#include "support/AllocationFault.h"
 #include "support/DbFixture.h"
 #include "support/KilledWriter.h"
 #include "support/ScriptedMessageService.h"
@@ -73,7 +77,6 @@ protected:
     void TearDown() override
     {
         SharedFeeSpans::setThreads(0);
-        SharedFeeSpans::setStoreBatch(0);
         SettlementFixture::TearDown();
     }
 
@@ -115,6 +118,31 @@ protected:
 
     qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
 
+    /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them.
+    std::vector<qint64> manyGoods()
+    {
+        std::vector<qint64> list{a, b};
+        std::mt19937 random(3u);
+        const StockLocation places[] = {kSite, kOtherSite, At(12, 22), At(2, 2), At(2, 7)};
+        const Terms terms[] = {kMonthly, kDaily, kDailyUntil, {QStringLiteral("미적용"), 0, 0, {}}};
+        DBTransaction transaction;
+        for (int g = 0; g < 150; ++g)
+            list.push_back(goods(QStringLiteral("물품 %1").arg(g), g % 2 ? QStringLiteral("중장비") : QStringLiteral("자 재")));
+        for (int i = 0; i < 1500; ++i) {
+            const qint64 prod = list[random() % list.size()];
+            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
+            const StockLocation from = places[random() % 5];
+            const StockLocation to = places[random() % 5];
+            switch (random() % 3) {
+            case 0: stockIn(prod, to, date, 1 + double(random() % 4), terms[random() % 4]); break;
+            case 1: stockOut(prod, from, date, 1 + double(random() % 3)); break;
+            default: voucher(prod, from, to, date, 1 + double(random() % 3), terms[random() % 4]); break;
+            }
+        }
+        transaction.commit();
+        return list;
+    }
+
     qint64 a = 0;
     qint64 b = 0;
 };
@@ -130,7 +158,7 @@ TEST_F(FeeStateTest, ARunKeepsTheStatesTheNextStartsFrom)
     expectSameFeesAsAlone({a, b});
     const std::optional<FeeState> state = FeeState::unpack(
         DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ?"), {a}).toByteArray(), a,
-        QString());
+        QString(), QStringLiteral("2010-01-01"));
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->movedBefore);
     // Of goods a at 2010-01-01: 7 units at the site (3 of the 10 left by voucher) and 3 at the other site.
@@ -277,37 +305,32 @@ TEST_F(FeeStateTest, KeptStatesFollowEveryKindOfWrite)
 // and from a state that does not read give what one thread and the whole ledger give.
 TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
 {
-    std::vector<qint64> goodsList{a, b};
-    std::mt19937 random(3u);
-    const StockLocation places[] = {kSite, kOtherSite, At(12, 22), At(2, 2), At(2, 7)};
-    const Terms terms[] = {kMonthly, kDaily, kDailyUntil, {QStringLiteral("미적용"), 0, 0, {}}};
-    {
-        DBTransaction transaction;
-        for (int g = 0; g < 150; ++g)
-            goodsList.push_back(
-                goods(QStringLiteral("물품 %1").arg(g), g % 2 ? QStringLiteral("중장비") : QStringLiteral("자 재")));
-        for (int i = 0; i < 1500; ++i) {
-            const qint64 prod = goodsList[random() % goodsList.size()];
-            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
-            const StockLocation from = places[random() % 5];
-            const StockLocation to = places[random() % 5];
-            switch (random() % 3) {
-            case 0: stockIn(prod, to, date, 1 + double(random() % 4), terms[random() % 4]); break;
-            case 1: stockOut(prod, from, date, 1 + double(random() % 3)); break;
-            default: voucher(prod, from, to, date, 1 + double(random() % 3), terms[random() % 4]); break;
-            }
-        }
-        transaction.commit();
-    }
+    const std::vector<qint64> goodsList = manyGoods();
     for (int threads : {3, 1, 4}) {
         SCOPED_TRACE(threads);
         SharedFeeSpans::setThreads(threads);
-        // The first pass keeps its states part by part, the threads waiting while each part's are written.
-        SharedFeeSpans::setStoreBatch(threads == 3 ? 1 : 0);
+        // From the first moves (read in one pass over the ledger), then from the states kept.
+        exec(QStringLiteral("DELETE FROM product_fee_state"));
         expectSameFeesAsAlone(goodsList);
         expectKeptEqualsLedger();
+        expectSameFeesAsAlone(goodsList);
     }
-    SharedFeeSpans::setStoreBatch(0);
+    {
+        // Codes far apart: the goods of the pass over the ledger are looked up by code one by one.
+        SCOPED_TRACE("a far code");
+        const qint64 far = 5000000;
+        const auto recode = [this](qint64 from, qint64 to) {
+            exec(QStringLiteral("UPDATE product_move SET prod_code = ? WHERE prod_code = ?"), {to, from});
+            exec(QStringLiteral("UPDATE product SET prod_code = ? WHERE prod_code = ?"), {to, from});
+        };
+        std::vector<qint64> farList = goodsList;
+        recode(goodsList.back(), far);
+        farList.back() = far;
+        exec(QStringLiteral("DELETE FROM product_fee_state"));
+        expectSameFeesAsAlone(farList);
+        expectKeptEqualsLedger();
+        recode(far, goodsList.back());
+    }
     // States of the year before only, for most goods, and one that does not read.
     exec(QStringLiteral("UPDATE product_fee_state SET fstate_date = '2009-01-01'"));
     for (qint64 g : goodsList) {
@@ -344,6 +367,145 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
         for (int col = 1; col <= 8; ++col)
             EXPECT_EQ(alone.cell(1, col), sharing.cell(1, col)) << month << " " << col;
         EXPECT_NE(0, sharing.cell(1, 5));
+    }
+}
+
+/// A kept state planted in the shared file, made from the state a recount gives.
+struct Planted {
+    const char* name;
+    std::function<QByteArray(FeeState counted, const QByteArray& bytes)> make;
+};
+
+/// A state changed in one span and packed again.
+std::function<QByteArray(FeeState, const QByteArray&)> spanChanged(const std::function<void(FeeSpan&)>& change)
+{
+    return [change](FeeState state, const QByteArray&) {
+        change(state.openSpans.front());
+        return state.pack();
+    };
+}
+
+/// The bytes of a state with no texts that claims `spans` spans, padded with zeros to `size` bytes.
+QByteArray claimingSpans(quint64 spans, qsizetype size)
+{
+    QByteArray bytes;
+    bytes.append(char(1)).append(char(1)).append(char(0));
+    for (; spans >= 0x80; spans >>= 7)
+        bytes.append(char(quint8(spans | 0x80)));
+    bytes.append(char(spans));
+    bytes.append(size - bytes.size(), char(0));
+    return bytes;
+}
+
+// A kept state that does not read back whole and sane, planted by another PC or left by a damaged file,
+// is counted from the ledger instead: the runs give the ledger's figures (and keep the recounted state in
+// its place), the check reports it, and a count larger than its bytes never makes room for that many
+// spans.
+TEST_F(FeeStateTest, AStateThatIsNotWholeAndSaneIsCountedFromTheLedger)
+{
+    expectSameFeesAsAlone({a, b});
+    const QString date = QStringLiteral("2010-01-01");
+    const QByteArray bytes = DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND"
+                                                       " fstate_date = ?"),
+                                        {a, date})
+                                 .toByteArray();
+    const FeeState counted = CountFeeStates(a, {date}).front();
+    ASSERT_EQ(counted.pack(), bytes);
+    ASSERT_EQ(2u, counted.openSpans.size());
+    const double inf = std::numeric_limits<double>::infinity();
+    const Planted cases[] = {
+        {"a span count of nearly its size", [](FeeState, const QByteArray&) { return claimingSpans((1 << 20) - 16, 1 << 20); }},
+        {"a text count beyond its bytes", [](FeeState, const QByteArray&) { return QByteArray::fromHex("0101ffffffff0f00"); }},
+        {"cut short", [](FeeState, const QByteArray& b) { return b.left(b.size() - 1); }},
+        {"a byte left over", [](FeeState, const QByteArray& b) { return b + QByteArray(1, '\0'); }},
+        {"an unknown flag", [](FeeState, const QByteArray& b) { return QByteArray(b).replace(1, 1, QByteArray(1, '\x03')); }},
+        {"another form", [](FeeState, const QByteArray& b) { return QByteArray(b).replace(0, 1, QByteArray(1, '\x02')); }},
+        {"a text that is no UTF-8",
+         [](FeeState state, const QByteArray&) {
+             state.openSpans.front().pmove_price_md = QStringLiteral("\uFFFD\uFFFD");
+             // The packed replacement characters are swapped for a lone continuation byte.
+             return state.pack().replace(QByteArray("\xEF\xBF\xBD\xEF\xBF\xBD"), QByteArray("\x80\x80\x80\x80\x80\x80"));
+         }},
+        {"a quantity not a number", spanChanged([](FeeSpan& s) { s.quantity = std::nan(""); })},
+        {"an infinite price", spanChanged([inf](FeeSpan& s) { s.pmove_price_month = inf; })},
+        {"a price of 1e300", spanChanged([](FeeSpan& s) { s.pmove_price_day = 1e300; })},
+        {"a quantity of 2^53", spanChanged([](FeeSpan& s) { s.quantity = 9007199254740992.0; })},
+        {"a negative quantity", spanChanged([](FeeSpan& s) { s.quantity = -7; })},
+        {"a start that is no date", spanChanged([](FeeSpan& s) { s.start = QStringLiteral("2009-13-40"); })},
+        {"a start on the state's date", spanChanged([date](FeeSpan& s) { s.start = date; })},
+        {"a start after it", spanChanged([](FeeSpan& s) { s.start = QStringLiteral("2011-05-01"); })},
+        {"a fee end that is no date", spanChanged([](FeeSpan& s) { s.pmove_date_end = QStringLiteral("언젠가"); })},
+        {"a closed span", spanChanged([](FeeSpan& s) { s.returned = QStringLiteral("2009-12-01"); })},
+        {"a span at the depot", spanChanged([](FeeSpan& s) { s.at = StockLocation(SiteCode(2), ClientCode(7)); })},
+        {"a span of movement 1", spanChanged([](FeeSpan& s) { s.pmove_code = 1; })},
+        {"open spans without an earlier movement",
+         [](FeeState state, const QByteArray&) {
+             state.movedBefore = false;
+             return state.pack();
+         }},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ? AND fstate_date = ?"),
+             {c.make(counted, bytes), a, date});
+        StockBalanceCheckResult check;
+        {
+            // A count the bytes cannot hold asks for no room: nothing here needs more than 64 MB at once.
+            const AllocationFault fault = AllocationFault::largerThan(size_t(64) << 20);
+            check = CheckFeeStates(false);
+            expectSameFeesAsAlone({a, b});
+            EXPECT_FALSE(fault.failed());
+        }
+        ASSERT_EQ(1, check.differences.size()) << qPrintable(check.failure);
+        EXPECT_EQ(QStringLiteral("fee state of prod %1 at %2: kept unreadable, counted 2 open spans").arg(a).arg(date),
+                  check.differences.front());
+        // The run kept the recounted state in its place.
+        expectKeptEqualsLedger();
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+// Memory running out during the check is the check's failure: the program goes on.
+TEST_F(FeeStateTest, TheCheckFailsWhenMemoryRunsOut)
+{
+    expectSameFeesAsAlone({a, b});
+    StockBalanceCheckResult check;
+    {
+        const AllocationFault fault = AllocationFault::largerThan(1);
+        EXPECT_NO_THROW(check = CheckFeeStates(true));
+        EXPECT_TRUE(fault.failed());
+    }
+    EXPECT_EQ(QStringLiteral("std::bad_alloc"), check.failure);
+    EXPECT_FALSE(check.rebuilt);
+}
+
+// A pass tells how far it has come, on the calling thread: (0, its steps) as it begins, then each step
+// done, up to all of them; whether its goods start from their first moves or from kept states.
+TEST_F(FeeStateTest, APassTellsItsProgressOnTheCallingThread)
+{
+    manyGoods();
+    SharedFeeSpans::setThreads(3);
+    for (const char* start : {"from the first moves", "from kept states"}) {
+        SCOPED_TRACE(start);
+        std::vector<std::pair<qint64, qint64>> told;
+        bool elsewhere = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        const auto shared = std::make_shared<SharedFeeSpans>();
+        FrmCalculation_2 fees;
+        fees.SetFormMode(QStringLiteral("모두보기"), QStringLiteral("2011-01-01"), QStringLiteral("2011-12-31"));
+        fees.ShareLedgerRead(shared);
+        shared->setProgress([&](qint64 done, qint64 total) {
+            told.emplace_back(done, total);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        });
+        ASSERT_TRUE(fees.Refresh_Sheet());
+        ASSERT_FALSE(told.empty());
+        const qint64 total = told.front().second;
+        EXPECT_GE(total, 3) << "a step per part of the goods at least";
+        ASSERT_EQ(size_t(total + 1), told.size());
+        for (size_t i = 0; i < told.size(); ++i)
+            EXPECT_EQ(std::make_pair(qint64(i), total), told[i]);
+        EXPECT_FALSE(elsewhere);
     }
 }
 

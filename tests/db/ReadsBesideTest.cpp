@@ -5,6 +5,8 @@
 // sum depends on the order, whole numbers past 2^53 and past 64 bits, texts and nulls.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -62,6 +64,59 @@ TEST(ReadConnectionTest, OpensAKeyedFileWithTheProgramsKeyAndNothingWithoutAFile
     DBExecute(QStringLiteral("INSERT INTO t VALUES (7)"));
     DBReadConnection connection;
     EXPECT_EQ(1, countOn(connection, QStringLiteral("t")));
+    DBTerminate();
+}
+
+/// How many of the process's open files are `path`.
+int openFilesOf(const QString& path)
+{
+    int count = 0;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == target)
+            ++count;
+    return count;
+}
+
+// A read connection is kept between its uses, beside the program's connection (a keyed file derives its
+// key from the password only at the first open), one for each user at a time, and closed with the
+// program's connection. A temporary table of a connection's own tells the connections apart.
+TEST(ReadConnectionTest, ReadConnectionsAreKeptBetweenUsesAndClosedWithTheProgramsConnection)
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("kept.mdb"));
+    CreateNewDatabase(path, QString());
+    ASSERT_TRUE(DBConnect(path, QString()));
+    const auto marked = [](DBReadConnection& connection) {
+        try {
+            countOn(connection, QStringLiteral("temp.mark"));
+            return true;
+        } catch (const AppError&) {
+            return false;
+        }
+    };
+    {
+        DBReadConnection first;
+        first.queryRows(QStringLiteral("CREATE TEMP TABLE mark (v)"), {}, [](const QueryRow&) {});
+    }
+    EXPECT_EQ(2, openFilesOf(path)) << "the program's connection and the kept one";
+    {
+        DBReadConnection again;
+        EXPECT_TRUE(marked(again)) << "the kept connection serves again";
+        DBReadConnection beside;
+        EXPECT_FALSE(marked(beside)) << "a connection in use serves no one else";
+    }
+    DBTerminate();
+    EXPECT_EQ(0, openFilesOf(path));
+    ASSERT_TRUE(DBConnect(path, QString()));
+    {
+        DBReadConnection after;
+        EXPECT_FALSE(marked(after)) << "opened anew with the program's connection";
+        DBReadConnection lentOut;
+        // Closed when it comes back after the program's connection closed.
+        DBConnect(path, QString());
+    }
+    EXPECT_EQ(1, openFilesOf(path));
     DBTerminate();
 }
 

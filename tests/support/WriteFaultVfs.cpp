@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -11,16 +12,21 @@ namespace {
 struct State {
     sqlite3_vfs* real = nullptr;
     int writes = 0;
-    int failAt = 0;  // the write number that fails; 0 for none
+    int failAt = 0;        // the write number that fails; 0 for none
+    bool lasting = false;  // every write from failAt on fails
     int resultCode = SQLITE_OK;
     bool failed = false;
+    std::function<void()> readEnd;
 };
 State s_state;
 sqlite3_vfs s_vfs;
+std::mutex s_readEndMutex;
+thread_local bool t_inReadEnd = false;
 
 struct ShimFile {
     sqlite3_file base;
     sqlite3_file* real;  // follows this struct in the same allocation
+    bool mainDb;
 };
 
 sqlite3_file* realOf(sqlite3_file* file)
@@ -45,7 +51,7 @@ int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
     ++s_state.writes;
-    if (s_state.failAt != 0 && s_state.writes == s_state.failAt) {
+    if (s_state.failAt != 0 && (s_state.writes == s_state.failAt || (s_state.lasting && s_state.writes > s_state.failAt))) {
         s_state.failed = true;
         return s_state.resultCode;
     }
@@ -80,7 +86,16 @@ int shimLock(sqlite3_file* file, int level)
 int shimUnlock(sqlite3_file* file, int level)
 {
     sqlite3_file* real = realOf(file);
-    return real->pMethods->xUnlock(real, level);
+    const int rc = real->pMethods->xUnlock(real, level);
+    if (level == SQLITE_LOCK_NONE && reinterpret_cast<ShimFile*>(file)->mainDb && !t_inReadEnd) {
+        const std::lock_guard lock(s_readEndMutex);
+        if (s_state.readEnd) {
+            t_inReadEnd = true;
+            s_state.readEnd();
+            t_inReadEnd = false;
+        }
+    }
+    return rc;
 }
 
 int shimCheckReservedLock(sqlite3_file* file, int* result)
@@ -183,6 +198,7 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     auto* shim = reinterpret_cast<ShimFile*>(file);
     shim->base.pMethods = nullptr;
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+    shim->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     std::memset(shim->real, 0, size_t(s_state.real->szOsFile));
     const int rc = s_state.real->xOpen(s_state.real, name, shim->real, flags, outFlags);
     // The engine calls xClose whenever pMethods is set, also after a failed open.
@@ -289,13 +305,27 @@ WriteFaultVfs::~WriteFaultVfs()
 void WriteFaultVfs::failWrite(int nth, int resultCode)
 {
     s_state.failAt = s_state.writes + nth;
+    s_state.lasting = false;
     s_state.resultCode = resultCode;
     s_state.failed = false;
+}
+
+void WriteFaultVfs::failWritesFrom(int nth, int resultCode)
+{
+    failWrite(nth, resultCode);
+    s_state.lasting = true;
+}
+
+void WriteFaultVfs::onReadEnd(std::function<void()> each)
+{
+    const std::lock_guard lock(s_readEndMutex);
+    s_state.readEnd = std::move(each);
 }
 
 void WriteFaultVfs::disarm()
 {
     s_state.failAt = 0;
+    s_state.lasting = false;
 }
 
 int WriteFaultVfs::writes() const

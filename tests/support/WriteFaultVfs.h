@@ -1,11 +1,13 @@
 #pragma once
+#include <functional>
 
 struct sqlite3_vfs;
 
 /// A file layer for the database engine that passes everything on to the machine's default one but can
-/// make one chosen write fail, as a failing disk or a full one would. While it lives it is the
-/// engine's default, so connections opened then (DBConnect, OtherPc) write through it; close them
-/// before it goes. Counts the writes of every file (database and journal).
+/// make one chosen write fail, or every write from one on, as a failing disk or a full one would, and
+/// can call a function between two reads. While it lives it is the engine's default, so connections
+/// opened then (DBConnect, OtherPc, read connections) read and write through it; close them before it
+/// goes. Counts the writes of every file (database and journal).
 ///
 ///     WriteFaultVfs vfs;
 ///     reconnect();                                   // the program's connection now writes through it
@@ -20,6 +22,13 @@ public:
     /// Makes the nth write from now (1 = the next one) fail with resultCode (SQLITE_IOERR_WRITE,
     /// SQLITE_FULL, ...) without writing; the writes before and after it go through.
     void failWrite(int nth, int resultCode);
+    /// Makes the nth write from now and every one after it fail with resultCode: a fault that lasts.
+    void failWritesFrom(int nth, int resultCode);
+    /// Calls `each` every time a connection lets go of its last lock on a database file (a statement has
+    /// read to its end, a transaction is over): the moment between two reads where another PC may
+    /// commit. On the thread that read, one call at a time, never from inside itself (what `each` does
+    /// on another connection calls nothing). An empty function calls nothing.
+    void onReadEnd(std::function<void()> each);
     /// No write fails.
     void disarm();
     /// The writes made since the layer was installed, the failed one included.

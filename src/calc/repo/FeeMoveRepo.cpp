@@ -226,16 +226,26 @@ struct PackedReader::Impl {
     PackedFeeMoves packed;
     TextPool pool{packed.texts, packed.utf8};
     QVariantList kinds{MovementKind::kIn, MovementKind::kVoucher, MovementKind::kIn, MovementKind::kOut, MovementKind::kVoucher};
+    std::function<bool(qint64)> keep;
+    std::function<void(const PackedFeeMoves::Move&)> handOn;
 
-    void read(const QString& where, QVariantList values)
+    void read(const QString& where, QVariantList values, bool indexed = true)
     {
         // The goods are the caller's (never the built-in one); a bound "prod_code > 1" beside a range of
         // codes would make the engine seek from the first code on.
-        const QString sql = kPackedColumns
-                            + QStringLiteral(" FROM product_move AS m WHERE m.pmove_code > 1 AND m.pmove_check IN (?, ?, ?) AND ")
-                            + where;
+        const QString sql =
+            kPackedColumns
+            + (indexed ? QStringLiteral(" FROM product_move AS m") : QStringLiteral(" FROM product_move AS m NOT INDEXED"))
+            + QStringLiteral(" WHERE m.pmove_code > 1 AND m.pmove_check IN (?, ?, ?) AND ") + where;
         values = kinds + values;
-        const auto each = [this](const QueryRow& row) { packed.moves.push_back(packedMove(row, pool)); };
+        const auto each = [this](const QueryRow& row) {
+            if (keep && !keep(row.fieldInteger(1)))
+                return;
+            if (handOn)
+                handOn(packedMove(row, pool));
+            else
+                packed.moves.push_back(packedMove(row, pool));
+        };
         if (connection)
             connection->queryRows(sql, values, each);
         else
@@ -269,9 +279,51 @@ void PackedReader::ofGoodsDated(qint64 firstCode, qint64 lastCode, const QString
             {firstCode, lastCode, from, to});
 }
 
+void PackedReader::ofKeys(qint64 firstKey, qint64 lastKey, qint64 firstCode, qint64 lastCode, const QString& to)
+{
+    // Without an index the key's range is one walk over the table's own tree.
+    m->read(QStringLiteral("m.pmove_code >= ? AND m.pmove_code <= ? AND m.prod_code >= ? AND m.prod_code <= ?"
+                           " AND IFNULL(m.pmove_date_in, '') <= ?"),
+            {firstKey, lastKey, firstCode, lastCode, to}, false);
+}
+
+void PackedReader::onlyGoods(std::function<bool(qint64 prodCode)> keep)
+{
+    m->keep = std::move(keep);
+}
+
+void PackedReader::handOn(std::function<void(const PackedFeeMoves::Move&)> each)
+{
+    m->handOn = std::move(each);
+}
+
 PackedFeeMoves& PackedReader::moves()
 {
     return m->packed;
+}
+
+std::pair<qint64, qint64> keyRange()
+{
+    std::pair<qint64, qint64> range{0, -1};
+    // Each in a subquery of its own: both in one query would scan the ledger.
+    DBQueryRows(QStringLiteral("SELECT (SELECT min(pmove_code) FROM product_move), (SELECT max(pmove_code) FROM product_move)"),
+                {}, [&range](const QueryRow& row) {
+                    if (!row.fieldIsNull(0))
+                        range = {row.fieldInteger(0), row.fieldInteger(1)};
+                });
+    return range;
+}
+
+std::vector<std::unique_ptr<DBReadConnection>> readConnections(int count)
+{
+    std::vector<std::unique_ptr<DBReadConnection>> connections;
+    try {
+        for (int i = 0; i < count; ++i)
+            connections.push_back(std::make_unique<DBReadConnection>());
+    } catch (const AppError&) {
+        connections.clear();
+    }
+    return connections;
 }
 
 }  // namespace FeeMoveRepo

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "db/TableDef.h"
@@ -120,12 +121,29 @@ public:
     /// The moves of the goods with codes from `firstCode` to `lastCode` dated from `from` to `to`, both
     /// included (byte by byte), through the goods index: the part of a period of a range of goods.
     void ofGoodsDated(qint64 firstCode, qint64 lastCode, const QString& from, const QString& to);
+    /// The moves with keys from `firstKey` to `lastKey` of the goods with codes from `firstCode` to
+    /// `lastCode` dated up to `to` (byte by byte; an empty or missing date included), in the ledger's
+    /// stored order without an index: a piece of one pass over the whole ledger, which reads every page
+    /// of it once where the goods index would fetch row after row.
+    void ofKeys(qint64 firstKey, qint64 lastKey, qint64 firstCode, qint64 lastCode, const QString& to);
+    /// Keeps only the moves of the goods that `keep` takes, from the next read on.
+    void onlyGoods(std::function<bool(qint64 prodCode)> keep);
+    /// Hands each move read on to `each` instead of keeping it, from the next read on (its texts are
+    /// kept all the same: moves().texts holds them by the move's positions).
+    void handOn(std::function<void(const PackedFeeMoves::Move&)> each);
     PackedFeeMoves& moves();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
+
+/// The smallest and the largest key of the ledger (0 and -1 when it has no movement).
+std::pair<qint64, qint64> keyRange();
+
+/// Up to `count` read connections of their own (db/modMDB_Func.h) for the reads of other threads; none
+/// when the open database has no file of its own to read.
+std::vector<std::unique_ptr<DBReadConnection>> readConnections(int count);
 
 /// The statement forEachMove runs, for the benchmark's query plan.
 BoundStatement movesStatement(const QStringList& classNames, const QString& endDate);

@@ -69,6 +69,8 @@ ColumnDef notNull(ColumnDef column)
 
 /// The dates besides the one a run keeps whose states stay.
 constexpr int kOtherDatesKept = 2;
+/// States written by one run of the insert.
+constexpr size_t kRowsPerWrite = 500;
 
 const QString kInsert =
     QStringLiteral("INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans) VALUES (?, ?, ?)");
@@ -159,14 +161,14 @@ void allStates(qint64 firstCode, qint64 lastCode,
                 {firstCode, lastCode}, [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
 }
 
-qint64 commitMark()
+DBCommitMark commitMark()
 {
-    return DBGetValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    return DBCommitMarkNow();
 }
 
-bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, qint64 mark)
+bool store(const QString& date, const StateSource& states, const DBCommitMark& mark)
 {
-    if (states.empty() || g_bDBReadOnly || DBInTransaction())
+    if (g_bDBReadOnly || DBInTransaction())
         return false;
     try {
         DBTransaction transaction;
@@ -174,10 +176,20 @@ bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>
         if (commitMark() != mark)
             return false;
         std::vector<QVariantList> rows;
-        rows.reserve(states.size());
-        for (const auto& [code, bytes] : states)
-            rows.push_back({code, date, bytes});
-        DBExecuteEach(kInsert, rows);
+        const auto write = [&rows] {
+            DBExecuteEach(kInsert, rows);
+            rows.clear();
+        };
+        qint64 written = 0;
+        const bool whole = states([&](qint64 code, QByteArrayView bytes) {
+            rows.push_back({code, date, bytes.toByteArray()});
+            ++written;
+            if (rows.size() == kRowsPerWrite)
+                write();
+        });
+        if (!whole || written == 0)
+            return false;
+        write();
         // The states of at most three dates stay: this one and the two latest of the others (the current
         // year and the one before, as a rule); a report of an older year makes its states again.
         DBExecute(QStringLiteral("DELETE FROM product_fee_state WHERE fstate_date <> ? AND fstate_date NOT IN"

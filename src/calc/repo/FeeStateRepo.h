@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "db/TableDef.h"
-
-class DBReadConnection;
+#include "db/modMDB_Func.h"
 
 /// The kept fee states `product_fee_state`: per goods item and date (the first day of a year), the
 /// spans the goods has open at the start of that date, packed (calc/rules/FeeState.h), so that the fee
@@ -53,16 +52,20 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
 void allStates(qint64 firstCode, qint64 lastCode,
                const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
 
-/// The engine's count of commits by other connections (PRAGMA data_version): a store is made only when
-/// nothing was committed since the reads it comes from began.
-qint64 commitMark();
+/// What has been committed so far (db/modMDB_Func.h): a store is made only when nothing was committed
+/// since the reads it comes from began.
+DBCommitMark commitMark();
+
+/// The states to keep, by goods code: hands each to `each` and gives true when it handed on all of them.
+using StateSource = std::function<bool(const std::function<void(qint64 code, QByteArrayView bytes)>& each)>;
 
 /// Keeps states of one date (replacing any kept for the same goods and date) in one write transaction,
-/// when no other connection committed since `mark` was read and the program's connection is free to
-/// write (no transaction of a caller open, not read-only), and drops the states of every date but this
-/// one and the two latest others, so that what is kept stays a few years' worth at most. False when
-/// nothing was kept; shows nothing and throws nothing.
-bool store(const QString& date, const std::vector<std::pair<qint64, QByteArray>>& states, qint64 mark);
+/// written a few hundred at a time as `states` hands them on, when nothing was committed since `mark` was
+/// read and the program's connection is free to write (no transaction of a caller open, not
+/// read-only), and drops the states of every date but this one and the two latest others, so that what
+/// is kept stays a few years' worth at most. False when nothing was kept (also when `states` could not
+/// hand on all of them); shows nothing and throws nothing.
+bool store(const QString& date, const StateSource& states, const DBCommitMark& mark);
 
 /// Writes states (replacing any kept for the same goods and date), within the caller's transaction.
 /// Throws AppError.

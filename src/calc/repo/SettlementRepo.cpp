@@ -128,12 +128,7 @@ std::vector<DeliveryRecord> SettlementRepo::groupedDeliveries(const SettlementPa
     DBQueryRows(statement.sql, statement.values, [&records](const QueryRow& row) {
         DeliveryRecord r;
         r.prod_code = row.fieldInteger(0);
-        r.prod_check_one = row.fieldText(1);
-        r.prod_prodcode = row.fieldText(2);
-        r.prod_classname = row.fieldText(3);
-        r.prod_name = row.fieldText(4);
-        r.prod_stand = row.fieldText(5);
-        r.prod_car_number = row.fieldText(6);
+        r.takeGoods({row.fieldText(1), row.fieldText(2), row.fieldText(3), row.fieldText(4), row.fieldText(5), row.fieldText(6)});
         r.pmove_check = row.fieldText(7);
         r.inCount = row.fieldReal(8);
         r.inQuality = row.fieldReal(9);
@@ -458,12 +453,7 @@ std::vector<DeliveryRecord> SettlementGroups::deliveries(const SettlementParams&
         const SettlementGoods& g = columns(group.goods);
         DeliveryRecord r;
         r.prod_code = m.prod_code;
-        r.prod_check_one = g.prod_check_one;
-        r.prod_prodcode = g.prod_prodcode;
-        r.prod_classname = g.prod_classname;
-        r.prod_name = g.prod_name;
-        r.prod_stand = g.prod_stand;
-        r.prod_car_number = g.prod_car_number;
+        r.takeGoods(g);
         r.pmove_check = kindText(m.kind);
         r.inCount = group.inCount.value();
         r.inQuality = group.inQuality.value();

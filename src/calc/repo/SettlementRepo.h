@@ -5,21 +5,16 @@
 #include <optional>
 #include <vector>
 
+#include "calc/rows/SettlementGoods.h"
 #include "calc/rows/SettlementParams.h"
 #include "db/EngineTotal.h"
 #include "db/QueryRow.h"
 #include "db/TableDef.h"
 
 /// One group of deliveries into the settled location: moves that agree in their goods, kind, source,
-/// fee terms and dates, with their counts summed.
-struct DeliveryRecord {
+/// fee terms and dates, with their counts summed, and their goods' columns.
+struct DeliveryRecord : SettlementGoods {
     qint64 prod_code = 0;
-    QString prod_check_one;
-    QString prod_prodcode;
-    QString prod_classname;
-    QString prod_name;
-    QString prod_stand;
-    QString prod_car_number;
     /// "입고", "매입" or "전표".
     QString pmove_check;
     double inCount = 0;
@@ -76,16 +71,6 @@ struct SettlementMoves {
     /// False when a value of a number or place column is held as a text or a blob, which a read of its
     /// own orders and groups as the engine does but these moves cannot.
     bool plain = true;
-};
-
-/// A goods row's columns as the settlement reports them (a null text "").
-struct SettlementGoods {
-    QString prod_check_one;
-    QString prod_prodcode;
-    QString prod_classname;
-    QString prod_name;
-    QString prod_stand;
-    QString prod_car_number;
 };
 
 /// Goods rows by code (the register's, or those of a read's movements), their texts kept as the engine's

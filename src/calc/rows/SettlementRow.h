@@ -2,20 +2,14 @@
 #include <QString>
 #include <optional>
 
+#include "calc/rows/SettlementGoods.h"
+
 /// One batch of goods at a stock location in the usage-fee settlement of a month: delivered on
 /// pmove_date_in, open while return_date is "" and closed once a move out of the location took it
-/// back. The fields stand in the order of the statement calculator's columns 1 to 18.
-struct SettlementRow {
+/// back. The statement calculator's columns 1 to 18 are prod_code, the goods' columns
+/// (SettlementGoods) and the fields below in their order.
+struct SettlementRow : SettlementGoods {
     qint64 prod_code = 0;
-    /// "고유장비" or "".
-    QString prod_check_one;
-    QString prod_prodcode;
-    /// The goods class; every row carries it.
-    QString prod_classname;
-    QString prod_name;
-    QString prod_stand;
-    /// "" when the goods have none.
-    QString prod_car_number;
     /// Count plus second count of the delivery (0 for a purchase).
     double quantity = 0;
     double pmove_price_month = 0;

@@ -1,6 +1,8 @@
 #include "calc/rules/FeeState.h"
 
 #include "calc/repo/FeeMoveRepo.h"
+#include "calc/rules/CalcBasics.h"
+#include "core/ByteCodec.h"
 #include "core/TextPool.h"
 
 #include <cmath>
@@ -11,110 +13,6 @@ namespace {
 /// The first byte of every packed state; another form gets another mark.
 constexpr quint8 kForm = 1;
 constexpr quint8 kMovedBefore = 0x1;
-/// A number kept as a whole number (a varint), or as its eight bytes.
-constexpr quint8 kWhole = 0;
-constexpr quint8 kBits = 1;
-
-class Writer {
-public:
-    void byte(quint8 b) { m_out.append(char(b)); }
-    void varint(quint64 v)
-    {
-        while (v >= 0x80) {
-            byte(quint8(v | 0x80));
-            v >>= 7;
-        }
-        byte(quint8(v));
-    }
-    void integer(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
-    void number(double v)
-    {
-        // Whole numbers of up to 53 bits (not -0) as varints; everything else bit for bit.
-        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= 9007199254740992.0 && !(v == 0 && std::signbit(v))) {
-            byte(kWhole);
-            integer(qint64(v));
-            return;
-        }
-        byte(kBits);
-        quint64 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            byte(quint8(bits >> (8 * i)));
-    }
-    void text(const QByteArray& utf8)
-    {
-        varint(quint64(utf8.size()));
-        m_out.append(utf8);
-    }
-    QByteArray take() { return std::move(m_out); }
-
-private:
-    QByteArray m_out;
-};
-
-class Reader {
-public:
-    explicit Reader(QByteArrayView in) : m_in(in) {}
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_at == m_in.size(); }
-    quint8 byte()
-    {
-        if (m_at >= m_in.size()) {
-            m_ok = false;
-            return 0;
-        }
-        return quint8(m_in[m_at++]);
-    }
-    quint64 varint()
-    {
-        quint64 v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const quint8 b = byte();
-            v |= quint64(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return v;
-        }
-        m_ok = false;
-        return 0;
-    }
-    qint64 integer()
-    {
-        const quint64 v = varint();
-        return qint64(v >> 1) ^ -qint64(v & 1);
-    }
-    double number()
-    {
-        const quint8 form = byte();
-        if (form == kWhole)
-            return double(integer());
-        if (form != kBits) {
-            m_ok = false;
-            return 0;
-        }
-        quint64 bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= quint64(byte()) << (8 * i);
-        double v = 0;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    QByteArrayView text()
-    {
-        const quint64 size = varint();
-        if (!m_ok || size > quint64(m_in.size() - m_at)) {
-            m_ok = false;
-            return {};
-        }
-        const QByteArrayView t = m_in.sliced(m_at, qsizetype(size));
-        m_at += qsizetype(size);
-        return t;
-    }
-
-private:
-    QByteArrayView m_in;
-    qsizetype m_at = 0;
-    bool m_ok = true;
-};
 
 }  // namespace
 
@@ -128,7 +26,7 @@ QByteArray FeeState::pack() const
         texts.id(span.returned.toUtf8());
         texts.id(span.pmove_date_end.toUtf8());
     }
-    Writer out;
+    ByteWriter out;
     out.byte(kForm);
     out.byte(movedBefore ? kMovedBefore : 0);
     out.varint(quint64(texts.utf8().size()));
@@ -150,26 +48,73 @@ QByteArray FeeState::pack() const
     return out.take();
 }
 
-std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, const QString& className)
+namespace {
+
+/// The fewest bytes a packed span takes: three integers, a text position, three numbers and three
+/// more text positions, each number with its form byte.
+constexpr quint64 kLeastSpanBytes = 13;
+/// Numbers a pass can give exactly: their size stays below 2^53.
+constexpr double kLargestNumber = 9007199254740992.0;
+
+bool saneNumber(double v)
 {
-    Reader in(bytes);
+    return std::isfinite(v) && std::fabs(v) < kLargestNumber;
+}
+
+/// A text "yyyy-mm-dd" of a valid day.
+bool isDate(const QString& text)
+{
+    return Calc::DateOf(text).isValid();
+}
+
+/// The text of UTF-8 bytes, nullopt when they are no UTF-8.
+std::optional<QString> utf8Text(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return std::nullopt;
+    return text;
+}
+
+bool saneSpan(const FeeSpan& span, const QString& date)
+{
+    return span.pmove_code > 1 && IsChargedLocation(span.at) && saneNumber(span.quantity) && span.quantity >= 0
+           && saneNumber(span.pmove_price_month) && saneNumber(span.pmove_price_day) && span.returned.isEmpty()
+           && (span.start.isEmpty() || isDate(span.start)) && span.start < date
+           && (span.pmove_date_end.isEmpty() || isDate(span.pmove_date_end));
+}
+
+}  // namespace
+
+std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, const QString& className, const QString& date)
+{
+    ByteReader in(bytes);
     if (in.byte() != kForm)
         return std::nullopt;
     FeeState state;
     const quint8 flags = in.byte();
+    if (flags & ~kMovedBefore)
+        return std::nullopt;
     state.movedBefore = flags & kMovedBefore;
+    // Every count is checked against the bytes left before room is made for it: each text takes a byte
+    // at least, each span kLeastSpanBytes.
     const quint64 textCount = in.varint();
-    if (!in.ok() || textCount > quint64(bytes.size()))
+    if (!in.ok() || textCount > in.left())
         return std::nullopt;
     std::vector<QString> texts;
     texts.reserve(size_t(textCount));
-    for (quint64 i = 0; i < textCount && in.ok(); ++i)
-        texts.push_back(QString::fromUtf8(in.text()));
+    for (quint64 i = 0; i < textCount && in.ok(); ++i) {
+        std::optional<QString> text = utf8Text(in.text());
+        if (!text)
+            return std::nullopt;
+        texts.push_back(std::move(*text));
+    }
     const quint64 spanCount = in.varint();
-    if (!in.ok() || spanCount > quint64(bytes.size()))
+    if (!in.ok() || spanCount > in.left() / kLeastSpanBytes)
+        return std::nullopt;
+    if (spanCount > 0 && !state.movedBefore)
         return std::nullopt;
     state.openSpans.reserve(size_t(spanCount));
-    bool badText = false;
     for (quint64 i = 0; i < spanCount && in.ok(); ++i) {
         FeeSpan span;
         span.prod_code = prodCode;
@@ -186,16 +131,17 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
         const quint64 returned = in.varint();
         const quint64 dateEnd = in.varint();
         for (quint64 id : {md, start, returned, dateEnd})
-            badText = badText || id >= texts.size();
-        if (badText)
-            break;
+            if (id >= texts.size())
+                return std::nullopt;
         span.pmove_price_md = texts[size_t(md)];
         span.start = texts[size_t(start)];
         span.returned = texts[size_t(returned)];
         span.pmove_date_end = texts[size_t(dateEnd)];
+        if (!in.ok() || !saneSpan(span, date))
+            return std::nullopt;
         state.openSpans.push_back(std::move(span));
     }
-    if (!in.ok() || badText || !in.atEnd())
+    if (!in.ok() || !in.atEnd())
         return std::nullopt;
     return state;
 }

@@ -22,9 +22,16 @@ struct FeeState {
     bool movedBefore = false;
 
     QByteArray pack() const;
-    /// The state packed by pack(), its spans given the goods' code and class; nullopt for bytes that are
-    /// not a state of this form (made by another build, or damaged).
-    static std::optional<FeeState> unpack(QByteArrayView bytes, qint64 prodCode, const QString& className);
+    /// The state packed by pack() and kept at `date`, its spans given the goods' code and class. A kept
+    /// state is only a short cut, and the file is shared: nullopt for bytes that do not read back whole
+    /// and sane, so that the caller counts the state from the ledger instead. That is bytes of another
+    /// form (made by another build) or damaged (cut short, bytes left over, a count larger than the bytes
+    /// can hold, a text that is no UTF-8), and a state no pass over the ledger makes: a number that is
+    /// not finite or whose size reaches 2^53, a negative quantity, a span that is closed, that stands
+    /// where no fee is earned, that belongs to movement 1 or none, that starts on or after `date` or on a
+    /// text that is no date ("" is the ledger's empty date), or whose fee end is no date; open spans
+    /// without a movement before the date. Never allocates more than the bytes' size in spans.
+    static std::optional<FeeState> unpack(QByteArrayView bytes, qint64 prodCode, const QString& className, const QString& date);
 };
 
 /// The states of one goods item at each of the dates (ascending), counted from its movements in the

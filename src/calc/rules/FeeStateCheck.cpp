@@ -56,7 +56,7 @@ bool compareGoods(QStringList& differences, const QSet<qint64>& goods, qint64 co
         if (counted[i].pack() == list[i].second)
             continue;
         equal = false;
-        const std::optional<FeeState> state = FeeState::unpack(list[i].second, code, QString());
+        const std::optional<FeeState> state = FeeState::unpack(list[i].second, code, QString(), list[i].first);
         differences.append(QStringLiteral("fee state of prod %1 at %2: kept %3, counted %4 open spans")
                                .arg(code)
                                .arg(list[i].first)
@@ -140,6 +140,9 @@ StockBalanceCheckResult CheckFeeStates(bool rebuild, int goodsPerPart)
             result.failure = QStringLiteral("the rebuilt fee states still differ: ") + left.front();
     } catch (const AppError& error) {
         result.failure = error.description();
+    } catch (const std::exception& error) {
+        // Memory running out, above all: the check fails, the program goes on.
+        result.failure = QString::fromUtf8(error.what());
     }
     return result;
 }

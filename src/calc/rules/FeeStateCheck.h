@@ -8,5 +8,6 @@
 /// compared once more inside a write transaction (no save can come between its reads there) before it is
 /// told. With rebuild, when any differs, every kept state is made anew from the ledger (those of goods
 /// the register no longer holds dropped), in write transactions of a few hundred goods each whose reads
-/// run inside them, and compared again. Shows nothing; never throws.
+/// run inside them, and compared again. Shows nothing; never throws: a failure, memory running out included, is the
+/// result's failure.
 StockBalanceCheckResult CheckFeeStates(bool rebuild, int goodsPerPart = kCheckGoodsPerPart);

@@ -58,12 +58,7 @@ void FillShipmentRows(const SettlementParams& params, std::vector<SettlementRow>
         }
         SettlementRow row;
         row.prod_code = r.prod_code;
-        row.prod_check_one = r.prod_check_one;
-        row.prod_prodcode = r.prod_prodcode;
-        row.prod_classname = r.prod_classname;
-        row.prod_name = r.prod_name;
-        row.prod_stand = r.prod_stand;
-        row.prod_car_number = r.prod_car_number;
+        row.takeGoods(r);
         row.quantity = quantity;
         row.pmove_price_month = r.pmove_price_month;
         row.pmove_price_day = r.pmove_price_day;

@@ -1,17 +1,10 @@
 #include "calc/rules/SharedFeeSpans.h"
 
-#include <QHash>
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <numeric>
 #include <thread>
 
-#include "calc/repo/FeeMoveRepo.h"
 #include "calc/repo/FeeStateRepo.h"
-#include "calc/rules/FeeState.h"
-#include "db/modMDB_Func.h"
-#include "movements/rows/MovementKind.h"
+#include "calc/rules/FeePass.h"
 
 bool SharedFeeSpans::covers(const QStringList& classNames) const
 {
@@ -40,150 +33,6 @@ namespace {
 
 int g_threads = 0;
 
-/// The spans of one end date: the runs they are handed to.
-struct EndGroup {
-    QString endDate;
-    QByteArray endUtf8;
-    std::vector<quint32> runs;
-};
-
-/// A subscriber as the work on the goods sees it; its sink stays with the calling thread.
-struct Run {
-    QStringList classNames;
-    QString keepFrom;
-    std::vector<SharedFeeSpans::Period> periods;
-};
-
-/// What the work on some goods gives: for each span handed to a run, the run, the goods (its position
-/// in the goods list) and the run's fees in the order of its periods; and the states reached for goods
-/// that are to keep one.
-struct Output {
-    struct Record {
-        quint32 run;
-        quint32 goods;
-    };
-    std::vector<Record> records;
-    std::vector<double> fees;
-    std::vector<std::pair<qint64, QByteArray>> states;
-    size_t stateBytes = 0;
-};
-
-/// The moves of one goods in a packed list ordered for the spans.
-struct MoveRange {
-    const PackedFeeMoves::Move* begin = nullptr;
-    const PackedFeeMoves::Move* end = nullptr;
-    const PackedFeeMoves* packed = nullptr;
-};
-
-MoveRange movesOf(const PackedFeeMoves& packed, qint64 code)
-{
-    const auto byCode = [](const PackedFeeMoves::Move& m, qint64 c) { return m.prod_code < c; };
-    const auto first = std::lower_bound(packed.moves.begin(), packed.moves.end(), code, byCode);
-    auto last = first;
-    while (last != packed.moves.end() && last->prod_code == code)
-        ++last;
-    return {packed.moves.data() + (first - packed.moves.begin()), packed.moves.data() + (last - packed.moves.begin()), &packed};
-}
-
-/// Builds the spans of goods item after goods item and hands them to the runs of each end date as the
-/// read of the whole ledger would: a run of a group takes the goods' spans as they stand when the
-/// goods' moves pass the group's end date (or at the goods' last move). One per thread.
-class GoodsWork {
-public:
-    GoodsWork(const std::vector<EndGroup>& groups, const std::vector<Run>& runs, const QString& keepFrom,
-              const QByteArray& stateDate)
-        : m_groups(groups), m_runs(runs), m_builder(keepFrom, [](std::vector<FeeSpan>&) {}), m_stateDate(stateDate),
-          m_pending(groups.size(), 0)
-    {
-    }
-
-    /// One goods item (its position in the goods list), from its state at a date (its open spans there)
-    /// or from none, with its moves from that date on in order (in up to two ranges, one after the
-    /// other). With keepState, the state it reaches at the state date is packed into the output.
-    void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const MoveRange& first,
-               const MoveRange& second, bool keepState, Output& out)
-    {
-        m_goods = &g;
-        m_index = index;
-        m_move.prod_classname = g.className;
-        bool movedBefore = start && start->movedBefore;
-        m_builder.resume(g.code, start ? std::move(start->openSpans) : std::vector<FeeSpan>());
-        // Every run takes the moves before the state's date: after them every group holds the goods.
-        std::fill(m_pending.begin(), m_pending.end(), char(movedBefore ? 1 : 0));
-        bool kept = !keepState;
-        for (const MoveRange* range : {&first, &second}) {
-            for (const PackedFeeMoves::Move* m = range->begin; m != range->end; ++m) {
-                const QByteArray& date = range->packed->utf8[m->dateIn];
-                const bool before = date < m_stateDate;
-                if (!kept && !before) {
-                    out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
-                    out.stateBytes += size_t(out.states.back().second.size());
-                    kept = true;
-                }
-                m_takers.clear();
-                for (size_t t = 0; t < m_groups.size(); ++t)
-                    if (date <= m_groups[t].endUtf8)
-                        m_takers.push_back(t);
-                if (m_takers.empty())
-                    continue;
-                handPending(&m_takers, out);
-                for (size_t t : m_takers)
-                    m_pending[t] = 1;
-                movedBefore = movedBefore || before;
-                range->packed->fill(*m, m_move);
-                m_builder.add(m_move);
-            }
-        }
-        if (!kept) {
-            out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
-            out.stateBytes += size_t(out.states.back().second.size());
-        }
-        handPending(nullptr, out);
-    }
-
-private:
-    /// Hands the builder's spans to the groups that took moves of the goods and have not had them,
-    /// but for those still taking.
-    void handPending(const std::vector<size_t>* stillTaking, Output& out)
-    {
-        for (size_t t = 0; t < m_groups.size(); ++t) {
-            if (!m_pending[t] || (stillTaking && std::find(stillTaking->begin(), stillTaking->end(), t) != stillTaking->end()))
-                continue;
-            m_pending[t] = 0;
-            hand(m_groups[t], m_builder.current(), out);
-        }
-    }
-
-    /// A run takes the spans of its classes that its own keep date keeps, each with its fee per period.
-    void hand(const EndGroup& group, const std::vector<FeeSpan>& spans, Output& out) const
-    {
-        if (spans.empty())
-            return;
-        for (quint32 r : group.runs) {
-            const Run& run = m_runs[r];
-            if (!run.classNames.isEmpty() && (m_goods->classless || !run.classNames.contains(m_goods->className)))
-                continue;
-            for (const FeeSpan& span : spans) {
-                if (!span.returned.isEmpty() && span.returned < run.keepFrom)
-                    continue;
-                out.records.push_back({r, m_index});
-                for (const SharedFeeSpans::Period& p : run.periods)
-                    out.fees.push_back(SpanFee(span, p.from, p.to).value_or(0));
-            }
-        }
-    }
-
-    const std::vector<EndGroup>& m_groups;
-    const std::vector<Run>& m_runs;
-    FeeSpanBuilder m_builder;
-    QByteArray m_stateDate;
-    std::vector<char> m_pending;
-    std::vector<size_t> m_takers;
-    const FeeStateRepo::Goods* m_goods = nullptr;
-    quint32 m_index = 0;
-    FeeMove m_move;
-};
-
 /// True for a text "yyyy-mm-dd" of digits: the dates the kept states and the date index serve.
 bool isPlainDate(const QString& text)
 {
@@ -197,46 +46,16 @@ bool isPlainDate(const QString& text)
     return true;
 }
 
-/// Hands the outputs of the goods' work to the runs' sinks on the calling thread, in order.
-class Replay {
-public:
-    Replay(const std::vector<SharedFeeSpans::FeeSink>& sinks, const std::vector<Run>& runs,
-           const std::vector<FeeStateRepo::Goods>& goods)
-        : m_sinks(sinks), m_runs(runs), m_goods(goods)
-    {
-    }
-    void operator()(const Output& out) const
-    {
-        size_t fee = 0;
-        for (const Output::Record& r : out.records) {
-            const FeeStateRepo::Goods& g = m_goods[r.goods];
-            m_sinks[r.run](g.code, g.className, out.fees.data() + fee);
-            fee += m_runs[r.run].periods.size();
-        }
-    }
-
-private:
-    const std::vector<SharedFeeSpans::FeeSink>& m_sinks;
-    const std::vector<Run>& m_runs;
-    const std::vector<FeeStateRepo::Goods>& m_goods;
-};
-
-/// The goods of one part of the work.
-constexpr size_t kPartGoods = 64;
-/// States waiting to be kept are written once they hold this many bytes (kStoreBytes unless set).
-constexpr size_t kStoreBytes = size_t(16) << 20;
-size_t g_storeBytes = 0;
-
 }  // namespace
+
+void SharedFeeSpans::setProgress(Progress progress)
+{
+    m_progress = std::move(progress);
+}
 
 void SharedFeeSpans::setThreads(int threads)
 {
     g_threads = threads;
-}
-
-void SharedFeeSpans::setStoreBatch(size_t bytes)
-{
-    g_storeBytes = bytes;
 }
 
 int SharedFeeSpans::threads()
@@ -246,385 +65,24 @@ int SharedFeeSpans::threads()
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
-namespace {
-
-/// The threads of the fee runs, made once and kept for the program's life: a thread made anew for every
-/// run takes its memory from an allocator pool of its own, and what it freed stays there when it ends,
-/// so that runs one after the other would leave more and more memory behind.
-class WorkerPool {
-public:
-    static WorkerPool& instance()
-    {
-        static WorkerPool pool;
-        return pool;
-    }
-    /// Runs work(0) to work(count - 1), each on a thread of the pool, and returns at once.
-    void start(int count, std::function<void(int)> work)
-    {
-        std::unique_lock lock(m_mutex);
-        while (int(m_threads.size()) < count)
-            m_threads.emplace_back([this, index = int(m_threads.size())] { loop(index); });
-        m_work = std::move(work);
-        m_count = count;
-        m_running = count;
-        ++m_round;
-        m_changed.notify_all();
-    }
-    /// Waits until every work of the last start has returned.
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_running == 0; });
-        m_work = nullptr;
-    }
-    ~WorkerPool()
-    {
-        {
-            std::unique_lock lock(m_mutex);
-            m_stop = true;
-            m_changed.notify_all();
-        }
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-private:
-    void loop(int index)
-    {
-        quint64 seen = 0;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] { return m_stop || m_round != seen; });
-            if (m_stop)
-                return;
-            seen = m_round;
-            if (index >= m_count)
-                continue;
-            const std::function<void(int)> work = m_work;
-            lock.unlock();
-            work(index);
-            lock.lock();
-            if (--m_running == 0)
-                m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::thread> m_threads;
-    std::function<void(int)> m_work;
-    int m_count = 0;
-    int m_running = 0;
-    quint64 m_round = 0;
-    bool m_stop = false;
-};
-
-/// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
-class Pass {
-public:
-    Pass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks, QString keepFrom)
-        : m_groups(std::move(groups)), m_runs(std::move(runs)), m_sinks(std::move(sinks)), m_keepFrom(std::move(keepFrom))
-    {
-    }
-
-    /// Every movement up to the latest end date read at once, each goods from its first move; nothing
-    /// kept. For dates the states do not serve, or a database without them.
-    void onWholeLedger(const QStringList& classNames, const QString& endDate)
-    {
-        PackedFeeMoves packed = FeeMoveRepo::readPacked(classNames, endDate);
-        packed.sortForSpans();
-        GoodsWork work(m_groups, m_runs, m_keepFrom, QByteArray());
-        const Replay replay(m_sinks, m_runs, m_goods);
-        Output out;
-        const auto& moves = packed.moves;
-        for (size_t i = 0; i < moves.size();) {
-            size_t j = i;
-            while (j < moves.size() && moves[j].prod_code == moves[i].prod_code)
-                ++j;
-            m_goods.push_back({moves[i].prod_code, packed.texts[moves[i].className], moves[i].classNull});
-            const MoveRange range{moves.data() + i, moves.data() + j, &packed};
-            work.goods(quint32(m_goods.size() - 1), m_goods.back(), std::nullopt, range, MoveRange{}, false, out);
-            replay(out);
-            out.records.clear();
-            out.fees.clear();
-            i = j;
-        }
-    }
-
-    /// From the states kept at the first day of the year of the earliest keep date: the goods are worked
-    /// on in parts by several threads, each part reading its goods' moves from that day (or from an earlier
-    /// kept state's date) to the latest end date through the goods index, every goods starting from its
-    /// state (or from its first move, read on its own, when it has none).
-    void fromStates(const QStringList& classNames, const QString& endDate)
-    {
-        m_stateDate = m_keepFrom.left(4) + QStringLiteral("-01-01");
-        m_mark = FeeStateRepo::commitMark();
-        m_goods = FeeStateRepo::goods(classNames);
-        const QHash<qint64, QString> latest = FeeStateRepo::latestDates(m_stateDate);
-        // An earlier date kept for many goods (the year before, when a new year began) is worth reading
-        // its moves for all goods; goods with no state or an older one read their own moves.
-        QHash<QString, qsizetype> earlier;
-        for (const FeeStateRepo::Goods& g : m_goods) {
-            const QString date = latest.value(g.code);
-            if (!date.isEmpty() && date != m_stateDate)
-                ++earlier[date];
-        }
-        for (auto e = earlier.constBegin(); e != earlier.constEnd(); ++e) {
-            const bool recent = e.key().left(4).toInt() >= m_stateDate.left(4).toInt() - 3;
-            if (recent && e.value() * 10 >= qsizetype(m_goods.size())
-                && (m_baseDate.isEmpty() || e.value() > earlier.value(m_baseDate)))
-                m_baseDate = e.key();
-        }
-        m_readFrom = m_baseDate.isEmpty() ? m_stateDate : m_baseDate;
-        m_start.resize(m_goods.size());
-        for (size_t i = 0; i < m_goods.size(); ++i) {
-            const QString date = latest.value(m_goods[i].code);
-            m_start[i] =
-                date == m_stateDate ? Start::Kept : (!m_baseDate.isEmpty() && date == m_baseDate ? Start::Earlier : Start::First);
-        }
-
-        m_endDate = endDate;
-        m_stateUtf8 = m_stateDate.toUtf8();
-
-        const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
-        m_outputs.assign(parts, std::nullopt);
-        int threads = DBInTransaction() ? 1 : SharedFeeSpans::threads();
-        threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
-        std::vector<std::unique_ptr<DBReadConnection>> connections;
-        if (threads > 1) {
-            try {
-                for (int t = 0; t < threads; ++t)
-                    connections.push_back(std::make_unique<DBReadConnection>());
-            } catch (const AppError&) {
-                connections.clear();  // no connection of its own (a database without a file): one thread
-            }
-        }
-        if (connections.empty())
-            runAlone(parts);
-        else
-            runOnThreads(parts, connections);
-        storeWaiting();
-    }
-
-private:
-    enum class Start : quint8 { Kept, Earlier, First };
-
-    /// The work on one part of the goods, on a connection (the program's own when null).
-    Output part(size_t index, DBReadConnection* connection)
-    {
-        Output out;
-        const size_t first = index * kPartGoods;
-        const size_t last = std::min(m_goods.size(), first + kPartGoods);
-        QHash<qint64, QByteArray> kept;
-        QHash<qint64, QByteArray> earlier;
-        QStringList dates{m_stateDate};
-        if (!m_baseDate.isEmpty())
-            dates.append(m_baseDate);
-        FeeStateRepo::states(connection, m_goods[first].code, m_goods[last - 1].code, dates,
-                             [&](qint64 code, const QString& date, QByteArrayView bytes) {
-                                 (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
-                             });
-        // The goods that start from their first move, or whose kept state does not read, read their
-        // own moves before the date the period's read begins: a run of such goods side by side in one
-        // read (a statement per goods costs more than the moves of most goods).
-        std::vector<std::optional<FeeState>> starts(last - first);
-        FeeMoveRepo::PackedReader own(connection);
-        size_t runFrom = last;
-        const auto readRun = [&](size_t end) {
-            if (runFrom == last)
-                return;
-            if (end - runFrom == 1)
-                own.ofGoods(m_goods[runFrom].code, m_readFrom);
-            else
-                own.ofGoodsBefore(m_goods[runFrom].code, m_goods[end - 1].code, m_readFrom);
-            runFrom = last;
-        };
-        for (size_t i = first; i < last; ++i) {
-            const FeeStateRepo::Goods& g = m_goods[i];
-            if (m_start[i] != Start::First) {
-                const QByteArray bytes = (m_start[i] == Start::Kept ? kept : earlier).value(g.code);
-                starts[i - first] = FeeState::unpack(bytes, g.code, g.className);
-            }
-            if (!starts[i - first]) {
-                if (runFrom == last)
-                    runFrom = i;
-            } else {
-                readRun(i);
-            }
-        }
-        readRun(last);
-        PackedFeeMoves& ownMoves = own.moves();
-        ownMoves.sortForSpans();
-        // The part's moves of the period, read through the goods index: memory follows the part.
-        FeeMoveRepo::PackedReader period(connection);
-        period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
-        PackedFeeMoves& periodMoves = period.moves();
-        periodMoves.sortForSpans();
-        GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
-        for (size_t i = first; i < last; ++i) {
-            const FeeStateRepo::Goods& g = m_goods[i];
-            MoveRange moves = movesOf(periodMoves, g.code);
-            const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
-            if (fromKept) {
-                // The period's read may begin before the state's date: the state holds those moves.
-                while (moves.begin != moves.end && periodMoves.utf8[moves.begin->dateIn] < m_stateUtf8)
-                    ++moves.begin;
-            }
-            const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
-            work.goods(quint32(i), g, std::move(starts[i - first]), history, moves, !fromKept, out);
-        }
-        return out;
-    }
-
-    void runAlone(size_t parts)
-    {
-        const Replay replay(m_sinks, m_runs, m_goods);
-        for (size_t p = 0; p < parts; ++p) {
-            Output out = part(p, nullptr);
-            replay(out);
-            wait(std::move(out.states), out.stateBytes, false);
-        }
-    }
-
-    /// The parts are taken by the threads in order, at most a few ahead of the replay; a thread reads
-    /// only within a part and holds no read while it waits, so the calling thread may write the states
-    /// between parts once every thread has stopped.
-    void runOnThreads(size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        size_t next = 0;
-        size_t replayed = 0;
-        size_t busy = 0;
-        bool paused = false;
-        bool stop = false;
-        std::optional<AppError> failure;
-        const size_t ahead = connections.size();
-        const auto worker = [&](DBReadConnection* connection) {
-            std::unique_lock lock(mutex);
-            for (;;) {
-                changed.wait(lock, [&] { return stop || (!paused && next < parts && next < replayed + ahead) || next >= parts; });
-                if (stop || next >= parts)
-                    return;
-                const size_t index = next++;
-                ++busy;
-                lock.unlock();
-                std::optional<Output> out;
-                std::optional<AppError> failed;
-                try {
-                    out = part(index, connection);
-                } catch (const AppError& error) {
-                    failed = error;
-                }
-                lock.lock();
-                --busy;
-                if (failed) {
-                    failure = failed;
-                    stop = true;
-                } else {
-                    m_outputs[index] = std::move(out);
-                }
-                changed.notify_all();
-            }
-        };
-        WorkerPool::instance().start(int(connections.size()), [&](int index) { worker(connections[size_t(index)].get()); });
-        const Replay replay(m_sinks, m_runs, m_goods);
-        {
-            std::unique_lock lock(mutex);
-            for (size_t p = 0; p < parts; ++p) {
-                changed.wait(lock, [&] { return stop || m_outputs[p].has_value(); });
-                if (stop)
-                    break;
-                Output out = std::move(*m_outputs[p]);
-                m_outputs[p].reset();
-                replayed = p + 1;
-                changed.notify_all();
-                lock.unlock();
-                replay(out);
-                const bool write = wait(std::move(out.states), out.stateBytes, true);
-                lock.lock();
-                if (write) {
-                    // Every thread stops between parts; then the states are written.
-                    paused = true;
-                    changed.wait(lock, [&] { return busy == 0 || stop; });
-                    lock.unlock();
-                    storeWaiting();
-                    lock.lock();
-                    paused = false;
-                    changed.notify_all();
-                }
-            }
-            stop = true;
-            changed.notify_all();
-        }
-        WorkerPool::instance().wait();
-        if (failure)
-            throw *failure;
-    }
-
-    /// Adds states to those waiting to be kept; true when enough wait to be written now.
-    bool wait(std::vector<std::pair<qint64, QByteArray>> states, size_t bytes, bool onThreads)
-    {
-        if (!m_storing)
-            return false;
-        for (auto& s : states)
-            m_waiting.push_back(std::move(s));
-        m_waitingBytes += bytes;
-        if (m_waitingBytes < (g_storeBytes > 0 ? g_storeBytes : kStoreBytes))
-            return false;
-        if (!onThreads)
-            storeWaiting();
-        return onThreads;
-    }
-
-    /// Keeps the waiting states, unless the ledger changed since the pass began (or the write fails):
-    /// then no state of this pass is kept.
-    void storeWaiting()
-    {
-        if (m_storing && !m_waiting.empty())
-            m_storing = FeeStateRepo::store(m_stateDate, m_waiting, m_mark);
-        m_waiting.clear();
-        m_waitingBytes = 0;
-    }
-
-    std::vector<EndGroup> m_groups;
-    std::vector<Run> m_runs;
-    std::vector<SharedFeeSpans::FeeSink> m_sinks;
-    QString m_keepFrom;
-    std::vector<FeeStateRepo::Goods> m_goods;
-    QString m_stateDate;
-    QString m_baseDate;
-    QString m_readFrom;
-    QString m_endDate;
-    QByteArray m_stateUtf8;
-    std::vector<Start> m_start;
-    std::vector<std::optional<Output>> m_outputs;
-    qint64 m_mark = 0;
-    bool m_storing = true;
-    std::vector<std::pair<qint64, QByteArray>> m_waiting;
-    size_t m_waitingBytes = 0;
-};
-
-}  // namespace
-
 void SharedFeeSpans::run()
 {
     if (m_done) {
         if (m_failure)
-            throw *m_failure;
+            std::rethrow_exception(m_failure);
         return;
     }
     m_done = true;
     if (m_subscribers.empty())
         return;
 
-    std::vector<EndGroup> groups;
-    std::vector<Run> runs;
+    std::vector<FeeRuns::EndGroup> groups;
+    std::vector<FeeRuns::Run> runs;
     std::vector<FeeSink> sinks;
     QString keepFrom;
     bool plainDates = true;
     for (auto& [id, s] : m_subscribers) {
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const EndGroup& e) { return e.endDate == s.endDate; });
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const FeeRuns::EndGroup& e) { return e.endDate == s.endDate; });
         if (g == groups.end()) {
             groups.push_back({s.endDate, s.endDate.toUtf8(), {}});
             g = groups.end() - 1;
@@ -637,18 +95,16 @@ void SharedFeeSpans::run()
     }
     m_subscribers.clear();
     // The engine compares texts by their UTF-8 bytes: so do the end dates here.
-    const auto last = std::max_element(groups.begin(), groups.end(),
-                                       [](const EndGroup& a, const EndGroup& b) { return a.endUtf8 < b.endUtf8; });
+    const auto last = std::max_element(groups.begin(), groups.end(), [](const FeeRuns::EndGroup& a, const FeeRuns::EndGroup& b) {
+        return a.endUtf8 < b.endUtf8;
+    });
     const QString endDate = last->endDate;
     ++m_reads;
-    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom);
     try {
-        if (plainDates && FeeStateRepo::available())
-            pass.fromStates(m_classNames, endDate);
-        else
-            pass.onWholeLedger(m_classNames, endDate);
-    } catch (const AppError& failure) {
-        m_failure = failure;
+        FeeRuns::RunPass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, m_progress, m_classNames, endDate,
+                         plainDates && FeeStateRepo::available());
+    } catch (...) {
+        m_failure = std::current_exception();
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <exception>
 #include <optional>
 
 #include "calc/rules/EquipmentFees.h"
@@ -21,11 +22,12 @@
 /// come from the fee states kept in the database (calc/rules/FeeState.h, calc/repo/FeeStateRepo.h), and
 /// only the movements from that day to the latest end date are read. A goods item without a kept state
 /// there is taken from its kept state of an earlier year, or from its first movement, and the state the
-/// pass reaches for it is kept for the next run (unless the ledger changed meanwhile). The goods are
-/// worked on in parts of a few dozen by threads kept for the program's life, each reading its parts'
-/// movements through the goods index on a connection of its own, and the fees are handed on in the
-/// goods' order on the calling thread, so every sum is added in the same order as by one thread. Memory
-/// follows a few parts' movements and spans, not the ledger or the period.
+/// pass reaches for it is kept for the next run, once the report has read everything (DBAfterReads)
+/// and unless the ledger changed meanwhile. The goods are worked on in parts of a few dozen by the
+/// program's worker threads (core/WorkerThreads.h), each reading its parts' movements through the goods
+/// index on a read connection of its own, and the fees are handed on in the goods' order on the calling
+/// thread, so every sum is added in the same order as by one thread. Memory follows a few parts'
+/// movements and spans and the states to be kept, not the ledger or the period.
 ///
 /// Dates that are not "yyyy-mm-dd" texts, or a database without the table of the states, make it read
 /// the whole ledger up to the latest end date on the calling thread instead, with the same result.
@@ -50,20 +52,24 @@ public:
     /// Drops a subscription (a run whose calculator goes away before the read).
     void unsubscribe(int id);
 
-    /// Reads once for every subscriber; later calls do nothing. Throws the read's AppError, again on
-    /// every later call.
+    /// Reads once for every subscriber; later calls do nothing. Throws what failed the read (its
+    /// AppError, or what a thread of it threw: std::bad_alloc when memory ran out), again on every later
+    /// call; the program goes on.
     void run();
 
     /// How many times the ledger was read (0 or 1).
     int reads() const { return m_reads; }
 
+    /// Takes how far the read has come, on the calling thread: (0, its steps) as it begins, then the
+    /// steps done after each (reading the states of some goods or a piece of the ledger). Nothing for a
+    /// read without subscribers or of dates the states do not serve.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    void setProgress(Progress progress);
+
     /// How many threads work on the goods (1: the calling thread alone); the machine's cores, at most 8,
     /// unless set.
     static void setThreads(int threads);
     static int threads();
-    /// How many bytes of states a pass holds before it writes them, the threads waiting meanwhile
-    /// (16 MB unless set; 0 for that).
-    static void setStoreBatch(size_t bytes);
 
     struct Subscriber {
         QStringList classNames;
@@ -78,7 +84,8 @@ private:
     QStringList m_classNames;
     std::map<int, Subscriber> m_subscribers;
     int m_next = 0;
-    std::optional<AppError> m_failure;
+    Progress m_progress;
+    std::exception_ptr m_failure;
     bool m_done = false;
     int m_reads = 0;
 };

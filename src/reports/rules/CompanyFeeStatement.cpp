@@ -1,6 +1,7 @@
 #include "reports/rules/CompanyFeeStatement.h"
 
 #include "calc/rules/SharedSettlement.h"
+#include "db/DBReadRun.h"
 #include "reports/repo/FeeStatementRepo.h"
 #include "reports/rules/ReportProgress.h"
 
@@ -39,8 +40,10 @@ const std::vector<ReportColumn>& columns()
     return cols;
 }
 
-Result run(int year, int month, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
-           ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Result readOnce(int year, int month, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
+                ReportProgress& progress, const QString& progressTitle)
 {
     Result result;
     const std::vector<FeeLocation> locations = source.companyLocations();
@@ -83,6 +86,17 @@ Result run(int year, int month, FeeStatementSource& source, const UsageFeeStatem
     }
     result.table.rows.push_back({{kGrandTotal, QString(), QString(), QString(), QString(), QString(), QString(), QString(),
                                   QString(), plain(grandTotal)}});
+    return result;
+}
+
+}  // namespace
+
+Result run(int year, int month, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
+           ReportProgress& progress, const QString& progressTitle)
+{
+    Result result;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { result = readOnce(year, month, source, makeCalculator, progress, progressTitle); });
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <QMultiHash>
 
 #include "calc/rules/CalcBasics.h"
+#include "db/DBReadRun.h"
 #include "movements/rules/Depreciation.h"
 #include "reports/repo/FeeComparisonRepo.h"
 #include "reports/rules/ReportProgress.h"
@@ -25,8 +26,10 @@ double yearDepreciation(const QString& buyDate, double monthly, int year, int mo
     return sum;
 }
 
-Result run(int year, int month, const QString& classFilter, const QString& nameText, const EquipmentFeesFactory& makeFees,
-           ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Result readOnce(int year, int month, const QString& classFilter, const QString& nameText, const EquipmentFeesFactory& makeFees,
+                ReportProgress& progress, const QString& progressTitle)
 {
     const Calc::MonthWindow m = Calc::MonthWindow::of(year, month);
     const QString yearFrom = m.yearFirstDay();
@@ -56,10 +59,9 @@ Result run(int year, int month, const QString& classFilter, const QString& nameT
     });
     result.noGoods = result.lines.empty();
 
-    // Fees: the year run for the year rows, then the month run for the month rows.
-    progress.start(progressTitle, qint64(result.lines.size()));
-    // Both runs are set before the first computes, so that they take their fees from one read of the
-    // ledger.
+    // Fees: the year run for the year rows, then the month run for the month rows. Both runs are set
+    // before the first computes, so that they take their fees from one read of the ledger, which shows
+    // its progress as it goes.
     const auto shared =
         std::make_shared<SharedFeeSpans>(classFilter == Calc::kAllClasses ? QStringList() : QStringList{classFilter});
     std::unique_ptr<IEquipmentFees> yearRun = makeFees();
@@ -68,6 +70,9 @@ Result run(int year, int month, const QString& classFilter, const QString& nameT
     std::unique_ptr<IEquipmentFees> monthRun = makeFees();
     monthRun->SetFormMode(classFilter, m.firstDay, m.lastDay);
     monthRun->ShareLedgerRead(shared);
+    shared->setProgress(StepsOf(progress, progressTitle));
+    shared->run();
+    progress.start(progressTitle, qint64(result.lines.size()));
     const auto fees = [&](IEquipmentFees& calc, bool yearRows) {
         if (!calc.Refresh_Sheet())
             throw *calc.failure();
@@ -123,6 +128,17 @@ Result run(int year, int month, const QString& classFilter, const QString& nameT
         }
         result.lines.push_back(total);
     }
+    return result;
+}
+
+}  // namespace
+
+Result run(int year, int month, const QString& classFilter, const QString& nameText, const EquipmentFeesFactory& makeFees,
+           ReportProgress& progress, const QString& progressTitle)
+{
+    Result result;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { result = readOnce(year, month, classFilter, nameText, makeFees, progress, progressTitle); });
     return result;
 }
 

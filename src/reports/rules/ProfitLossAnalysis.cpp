@@ -5,6 +5,7 @@
 #include "calc/repo/PerformanceRepo.h"
 #include "calc/rules/CalcBasics.h"
 #include "calc/rules/FrmCalculation_5.h"
+#include "db/DBReadRun.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace ProfitLossAnalysis {
@@ -43,21 +44,22 @@ QString cumulativeHeading(const QString& yearText, const QString& monthText)
     return QStringLiteral("누 계(") + yearText + QStringLiteral("년 01월 ~ ") + monthText + QStringLiteral("월)");
 }
 
-Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
-           ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
+                ReportProgress& progress, const QString& progressTitle)
 {
     const Calc::MonthWindow m = Calc::MonthWindow::of(year, month);
     const Half halves[] = {{m.firstDay, m.lastDay, 0}, {m.yearFirstDay(), m.lastDay, 4}};
     Matrix x{};
-    progress.start(progressTitle, 8);
 
     // Sales: the fees of each class, the own-site fee items with them, and the other sales.
     const QStringList classes = PerformanceRepo::goodsClasses();
+    std::vector<std::unique_ptr<IEquipmentFees>> runs;
     if (!classes.isEmpty()) {
         // Every run is set before the first computes, so that all of them take their fees from one read
-        // of the ledger.
+        // of the ledger, which shows its progress as it goes.
         const auto shared = std::make_shared<SharedFeeSpans>();
-        std::vector<std::unique_ptr<IEquipmentFees>> runs;
         for (const Half& h : halves) {
             for (const QString& c : classes) {
                 runs.push_back(makeFees());
@@ -65,6 +67,11 @@ Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const Depr
                 runs.back()->ShareLedgerRead(shared);
             }
         }
+        shared->setProgress(StepsOf(progress, progressTitle));
+        shared->run();
+    }
+    progress.start(progressTitle, 8);
+    if (!classes.isEmpty()) {
         size_t next = 0;
         for (const Half& h : halves) {
             for (const QString& c : classes) {
@@ -148,6 +155,17 @@ Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const Depr
     }
     progress.finish();
     return x;
+}
+
+}  // namespace
+
+Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
+           ReportProgress& progress, const QString& progressTitle)
+{
+    Matrix matrix;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { matrix = readOnce(year, month, makeFees, makeDepreciation, progress, progressTitle); });
+    return matrix;
 }
 
 }  // namespace ProfitLossAnalysis

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 /// How a report computation reports the progress of its long steps: start(title, total) before a step's
 /// loop, step() once per item, finish() when the step ends. The report window shows it in the progress
@@ -12,6 +13,18 @@ public:
     virtual void step() = 0;
     virtual void finish() = 0;
 };
+
+/// Progress told as pairs (done, total), as a long read of the calculations tells it (SharedFeeSpans),
+/// shown as a step of its own: (0, total) starts it under the title, each later pair is one item.
+inline std::function<void(qint64 done, qint64 total)> StepsOf(ReportProgress& progress, const QString& title)
+{
+    return [&progress, title](qint64 done, qint64 total) {
+        if (done == 0)
+            progress.start(title, total);
+        else
+            progress.step();
+    };
+}
 
 /// Progress that goes nowhere.
 class NoReportProgress final : public ReportProgress {

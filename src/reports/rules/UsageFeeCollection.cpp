@@ -1,6 +1,7 @@
 #include "reports/rules/UsageFeeCollection.h"
 
 #include "calc/rules/SharedSettlement.h"
+#include "db/DBReadRun.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace {
@@ -81,8 +82,10 @@ double LocationFees::cumulativeTotal() const
     return sum(cumulative);
 }
 
-Statement run(const Query& query, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
-              ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Statement readOnce(const Query& query, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
+                   ReportProgress& progress, const QString& progressTitle)
 {
     Statement statement;
     statement.classes = source.classNames(classFilter(query.choice));
@@ -106,6 +109,17 @@ Statement run(const Query& query, FeeStatementSource& source, const UsageFeeStat
         statement.rows.push_back(std::move(row));
         progress.step();
     }
+    return statement;
+}
+
+}  // namespace
+
+Statement run(const Query& query, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
+              ReportProgress& progress, const QString& progressTitle)
+{
+    Statement statement;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { statement = readOnce(query, source, makeCalculator, progress, progressTitle); });
     return statement;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/AppState.h"
+#include "db/DBReadRun.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace WorkPerformance {
@@ -85,19 +86,25 @@ QString ratioText(qint64 revenue, qint64 cost)
     return text + QLatin1Char('%');
 }
 
-Result run(int year, int month, const PerformanceFiguresFactory& make, ReportProgress& progress, const QString& progressTitle)
+namespace {
+
+Result readOnce(int year, int month, const PerformanceFiguresFactory& make, ReportProgress& progress,
+                const QString& progressTitle)
 {
     Result result;
-    progress.start(progressTitle, kProgressSteps);
     try {
         const auto [y2, m2] = monthsBefore(year, month, 2);
         const auto [y1, m1] = monthsBefore(year, month, 1);
         // The three runs are set before the first computes, so that they take their fees from one read
-        // of the ledger, and their depreciation from one read of the depreciable items.
+        // of the ledger, which shows its progress as it goes, and their depreciation from one read of
+        // the depreciable items.
         const SharedReads shared{std::make_shared<SharedFeeSpans>(), std::make_shared<SharedDepreciableItems>(g_nOfficeCode)};
         std::unique_ptr<IPerformanceFigures> first = setUp(y2, m2, false, make, shared);
         std::unique_ptr<IPerformanceFigures> second = setUp(y1, m1, false, make, shared);
         std::unique_ptr<IPerformanceFigures> third = setUp(year, month, true, make, shared);
+        shared.ledger->setProgress(StepsOf(progress, progressTitle));
+        shared.ledger->run();
+        progress.start(progressTitle, kProgressSteps);
         fill(result, std::move(first), false, 0, progress);
         fill(result, std::move(second), false, 4, progress);
         fill(result, std::move(third), true, 8, progress);
@@ -115,6 +122,16 @@ Result run(int year, int month, const PerformanceFiguresFactory& make, ReportPro
         throw;
     }
     progress.finish();
+    return result;
+}
+
+}  // namespace
+
+Result run(int year, int month, const PerformanceFiguresFactory& make, ReportProgress& progress, const QString& progressTitle)
+{
+    Result result;
+    // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
+    DBReadOneState([&] { result = readOnce(year, month, make, progress, progressTitle); });
     return result;
 }
 

@@ -1,0 +1,543 @@
+#include "calc/rules/FeePass.h"
+
+#include <QHash>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "calc/repo/FeeMoveRepo.h"
+#include "calc/repo/FeeStateRepo.h"
+#include "calc/rules/FeeState.h"
+#include "calc/rules/LedgerScan.h"
+#include "core/RecordSpill.h"
+#include "core/WorkerThreads.h"
+#include "db/DBReadRun.h"
+#include "db/modMDB_Func.h"
+
+namespace FeeRuns {
+
+namespace {
+
+/// What the work on some goods gives: for each span handed to a run, the run, the goods (its position
+/// in the goods list) and the run's fees in the order of its periods; and the states reached for goods
+/// that are to keep one.
+struct Output {
+    struct Record {
+        quint32 run;
+        quint32 goods;
+    };
+    std::vector<Record> records;
+    std::vector<double> fees;
+    std::vector<std::pair<qint64, QByteArray>> states;
+};
+
+/// The moves of one goods in a packed list ordered for the spans.
+struct MoveRange {
+    const PackedFeeMoves::Move* begin = nullptr;
+    const PackedFeeMoves::Move* end = nullptr;
+    const PackedFeeMoves* packed = nullptr;
+};
+
+MoveRange movesOf(const PackedFeeMoves& packed, qint64 code)
+{
+    const auto byCode = [](const PackedFeeMoves::Move& m, qint64 c) { return m.prod_code < c; };
+    const auto first = std::lower_bound(packed.moves.begin(), packed.moves.end(), code, byCode);
+    auto last = first;
+    while (last != packed.moves.end() && last->prod_code == code)
+        ++last;
+    return {packed.moves.data() + (first - packed.moves.begin()), packed.moves.data() + (last - packed.moves.begin()), &packed};
+}
+
+/// Builds the spans of goods item after goods item and hands them to the runs of each end date as the
+/// read of the whole ledger would: a run of a group takes the goods' spans as they stand when the
+/// goods' moves pass the group's end date (or at the goods' last move). One per thread.
+class GoodsWork {
+public:
+    GoodsWork(const std::vector<EndGroup>& groups, const std::vector<Run>& runs, const QString& keepFrom,
+              const QByteArray& stateDate)
+        : m_groups(groups), m_runs(runs), m_builder(keepFrom, [](std::vector<FeeSpan>&) {}), m_stateDate(stateDate),
+          m_pending(groups.size(), 0)
+    {
+    }
+
+    /// One goods item (its position in the goods list), from its state at a date (its open spans there)
+    /// or from none, with its moves from that date on in order (in up to two ranges, one after the
+    /// other). With keepState, the state it reaches at the state date is packed into the output.
+    void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const MoveRange& first,
+               const MoveRange& second, bool keepState, Output& out)
+    {
+        m_goods = &g;
+        m_index = index;
+        m_move.prod_classname = g.className;
+        bool movedBefore = start && start->movedBefore;
+        m_builder.resume(g.code, start ? std::move(start->openSpans) : std::vector<FeeSpan>());
+        // Every run takes the moves before the state's date: after them every group holds the goods.
+        std::fill(m_pending.begin(), m_pending.end(), char(movedBefore ? 1 : 0));
+        bool kept = !keepState;
+        for (const MoveRange* range : {&first, &second}) {
+            for (const PackedFeeMoves::Move* m = range->begin; m != range->end; ++m) {
+                const QByteArray& date = range->packed->utf8[m->dateIn];
+                const bool before = date < m_stateDate;
+                if (!kept && !before) {
+                    out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
+                    kept = true;
+                }
+                m_takers.clear();
+                for (size_t t = 0; t < m_groups.size(); ++t)
+                    if (date <= m_groups[t].endUtf8)
+                        m_takers.push_back(t);
+                if (m_takers.empty())
+                    continue;
+                handPending(&m_takers, out);
+                for (size_t t : m_takers)
+                    m_pending[t] = 1;
+                movedBefore = movedBefore || before;
+                range->packed->fill(*m, m_move);
+                m_builder.add(m_move);
+            }
+        }
+        if (!kept) {
+            out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
+        }
+        handPending(nullptr, out);
+    }
+
+private:
+    /// Hands the builder's spans to the groups that took moves of the goods and have not had them,
+    /// but for those still taking.
+    void handPending(const std::vector<size_t>* stillTaking, Output& out)
+    {
+        for (size_t t = 0; t < m_groups.size(); ++t) {
+            if (!m_pending[t] || (stillTaking && std::find(stillTaking->begin(), stillTaking->end(), t) != stillTaking->end()))
+                continue;
+            m_pending[t] = 0;
+            hand(m_groups[t], m_builder.current(), out);
+        }
+    }
+
+    /// A run takes the spans of its classes that its own keep date keeps, each with its fee per period.
+    void hand(const EndGroup& group, const std::vector<FeeSpan>& spans, Output& out) const
+    {
+        if (spans.empty())
+            return;
+        for (quint32 r : group.runs) {
+            const Run& run = m_runs[r];
+            if (!run.classNames.isEmpty() && (m_goods->classless || !run.classNames.contains(m_goods->className)))
+                continue;
+            for (const FeeSpan& span : spans) {
+                if (!span.returned.isEmpty() && span.returned < run.keepFrom)
+                    continue;
+                out.records.push_back({r, m_index});
+                for (const SharedFeeSpans::Period& p : run.periods)
+                    out.fees.push_back(SpanFee(span, p.from, p.to).value_or(0));
+            }
+        }
+    }
+
+    const std::vector<EndGroup>& m_groups;
+    const std::vector<Run>& m_runs;
+    FeeSpanBuilder m_builder;
+    QByteArray m_stateDate;
+    std::vector<char> m_pending;
+    std::vector<size_t> m_takers;
+    const FeeStateRepo::Goods* m_goods = nullptr;
+    quint32 m_index = 0;
+    FeeMove m_move;
+};
+
+/// Hands the outputs of the goods' work to the runs' sinks on the calling thread, in order.
+class Replay {
+public:
+    Replay(const std::vector<SharedFeeSpans::FeeSink>& sinks, const std::vector<Run>& runs,
+           const std::vector<FeeStateRepo::Goods>& goods)
+        : m_sinks(sinks), m_runs(runs), m_goods(goods)
+    {
+    }
+    void operator()(const Output& out) const
+    {
+        size_t fee = 0;
+        for (const Output::Record& r : out.records) {
+            const FeeStateRepo::Goods& g = m_goods[r.goods];
+            m_sinks[r.run](g.code, g.className, out.fees.data() + fee);
+            fee += m_runs[r.run].periods.size();
+        }
+    }
+
+private:
+    const std::vector<SharedFeeSpans::FeeSink>& m_sinks;
+    const std::vector<Run>& m_runs;
+    const std::vector<FeeStateRepo::Goods>& m_goods;
+};
+
+/// The goods of one part of the work.
+constexpr size_t kPartGoods = 64;
+/// The bytes of states to be kept that wait in memory; more wait in a temporary file.
+constexpr qsizetype kStatesInMemory = qsizetype(16) << 20;
+/// The goods that start from their first move are read in passes over the ledger when they are one in
+/// kScanShare of the goods or more, each pass holding about kScanBytes of moves packed (kScanBytesPerMove
+/// each, as a rule).
+constexpr size_t kScanShare = 4;
+constexpr double kScanBytes = 256.0 * (1 << 20);
+constexpr double kScanBytesPerMove = 24;
+
+/// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
+class Pass {
+public:
+    Pass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks, QString keepFrom,
+         SharedFeeSpans::Progress progress)
+        : m_groups(std::move(groups)), m_runs(std::move(runs)), m_sinks(std::move(sinks)), m_keepFrom(std::move(keepFrom)),
+          m_progress(std::move(progress))
+    {
+    }
+
+    /// Every movement up to the latest end date read at once, each goods from its first move; nothing
+    /// kept. For dates the states do not serve, or a database without them.
+    void onWholeLedger(const QStringList& classNames, const QString& endDate)
+    {
+        PackedFeeMoves packed = FeeMoveRepo::readPacked(classNames, endDate);
+        packed.sortForSpans();
+        GoodsWork work(m_groups, m_runs, m_keepFrom, QByteArray());
+        const Replay replay(m_sinks, m_runs, m_goods);
+        Output out;
+        const auto& moves = packed.moves;
+        for (size_t i = 0; i < moves.size();) {
+            size_t j = i;
+            while (j < moves.size() && moves[j].prod_code == moves[i].prod_code)
+                ++j;
+            m_goods.push_back({moves[i].prod_code, packed.texts[moves[i].className], moves[i].classNull});
+            const MoveRange range{moves.data() + i, moves.data() + j, &packed};
+            work.goods(quint32(m_goods.size() - 1), m_goods.back(), std::nullopt, range, MoveRange{}, false, out);
+            replay(out);
+            out.records.clear();
+            out.fees.clear();
+            i = j;
+        }
+    }
+
+    /// From the states kept at the first day of the year of the earliest keep date: the goods are worked
+    /// on in parts by several threads, each part reading its goods' moves from that day (or from an earlier
+    /// kept state's date) to the latest end date through the goods index, every goods starting from its
+    /// state (or from its first move, read on its own, when it has none).
+    void fromStates(const QStringList& classNames, const QString& endDate)
+    {
+        m_stateDate = m_keepFrom.left(4) + QStringLiteral("-01-01");
+        m_mark = FeeStateRepo::commitMark();
+        m_goods = FeeStateRepo::goods(classNames);
+        const QHash<qint64, QString> latest = FeeStateRepo::latestDates(m_stateDate);
+        // An earlier date kept for many goods (the year before, when a new year began) is worth reading
+        // its moves for all goods; goods with no state or an older one read their own moves.
+        QHash<QString, qsizetype> earlier;
+        for (const FeeStateRepo::Goods& g : m_goods) {
+            const QString date = latest.value(g.code);
+            if (!date.isEmpty() && date != m_stateDate)
+                ++earlier[date];
+        }
+        for (auto e = earlier.constBegin(); e != earlier.constEnd(); ++e) {
+            const bool recent = e.key().left(4).toInt() >= m_stateDate.left(4).toInt() - 3;
+            if (recent && e.value() * 10 >= qsizetype(m_goods.size())
+                && (m_baseDate.isEmpty() || e.value() > earlier.value(m_baseDate)))
+                m_baseDate = e.key();
+        }
+        m_readFrom = m_baseDate.isEmpty() ? m_stateDate : m_baseDate;
+        m_start.resize(m_goods.size());
+        for (size_t i = 0; i < m_goods.size(); ++i) {
+            const QString date = latest.value(m_goods[i].code);
+            m_start[i] =
+                date == m_stateDate ? Start::Kept : (!m_baseDate.isEmpty() && date == m_baseDate ? Start::Earlier : Start::First);
+        }
+
+        m_endDate = endDate;
+        m_stateUtf8 = m_stateDate.toUtf8();
+
+        const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
+        m_outputs.assign(parts, std::nullopt);
+        // Inside a transaction the reads must see what it wrote: they stay on the program's connection.
+        int threads = DBInTransaction() ? 1 : SharedFeeSpans::threads();
+        threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
+        std::vector<std::unique_ptr<DBReadConnection>> connections;
+        if (threads > 1)
+            connections = FeeMoveRepo::readConnections(threads);
+        LedgerScan scan(connections, [this] { stepProgress(); });
+        const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
+        m_progressTotal = qint64(parts + rounds.size() * size_t(scan.pieces()));
+        if (m_progress)
+            m_progress(0, m_progressTotal);
+        if (rounds.empty())
+            runParts(0, parts, connections);
+        if (!rounds.empty())
+            tablePartsByCode();
+        for (const auto& [from, to] : rounds) {
+            // The goods of these parts that start from their first move take every move from one pass.
+            std::vector<std::pair<qint64, qint64>> codes;
+            for (size_t p = from; p < to; ++p)
+                codes.emplace_back(m_goods[p * kPartGoods].code,
+                                   m_goods[std::min(m_goods.size(), (p + 1) * kPartGoods) - 1].code);
+            scan.read(from, codes, m_endDate, [this](qint64 code) { return partFromFirstMove(code); });
+            m_scan = &scan;
+            runParts(from, to, connections);
+            m_scan = nullptr;
+        }
+        // Kept once the run has read everything: a write never stands between its reads.
+        if (!m_waiting->empty())
+            DBAfterReads([date = m_stateDate, states = std::move(m_waiting), mark = m_mark] {
+                FeeStateRepo::store(
+                    date, [&states](const auto& each) { return states->read(each); }, mark);
+            });
+    }
+
+private:
+    enum class Start : quint8 { Kept, Earlier, First };
+
+    /// The part of a goods of the pass that starts from its first move, -1 for any other: looked up for
+    /// every move of a pass over the ledger, in a table by code where the codes lie close together.
+    int partFromFirstMove(qint64 code) const
+    {
+        if (!m_partByCode.empty()) {
+            const qint64 at = code - m_goods.front().code;
+            return at >= 0 && at < qint64(m_partByCode.size()) ? m_partByCode[size_t(at)] : -1;
+        }
+        const auto g = std::lower_bound(m_goods.begin(), m_goods.end(), code,
+                                        [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
+        if (g == m_goods.end() || g->code != code)
+            return -1;
+        const auto index = size_t(g - m_goods.begin());
+        return m_start[index] == Start::First ? int(index / kPartGoods) : -1;
+    }
+
+    /// Makes the table of partFromFirstMove when the codes span at most a few times their number.
+    void tablePartsByCode()
+    {
+        if (m_goods.empty())
+            return;
+        const qint64 span = m_goods.back().code - m_goods.front().code + 1;
+        if (span > qint64(4 * m_goods.size() + 1024))
+            return;
+        m_partByCode.assign(size_t(span), -1);
+        for (size_t i = 0; i < m_goods.size(); ++i)
+            if (m_start[i] == Start::First)
+                m_partByCode[size_t(m_goods[i].code - m_goods.front().code)] = qint32(i / kPartGoods);
+    }
+
+    /// The parts whose goods that start from their first move are taken from passes over the ledger, in
+    /// rounds of parts whose moves fit kScanBytes; none when those goods are few (the goods index reads
+    /// their moves for less).
+    std::vector<std::pair<size_t, size_t>> scanRounds(size_t parts) const
+    {
+        const auto first = size_t(std::count(m_start.begin(), m_start.end(), Start::First));
+        if (first < kPartGoods || first * kScanShare < m_goods.size())
+            return {};
+        const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
+        const double moves = double(std::max<qint64>(lastKey - firstKey + 1, 0)) * double(first) / double(m_goods.size());
+        const auto rounds = std::clamp<size_t>(size_t(moves * kScanBytesPerMove / kScanBytes) + 1, 1, parts);
+        std::vector<std::pair<size_t, size_t>> list;
+        for (size_t r = 0; r < rounds; ++r)
+            list.emplace_back(parts * r / rounds, parts * (r + 1) / rounds);
+        return list;
+    }
+
+    void stepProgress()
+    {
+        if (m_progress)
+            m_progress(++m_progressDone, m_progressTotal);
+    }
+
+    /// The parts from `from` to before `to`, on the connections' threads (none: on the calling thread).
+    void runParts(size_t from, size_t to, std::vector<std::unique_ptr<DBReadConnection>>& connections)
+    {
+        if (connections.empty())
+            runAlone(from, to);
+        else
+            runOnThreads(from, to, connections);
+    }
+
+    /// The work on one part of the goods, on a connection (the program's own when null).
+    Output part(size_t index, DBReadConnection* connection)
+    {
+        Output out;
+        const size_t first = index * kPartGoods;
+        const size_t last = std::min(m_goods.size(), first + kPartGoods);
+        const PackedFeeMoves scanned = m_scan ? m_scan->take(index) : PackedFeeMoves();
+        // Goods whose moves a pass over the ledger read need nothing more.
+        bool anyRead = false;
+        for (size_t i = first; i < last; ++i)
+            anyRead = anyRead || !fromScan(i);
+        QHash<qint64, QByteArray> kept;
+        QHash<qint64, QByteArray> earlier;
+        QStringList dates{m_stateDate};
+        if (!m_baseDate.isEmpty())
+            dates.append(m_baseDate);
+        if (anyRead)
+            FeeStateRepo::states(connection, m_goods[first].code, m_goods[last - 1].code, dates,
+                                 [&](qint64 code, const QString& date, QByteArrayView bytes) {
+                                     (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
+                                 });
+        // The goods that start from their first move, or whose kept state does not read, read their
+        // own moves before the date the period's read begins: a run of such goods side by side in one
+        // read (a statement per goods costs more than the moves of most goods).
+        std::vector<std::optional<FeeState>> starts(last - first);
+        FeeMoveRepo::PackedReader own(connection);
+        size_t runFrom = last;
+        const auto readRun = [&](size_t end) {
+            if (runFrom == last)
+                return;
+            if (end - runFrom == 1)
+                own.ofGoods(m_goods[runFrom].code, m_readFrom);
+            else
+                own.ofGoodsBefore(m_goods[runFrom].code, m_goods[end - 1].code, m_readFrom);
+            runFrom = last;
+        };
+        for (size_t i = first; i < last; ++i) {
+            const FeeStateRepo::Goods& g = m_goods[i];
+            if (fromScan(i))
+                continue;
+            if (m_start[i] != Start::First) {
+                const bool fromKept = m_start[i] == Start::Kept;
+                const QByteArray bytes = (fromKept ? kept : earlier).value(g.code);
+                starts[i - first] = FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate);
+            }
+            if (!starts[i - first]) {
+                if (runFrom == last)
+                    runFrom = i;
+            } else {
+                readRun(i);
+            }
+        }
+        readRun(last);
+        PackedFeeMoves& ownMoves = own.moves();
+        ownMoves.sortForSpans();
+        // The part's moves of the period, read through the goods index: memory follows the part.
+        FeeMoveRepo::PackedReader period(connection);
+        if (anyRead)
+            period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
+        PackedFeeMoves& periodMoves = period.moves();
+        periodMoves.sortForSpans();
+        GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
+        for (size_t i = first; i < last; ++i) {
+            const FeeStateRepo::Goods& g = m_goods[i];
+            if (fromScan(i)) {
+                // Every move of it up to the end, from the pass over the ledger.
+                work.goods(quint32(i), g, std::nullopt, movesOf(scanned, g.code), MoveRange{}, true, out);
+                continue;
+            }
+            MoveRange moves = movesOf(periodMoves, g.code);
+            const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
+            if (fromKept) {
+                // The period's read may begin before the state's date: the state holds those moves.
+                while (moves.begin != moves.end && periodMoves.utf8[moves.begin->dateIn] < m_stateUtf8)
+                    ++moves.begin;
+            }
+            const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
+            work.goods(quint32(i), g, std::move(starts[i - first]), history, moves, !fromKept, out);
+        }
+        return out;
+    }
+
+    /// True for a goods whose moves a pass over the ledger read.
+    bool fromScan(size_t goods) const { return m_scan && m_start[goods] == Start::First; }
+
+    void runAlone(size_t from, size_t to)
+    {
+        const Replay replay(m_sinks, m_runs, m_goods);
+        for (size_t p = from; p < to; ++p) {
+            Output out = part(p, nullptr);
+            replay(out);
+            keep(out.states);
+            stepProgress();
+        }
+    }
+
+    /// The parts are taken by the threads in order, at most a few ahead of the replay on the calling
+    /// thread. A part that fails (anything thrown, memory running out too) stops the others and fails the
+    /// pass.
+    void runOnThreads(size_t from, size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t next = from;
+        size_t replayed = from;
+        bool stop = false;
+        const size_t ahead = connections.size();
+        const auto worker = [&](int thread) {
+            DBReadConnection* connection = connections[size_t(thread)].get();
+            std::unique_lock lock(mutex);
+            for (;;) {
+                changed.wait(lock, [&] { return stop || next >= parts || next < replayed + ahead; });
+                if (stop || next >= parts)
+                    return;
+                const size_t index = next++;
+                lock.unlock();
+                std::optional<Output> out;
+                StopAllOnFailure(mutex, changed, stop, [&] { out = part(index, connection); });
+                lock.lock();
+                m_outputs[index] = std::move(out);
+                changed.notify_all();
+            }
+        };
+        const auto replayInOrder = [&] {
+            const Replay replay(m_sinks, m_runs, m_goods);
+            StopAllOnFailure(mutex, changed, stop, [&] {
+                for (size_t p = from; p < parts; ++p) {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || m_outputs[p].has_value(); });
+                    if (stop)
+                        return;
+                    Output out = std::move(*m_outputs[p]);
+                    m_outputs[p].reset();
+                    replayed = p + 1;
+                    changed.notify_all();
+                    lock.unlock();
+                    replay(out);
+                    keep(out.states);
+                    stepProgress();
+                }
+            });
+        };
+        WorkerThreads::instance().run(int(connections.size()), worker, replayInOrder);
+    }
+
+    /// Adds states to those to be kept.
+    void keep(const std::vector<std::pair<qint64, QByteArray>>& states)
+    {
+        for (const auto& [code, bytes] : states)
+            m_waiting->add(code, bytes);
+    }
+
+    std::vector<EndGroup> m_groups;
+    std::vector<Run> m_runs;
+    std::vector<SharedFeeSpans::FeeSink> m_sinks;
+    QString m_keepFrom;
+    std::vector<FeeStateRepo::Goods> m_goods;
+    QString m_stateDate;
+    QString m_baseDate;
+    QString m_readFrom;
+    QString m_endDate;
+    QByteArray m_stateUtf8;
+    std::vector<Start> m_start;
+    std::vector<std::optional<Output>> m_outputs;
+    DBCommitMark m_mark;
+    /// The states to be kept once the report has read everything: those of a large ledger (several
+    /// kilobytes a goods) wait in a temporary file.
+    std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(kStatesInMemory);
+    /// The pass over the ledger that read the moves of the round in work, if any.
+    LedgerScan* m_scan = nullptr;
+    std::vector<qint32> m_partByCode;
+    SharedFeeSpans::Progress m_progress;
+    qint64 m_progressDone = 0;
+    qint64 m_progressTotal = 0;
+};
+
+}  // namespace
+
+void RunPass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks,
+             const QString& keepFrom, SharedFeeSpans::Progress progress, const QStringList& classNames, const QString& endDate,
+             bool fromStates)
+{
+    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
+    if (fromStates)
+        pass.fromStates(classNames, endDate);
+    else
+        pass.onWholeLedger(classNames, endDate);
+}
+
+}  // namespace FeeRuns

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "calc/repo/FeeMoveRepo.h"
+
+class DBReadConnection;
+
+/// One pass over the movement ledger in its stored order, for a run that needs the whole history of many
+/// goods (which the goods index would fetch row after row, each from a page of its own): the ledger's
+/// keys are split into pieces that the program's worker threads read side by side, each on a read
+/// connection of its own, and every move read is packed into a few dozen bytes with the part of the run
+/// its goods belongs to, until the run takes the part's moves.
+class LedgerScan {
+public:
+    /// The pieces read by `connections` (none: the program's connection alone, on the calling thread).
+    /// `pieceDone` is called on the calling thread as each piece has been read.
+    LedgerScan(std::vector<std::unique_ptr<DBReadConnection>>& connections, std::function<void()> pieceDone);
+    ~LedgerScan();
+
+    /// How many pieces each pass is split into.
+    int pieces() const { return m_pieces; }
+
+    /// One pass: the moves dated up to `to` (as FeeMoveRepo::PackedReader reads them) of the goods that
+    /// `partOf` places in a part (-1: none) from `firstPart` to before `firstPart + partCodes.size()`,
+    /// where partCodes holds each part's first and last goods code, ascending. What an earlier pass read
+    /// and was not taken goes. Throws what a piece's read threw (DBQueryError, or std::bad_alloc when
+    /// memory ran out), once every piece has stopped.
+    void read(size_t firstPart, const std::vector<std::pair<qint64, qint64>>& partCodes, const QString& to,
+              const std::function<int(qint64 prodCode)>& partOf);
+
+    /// The moves the last pass read for a part, ordered for the spans; they are let go here. Safe on
+    /// several threads at once for different parts.
+    PackedFeeMoves take(size_t part);
+
+private:
+    struct Thread;
+    std::vector<std::unique_ptr<DBReadConnection>>& m_connections;
+    std::function<void()> m_pieceDone;
+    int m_pieces = 1;
+    size_t m_firstPart = 0;
+    std::vector<std::pair<qint64, qint64>> m_partCodes;
+    std::vector<std::unique_ptr<Thread>> m_threads;
+};

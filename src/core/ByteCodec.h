@@ -1,0 +1,124 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cmath>
+#include <cstring>
+
+/// Numbers packed into bytes and read back bit for bit: unsigned whole numbers as varints (seven bits a
+/// byte, the high bit set on all but the last), signed ones zigzagged into them, and doubles as a form
+/// byte followed by a varint when whole (up to 53 bits, not -0) or by their eight bytes.
+namespace ByteCodec {
+/// The forms of a packed double.
+constexpr quint8 kWhole = 0;
+constexpr quint8 kBits = 1;
+}  // namespace ByteCodec
+
+/// Packs numbers and texts into bytes.
+class ByteWriter {
+public:
+    void byte(quint8 b) { m_out.append(char(b)); }
+    void varint(quint64 v)
+    {
+        while (v >= 0x80) {
+            byte(quint8(v | 0x80));
+            v >>= 7;
+        }
+        byte(quint8(v));
+    }
+    void integer(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
+    void number(double v)
+    {
+        // Whole numbers of up to 53 bits (not -0) as varints; everything else bit for bit.
+        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= 9007199254740992.0 && !(v == 0 && std::signbit(v))) {
+            byte(ByteCodec::kWhole);
+            integer(qint64(v));
+            return;
+        }
+        byte(ByteCodec::kBits);
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            byte(quint8(bits >> (8 * i)));
+    }
+    void text(const QByteArray& utf8)
+    {
+        varint(quint64(utf8.size()));
+        m_out.append(utf8);
+    }
+    qsizetype size() const { return m_out.size(); }
+    /// The bytes packed so far.
+    QByteArrayView bytes() const { return m_out; }
+    /// Starts over, keeping the room made.
+    void reset() { m_out.resize(0); }
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    QByteArray m_out;
+};
+
+/// Reads what ByteWriter packed; a read past the end or a malformed varint makes ok() false.
+class ByteReader {
+public:
+    explicit ByteReader(QByteArrayView in) : m_in(in) {}
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_at == m_in.size(); }
+    /// The bytes not read yet.
+    quint64 left() const { return quint64(m_in.size() - m_at); }
+    quint8 byte()
+    {
+        if (m_at >= m_in.size()) {
+            m_ok = false;
+            return 0;
+        }
+        return quint8(m_in[m_at++]);
+    }
+    quint64 varint()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const quint8 b = byte();
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        m_ok = false;
+        return 0;
+    }
+    qint64 integer()
+    {
+        const quint64 v = varint();
+        return qint64(v >> 1) ^ -qint64(v & 1);
+    }
+    double number()
+    {
+        const quint8 form = byte();
+        if (form == ByteCodec::kWhole)
+            return double(integer());
+        if (form != ByteCodec::kBits) {
+            m_ok = false;
+            return 0;
+        }
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= quint64(byte()) << (8 * i);
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    QByteArrayView text()
+    {
+        const quint64 size = varint();
+        if (!m_ok || size > quint64(m_in.size() - m_at)) {
+            m_ok = false;
+            return {};
+        }
+        const QByteArrayView t = m_in.sliced(m_at, qsizetype(size));
+        m_at += qsizetype(size);
+        return t;
+    }
+
+private:
+    QByteArrayView m_in;
+    qsizetype m_at = 0;
+    bool m_ok = true;
+};

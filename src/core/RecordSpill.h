@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QTemporaryFile>
+#include <functional>
+#include <memory>
+
+/// Records (a key and bytes) kept in their order for a later step, in memory up to a size and in a
+/// temporary file of the user's own beyond it, so that a long computation keeps all it made without
+/// holding all of it in memory. A file that cannot be made, written or read back loses the records: the
+/// caller keeps with it only what it can make again (a cache).
+class RecordSpill {
+public:
+    /// Holds up to `memoryBytes` in memory before it writes to a file in `folder` (the system's folder
+    /// of temporary files unless given).
+    explicit RecordSpill(qsizetype memoryBytes, QString folder = QString());
+    ~RecordSpill();
+    RecordSpill(const RecordSpill&) = delete;
+    RecordSpill& operator=(const RecordSpill&) = delete;
+
+    void add(qint64 key, QByteArrayView bytes);
+    bool empty() const { return m_count == 0; }
+    /// How many records were added.
+    qint64 count() const { return m_count; }
+    /// False once a record was lost (the file failed).
+    bool ok() const { return m_ok; }
+
+    /// Hands every record to `each` in the order added (the bytes valid during the call only). False,
+    /// having handed on part of them or none, when they could not all be read back.
+    bool read(const std::function<void(qint64 key, QByteArrayView bytes)>& each);
+
+private:
+    void writeOut();
+    qsizetype m_memoryBytes;
+    QString m_folder;
+    QByteArray m_memory;
+    std::unique_ptr<QTemporaryFile> m_file;
+    qint64 m_count = 0;
+    bool m_ok = true;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+
+/// Runs `reads`, work that reads the main database in several statements (on the program's connection,
+/// and on read connections of other threads: DBReadConnection) and writes nothing, so that everything it
+/// reads is one committed state of the database, however other PCs save meanwhile: a report shows the
+/// figures of the ledger before a save or after it, never of half of each.
+///
+/// The engine gives each statement the state at its start and holds no lock between statements, so
+/// that saves go through while the work reads. When anything was committed between the work's first and
+/// last read (DBCommitMarkNow before and after), the work runs again from its start; after three such
+/// runs the fourth holds the database's read lock from its first read to its last, on the program's
+/// connection alone, and other PCs' saves wait meanwhile (up to their busy time-out). Inside a
+/// transaction of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
+///
+/// What `reads` throws passes on at once, without a run again; so does a failure to read the marks
+/// (AppError). Work queued by DBAfterReads runs once the last run is over and read one state, and is
+/// dropped with a run that does not count. Shows nothing. Only on the program's thread.
+void DBReadOneState(const std::function<void()>& reads);
+
+/// Writes that keep something the reads found for later (the fee runs' states): queued while a
+/// DBReadOneState runs and done after its last read, so that a write never stands between two reads of
+/// one run and a write that fails (a full disk, a file that refuses writes) cannot make a later read
+/// fail; done at once when none runs. Dropped with a run that does not count or fails. `work` shows
+/// nothing and throws nothing.
+void DBAfterReads(std::function<void()> work);

@@ -1,0 +1,426 @@
+// The reports whose figures come from several reads of the ledger (on the program's connection and on
+// read connections of other threads) show the figures of one committed state of it while another PC
+// saves between any two of those reads: those of the ledger before the save or after it, never of half
+// of each; a ledger saved again and again still gives one state's figures in a few runs. Their fee runs
+// keep what they counted only after their last read, so that a disk refusing every write fails no report
+// that only reads; they show how far their read of the ledger has come; and a thread of the fee runs
+// that fails, memory running out, fails the report with a message while the program goes on.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+#include "ReportsFixture.h"
+#include "calc/rules/FrmCalculation_1.h"
+#include "calc/rules/FrmCalculation_2.h"
+#include "calc/rules/FrmCalculation_3.h"
+#include "calc/rules/FrmCalculation_5.h"
+#include "calc/rules/SharedFeeSpans.h"
+#include "db/DBTransaction.h"
+#include "db/modMDB_Func.h"
+#include "masters/repo/ClientSiteRepo.h"
+#include "reports/repo/FeeStatementRepo.h"
+#include "reports/rules/CompanyFeeStatement.h"
+#include "reports/rules/FeeComparison.h"
+#include "reports/rules/ProfitLossAnalysis.h"
+#include "reports/rules/ReportProgress.h"
+#include "reports/rules/UsageFeeCollection.h"
+#include "reports/rules/WorkPerformance.h"
+#include "grid/SpreadGrid.h"
+#include "reports/windows/FrmReport_8.h"
+#include "support/AllocationFault.h"
+#include "support/ScriptedMessageService.h"
+#include "support/WriteFaultVfs.h"
+#include "support/builders/ClientBuilder.h"
+#include "support/builders/CostRecordBuilder.h"
+#include "support/builders/MovementBuilder.h"
+#include "support/builders/ProductBuilder.h"
+#include "support/builders/SiteBuilder.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("보고서");
+constexpr int kYear = 2024;
+constexpr int kMonth = 6;
+
+/// Every figure of a report as one text.
+using Figures = std::function<QString()>;
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+QString rowsOf(const ReportTable& table)
+{
+    QStringList lines;
+    for (const ReportRow& row : table.rows)
+        lines << row.cells.join(QLatin1Char('|'));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString usageFeeCollection()
+{
+    NoReportProgress progress;
+    FeeStatementRepo source;
+    const UsageFeeCollection::Statement s =
+        UsageFeeCollection::run({QStringLiteral("모두보기"), kYear, kMonth}, source, &MakeUsageFeeStatement, progress, kTitle);
+    return s.classes.join(QLatin1Char('|')) + QLatin1Char('\n') + rowsOf(UsageFeeCollection::tableOf(s));
+}
+
+QString companyFeeStatement()
+{
+    NoReportProgress progress;
+    FeeStatementRepo source;
+    return rowsOf(CompanyFeeStatement::run(kYear, kMonth, source, &MakeUsageFeeStatement, progress, kTitle).table);
+}
+
+QString feeComparison()
+{
+    NoReportProgress progress;
+    const FeeComparison::Result r =
+        FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, progress, kTitle);
+    QStringList lines{r.kinds.join(QLatin1Char('|'))};
+    for (const FeeComparison::Line& l : r.lines) {
+        QStringList cells{QString::number(l.code), l.name, number(l.fee), number(l.depreciation)};
+        for (const std::optional<double>& cost : l.costs)
+            cells << (cost ? number(*cost) : QStringLiteral("-"));
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString profitLoss()
+{
+    NoReportProgress progress;
+    QStringList cells;
+    for (const auto& row : ProfitLossAnalysis::run(kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, progress, kTitle))
+        for (double v : row)
+            cells << number(v);
+    return cells.join(QLatin1Char('|'));
+}
+
+QString workPerformance()
+{
+    NoReportProgress progress;
+    const WorkPerformance::Result r = WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, progress, kTitle);
+    QStringList cells;
+    for (const auto& row : r.cells)
+        for (qint64 v : row)
+            cells << QString::number(v);
+    return cells.join(QLatin1Char('|')) + QLatin1Char('\n')
+           + QStringList(r.ratios.begin(), r.ratios.end()).join(QLatin1Char('|'));
+}
+
+struct Report {
+    const char* name;
+    Figures figures;
+};
+
+/// A ledger of three parts of goods for the fee runs' threads, at one site and firm, and a second
+/// connection to it, as another PC's: its save changes figures that each report reads in different
+/// statements (a goods' class and name, a delivery's count, a delivery moved over the year's start,
+/// deliveries of goods in the first part and in the last).
+class ReportsReadOneStateTest : public ReportsFixture {
+protected:
+    void SetUp() override
+    {
+        ReportsFixture::SetUp();
+        // A read waits for the other PC's commit made while it runs, rather than failing.
+        SetDBBusyTimeout(5000);
+        m_vfs = std::make_unique<WriteFaultVfs>();
+        DBTerminate();
+        ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        SharedFeeSpans::setThreads(2);
+        Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
+        DBTransaction transaction;
+        const qint64 site = SiteBuilder().name(QStringLiteral("서울 현장")).insert();
+        const qint64 client = ClientBuilder().name(QStringLiteral("대한건설")).insert();
+        ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
+        const auto deliver = [&](qint64 goods, const QString& date, double count, double perDay) {
+            return MovementBuilder(goods)
+                .to(site, client)
+                .counts(0, 0, count, 0)
+                .dateIn(date)
+                .fees(perDay, 0, QStringLiteral("일당"))
+                .insert();
+        };
+        for (int i = 0; i < 130; ++i)
+            m_goods.push_back(ProductBuilder()
+                                  .name(QStringLiteral("장비 %1").arg(i))
+                                  .ordinary()
+                                  .className(QStringLiteral("중장비"))
+                                  .printMark(QStringLiteral("표시"))
+                                  .insert());
+        m_unique = ProductBuilder()
+                       .name(QStringLiteral("측량 장비"))
+                       .ordinary()
+                       .className(QStringLiteral("측량기"))
+                       .printMark(QStringLiteral("표시"))
+                       .insert();
+        for (int i = 0; i < 130; ++i) {
+            const qint64 key = deliver(m_goods[size_t(i)], QStringLiteral("2023-12-%1").arg(10 + i % 15), 1 + i % 3, 1000 + i);
+            if (i == 0)
+                m_crossing = key;
+            if (i == 2)
+                m_firstPart = key;
+            if (i == 129)
+                m_lastPart = key;
+            if (i % 4 == 0)
+                MovementBuilder(m_goods[size_t(i)])
+                    .kind(QStringLiteral("출고"))
+                    .from(site, client)
+                    .to(1, 1)
+                    .counts(1, 0, 0, 0)
+                    .dateIn(QStringLiteral("2024-03-%1").arg(1 + i % 20, 2, 10, QLatin1Char('0')))
+                    .insert();
+        }
+        for (int i = 0; i < 10; ++i) {
+            const qint64 key =
+                deliver(m_goods[size_t(i)], QStringLiteral("2024-06-%1").arg(2 + i, 2, 10, QLatin1Char('0')), 2, 500);
+            if (i == 1)
+                m_june = key;
+        }
+        deliver(m_unique, QStringLiteral("2024-06-05"), 1, 700);
+        CostRecordBuilder(m_goods[3])
+            .kind(QStringLiteral("장비 수리비"))
+            .date(QStringLiteral("2024-06-10"))
+            .price(12000)
+            .insert();
+        transaction.commit();
+        m_other = std::make_unique<OtherPc>(dbPath());
+        m_other->exec("PRAGMA busy_timeout = 5000");
+        // What is saved need not survive a crash here; the test waits for no disk.
+        m_other->exec("PRAGMA synchronous = OFF");
+        exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
+    void TearDown() override
+    {
+        m_vfs->onReadEnd({});
+        m_other.reset();
+        SharedFeeSpans::setThreads(0);
+        ReportsFixture::TearDown();
+        m_vfs.reset();
+    }
+
+    /// The other PC's save, in one transaction, and the save that undoes it.
+    void save() { m_other->exec(qPrintable(change(true))); }
+    void undo() { m_other->exec(qPrintable(change(false))); }
+    QString change(bool forward) const
+    {
+        const auto pick = [forward](const QString& after, const QString& before) { return forward ? after : before; };
+        return QStringLiteral("BEGIN IMMEDIATE;"
+                              " UPDATE product SET prod_classname = '%1' WHERE prod_code = %2;"
+                              " UPDATE product SET prod_name = '%3' WHERE prod_code = %4;"
+                              " UPDATE product_move SET pmove_in_count = %5 WHERE pmove_code = %6;"
+                              " UPDATE product_move SET pmove_date_in = '%7' WHERE pmove_code = %8;"
+                              " UPDATE product_move SET pmove_in_count = pmove_in_count %9 5 WHERE pmove_code IN (%10, %11);"
+                              " COMMIT;")
+            .arg(pick(QStringLiteral("신규분류"), QStringLiteral("측량기")))
+            .arg(m_unique)
+            .arg(pick(QStringLiteral("바뀐 이름"), QStringLiteral("장비 1")))
+            .arg(m_goods[1])
+            .arg(pick(QStringLiteral("7"), QStringLiteral("2")))
+            .arg(m_june)
+            .arg(pick(QStringLiteral("2024-01-05"), QStringLiteral("2023-12-10")))
+            .arg(m_crossing)
+            .arg(pick(QStringLiteral("+"), QStringLiteral("-")))
+            .arg(m_firstPart)
+            .arg(m_lastPart);
+    }
+
+    /// The reads of one run of a report, counted as their ends.
+    int readsOf(const Figures& figures)
+    {
+        std::atomic<int> reads = 0;
+        m_vfs->onReadEnd([&reads] { ++reads; });
+        figures();
+        m_vfs->onReadEnd({});
+        return reads;
+    }
+
+    std::unique_ptr<WriteFaultVfs> m_vfs;
+    std::unique_ptr<OtherPc> m_other;
+    std::vector<qint64> m_goods;
+    qint64 m_unique = 0;
+    qint64 m_crossing = 0;
+    qint64 m_firstPart = 0;
+    qint64 m_lastPart = 0;
+    qint64 m_june = 0;
+};
+
+/// The equipment-fee comparison without kept states: its goods read in one pass over the ledger.
+QString feeComparisonFromTheFirstMoves()
+{
+    DBExecute(QStringLiteral("DELETE FROM product_fee_state"));
+    return feeComparison();
+}
+
+const Report kReports[] = {{"usage-fee collection", usageFeeCollection},
+                           {"fee statement per company", companyFeeStatement},
+                           {"equipment-fee comparison", feeComparison},
+                           {"equipment-fee comparison from the first moves", feeComparisonFromTheFirstMoves},
+                           {"profit and loss", profitLoss},
+                           {"work performance", workPerformance}};
+
+TEST_F(ReportsReadOneStateTest, AnotherPcsSaveBetweenAnyTwoReadsGivesTheFiguresOfOneState)
+{
+    for (const Report& report : kReports) {
+        SCOPED_TRACE(report.name);
+        const QString before = report.figures();
+        save();
+        const QString after = report.figures();
+        undo();
+        ASSERT_NE(before, after) << "the save changes the report's figures";
+        ASSERT_EQ(before, report.figures());
+        const int reads = readsOf(report.figures);
+        for (int n = 1; n <= reads; ++n) {
+            // The states the fee runs start from are kept again after the undo.
+            report.figures();
+            std::atomic<int> seen = 0;
+            std::atomic<bool> saved = false;
+            m_vfs->onReadEnd([&] {
+                if (++seen == n) {
+                    save();
+                    saved = true;
+                }
+            });
+            const QString shown = report.figures();
+            m_vfs->onReadEnd({});
+            EXPECT_TRUE(shown == before || shown == after) << "saved after read " << n << " of " << reads << ":\n"
+                                                           << qPrintable(shown);
+            if (saved)
+                undo();
+        }
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+// A PC that saves again and again spoils run after run; after three, the fourth holds the read lock
+// throughout and its figures are one state's.
+TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresInFourRuns)
+{
+    const QString before = feeComparison();
+    save();
+    const QString after = feeComparison();
+    undo();
+    const int reads = readsOf(feeComparison);
+    bool forward = true;
+    int saves = 0;
+    int seen = 0;
+    // A save in the middle of every run, ten at most.
+    m_vfs->onReadEnd([&] {
+        if (++seen % (reads / 2) != 0 || saves == 10)
+            return;
+        m_other->exec(qPrintable(change(forward)));
+        forward = !forward;
+        ++saves;
+    });
+    const QString shown = feeComparison();
+    m_vfs->onReadEnd({});
+    EXPECT_TRUE(shown == before || shown == after) << qPrintable(shown);
+    // Three runs spoilt, then one that the saves cannot spoil: the saves stop before they give out.
+    EXPECT_GE(saves, 3);
+    EXPECT_LT(saves, 10);
+}
+
+// A disk that refuses every write from some write on, over a report that keeps the states of its fee
+// runs: the states are written once the report has read everything, so their failed write (and a
+// journal it leaves behind that no one can roll back while the disk refuses) fails no read of the
+// report; the report shows the figures the ledger gives and says nothing.
+TEST_F(ReportsReadOneStateTest, ADiskRefusingWritesFailsNoReportThatOnlyReads)
+{
+    const QString expected = feeComparison();
+    // How many writes keeping the states takes.
+    exec(QStringLiteral("DELETE FROM product_fee_state"));
+    const int writesBefore = m_vfs->writes();
+    ASSERT_EQ(expected, feeComparison());
+    const int writes = m_vfs->writes() - writesBefore;
+    ASSERT_GT(writes, 0) << "the report keeps states";
+    for (int nth = 1; nth <= writes; ++nth) {
+        SCOPED_TRACE(nth);
+        exec(QStringLiteral("DELETE FROM product_fee_state"));
+        m_vfs->failWritesFrom(nth, SQLITE_IOERR_WRITE);
+        EXPECT_EQ(expected, feeComparison());
+        EXPECT_TRUE(m_vfs->failed());
+        m_vfs->disarm();
+    }
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
+/// Progress that keeps what it was told: each step's title and total, and the items done in it.
+class RecordingProgress final : public ReportProgress {
+public:
+    struct Step {
+        QString title;
+        qint64 total = 0;
+        qint64 done = 0;
+    };
+    void start(const QString& title, qint64 total) override { steps.push_back({title, total, 0}); }
+    void step() override
+    {
+        if (!steps.empty())
+            ++steps.back().done;
+    }
+    void finish() override {}
+    std::vector<Step> steps;
+};
+
+// The reports of the fee runs show how far their read of the ledger has come, without kept states (a
+// pass over the ledger) and with them: a step of its own, each part of the goods and each piece of the
+// pass an item, done to its end before the report's own step.
+TEST_F(ReportsReadOneStateTest, TheFeeReportsShowHowFarTheirReadOfTheLedgerHasCome)
+{
+    const std::function<qint64(RecordingProgress&)> reports[] = {
+        [](RecordingProgress& p) {
+            // An item for each line of a goods, the two total lines after them not.
+            const auto lines =
+                FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, p, kTitle).lines;
+            return qint64(std::count_if(lines.begin(), lines.end(), [](const auto& line) { return line.code != 0; }));
+        },
+        [](RecordingProgress& p) {
+            ProfitLossAnalysis::run(kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, p, kTitle);
+            return qint64(8);
+        },
+        [](RecordingProgress& p) {
+            WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, p, kTitle);
+            return qint64(WorkPerformance::kProgressSteps);
+        }};
+    for (const auto& report : reports) {
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(kept ? "from kept states" : "from the first moves");
+            if (!kept)
+                exec(QStringLiteral("DELETE FROM product_fee_state"));
+            RecordingProgress progress;
+            const qint64 ownSteps = report(progress);
+            ASSERT_EQ(2u, progress.steps.size());
+            EXPECT_EQ(kTitle, progress.steps[0].title);
+            // A part at least for each 64 goods of the 131.
+            EXPECT_GE(progress.steps[0].total, 3);
+            EXPECT_EQ(progress.steps[0].total, progress.steps[0].done);
+            EXPECT_EQ(ownSteps, progress.steps[1].total);
+        }
+    }
+}
+
+// Memory running out on a thread of the fee runs fails the report with a message; the window and the
+// threads go on, and the next query shows the figures.
+TEST_F(ReportsReadOneStateTest, AThreadRunningOutOfMemoryFailsTheReportAndTheProgramGoesOn)
+{
+    FrmReport_8& report = open(new FrmReport_8());
+    {
+        const AllocationFault fault = AllocationFault::onThreadNamed("equip-worker");
+        press(report, Qt::Key_F5);
+        EXPECT_TRUE(fault.failed());
+    }
+    EXPECT_EQ(QStringList{QStringLiteral("Error 5 (std::bad_alloc) in procedure RefreshReport of Form FrmReport_8")},
+              testMessages().boxTexts());
+    EXPECT_EQ(0, report.spList().MaxRows());
+    testMessages().clear();
+    press(report, Qt::Key_F5);
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_GT(report.spList().MaxRows(), 130);
+}
+
+}  // namespace
