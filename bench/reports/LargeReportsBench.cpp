@@ -387,6 +387,13 @@ QString keyedCopy(int size, const QString& password)
     if (bench::keepReportsLedger() && QFileInfo::exists(path))
         return path;
     QFile::remove(path);
+    // An attached file is opened with the open database's flags, which do not create files when the
+    // database was opened rather than made: the copy starts as an empty file, which the engine takes
+    // for an empty database.
+    if (QFile empty(path); !empty.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(path), qUtf8Printable(empty.errorString()));
+        return {};
+    }
     const auto quoted = [](QString text) {
         return QStringLiteral("'") + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     };
