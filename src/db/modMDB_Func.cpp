@@ -26,6 +26,7 @@
 #include "core/DecimalDigits.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "core/WorkerThreads.h"
 #include "core/modMsgBox.h"
 #include "db/DBErrors.h"
 #include "db/DBPasswordConfig.h"
@@ -331,6 +332,50 @@ DBReadConnection::DBReadConnection()
         SqliteSupport::setBusyTimeout(m_db, s_busyTimeoutMs);
     else
         m_db = SqliteSupport::openConnection(QString::fromUtf8(file), s_dbPassword, true, false, s_busyTimeoutMs);
+}
+
+std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::take(int count)
+{
+    const char* file = sqlite3_db_filename(connection(), "main");
+    if (!file || !*file)
+        throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
+    std::vector<std::unique_ptr<DBReadConnection>> taken;
+    ReadPool& pool = readPool();
+    quint64 generation = 0;
+    {
+        const std::lock_guard lock(pool.mutex);
+        generation = pool.generation;
+        while (int(taken.size()) < count && !pool.idle.empty()) {
+            taken.push_back(std::unique_ptr<DBReadConnection>(new DBReadConnection(pool.idle.back(), generation)));
+            pool.idle.pop_back();
+        }
+    }
+    for (const auto& c : taken)
+        SqliteSupport::setBusyTimeout(c->m_db, s_busyTimeoutMs);
+    const int missing = count - int(taken.size());
+    if (missing <= 0)
+        return taken;
+    const QString path = QString::fromUtf8(file);
+    const QString password = s_dbPassword;
+    const int busyTimeoutMs = s_busyTimeoutMs;
+    std::vector<sqlite3*> opened(size_t(missing), nullptr);
+    std::exception_ptr failure;
+    try {
+        // One open on the calling thread, the others beside it.
+        WorkerThreads::instance().run(
+            missing - 1,
+            [&](int i) { opened[size_t(i) + 1] = SqliteSupport::openConnection(path, password, true, false, busyTimeoutMs); },
+            [&] { opened[0] = SqliteSupport::openConnection(path, password, true, false, busyTimeoutMs); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (sqlite3* db : opened) {
+        if (db)
+            taken.push_back(std::unique_ptr<DBReadConnection>(new DBReadConnection(db, generation)));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return taken;
 }
 
 DBReadConnection::~DBReadConnection()

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/AppError.h"
@@ -141,6 +142,10 @@ public:
     /// handed to the thread that reads. Throws AppError when no database is open or the file does not
     /// open.
     DBReadConnection();
+    /// `count` connections: the kept ones first, the others opened side by side on the program's worker
+    /// threads, so that a keyed file derives its key for all of them in the time of one. Throws AppError
+    /// when one does not open (those taken or opened are kept for the next use).
+    static std::vector<std::unique_ptr<DBReadConnection>> take(int count);
     /// Keeps the connection for the next use; closes it when the program's connection was closed or
     /// opened anew meanwhile.
     ~DBReadConnection();
@@ -150,6 +155,7 @@ public:
     int queryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each);
 
 private:
+    DBReadConnection(sqlite3* db, quint64 generation) : m_db(db), m_generation(generation) {}
     sqlite3* m_db = nullptr;
     quint64 m_generation = 0;
 };

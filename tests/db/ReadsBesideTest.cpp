@@ -120,6 +120,42 @@ TEST(ReadConnectionTest, ReadConnectionsAreKeptBetweenUsesAndClosedWithTheProgra
     DBTerminate();
 }
 
+// Several connections taken at once: the kept ones first, the others opened beside one another, each
+// keyed with the program's password and serving its own reads; all of them kept for the next take.
+TEST(ReadConnectionTest, ConnectionsTakenAtOnceAreTheKeptOnesAndNewOnesThatEachReadTheKeyedFile)
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("several.mdb"));
+    CreateNewDatabase(path, QStringLiteral("s3cr3t-pw"));
+    ASSERT_TRUE(DBConnect(path, QStringLiteral("s3cr3t-pw")));
+    DBExecute(QStringLiteral("CREATE TABLE t (v)"));
+    DBExecute(QStringLiteral("INSERT INTO t VALUES (7), (8)"));
+    {
+        DBReadConnection first;
+        first.queryRows(QStringLiteral("CREATE TEMP TABLE mark (v)"), {}, [](const QueryRow&) {});
+    }
+    {
+        std::vector<std::unique_ptr<DBReadConnection>> taken = DBReadConnection::take(4);
+        ASSERT_EQ(4u, taken.size());
+        int marked = 0;
+        for (const auto& connection : taken) {
+            EXPECT_EQ(2, countOn(*connection, QStringLiteral("t")));
+            try {
+                countOn(*connection, QStringLiteral("temp.mark"));
+                ++marked;
+            } catch (const AppError&) {
+            }
+        }
+        EXPECT_EQ(1, marked) << "the kept connection among them, once";
+        EXPECT_EQ(5, openFilesOf(path));
+    }
+    EXPECT_EQ(4u, DBReadConnection::take(4).size());
+    EXPECT_EQ(5, openFilesOf(path)) << "all four kept, none opened anew";
+    DBTerminate();
+    EXPECT_EQ(0, openFilesOf(path));
+    EXPECT_THROW(DBReadConnection::take(2), AppError) << "no database open";
+}
+
 TEST_F(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
 {
     exec(QStringLiteral("CREATE TABLE n (g INTEGER, v)"));

@@ -316,14 +316,11 @@ std::pair<qint64, qint64> keyRange()
 
 std::vector<std::unique_ptr<DBReadConnection>> readConnections(int count)
 {
-    std::vector<std::unique_ptr<DBReadConnection>> connections;
     try {
-        for (int i = 0; i < count; ++i)
-            connections.push_back(std::make_unique<DBReadConnection>());
+        return DBReadConnection::take(count);
     } catch (const AppError&) {
-        connections.clear();
+        return {};
     }
-    return connections;
 }
 
 }  // namespace FeeMoveRepo
