@@ -340,16 +340,30 @@ std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::take(int count)
     if (!file || !*file)
         throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
     std::vector<std::unique_ptr<DBReadConnection>> taken;
+    taken.reserve(size_t(std::max(count, 0)));
     ReadPool& pool = readPool();
     quint64 generation = 0;
+    std::vector<sqlite3*> kept;
+    kept.reserve(size_t(std::max(count, 0)));
     {
         const std::lock_guard lock(pool.mutex);
         generation = pool.generation;
-        while (int(taken.size()) < count && !pool.idle.empty()) {
-            taken.push_back(std::unique_ptr<DBReadConnection>(new DBReadConnection(pool.idle.back(), generation)));
+        while (int(kept.size()) < count && !pool.idle.empty()) {
+            kept.push_back(pool.idle.back());
             pool.idle.pop_back();
         }
     }
+    // Each connection gets its owner, or is closed (room in `taken` was made above).
+    const auto own = [&taken, generation](sqlite3* db) {
+        try {
+            taken.push_back(std::unique_ptr<DBReadConnection>(new DBReadConnection(db, generation)));
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+    };
+    for (sqlite3* db : kept)
+        own(db);
     for (const auto& c : taken)
         SqliteSupport::setBusyTimeout(c->m_db, s_busyTimeoutMs);
     const int missing = count - int(taken.size());
@@ -371,7 +385,7 @@ std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::take(int count)
     }
     for (sqlite3* db : opened) {
         if (db)
-            taken.push_back(std::unique_ptr<DBReadConnection>(new DBReadConnection(db, generation)));
+            own(db);
     }
     if (failure)
         std::rethrow_exception(failure);

@@ -415,6 +415,18 @@ TEST_F(FeeStateTest, AStateThatIsNotWholeAndSaneIsCountedFromTheLedger)
     const double inf = std::numeric_limits<double>::infinity();
     const Planted cases[] = {
         {"a span count of nearly its size", [](FeeState, const QByteArray&) { return claimingSpans((1 << 20) - 16, 1 << 20); }},
+        {"a span count its bytes could hold, of spans that are not there",
+         [](FeeState, const QByteArray&) { return claimingSpans((8 << 20) / 13 - 16, 8 << 20); }},
+        {"millions of texts and no span",
+         [](FeeState, const QByteArray&) {
+             constexpr quint64 kTexts = 3'000'000;
+             QByteArray planted;
+             planted.append(char(1)).append(char(1));
+             for (quint64 n = kTexts; n > 0; n >>= 7)
+                 planted.append(char(quint8((n & 0x7F) | (n >= 0x80 ? 0x80 : 0))));
+             planted.append(qsizetype(kTexts), char(0));
+             return planted.append(char(0));
+         }},
         {"a text count beyond its bytes", [](FeeState, const QByteArray&) { return QByteArray::fromHex("0101ffffffff0f00"); }},
         {"cut short", [](FeeState, const QByteArray& b) { return b.left(b.size() - 1); }},
         {"a byte left over", [](FeeState, const QByteArray& b) { return b + QByteArray(1, '\0'); }},

@@ -198,8 +198,9 @@ bool store(const QString& date, const StateSource& states, const DBCommitMark& m
                   {date, date, kOtherDatesKept}, DBExecOption::Raise | DBExecOption::NoMessage);
         transaction.commit();
         return true;
-    } catch (const AppError&) {
-        // Kept only to go faster: a state not kept is made again next time.
+    } catch (...) {
+        // Kept only to go faster: a state not kept (a failed write, memory running out) is made again
+        // next time.
         return false;
     }
 }

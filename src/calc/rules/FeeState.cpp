@@ -5,6 +5,7 @@
 #include "core/ByteCodec.h"
 #include "core/TextPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -96,25 +97,32 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
     if (flags & ~kMovedBefore)
         return std::nullopt;
     state.movedBefore = flags & kMovedBefore;
-    // Every count is checked against the bytes left before room is made for it: each text takes a byte
-    // at least, each span kLeastSpanBytes.
+    // Every count is checked before anything is made for it: each text takes a byte at least, each span
+    // kLeastSpanBytes, and a state holds each text of its spans once, four at the most per span. The
+    // texts are first stepped over, unread, to reach the count of the spans. Room grows only with what
+    // was read: a count never makes room by itself.
     const quint64 textCount = in.varint();
     if (!in.ok() || textCount > in.left())
         return std::nullopt;
+    ByteReader ahead = in;
+    for (quint64 i = 0; i < textCount && ahead.ok(); ++i)
+        ahead.text();
+    const quint64 spanCount = ahead.varint();
+    if (!ahead.ok() || spanCount > ahead.left() / kLeastSpanBytes || textCount > 4 * spanCount)
+        return std::nullopt;
+    if (spanCount > 0 && !state.movedBefore)
+        return std::nullopt;
+    constexpr quint64 kRoomAhead = 64;
     std::vector<QString> texts;
-    texts.reserve(size_t(textCount));
+    texts.reserve(size_t(std::min(textCount, kRoomAhead)));
     for (quint64 i = 0; i < textCount && in.ok(); ++i) {
         std::optional<QString> text = utf8Text(in.text());
         if (!text)
             return std::nullopt;
         texts.push_back(std::move(*text));
     }
-    const quint64 spanCount = in.varint();
-    if (!in.ok() || spanCount > in.left() / kLeastSpanBytes)
-        return std::nullopt;
-    if (spanCount > 0 && !state.movedBefore)
-        return std::nullopt;
-    state.openSpans.reserve(size_t(spanCount));
+    in.varint();
+    state.openSpans.reserve(size_t(std::min(spanCount, kRoomAhead)));
     for (quint64 i = 0; i < spanCount && in.ok(); ++i) {
         FeeSpan span;
         span.prod_code = prodCode;
