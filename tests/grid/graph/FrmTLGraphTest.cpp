@@ -130,8 +130,13 @@ TEST_F(FrmTLGraphTest, StoredColourOutsideTheRangeGivesTheDefault)
         const char* stored;
         quint32 bar;
     } cases[] = {
-        {"65280", 65280u},   {"16777215", 16777215u}, {"0", 0u},    {"16777216", 255u},
-        {"-1", 255u},        {"99999999999999999999", 255u}, {"-99999999999999999999", 255u},
+        {"65280", 65280u},
+        {"16777215", 16777215u},
+        {"0", 0u},
+        {"16777216", 255u},
+        {"-1", 255u},
+        {"99999999999999999999", 255u},
+        {"-99999999999999999999", 255u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
