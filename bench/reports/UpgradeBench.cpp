@@ -36,26 +36,10 @@
 #include "shell/UpgradeProgressWindow.h"
 #include "support/MemoryPeak.h"
 #include "support/PairedRuns.h"
+#include "support/PreviousVersionSchema.h"
 #include "support/ReportsLedger.h"
 
 namespace {
-
-/// What the previous version's file holds where it differs from this build's.
-const char* const kPreviousVersion[] = {
-    "DROP TRIGGER IF EXISTS product_move_fee_state_insert",
-    "DROP TRIGGER IF EXISTS product_move_fee_state_delete",
-    "DROP TRIGGER IF EXISTS product_move_fee_state_update",
-    "DROP TRIGGER IF EXISTS product_fee_state_goods_insert",
-    "DROP TRIGGER IF EXISTS product_fee_state_goods_delete",
-    "DROP TRIGGER IF EXISTS product_fee_state_goods_update",
-    "DROP TABLE IF EXISTS product_fee_state",
-    "DROP INDEX product_move_at_in",
-    "DROP INDEX product_move_at_out",
-    "CREATE INDEX product_move_at_in ON product_move (pmove_in_site, pmove_in_client, pmove_check, pmove_date_in)",
-    "CREATE INDEX product_move_at_out ON product_move (pmove_out_site, pmove_out_client, pmove_check, pmove_date_in)",
-    "DELETE FROM client_site WHERE client_code = 2 AND site_code = 2",
-    "UPDATE options SET optvalue = '3' WHERE optname = 'dbver'",
-};
 
 QString previousPath(int size)
 {
@@ -75,7 +59,7 @@ bool makePrevious(int size)
     if (!QFile::copy(bench::reportsLedgerPath(size), path) || !DBConnect(path, QString()))
         return false;
     bool ok = bench::exec("BEGIN IMMEDIATE");
-    for (const char* sql : kPreviousVersion)
+    for (const char* sql : kPreviousVersionSchema)
         ok = ok && bench::exec(sql);
     ok = ok && bench::exec("COMMIT");
     DBTerminate();

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include "support/PreviousVersionSchema.h"
+
 namespace {
 
 bool run(sqlite3* db, const QString& sql)
@@ -33,7 +35,7 @@ bool MakePreviousVersion(const QString& path, int movements, const QString& pass
         const QByteArray key = password.toUtf8();
         sqlite3_key(db, key.constData(), int(key.size()));
     }
-    const QStringList statements{
+    QStringList statements{
         QStringLiteral("BEGIN IMMEDIATE"),
         QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
@@ -43,27 +45,14 @@ bool MakePreviousVersion(const QString& path, int movements, const QString& pass
             " SELECT '입고', 1, 100 + i % 10, 1, 1, 2, 2 + i % 10, i % 7, 0, '2020-01-01', date('2015-01-01', '+' || (i % 3000)"
             " || ' days'), 1, '2020-01-01 09:00:00', 1, '2020-01-01 09:00:00' FROM n")
             .arg(movements),
-        QStringLiteral("DROP TRIGGER IF EXISTS product_move_fee_state_insert"),
-        QStringLiteral("DROP TRIGGER IF EXISTS product_move_fee_state_delete"),
-        QStringLiteral("DROP TRIGGER IF EXISTS product_move_fee_state_update"),
-        QStringLiteral("DROP TRIGGER IF EXISTS product_fee_state_goods_insert"),
-        QStringLiteral("DROP TRIGGER IF EXISTS product_fee_state_goods_delete"),
-        QStringLiteral("DROP TRIGGER IF EXISTS product_fee_state_goods_update"),
-        QStringLiteral("DROP TABLE product_fee_state"),
-        QStringLiteral("DROP INDEX product_move_at_in"),
-        QStringLiteral("DROP INDEX product_move_at_out"),
-        QStringLiteral(
-            "CREATE INDEX product_move_at_in ON product_move (pmove_in_site, pmove_in_client, pmove_check, pmove_date_in)"),
-        QStringLiteral(
-            "CREATE INDEX product_move_at_out ON product_move (pmove_out_site, pmove_out_client, pmove_check, pmove_date_in)"),
-        QStringLiteral("DELETE FROM client_site WHERE client_code = 2 AND site_code = 2"),
-        QStringLiteral("UPDATE options SET optvalue = '3' WHERE optname = 'dbver'"),
-        QStringLiteral("COMMIT"),
     };
+    for (const char* change : kPreviousVersionSchema)
+        statements.append(QString::fromUtf8(change));
+    statements.append(QStringLiteral("COMMIT"));
     bool ok = true;
     for (const QString& sql : statements)
         ok = ok && run(db, sql);
-    // A trigger of the kept states the list above does not name would still be there.
+    // A trigger of the kept states the shared list does not name would still be there.
     sqlite3_stmt* left = nullptr;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%product_fee_state%'", -1, &left,
                        nullptr);
