@@ -45,7 +45,6 @@ public:
         varint(quint64(utf8.size()));
         m_out.append(utf8);
     }
-    qsizetype size() const { return m_out.size(); }
     /// The bytes packed so far.
     QByteArrayView bytes() const { return m_out; }
     /// Starts over, keeping the room made.

@@ -161,11 +161,6 @@ void allStates(qint64 firstCode, qint64 lastCode,
                 {firstCode, lastCode}, [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
 }
 
-DBCommitMark commitMark()
-{
-    return DBCommitMarkNow();
-}
-
 bool store(const QString& date, const StateSource& states, const DBCommitMark& mark)
 {
     if (g_bDBReadOnly || DBInTransaction())
@@ -173,7 +168,7 @@ bool store(const QString& date, const StateSource& states, const DBCommitMark& m
     try {
         DBTransaction transaction;
         // Read in the write transaction: no other connection can commit between this and the commit.
-        if (commitMark() != mark)
+        if (DBCommitMarkNow() != mark)
             return false;
         std::vector<QVariantList> rows;
         const auto write = [&rows] {

@@ -52,10 +52,6 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
 void allStates(qint64 firstCode, qint64 lastCode,
                const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
 
-/// What has been committed so far (db/modMDB_Func.h): a store is made only when nothing was committed
-/// since the reads it comes from began.
-DBCommitMark commitMark();
-
 /// The states to keep, by goods code: hands each to `each` and gives true when it handed on all of them.
 using StateSource = std::function<bool(const std::function<void(qint64 code, QByteArrayView bytes)>& each)>;
 

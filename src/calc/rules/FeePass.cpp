@@ -222,7 +222,7 @@ public:
     void fromStates(const QStringList& classNames, const QString& endDate)
     {
         m_stateDate = m_keepFrom.left(4) + QStringLiteral("-01-01");
-        m_mark = FeeStateRepo::commitMark();
+        m_mark = DBCommitMarkNow();
         m_goods = FeeStateRepo::goods(classNames);
         const QHash<qint64, QString> latest = FeeStateRepo::latestDates(m_stateDate);
         // An earlier date kept for many goods (the year before, when a new year began) is worth reading
@@ -265,7 +265,7 @@ public:
             m_progress(0, m_progressTotal);
         if (rounds.empty())
             runParts(0, parts, connections);
-        if (!rounds.empty())
+        else
             tablePartsByCode();
         for (const auto& [from, to] : rounds) {
             // The goods of these parts that start from their first move take every move from one pass.

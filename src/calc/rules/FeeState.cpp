@@ -19,13 +19,13 @@ constexpr quint8 kMovedBefore = 0x1;
 
 QByteArray FeeState::pack() const
 {
-    // The texts of the state, each once, by position.
+    // The texts of the state, each once, by position; each span's four positions in the order written.
     TextPool texts;
+    std::vector<quint32> ids;
+    ids.reserve(openSpans.size() * 4);
     for (const FeeSpan& span : openSpans) {
-        texts.id(span.pmove_price_md.toUtf8());
-        texts.id(span.start.toUtf8());
-        texts.id(span.returned.toUtf8());
-        texts.id(span.pmove_date_end.toUtf8());
+        for (const QString* text : {&span.pmove_price_md, &span.start, &span.returned, &span.pmove_date_end})
+            ids.push_back(texts.id(text->toUtf8()));
     }
     ByteWriter out;
     out.byte(kForm);
@@ -34,17 +34,19 @@ QByteArray FeeState::pack() const
     for (const QByteArray& t : texts.utf8())
         out.text(t);
     out.varint(quint64(openSpans.size()));
+    const quint32* id = ids.data();
     for (const FeeSpan& span : openSpans) {
         out.integer(span.pmove_code);
         out.integer(span.at.site());
         out.integer(span.at.client());
         out.number(span.quantity);
-        out.varint(texts.id(span.pmove_price_md.toUtf8()));
+        out.varint(id[0]);
         out.number(span.pmove_price_month);
         out.number(span.pmove_price_day);
-        out.varint(texts.id(span.start.toUtf8()));
-        out.varint(texts.id(span.returned.toUtf8()));
-        out.varint(texts.id(span.pmove_date_end.toUtf8()));
+        out.varint(id[1]);
+        out.varint(id[2]);
+        out.varint(id[3]);
+        id += 4;
     }
     return out.take();
 }
