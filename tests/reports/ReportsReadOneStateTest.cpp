@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "ReportsFixture.h"
+#include "calc/repo/SettlementRepo.h"
 #include "calc/rules/FrmCalculation_1.h"
 #include "calc/rules/FrmCalculation_2.h"
 #include "calc/rules/FrmCalculation_3.h"
@@ -20,18 +21,26 @@
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
 #include "masters/repo/ClientSiteRepo.h"
+#include "movements/rules/StockMatrix.h"
 #include "reports/repo/FeeStatementRepo.h"
+#include "reports/repo/InOutSummaryRepo.h"
+#include "reports/repo/VehicleRepo.h"
 #include "reports/rules/CompanyFeeStatement.h"
+#include "reports/rules/CostSalesReport.h"
 #include "reports/rules/FeeComparison.h"
+#include "reports/rules/InOutSummary.h"
 #include "reports/rules/ProfitLossAnalysis.h"
 #include "reports/rules/ReportProgress.h"
+#include "reports/rules/SettlementSummary.h"
 #include "reports/rules/UsageFeeCollection.h"
+#include "reports/rules/VehicleStatus.h"
 #include "reports/rules/WorkPerformance.h"
 #include "grid/SpreadGrid.h"
 #include "reports/windows/FrmReport_8.h"
 #include "support/AllocationFault.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WriteFaultVfs.h"
+#include "support/builders/AccountBuilder.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/MovementBuilder.h"
@@ -113,6 +122,66 @@ QString workPerformance()
            + QStringList(r.ratios.begin(), r.ratios.end()).join(QLatin1Char('|'));
 }
 
+/// The site and firm of the ledger's deliveries (set up by the fixture).
+qint64 g_site = 0;
+qint64 g_client = 0;
+
+QString settlementSummary()
+{
+    NoReportProgress progress;
+    SettlementRepo source;
+    return rowsOf(SettlementSummary::run({g_site, g_client, kYear, kMonth, QStringLiteral("전체")}, source, progress, kTitle));
+}
+
+QString inOutSummary()
+{
+    InOutSummaryRepo source;
+    const InOutSummary::Result r =
+        InOutSummary::run({StockLocation(SiteCode(g_site), ClientCode(g_client)), InOutSummary::View::In, QString()}, source);
+    QStringList lines{r.dates.join(QLatin1Char('|'))};
+    for (const InOutSummary::Row& row : r.rows) {
+        QStringList cells{row.name, row.stand};
+        for (size_t c = 0; c < row.cells.size(); ++c)
+            cells << (row.cells[c] ? number(*row.cells[c]) : QStringLiteral("-"));
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString stockReport()
+{
+    StockMatrixFilter filter;
+    filter.referenceDate = QStringLiteral("2024-06-30");
+    const StockMatrix m = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter);
+    QStringList lines;
+    for (int c = 0; c < m.columnCount(); ++c) {
+        QStringList cells{m.columns()[size_t(c)].name, m.columns()[size_t(c)].stand, number(m.grandTotal(c))};
+        for (int r = 0; r < m.rowCount(); ++r)
+            cells << (m.cell(r, c) ? number(*m.cell(r, c)) : QStringLiteral("-"));
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString vehicleStatus()
+{
+    NoReportProgress progress;
+    VehicleRepo source;
+    return rowsOf(VehicleStatus::run(QString(), QStringLiteral("2024-02-01"), source, progress, kTitle));
+}
+
+QString costSales()
+{
+    QStringList lines;
+    for (const CostSalesReport::Line& l : CostSalesReport::build(kYear, kMonth)) {
+        QStringList cells{l.key, l.name};
+        for (const std::optional<double>& amount : l.amounts)
+            cells << (amount ? number(*amount) : QStringLiteral("-"));
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 struct Report {
     const char* name;
     Figures figures;
@@ -135,8 +204,8 @@ protected:
         SharedFeeSpans::setThreads(2);
         Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
         DBTransaction transaction;
-        const qint64 site = SiteBuilder().name(QStringLiteral("서울 현장")).insert();
-        const qint64 client = ClientBuilder().name(QStringLiteral("대한건설")).insert();
+        const qint64 site = g_site = SiteBuilder().name(QStringLiteral("서울 현장")).insert();
+        const qint64 client = g_client = ClientBuilder().name(QStringLiteral("대한건설")).insert();
         ASSERT_EQ(1, ClientSiteRepo::assign(client, site));
         const auto deliver = [&](qint64 goods, const QString& date, double count, double perDay) {
             return MovementBuilder(goods)
@@ -146,13 +215,19 @@ protected:
                 .fees(perDay, 0, QStringLiteral("일당"))
                 .insert();
         };
-        for (int i = 0; i < 130; ++i)
-            m_goods.push_back(ProductBuilder()
-                                  .name(QStringLiteral("장비 %1").arg(i))
-                                  .ordinary()
-                                  .className(QStringLiteral("중장비"))
-                                  .printMark(QStringLiteral("표시"))
-                                  .insert());
+        for (int i = 0; i < 130; ++i) {
+            ProductBuilder goods;
+            goods.name(QStringLiteral("장비 %1").arg(i))
+                .ordinary()
+                .className(QStringLiteral("중장비"))
+                .printMark(QStringLiteral("표시"));
+            // The first two are vehicles, for the vehicle report.
+            if (i < 2)
+                goods.vehicle()
+                    .carNumber(QStringLiteral("12가 345%1").arg(i))
+                    .bought(QStringLiteral("2020-01-0%1").arg(i + 1), 0);
+            m_goods.push_back(goods.insert());
+        }
         m_unique = ProductBuilder()
                        .name(QStringLiteral("측량 장비"))
                        .ordinary()
@@ -167,14 +242,17 @@ protected:
                 m_firstPart = key;
             if (i == 129)
                 m_lastPart = key;
-            if (i % 4 == 0)
-                MovementBuilder(m_goods[size_t(i)])
-                    .kind(QStringLiteral("출고"))
-                    .from(site, client)
-                    .to(1, 1)
-                    .counts(1, 0, 0, 0)
-                    .dateIn(QStringLiteral("2024-03-%1").arg(1 + i % 20, 2, 10, QLatin1Char('0')))
-                    .insert();
+            if (i % 4 == 0) {
+                const qint64 out = MovementBuilder(m_goods[size_t(i)])
+                                       .kind(QStringLiteral("출고"))
+                                       .from(site, client)
+                                       .to(1, 1)
+                                       .counts(1, 0, 0, 0)
+                                       .dateIn(QStringLiteral("2024-03-%1").arg(1 + i % 20, 2, 10, QLatin1Char('0')))
+                                       .insert();
+                if (i == 0)
+                    m_moveOut = out;
+            }
         }
         for (int i = 0; i < 10; ++i) {
             const qint64 key =
@@ -183,11 +261,12 @@ protected:
                 m_june = key;
         }
         deliver(m_unique, QStringLiteral("2024-06-05"), 1, 700);
-        CostRecordBuilder(m_goods[3])
-            .kind(QStringLiteral("장비 수리비"))
-            .date(QStringLiteral("2024-06-10"))
-            .price(12000)
-            .insert();
+        m_cost = CostRecordBuilder(m_goods[3])
+                     .kind(QStringLiteral("장비 수리비"))
+                     .date(QStringLiteral("2024-06-10"))
+                     .price(12000)
+                     .insert();
+        m_account = AccountBuilder(QStringLiteral("현장 식대")).date(QStringLiteral("2024-06-12")).price(30000).insert();
         transaction.commit();
         m_other = std::make_unique<OtherPc>(dbPath());
         m_other->exec("PRAGMA busy_timeout = 5000");
@@ -216,6 +295,10 @@ protected:
                               " UPDATE product_move SET pmove_in_count = %5 WHERE pmove_code = %6;"
                               " UPDATE product_move SET pmove_date_in = '%7' WHERE pmove_code = %8;"
                               " UPDATE product_move SET pmove_in_count = pmove_in_count %9 5 WHERE pmove_code IN (%10, %11);"
+                              " UPDATE product_move SET pmove_out_count = %12 WHERE pmove_code = %13;"
+                              " UPDATE product SET prod_car_number = '%14' WHERE prod_code = %15;"
+                              " UPDATE product_info SET pinfo_price = %16 WHERE pinfo_code = %17;"
+                              " UPDATE account SET account_price = %18 WHERE account_code = %19;"
                               " COMMIT;")
             .arg(pick(QStringLiteral("신규분류"), QStringLiteral("측량기")))
             .arg(m_unique)
@@ -227,7 +310,15 @@ protected:
             .arg(m_crossing)
             .arg(pick(QStringLiteral("+"), QStringLiteral("-")))
             .arg(m_firstPart)
-            .arg(m_lastPart);
+            .arg(m_lastPart)
+            .arg(pick(QStringLiteral("2"), QStringLiteral("1")))
+            .arg(m_moveOut)
+            .arg(pick(QStringLiteral("99가 9999"), QStringLiteral("12가 3450")))
+            .arg(m_goods[0])
+            .arg(pick(QStringLiteral("15000"), QStringLiteral("12000")))
+            .arg(m_cost)
+            .arg(pick(QStringLiteral("45000"), QStringLiteral("30000")))
+            .arg(m_account);
     }
 
     /// The reads of one run of a report, counted as their ends.
@@ -248,6 +339,9 @@ protected:
     qint64 m_firstPart = 0;
     qint64 m_lastPart = 0;
     qint64 m_june = 0;
+    qint64 m_moveOut = 0;
+    qint64 m_cost = 0;
+    qint64 m_account = 0;
 };
 
 /// The equipment-fee comparison without kept states: its goods read in one pass over the ledger.
@@ -257,11 +351,16 @@ QString feeComparisonFromTheFirstMoves()
     return feeComparison();
 }
 
-const Report kReports[] = {{"usage-fee collection", usageFeeCollection},
+const Report kReports[] = {{"settlement summary", settlementSummary},
+                           {"in/out summary", inOutSummary},
+                           {"stock report", stockReport},
+                           {"vehicle status", vehicleStatus},
+                           {"usage-fee collection", usageFeeCollection},
                            {"fee statement per company", companyFeeStatement},
                            {"equipment-fee comparison", feeComparison},
                            {"equipment-fee comparison from the first moves", feeComparisonFromTheFirstMoves},
                            {"profit and loss", profitLoss},
+                           {"cost and sales", costSales},
                            {"work performance", workPerformance}};
 
 TEST_F(ReportsReadOneStateTest, AnotherPcsSaveBetweenAnyTwoReadsGivesTheFiguresOfOneState)

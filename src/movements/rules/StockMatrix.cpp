@@ -8,6 +8,7 @@
 
 #include "core/AppError.h"
 #include "core/DUTextFormat.h"
+#include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
 
 using StockMatrixRepo::StockRowPart;
@@ -502,14 +503,32 @@ private:
     bool m_passFailures;
 };
 
+namespace {
+
+/// The matrix from reads of one committed state of the ledger (db/DBReadRun.h), made again when another
+/// PC saved between its reads; marks of what was committed that cannot be read count as a refused read.
+StockMatrix BuildOnOneState(const StockMatrixOptions& options, const StockMatrixFilter& filter, StockMatrixProgressSink* progress,
+                            bool passFailures)
+{
+    return orEmpty(
+        [&] {
+            StockMatrix matrix;
+            DBReadOneState([&] { matrix = StockMatrixBuilder(options, progress, passFailures).build(filter); });
+            return matrix;
+        },
+        passFailures);
+}
+
+}  // namespace
+
 StockMatrix BuildStockMatrix(const StockMatrixOptions& options, const StockMatrixFilter& filter,
                              StockMatrixProgressSink* progress)
 {
-    return StockMatrixBuilder(options, progress, false).build(filter);
+    return BuildOnOneState(options, filter, progress, false);
 }
 
 StockMatrix BuildStockMatrixOrThrow(const StockMatrixOptions& options, const StockMatrixFilter& filter,
                                     StockMatrixProgressSink* progress)
 {
-    return StockMatrixBuilder(options, progress, true).build(filter);
+    return BuildOnOneState(options, filter, progress, true);
 }

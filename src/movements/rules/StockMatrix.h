@@ -102,7 +102,8 @@ public:
 /// (StockMatrixRepo::readStockParts), and those sums are added into the cells they reach; time and
 /// memory follow the movements read and the places that hold stock, not the goods times the places. A query the database refuses
 /// shows the database layer's query box (db/modMDB_Func.h ShowDBQueryFailure) and counts as empty: no columns, no rows, or no
-/// cell. Never throws.
+/// cell. Never throws. Its reads are of one committed state of the ledger (db/DBReadRun.h): the matrix is
+/// made again when another PC saved between them.
 ///
 /// The kept balance `product_stock` (movements/repo/StockBalanceRepo.h) is not read, not even without a
 /// reference date, because it does not say what the matrix shows: it keeps a row at 0 for a product and

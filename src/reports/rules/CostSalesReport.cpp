@@ -3,6 +3,7 @@
 #include <QDate>
 #include <iterator>
 
+#include "db/DBReadRun.h"
 #include "reports/repo/CostSalesRepo.h"
 #include "reports/rules/ReportProgress.h"
 
@@ -161,7 +162,9 @@ double riseRate(double earlier, double current)
     return (current - earlier) / current * 100;
 }
 
-std::vector<Line> build(int year, int month, ReportProgress* progress, const QString& progressTitle)
+namespace {
+
+std::vector<Line> buildOnce(int year, int month, ReportProgress* progress, const QString& progressTitle)
 {
     const auto range = [year, month](Period p) { return *GetPeriodRange(int(p), year, month); };
     if (progress)
@@ -295,6 +298,15 @@ std::vector<Line> build(int year, int month, ReportProgress* progress, const QSt
     step();
     if (progress)
         progress->finish();
+    return lines;
+}
+
+}  // namespace
+
+std::vector<Line> build(int year, int month, ReportProgress* progress, const QString& progressTitle)
+{
+    std::vector<Line> lines;
+    DBReadOneState([&] { lines = buildOnce(year, month, progress, progressTitle); });
     return lines;
 }
 

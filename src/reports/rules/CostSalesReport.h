@@ -48,8 +48,8 @@ struct Line {
     bool rated = false;
 };
 
-/// The report's lines for Y and M, read through CostSalesRepo in the report's order of steps. A failing
-/// read throws its AppError.
+/// The report's lines for Y and M, read through CostSalesRepo in the report's order of steps, from one
+/// committed state of the database (db/DBReadRun.h). A failing read throws its AppError.
 std::vector<Line> build(int year, int month, ReportProgress* progress = nullptr, const QString& progressTitle = {});
 
 /// The report's eight columns as designed: key (hidden), item, 전달, 이번달, 전월 대비상승률, 전년, 이번년,

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/TextPool.h"
+#include "db/DBReadRun.h"
 #include "movements/rows/MovementKind.h"
 
 namespace InOutSummary {
@@ -320,7 +321,9 @@ private:
 
 Result run(const Query& query, Source& source)
 {
-    return Summary(query).run(query, source);
+    Result result;
+    DBReadOneState([&] { result = Summary(query).run(query, source); });
+    return result;
 }
 
 }  // namespace InOutSummary

@@ -106,7 +106,8 @@ struct Result {
     std::vector<Row> rows;
 };
 
-/// Computes the report from the reads. Throws what the reads throw.
+/// Computes the report from the reads, all of one committed state of the database (db/DBReadRun.h):
+/// they are made again when another PC saved between them. Throws what the reads throw.
 Result run(const Query& query, Source& source);
 
 }  // namespace InOutSummary

@@ -2,6 +2,7 @@
 
 #include "calc/repo/SettlementRepo.h"
 #include "calc/rules/SettlementEngine.h"
+#include "db/DBReadRun.h"
 #include "reports/rules/ReportProgress.h"
 
 namespace SettlementSummary {
@@ -113,12 +114,16 @@ ReportTable tableOf(const std::vector<SettlementRow>& rows)
 
 ReportTable run(const Query& query, SettlementSource& source, ReportProgress& progress, const QString& progressTitle)
 {
-    const SettlementParams params = SettlementParams::summary(StockLocation(SiteCode(query.siteCode), ClientCode(query.clientCode)),
-                                                              query.year, query.month, classNamesOf(query.classChoice));
+    const SettlementParams params =
+        SettlementParams::summary(StockLocation(SiteCode(query.siteCode), ClientCode(query.clientCode)), query.year, query.month,
+                                  classNamesOf(query.classChoice));
     ProgressSource reads(source, progress, progressTitle);
     std::vector<SettlementRow> rows;
-    FillShipmentRows(params, rows, reads);
-    AllocateReturns(params, rows, reads);
+    DBReadOneState([&] {
+        rows.clear();
+        FillShipmentRows(params, rows, reads);
+        AllocateReturns(params, rows, reads);
+    });
     progress.start(progressTitle, qint64(rows.size()));
     CalcUsageFees(params, rows);
     progress.finish();

@@ -37,7 +37,9 @@ const std::vector<ReportColumn>& columns();
 ReportTable tableOf(const std::vector<SettlementRow>& rows);
 
 /// Runs the settlement for the query over the source and returns the report's rows. Each of its three
-/// steps shows its progress titled progressTitle. A failing read throws its AppError (no rows then).
+/// steps shows its progress titled progressTitle. Its reads are of one committed state of the database
+/// (db/DBReadRun.h), read again when another PC saved between them. A failing read throws its AppError
+/// (no rows then).
 ReportTable run(const Query& query, SettlementSource& source, ReportProgress& progress, const QString& progressTitle);
 
 /// The print title: "2011년 03월 장비 정산집계표" for March 2011, the choice "장비" and the caption.

@@ -1,5 +1,6 @@
 #include "reports/rules/VehicleStatus.h"
 
+#include "db/DBReadRun.h"
 #include "reports/repo/VehicleRepo.h"
 #include "reports/rules/ReportProgress.h"
 
@@ -53,18 +54,19 @@ const std::vector<ReportColumn>& columns()
     return cols;
 }
 
-ReportTable run(const QString& filterText, const QString& referenceDate, VehicleSource& source, ReportProgress& progress,
-                const QString& progressTitle)
+namespace {
+
+ReportTable runOnce(const QString& filterText, const QString& referenceDate, VehicleSource& source, ReportProgress& progress,
+                    const QString& progressTitle)
 {
     const std::vector<VehicleRecord> vehicles = source.vehicles(filterText);
     ReportTable table;
     for (const VehicleRecord& v : vehicles) {
         table.rows.push_back({{QString::number(v.prod_code), v.prod_car_name, v.prod_car_number, v.prod_car_people,
                                v.prod_buy_date, plain(v.prod_price_in), plain(v.prod_car_repay_month),
-                               plain(v.prod_car_repay_remainder), QStringLiteral(" "), QString(), QString(),
-                               v.prod_car_date_guar, plain(v.prod_car_now_year), plain(v.prod_car_prev_year),
-                               plain(v.prod_car_pprev_year), plain(v.prod_car_ppprev_year), v.prod_car_check_trouble,
-                               v.prod_car_agency, v.prod_bigo}});
+                               plain(v.prod_car_repay_remainder), QStringLiteral(" "), QString(), QString(), v.prod_car_date_guar,
+                               plain(v.prod_car_now_year), plain(v.prod_car_prev_year), plain(v.prod_car_pprev_year),
+                               plain(v.prod_car_ppprev_year), v.prod_car_check_trouble, v.prod_car_agency, v.prod_bigo}});
     }
     if (vehicles.empty())
         return table;
@@ -83,6 +85,16 @@ ReportTable run(const QString& filterText, const QString& referenceDate, Vehicle
         }
         progress.step();
     }
+    return table;
+}
+
+}  // namespace
+
+ReportTable run(const QString& filterText, const QString& referenceDate, VehicleSource& source, ReportProgress& progress,
+                const QString& progressTitle)
+{
+    ReportTable table;
+    DBReadOneState([&] { table = runOnce(filterText, referenceDate, source, progress, progressTitle); });
     return table;
 }
 

@@ -18,7 +18,8 @@ const std::vector<ReportColumn>& columns();
 /// The rows of the vehicles whose number or goods name contains the text, by purchase date; the site
 /// columns show the latest arrival on or before the reference date (empty when there is none, when it
 /// was at the site "없음" or when the date is empty). One progress step per vehicle, titled
-/// progressTitle. A failing read throws its AppError.
+/// progressTitle. The vehicles and their arrivals are read from one committed state of the database
+/// (db/DBReadRun.h). A failing read throws its AppError.
 ReportTable run(const QString& filterText, const QString& referenceDate, VehicleSource& source, ReportProgress& progress,
                 const QString& progressTitle);
 
