@@ -11,6 +11,12 @@ namespace ByteCodec {
 /// The forms of a packed double.
 constexpr quint8 kWhole = 0;
 constexpr quint8 kBits = 1;
+/// Whether a double is packed as a whole number: finite, whole, of up to 53 bits, and not -0, so that
+/// it reads back bit for bit from its integer.
+inline bool packsWhole(double v)
+{
+    return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= 9007199254740992.0 && !(v == 0 && std::signbit(v));
+}
 }  // namespace ByteCodec
 
 /// Packs numbers and texts into bytes.
@@ -29,7 +35,7 @@ public:
     void number(double v)
     {
         // Whole numbers of up to 53 bits (not -0) as varints; everything else bit for bit.
-        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= 9007199254740992.0 && !(v == 0 && std::signbit(v))) {
+        if (ByteCodec::packsWhole(v)) {
             byte(ByteCodec::kWhole);
             integer(qint64(v));
             return;

@@ -331,6 +331,35 @@ TEST_F(StockMatrixTest, CountsStoredAsTextCountAsTheDatabaseSumsThem)
     EXPECT_EQ(std::optional<double>(1 + 12 - 2), m.cell(*row, int(column - m.columns().begin())));
 }
 
+// The ledger's sums are kept packed until they are added into the cells: a quantity of any size or
+// fraction comes out as the database gave it, and a goods group of many goods at one place (sums enough
+// for several blocks) adds every one of them.
+TEST_F(StockMatrixTest, EveryQuantityComesThroughTheSumsAsTheDatabaseGaveIt)
+{
+    const double quantities[] = {3, -7, 0.1, -2.5, 123456789.125, 9007199254740992.0, 9007199254740994.0, 1e17, 1e300};
+    std::vector<QString> names;
+    for (size_t i = 0; i < std::size(quantities); ++i) {
+        names.push_back(QStringLiteral("수량 %1").arg(i));
+        move(kIn, ProductBuilder().name(names.back()).insert(), {1, 1}, {siteA, clientGap}, 0, 0, quantities[i], 0);
+    }
+    double bundle = 0;
+    for (int i = 0; i < 120; ++i) {
+        move(kIn, ProductBuilder().name(QStringLiteral("묶음")).stand(QStringLiteral("1")).insert(), {1, 1}, {siteA, clientGap},
+             0, 0, i + 0.25, 0);
+        bundle += i + 0.25;
+    }
+    const StockMatrix m = BuildStockMatrix(StockMatrixOptions::stockReport(), StockMatrixFilter{});
+    const std::optional<int> row = m.rowOf(StockLocation(SiteCode(siteA), ClientCode(clientGap)));
+    ASSERT_TRUE(row);
+    const auto cellOf = [&](const GoodsGroup& group) -> std::optional<double> {
+        const std::optional<int> column = m.columnOf(group);
+        return column ? m.cell(*row, *column) : std::nullopt;
+    };
+    for (size_t i = 0; i < std::size(quantities); ++i)
+        EXPECT_EQ(std::optional<double>(quantities[i]), cellOf(GoodsGroup{names[i], QString()})) << quantities[i];
+    EXPECT_EQ(std::optional<double>(bundle), cellOf(GoodsGroup{QStringLiteral("묶음"), QStringLiteral("1")}));
+}
+
 TEST_F(StockMatrixTest, ClassListOfTheBusinessPlaceInOrder)
 {
     ProductBuilder().className(QStringLiteral("측량기")).insert();

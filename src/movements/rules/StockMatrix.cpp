@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "core/AppError.h"
+#include "core/ByteCodec.h"
 #include "core/DUTextFormat.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
@@ -186,9 +188,12 @@ public:
 };
 
 /// The ledger's sums, each filed under its goods group as it is read, in the order read. A sum is a place
-/// (its small number), a part of the stock rule, the movement kinds it holds and a quantity: twelve bytes. The sums of a group
-/// are chained blocks drawn from a few large arrays, so that nothing is copied as they grow and all of them go back to the system
-/// at once.
+/// (its small number), a part of the stock rule, the movement kinds it holds and a quantity, packed into
+/// a few bytes: the first three and whether the quantity is whole as one varint, then a whole quantity
+/// (up to 53 bits) as a zigzagged varint and any other bit for bit, so that it reads back exactly as it
+/// was given. A ledger's sums are mostly small whole counts, so a sum takes four or five bytes. The sums
+/// of a group are chained blocks drawn from a few large arrays, so that nothing is copied as they grow
+/// and all of them go back to the system at once.
 class GroupSums {
 public:
     explicit GroupSums(quint32 groups) : m_first(groups, kNone), m_last(groups, kNone) {}
@@ -196,7 +201,7 @@ public:
     void add(quint32 group, quint32 place, StockRowPart part, quint8 kinds, double value)
     {
         quint32& last = m_last[group];
-        if (last == kNone || block(last).count == kBlock) {
+        if (last == kNone || kBlockBytes - block(last).used < kLargestSum) {
             const quint32 made = newBlock();
             if (last == kNone)
                 m_first[group] = made;
@@ -205,9 +210,18 @@ public:
             last = made;
         }
         Block& b = block(last);
-        b.keys[b.count] = (place << 8) | (quint32(part) << 6) | (kinds & 63u);
-        b.values[b.count] = value;
-        ++b.count;
+        quint8* out = b.bytes + b.used;
+        const quint64 key = (quint64(place) << 8) | (quint64(part) << 6) | (kinds & 63u);
+        const bool whole = ByteCodec::packsWhole(value);
+        out = putVarint(out, (key << 1) | (whole ? 0u : 1u));
+        if (whole) {
+            const qint64 v = qint64(value);
+            out = putVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
+        } else {
+            std::memcpy(out, &value, sizeof value);
+            out += sizeof value;
+        }
+        b.used = quint32(out - b.bytes);
         ++m_size;
     }
 
@@ -219,22 +233,57 @@ public:
     {
         for (quint32 i = m_first[group]; i != kNone; i = block(i).next) {
             const Block& b = block(i);
-            for (quint32 k = 0; k < b.count; ++k)
-                f(b.keys[k] >> 8, StockRowPart((b.keys[k] >> 6) & 3u), quint8(b.keys[k] & 63u), b.values[k]);
+            const quint8* in = b.bytes;
+            const quint8* const end = b.bytes + b.used;
+            while (in < end) {
+                const quint64 head = getVarint(in);
+                const quint64 key = head >> 1;
+                double value = 0;
+                if (head & 1u) {
+                    std::memcpy(&value, in, sizeof value);
+                    in += sizeof value;
+                } else {
+                    const quint64 zigzag = getVarint(in);
+                    value = double(qint64(zigzag >> 1) ^ -qint64(zigzag & 1));
+                }
+                f(quint32(key >> 8), StockRowPart((key >> 6) & 3u), quint8(key & 63u), value);
+            }
         }
     }
 
 private:
     static constexpr quint32 kNone = 0xffffffffu;
-    static constexpr quint32 kBlock = 126;
+    static constexpr quint32 kBlockBytes = 248;
+    /// The most bytes one sum takes: a key of 33 bits (five bytes) and eight bytes of a quantity, or a
+    /// varint of 54 bits (eight bytes).
+    static constexpr quint32 kLargestSum = 13;
     static constexpr quint32 kBlocksPerArray = 4096;
     /// Left uninitialised until handed out, so that an array's pages are touched only as it fills.
     struct Block {
-        double values[kBlock];
-        quint32 keys[kBlock];
+        quint8 bytes[kBlockBytes];
         quint32 next;
-        quint32 count;
+        quint32 used;
     };
+
+    static quint8* putVarint(quint8* out, quint64 v)
+    {
+        while (v >= 0x80) {
+            *out++ = quint8(v | 0x80);
+            v >>= 7;
+        }
+        *out++ = quint8(v);
+        return out;
+    }
+    static quint64 getVarint(const quint8*& in)
+    {
+        quint64 v = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 b = *in++;
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+    }
 
     Block& block(quint32 i) { return m_arrays[i / kBlocksPerArray][i % kBlocksPerArray]; }
     const Block& block(quint32 i) const { return m_arrays[i / kBlocksPerArray][i % kBlocksPerArray]; }
@@ -244,7 +293,7 @@ private:
             m_arrays.push_back(std::make_unique_for_overwrite<Block[]>(kBlocksPerArray));
         Block& made = block(m_blocks);
         made.next = kNone;
-        made.count = 0;
+        made.used = 0;
         return m_blocks++;
     }
 
