@@ -194,8 +194,8 @@ TEST_F(FrmProgressTest, BarsAreExactAfterEveryStepAndPaintAtABoundedRate)
         int steps;
         Bars bars;
     } after[] = {
-        {1, {1, 100, 1, 3}},   {100, {100, 100, 1, 3}}, {101, {1, 100, 2, 3}},
-        {200, {100, 100, 2, 3}}, {201, {1, 50, 3, 3}},  {249, {49, 50, 3, 3}},
+        {1, {1, 100, 1, 3}},     {100, {100, 100, 1, 3}}, {101, {1, 100, 2, 3}},
+        {200, {100, 100, 2, 3}}, {201, {1, 50, 3, 3}},    {249, {49, 50, 3, 3}},
     };
     int done = 0;
     for (const auto& a : after) {
