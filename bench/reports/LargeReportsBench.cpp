@@ -50,10 +50,6 @@
 #include "calc/rules/SettlementEngine.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
-#include "bills/repo/BillsTables.h"
-#include "goods/repo/GoodsTables.h"
-#include "masters/repo/MastersTables.h"
-#include "movements/repo/MovementsTables.h"
 #include "reports/repo/FeeStatementRepo.h"
 #include "reports/rules/CompanyFeeStatement.h"
 #include "reports/rules/CostSalesReport.h"
@@ -460,11 +456,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("BENCH_CLOCK"))
         qputenv("BENCH_CLOCK", "process");
     QApplication app(argc, argv);
-    RegisterMastersTables();
-    RegisterGoodsTables();
-    RegisterMovementsTables();
-    RegisterBillsTables();
-    RegisterCalcTables();
+    bench::registerEveryTable();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)

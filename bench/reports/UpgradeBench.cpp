@@ -25,14 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "bills/repo/BillsTables.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "core/AppState.h"
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
-#include "goods/repo/GoodsTables.h"
-#include "masters/repo/MastersTables.h"
-#include "movements/repo/MovementsTables.h"
 #include "shell/UpgradeProgressWindow.h"
 #include "support/MemoryPeak.h"
 #include "support/PairedRuns.h"
@@ -179,11 +175,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    RegisterMastersTables();
-    RegisterGoodsTables();
-    RegisterMovementsTables();
-    RegisterBillsTables();
-    RegisterCalcTables();
+    bench::registerEveryTable();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});

@@ -44,10 +44,15 @@
 #include <string>
 #include <vector>
 
+#include "bills/repo/BillsTables.h"
+#include "calc/repo/FeeStateRepo.h"
 #include "db/SchemaRegistry.h"
 #include "db/modMDB_Func.h"
 #include "db/modMain_dbPatch.h"
 #include "db/modSchema.h"
+#include "goods/repo/GoodsTables.h"
+#include "masters/repo/MastersTables.h"
+#include "movements/repo/MovementsTables.h"
 #include "movements/rows/MovementKind.h"
 #include "movements/rows/StockLocation.h"
 #include "support/RandomLedger.h"
@@ -437,9 +442,19 @@ inline QString reportsLedgerPath(int movements)
     return reportsLedgerFolder() + QStringLiteral("/reports-%1.mdb").arg(movements);
 }
 
+/// Registers the tables of every subsystem, as the program does before it makes or opens a database.
+inline void registerEveryTable()
+{
+    RegisterMastersTables();
+    RegisterGoodsTables();
+    RegisterMovementsTables();
+    RegisterBillsTables();
+    RegisterCalcTables();
+}
+
 /// Connects to the database of `movements` movements, making it first when it is not kept from an earlier
 /// run (a file that is not kept is made anew every time). A kept file is brought up to the current schema.
-/// The tables of every subsystem must be registered. False, with a line on stderr, when that fails.
+/// The tables of every subsystem must be registered (registerEveryTable). False, with a line on stderr, when that fails.
 inline bool openReportsLedger(int movements, bool* reused = nullptr)
 {
     const QString path = reportsLedgerPath(movements);
