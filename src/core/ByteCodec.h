@@ -11,11 +11,44 @@ namespace ByteCodec {
 /// The forms of a packed double.
 constexpr quint8 kWhole = 0;
 constexpr quint8 kBits = 1;
+/// 2^53: whole numbers up to this size are doubles exactly.
+constexpr double kLargestWhole = 9007199254740992.0;
 /// Whether a double is packed as a whole number: finite, whole, of up to 53 bits, and not -0, so that
 /// it reads back bit for bit from its integer.
 inline bool packsWhole(double v)
 {
-    return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= 9007199254740992.0 && !(v == 0 && std::signbit(v));
+    return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= kLargestWhole && !(v == 0 && std::signbit(v));
+}
+/// A signed number as an unsigned one whose size follows its magnitude, and back.
+inline quint64 zigzag(qint64 v)
+{
+    return (quint64(v) << 1) ^ quint64(v >> 63);
+}
+inline qint64 unzigzag(quint64 v)
+{
+    return qint64(v >> 1) ^ -qint64(v & 1);
+}
+/// A varint written at `out` (ten bytes at most); gives the byte after it.
+inline quint8* putVarint(quint8* out, quint64 v)
+{
+    while (v >= 0x80) {
+        *out++ = quint8(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = quint8(v);
+    return out;
+}
+/// A varint read from `in`, which moves past it; unchecked, for bytes the program packed itself in
+/// memory (ByteReader checks what it reads).
+inline quint64 getVarint(const quint8*& in)
+{
+    quint64 v = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 b = *in++;
+        v |= quint64(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
 }
 }  // namespace ByteCodec
 
@@ -25,13 +58,10 @@ public:
     void byte(quint8 b) { m_out.append(char(b)); }
     void varint(quint64 v)
     {
-        while (v >= 0x80) {
-            byte(quint8(v | 0x80));
-            v >>= 7;
-        }
-        byte(quint8(v));
+        quint8 packed[10];
+        m_out.append(reinterpret_cast<const char*>(packed), ByteCodec::putVarint(packed, v) - packed);
     }
-    void integer(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
+    void integer(qint64 v) { varint(ByteCodec::zigzag(v)); }
     void number(double v)
     {
         // Whole numbers of up to 53 bits (not -0) as varints; everything else bit for bit.
@@ -89,11 +119,7 @@ public:
         m_ok = false;
         return 0;
     }
-    qint64 integer()
-    {
-        const quint64 v = varint();
-        return qint64(v >> 1) ^ -qint64(v & 1);
-    }
+    qint64 integer() { return ByteCodec::unzigzag(varint()); }
     double number()
     {
         const quint8 form = byte();

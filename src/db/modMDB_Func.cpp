@@ -307,6 +307,28 @@ int queryRowsOn(sqlite3* db, const QString& sql, const QVariantList& values, con
     return count;
 }
 
+/// The file of the open database, for read connections beside the program's; throws AppError when the
+/// database has none (one in memory).
+QString fileToRead()
+{
+    const char* file = sqlite3_db_filename(connection(), "main");
+    if (!file || !*file)
+        throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
+    return QString::fromUtf8(file);
+}
+
+/// Takes up to `count` kept read connections out of the pool into `kept`; gives the pool's generation.
+quint64 takeIdle(int count, std::vector<sqlite3*>& kept)
+{
+    ReadPool& pool = readPool();
+    const std::lock_guard lock(pool.mutex);
+    while (int(kept.size()) < count && !pool.idle.empty()) {
+        kept.push_back(pool.idle.back());
+        pool.idle.pop_back();
+    }
+    return pool.generation;
+}
+
 }  // namespace
 
 int DBQueryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
@@ -316,43 +338,25 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
 
 DBReadConnection::DBReadConnection()
 {
-    const char* file = sqlite3_db_filename(connection(), "main");
-    if (!file || !*file)
-        throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
-    ReadPool& pool = readPool();
-    {
-        const std::lock_guard lock(pool.mutex);
-        m_generation = pool.generation;
-        if (!pool.idle.empty()) {
-            m_db = pool.idle.back();
-            pool.idle.pop_back();
-        }
-    }
-    if (m_db)
+    const QString file = fileToRead();
+    std::vector<sqlite3*> kept;
+    m_generation = takeIdle(1, kept);
+    if (!kept.empty()) {
+        m_db = kept.front();
         SqliteSupport::setBusyTimeout(m_db, s_busyTimeoutMs);
-    else
-        m_db = SqliteSupport::openConnection(QString::fromUtf8(file), s_dbPassword, true, false, s_busyTimeoutMs);
+    } else {
+        m_db = SqliteSupport::openConnection(file, s_dbPassword, true, false, s_busyTimeoutMs);
+    }
 }
 
 std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::take(int count)
 {
-    const char* file = sqlite3_db_filename(connection(), "main");
-    if (!file || !*file)
-        throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
+    const QString path = fileToRead();
     std::vector<std::unique_ptr<DBReadConnection>> taken;
     taken.reserve(size_t(std::max(count, 0)));
-    ReadPool& pool = readPool();
-    quint64 generation = 0;
     std::vector<sqlite3*> kept;
     kept.reserve(size_t(std::max(count, 0)));
-    {
-        const std::lock_guard lock(pool.mutex);
-        generation = pool.generation;
-        while (int(kept.size()) < count && !pool.idle.empty()) {
-            kept.push_back(pool.idle.back());
-            pool.idle.pop_back();
-        }
-    }
+    const quint64 generation = takeIdle(count, kept);
     // Each connection gets its owner, or is closed (room in `taken` was made above).
     const auto own = [&taken, generation](sqlite3* db) {
         try {
@@ -369,7 +373,6 @@ std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::take(int count)
     const int missing = count - int(taken.size());
     if (missing <= 0)
         return taken;
-    const QString path = QString::fromUtf8(file);
     const QString password = s_dbPassword;
     const int busyTimeoutMs = s_busyTimeoutMs;
     std::vector<sqlite3*> opened(size_t(missing), nullptr);

@@ -57,11 +57,9 @@ namespace {
 /// more text positions, each number with its form byte.
 constexpr quint64 kLeastSpanBytes = 13;
 /// Numbers a pass can give exactly: their size stays below 2^53.
-constexpr double kLargestNumber = 9007199254740992.0;
-
 bool saneNumber(double v)
 {
-    return std::isfinite(v) && std::fabs(v) < kLargestNumber;
+    return std::isfinite(v) && std::fabs(v) < ByteCodec::kLargestWhole;
 }
 
 /// A text "yyyy-mm-dd" of a valid day.

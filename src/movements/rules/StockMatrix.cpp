@@ -213,10 +213,9 @@ public:
         quint8* out = b.bytes + b.used;
         const quint64 key = (quint64(place) << 8) | (quint64(part) << 6) | (kinds & 63u);
         const bool whole = ByteCodec::packsWhole(value);
-        out = putVarint(out, (key << 1) | (whole ? 0u : 1u));
+        out = ByteCodec::putVarint(out, (key << 1) | (whole ? 0u : 1u));
         if (whole) {
-            const qint64 v = qint64(value);
-            out = putVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
+            out = ByteCodec::putVarint(out, ByteCodec::zigzag(qint64(value)));
         } else {
             std::memcpy(out, &value, sizeof value);
             out += sizeof value;
@@ -236,15 +235,14 @@ public:
             const quint8* in = b.bytes;
             const quint8* const end = b.bytes + b.used;
             while (in < end) {
-                const quint64 head = getVarint(in);
+                const quint64 head = ByteCodec::getVarint(in);
                 const quint64 key = head >> 1;
                 double value = 0;
                 if (head & 1u) {
                     std::memcpy(&value, in, sizeof value);
                     in += sizeof value;
                 } else {
-                    const quint64 zigzag = getVarint(in);
-                    value = double(qint64(zigzag >> 1) ^ -qint64(zigzag & 1));
+                    value = double(ByteCodec::unzigzag(ByteCodec::getVarint(in)));
                 }
                 f(quint32(key >> 8), StockRowPart((key >> 6) & 3u), quint8(key & 63u), value);
             }
@@ -264,26 +262,6 @@ private:
         quint32 next;
         quint32 used;
     };
-
-    static quint8* putVarint(quint8* out, quint64 v)
-    {
-        while (v >= 0x80) {
-            *out++ = quint8(v | 0x80);
-            v >>= 7;
-        }
-        *out++ = quint8(v);
-        return out;
-    }
-    static quint64 getVarint(const quint8*& in)
-    {
-        quint64 v = 0;
-        for (int shift = 0;; shift += 7) {
-            const quint8 b = *in++;
-            v |= quint64(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return v;
-        }
-    }
 
     Block& block(quint32 i) { return m_arrays[i / kBlocksPerArray][i % kBlocksPerArray]; }
     const Block& block(quint32 i) const { return m_arrays[i / kBlocksPerArray][i % kBlocksPerArray]; }
