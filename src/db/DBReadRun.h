@@ -18,6 +18,15 @@
 /// dropped with a run that does not count. Shows nothing. Only on the program's thread.
 void DBReadOneState(const std::function<void()>& reads);
 
+/// DBReadOneState of reads that give a value: the value of the run that counts.
+template <class Reads>
+auto DBReadOneStateOf(Reads reads) -> decltype(reads())
+{
+    decltype(reads()) value{};
+    DBReadOneState([&] { value = reads(); });
+    return value;
+}
+
 /// Writes that keep something the reads found for later (the fee runs' states): queued while a
 /// DBReadOneState runs and done after its last read, so that a write never stands between two reads of
 /// one run and a write that fails (a full disk, a file that refuses writes) cannot make a later read

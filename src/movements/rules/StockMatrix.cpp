@@ -538,11 +538,7 @@ StockMatrix BuildOnOneState(const StockMatrixOptions& options, const StockMatrix
                             bool passFailures)
 {
     return orEmpty(
-        [&] {
-            StockMatrix matrix;
-            DBReadOneState([&] { matrix = StockMatrixBuilder(options, progress, passFailures).build(filter); });
-            return matrix;
-        },
+        [&] { return DBReadOneStateOf([&] { return StockMatrixBuilder(options, progress, passFailures).build(filter); }); },
         passFailures);
 }
 

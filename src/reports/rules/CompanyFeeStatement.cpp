@@ -94,10 +94,8 @@ Result readOnce(int year, int month, FeeStatementSource& source, const UsageFeeS
 Result run(int year, int month, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
            ReportProgress& progress, const QString& progressTitle)
 {
-    Result result;
     // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
-    DBReadOneState([&] { result = readOnce(year, month, source, makeCalculator, progress, progressTitle); });
-    return result;
+    return DBReadOneStateOf([&] { return readOnce(year, month, source, makeCalculator, progress, progressTitle); });
 }
 
 }  // namespace CompanyFeeStatement

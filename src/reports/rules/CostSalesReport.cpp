@@ -305,9 +305,7 @@ std::vector<Line> buildOnce(int year, int month, ReportProgress* progress, const
 
 std::vector<Line> build(int year, int month, ReportProgress* progress, const QString& progressTitle)
 {
-    std::vector<Line> lines;
-    DBReadOneState([&] { lines = buildOnce(year, month, progress, progressTitle); });
-    return lines;
+    return DBReadOneStateOf([&] { return buildOnce(year, month, progress, progressTitle); });
 }
 
 const std::vector<ReportColumn>& columns()

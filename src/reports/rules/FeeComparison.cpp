@@ -136,10 +136,8 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
 Result run(int year, int month, const QString& classFilter, const QString& nameText, const EquipmentFeesFactory& makeFees,
            ReportProgress& progress, const QString& progressTitle)
 {
-    Result result;
     // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
-    DBReadOneState([&] { result = readOnce(year, month, classFilter, nameText, makeFees, progress, progressTitle); });
-    return result;
+    return DBReadOneStateOf([&] { return readOnce(year, month, classFilter, nameText, makeFees, progress, progressTitle); });
 }
 
 }  // namespace FeeComparison

@@ -321,9 +321,7 @@ private:
 
 Result run(const Query& query, Source& source)
 {
-    Result result;
-    DBReadOneState([&] { result = Summary(query).run(query, source); });
-    return result;
+    return DBReadOneStateOf([&] { return Summary(query).run(query, source); });
 }
 
 }  // namespace InOutSummary

@@ -162,10 +162,8 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
 Matrix run(int year, int month, const EquipmentFeesFactory& makeFees, const DepreciationFactory& makeDepreciation,
            ReportProgress& progress, const QString& progressTitle)
 {
-    Matrix matrix;
     // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
-    DBReadOneState([&] { matrix = readOnce(year, month, makeFees, makeDepreciation, progress, progressTitle); });
-    return matrix;
+    return DBReadOneStateOf([&] { return readOnce(year, month, makeFees, makeDepreciation, progress, progressTitle); });
 }
 
 }  // namespace ProfitLossAnalysis

@@ -117,10 +117,8 @@ Statement readOnce(const Query& query, FeeStatementSource& source, const UsageFe
 Statement run(const Query& query, FeeStatementSource& source, const UsageFeeStatementFactory& makeCalculator,
               ReportProgress& progress, const QString& progressTitle)
 {
-    Statement statement;
     // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
-    DBReadOneState([&] { statement = readOnce(query, source, makeCalculator, progress, progressTitle); });
-    return statement;
+    return DBReadOneStateOf([&] { return readOnce(query, source, makeCalculator, progress, progressTitle); });
 }
 
 std::vector<ReportColumn> columns(const QStringList& classes)

@@ -93,9 +93,7 @@ ReportTable runOnce(const QString& filterText, const QString& referenceDate, Veh
 ReportTable run(const QString& filterText, const QString& referenceDate, VehicleSource& source, ReportProgress& progress,
                 const QString& progressTitle)
 {
-    ReportTable table;
-    DBReadOneState([&] { table = runOnce(filterText, referenceDate, source, progress, progressTitle); });
-    return table;
+    return DBReadOneStateOf([&] { return runOnce(filterText, referenceDate, source, progress, progressTitle); });
 }
 
 }  // namespace VehicleStatus

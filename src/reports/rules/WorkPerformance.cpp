@@ -129,10 +129,8 @@ Result readOnce(int year, int month, const PerformanceFiguresFactory& make, Repo
 
 Result run(int year, int month, const PerformanceFiguresFactory& make, ReportProgress& progress, const QString& progressTitle)
 {
-    Result result;
     // Every figure of one committed state of the ledger, whatever other PCs save meanwhile.
-    DBReadOneState([&] { result = readOnce(year, month, make, progress, progressTitle); });
-    return result;
+    return DBReadOneStateOf([&] { return readOnce(year, month, make, progress, progressTitle); });
 }
 
 }  // namespace WorkPerformance
