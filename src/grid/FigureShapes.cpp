@@ -8,6 +8,20 @@
 
 #include "grid/SpreadModel.h"
 
+FigureFont FigureFont::of(const CellStyle& style)
+{
+    return {style.fontSize.gen ? style.fontSize.value : 0, style.fontBold.gen ? int(style.fontBold.value) : -1};
+}
+
+QFont FigureFont::applied(QFont font) const
+{
+    if (size > 0)
+        font.setPointSizeF(size);
+    if (bold >= 0)
+        font.setBold(bold != 0);
+    return font;
+}
+
 namespace {
 
 /// A shape shorter than the longest by more than this is left out: fewer characters of wider letters
@@ -163,7 +177,7 @@ void FigureShapes::noteCell(const SpreadModel& sheet, int col, int row)
     const int type = st.type();
     if (type == Spread::CellTypeButton)
         return;
-    const FigureFont font{st.fontSize.gen ? st.fontSize.value : 0, st.fontBold.gen ? int(st.fontBold.value) : -1};
+    const FigureFont font = FigureFont::of(st);
     // A number: as a number cell shows it, or as a text cell shows a whole number.
     std::optional<double> number;
     int places = 0;

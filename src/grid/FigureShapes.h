@@ -4,9 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
+class QFont;
 class QFontMetricsF;
 class QPaintDevice;
 class SpreadModel;
+struct CellStyle;
 
 /// The font a cell shows its figure in, as the cell sets it: its own size in points (0: the grid's) and
 /// bold (1 bold, 0 not, -1: the grid's).
@@ -14,6 +16,10 @@ struct FigureFont {
     double size = 0;
     int bold = -1;
     bool operator==(const FigureFont& o) const { return size == o.size && bold == o.bold; }
+    /// The font a cell's style sets.
+    static FigureFont of(const CellStyle& style);
+    /// `font` with this size and weight where the cell sets them.
+    QFont applied(QFont font) const;
 };
 
 /// The widest figures of a column, gathered cell by cell and measured once. A figure is a number as its

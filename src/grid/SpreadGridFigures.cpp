@@ -108,11 +108,7 @@ void SpreadGrid::fitFigureColumns(int c1, int c2, int r1, int r2, bool whole)
                 shapes.noteCell(sheet, c, r);
         }
         int needed = int(std::ceil(shapes.widest([&](const FigureFont& f, const QString& shape) {
-            QFont cellFont = font();
-            if (f.size > 0)
-                cellFont.setPointSizeF(f.size);
-            if (f.bold >= 0)
-                cellFont.setBold(f.bold != 0);
+            const QFont cellFont = f.applied(font());
             option.font = cellFont;
             option.fontMetrics = QFontMetrics(cellFont);
             option.text = FigureShapes::widestDigitText(shape, QFontMetricsF(cellFont));

@@ -41,20 +41,9 @@ QFont gridFont(const SpreadGrid& grid)
 }
 
 // The grid's font with a cell's own size and weight.
-QFont cellFontOf(const QFont& font, const FigureFont& f)
-{
-    QFont cellFont = font;
-    if (f.size > 0)
-        cellFont.setPointSizeF(f.size);
-    if (f.bold >= 0)
-        cellFont.setBold(f.bold != 0);
-    return cellFont;
-}
-
 QFont cellFontOf(const QFont& font, const SpreadModel& model, int col, int row)
 {
-    const CellStyle st = model.style(col, row);
-    return cellFontOf(font, {st.fontSize.gen ? st.fontSize.value : 0, st.fontBold.gen ? int(st.fontBold.value) : -1});
+    return FigureFont::of(model.style(col, row)).applied(font);
 }
 
 // The width in points of the widest figure noted, each in its cell's font.
@@ -62,7 +51,7 @@ double widestFigure(const FigureShapes& shapes, const QFont& font)
 {
     const QPaintDevice& device = measureDevice();
     return shapes.widest([&](const FigureFont& f, const QString& shape) {
-        const QFontMetricsF metrics(cellFontOf(font, f), &device);
+        const QFontMetricsF metrics(f.applied(font), &device);
         return metrics.horizontalAdvance(FigureShapes::widestDigitText(shape, metrics)) / kMeasurePixelsPerPoint;
     });
 }
