@@ -133,24 +133,17 @@ bool runOnce(int size, int run, const QString& dump)
     if (child == 0) {
         if (!DBConnect(work, QString()))
             ::_exit(2);
-        // What this process holds of its parent's counts from here: the peak is reset to the present.
-        malloc_trim(0);
-        if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", refs);
-            std::fclose(refs);
-        }
-        const double before = double(bench::statusKb("VmRSS")) / 1024.0;
+        // What this process holds of its parent's counts from here: the peak is counted from the present.
         const double cpu = cpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
         TimedProgress progress;
-        const bool upgraded = DBPatch(&progress);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool upgraded = false;
+        const bench::PeakRun measured = bench::measurePeak([&] { upgraded = DBPatch(&progress); });
         const double cpuUsed = cpuSeconds() - cpu;
         const double after = double(bench::statusKb("VmRSS")) / 1024.0;
-        const double peak = double(bench::statusKb("VmHWM")) / 1024.0;
         std::printf("   run %d: %s in %.1f s wall, %.1f s CPU; resident %.0f MB before, peak %.0f MB (%.0f MB above it),"
                     " %.0f MB after\n",
-                    run, upgraded ? "upgraded" : "NOT upgraded", wall, cpuUsed, before, peak, peak - before, after);
+                    run, upgraded ? "upgraded" : "NOT upgraded", measured.wallMs / 1000.0, cpuUsed, measured.baseMb,
+                    measured.baseMb + measured.peakMb, measured.peakMb, after);
         for (size_t i = 0; i < progress.steps.size(); ++i) {
             const double end = i + 1 < progress.steps.size() ? progress.steps[i + 1].startMs : progress.endMs();
             std::printf("      %7.1f s  %s\n", (end - progress.steps[i].startMs) / 1000.0,
