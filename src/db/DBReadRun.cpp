@@ -1,5 +1,7 @@
 #include "db/DBReadRun.h"
 
+#include <sqlite3.h>
+
 #include <vector>
 
 #include "db/SqliteSupport.h"
@@ -17,20 +19,12 @@ std::vector<std::function<void()>>* s_afterReads = nullptr;
 void readsHoldingTheLock(const std::function<void()>& reads)
 {
     sqlite3* db = DBNativeHandle();
-    SqliteSupport::exec(db, QStringLiteral("BEGIN"));
-    try {
-        // The first read takes the lock; the transaction keeps it until its end.
-        SqliteSupport::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        reads();
-    } catch (...) {
-        try {
-            SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
-        } catch (const AppError&) {
-            // Ended already by the engine.
-        }
-        throw;
-    }
-    SqliteSupport::exec(db, QStringLiteral("COMMIT"));
+    SqliteSupport::ReadLock lock;
+    if (const int rc = lock.take(db); rc != SQLITE_OK)
+        throw SqliteSupport::engineError(db, rc);
+    reads();
+    if (const int rc = lock.end(); rc != SQLITE_OK)
+        throw SqliteSupport::engineError(db, rc);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <mutex>
 #include <random>
+#include <utility>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -289,6 +290,26 @@ void exec(sqlite3* db, const QString& sql)
     Statement statement(db, sql, {});
     while (statement.step()) {
     }
+}
+
+ReadLock::~ReadLock()
+{
+    if (m_db)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+int ReadLock::take(sqlite3* db)
+{
+    if (const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return rc;
+    m_db = db;
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+int ReadLock::end()
+{
+    sqlite3* const db = std::exchange(m_db, nullptr);
+    return db ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
 }
 
 namespace {

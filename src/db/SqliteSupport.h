@@ -65,6 +65,28 @@ int closeConnection(sqlite3* db);
 /// Runs a statement without values to its end. Throws AppError on failure.
 void exec(sqlite3* db, const QString& sql);
 
+/// A read transaction that holds the database's read lock from its first read to its end: other
+/// connections' commits wait meanwhile. Rolled back when destroyed (which ends a read transaction even
+/// while a statement of it is still open).
+class ReadLock {
+public:
+    ReadLock() = default;
+    ~ReadLock();
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+    /// Opens the transaction on db and reads, which takes the lock (waiting for another connection's
+    /// commit no longer than the busy time-out); the engine's result code, SQLITE_OK when it is held.
+    int take(sqlite3* db);
+    /// Whether a transaction was opened.
+    bool held() const { return m_db != nullptr; }
+    /// Commits the transaction; the engine's result code.
+    int end();
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
 /// The scoped transactions (DBTransaction) open on a connection. After an I/O error or a full disk the
 /// engine may roll the whole transaction back by itself and return to autocommit; from then on, while
 /// a scope is open, every statement on the connection is refused with transactionEndedError(), so

@@ -764,34 +764,6 @@ private:
     bool m_kept = false;
 };
 
-/// The read lock of the database held over several steps of a backup, from take() to the end of the
-/// object.
-class LastTryLock {
-public:
-    LastTryLock() = default;
-    ~LastTryLock()
-    {
-        if (m_db)
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    LastTryLock(const LastTryLock&) = delete;
-    LastTryLock& operator=(const LastTryLock&) = delete;
-
-    /// Opens a read transaction and reads, which takes the lock (waiting for another PC's save no longer
-    /// than the busy time-out); false when it could not.
-    bool take(sqlite3* db)
-    {
-        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
-        m_db = db;
-        return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    bool held() const { return m_db != nullptr; }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 DBBackupPace s_backupPace;
 
 }  // namespace
@@ -836,7 +808,7 @@ void DBBackupTo(const QString& targetFile)
         int restarts = 0;
         int rc = SQLITE_OK;
         {
-            LastTryLock lastTry;
+            SqliteSupport::ReadLock lastTry;
             QElapsedTimer heldFor;
             int copied = 0;
             for (;;) {
@@ -845,7 +817,7 @@ void DBBackupTo(const QString& targetFile)
                     // no longer than half their busy time-out, so that none is refused.
                     if (!pace.wholeWhenShort)
                         break;
-                    if (!lastTry.take(source)) {
+                    if (lastTry.take(source) != SQLITE_OK) {
                         rc = SQLITE_BUSY;
                         break;
                     }
