@@ -23,10 +23,14 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -206,6 +210,62 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pending;
 };
 
+/// Watches a pipe while an update runs: an update that opens it blocks (no one reads it); after a while
+/// the watch opens it itself, so that the update goes on, takes in what was written into it and notes
+/// that the update blocked. Nothing happens as long as no one opens the pipe.
+class PipeWatch {
+public:
+    static constexpr int kPatienceMs = 2000;
+
+    explicit PipeWatch(const QString& pipe) : m_pipe(QFile::encodeName(pipe))
+    {
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~PipeWatch()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    /// Whether an update blocked on the pipe, and the bytes written into it.
+    bool blocked() const { return m_blocked; }
+    qint64 written() const { return m_written; }
+
+private:
+    void watch()
+    {
+        while (!m_done) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!m_done && clock.elapsed() < kPatienceMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (m_done)
+                return;
+            // Both ends at once: an opening for reading or writing goes through; after a while the
+            // watch lets go, so that a reader meets the end of the data.
+            const int fd = ::open(m_pipe.constData(), O_RDWR | O_NONBLOCK);
+            if (fd < 0)
+                return;
+            m_blocked = true;
+            clock.start();
+            while (!m_done && clock.elapsed() < 500) {
+                char buffer[4096];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    m_written += n;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::close(fd);
+        }
+    }
+
+    QByteArray m_pipe;
+    std::thread m_thread;
+    std::atomic<bool> m_done = false;
+    std::atomic<bool> m_blocked = false;
+    std::atomic<qint64> m_written = 0;
+};
+
 class ZipCodeUpdateTest : public testing::Test {
 protected:
     void SetUp() override
@@ -248,7 +308,7 @@ protected:
     QStringList dbsFolderEntries() const
     {
         return QDir(folder.filePath(QStringLiteral("DBS")))
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     }
     // The zip codes the lookup finds for a word now.
     QStringList codesFound(const QString& word)
@@ -368,6 +428,99 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
         EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/x")));
         EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/dbPost.mdb")));
     }
+}
+
+// The "DBS" folder is shared by every PC and user: what someone planted at the names the update once
+// used (the archive "dbPost.zip") or at the zip-code file's own name is never opened for writing nor
+// followed. A link there to the main database once had the archive written over it; a pipe blocked the
+// update for good. Each update finishes, writes nothing but its own new files and leaves what was
+// planted as it was.
+TEST_F(ZipCodeUpdateTest, WhatOthersPlantedInTheSharedFolderIsNeitherWrittenNorFollowed)
+{
+    const QString mainDb = folder.filePath(QStringLiteral("dbMain.mdb"));
+    const QByteArray mainBytes = PostDatabaseBuilder().row(QStringLiteral("1"), QStringLiteral("main"), {}, {}).bytes();
+    const QString nowhere = folder.filePath(QStringLiteral("nowhere.bin"));
+    const auto link = [](const QString& to, const QString& at) {
+        ASSERT_EQ(0, ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()));
+    };
+    const auto pipe = [](const QString& at) { ASSERT_EQ(0, ::mkfifo(QFile::encodeName(at).constData(), 0600)); };
+    const auto folderAt = [](const QString& at) {
+        ASSERT_TRUE(QDir().mkpath(at));
+        writeFile(at + QStringLiteral("/inside"), "kept");
+    };
+    struct Case {
+        const char* what;
+        const char* name;  // planted in DBS
+        std::function<void(const QString&)> plant;
+    };
+    const Case cases[] = {
+        {"a link to the main database", "dbPost.zip", [&](const QString& at) { link(mainDb, at); }},
+        {"a dangling link", "dbPost.zip", [&](const QString& at) { link(nowhere, at); }},
+        {"a pipe", "dbPost.zip", pipe},
+        {"a folder", "dbPost.zip", folderAt},
+        {"the zip-code file a link to the main database", "dbPost.mdb", [&](const QString& at) { link(mainDb, at); }},
+    };
+    const QString dbs = folder.filePath(QStringLiteral("DBS"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(mainDb, mainBytes);
+        QFile::remove(nowhere);
+        QDir(dbs).removeRecursively();
+        const QString planted = dbsFile(QString::fromLatin1(c.name));
+        QDir().mkpath(dbs);
+        c.plant(planted);
+        const QFileInfo before(planted);
+        LoopbackServer server;
+        server.serve(zipOf({{QStringLiteral("dbPost.mdb"), newDb}}));
+        std::optional<PipeWatch> watch;
+        if (!before.isSymLink() && !before.isFile() && !before.isDir())
+            watch.emplace(planted);
+        EXPECT_EQ(Result::Replaced, ZipCodeUpdater::run(server.archive(), dbs));
+        if (watch) {
+            EXPECT_FALSE(watch->blocked()) << "the update opened the pipe";
+            EXPECT_EQ(0, watch->written());
+            watch.reset();
+        }
+        EXPECT_TRUE(mainBytes == readFile(mainDb)) << "the linked file was written";
+        EXPECT_FALSE(QFileInfo::exists(nowhere)) << "the dangling link was followed";
+        EXPECT_TRUE(newDb == readFile(dbsFile(QStringLiteral("dbPost.mdb")))) << "the zip-code file was not replaced";
+        EXPECT_FALSE(QFileInfo(dbsFile(QStringLiteral("dbPost.mdb"))).isSymLink());
+        if (QString::fromLatin1(c.name) != QLatin1String("dbPost.mdb")) {
+            // What was planted is left as it was.
+            const QFileInfo after(planted);
+            EXPECT_EQ(before.isSymLink(), after.isSymLink());
+            EXPECT_EQ(before.symLinkTarget(), after.symLinkTarget());
+            EXPECT_EQ(before.isDir(), after.isDir());
+            if (before.isDir()) {
+                EXPECT_EQ(QByteArray("kept"), readFile(planted + QStringLiteral("/inside")));
+            }
+            EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb"), QString::fromLatin1(c.name)}), dbsFolderEntries());
+        } else {
+            EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
+        }
+    }
+}
+
+// Two updates at once (two PCs on one shared folder) each download into files of their own: both finish
+// and the zip-code file is whole.
+TEST_F(ZipCodeUpdateTest, TwoUpdatesAtOnceDoNotMeet)
+{
+    const QString dbs = folder.filePath(QStringLiteral("DBS"));
+    LoopbackServer server;
+    server.serve(zipOf({{QStringLiteral("dbPost.mdb"), newDb}}));
+    std::optional<Result> second;
+    server.onRequest = [&] {
+        // The first download is under way: the second starts meanwhile and runs to its end.
+        if (!second) {
+            second = Result::DownloadFailed;
+            second = ZipCodeUpdater::run(server.archive(), dbs);
+        }
+    };
+    EXPECT_EQ(Result::Replaced, ZipCodeUpdater::run(server.archive(), dbs));
+    EXPECT_EQ(std::optional<Result>(Result::Replaced), second);
+    EXPECT_EQ(2, server.requests.size());
+    EXPECT_EQ(newDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
+    EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
 }
 
 // A database saved in WAL mode made "-wal" and "-shm" files at its check, which stayed in DBS for good,

@@ -10,7 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -59,16 +59,16 @@ bool isExpectedEntry(archive_entry* entry)
     return name && QString::fromUtf8(name).compare(QLatin1String(ProgramFolder::kPostDbFileName), Qt::CaseInsensitive) == 0;
 }
 
-/// Writes the archive's one expected entry into out. False when the archive cannot be read, holds
-/// anything else, or the file cannot be written.
-bool extractExpectedEntry(const QString& archiveFile, QFile& out)
+/// Writes the archive's one expected entry into out. The archive is read from the open file itself, never
+/// opened again by its name. False when the archive cannot be read, holds anything else, or the file
+/// cannot be written.
+bool extractExpectedEntry(QFile& archiveFile, QFile& out)
 {
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-    if (!a)
+    if (!a || !archiveFile.flush() || !archiveFile.seek(0))
         return false;
     archive_read_support_format_zip(a.get());
-    const QByteArray path = QFile::encodeName(archiveFile);
-    if (archive_read_open_filename(a.get(), path.constData(), 64 * 1024) != ARCHIVE_OK)
+    if (archive_read_open_fd(a.get(), archiveFile.handle(), 64 * 1024) != ARCHIVE_OK)
         return false;
     archive_entry* entry = nullptr;
     if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK || !isExpectedEntry(entry))
@@ -113,6 +113,44 @@ void syncFolder(const QString& folder)
     ::fsync(fd);
     ::close(fd);
 #endif
+}
+
+/// Creates a new file and opens it for reading and writing: the name must be free. An existing file,
+/// folder, pipe or link at that name (a dangling link too) is never opened, followed or changed.
+bool createNew(QFile& file, const QString& path)
+{
+    file.setFileName(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
+}
+
+/// A folder of the update's own beside the file it replaces (so that putting a file in place is a rename
+/// on the same disk): made new under a name no one can foresee, open to its owner only, and removed with
+/// all it holds when the update ends. Every file the update writes is made new in it; nothing in the
+/// shared folder is opened for writing.
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString& besideFile)
+        : m_dir(QFileInfo(besideFile).absolutePath() + QLatin1Char('/') + QFileInfo(besideFile).completeBaseName()
+                + QStringLiteral("-update-XXXXXX"))
+    {
+    }
+    bool isValid() const { return m_dir.isValid(); }
+    QString filePath(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// Puts a finished file in place of target by a rename on the same disk: a link or file at the target's
+/// name is replaced itself, never followed or written.
+bool putInPlace(const QString& file, const QString& target)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (error)
+        return false;
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
 }
 
 }  // namespace
@@ -243,21 +281,14 @@ Fetched fetch(const QUrl& url, QFile& out, DownloadControl* control)
     return outcome;
 }
 
-// Fetches the address into the file, written through to the disk; on anything but the whole answer the
-// file is removed.
-Fetched downloadInto(const QUrl& url, const QString& localFileName, DownloadControl* control)
+// Fetches the address into a file the update has just made, written through to the disk.
+Fetched downloadInto(const QUrl& url, QFile& out, DownloadControl* control)
 {
     if (!ZipCodeUpdater::addressProblem(url).isEmpty())
         return Fetched::Failed;
-    QFile out(localFileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Fetched::Failed;
-    Fetched fetched = fetch(url, out, control);
+    const Fetched fetched = fetch(url, out, control);
     if (fetched == Fetched::Whole && !syncToDisk(out))
-        fetched = Fetched::Failed;
-    out.close();
-    if (fetched != Fetched::Whole)
-        out.remove();
+        return Fetched::Failed;
     return fetched;
 }
 
@@ -265,7 +296,13 @@ Fetched downloadInto(const QUrl& url, const QString& localFileName, DownloadCont
 
 bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName, DownloadControl* control)
 {
-    return downloadInto(url, localFileName, control) == Fetched::Whole;
+    const WorkFolder work(localFileName);
+    QFile out;
+    if (!work.isValid() || !createNew(out, work.filePath("download")))
+        return false;
+    const bool whole = downloadInto(url, out, control) == Fetched::Whole;
+    out.close();
+    return whole && putInPlace(out.fileName(), QFileInfo(localFileName).absoluteFilePath());
 }
 
 namespace {
@@ -298,18 +335,20 @@ void removeSideFiles(const QString& path)
 
 }  // namespace
 
-ZipCodeUpdater::Result ZipCodeUpdater::install(const QString& archiveFile, const QString& dbFile)
+namespace {
+
+// Takes the database out of the downloaded archive into a new file of the work folder, checks it and puts
+// it in place of dbFile.
+ZipCodeUpdater::Result install(QFile& archiveFile, const WorkFolder& work, const QString& dbFile)
 {
-    const QFileInfo target(dbFile);
-    QDir().mkpath(target.absolutePath());
-    // Beside the zip-code file, so that putting it in place is a rename within one folder.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/dbPost.XXXXXX.tmp"));
-    if (!temp.open())
+    using Result = ZipCodeUpdater::Result;
+    QFile unpacked;
+    if (!createNew(unpacked, work.filePath(ProgramFolder::kPostDbFileName)))
         return Result::ReplaceFailed;
-    const bool extracted = extractExpectedEntry(archiveFile, temp);
-    const bool rollbackJournal = extracted && toRollbackJournal(temp);
-    const bool synced = rollbackJournal && syncToDisk(temp);
-    temp.close();
+    const bool extracted = extractExpectedEntry(archiveFile, unpacked);
+    const bool rollbackJournal = extracted && toRollbackJournal(unpacked);
+    const bool synced = rollbackJournal && syncToDisk(unpacked);
+    unpacked.close();
     if (!extracted)
         return Result::ArchiveRefused;
     if (!rollbackJournal)
@@ -318,36 +357,33 @@ ZipCodeUpdater::Result ZipCodeUpdater::install(const QString& archiveFile, const
         return Result::ReplaceFailed;
     bool checked = false;
     try {
-        const std::unique_ptr<SideDatabase> candidate = SideDatabase::open(temp.fileName());
+        const std::unique_ptr<SideDatabase> candidate = SideDatabase::open(unpacked.fileName());
         checked = PostRepo::checkedRowCount(*candidate) > 0;
     } catch (const AppError&) {
         checked = false;
     }
-    // Only the one database file may stay in the folder.
-    removeSideFiles(temp.fileName());
+    // Only the one database file is put in place.
+    removeSideFiles(unpacked.fileName());
     if (!checked)
         return Result::CheckFailed;
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
-    if (error)
-        return Result::ReplaceFailed;
-    temp.setAutoRemove(false);
-    syncFolder(target.absolutePath());
-    return Result::Replaced;
+    return putInPlace(unpacked.fileName(), dbFile) ? Result::Replaced : Result::ReplaceFailed;
 }
+
+}  // namespace
 
 ZipCodeUpdater::Result ZipCodeUpdater::run(const QUrl& url, const QString& dbsFolder, DownloadControl* control)
 {
     QDir().mkpath(dbsFolder);
-    const QString archiveFile = dbsFolder + QLatin1Char('/') + QLatin1String(kArchiveFileName);
+    const QString dbFile = QDir(dbsFolder).absoluteFilePath(QLatin1String(ProgramFolder::kPostDbFileName));
+    const WorkFolder work(dbFile);
+    QFile archiveFile;
+    if (!work.isValid() || !createNew(archiveFile, work.filePath(kArchiveFileName)))
+        return Result::DownloadFailed;
     switch (downloadInto(url, archiveFile, control)) {
     case Fetched::Whole: break;
     case Fetched::Failed: return Result::DownloadFailed;
     case Fetched::TimedOut: return Result::TimedOut;
     case Fetched::Cancelled: return Result::Cancelled;
     }
-    const Result result = install(archiveFile, dbsFolder + QLatin1Char('/') + QLatin1String(ProgramFolder::kPostDbFileName));
-    QFile::remove(archiveFile);
-    return result;
+    return install(archiveFile, work, dbFile);
 }

@@ -5,10 +5,15 @@
 class DownloadControl;
 
 /// The update of the zip-code database: the newest archive "dbPost.zip" is fetched from the maker's web
-/// server into the "DBS" folder, the one database it must hold is taken out into a temporary file
-/// beside the zip-code file, checked, and only then put in place of the old file, which stays
+/// server, the one database it must hold is taken out, checked, and only then put in place of the old
+/// file by a rename in its folder (a link at that name is replaced, never followed); the old file stays
 /// untouched on any failure. Nothing of the archive but that one file is ever written: an archive with
 /// more entries, a folder, a link, a path ("../x", "/x", "a/x") or another name is refused.
+///
+/// The "DBS" folder is shared by every PC and user of the program: the update opens nothing in it for
+/// writing. The archive and the database taken out of it go into files it makes new (never an existing
+/// file, link or pipe) in a folder of its own beside the zip-code file, made under a name no one can
+/// foresee, open to its owner only and removed when the update ends; two updates at once never meet.
 ///
 /// The archive comes only over HTTPS (the server's certificate checked) or from a "file:" address (a local
 /// copy); it is written to the disk as it comes, never held whole in memory, and refused as soon as it
@@ -39,7 +44,7 @@ public:
 
     /// The archive's path on the maker's web server.
     static constexpr const char* kArchivePath = "/download/zipcode/adozip/dbPost.zip";
-    /// The name of the archive in the "DBS" folder while the update runs.
+    /// The name of the archive in the update's own folder while the update runs.
     static constexpr const char* kArchiveFileName = "dbPost.zip";
 
     /// The address of the archive: the maker's web server as the setting application title / "Config" /
@@ -66,16 +71,14 @@ public:
     /// "https://" addresses with a host and "file:" addresses are fetched.
     static QString addressProblem(const QUrl& url);
 
-    /// Fetches an https or file address into a file; true when the whole answer was written. On any
-    /// failure (an address addressProblem() refuses, an error answer, the size or a time limit, a
-    /// cancel) the file is removed.
+    /// Fetches an https or file address into a file; true when the whole answer was written. The answer
+    /// goes into a new file of a folder of its own beside localFileName, which the whole answer then
+    /// replaces by a rename; on any failure (an address addressProblem() refuses, an error answer, the
+    /// size or a time limit, a cancel) nothing at localFileName changes.
     static bool DownloadFile(const QUrl& url, const QString& localFileName, DownloadControl* control = nullptr);
 
-    /// Takes the database out of an archive, checks it and puts it in place of dbFile. A database larger
-    /// than the size limit refuses the archive.
-    static Result install(const QString& archiveFile, const QString& dbFile);
-
-    /// The whole update into a "DBS" folder: download into its "dbPost.zip", install into its
-    /// "dbPost.mdb", remove the archive. A refused address is a failed download.
+    /// The whole update of a "DBS" folder's "dbPost.mdb": download the archive, take the database out
+    /// (a database larger than the size limit refuses the archive), check it, put it in place. A
+    /// refused address is a failed download.
     static Result run(const QUrl& url, const QString& dbsFolder, DownloadControl* control = nullptr);
 };
