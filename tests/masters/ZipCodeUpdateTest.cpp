@@ -104,22 +104,6 @@ QByteArray zipOf(const std::vector<Entry>& entries)
     return out;
 }
 
-/// A zip-code database file made by the statements given (a file of another maker's choosing).
-QByteArray databaseOf(const QStringList& statements)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("made.mdb"));
-    try {
-        const std::unique_ptr<SideDatabase> db = SideDatabase::create(path);
-        for (const QString& sql : statements)
-            db->execute(sql);
-    } catch (const AppError& e) {
-        ADD_FAILURE() << "file not made: " << e.description().toStdString();
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 /// A small HTTPS server on loopback (the test certificate for 127.0.0.1) that answers one path with a
 /// body (200) and everything else 404. With cutShort it announces more bytes than it sends and hangs up.
 /// A body may come slowly: `piece` bytes at a time, every `pauseMs`; the server hangs up after
@@ -389,7 +373,7 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
         // A column computed at every read by an expression of the file's can make each search take any
         // time and memory; a virtual table or a view runs code of the file's.
         {"a column computed at every read",
-         {{QStringLiteral("dbPost.mdb"), databaseOf({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, "
+         {{QStringLiteral("dbPost.mdb"), PostDatabaseBuilder::madeBy({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, "
                                                                     "DONG TEXT AS (GUGUN || '동'), BUNJI TEXT)"),
                                                      QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, BUNJI) VALUES "
                                                                     "('06234', '서울', '강남구', '1')")})}},
@@ -397,21 +381,29 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
          Result::CheckFailed},
         {"a stored computed column",
          {{QStringLiteral("dbPost.mdb"),
-           databaseOf({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG "
+           PostDatabaseBuilder::madeBy({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG "
                                       "TEXT, BUNJI TEXT, EXTRA TEXT AS (DONG || BUNJI) STORED)"),
                        QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, DONG, BUNJI) VALUES "
                                       "('06234', '서울', '강남구', '역삼동', '1')")})}},
          {},
          Result::CheckFailed},
+        // A value far longer than any address made every search read it.
+        {"a huge value",
+         {{QStringLiteral("dbPost.mdb"),
+           PostDatabaseBuilder()
+               .row(QStringLiteral("06234"), QStringLiteral("서울"), QStringLiteral("강남구"), QString(100000, QChar(0xAC00)))
+               .bytes()}},
+         {},
+         Result::CheckFailed},
         {"a virtual table",
          {{QStringLiteral("dbPost.mdb"),
-           databaseOf({QStringLiteral("CREATE VIRTUAL TABLE Post USING fts4(ZIPCODE, SIDO, GUGUN, DONG, BUNJI)"),
+           PostDatabaseBuilder::madeBy({QStringLiteral("CREATE VIRTUAL TABLE Post USING fts4(ZIPCODE, SIDO, GUGUN, DONG, BUNJI)"),
                        QStringLiteral("INSERT INTO Post VALUES ('06234', '서울', '강남구', '역삼동', '1')")})}},
          {},
          Result::CheckFailed},
         {"a view",
          {{QStringLiteral("dbPost.mdb"),
-           databaseOf({QStringLiteral("CREATE TABLE p (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT)"),
+           PostDatabaseBuilder::madeBy({QStringLiteral("CREATE TABLE p (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT)"),
                        QStringLiteral("INSERT INTO p VALUES ('06234', '서울', '강남구', '역삼동', '1')"),
                        QStringLiteral("CREATE VIEW Post AS SELECT * FROM p")})}},
          {},

@@ -11,6 +11,7 @@
 
 #include "core/AppState.h"
 #include "grid/SpreadGrid.h"
+#include "masters/repo/PostRepo.h"
 #include "masters/windows/frmZipcode.h"
 #include "ui/DialogService.h"
 #include "ui/ZipCodeLookup.h"
@@ -220,6 +221,84 @@ TEST_F(ZipCodeWindowTest, AFileThatIsNoDatabaseCannotBeConnected)
     EXPECT_TRUE(testMessages().records()[0].text.startsWith(QStringLiteral("DB 연결 실패\r\n")));
     EXPECT_EQ(QStringLiteral("오류"), testMessages().records()[0].title);
     EXPECT_EQ(kNotFound, testMessages().boxTexts().last());
+}
+
+// A zip-code file put in the folder by hand is checked as one the update takes in: a file whose searches
+// would take any time and memory on every PC that shares the folder is refused with a message that says
+// what is wrong, and the lookup goes on as without a file. A sound file of another maker's making works.
+TEST_F(ZipCodeWindowTest, AFileThatFailsTheChecksOfAZipCodeFileIsRefused)
+{
+    const QString columns = QStringLiteral("ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT");
+    const QString oneRow = QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, DONG, BUNJI) VALUES ('06234', '서울', '강남구', "
+                                          "'역삼동', '1')");
+    struct Case {
+        const char* what;
+        QStringList statements;
+        const char* reason;  // in the refusal; null for a file that is taken
+    };
+    const Case cases[] = {
+        {"a column computed at every read",
+         {QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT AS (GUGUN || '동'), BUNJI TEXT)"),
+          QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, BUNJI) VALUES ('06234', '서울', '역삼', '1')")},
+         "계산되는 열"},
+        {"a view over a recursive query",
+         {QStringLiteral("CREATE VIEW Post AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                         "SELECT '06234' AS ZIPCODE, '서울' AS SIDO, '강남구' AS GUGUN, '역삼동' || i AS DONG, '' AS BUNJI FROM n")},
+         "일반 표가 아닙니다"},
+        {"a huge value",
+         {QStringLiteral("CREATE TABLE Post (") + columns + QLatin1Char(')'), oneRow,
+          QStringLiteral("UPDATE Post SET DONG = DONG || hex(zeroblob(100000))")},
+         "너무 긴 값"},
+        {"a huge value in a column no search reads, before the town",
+         {QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, MEMO TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT)"), oneRow,
+          QStringLiteral("UPDATE Post SET MEMO = hex(zeroblob(100000))")},
+         "너무 긴 값"},
+        {"more rows than any real file",
+         {QStringLiteral("CREATE TABLE Post (") + columns + QLatin1Char(')'),
+          QStringLiteral("INSERT INTO Post (ZIPCODE, DONG) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < %1) SELECT i, '역삼동' FROM n")
+              .arg(PostRepo::kMostRows + 1)},
+         "너무 많습니다"},
+        {"no rows", {QStringLiteral("CREATE TABLE Post (") + columns + QLatin1Char(')')}, "하나도"},
+        // A trigger runs only when the table is written, which the lookup never does.
+        {"another maker's file with an extra column and a trigger",
+         {QStringLiteral("CREATE TABLE Post (SEQ INTEGER PRIMARY KEY, ") + columns + QLatin1Char(')'), oneRow,
+          QStringLiteral("CREATE TABLE log (t TEXT)"),
+          QStringLiteral("CREATE TRIGGER t AFTER UPDATE ON Post BEGIN INSERT INTO log VALUES (new.DONG); END")},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dbFile());
+        PostDatabaseBuilder::writeMadeBy(dbFile(), c.statements);
+        // Each case stands for a program just started: its first lookup opens the file.
+        RegisterZipCodeWindow();
+        testMessages().clear();
+        zip = address = QString();
+        const bool found = lookup(QStringLiteral("역삼"));
+        const QStringList boxes = testMessages().boxTexts();
+        if (!c.reason) {
+            EXPECT_TRUE(found);
+            EXPECT_EQ(QStringLiteral("06234"), zip);
+            EXPECT_EQ(QStringList(), boxes);
+            continue;
+        }
+        EXPECT_FALSE(found);
+        EXPECT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+        if (boxes.size() != 2)
+            continue;
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("우편번호 DB 파일을 사용할 수 없습니다.\r\n")
+                                        + QDir::toNativeSeparators(dbFile()) + QStringLiteral("\r\n\r\n")))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.reason))) << boxes[0].toStdString();
+        EXPECT_EQ(QStringLiteral("오류"), testMessages().records()[0].title);
+        EXPECT_EQ(kNotFound, boxes[1]);
+        // The next lookup behaves as without a file: it says so and finds nothing.
+        testMessages().clear();
+        EXPECT_FALSE(lookup(QStringLiteral("역삼")));
+        EXPECT_EQ(2, testMessages().boxTexts().size());
+        EXPECT_EQ(kNotFound, testMessages().boxTexts().value(1));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "masters/repo/PostRepo.h"
 
+#include <QStringList>
+
 #include "db/DBErrors.h"
 #include "db/JetFunctions.h"
 #include "db/RowTable.h"
@@ -64,28 +66,55 @@ std::vector<PostRow> search(const SideDatabase* db, const QString& text)
     return rows;
 }
 
-qint64 checkedRowCount(const SideDatabase& db)
+void checkFile(const SideDatabase& db)
 {
-    const QString check = db.value(QStringLiteral("PRAGMA quick_check")).toString();
-    if (check != QLatin1String("ok"))
-        throw AppError(DBError::kFail, QStringLiteral("The zip-code file is damaged: ") + check);
+    const auto refuse = [](const QString& reason) { throw AppError(DBError::kFail, reason); };
     // An ordinary table: a view or a virtual table runs code the file chose at every search.
     const QString type =
         db.value(QStringLiteral("SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = ? COLLATE NOCASE"),
                  {table().name})
             .toString();
     if (type != QLatin1String("table"))
-        throw AppError(DBError::kNotFound, QStringLiteral("no such table: ") + table().name);
+        refuse(QStringLiteral("우편번호 표(Post)가 없거나 일반 표가 아닙니다."));
     // Of plain columns: a generated column computes its value at every read, by an expression the file
     // chose, which can take any time and memory.
-    const qint64 generated =
-        db.value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0"), {table().name}).toLongLong();
-    if (generated != 0)
-        throw AppError(DBError::kFail, QStringLiteral("The zip-code table has computed columns."));
-    // Every column the search reads must be there.
-    Recordset rs;
-    db.query(rs, posts().selectSql(QStringLiteral("LIMIT 1")));
-    return db.value(QStringLiteral("SELECT COUNT(*) FROM Post")).toLongLong();
+    Recordset columns;
+    db.query(columns, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?)"), {table().name});
+    QStringList names;
+    for (; !columns.eof(); columns.moveNext()) {
+        if (columns.field(1).toLongLong() != 0)
+            refuse(QStringLiteral("우편번호 표(Post)에 계산되는 열이 있습니다."));
+        names.append(columns.field(0).toString());
+    }
+    // Every column the search reads must be there (nothing is read yet).
+    Recordset none;
+    db.query(none, posts().selectSql(QStringLiteral("LIMIT 0")));
+    // The size of every value, without reading any: octet_length() takes a value's size from the row's
+    // header. Every column counts, since a search passes over the columns before the ones it reads.
+    QStringList longest;
+    QStringList total;
+    for (const QString& name : names) {
+        const QString size = QStringLiteral("octet_length(\"") + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                             + QStringLiteral("\")");
+        longest.append(QStringLiteral("MAX(") + size + QLatin1Char(')'));
+        total.append(QStringLiteral("TOTAL(") + size + QLatin1Char(')'));
+    }
+    Recordset sizes;
+    db.query(sizes, QStringLiteral("SELECT COUNT(*), MAX(0, ") + longest.join(QStringLiteral(", ")) + QStringLiteral("), ")
+                        + total.join(QStringLiteral(" + ")) + QStringLiteral(" FROM ") + table().name);
+    const qint64 rows = sizes.field(0).toLongLong();
+    if (rows == 0)
+        refuse(QStringLiteral("우편번호가 하나도 들어 있지 않습니다."));
+    if (rows > kMostRows)
+        refuse(QStringLiteral("우편번호가 너무 많습니다. (%L1개, 많아야 %L2개)").arg(rows).arg(kMostRows));
+    if (sizes.field(1).toLongLong() > kLongestField)
+        refuse(QStringLiteral("너무 긴 값이 들어 있습니다. (값 하나에 많아야 %1바이트)").arg(kLongestField));
+    if (sizes.field(2).toDouble() > double(kMostTextBytes))
+        refuse(QStringLiteral("값이 모두 합쳐 너무 큽니다. (많아야 %L1바이트)").arg(kMostTextBytes));
+    // Last, the whole file read once: sound pages and records.
+    const QString check = db.value(QStringLiteral("PRAGMA quick_check")).toString();
+    if (check != QLatin1String("ok"))
+        refuse(QStringLiteral("파일이 손상되었습니다. (") + check + QLatin1Char(')'));
 }
 
 void createTable(SideDatabase& db)

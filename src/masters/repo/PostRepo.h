@@ -26,10 +26,22 @@ bool isCodeSearch(const QString& text);
 /// there is no connection (db null): its number is then DBError::kNoConnection.
 std::vector<PostRow> search(const SideDatabase* db, const QString& text);
 
-/// Checks that a zip-code file can serve the lookup: the file is sound, `Post` is an ordinary table
-/// (no view, no virtual table) of plain columns (none computed by an expression of the file's) with the
-/// five columns. Returns its number of rows. Throws AppError when it is not.
-qint64 checkedRowCount(const SideDatabase& db);
+/// The bounds of a zip-code file that can serve the lookup. Real files hold 50,000 to 300,000 rows whose
+/// values are a few words (the longest province, district, town or lot number is a few dozen bytes in
+/// UTF-8, at 3 bytes a Hangul syllable): the bounds lie well beyond what a real file reaches and keep
+/// every search within a few hundred megabytes at the very worst.
+inline constexpr qint64 kLongestField = 256;             // bytes of one value (85 Hangul syllables)
+inline constexpr qint64 kMostRows = 1000000;             // rows of Post
+inline constexpr qint64 kMostTextBytes = qint64(64) << 20;  // bytes of all values of Post together
+
+/// Checks that a zip-code file can serve the lookup, the same checks for a file the update takes out of
+/// its archive and for the file the lookup opens: `Post` is an ordinary table (no view, no virtual
+/// table) of plain columns (none computed by an expression of the file's) with the five columns; it
+/// holds at least one row and no more than kMostRows; no value of any column is longer than
+/// kLongestField bytes and all of them together no more than kMostTextBytes; the file is sound. The
+/// sizes are taken without reading the values, so a file with a huge value is refused quickly. Throws
+/// AppError whose description says, in a sentence for the user, what is wrong.
+void checkFile(const SideDatabase& db);
 
 /// Makes the table in a new zip-code file.
 void createTable(SideDatabase& db);

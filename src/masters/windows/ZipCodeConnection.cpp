@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/modMsgBox.h"
 #include "db/SideDatabase.h"
+#include "masters/repo/PostRepo.h"
 
 ZipCodeConnection::ZipCodeConnection() = default;
 ZipCodeConnection::~ZipCodeConnection() = default;
@@ -36,7 +37,20 @@ ZipCodeConnection::OpenResult ZipCodeConnection::open()
         return m_state;
     }
     try {
-        m_db = SideDatabase::open(path);
+        std::unique_ptr<SideDatabase> db = SideDatabase::open(path);
+        try {
+            // A file put there by hand is checked as one from the update is: a file that fails would
+            // make every search of every PC that shares the folder take any time and memory.
+            PostRepo::checkFile(*db);
+        } catch (const AppError& refused) {
+            MsgWarn(QStringLiteral("우편번호 DB 파일을 사용할 수 없습니다.\r\n") + QDir::toNativeSeparators(path)
+                        + QStringLiteral("\r\n\r\n") + refused.description() + QStringLiteral("\r\n\r\n")
+                        + QStringLiteral("우편번호 검색 창의 '최신 우편번호 업그레이드' 버튼으로 새 파일을 받으세요."),
+                    QStringLiteral("오류"));
+            m_state = OpenResult::Failed;
+            return m_state;
+        }
+        m_db = std::move(db);
         m_warned = false;
         m_state = OpenResult::Opened;
     } catch (const AppError& error) {

@@ -24,7 +24,9 @@ public:
     /// Opens the file (any connection held is closed first). A missing file shows the warning
     /// "우편번호 DB를 찾을 수 없습니다.", a line break and the path; a file that cannot be opened the
     /// warning titled "오류" with "DB 연결 실패", a line break, the error number, " : " and the
-    /// description. No connection is held then.
+    /// description. A file that fails the checks of a zip-code file (PostRepo::checkFile) is refused
+    /// with the warning titled "오류" that it cannot be used, the path, what is wrong and how to get a new
+    /// file, and reads as one that cannot be opened. No connection is held then.
     OpenResult open();
     /// Closes the connection, so that the file is free.
     void close();

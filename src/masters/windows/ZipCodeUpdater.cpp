@@ -358,7 +358,8 @@ ZipCodeUpdater::Result install(QFile& archiveFile, const WorkFolder& work, const
     bool checked = false;
     try {
         const std::unique_ptr<SideDatabase> candidate = SideDatabase::open(unpacked.fileName());
-        checked = PostRepo::checkedRowCount(*candidate) > 0;
+        PostRepo::checkFile(*candidate);
+        checked = true;
     } catch (const AppError&) {
         checked = false;
     }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/AppError.h"
 #include "db/SideDatabase.h"
 #include "masters/repo/PostRepo.h"
@@ -30,7 +32,9 @@ void PostDatabaseBuilder::write(const QString& path) const
     }
 }
 
-QByteArray PostDatabaseBuilder::bytes() const
+namespace {
+
+QByteArray bytesOf(const std::function<void(const QString&)>& write)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dbPost.mdb"));
@@ -41,4 +45,28 @@ QByteArray PostDatabaseBuilder::bytes() const
         return {};
     }
     return file.readAll();
+}
+
+}  // namespace
+
+QByteArray PostDatabaseBuilder::bytes() const
+{
+    return bytesOf([this](const QString& path) { write(path); });
+}
+
+void PostDatabaseBuilder::writeMadeBy(const QString& path, const QStringList& statements)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    try {
+        const std::unique_ptr<SideDatabase> db = SideDatabase::create(path);
+        for (const QString& sql : statements)
+            db->execute(sql);
+    } catch (const AppError& e) {
+        ADD_FAILURE() << "file not made: " << e.description().toStdString();
+    }
+}
+
+QByteArray PostDatabaseBuilder::madeBy(const QStringList& statements)
+{
+    return bytesOf([&statements](const QString& path) { writeMadeBy(path, statements); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "masters/rows/PostRow.h"
@@ -13,6 +14,11 @@ public:
     void write(const QString& path) const;
     /// The file's bytes as write() makes them, through a temporary file.
     QByteArray bytes() const;
+
+    /// A zip-code file made by the statements given, as another maker could make one (any table, view or
+    /// column): written as a new file, or its bytes.
+    static void writeMadeBy(const QString& path, const QStringList& statements);
+    static QByteArray madeBy(const QStringList& statements);
 
 private:
     std::vector<PostRow> m_rows;
