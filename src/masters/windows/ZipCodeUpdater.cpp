@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -28,7 +27,7 @@
 #include "core/SettingsStore.h"
 #include "db/SideDatabase.h"
 #include "masters/repo/PostRepo.h"
-#include "masters/windows/DownloadControl.h"
+#include "ui/ServedWait.h"
 
 namespace {
 
@@ -202,7 +201,7 @@ QString ZipCodeUpdater::addressProblem(const QUrl& url)
 namespace {
 
 // Fetches the address into the open file within the size and time limits.
-Fetched fetch(const QUrl& url, QFile& out, DownloadControl* control)
+Fetched fetch(const QUrl& url, QFile& out, WaitControl* control)
 {
     // A local copy is a plain file: a pipe or a device would never end.
     if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile())
@@ -221,17 +220,15 @@ Fetched fetch(const QUrl& url, QFile& out, DownloadControl* control)
             outcome = why;
         reply->abort();
     };
-    QEventLoop loop;
-    QTimer whole;
-    whole.setSingleShot(true);
-    QObject::connect(&whole, &QTimer::timeout, &loop, [&] { stop(Fetched::TimedOut); });
+    // The window's events are served meanwhile, its input too when it offers the control's cancel.
+    ServedWait wait(g_timeLimitMs, control, control ? ServedWait::Input::Served : ServedWait::Input::Held);
     // Restarted only after kStallBytes more: a byte now and then keeps no download alive.
     QTimer stall;
     stall.setSingleShot(true);
-    QObject::connect(&stall, &QTimer::timeout, &loop, [&] { stop(Fetched::TimedOut); });
+    QObject::connect(&stall, &QTimer::timeout, &wait, [&] { stop(Fetched::TimedOut); });
     qint64 sinceStall = 0;
     qint64 announced = -1;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &wait, [&] {
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         announced = known ? length : -1;
@@ -263,16 +260,17 @@ Fetched fetch(const QUrl& url, QFile& out, DownloadControl* control)
     // What is waiting beyond the few pieces is taken after the events that came meanwhile.
     std::function<void()> take = [&] {
         if (takePieces())
-            QMetaObject::invokeMethod(&loop, take, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&wait, take, Qt::QueuedConnection);
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
-    if (control)
-        QObject::connect(control, &DownloadControl::cancelRequested, &loop, [&] { stop(Fetched::Cancelled); });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &wait, take);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &ServedWait::finish);
     if (!reply->isFinished()) {
-        whole.start(int(g_timeLimitMs));
         stall.start(int(g_stallMs));
-        loop.exec(control ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        switch (wait.run()) {
+        case ServedWait::End::Finished: break;
+        case ServedWait::End::TimedOut: stop(Fetched::TimedOut); break;
+        case ServedWait::End::Cancelled: stop(Fetched::Cancelled); break;
+        }
     }
     while (takePieces()) {
     }
@@ -282,7 +280,7 @@ Fetched fetch(const QUrl& url, QFile& out, DownloadControl* control)
 }
 
 // Fetches the address into a file the update has just made, written through to the disk.
-Fetched downloadInto(const QUrl& url, QFile& out, DownloadControl* control)
+Fetched downloadInto(const QUrl& url, QFile& out, WaitControl* control)
 {
     if (!ZipCodeUpdater::addressProblem(url).isEmpty())
         return Fetched::Failed;
@@ -294,7 +292,7 @@ Fetched downloadInto(const QUrl& url, QFile& out, DownloadControl* control)
 
 }  // namespace
 
-bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName, DownloadControl* control)
+bool ZipCodeUpdater::DownloadFile(const QUrl& url, const QString& localFileName, WaitControl* control)
 {
     const WorkFolder work(localFileName);
     QFile out;
@@ -372,7 +370,7 @@ ZipCodeUpdater::Result install(QFile& archiveFile, const WorkFolder& work, const
 
 }  // namespace
 
-ZipCodeUpdater::Result ZipCodeUpdater::run(const QUrl& url, const QString& dbsFolder, DownloadControl* control)
+ZipCodeUpdater::Result ZipCodeUpdater::run(const QUrl& url, const QString& dbsFolder, WaitControl* control)
 {
     QDir().mkpath(dbsFolder);
     const QString dbFile = QDir(dbsFolder).absoluteFilePath(QLatin1String(ProgramFolder::kPostDbFileName));

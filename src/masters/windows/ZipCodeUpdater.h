@@ -2,7 +2,7 @@
 #include <QString>
 #include <QUrl>
 
-class DownloadControl;
+class WaitControl;
 
 /// The update of the zip-code database: the newest archive "dbPost.zip" is fetched from the maker's web
 /// server, the one database it must hold is taken out, checked, and only then put in place of the old
@@ -18,7 +18,7 @@ class DownloadControl;
 /// The archive comes only over HTTPS (the server's certificate checked) or from a "file:" address (a local
 /// copy); it is written to the disk as it comes, never held whole in memory, and refused as soon as it
 /// announces or reaches more than the size limit. The download runs in the calling thread; without a
-/// DownloadControl it blocks the user's input until it ends, with one the window's events are served
+/// WaitControl it blocks the user's input until it ends, with one the window's events are served
 /// (so it can show the progress and offer to cancel). It ends as timed out when less than kStallBytes
 /// came in a whole stall time (a minute), or when it takes longer than its time limit in all (ten
 /// minutes): a server that drips its bytes holds it no longer. Shows nothing: the window reports the
@@ -75,10 +75,10 @@ public:
     /// goes into a new file of a folder of its own beside localFileName, which the whole answer then
     /// replaces by a rename; on any failure (an address addressProblem() refuses, an error answer, the
     /// size or a time limit, a cancel) nothing at localFileName changes.
-    static bool DownloadFile(const QUrl& url, const QString& localFileName, DownloadControl* control = nullptr);
+    static bool DownloadFile(const QUrl& url, const QString& localFileName, WaitControl* control = nullptr);
 
     /// The whole update of a "DBS" folder's "dbPost.mdb": download the archive, take the database out
     /// (a database larger than the size limit refuses the archive), check it, put it in place. A
     /// refused address is a failed download.
-    static Result run(const QUrl& url, const QString& dbsFolder, DownloadControl* control = nullptr);
+    static Result run(const QUrl& url, const QString& dbsFolder, WaitControl* control = nullptr);
 };

@@ -16,7 +16,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
 #include "masters/repo/PostRepo.h"
-#include "masters/windows/DownloadControl.h"
+#include "ui/ServedWait.h"
 #include "masters/windows/ZipCodeConnection.h"
 #include "masters/windows/ZipCodeUpdater.h"
 #include "ui/DialogService.h"
@@ -278,8 +278,8 @@ void frmZipcode::btnDBUpdate_Click()
     if (!address.isEmpty() && refused.isEmpty()) {
         // The file must be free before it is replaced.
         m_connection->close();
-        DownloadControl control;
-        connect(&control, &DownloadControl::progressed, this, &frmZipcode::showProgress);
+        WaitControl control;
+        connect(&control, &WaitControl::progressed, this, &frmZipcode::showProgress);
         QApplication::setOverrideCursor(Qt::BusyCursor);
         setDownloading(&control);
         result = ZipCodeUpdater::run(address, ProgramFolder::dbsFolder(), &control);
@@ -309,7 +309,7 @@ void frmZipcode::btnDBUpdate_Click()
         reject();
 }
 
-void frmZipcode::setDownloading(DownloadControl* control)
+void frmZipcode::setDownloading(WaitControl* control)
 {
     m_download = control;
     const bool on = control != nullptr;

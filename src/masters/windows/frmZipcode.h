@@ -6,7 +6,7 @@
 #include "masters/rows/PostRow.h"
 #include "ui/ZipCodeWindow.h"
 
-class DownloadControl;
+class WaitControl;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -69,7 +69,7 @@ private:
     bool formKey(int keyCode);
     void focusFirst();
     /// Shows the download's progress and cancel button in place of the other work, or the other work.
-    void setDownloading(DownloadControl* control);
+    void setDownloading(WaitControl* control);
     void showProgress(qint64 received, qint64 total);
 
     std::shared_ptr<ZipCodeConnection> m_connection;
@@ -86,7 +86,7 @@ private:
     QProgressBar* m_prgDownload;
     QPushButton* m_btnCancel;
     /// The download under way, or null.
-    DownloadControl* m_download = nullptr;
+    WaitControl* m_download = nullptr;
 };
 
 /// Installs the zip-code window for the zip-code lookup: the window object's connection is opened when
