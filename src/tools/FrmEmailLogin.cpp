@@ -232,12 +232,17 @@ void FrmEmailLogin::cmdOK_Click()
     WaitBudget budget;
     const WaitBudget::Use use(budget);
     const QString name = priv_CheckMemberID(txtUserID->text(), txtPassword->text());
+    // The user stopped the waiting: the window stays as it was, without a word.
+    if (budget.cancelled())
+        return;
     if (name.isEmpty()) {
         MsgInfo(QStringLiteral("ID 또는 비밀번호가 맞지 않습니다.\r\n확인후 다시 시도하여 주시기 바랍니다."));
         txtPassword->setFocus();
         return;
     }
     const qint32 balance = modTLCashManage::GetCurPoint(txtUserID->text());
+    if (budget.cancelled())
+        return;
     if (balance == modTLCashManage::kNoBalance) {
         MsgInfo(QStringLiteral("통합포인트를 충전후 사용가능합니다."));
         return;

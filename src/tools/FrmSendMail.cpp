@@ -330,6 +330,9 @@ void FrmSendMail::BtnSend_Click()
         return;
     // The balance as the server has it now: points used since the login are gone.
     const qint32 balance = modTLCashManage::GetCurPoint(g_sEmailUserID);
+    // The user stopped the waiting: nothing is sent, the window stays as it was.
+    if (budget.cancelled())
+        return;
     if (balance != modTLCashManage::kNoBalance) {
         g_nRestCnt = balance;
         showBalance();
@@ -513,6 +516,9 @@ bool FrmSendMail::OpenEmailDB()
         g_dbOpened = true;
         return true;
     }
+    // The user stopped the waiting: nothing more is tried or said.
+    if (WaitBudget::actionCancelled())
+        return false;
     const QString fetched = modMyServerInfo::GetCSManageIP();
     if (fetched.isEmpty() || fetched == tried) {
         MsgPlain(QStringLiteral("인증서버가 점검중입니다. 잠시후 다시 접속바랍니다.\r\nIP:") + fetched + QStringLiteral(" / ")

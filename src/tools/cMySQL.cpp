@@ -3,18 +3,16 @@
 #include <mysql.h>
 #include <errmsg.h>
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
+#include <QSocketNotifier>
+#include <QTimer>
 
-#include <cerrno>
-#include <climits>
 #include <functional>
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
-#include <poll.h>
+#include <sys/socket.h>
 #endif
 
 #include "core/AppState.h"
@@ -35,6 +33,13 @@ const QString kNoAnswerInTime = QStringLiteral("서버가 제한 시간 안에 �
 // The stack of the library's non-blocking calls, which run the TLS handshake and the authentication
 // plugins on it.
 constexpr size_t kCallStackBytes = 512 * 1024;
+
+// The most a server's answer may hold: rows of a result, bytes of its values, bytes of one packet. The
+// program's statements read one row of a few short values; a server that sends more is not believed,
+// and what it sends beyond is never stored.
+constexpr qint64 kMostRows = 1000;
+constexpr qint64 kMostResultBytes = 1 << 20;
+constexpr unsigned long kMostPacketBytes = 1 << 20;
 
 // Authentication that answers the server's challenge with a hash: the password itself never travels.
 const char* const kHashingPlugins = "mysql_native_password,client_ed25519";
@@ -69,6 +74,22 @@ public:
     OutOfTime()
         : AppError(CR_SERVER_LOST, QStringLiteral("서버의 응답을 기다릴 시간이 다 되었습니다.") + QStringLiteral("\r\n")
                                        + QStringLiteral("잠시후 다시 시도하여 주십시오."))
+    {
+    }
+};
+
+// The user stopped the action's waits: the step ends without a box of its own.
+class Cancelled : public AppError {
+public:
+    Cancelled() : AppError(CR_SERVER_LOST, QStringLiteral("서버의 응답을 기다리지 않고 취소하였습니다.")) {}
+};
+
+// The server sent more than any answer of the program's statements holds.
+class TooLarge : public AppError {
+public:
+    TooLarge()
+        : AppError(CR_NET_PACKET_TOO_LARGE, QStringLiteral("서버의 응답이 너무 커서 받지 않았습니다.") + QStringLiteral("\r\n")
+                                                + QStringLiteral("잠시후 다시 시도하여 주십시오."))
     {
     }
 };
@@ -146,77 +167,73 @@ std::optional<bool> switchSetting(const char* key)
     return std::nullopt;
 }
 
-// Waits until the socket is ready for what the library waits for, or the deadline passes. Returns what
-// occurred, as the library takes it: MYSQL_WAIT_TIMEOUT alone when the deadline came first.
-int awaitSocket(my_socket socket, int waitFor, const QDeadlineTimer& deadline)
+// How a call of the library's non-blocking interface ended.
+enum class Waited { Done, Late, Cancelled };
+
+// Waits until the socket is ready for what the library waits for, serving the window meanwhile, within
+// what the wait has left. Returns what occurred, as the library takes it: MYSQL_WAIT_TIMEOUT alone when
+// the wait ended first (its outcome then says why).
+int awaitSocket(my_socket socket, int waitFor, WaitBudget::Wait& wait, Waited& outcome)
 {
-    pollfd wanted{};
-    wanted.fd = socket;
-    if (waitFor & MYSQL_WAIT_READ)
-        wanted.events |= POLLIN;
-    if (waitFor & MYSQL_WAIT_WRITE)
-        wanted.events |= POLLOUT;
-    if (waitFor & MYSQL_WAIT_EXCEPT)
-        wanted.events |= POLLPRI;
-    for (;;) {
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            return MYSQL_WAIT_TIMEOUT;
-        const int timeout = left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX));
-#ifdef Q_OS_WIN
-        const int n = WSAPoll(&wanted, 1, timeout);
-#else
-        const int n = ::poll(&wanted, 1, timeout);
-        if (n < 0 && errno == EINTR)
-            continue;
-#endif
-        if (n == 0)
-            return MYSQL_WAIT_TIMEOUT;
-        // An error or a hang-up on the socket: the library's next read or write meets it.
-        if (n < 0 || (wanted.revents & (POLLERR | POLLHUP | POLLNVAL)))
-            return waitFor & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
-        int occurred = 0;
-        if (wanted.revents & POLLIN)
-            occurred |= MYSQL_WAIT_READ;
-        if (wanted.revents & POLLOUT)
-            occurred |= MYSQL_WAIT_WRITE;
-        if (wanted.revents & POLLPRI)
-            occurred |= MYSQL_WAIT_EXCEPT;
+    int occurred = 0;
+    const ServedWait::End end = wait.serve([&](ServedWait& served) {
+        const std::pair<int, QSocketNotifier::Type> kinds[] = {{MYSQL_WAIT_READ, QSocketNotifier::Read},
+                                                                {MYSQL_WAIT_WRITE, QSocketNotifier::Write},
+                                                                {MYSQL_WAIT_EXCEPT, QSocketNotifier::Exception}};
+        for (const auto& [flag, type] : kinds) {
+            if (!(waitFor & flag))
+                continue;
+            auto* notifier = new QSocketNotifier(qintptr(socket), type, &served);
+            QObject::connect(notifier, &QSocketNotifier::activated, &served, [&occurred, &served, notifier, flag = flag] {
+                occurred |= flag;
+                notifier->setEnabled(false);
+                served.finish();
+            });
+        }
+    });
+    if (end == ServedWait::End::Finished)
         return occurred;
-    }
+    outcome = end == ServedWait::End::Cancelled ? Waited::Cancelled : Waited::Late;
+    return MYSQL_WAIT_TIMEOUT;
 }
 
 // Runs one call of the library's non-blocking interface (its _start and _cont functions) to its end.
-// While the call waits on the server it waits no longer than the deadline, however the server spreads
-// its bytes; past the deadline the waits end as timed out, so the call fails and the library drops the
-// connection. False when the deadline ended the call.
+// While the call waits on the server the window is served, and it waits no longer than the wait has
+// left, however the server spreads its bytes; past it, or on a cancel, the waits end as timed out, so
+// the call fails and the library drops the connection. Without a wait nothing is waited for.
 template <typename Start, typename Continue>
-bool runWithin(MYSQL* record, const QDeadlineTimer& deadline, Start start, Continue resume)
+Waited runWithin(MYSQL* record, WaitBudget::Wait* wait, Start start, Continue resume)
 {
     int status = start();
-    bool late = false;
+    Waited outcome = Waited::Done;
     while (status != 0) {
         int occurred = MYSQL_WAIT_TIMEOUT;
-        if (!late) {
+        if (!wait) {
+            outcome = Waited::Late;
+        } else if (outcome == Waited::Done) {
             if (status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT)) {
-                occurred = awaitSocket(mysql_get_socket(record), status, deadline);
-                late = occurred == MYSQL_WAIT_TIMEOUT;
+                occurred = awaitSocket(mysql_get_socket(record), status, *wait, outcome);
             } else {
                 // A time-out of the library's own, without the socket.
-                const QDeadlineTimer own(qint64(mysql_get_timeout_value_ms(record)));
-                late = deadline.deadline() < own.deadline();
-                QThread::msleep(quint64(qMax<qint64>(0, (late ? deadline : own).remainingTime())));
+                const qint64 own = qint64(mysql_get_timeout_value_ms(record));
+                const ServedWait::End end =
+                    wait->serve([own](ServedWait& served) { QTimer::singleShot(own, &served, [&served] { served.finish(); }); });
+                if (end != ServedWait::End::Finished)
+                    outcome = end == ServedWait::End::Cancelled ? Waited::Cancelled : Waited::Late;
             }
         }
         status = resume(occurred);
     }
-    return !late;
+    return outcome;
 }
 
 // The box of a failure that is not the library's: the text alone, without a number.
 QString boxText(const AppError& error, const QString& numbered)
 {
-    return dynamic_cast<const UnwritableText*>(&error) || dynamic_cast<const OutOfTime*>(&error) ? error.description() : numbered;
+    return dynamic_cast<const UnwritableText*>(&error) || dynamic_cast<const OutOfTime*>(&error)
+                   || dynamic_cast<const TooLarge*>(&error)
+               ? error.description()
+               : numbered;
 }
 
 }  // namespace
@@ -243,6 +260,9 @@ void cMySQL::init()
     const size_t stack = kCallStackBytes;
     if (mysql_options(m_record, MYSQL_OPT_NONBLOCK, &stack) != 0)
         throw MySqlError(512, QStringLiteral("cMysql::Initialize"), QStringLiteral("Cannot Initialize a mysql record::Fatal"));
+    // No packet of the server's is taken in beyond this size.
+    const unsigned long packet = kMostPacketBytes;
+    mysql_options(m_record, MYSQL_OPT_MAX_ALLOWED_PACKET, &packet);
     m_used = false;
 }
 
@@ -304,7 +324,7 @@ void cMySQL::closeConnection()
     if (m_record) {
         // Saying goodbye waits for nothing: a server that takes no more is left as it is.
         runWithin(
-            m_record, QDeadlineTimer(0), [this] { return mysql_close_start(m_record); },
+            m_record, nullptr, [this] { return mysql_close_start(m_record); },
             [this](int occurred) { return mysql_close_cont(m_record, occurred); });
         m_record = nullptr;
     }
@@ -381,7 +401,9 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         {
             // The connection waits no longer than the action has left, however slowly the server
             // answers; its statements wait on what is left after it.
-            const WaitBudget::Wait wait;
+            WaitBudget::Wait wait;
+            if (wait.cancelled())
+                throw Cancelled();
             if (wait.exhausted())
                 throw OutOfTime();
             // The library's own time-outs serve only the calls made outside an action's waits.
@@ -390,13 +412,16 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
             mysql_options(m_record, MYSQL_OPT_READ_TIMEOUT, &timeout);
             mysql_options(m_record, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
             MYSQL* made = nullptr;
-            late = !runWithin(
-                m_record, QDeadlineTimer(wait.milliseconds()),
+            const Waited waited = runWithin(
+                m_record, &wait,
                 [&] {
                     return mysql_real_connect_start(&made, m_record, orNull(h), orNull(u), orNull(p), orNull(d), unsigned(port_),
                                                     orNull(s), (unsigned long)ClientFlags);
                 },
                 [&](int occurred) { return mysql_real_connect_cont(&made, m_record, occurred); });
+            if (waited == Waited::Cancelled)
+                throw Cancelled();
+            late = waited == Waited::Late;
             connected = made != nullptr && !late;
         }
         if (late) {
@@ -442,7 +467,7 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
         m_connectErrNo = qint32(error.number());
         if (m_connectError.isEmpty())
             m_connectError = error.description();
-        if (!m_NoErrMsg)
+        if (!m_NoErrMsg && !dynamic_cast<const Cancelled*>(&error))
             MsgPlain(boxText(error, QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ')
                                         + error.description()));
         return false;
@@ -505,10 +530,44 @@ QByteArray cMySQL::bind(const QString& sql, const QStringList& values) const
     return bytes;
 }
 
-std::unique_ptr<TextRecordset> cMySQL::build_recordset(MYSQL_RES* result)
+std::unique_ptr<TextRecordset> cMySQL::build_recordset(MYSQL_RES* result, WaitBudget::Wait& wait)
 {
     const unsigned int n = mysql_num_fields(result);
-    const qint32 r = qint32(mysql_num_rows(result));
+    // The rows one at a time as they come: between two rows the time and the cancel are looked at, and
+    // no more is taken in than an answer may hold. An answer ended early is never read further. The
+    // whole answer is read before the recordset is made, so that a failure in making it leaves the
+    // connection ready for the next statement.
+    QList<QStringList> records;
+    qint64 bytes = 0;
+    try {
+        for (;;) {
+            if (wait.cancelled())
+                throw Cancelled();
+            if (wait.over())
+                throw OutOfTime();
+            MYSQL_ROW values = nullptr;
+            waitWithin(
+                wait, [&] { return mysql_fetch_row_start(&values, result); },
+                [&](int occurred) { return mysql_fetch_row_cont(&values, result, occurred); });
+            if (!values)
+                break;
+            const unsigned long* lengths = mysql_fetch_lengths(result);
+            for (unsigned int j = 0; j < n; ++j)
+                bytes += values[j] ? qint64(lengths[j]) : 0;
+            if (records.size() >= kMostRows || bytes > kMostResultBytes)
+                throw TooLarge();
+            QStringList texts;
+            for (unsigned int j = 0; j < n; ++j)
+                texts << cstr_to_text(values[j], values[j] ? lengths[j] : 0);
+            records.append(std::move(texts));
+        }
+        // A row that could not be read (a packet too large, a lost connection) ends the answer.
+        if (mysql_errno(m_record) != 0)
+            throw lastError(QStringLiteral("cMysql::query"));
+    } catch (const AppError&) {
+        cutOff(result);
+        throw;
+    }
     MYSQL_FIELD* fields = mysql_fetch_fields(result);
     QStringList names, tables;
     for (unsigned int i = 0; i < n; ++i) {
@@ -519,22 +578,71 @@ std::unique_ptr<TextRecordset> cMySQL::build_recordset(MYSQL_RES* result)
     auto rs = std::make_unique<TextRecordset>();
     for (unsigned int i = 0; i < n; ++i)
         rs->appendField(unique[int(i)], int(fields[i].length));
-    for (qint32 row = 0; row < r; ++row) {
-        MYSQL_ROW values = mysql_fetch_row(result);
-        if (!values)
-            break;
-        const unsigned long* lengths = mysql_fetch_lengths(result);
-        QStringList texts;
-        for (unsigned int j = 0; j < n; ++j)
-            texts << cstr_to_text(values[j], values[j] ? lengths[j] : 0);
+    for (QStringList& texts : records)
         rs->addRecord(std::move(texts));
-    }
     rs->moveFirst();
     return rs;
 }
 
-std::unique_ptr<TextRecordset> cMySQL::takeResult(MYSQL_RES* result, const QString& source)
+void cMySQL::cutOff(MYSQL_RES* result)
 {
+    // The connection is cut first, so that letting go of the result reads nothing more from the server.
+    ::shutdown(mysql_get_socket(m_record), 2 /* both ways */);
+    mysql_free_result(result);
+    if (m_result == result)
+        m_result = nullptr;
+    m_connected = false;
+}
+
+void cMySQL::waitWithin(WaitBudget::Wait& wait, const std::function<int()>& start, const std::function<int(int)>& resume)
+{
+    // Within the time the action has left, however slowly the server answers.
+    switch (runWithin(m_record, &wait, start, resume)) {
+    case Waited::Done: return;
+    case Waited::Cancelled: m_connected = false; throw Cancelled();
+    case Waited::Late: m_connected = false; throw OutOfTime();
+    }
+}
+
+void cMySQL::runWithinBudget(const std::function<int()>& start, const std::function<int(int)>& resume)
+{
+    WaitBudget::Wait wait;
+    startable(wait);
+    waitWithin(wait, start, resume);
+}
+
+void cMySQL::startable(const WaitBudget::Wait& wait) const
+{
+    if (!m_record || !m_connected)
+        throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"), QStringLiteral("MySQL server has gone away"));
+    if (wait.cancelled())
+        throw Cancelled();
+    if (wait.exhausted())
+        throw OutOfTime();
+}
+
+void cMySQL::pingWithinBudget(const QString& source)
+{
+    int failed = 0;
+    runWithinBudget([&] { return mysql_ping_start(&failed, m_record); },
+                    [&](int occurred) { return mysql_ping_cont(&failed, m_record, occurred); });
+    if (failed != 0)
+        throw lastError(source);
+}
+
+std::unique_ptr<TextRecordset> cMySQL::runStatement(const QByteArray& statement, const QString& source)
+{
+    // The statement and its whole answer share one wait.
+    WaitBudget::Wait wait;
+    startable(wait);
+    int failed = 0;
+    waitWithin(
+        wait, [&] { return mysql_real_query_start(&failed, m_record, statement.constData(), (unsigned long)statement.size()); },
+        [&](int occurred) { return mysql_real_query_cont(&failed, m_record, occurred); });
+    if (failed != 0)
+        throw lastError(source);
+    // The rows are read as they come (build_recordset), never stored by the library first.
+    MYSQL_RES* result = mysql_use_result(m_record);
     if (!result) {
         if (mysql_field_count(m_record) != 0)
             throw lastError(source);
@@ -543,44 +651,7 @@ std::unique_ptr<TextRecordset> cMySQL::takeResult(MYSQL_RES* result, const QStri
     if (m_result)
         mysql_free_result(m_result);
     m_result = result;
-    return build_recordset(result);
-}
-
-bool cMySQL::runWithinBudget(const std::function<int()>& start, const std::function<int(int)>& resume)
-{
-    // Within the time the action has left, however slowly the server answers.
-    const WaitBudget::Wait wait;
-    if (wait.exhausted())
-        throw OutOfTime();
-    if (runWithin(m_record, QDeadlineTimer(wait.milliseconds()), start, resume))
-        return true;
-    // The library dropped the connection at the time-out.
-    m_connected = false;
-    throw OutOfTime();
-}
-
-void cMySQL::pingWithinBudget()
-{
-    int failed = 0;
-    runWithinBudget([&] { return mysql_ping_start(&failed, m_record); },
-                    [&](int occurred) { return mysql_ping_cont(&failed, m_record, occurred); });
-    if (failed != 0)
-        throw lastError(QStringLiteral("cMysql::query"));
-}
-
-std::unique_ptr<TextRecordset> cMySQL::runStatement(const QByteArray& statement)
-{
-    const QString source = QStringLiteral("cMysql::query");
-    int failed = 0;
-    runWithinBudget(
-        [&] { return mysql_real_query_start(&failed, m_record, statement.constData(), (unsigned long)statement.size()); },
-        [&](int occurred) { return mysql_real_query_cont(&failed, m_record, occurred); });
-    if (failed != 0)
-        throw lastError(source);
-    MYSQL_RES* result = nullptr;
-    runWithinBudget([&] { return mysql_store_result_start(&result, m_record); },
-                    [&](int occurred) { return mysql_store_result_cont(&result, m_record, occurred); });
-    return takeResult(result, source);
+    return build_recordset(result, wait);
 }
 
 bool cMySQL::reconnect()
@@ -593,6 +664,7 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
 {
     const bool reads = onlyReads(sql);
     bool retried = false;
+    m_statementErrNo = 0;
     for (;;) {
         try {
             if (!m_record || !m_connected)
@@ -602,18 +674,22 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
             // A write goes only onto a connection that answers now, so that a lost connection found
             // afterwards means the statement may have run, and it is never sent again.
             if (!reads && !retried)
-                pingWithinBudget();
+                pingWithinBudget(QStringLiteral("cMysql::query"));
             if (!reads)
                 retried = true;  // sent from here on: never again
-            return runStatement(statement);
+            return runStatement(statement, QStringLiteral("cMysql::query"));
         } catch (const AppError& error) {
-            if (isLostConnection(unsigned(error.number())) && !retried && !dynamic_cast<const OutOfTime*>(&error)) {
+            // A wait the program ended (its time, a cancel, an answer too large) is not run again.
+            const bool ended = dynamic_cast<const OutOfTime*>(&error) || dynamic_cast<const Cancelled*>(&error)
+                               || dynamic_cast<const TooLarge*>(&error);
+            if (isLostConnection(unsigned(error.number())) && !retried && !ended) {
                 retried = true;
                 if (!reconnect())
                     return nullptr;
                 continue;
             }
-            if (!NoQueryErrMsg)
+            m_statementErrNo = qint32(error.number());
+            if (!NoQueryErrMsg && !dynamic_cast<const Cancelled*>(&error))
                 MsgPlain(boxText(error, QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(" (")
                                             + error.description() + QLatin1Char(')')));
             return nullptr;
@@ -623,10 +699,7 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
 
 std::unique_ptr<TextRecordset> cMySQL::real_query(const QString& sql, int length)
 {
-    const QByteArray statement = toAnsi(sql).left(length);
-    if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
-        throw lastError(QStringLiteral("cMysql::real_query"));
-    return takeResult(mysql_store_result(m_record), QStringLiteral("cMysql::real_query"));
+    return runStatement(toAnsi(sql).left(length), QStringLiteral("cMysql::real_query"));
 }
 
 qint32 cMySQL::affected_rows() const
@@ -636,9 +709,7 @@ qint32 cMySQL::affected_rows() const
 
 void cMySQL::create_db(const QString& name)
 {
-    const QByteArray statement = toAnsi(OnlineStatements::createDatabase(name));
-    if (mysql_real_query(m_record, statement.constData(), (unsigned long)statement.size()) != 0)
-        throw lastError(QStringLiteral("cMysql::create_db"));
+    runStatement(toAnsi(OnlineStatements::createDatabase(name)), QStringLiteral("cMysql::create_db"));
 }
 
 void cMySQL::debug_push(const QString& dbugPush)
@@ -648,7 +719,10 @@ void cMySQL::debug_push(const QString& dbugPush)
 
 void cMySQL::dump_debug_info()
 {
-    if (mysql_dump_debug_info(m_record) != 0)
+    int failed = 0;
+    runWithinBudget([&] { return mysql_dump_debug_info_start(&failed, m_record); },
+                    [&](int occurred) { return mysql_dump_debug_info_cont(&failed, m_record, occurred); });
+    if (failed != 0)
         throw lastError(QStringLiteral("cMysql::dump_debug_info"));
 }
 
@@ -662,6 +736,10 @@ qint32 cMySQL::err_no() const
     // After a failed connect: the number its message showed.
     if (!m_connected && m_connectErrNo != 0)
         return m_connectErrNo;
+    // After a failed query: the number of its failure, also of one the program ended (its time, a
+    // cancel, an answer too large).
+    if (m_statementErrNo != 0)
+        return m_statementErrNo;
     return m_record ? qint32(mysql_errno(m_record)) : 0;
 }
 
@@ -724,54 +802,44 @@ qint32 cMySQL::insert_id() const
 
 void cMySQL::Kill(qint32 pid)
 {
-    mysql_kill(m_record, (unsigned long)pid);
+    int failed = 0;
+    // The library's status is not looked at; a wait the program ends still fails.
+    runWithinBudget([&] { return mysql_kill_start(&failed, m_record, (unsigned long)pid); },
+                    [&](int occurred) { return mysql_kill_cont(&failed, m_record, occurred); });
 }
 
 std::unique_ptr<TextRecordset> cMySQL::list_dbs(const QString& wild)
 {
-    const QByteArray w = toAnsi(wild);
-    MYSQL_RES* result = mysql_list_dbs(m_record, orNull(w));
-    if (!result)
-        return nullptr;
-    if (m_result)
-        mysql_free_result(m_result);
-    m_result = result;
-    return build_recordset(result);
+    return runStatement(bind(OnlineStatements::listDatabases(!wild.isEmpty()), wild.isEmpty() ? QStringList() : QStringList{wild}),
+                        QStringLiteral("cMysql::list_dbs"));
 }
 
 std::unique_ptr<TextRecordset> cMySQL::list_fields(const QString& table, const QString& wild)
 {
     const QByteArray t = toAnsi(table), w = toAnsi(wild);
-    MYSQL_RES* result = mysql_list_fields(m_record, t.constData(), orNull(w));
+    MYSQL_RES* result = nullptr;
+    WaitBudget::Wait wait;
+    startable(wait);
+    waitWithin(
+        wait, [&] { return mysql_list_fields_start(&result, m_record, t.constData(), orNull(w)); },
+        [&](int occurred) { return mysql_list_fields_cont(&result, m_record, occurred); });
     if (!result)
         return nullptr;
     if (m_result)
         mysql_free_result(m_result);
     m_result = result;
-    return build_recordset(result);
+    return build_recordset(result, wait);
 }
 
 std::unique_ptr<TextRecordset> cMySQL::list_processes()
 {
-    MYSQL_RES* result = mysql_list_processes(m_record);
-    if (!result)
-        return nullptr;
-    if (m_result)
-        mysql_free_result(m_result);
-    m_result = result;
-    return build_recordset(result);
+    return runStatement(toAnsi(OnlineStatements::listProcesses()), QStringLiteral("cMysql::list_processes"));
 }
 
 std::unique_ptr<TextRecordset> cMySQL::list_tables(const QString& wild)
 {
-    const QByteArray w = toAnsi(wild);
-    MYSQL_RES* result = mysql_list_tables(m_record, orNull(w));
-    if (!result)
-        return nullptr;
-    if (m_result)
-        mysql_free_result(m_result);
-    m_result = result;
-    return build_recordset(result);
+    return runStatement(bind(OnlineStatements::listTables(!wild.isEmpty()), wild.isEmpty() ? QStringList() : QStringList{wild}),
+                        QStringLiteral("cMysql::list_tables"));
 }
 
 qint32 cMySQL::num_fields() const
@@ -786,32 +854,43 @@ qint32 cMySQL::num_rows() const
 
 void cMySQL::ping()
 {
-    if (mysql_ping(m_record) != 0)
-        throw lastError(QStringLiteral("cMysql::ping"));
+    pingWithinBudget(QStringLiteral("cMysql::ping"));
 }
 
 void cMySQL::Refresh(quint32 refreshOptions)
 {
-    if (mysql_refresh(m_record, refreshOptions) != 0)
+    int failed = 0;
+    runWithinBudget([&] { return mysql_refresh_start(&failed, m_record, refreshOptions); },
+                    [&](int occurred) { return mysql_refresh_cont(&failed, m_record, occurred); });
+    if (failed != 0)
         throw lastError(QStringLiteral("cMysql::refresh"));
 }
 
 void cMySQL::select_db(const QString& name)
 {
     dB = name;
-    if (mysql_select_db(m_record, toAnsi(name).constData()) != 0)
+    const QByteArray d = toAnsi(name);
+    int failed = 0;
+    runWithinBudget([&] { return mysql_select_db_start(&failed, m_record, d.constData()); },
+                    [&](int occurred) { return mysql_select_db_cont(&failed, m_record, occurred); });
+    if (failed != 0)
         throw lastError(QStringLiteral("cMysql::select_db"));
 }
 
 void cMySQL::shutdown()
 {
-    if (mysql_shutdown(m_record, SHUTDOWN_DEFAULT) != 0)
+    int failed = 0;
+    runWithinBudget([&] { return mysql_shutdown_start(&failed, m_record, SHUTDOWN_DEFAULT); },
+                    [&](int occurred) { return mysql_shutdown_cont(&failed, m_record, occurred); });
+    if (failed != 0)
         throw lastError(QStringLiteral("cMysql::shutdown"));
 }
 
 QString cMySQL::stat()
 {
-    const char* text = mysql_stat(m_record);
+    const char* text = nullptr;
+    runWithinBudget([&] { return mysql_stat_start(&text, m_record); },
+                    [&](int occurred) { return mysql_stat_cont(&text, m_record, occurred); });
     if (!text)
         throw lastError(QStringLiteral("cMysql::stat"));
     return cstr_to_text(text, qstrlen(text));

@@ -6,6 +6,7 @@
 
 #include "core/AppError.h"
 #include "tools/TextRecordset.h"
+#include "tools/WaitBudget.h"
 
 struct st_mysql;
 struct st_mysql_res;
@@ -29,12 +30,22 @@ private:
 /// each value escaped for the connection and quoted), never pasted into the statement by callers.
 ///
 /// Network waits (connect, read, write) draw on the time of the user action (WaitBudget, 10 s in all):
-/// the connect and each statement (query) run through the library's non-blocking interface and wait on
-/// the socket no longer than what the action has left, however the server spreads its bytes (a server
-/// that drips its greeting or its answer byte by byte holds the action no longer than its time); one
-/// that runs out of it fails as timed out and drops the connection; a connect or statement that finds
-/// no time left is not started. Connections go over TCP ("localhost" included) unless a unix socket is
+/// every operation that talks to the server (the connect, each statement, and each of the library's
+/// operations the class offers: ping, select_db, the list_* calls, stat, ...) runs through the library's
+/// non-blocking interface and waits on the socket no longer than what the action has left, however the
+/// server spreads its bytes (a server that drips its greeting or its answer byte by byte holds the
+/// action no longer than its time); one that runs out of it fails as timed out and drops the connection;
+/// one that finds no time left is not started. While it waits the window is served and, past a moment,
+/// the wait window offers to cancel (WaitBudget): a cancel ends the wait at once, drops the connection
+/// and shows no box of its own. Connections go over TCP ("localhost" included) unless a unix socket is
 /// named.
+///
+/// A result's rows are read one at a time as they come, never stored by the library first: between two
+/// rows the time left and the cancel are looked at, so a server that sends rows at full speed holds the
+/// action no longer than its time either. No answer is taken in beyond 1,000 rows, 1 MiB of values,
+/// or a packet of 1 MiB: the program's statements read one row of a few short values, and a server that
+/// sends more is refused ("서버의 응답이 너무 커서 받지 않았습니다.") with its connection dropped, the
+/// rest never read.
 ///
 /// No password goes to a server that has not proven itself. TLS is used whenever the server offers it.
 /// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true", "yes", "on" or "y", any case;
@@ -61,7 +72,8 @@ public:
     bool real_connect(const QString& host, const QString& user, const QString& passwd, const QString& dB, qint32 port,
                       const QString& unix_socket, qint32 clientflag, bool NoErrMsg);
     /// Runs one statement; each "?" outside quotes takes the next value. A result set (an empty one
-    /// too) comes back as a recordset; a statement without one, or a failure (shown), gives nullptr.
+    /// too) comes back as a recordset; a statement without one, or a failure (shown, unless it was the
+    /// user's cancel), gives nullptr.
     std::unique_ptr<TextRecordset> query(const QString& sql, const QStringList& values = {});
     std::unique_ptr<TextRecordset> real_query(const QString& sql, int length);
 
@@ -124,14 +136,20 @@ private:
     static bool tlsRequired();
     MySqlError lastError(const QString& source) const;
     QByteArray bind(const QString& sql, const QStringList& values) const;
-    std::unique_ptr<TextRecordset> build_recordset(st_mysql_res* result);
-    std::unique_ptr<TextRecordset> takeResult(st_mysql_res* result, const QString& source);
-    // A call of the library's non-blocking interface within the time the action has left (WaitBudget):
-    // past it the connection is dropped and the call throws the action's time-out.
-    bool runWithinBudget(const std::function<int()>& start, const std::function<int(int)>& resume);
-    void pingWithinBudget();
-    // Sends the statement and reads its whole answer.
-    std::unique_ptr<TextRecordset> runStatement(const QByteArray& statement);
+    // The recordset of a result: its fields, and its rows read one at a time within the wait.
+    std::unique_ptr<TextRecordset> build_recordset(st_mysql_res* result, WaitBudget::Wait& wait);
+    // Leaves the rest of a result unread and drops the connection.
+    void cutOff(st_mysql_res* result);
+    // A call of the library's non-blocking interface within what the wait has left (WaitBudget): past
+    // it, or on a cancel, the connection is dropped and the call throws.
+    void waitWithin(WaitBudget::Wait& wait, const std::function<int()>& start, const std::function<int(int)>& resume);
+    // The same within a wait of its own, started only on a connection and with time left.
+    void runWithinBudget(const std::function<int()>& start, const std::function<int(int)>& resume);
+    // Throws when a wait may not start: no connection, no time left, the action cancelled.
+    void startable(const WaitBudget::Wait& wait) const;
+    void pingWithinBudget(const QString& source);
+    // Sends the statement and reads its whole answer within one wait; failures carry the source.
+    std::unique_ptr<TextRecordset> runStatement(const QByteArray& statement, const QString& source);
     bool reconnect();
     void recordThreadIds(const QString& userKey);
 
@@ -139,6 +157,7 @@ private:
     bool m_used = false;  // a connect was tried with the record
     bool m_connected = false;
     qint32 m_connectErrNo = 0;  // the failed connect's number as its message showed it
+    qint32 m_statementErrNo = 0;  // the last query's failure, 0 when it succeeded
     QString m_connectError;     // and the library's text of it
     bool m_NoErrMsg = false;
     st_mysql_res* m_result = nullptr;

@@ -135,14 +135,23 @@ QString GetCSManageDBIP(const QString& fileName)
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer time-out ends a silent server; this one a server that answers too slowly in all.
-    QTimer::singleShot(timeout, &loop, [reply] { reply->abort(); });
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The window is served meanwhile, and the wait window offers to cancel (WaitBudget).
+    if (!reply->isFinished()) {
+        const ServedWait::End end = wait->serve([&](ServedWait& served) {
+            QObject::connect(reply, &QNetworkReply::finished, &served, &ServedWait::finish);
+            // The transfer time-out ends a silent server; this one a server that answers too slowly in all.
+            QTimer::singleShot(timeout, &served, [reply] { reply->abort(); });
+        });
+        if (end != ServedWait::End::Finished)
+            reply->abort();
+    }
     take();
+    const bool cancelled = wait->cancelled();
     wait.reset();
+    if (cancelled) {
+        reply->deleteLater();
+        return QString();
+    }
     const QNetworkReply::NetworkError error = enough ? QNetworkReply::NoError : reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();

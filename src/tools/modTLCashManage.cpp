@@ -45,6 +45,11 @@ bool priv_DBOpen(std::unique_ptr<cMySQL>& connection)
         const qint32 port = serverPort();
         if (connection->real_connect(current, user, password, QStringLiteral("tl_cash"), port, QString(), 0, false))
             return true;
+        // The user stopped the waiting: nothing more is tried or said.
+        if (WaitBudget::actionCancelled()) {
+            connection.reset();
+            return false;
+        }
         const QString published = modMyServerInfo::GetCSManageIP();
         if (!published.isEmpty() && published != current) {
             if (connection->real_connect(published, user, password, QStringLiteral("tl_cash"), port, QString(), 0, false)) {

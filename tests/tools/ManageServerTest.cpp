@@ -17,6 +17,7 @@
 #include "support/TestProgramFolder.h"
 #include "tools/MemorySecrets.h"
 #include "tools/MySqlDripper.h"
+#include "tools/MySqlFlooder.h"
 #include "tools/MySqlServer.h"
 #include "tools/PublishedFile.h"
 #include "support/TestCertificates.h"
@@ -247,6 +248,50 @@ TEST_F(ManageServerTest, ADrippingServerHoldsALookUpOrATakingNoLongerThanItsBudg
         EXPECT_EQ(c.statements, server.statements()) << "a taking is sent once";
     }
     EXPECT_EQ(0, published.requests) << "no time was left to ask for another address";
+}
+
+// A server that sends result rows at full speed never has to be waited for: the rows are taken one at a
+// time with the time looked at between them, and no more than an answer of the program's statements can
+// hold is taken in -- many rows or rows of one huge packet alike. The lookup and the taking end within
+// their time, the server's flood is cut off early, and a taking whose answer was refused is unknown.
+TEST_F(ManageServerTest, AFloodingServerHoldsALookUpOrATakingToItsBudgetAndIsNotTakenIn)
+{
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashUser"), QStringLiteral("equip_test"));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("TLCashPassword"), QStringLiteral("pw"));
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerDefault"), QStringLiteral("127.0.0.1"));
+    constexpr qint64 kBudgetMs = 1000;
+    constexpr qint64 kFloodBytes = qint64(128) << 20;
+    // What the connection's buffers on both sides hold, beyond what the client read.
+    constexpr qint64 kTakenAtMost = qint64(24) << 20;
+    WaitBudget::setActionMilliseconds(kBudgetMs);
+    const std::unique_ptr<void, void (*)(void*)> restore(this, [](void*) { WaitBudget::setActionMilliseconds(10000); });
+    struct Case {
+        const char* what;
+        qint64 rowBytes;
+    };
+    const Case cases[] = {{"many rows", 1000}, {"rows of one huge packet each", qint64(15) << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A server of its own for each call, so that neither waits for the other's connection to end.
+        MySqlFlooder lookUpServer(c.rowBytes, kFloodBytes);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"),
+                    QString::number(lookUpServer.port()));
+        testMessages().clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(QStringLiteral("someone")));
+        EXPECT_LT(clock.elapsed(), kBudgetMs + 700);
+        EXPECT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_LT(lookUpServer.bytesSent(), kTakenAtMost);
+
+        MySqlFlooder takingServer(c.rowBytes, kFloodBytes);
+        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"),
+                    QString::number(takingServer.port()));
+        clock.start();
+        EXPECT_EQ(modTLCashManage::PointTaking::Unknown, modTLCashManage::TakeOnePoint(QStringLiteral("someone")));
+        EXPECT_LT(clock.elapsed(), kBudgetMs + 700);
+        EXPECT_LT(takingServer.bytesSent(), kTakenAtMost);
+    }
 }
 
 class PointsTest : public ManageServerTest {

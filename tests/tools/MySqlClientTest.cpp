@@ -347,4 +347,33 @@ TEST_F(MySqlClientTest, LostConnectionRunsAReadAgainAndAWriteOnlyOnce)
     EXPECT_EQ(QStringLiteral("1"), admin.query(QStringLiteral("SELECT COUNT(*) FROM t"))->field(0));
 }
 
+// The library's operations the class offers one to one run through the same waits as a statement and
+// still give the server's answers.
+TEST_F(MySqlClientTest, TheLibrarysOwnOperationsAnswerAsTheServerDoes)
+{
+    admin.query(QStringLiteral("CREATE TABLE kept (id INT, name VARCHAR(10))"));
+    EXPECT_NO_THROW(admin.ping());
+    const std::unique_ptr<TextRecordset> dbs = admin.list_dbs(m_db);
+    ASSERT_NE(nullptr, dbs);
+    ASSERT_EQ(1, dbs->recordCount());
+    EXPECT_EQ(m_db, dbs->field(0));
+    const std::unique_ptr<TextRecordset> tables = admin.list_tables(QStringLiteral("ke%"));
+    ASSERT_NE(nullptr, tables);
+    ASSERT_EQ(1, tables->recordCount());
+    EXPECT_EQ(QStringLiteral("kept"), tables->field(0));
+    const std::unique_ptr<TextRecordset> fields = admin.list_fields(QStringLiteral("kept"), QString());
+    ASSERT_NE(nullptr, fields);
+    EXPECT_EQ((QStringList{QStringLiteral("id"), QStringLiteral("name")}),
+              (QStringList{fields->fieldAt(0).name, fields->fieldAt(1).name}));
+    const std::unique_ptr<TextRecordset> processes = admin.list_processes();
+    ASSERT_NE(nullptr, processes);
+    EXPECT_GE(processes->recordCount(), 1);
+    EXPECT_TRUE(admin.stat().contains(QStringLiteral("Uptime"))) << admin.stat().toStdString();
+    // The first bytes of the statement only.
+    const std::unique_ptr<TextRecordset> cut = admin.real_query(QStringLiteral("SELECT 42 AND 0"), 9);
+    ASSERT_NE(nullptr, cut);
+    EXPECT_EQ(QStringLiteral("42"), cut->field(0));
+    EXPECT_THROW(admin.select_db(QStringLiteral("no_such_database_here")), MySqlError);
+}
+
 }  // namespace

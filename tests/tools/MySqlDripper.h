@@ -14,51 +14,30 @@
 
 /// A MySQL server on 127.0.0.1 that answers as slowly as a bad line or a hostile server can: it logs
 /// every client in (without TLS) and answers each statement -- a SELECT with one row of one column
-/// holding `value`, anything else with "1 row affected" --, but the part it is told to drip it sends one
+/// holding `value`, anything else with "1 row affected"; any other command (a ping, a change of
+/// database, ...) with "OK" --, but the part it is told to drip (Drip) it sends one
 /// byte at a time with a pause after each, so that no single read of the client ever waits long. It
 /// stops dripping when the client hangs up, and hangs up itself after kGiveUpMs, so that a client that
 /// waits for everything ends all the same. It runs on a thread of its own (the client blocks the test's
 /// thread) and serves one connection after the other until it is destroyed.
-class MySqlDripper final : public QThread {
+class MySqlDripper final : public MySqlWire::LookalikeServer {
 public:
-    enum class Drip { Nothing, Greeting, LoginAnswer, StatementAnswer };
+    /// What is dripped: nothing, the greeting, the answer to the login, the answers to statements, or the
+    /// answers to statements and every other command (a ping, a change of database, ...).
+    enum class Drip { Nothing, Greeting, LoginAnswer, StatementAnswer, EveryAnswer };
     static constexpr int kGiveUpMs = 4000;
 
     MySqlDripper(Drip drip, int pauseMs, QByteArray value = "120") : m_drip(drip), m_pauseMs(pauseMs), m_value(std::move(value))
     {
-        start();
-        m_ready.acquire();
+        begin();
     }
-    ~MySqlDripper() override
-    {
-        m_stop = true;
-        wait();
-    }
+    ~MySqlDripper() override { end(); }
 
-    quint16 port() const { return m_port; }
     /// The statements received so far.
     int statements() const { return m_statements; }
 
-protected:
-    void run() override
-    {
-        MySqlWire::Listener server;
-        server.listen(QHostAddress::LocalHost);
-        m_port = server.serverPort();
-        m_ready.release();
-        while (!m_stop) {
-            if (!server.waitForNewConnection(20) || server.descriptor < 0)
-                continue;
-            m_fd = int(server.descriptor);
-            server.descriptor = -1;
-            m_clock.start();
-            serve();
-            ::close(m_fd);
-        }
-    }
-
 private:
-    void serve()
+    void serve() override
     {
         quint8 seq = 0;
         if (!send(seq, MySqlWire::greeting("mysql_native_password", false), m_drip == Drip::Greeting))
@@ -71,21 +50,19 @@ private:
             if (command == 0x01)  // quit
                 return;
             if (command != 0x03) {  // a ping and the like
-                if (!send(seq, ok(0), false))
+                if (!send(seq, ok(0), m_drip == Drip::EveryAnswer))
                     return;
                 continue;
             }
             ++m_statements;
-            const bool drip = m_drip == Drip::StatementAnswer;
+            const bool drip = m_drip == Drip::StatementAnswer || m_drip == Drip::EveryAnswer;
             if (!packet.mid(1).trimmed().toUpper().startsWith("SELECT")) {
                 if (!send(seq, ok(1), drip))
                     return;
                 continue;
             }
-            const QByteArray column = lengthCoded("def") + lengthCoded("") + lengthCoded("t") + lengthCoded("t")
-                                      + lengthCoded("v") + lengthCoded("v")
-                                      + QByteArray("\x0c\x21\x00\x14\x00\x00\x00\xfd\x00\x00\x00\x00\x00", 13);
-            const QByteArray eof("\xfe\x00\x00\x02\x00", 5);
+            const QByteArray column = MySqlWire::column(QByteArray("\x14\x00\x00\x00\xfd", 5));
+            const QByteArray eof = MySqlWire::eof();
             for (const QByteArray& part : {QByteArray(1, '\x01'), column, eof, lengthCoded(m_value), eof}) {
                 if (!send(seq, part, drip))
                     return;
@@ -93,7 +70,7 @@ private:
         }
     }
 
-    static QByteArray lengthCoded(const QByteArray& text) { return char(text.size()) + text; }
+    static QByteArray lengthCoded(const QByteArray& text) { return MySqlWire::lengthCoded(text); }
     static QByteArray ok(int affected) { return QByteArray(1, '\0') + char(affected) + QByteArray("\x00\x02\x00\x00\x00", 5); }
 
     // False when the client hung up or the time to give up came.
@@ -118,23 +95,8 @@ private:
         return true;
     }
 
-    bool read(quint8& seq, QByteArray& payload)
-    {
-        return MySqlWire::readPacket(
-            [this](qint64 size, QByteArray& out) {
-                out.clear();
-                return MySqlWire::readExactly(m_fd, size, out);
-            },
-            seq, payload);
-    }
-
     Drip m_drip;
     int m_pauseMs;
     QByteArray m_value;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
-    int m_fd = -1;
-    QElapsedTimer m_clock;
     std::atomic<int> m_statements = 0;
-    std::atomic<bool> m_stop = false;
 };

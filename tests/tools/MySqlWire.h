@@ -1,10 +1,15 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 /// The start of the MySQL protocol as the test servers speak it (MySqlImpostor, MySqlDripper): the
 /// server's greeting, packets with their sequence numbers, and a listener that hands the accepted
@@ -102,5 +107,88 @@ inline bool readPacket(const std::function<bool(qint64, QByteArray&)>& readExact
     seq = quint8(header[3]) + 1;
     return readExactly(size, payload);
 }
+
+/// A text as the protocol codes it with its length in front.
+inline QByteArray lengthCoded(const QByteArray& text)
+{
+    const qint64 n = text.size();
+    if (n < 251)
+        return char(n) + text;
+    if (n < (1 << 16))
+        return QByteArray("\xfc", 1) + char(n & 0xff) + char((n >> 8) & 0xff) + text;
+    return QByteArray("\xfd", 1) + char(n & 0xff) + char((n >> 8) & 0xff) + char((n >> 16) & 0xff) + text;
+}
+
+/// The description of a result's one column "v" of table "t": `lengthAndType` is its defined length (4
+/// bytes) and its type (1 byte).
+inline QByteArray column(const QByteArray& lengthAndType)
+{
+    return lengthCoded("def") + lengthCoded("") + lengthCoded("t") + lengthCoded("t") + lengthCoded("v") + lengthCoded("v")
+           + QByteArray("\x0c\x21\x00", 3) + lengthAndType + QByteArray(5, '\0');
+}
+
+/// The end of a result's column descriptions or rows.
+inline QByteArray eof()
+{
+    return QByteArray("\xfe\x00\x00\x02\x00", 5);
+}
+
+/// A lookalike MySQL server on 127.0.0.1 on a thread of its own (the client blocks the test's thread): it
+/// serves one connection after the other, as serve() says, until it is destroyed. A subclass starts it
+/// with begin() at the end of its constructor and stops it with end() in its destructor.
+class LookalikeServer : public QThread {
+public:
+    ~LookalikeServer() override { end(); }
+    quint16 port() const { return m_port; }
+
+protected:
+    void begin()
+    {
+        start();
+        m_ready.acquire();
+    }
+    void end()
+    {
+        m_stop = true;
+        wait();
+    }
+    /// Serves the connection m_fd (closed afterwards); m_clock runs from its start.
+    virtual void serve() = 0;
+
+    bool read(quint8& seq, QByteArray& payload)
+    {
+        return readPacket(
+            [this](qint64 size, QByteArray& out) {
+                out.clear();
+                return readExactly(m_fd, size, out);
+            },
+            seq, payload);
+    }
+
+    int m_fd = -1;
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_stop = false;
+
+private:
+    void run() override
+    {
+        Listener server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_ready.release();
+        while (!m_stop) {
+            if (!server.waitForNewConnection(20) || server.descriptor < 0)
+                continue;
+            m_fd = int(server.descriptor);
+            server.descriptor = -1;
+            m_clock.start();
+            serve();
+            ::close(m_fd);
+        }
+    }
+
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
 
 }  // namespace MySqlWire

@@ -12,6 +12,24 @@ inline QString createDatabase(QString name)
     return QStringLiteral("CREATE DATABASE `") + name + QLatin1Char('`');
 }
 
+/// The databases of the server, those whose name is like a pattern (one value) when told.
+inline QString listDatabases(bool like)
+{
+    return like ? QStringLiteral("SHOW DATABASES LIKE ?") : QStringLiteral("SHOW DATABASES");
+}
+
+/// The tables of the current database, those whose name is like a pattern (one value) when told.
+inline QString listTables(bool like)
+{
+    return like ? QStringLiteral("SHOW TABLES LIKE ?") : QStringLiteral("SHOW TABLES");
+}
+
+/// The server's threads.
+inline QString listProcesses()
+{
+    return QStringLiteral("SHOW PROCESSLIST");
+}
+
 /// The balance of one account of the points database: id.
 inline QString currentPoints()
 {

@@ -1,0 +1,21 @@
+#pragma once
+#include <QDialog>
+
+class WaitControl;
+
+/// The window of a wait the user may stop ("frmWait"): a line that says what is awaited and the button
+/// "취소" (btnCancel); Esc and the close box cancel too. A cancel stops the control's wait at once
+/// (WaitControl::cancel); the waiting work closes the window when it ends. The window is
+/// application-modal: while it shows, no other window takes the user's work, and its own events are
+/// served by the wait (ui/ServedWait.h).
+class WaitWindow final : public QDialog {
+    Q_OBJECT
+public:
+    WaitWindow(const QString& text, WaitControl& control, QWidget* parent = nullptr);
+
+protected:
+    void reject() override;
+
+private:
+    WaitControl& m_control;
+};
