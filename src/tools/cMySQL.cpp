@@ -8,11 +8,19 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
 #include <sys/socket.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #endif
 
 #include "core/AppState.h"
@@ -40,6 +48,10 @@ constexpr size_t kCallStackBytes = 512 * 1024;
 constexpr qint64 kMostRows = 1000;
 constexpr qint64 kMostResultBytes = 1 << 20;
 constexpr unsigned long kMostPacketBytes = 1 << 20;
+// The most bytes the connection may receive for one statement's answer, all its packets together (its
+// column descriptions too, which the library reads in one go).
+constexpr qint64 kMostAnswerBytes = qint64(4) << 20;
+constexpr qint64 kGuardGraceMs = 200;
 
 // Authentication that answers the server's challenge with a hash: the password itself never travels.
 const char* const kHashingPlugins = "mysql_native_password,client_ed25519";
@@ -166,6 +178,81 @@ std::optional<bool> switchSetting(const char* key)
     }
     return std::nullopt;
 }
+
+// The bytes the connection has received so far; -1 where the system does not say.
+qint64 receivedBytes(my_socket socket)
+{
+#ifdef Q_OS_LINUX
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && size >= offsetof(tcp_info, tcpi_bytes_received) + 8)
+        return qint64(info.tcpi_bytes_received);
+#else
+    Q_UNUSED(socket);
+#endif
+    return -1;
+}
+
+// Keeps one statement's answer within its time and size while the library reads it, also where the
+// library never has to wait and so never comes back to the program's own looks at the time: a server
+// that sends its answer without a pause. A thread of its own looks every few milliseconds at the time
+// and at the bytes the connection has received, and cuts the connection at the first bound passed, so
+// that the library's read fails at once.
+class AnswerGuard {
+public:
+    enum class Cut { None, Late, TooLarge };
+
+    AnswerGuard(my_socket socket, qint64 milliseconds) : m_socket(socket), m_start(receivedBytes(socket))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax<qint64>(0, milliseconds));
+        m_thread = std::thread([this, deadline] { watch(deadline); });
+    }
+    ~AnswerGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    AnswerGuard(const AnswerGuard&) = delete;
+    AnswerGuard& operator=(const AnswerGuard&) = delete;
+
+    Cut cut() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_cut;
+    }
+
+private:
+    void watch(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_done) {
+            const auto next = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+            if (m_wake.wait_until(lock, next, [this] { return m_done; }))
+                return;
+            const qint64 received = receivedBytes(m_socket);
+            if (std::chrono::steady_clock::now() >= deadline)
+                m_cut = Cut::Late;
+            else if (m_start >= 0 && received - m_start > kMostAnswerBytes)
+                m_cut = Cut::TooLarge;
+            if (m_cut != Cut::None) {
+                ::shutdown(m_socket, 2 /* both ways */);
+                return;
+            }
+        }
+    }
+
+    my_socket m_socket;
+    qint64 m_start;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    Cut m_cut = Cut::None;
+    std::thread m_thread;
+};
 
 // How a call of the library's non-blocking interface ended.
 enum class Waited { Done, Late, Cancelled };
@@ -632,26 +719,53 @@ void cMySQL::pingWithinBudget(const QString& source)
 
 std::unique_ptr<TextRecordset> cMySQL::runStatement(const QByteArray& statement, const QString& source)
 {
-    // The statement and its whole answer share one wait.
+    // The statement and its whole answer share one wait, and the guard holds the answer to it.
     WaitBudget::Wait wait;
     startable(wait);
-    int failed = 0;
-    waitWithin(
-        wait, [&] { return mysql_real_query_start(&failed, m_record, statement.constData(), (unsigned long)statement.size()); },
-        [&](int occurred) { return mysql_real_query_cont(&failed, m_record, occurred); });
-    if (failed != 0)
-        throw lastError(source);
-    // The rows are read as they come (build_recordset), never stored by the library first.
-    MYSQL_RES* result = mysql_use_result(m_record);
-    if (!result) {
-        if (mysql_field_count(m_record) != 0)
+    return guarded(wait, [&] {
+        int failed = 0;
+        waitWithin(
+            wait,
+            [&] { return mysql_real_query_start(&failed, m_record, statement.constData(), (unsigned long)statement.size()); },
+            [&](int occurred) { return mysql_real_query_cont(&failed, m_record, occurred); });
+        if (failed != 0)
             throw lastError(source);
-        return nullptr;
+        // The rows are read as they come (build_recordset), never stored by the library first.
+        MYSQL_RES* result = mysql_use_result(m_record);
+        if (!result) {
+            if (mysql_field_count(m_record) != 0)
+                throw lastError(source);
+            return std::unique_ptr<TextRecordset>();
+        }
+        if (m_result)
+            mysql_free_result(m_result);
+        m_result = result;
+        return build_recordset(result, wait);
+    });
+}
+
+std::unique_ptr<TextRecordset> cMySQL::guarded(WaitBudget::Wait& wait, const std::function<std::unique_ptr<TextRecordset>()>& read)
+{
+    // A little past the wait's own end, which the program's looks at the time meet first whenever the
+    // library comes back to them.
+    const AnswerGuard guard(mysql_get_socket(m_record), wait.milliseconds() + kGuardGraceMs);
+    // Whatever the library made of a connection the guard cut, the answer ended at the guard's bound.
+    const auto bounded = [&] {
+        switch (guard.cut()) {
+        case AnswerGuard::Cut::None: return;
+        case AnswerGuard::Cut::Late: m_connected = false; throw OutOfTime();
+        case AnswerGuard::Cut::TooLarge: m_connected = false; throw TooLarge();
+        }
+    };
+    std::unique_ptr<TextRecordset> answer;
+    try {
+        answer = read();
+    } catch (const AppError&) {
+        bounded();
+        throw;
     }
-    if (m_result)
-        mysql_free_result(m_result);
-    m_result = result;
-    return build_recordset(result, wait);
+    bounded();
+    return answer;
 }
 
 bool cMySQL::reconnect()
@@ -817,18 +931,20 @@ std::unique_ptr<TextRecordset> cMySQL::list_dbs(const QString& wild)
 std::unique_ptr<TextRecordset> cMySQL::list_fields(const QString& table, const QString& wild)
 {
     const QByteArray t = toAnsi(table), w = toAnsi(wild);
-    MYSQL_RES* result = nullptr;
     WaitBudget::Wait wait;
     startable(wait);
-    waitWithin(
-        wait, [&] { return mysql_list_fields_start(&result, m_record, t.constData(), orNull(w)); },
-        [&](int occurred) { return mysql_list_fields_cont(&result, m_record, occurred); });
-    if (!result)
-        return nullptr;
-    if (m_result)
-        mysql_free_result(m_result);
-    m_result = result;
-    return build_recordset(result, wait);
+    return guarded(wait, [&] {
+        MYSQL_RES* result = nullptr;
+        waitWithin(
+            wait, [&] { return mysql_list_fields_start(&result, m_record, t.constData(), orNull(w)); },
+            [&](int occurred) { return mysql_list_fields_cont(&result, m_record, occurred); });
+        if (!result)
+            return std::unique_ptr<TextRecordset>();
+        if (m_result)
+            mysql_free_result(m_result);
+        m_result = result;
+        return build_recordset(result, wait);
+    });
 }
 
 std::unique_ptr<TextRecordset> cMySQL::list_processes()

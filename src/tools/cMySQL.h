@@ -43,9 +43,11 @@ private:
 /// A result's rows are read one at a time as they come, never stored by the library first: between two
 /// rows the time left and the cancel are looked at, so a server that sends rows at full speed holds the
 /// action no longer than its time either. No answer is taken in beyond 1,000 rows, 1 MiB of values,
-/// or a packet of 1 MiB: the program's statements read one row of a few short values, and a server that
-/// sends more is refused ("서버의 응답이 너무 커서 받지 않았습니다.") with its connection dropped, the
-/// rest never read.
+/// a packet of 1 MiB or 4 MiB received in all: the program's statements read one row of a few short
+/// values, and a server that sends more is refused ("서버의 응답이 너무 커서 받지 않았습니다.") with its
+/// connection dropped, the rest never read. Where the library reads without ever waiting (column
+/// descriptions sent without end), a guard thread cuts the connection a moment after the action's time
+/// or at 4 MiB received (the size bound where the system reports the bytes a connection received).
 ///
 /// No password goes to a server that has not proven itself. TLS is used whenever the server offers it.
 /// With the setting title / "Config" / "MySQLRequireTLS" on ("1", "true", "yes", "on" or "y", any case;
@@ -150,6 +152,9 @@ private:
     void pingWithinBudget(const QString& source);
     // Sends the statement and reads its whole answer within one wait; failures carry the source.
     std::unique_ptr<TextRecordset> runStatement(const QByteArray& statement, const QString& source);
+    // Reads an answer within the wait's time and kMostAnswerBytes received, however the server sends it
+    // (a guard cuts the connection at the first bound passed).
+    std::unique_ptr<TextRecordset> guarded(WaitBudget::Wait& wait, const std::function<std::unique_ptr<TextRecordset>()>& read);
     bool reconnect();
     void recordThreadIds(const QString& userKey);
 

@@ -269,7 +269,8 @@ TEST_F(ManageServerTest, AFloodingServerHoldsALookUpOrATakingToItsBudgetAndIsNot
         const char* what;
         qint64 rowBytes;
     };
-    const Case cases[] = {{"many rows", 1000}, {"rows of one huge packet each", qint64(15) << 20}};
+    const Case cases[] = {
+        {"many rows", 1000}, {"rows of one huge packet each", qint64(15) << 20}, {"column descriptions without end", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A server of its own for each call, so that neither waits for the other's connection to end.

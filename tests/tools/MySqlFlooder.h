@@ -10,8 +10,8 @@
 
 /// A MySQL server on 127.0.0.1 that floods: it logs every client in (without TLS), answers a ping and
 /// the like with "OK", and answers every statement with a result of one column whose rows, each holding
-/// `rowBytes` bytes, it sends at full speed -- until the client hangs up, `capBytes` went out or
-/// kGiveUpMs passed; then it ends the result. It counts the bytes the client's side took from it. It
+/// `rowBytes` bytes (with `rowBytes` 0: whose column descriptions, over and over), it sends at full speed
+/// -- until the client hangs up, `capBytes` went out or kGiveUpMs passed; then it ends the result. It counts the bytes the client's side took from it. It
 /// runs on a thread of its own and serves one connection after the other until it is destroyed.
 class MySqlFlooder final : public MySqlWire::LookalikeServer {
 public:
@@ -42,9 +42,14 @@ private:
             }
             const QByteArray column = MySqlWire::column(QByteArray("\xff\xff\xff\x00\xfc", 5));
             const QByteArray eof = MySqlWire::eof();
-            if (!send(MySqlWire::packet(seq, QByteArray(1, '\x01')) + MySqlWire::packet(seq, column) + MySqlWire::packet(seq, eof)))
+            // Rows, or column descriptions without end (the result announces one column).
+            const bool columns = m_rowBytes <= 0;
+            QByteArray head = MySqlWire::packet(seq, QByteArray(1, '\x01')) + MySqlWire::packet(seq, column);
+            if (!columns)
+                head += MySqlWire::packet(seq, eof);
+            if (!send(head))
                 return;
-            const QByteArray row = lengthCoded(QByteArray(m_rowBytes, 'x'));
+            const QByteArray row = columns ? column : lengthCoded(QByteArray(m_rowBytes, 'x'));
             // Rows in batches of about a megabyte, each framed with its own number.
             qint64 sentHere = 0;
             while (sentHere < m_capBytes && !m_stop && m_clock.elapsed() < kGiveUpMs) {
@@ -58,7 +63,7 @@ private:
                 if (!whole)
                     return;
             }
-            if (!send(MySqlWire::packet(seq, eof)))
+            if (!send(MySqlWire::packet(seq, eof)) || (columns && !send(MySqlWire::packet(seq, eof))))
                 return;
         }
     }
