@@ -23,7 +23,7 @@ bool DesktopOpener::open(const QString& file)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return false;
     const ProcessLauncher::Captured gio =
-        processLauncher().startAndCapture(QStringLiteral("gio"), {QStringLiteral("open"), file}, QFileInfo(file).absolutePath());
+        processLauncher().startQuietly(QStringLiteral("gio"), {QStringLiteral("open"), file}, QFileInfo(file).absolutePath());
     if (gio.started)
         return gio.exitCode == 0;
 #endif

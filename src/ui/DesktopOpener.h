@@ -5,8 +5,9 @@
 /// file manager does, and tells whether a program took it.
 ///
 /// On Linux no program can show a window without a screen (neither DISPLAY nor WAYLAND_DISPLAY set):
-/// then nothing is started. Otherwise the desktop's own opener, "gio open" (GLib), is run through the
-/// process launcher: it starts the program the desktop has for the file's type and returns at once,
+/// then nothing is started. Otherwise the desktop's own opener, "gio open" (GLib), is run quietly
+/// through the process launcher: it starts the program the desktop has for the file's type (which
+/// holds no pipe to this program) and returns at once,
 /// with exit code 0 when a program was started and another code when the desktop has none (or none
 /// could start). Without gio, and on other systems, the platform's opener of Qt decides.
 namespace DesktopOpener {

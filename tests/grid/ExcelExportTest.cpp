@@ -418,7 +418,7 @@ public:
     DesktopOpenerAnswers() : m_previous(setProcessLauncher(this)) {}
     ~DesktopOpenerAnswers() override { setProcessLauncher(m_previous); }
     bool startAndWait(const QString&, const QStringList&, const QString&, WindowMode) override { return false; }
-    Captured startAndCapture(const QString& program, const QStringList& arguments, const QString&) override
+    Captured startQuietly(const QString& program, const QStringList& arguments, const QString&) override
     {
         runs << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
         return answer;
