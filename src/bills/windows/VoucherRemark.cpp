@@ -257,19 +257,27 @@ Room RoomOn(const QString& copyName)
 QString Refusal(const QString& remark, const QString& copyKind)
 {
     const QStringList& all = VoucherPrint::AllCopies();
-    const QStringList copies = all.contains(copyKind) ? QStringList{copyKind} : all;
-    for (const QString& copy : copies) {
+    // The room named is the smallest of the copies the remark does not fit, so that a remark shortened
+    // to it fits them all.
+    QString tightest;
+    Room room;
+    for (const QString& copy : all.contains(copyKind) ? QStringList{copyKind} : all) {
         if (Lay(remark, copy).whole)
             continue;
-        const Room room = RoomOn(copy);
-        return QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없으므로 저장하지 않았습니다.\r\n\r\n"
-                              "전표 %1의 비고 칸에는 한 줄에 한글 %2자씩 %3줄까지 인쇄됩니다.\r\n"
-                              "비고를 줄인 뒤 다시 저장하세요.")
-            .arg(copy)
-            .arg(room.characters)
-            .arg(room.lines);
+        const Room on = RoomOn(copy);
+        if (tightest.isEmpty() || on.lines < room.lines) {
+            tightest = copy;
+            room = on;
+        }
     }
-    return {};
+    if (tightest.isEmpty())
+        return {};
+    return QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없으므로 저장하지 않았습니다.\r\n\r\n"
+                          "전표 %1의 비고 칸에는 한 줄에 한글 %2자씩 %3줄까지 인쇄됩니다.\r\n"
+                          "비고를 줄인 뒤 다시 저장하세요.")
+        .arg(tightest)
+        .arg(room.characters)
+        .arg(room.lines);
 }
 
 }  // namespace VoucherRemark

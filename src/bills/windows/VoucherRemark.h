@@ -60,7 +60,7 @@ struct Room {
 Room RoomOn(const QString& copyName);
 
 /// Empty when the remark prints whole on every copy that the copy kind prints ("(전체)": all three);
-/// else the message that refuses it, with the room of the first copy it does not fit.
+/// else the message that refuses it, with the room of the tightest copy it does not fit.
 QString Refusal(const QString& remark, const QString& copyKind);
 
 }  // namespace VoucherRemark
