@@ -307,17 +307,20 @@ signals:
     void Click(int col, int row);
     void DblClick(int col, int row);
     /// Mode 1 when editing of (col, row) begins, 0 when it ends; changeMade when the text was changed.
+    /// The end is told once per edit, when the cell's own editor closes, after its text went to the cell.
     void EditModeChanged(int col, int row, int mode, bool changeMade);
     /// A button cell that is not locked was clicked.
     void ButtonCellClicked(int col, int row, int buttonDown);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget* editor) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
@@ -415,6 +418,9 @@ private:
     std::vector<double> m_rowHeaderColWidths{0};  // in character widths; 0: as the single column's own width
     bool m_editChanged = false;
     QModelIndex m_editing;
+    /// The editor of the cell being edited (m_editing). A request to commit or close any other editor is
+    /// left over from one closed before and is dropped.
+    QPointer<QWidget> m_editor;
     /// The editor whose end is being told (EditModeChanged); a second request to close it meanwhile is
     /// dropped.
     QPointer<QWidget> m_closingEditor;

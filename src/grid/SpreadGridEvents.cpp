@@ -1,6 +1,7 @@
 // Events of SpreadGrid (keys, mouse, editing, column widths, header clicks) and the frozen columns.
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -75,6 +76,20 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void SpreadGrid::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text the input method commits while no cell is being edited opens the active cell's editor, as a
+    // typed key does, and goes into it (the view opens the editor without handing the text on).
+    if (state() != EditingState && !event->commitString().isEmpty() && currentIndex().isValid()
+        && edit(currentIndex(), AnyKeyPressed, nullptr)) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            QCoreApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
+}
+
 void SpreadGrid::emitMouseDown(QMouseEvent* event, QWidget* source)
 {
     const QPoint p = source->mapTo(this, event->position().toPoint());
@@ -108,12 +123,25 @@ void SpreadGrid::mouseDoubleClickEvent(QMouseEvent* event)
 bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool started = QTableView::edit(index, trigger, event);
+    if (started && state() == QAbstractItemView::EditingState)
+        m_editor = indexWidget(index);
     if (started && state() == QAbstractItemView::EditingState && m_editing != index) {
         m_editing = index;
         m_editChanged = false;
         emit EditModeChanged(index.column() + 1, index.row() + 1, 1, false);
     }
     return started;
+}
+
+// Enter in a cell editor commits and closes it a turn of the event loop later (the delegate queues it),
+// while keys typed ahead reach the program at once: a Tab typed right after Enter has then closed that
+// editor and opened the next cell's before the queued commit and close arrive. Those are for an editor
+// that is gone: they neither end the next cell's edit nor reach the view.
+void SpreadGrid::commitData(QWidget* editor)
+{
+    if (editor && editor != m_editor && editor != m_closingEditor)
+        return;
+    QTableView::commitData(editor);
 }
 
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -123,6 +151,9 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     // go on to the next cell).
     if (editor && editor == m_closingEditor)
         return;
+    if (editor && editor != m_editor)
+        return;
+    m_editor = nullptr;
     // The end is told before the view moves on, since Tab and Enter may open the next cell's editor.
     if (m_editing.isValid()) {
         const QModelIndex was = m_editing;

@@ -23,16 +23,17 @@ bool QProcessLauncher::startAndWait(const QString& program, const QStringList& a
     return true;
 }
 
-ProcessLauncher::Captured QProcessLauncher::startAndCapture(const QString& program, const QStringList& arguments,
-                                                            const QString& workingFolder)
+namespace {
+
+/// Runs the prepared process to its end; the output when it was kept.
+ProcessLauncher::Captured runToEnd(QProcess& process, const QString& program, const QStringList& arguments,
+                                   const QString& workingFolder)
 {
-    QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
-    Captured captured;
+    ProcessLauncher::Captured captured;
     if (!process.waitForStarted(-1))
         return captured;
     captured.started = true;
@@ -43,12 +44,37 @@ ProcessLauncher::Captured QProcessLauncher::startAndCapture(const QString& progr
     return captured;
 }
 
+}  // namespace
+
+ProcessLauncher::Captured QProcessLauncher::startAndCapture(const QString& program, const QStringList& arguments,
+                                                            const QString& workingFolder)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    return runToEnd(process, program, arguments, workingFolder);
+}
+
+ProcessLauncher::Captured QProcessLauncher::startQuietly(const QString& program, const QStringList& arguments,
+                                                         const QString& workingFolder)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return runToEnd(process, program, arguments, workingFolder);
+}
+
 ProcessLauncher::Captured ProcessLauncher::startAndCapture(const QString& program, const QStringList& arguments,
                                                            const QString& workingFolder)
 {
     Captured captured;
     captured.started = startAndWait(program, arguments, workingFolder, WindowMode::Hidden);
     return captured;
+}
+
+ProcessLauncher::Captured ProcessLauncher::startQuietly(const QString& program, const QStringList& arguments,
+                                                        const QString& workingFolder)
+{
+    return startAndCapture(program, arguments, workingFolder);
 }
 
 bool ProcessLauncher::startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)

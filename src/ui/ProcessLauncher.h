@@ -30,6 +30,10 @@ public:
     /// Starts the program hidden and blocks until it has ended, keeping what it writes rather than
     /// passing it on. By default it runs startAndWait and knows no exit code or output.
     virtual Captured startAndCapture(const QString& program, const QStringList& arguments, const QString& workingFolder);
+    /// Starts the program hidden with its output thrown away and blocks until it has ended: for a
+    /// program that starts others in turn, which must not be left holding a pipe to this one (output
+    /// stays empty). By default it runs startAndCapture.
+    virtual Captured startQuietly(const QString& program, const QStringList& arguments, const QString& workingFolder);
 };
 
 /// The real launcher over QProcess. Window modes have no meaning for the programs of this platform and
@@ -39,6 +43,7 @@ public:
     bool startAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
                       WindowMode mode) override;
     Captured startAndCapture(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+    Captured startQuietly(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
 };
 
 /// The installed launcher; the real one until a test installs another.

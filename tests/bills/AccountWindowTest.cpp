@@ -24,6 +24,8 @@
 #include "support/PrintedPdf.h"
 #include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
+#include "support/TypeAhead.h"
+#include "support/WindowLook.h"
 #include "support/builders/AccountBuilder.h"
 #include "ui/FormPrinter.h"
 #include "ui/cFpPreview.h"
@@ -135,6 +137,49 @@ TEST_F(CashBookTest, AnEntryTypedCellByCellWithTab)
     EXPECT_EQ(QStringLiteral("영수증"), row->account_bigo);
     EXPECT_EQ(3, entries());
     EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("closeEditor")));
+}
+
+// The same entry typed ahead, Enter then Tab after each cell, every key queued before the first arrives:
+// on turns of the event loop of their own, and all at once as the window system hands over keys typed
+// faster than the program runs (Enter's commit of a cell, which its editor queues, then comes after the
+// Tab that has already moved on). Either way what the grid shows of the row afterwards is what is
+// stored, and Qt has nothing to warn about editors.
+TEST_F(CashBookTest, AnEntryTypedAheadIsStoredAsShown)
+{
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "all at once" : "a turn each");
+        const QtWarnings warnings;
+        FrmAccount_Edit& book = openBook();
+        book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true);
+        press(book, Qt::Key_F5);
+        SpreadGrid& grid = book.spList();
+        const int row = grid.MaxRows();
+        ASSERT_EQ(ColCategory, grid.ActiveCol());
+        TypeAhead keyboard;
+        keyboard.text(QStringLiteral("원가\n\t수리비\n\t120000\n\t비고\n"));
+        if (atOnce) {
+            keyboard.typeAtOnce();
+        } else {
+            keyboard.type();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard.done(); }, 3000));
+        }
+        QTest::qWait(20);
+        const std::optional<AccountRow> stored = AccountRepo::byKey(grid.sheet().text(ColKey, row).toLongLong());
+        ASSERT_TRUE(stored);
+        const QStringList shown{grid.sheet().text(ColCategory, row), grid.sheet().text(ColItem, row),
+                                grid.sheet().value(ColPrice, row).toString(), grid.sheet().text(ColRemark, row)};
+        EXPECT_EQ((QStringList{QStringLiteral("원가"), QStringLiteral("수리비"), QStringLiteral("120000"), QStringLiteral("비고")}),
+                  shown);
+        EXPECT_EQ(shown, (QStringList{stored->account_check, stored->account_name, QString::number(stored->account_price),
+                                      stored->account_bigo}));
+        EXPECT_EQ(row + 1, grid.MaxRows()) << "one new entry row after the stored one";
+        EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("Editor")));
+        EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("commitData")));
+        WindowLook::grab(book, atOnce ? QStringLiteral("cash-book-typed-at-once") : QStringLiteral("cash-book-typed-ahead"));
+        book.CloseWindow();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(4, entries());
 }
 
 // A stored entry corrected in place: the whole row is written with new edit stamps; leaving a cell as

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "BillWindowFixture.h"
@@ -254,6 +255,59 @@ TEST_F(BillWindowTest, LocationsAreLookedUpByEnterAndSavedOnLeaving)
     EXPECT_EQ(QStringLiteral("급송 '주의'"), stored("billm_bigo", key));
     WindowLook::expectNothingCutOff(window);
     WindowLook::grab(window, QStringLiteral("bill-filled"));
+}
+
+// A remark the voucher cannot print whole at a readable size is refused when the bill is saved: the
+// message says how much the box of the copy holds, nothing is stored, the focus stays on the remark and
+// Esc leaves the window open. As much as the message names is taken; a line more is not. A remark
+// stored before, left as it is, closes as usual.
+TEST_F(BillWindowTest, ARemarkTheVoucherCannotPrintIsRefusedSayingHowMuchFits)
+{
+    const qint64 key = billWithItems();  // kind "(반출현장회송) / (구매팀)"
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    auto* remark = child<QPlainTextEdit>(window, QStringLiteral("txtBigo"));
+    const auto leaveWith = [&](const QString& text, Qt::Key key) {
+        TypeInto(remark, QStringLiteral("x"));
+        remark->setPlainText(text);
+        Press(window, key);
+    };
+    const auto lines = [](int count, const QString& line) { return QStringList(count, line).join(QLatin1Char('\n')); };
+    const QString kind = QStringLiteral("(반출현장회송) / (구매팀)");
+
+    leaveWith(lines(12, QStringLiteral("반납 일정 협의 필요")), Qt::Key_Tab);
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    const QString refusal = testMessages().lastBox().text;
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없으므로 저장하지 않았습니다.")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("전표 ") + kind + QStringLiteral("의 비고 칸에는"))) << refusal.toStdString();
+    EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
+    const QRegularExpressionMatch room = QRegularExpression(QStringLiteral("한 줄에 한글 (\\d+)자씩 (\\d+)줄까지")).match(refusal);
+    ASSERT_TRUE(room.hasMatch()) << refusal.toStdString();
+    const int characters = room.captured(1).toInt();
+    const int fullLines = room.captured(2).toInt();
+    EXPECT_GE(characters, 40);
+    EXPECT_GE(fullLines, 2);
+    EXPECT_EQ(QString(), stored("billm_bigo", key));
+    EXPECT_TRUE(focused(window, remark));
+
+    const QString fits = lines(fullLines, QString(characters, QChar(0xAC00)));
+    leaveWith(fits, Qt::Key_Tab);
+    EXPECT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fits, stored("billm_bigo", key));
+
+    leaveWith(lines(fullLines + 1, QString(characters, QChar(0xAC00))), Qt::Key_Escape);
+    EXPECT_EQ(2, testMessages().boxTexts().size());
+    EXPECT_TRUE(window.isVisible()) << "closing with a refused remark";
+    EXPECT_TRUE(focused(window, remark));
+    EXPECT_EQ(fits, stored("billm_bigo", key));
+
+    // Stored before it was checked and left as it is: no refusal.
+    const QString old = lines(12, QStringLiteral("이전에 저장된 긴 비고"));
+    exec(QStringLiteral("UPDATE bill_master SET billm_bigo = ? WHERE billm_code = ?"), {old, key});
+    remark->setPlainText(old);
+    Press(window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(2, testMessages().boxTexts().size());
 }
 
 // In a new installation the depot is a whole location: "중기" finds the depot site and then, among the

@@ -14,6 +14,7 @@
 #include "BillWindowFixture.h"
 #include "bills/windows/FrmBill_Sub.h"
 #include "bills/windows/VoucherPrint.h"
+#include "bills/windows/VoucherRemark.h"
 #include "db/OptionValues.h"
 #include "grid/print/CurrentPrinter.h"
 #include "grid/print/FrmPrintPreview.h"
@@ -182,8 +183,6 @@ TEST_F(VoucherPrintTest, OneCopyLandsAtItsPositions)
         {"S-200", 166.5, Centre, 36, 57, 10},
         {"부산현장", 166.5, Left, 75, 0, 10},
         {"첫째 줄", 165, Left, 98, 0, 10},
-        {"둘째 줄", 168, Left, 98, 0, 10},
-        {"셋째 줄", 171, Left, 98, 0, 10},
         {"R-1", 81, Centre, 20, 43, 10},
         {"철근 1", 81, Left, 45, 0, 10},
         {"D13", 81, Centre, 100, 122, 10},
@@ -209,6 +208,21 @@ TEST_F(VoucherPrintTest, OneCopyLandsAtItsPositions)
             EXPECT_NEAR(c.x1, t->x, 1e-6);
         else
             EXPECT_NEAR(c.x2 - width, t->x, 1e-6);
+    }
+    // The remark's next lines follow at 10 points from the same left edge, each a line's height under the
+    // one before (no closer, so that they never touch, and no farther than the font's line spacing).
+    page.setFontSize(10);
+    const double lineHeight = page.TextHeight(QStringLiteral("가"));
+    double above = 165;
+    for (const char* next : {"둘째 줄", "셋째 줄"}) {
+        SCOPED_TRACE(next);
+        const auto t = std::find_if(texts.begin(), texts.end(), [next](const Text& t) { return t.text == QString::fromUtf8(next); });
+        ASSERT_NE(texts.end(), t);
+        EXPECT_DOUBLE_EQ(10, t->fontSize);
+        EXPECT_NEAR(98, t->x, 1e-6);
+        EXPECT_GE(t->y - above, lineHeight - 0.05);
+        EXPECT_LE(t->y - above, 1.3 * lineHeight);
+        above = t->y;
     }
     // Zero quantities print nothing: of the four quantity cells of item 1 two hold text.
     int quantities = 0;
@@ -429,7 +443,7 @@ TEST_F(VoucherPrintTest, LongTextsStayInsideTheirCellsOfTheForm)
     v.remark =
         QStringLiteral("반납 일정 협의 필요\r\n파손 자재 별도 보고\r\n"
                        "반출 시 현장 담당자 확인 후 차량 배차 요청 바람 (야간 반출 불가, 주말 반출은 사전 승인 후 가능)\r\n"
-                       "넷째 줄\r\n다섯째 줄\r\n여섯째 줄\r\n일곱째 줄\r\n여덟째 줄");
+                       "넷째 줄\r\n다섯째 줄\r\n여섯째 줄\r\n일곱째 줄");  // as many lines as the box holds readably
     v.items[0] = {QStringLiteral("0000000012345678"),
                   QStringLiteral("가설재 강관 비계 파이프 48.6mm 6m 규격품 특수 도금 처리 제품 KS 인증"),
                   QStringLiteral("48.6×2.4T×6000mm"),
@@ -543,6 +557,92 @@ TEST_F(VoucherPrintTest, ALongRemarkStaysClearOfTheClosingTextsOnEveryCopy)
                 EXPECT_FALSE(r.left < c.right && c.left < r.right && r.top < c.bottom && c.top < r.bottom)
                     << "remark at " << r.left << ", " << r.top << " over a closing text at " << c.left << ", " << c.top;
         }
+    }
+}
+
+// Remarks printed on the three copies of "(전체)", among them one of five typed lines: on every copy each
+// line reads at 7 points or more (measured against a 10-point caption of the form), no two lines touch,
+// none runs over a closing text, and the remark reads in order: whole, or (on a copy whose box cannot
+// hold it, which the save refuses) cut with "…". A remark the save takes prints whole on every copy.
+TEST_F(VoucherPrintTest, RemarksPrintReadableOnEveryCopy)
+{
+    const struct {
+        const char* what;
+        QString remark;
+        std::vector<bool> whole;  // by copy
+    } cases[] = {
+        {"five lines",
+         QStringLiteral("반납 일정 협의 필요 (현장 담당 확인)\r\n파손 자재 별도 보고\r\n야간 반출 불가\r\n"
+                        "주말 반출은 사전 승인 후 가능\r\n담당 김철수 010-1234-5678"),
+         {true, true, false}},
+        {"three long lines",
+         QStringLiteral("반납 일정은 현장 담당자와 협의하며 파손 자재는 별도로 보고하고 야간 반출은 불가함\n"
+                        "주말 반출은 사전 승인 후 가능하며 차량 배차는 전날까지 요청 바람\n담당 김철수 010-1234-5678"),
+         {true, true, true}},
+    };
+    const QStringList closingWords =
+        QStringLiteral("상기 품목을 원가이체하오니 확인바랍니다. 상기와 같이 반입확인 및 원가이체하오니 평가하여 주시기바랍니다. "
+                       "반출현장소장 重機 事業所長 事業所⾧ (인) 반입현장소장")
+            .split(QLatin1Char(' '));
+    const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QString ellipsis(QChar(0x2026));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+        modVBPrint::setPrinter(nullptr);
+        CurrentPrinter::setFactory([pdf] { return pdfPrinterTo(pdf); });
+        VoucherPrint::Voucher v = fixtureVoucher(1);
+        v.remark = c.remark;
+        previewAnswers(true);
+        FrmBill_Sub owner;
+        VoucherPrint::PrintVoucher(owner, v);
+        const PrintedPdf printed(pdf);
+        ASSERT_EQ(3, printed.pageCount());
+        if (c.whole == std::vector<bool>{true, true, false})
+            printed.renderForLooking(QStringLiteral("voucher-five-line-remark"));
+        bool wholeEverywhere = true;
+        for (int page = 1; page <= 3; ++page) {
+            SCOPED_TRACE(VoucherPrint::AllCopies().at(page - 1).toStdString());
+            const std::vector<FormWord> words = formWords(printed, page);
+            const auto caption =
+                std::find_if(words.begin(), words.end(), [](const FormWord& w) { return w.text == QStringLiteral("반출현장"); });
+            ASSERT_NE(words.end(), caption);
+            const double tenPoints = caption->bottom - caption->top;
+            std::vector<FormWord> remarkBoxes, closingBoxes;
+            for (const FormWord& w : words) {
+                if (w.left < 97 || w.top < 163 || w.bottom > 187 + 0.1)
+                    continue;
+                const QStringList parts = w.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const bool closing = std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return closingWords.contains(p); });
+                (closing ? closingBoxes : remarkBoxes).push_back(w);
+            }
+            QString read;
+            for (const FormWord& w : remarkBoxes)
+                read += w.text;
+            read = bare(read);
+            if (c.whole[size_t(page - 1)]) {
+                EXPECT_EQ(bare(c.remark), read);
+            } else {
+                EXPECT_TRUE(read.endsWith(ellipsis) && read.size() > 1 && bare(c.remark).startsWith(read.chopped(1)))
+                    << read.toStdString();
+                wholeEverywhere = false;
+            }
+            for (const FormWord& r : remarkBoxes) {
+                EXPECT_GE((r.bottom - r.top) / tenPoints * 10, 7 - 0.05) << r.text.toStdString();
+                EXPECT_LE(r.right, 261 + 0.1) << r.text.toStdString();
+                for (const FormWord& o : remarkBoxes) {
+                    const bool sameLine = std::abs(r.top - o.top) < 0.05;
+                    EXPECT_FALSE(!sameLine && r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                        << r.text.toStdString() << " at " << r.top << " touches " << o.text.toStdString() << " at " << o.top;
+                }
+                for (const FormWord& o : closingBoxes)
+                    EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                        << "remark " << r.text.toStdString() << " over a closing text at " << o.left << ", " << o.top;
+            }
+        }
+        // The save refuses exactly the remarks that some copy cannot print whole.
+        EXPECT_EQ(wholeEverywhere, VoucherRemark::Refusal(c.remark, QStringLiteral("(전체)")).isEmpty());
     }
 }
 

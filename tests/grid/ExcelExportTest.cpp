@@ -14,6 +14,7 @@
 #include "grid/export/SpreadXlsxWriter.h"
 #include "grid/export/modExcel_sp.h"
 #include "grid/modSpread60.h"
+#include "ui/ProcessLauncher.h"
 #include "ui/SpreadCellAccess.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -407,6 +408,91 @@ TEST_F(ExcelExportTest, AFileNoProgramCanOpenIsReportedWithItsPlace)
     ASSERT_EQ(1, testMessages().boxTexts().size());
     EXPECT_TRUE(testMessages().lastBox().text.endsWith(QStringLiteral("\r\n") + QDir::toNativeSeparators(file)));
     EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
+}
+
+// The desktop's own opener, as the export runs it when no test replaces it: a program it could not
+// start is said, with the file's full path; a program it started is not. The opener's helper is
+// answered by a stand-in launcher, the screen by the environment.
+class DesktopOpenerAnswers final : public ProcessLauncher {
+public:
+    DesktopOpenerAnswers() : m_previous(setProcessLauncher(this)) {}
+    ~DesktopOpenerAnswers() override { setProcessLauncher(m_previous); }
+    bool startAndWait(const QString&, const QStringList&, const QString&, WindowMode) override { return false; }
+    Captured startQuietly(const QString& program, const QStringList& arguments, const QString&) override
+    {
+        runs << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        return answer;
+    }
+    QStringList runs;
+    Captured answer;
+
+private:
+    ProcessLauncher* m_previous;
+};
+
+/// Sets an environment variable while it lives ("" removes it), then puts the old value back.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
+    {
+        m_old = qgetenv(name);
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST_F(ExcelExportTest, TheDesktopsOpenerSaysWhenNoProgramCouldShowTheFile)
+{
+    const struct {
+        const char* what;
+        QByteArray display;
+        bool started;
+        int exitCode;
+        bool asked;  // the desktop is asked for a program
+        bool told;   // the user is told where the file is
+    } cases[] = {
+        {"a program for the type", ":0", true, 0, true, false},
+        {"no program for the type", ":0", true, 2, true, true},
+        {"no screen for any program", "", true, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testMessages().clear();
+        ExcelExport::setFileOpener({});
+        DesktopOpenerAnswers desktop;
+        desktop.answer.started = c.started;
+        desktop.answer.exitCode = c.exitCode;
+        const EnvironmentValue display("DISPLAY", c.display);
+        const EnvironmentValue wayland("WAYLAND_DISPLAY", {});
+        const QString file = ExportToExcelFile(grid, "Sheet1", true, true, false, true, true);
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_EQ(c.asked ? QStringList{QStringLiteral("gio open ") + file} : QStringList(), desktop.runs);
+        if (!c.told) {
+            EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(1, testMessages().boxTexts().size());
+        const QString text = testMessages().lastBox().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("엑셀 파일을 열 수 있는 프로그램이 없어 파일을 열지 못했습니다.")))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n") + QDir::toNativeSeparators(file))) << text.toStdString();
+        EXPECT_TRUE(QFileInfo(file).isAbsolute());
+        EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
+#include "support/QtWarnings.h"
+#include "support/TypeAhead.h"
+#include "support/UserInput.h"
 #include "ui/SpreadCellAccess.h"
 
 namespace {
@@ -878,6 +881,38 @@ TEST(SpreadGridEditTest, EditModeChangesAndKeysTypedInTheEditorReachKeyDown)
     ASSERT_GE(modes.size(), 2);  // Tab then opens the next cell
     EXPECT_EQ((QList<int>{2, 1, 0, 1}), modes[1]);
     EXPECT_EQ("ab", grid.sheet().text(2, 1));
+}
+
+// Enter then Tab typed ahead from cell to cell, all keys at once: each cell's edit ends once, after its
+// text went into it, although its editor's queued commit and close arrive after the Tab that moved on;
+// Qt has nothing to warn about editors.
+TEST(SpreadGridEditTest, EnterThenTabTypedAtOnceEndEachEditOnceAfterItsText)
+{
+    const QtWarnings warnings;
+    SpreadGrid grid;
+    grid.setMaxCols(3);
+    grid.setMaxRows(1);
+    grid.setEditModePermanent(true);
+    grid.show();
+    Activate(grid);
+    grid.setFocus();
+    grid.SetActiveCell(1, 1);
+    grid.edit(grid.currentIndex());
+    QApplication::processEvents();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << "the first cell's editor is open";
+    QList<QList<int>> modes;
+    QStringList textAtEnd;
+    QObject::connect(&grid, &SpreadGrid::EditModeChanged, [&](int c, int r, int mode, bool changed) {
+        modes << QList<int>{c, r, mode, changed ? 1 : 0};
+        if (mode == 0)
+            textAtEnd << grid.sheet().text(c, r);
+    });
+    TypeAhead keyboard;
+    keyboard.text(QStringLiteral("ab\n\tcd\n\tef\n")).typeAtOnce();
+    QTest::qWait(20);
+    EXPECT_EQ((QStringList{"ab", "cd", "ef"}), textAtEnd);
+    EXPECT_EQ((QList<QList<int>>{{1, 1, 0, 1}, {2, 1, 1, 0}, {2, 1, 0, 1}, {3, 1, 1, 0}, {3, 1, 0, 1}}), modes);
+    EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("does not belong")));
 }
 
 }  // namespace

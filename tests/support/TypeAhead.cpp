@@ -44,6 +44,15 @@ void TypeAhead::type()
         QCoreApplication::postEvent(this, new QEvent(kStroke));
 }
 
+void TypeAhead::typeAtOnce()
+{
+    while (!m_strokes.empty()) {
+        const Stroke stroke = m_strokes.front();
+        m_strokes.pop_front();
+        deliver(stroke);
+    }
+}
+
 bool TypeAhead::event(QEvent* event)
 {
     if (event->type() != kStroke)

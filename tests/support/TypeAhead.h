@@ -17,6 +17,10 @@ public:
     TypeAhead& key(Qt::Key key);
     /// Starts the typing: the strokes arrive while the event loop runs.
     void type();
+    /// Delivers every stroke now, one after the other, as the window system hands over keys that came in
+    /// while the program was busy: all of them before anything the program posted meanwhile (a cell
+    /// editor's queued commit, a timer) runs.
+    void typeAtOnce();
     /// Every stroke has arrived (or was dropped by the window it was meant for).
     bool done() const { return m_strokes.empty(); }
 

@@ -1,5 +1,6 @@
 // The real process launcher: argument lists reach the program untouched, and a program that cannot
 // start returns at once.
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +32,31 @@ TEST(ProcessLauncherTest, MissingProgramReturnsFalseAtOnce)
     QProcessLauncher launcher;
     EXPECT_FALSE(
         launcher.startAndWait(dir.filePath(QStringLiteral("FirstCheck")), {}, dir.path(), ProcessLauncher::WindowMode::Hidden));
+}
+
+// A program run quietly tells how it ended, and what it starts in turn writes to nothing of ours: its
+// output is the null device, not a pipe that would break once this side is gone.
+TEST(ProcessLauncherTest, AQuietProgramsExitCodeAndOutputToNothing)
+{
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fd/1")))
+        GTEST_SKIP() << "no /proc on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString seen = dir.filePath(QStringLiteral("output"));
+    QProcessLauncher launcher;
+    const ProcessLauncher::Captured ended = launcher.startQuietly(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
+                                              "printf '%s\\n%s' \"$o\" \"$e\" > \"$1\"; echo shown; exit 3"),
+                               QStringLiteral("sh"), seen},
+        dir.path());
+    EXPECT_TRUE(ended.started);
+    EXPECT_EQ(3, ended.exitCode);
+    EXPECT_EQ(QString(), ended.output);
+    QFile file(seen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("/dev/null\n/dev/null"), file.readAll().trimmed());
+
+    EXPECT_FALSE(launcher.startQuietly(dir.filePath(QStringLiteral("FirstCheck")), {}, dir.path()).started);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "bills/rules/BillRules.h"
 #include "bills/windows/BillLookups.h"
 #include "bills/windows/FrmBill_Sub_Sub.h"
+#include "bills/windows/VoucherRemark.h"
 #include "controls/DUDateAdv.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
@@ -497,6 +498,8 @@ bool FrmBill_Sub::SaveRecord()
 {
     if (m_mode != UpdateModeEdit || m_billKey <= 0 || m_removed)
         return false;
+    if (remarkRefused())
+        return false;
     m_saving = true;
     BillRow row = headerRow();
     const bool saved = BillRules::SaveRecord(row, UpdateModeEdit) == BillRules::HeaderSave::Saved;
@@ -506,6 +509,27 @@ bool FrmBill_Sub::SaveRecord()
     if (saved)
         CallSyncUpdate(m_caller, kListCallers, UpdateModeEdit, m_billKey);
     return saved;
+}
+
+bool FrmBill_Sub::remarkRefused()
+{
+    if (m_mode != UpdateModeEdit || m_billKey <= 0 || m_removed)
+        return false;
+    const QString remark = txtBigo->toPlainText();
+    const QString refusal = VoucherRemark::Refusal(remark, cmbCheck->currentText());
+    if (refusal.isEmpty())
+        return false;
+    try {
+        if (const std::optional<BillRow> stored = BillRepo::byKey(m_billKey); stored && stored->billm_bigo == remark)
+            return false;
+    } catch (const AppError&) {
+        // Unread, the remark counts as changed.
+    }
+    m_saving = true;
+    MsgWarn(refusal);
+    m_saving = false;
+    txtBigo->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void FrmBill_Sub::saveOrRemoveOnClosing()
@@ -523,7 +547,8 @@ void FrmBill_Sub::saveOrRemoveOnClosing()
 
 void FrmBill_Sub::CloseWindow()
 {
-    if (m_closing)
+    // A remark the voucher cannot print keeps the window open on it.
+    if (m_closing || remarkRefused())
         return;
     saveOrRemoveOnClosing();
     m_closing = true;
@@ -534,8 +559,13 @@ void FrmBill_Sub::CloseWindow()
 void FrmBill_Sub::closeEvent(QCloseEvent* event)
 {
     // The close box of the frame closes as 닫기 does: with one more save.
-    if (!m_closing && isVisible())
+    if (!m_closing && isVisible()) {
+        if (remarkRefused()) {
+            event->ignore();
+            return;
+        }
         saveOrRemoveOnClosing();
+    }
     QDialog::closeEvent(event);
 }
 

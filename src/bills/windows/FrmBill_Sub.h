@@ -103,6 +103,10 @@ private:
     void openItem(qint32 mode, qint64 key);
     /// The save of closing, or the deletion of a new bill that is closed as it was made.
     void saveOrRemoveOnClosing();
+    /// True when the remark as typed is refused because the voucher could not print it whole on the
+    /// copies of the bill's kind (VoucherRemark::Refusal): the message says how much fits, the focus
+    /// goes to the remark, and nothing is saved. A remark as it is stored is never refused.
+    bool remarkRefused();
     void writeItemRow(int row, qint64 pmoveCode);
 
     DUText* txtData[BoxCount] = {};

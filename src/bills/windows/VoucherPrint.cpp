@@ -1,4 +1,5 @@
 #include "bills/windows/VoucherPrint.h"
+#include "bills/windows/VoucherRemark.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "core/AppError.h"
@@ -249,34 +249,13 @@ const FixedText kFixedTexts[] = {
     {"발 송 일", 175, 57, 74, 10, true},
 };
 
-/// A text of the form below the items that only some copies carry: the closing sentence and the
-/// signature line, centred between x1 and 261 at 12 points, bold.
-struct ClosingText {
-    QString text;
-    double y;
-    double x1;
-};
-constexpr double kClosingRight = 261;
-constexpr int kClosingSize = 12;
-
-std::vector<ClosingText> closingTexts(const QString& copyName)
-{
-    if (copyName == kInKept)
-        return {{QStringLiteral("상기 품목을 원가이체하오니 확인바랍니다."), 166, 94},
-                {QStringLiteral("반출현장소장  重機 事業所長     (인)"), 178, 142}};
-    if (copyName == kReturned)
-        return {{QStringLiteral("상기와 같이 반입확인 및 원가이체하오니 평가하여 주시기바랍니다."), 166, 94},
-                {QStringLiteral("반출현장소장 重機 事業所長  (인)     반입현장소장                  (인)"), 178, 100}};
-    return {};
-}
-
 void DrawVoucherForm(int lineWidth, const QString& copyName, const QString& company)
 {
     drawFrames(lineWidth);
     for (const FixedText& t : kFixedTexts)
         centred(t.y, t.x1, t.x2, t.text ? QString::fromUtf8(t.text) : copyName, t.size, t.bold);
-    for (const ClosingText& t : closingTexts(copyName))
-        centred(t.y, t.x1, kClosingRight, t.text, kClosingSize, true);
+    for (const VoucherRemark::ClosingText& t : VoucherRemark::ClosingTexts(copyName))
+        centred(t.y, t.x1, VoucherRemark::kClosingRight, t.text, VoucherRemark::kClosingSize, true);
     const QString formCode = QStringLiteral("F41501107A");
     const QString paper = QStringLiteral("A4(297×210) ");
     left(188, 21, formCode, 8, true);
@@ -289,133 +268,12 @@ void DrawVoucherForm(int lineWidth, const QString& copyName, const QString& comp
 
 // --- the remark --------------------------------------------------------------------------------------
 
-/// The box of the remark beside the receiving site, and where its lines start.
-constexpr Cell kRemarkBox{94, 163, 261, 187};
-constexpr double kRemarkLeft = 98;
-constexpr double kRemarkTop = 165;
-/// The line pitch of the remark as typed, mm.
-constexpr double kRemarkPitch = 3;
-constexpr int kRemarkSize = 10;
-
-/// Where a text stands on the page, mm.
-struct Extent {
-    double left;
-    double top;
-    double right;
-    double bottom;
-    bool meets(const Extent& other) const
-    {
-        return left < other.right + kInset && other.left < right + kInset && top < other.bottom + kInset
-               && other.top < bottom + kInset;
-    }
-};
-
-/// The closing texts of the copy as they stand in the remark's box.
-std::vector<Extent> closingExtents(const QString& copyName)
-{
-    std::vector<Extent> taken;
-    for (const ClosingText& t : closingTexts(copyName)) {
-        const double width = widthAt(t.text, kClosingSize, true);
-        const double x = (t.x1 + kClosingRight - width) / 2;
-        taken.push_back({x, t.y, x + width, t.y + heightAt(kClosingSize, true)});
-    }
-    return taken;
-}
-
-/// The remark as the form prints it: its lines 3 mm apart from 165 down, at 10 points. True when every
-/// line stands whole inside the box and clear of the copy's closing texts.
-bool fitsAsTyped(const QStringList& lines, const std::vector<Extent>& taken)
-{
-    const double height = heightAt(kRemarkSize, false);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double top = kRemarkTop + kRemarkPitch * double(i);
-        const Extent line{kRemarkLeft, top, kRemarkLeft + widthAt(lines.at(i), kRemarkSize, false), top + height};
-        if (line.right > kRemarkBox.right - kInset || line.bottom > kRemarkBox.bottom - kInset)
-            return false;
-        if (std::any_of(taken.begin(), taken.end(), [&line](const Extent& t) { return line.meets(t); }))
-            return false;
-    }
-    return true;
-}
-
-/// The tallest band across the remark's box, from its first line down, that no closing text of the
-/// copy reaches into: the remark's part of the box.
-std::pair<double, double> remarkBand(std::vector<Extent> taken)
-{
-    std::sort(taken.begin(), taken.end(), [](const Extent& a, const Extent& b) { return a.top < b.top; });
-    std::pair<double, double> best{0, 0};
-    double top = kRemarkTop;
-    const auto offer = [&best](double from, double to) {
-        if (to - from > best.second - best.first)
-            best = {from, to};
-    };
-    for (const Extent& t : taken) {
-        offer(top, t.top - kInset);
-        top = std::max(top, t.bottom + kInset);
-    }
-    offer(top, kRemarkBox.bottom - kInset);
-    return best;
-}
-
-/// A line of the remark broken at blanks into lines no wider than room (a word wider than room between
-/// its letters); an empty line stays one empty line.
-QStringList wrapped(const QString& line, int size, double room)
-{
-    QStringList out;
-    QString current;
-    const auto fits = [&](const QString& text) { return widthAt(text, size, false) <= room; };
-    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-        if (fits(joined)) {
-            current = joined;
-            continue;
-        }
-        if (!current.isEmpty())
-            out << current;
-        current.clear();
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            const qsizetype n = word.at(i).isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
-            const QString piece = word.mid(i, n);
-            if (!current.isEmpty() && !fits(current + piece)) {
-                out << current;
-                current.clear();
-            }
-            current += piece;
-            i += n - 1;
-        }
-    }
-    if (!current.isEmpty() || out.isEmpty())
-        out << current;
-    return out;
-}
-
-/// The remark in its box: as typed where it stands there whole and clear of the closing texts of the
-/// copy; otherwise in the tallest band of the box those texts leave, wrapped at blanks to the box's width,
-/// then smaller as a whole until its lines, a line's height apart, fit the band.
+/// The remark in its box, as VoucherRemark lays it out for the copy.
 void PrintRemark(const QString& remark, const QString& copyName)
 {
-    const QStringList lines = QString(remark).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
-    const std::vector<Extent> taken = closingExtents(copyName);
-    if (fitsAsTyped(lines, taken)) {
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            left(kRemarkTop + kRemarkPitch * double(i), kRemarkLeft, lines.at(i), kRemarkSize);
-        return;
-    }
-    const auto [top, bottom] = remarkBand(taken);
-    const double room = kRemarkBox.right - kInset - kRemarkLeft;
-    QStringList wrappedLines;
-    int size = kRemarkSize;
-    for (; size >= 1; --size) {
-        wrappedLines.clear();
-        for (const QString& line : lines)
-            wrappedLines << wrapped(line, size, room);
-        if (top + heightAt(size, false) * double(wrappedLines.size()) <= bottom)
-            break;
-    }
-    size = std::max(size, 1);
-    const double pitch = heightAt(size, false);
-    for (qsizetype i = 0; i < wrappedLines.size(); ++i)
-        left(top + pitch * double(i), kRemarkLeft, wrappedLines.at(i), size);
+    const VoucherRemark::Layout layout = VoucherRemark::Lay(remark, copyName);
+    for (const VoucherRemark::Layout::Line& line : layout.lines)
+        left(line.top, layout.left, line.text, layout.size);
 }
 
 void PrintVoucherHeader(const VoucherPrint::Voucher& v, const QString& copyName)

@@ -52,9 +52,8 @@ QString QuantityText(double value);
 /// remark, then the items; a page break between pages, none after the last. lineWidth in device pixels
 /// (1 on the preview, 8 on paper). Nothing for a voucher without items. A text too long for its cell of
 /// the form prints smaller, or (site and goods names) on two lines inside the cell, never over its
-/// frame. The remark prints its lines as typed where they stand whole in its box and clear of the
-/// copy's closing sentence and signature line; otherwise it takes the tallest band of the box that
-/// those leave, wrapped at blanks, then smaller as a whole until it fits there.
+/// frame. The remark prints as VoucherRemark lays it out: readable, its lines apart, clear of the
+/// copy's closing sentence and signature line.
 void PrintVoucherCopy(const Voucher& voucher, const QString& copyName, int lineWidth, const QString& company);
 
 /// The print of the bill window (인쇄, F7): a voucher without items is refused with a message and

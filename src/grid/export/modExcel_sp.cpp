@@ -1,10 +1,8 @@
 #include "grid/export/modExcel_sp.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "core/modMsgBox.h"
 #include "grid/SpreadGrid.h"
 #include "grid/export/SpreadXlsxWriter.h"
+#include "ui/DesktopOpener.h"
 #include "ui/GuardedStep.h"
 #include "ui/SpreadCellAccess.h"
 
@@ -184,9 +183,11 @@ void setFileOpener(FileOpener opener)
 
 void openFile(const QString& file)
 {
-    const bool opened = g_opener ? g_opener(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    const bool opened = g_opener ? g_opener(file) : DesktopOpener::open(file);
     if (!opened)
-        MsgInfo(QStringLiteral("엑셀 파일을 열 수 있는 프로그램이 없습니다.\r\n파일은 다음 위치에 저장되었습니다.\r\n\r\n")
+        MsgInfo(QStringLiteral("엑셀 파일을 열 수 있는 프로그램이 없어 파일을 열지 못했습니다.\r\n"
+                               "엑셀 등 스프레드시트 프로그램이 있는 PC로 파일을 옮겨 여세요.\r\n"
+                               "파일은 다음 위치에 저장되었습니다.\r\n\r\n")
                 + QDir::toNativeSeparators(file));
 }
 

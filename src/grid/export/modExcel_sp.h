@@ -39,11 +39,12 @@ QString logName(const QString& stem);
 QString freeStem(const QString& folder, const QDateTime& moment);
 
 /// Opens a written file with the program the desktop associates with its type; false when no program
-/// took it. Tests replace the opener.
+/// took it. The desktop's opener is DesktopOpener::open; tests replace it.
 using FileOpener = std::function<bool(const QString& file)>;
 /// Installs an opener; an empty one returns to the desktop's.
 void setFileOpener(FileOpener opener);
-/// Opens the file; when no program can open it, tells the user where it was written.
+/// Opens the file; when no program can open it (none for the type, or no screen to show one on), says
+/// so and tells the user where it was written, the full path last.
 void openFile(const QString& file);
 
 }  // namespace ExcelExport
