@@ -6,8 +6,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/TextPool.h"
 #include "core/ByteCodec.h"
+#include "core/MappedBlocks.h"
+#include "core/TextPool.h"
 #include "core/WorkerThreads.h"
 #include "db/modMDB_Func.h"
 
