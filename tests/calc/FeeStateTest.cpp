@@ -370,6 +370,60 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
     }
 }
 
+// Movement keys anywhere the engine allows them (an imported or hand-made key far above the others, the
+// largest key, a key below zero, which no run reads): runs that start from the first moves, read in one
+// pass over the ledger split among several connections, give the figures of the same ledger with small
+// keys, and keep the states a recount gives.
+TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
+{
+    const std::vector<qint64> goodsList = manyGoods();
+    const auto figures = [&goodsList](const FrmCalculation_2& run) {
+        std::vector<double> list{run.GetTotal_Sum()};
+        for (qint64 g : goodsList)
+            list.push_back(run.GetTotal(g));
+        return list;
+    };
+    // Each period's total and fee per goods with small keys.
+    std::vector<std::vector<double>> small;
+    for (const Period& p : kPeriods) {
+        FrmCalculation_2 alone;
+        alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+        ASSERT_TRUE(alone.Refresh_Sheet());
+        small.push_back(figures(alone));
+    }
+    ASSERT_NE(0, small[0][0]);
+    const auto lastKeyTo = [this](qint64 key) {
+        exec(QStringLiteral("UPDATE product_move SET pmove_code = ? WHERE pmove_code = (SELECT max(pmove_code) FROM product_move)"),
+             {key});
+    };
+    const WriteStep cases[] = {
+        {"a last key of 2^62", [&] { lastKeyTo(qint64(1) << 62); }},
+        {"the largest key", [&] { lastKeyTo(std::numeric_limits<qint64>::max()); }},
+        {"and a stock-in keyed below zero",
+         [&] {
+             exec(QStringLiteral("INSERT INTO product_move (pmove_code, pmove_check, billm_code, prod_code, pmove_out_site,"
+                                 " pmove_out_client, pmove_in_site, pmove_in_client, pmove_in_count, pmove_date_access,"
+                                 " pmove_date_in, pmove_price_md, pmove_price_month) VALUES (?, ?, 1, ?, 1, 1, ?, ?, 500,"
+                                 " '2010-02-02', '2010-02-02', '월당', 1000)"),
+                  {-(qint64(1) << 62), kIn, a, kSite.site(), kSite.client()});
+         }},
+    };
+    for (const WriteStep& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        for (int threads : {2, 8}) {
+            SCOPED_TRACE(threads);
+            SharedFeeSpans::setThreads(threads);
+            exec(QStringLiteral("DELETE FROM product_fee_state"));
+            std::vector<std::unique_ptr<FrmCalculation_2>> runs;
+            runShared(runs, QStringLiteral("모두보기"));
+            for (size_t i = 0; i < std::size(kPeriods); ++i)
+                EXPECT_EQ(small[i], figures(*runs[i])) << kPeriods[i].from;
+            expectKeptEqualsLedger();
+        }
+    }
+}
+
 /// A kept state planted in the shared file, made from the state a recount gives.
 struct Planted {
     const char* name;

@@ -294,8 +294,10 @@ private:
     int partFromFirstMove(qint64 code) const
     {
         if (!m_partByCode.empty()) {
-            const qint64 at = code - m_goods.front().code;
-            return at >= 0 && at < qint64(m_partByCode.size()) ? m_partByCode[size_t(at)] : -1;
+            if (code < m_goods.front().code)
+                return -1;
+            const quint64 at = quint64(code) - quint64(m_goods.front().code);
+            return at < m_partByCode.size() ? m_partByCode[size_t(at)] : -1;
         }
         const auto g = std::lower_bound(m_goods.begin(), m_goods.end(), code,
                                         [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
@@ -310,13 +312,14 @@ private:
     {
         if (m_goods.empty())
             return;
-        const qint64 span = m_goods.back().code - m_goods.front().code + 1;
-        if (span > qint64(4 * m_goods.size() + 1024))
+        // Without sign: codes far apart do not overflow.
+        const quint64 span = quint64(m_goods.back().code) - quint64(m_goods.front().code);
+        if (span >= quint64(4 * m_goods.size() + 1024))
             return;
-        m_partByCode.assign(size_t(span), -1);
+        m_partByCode.assign(size_t(span) + 1, -1);
         for (size_t i = 0; i < m_goods.size(); ++i)
             if (m_start[i] == Start::First)
-                m_partByCode[size_t(m_goods[i].code - m_goods.front().code)] = qint32(i / kPartGoods);
+                m_partByCode[size_t(quint64(m_goods[i].code) - quint64(m_goods.front().code))] = qint32(i / kPartGoods);
     }
 
     /// The parts whose goods that start from their first move are taken from passes over the ledger, in
@@ -328,7 +331,8 @@ private:
         if (first < kPartGoods || first * kScanShare < m_goods.size())
             return {};
         const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
-        const double moves = double(std::max<qint64>(lastKey - firstKey + 1, 0)) * double(first) / double(m_goods.size());
+        const double keys = lastKey < firstKey ? 0 : double(lastKey) - double(firstKey) + 1;
+        const double moves = keys * double(first) / double(m_goods.size());
         const auto rounds = std::clamp<size_t>(size_t(moves * kScanBytesPerMove / kScanBytes) + 1, 1, parts);
         std::vector<std::pair<size_t, size_t>> list;
         for (size_t r = 0; r < rounds; ++r)

@@ -107,9 +107,10 @@ struct LedgerScan::Thread {
         PartBytes& bytes = parts[part];
         ByteWriter& out = move;
         out.reset();
-        out.integer(m.pmove_code - bytes.lastKey);
+        // Differences taken without sign: keys and codes far apart do not overflow, and wrap back on reading.
+        out.integer(qint64(quint64(m.pmove_code) - quint64(bytes.lastKey)));
         bytes.lastKey = m.pmove_code;
-        out.varint(quint64(m.prod_code - firstCode));
+        out.varint(quint64(m.prod_code) - quint64(firstCode));
         out.byte(m.kind);
         out.integer(m.out_site);
         out.integer(m.out_client);
@@ -168,14 +169,11 @@ void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint
     if (partCodes.empty())
         return;
     const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
-    const qint64 span = lastKey - firstKey + 1;
     const qint64 firstCode = partCodes.front().first;
     const qint64 lastCode = partCodes.back().second;
     const auto readPiece = [&](int piece, Thread& thread) {
-        const qint64 from = firstKey + span * piece / m_pieces;
-        const qint64 until = firstKey + span * (piece + 1) / m_pieces - 1;
-        if (from <= until)
-            thread.reader->ofKeys(from, until, firstCode, lastCode, to);
+        if (const auto keys = keysOfPiece(firstKey, lastKey, piece, m_pieces))
+            thread.reader->ofKeys(keys->first, keys->second, firstCode, lastCode, to);
     };
     if (m_connections.empty()) {
         for (int piece = 0; piece < m_pieces; ++piece) {
@@ -223,6 +221,32 @@ void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint
     WorkerThreads::instance().run(int(m_connections.size()), worker, reportPieces);
 }
 
+std::optional<std::pair<qint64, qint64>> LedgerScan::keysOfPiece(qint64 firstKey, qint64 lastKey, int piece, int pieces)
+{
+    if (lastKey < firstKey || pieces < 1 || piece < 0 || piece >= pieces)
+        return std::nullopt;
+    // One piece of them all (whose 2^64 keys would have no size below).
+    if (pieces == 1)
+        return std::make_pair(firstKey, lastKey);
+    // Counted without sign: the range holds up to 2^64 keys, keys = q * pieces + r with r < pieces, and
+    // run i begins q * i + r * i / pieces keys after the first (r * i stays below pieces^2).
+    const auto n = quint64(pieces);
+    const quint64 beyondFirst = quint64(lastKey) - quint64(firstKey);
+    quint64 q = beyondFirst / n;
+    quint64 r = beyondFirst % n + 1;
+    if (r == n) {
+        ++q;
+        r = 0;
+    }
+    const auto i = quint64(piece);
+    const quint64 offset = q * i + r * i / n;
+    const quint64 size = q + r * (i + 1) / n - r * i / n;
+    if (size == 0)
+        return std::nullopt;
+    const quint64 from = quint64(firstKey) + offset;
+    return std::make_pair(qint64(from), qint64(from + (size - 1)));
+}
+
 PackedFeeMoves LedgerScan::take(size_t part)
 {
     PackedFeeMoves moves;
@@ -249,9 +273,9 @@ PackedFeeMoves LedgerScan::take(size_t part)
             ByteReader in(QByteArrayView(chunk, used));
             while (!in.atEnd() && in.ok()) {
                 PackedFeeMoves::Move m;
-                key += in.integer();
+                key = qint64(quint64(key) + quint64(in.integer()));
                 m.pmove_code = key;
-                m.prod_code = firstCode + qint64(in.varint());
+                m.prod_code = qint64(quint64(firstCode) + in.varint());
                 m.kind = in.byte();
                 m.out_site = in.integer();
                 m.out_client = in.integer();

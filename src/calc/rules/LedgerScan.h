@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "calc/repo/FeeMoveRepo.h"
@@ -34,6 +36,12 @@ public:
     /// The moves the last pass read for a part, ordered for the spans; they are let go here. Safe on
     /// several threads at once for different parts.
     PackedFeeMoves take(size_t part);
+
+    /// The keys from `firstKey` to `lastKey` split into `pieces` runs of consecutive keys whose sizes
+    /// differ by one at most: the first and last key of run `piece`, nullopt when it has none (more
+    /// pieces than keys) or the range is empty. Every key the engine allows, negative ones and the
+    /// whole range of 64 bits included.
+    static std::optional<std::pair<qint64, qint64>> keysOfPiece(qint64 firstKey, qint64 lastKey, int piece, int pieces);
 
 private:
     struct Thread;
