@@ -265,6 +265,20 @@ PackedFeeMoves& PackedReader::moves()
     return m->packed;
 }
 
+qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ? AND pmove_code > 1"
+                                       " AND pmove_check IN (?, ?) AND IFNULL(pmove_date_in, '') < ?");
+    const QVariantList values{prodCode, MovementKind::kIn, MovementKind::kVoucher, before};
+    qint64 count = 0;
+    const auto row = [&count](const QueryRow& r) { count = r.fieldInteger(0); };
+    if (connection)
+        connection->queryRows(sql, values, row);
+    else
+        DBQueryRows(sql, values, row);
+    return count;
+}
+
 std::pair<qint64, qint64> keyRange()
 {
     std::pair<qint64, qint64> range{0, -1};

@@ -118,6 +118,11 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+/// How many stock-ins and voucher items (row 1 left out) of the goods are dated before `before` (byte by
+/// byte; an empty or missing date comes first): the most spans it can have open at that date. Counted in
+/// the goods index, on the connection given (the program's own when null).
+qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before);
+
 /// The smallest and the largest key of the ledger (0 and -1 when it has no movement).
 std::pair<qint64, qint64> keyRange();
 

@@ -366,16 +366,17 @@ private:
         bool anyRead = false;
         for (size_t i = first; i < last; ++i)
             anyRead = anyRead || !fromScan(i);
-        QHash<qint64, QByteArray> kept;
-        QHash<qint64, QByteArray> earlier;
+        // Each kept state with the most spans its goods can have open.
+        QHash<qint64, std::pair<QByteArray, quint64>> kept;
+        QHash<qint64, std::pair<QByteArray, quint64>> earlier;
         QStringList dates{m_stateDate};
         if (!m_baseDate.isEmpty())
             dates.append(m_baseDate);
         if (anyRead)
-            FeeStateRepo::states(connection, m_goods[first].code, m_goods[last - 1].code, dates,
-                                 [&](qint64 code, const QString& date, QByteArrayView bytes) {
-                                     (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
-                                 });
+            ReadKeptStates(connection, m_goods[first].code, m_goods[last - 1].code, dates,
+                           [&](qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans) {
+                               (date == m_stateDate ? kept : earlier).insert(code, {bytes.toByteArray(), mostSpans});
+                           });
         // The goods that start from their first move, or whose kept state does not read, read their
         // own moves before the date the period's read begins: a run of such goods side by side in one
         // read (a statement per goods costs more than the moves of most goods).
@@ -397,8 +398,9 @@ private:
                 continue;
             if (m_start[i] != Start::First) {
                 const bool fromKept = m_start[i] == Start::Kept;
-                const QByteArray bytes = (fromKept ? kept : earlier).value(g.code);
-                starts[i - first] = FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate);
+                const auto [bytes, mostSpans] = (fromKept ? kept : earlier).value(g.code);
+                starts[i - first] =
+                    FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate, mostSpans);
             }
             if (!starts[i - first]) {
                 if (runFrom == last)
