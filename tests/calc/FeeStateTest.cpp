@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <QFile>
+#include <QTemporaryDir>
 #include <random>
 #include <thread>
 

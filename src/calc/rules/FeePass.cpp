@@ -172,8 +172,6 @@ private:
 
 /// The goods of one part of the work.
 constexpr size_t kPartGoods = 64;
-/// The bytes of states to be kept that wait in memory; more wait in a temporary file.
-constexpr qsizetype kStatesInMemory = qsizetype(16) << 20;
 /// The goods that start from their first move are read in passes over the ledger when they are one in
 /// kScanShare of the goods or more, each pass holding about kScanBytes of moves packed (kScanBytesPerMove
 /// each, as a rule).
@@ -523,8 +521,8 @@ private:
     std::vector<std::optional<Output>> m_outputs;
     DBCommitMark m_mark;
     /// The states to be kept once the report has read everything: those of a large ledger (several
-    /// kilobytes a goods) wait in a temporary file.
-    std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(kStatesInMemory);
+    /// kilobytes a goods) wait in a temporary file, encrypted.
+    std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(SharedFeeSpans::statesInMemory());
     /// The pass over the ledger that read the moves of the round in work, if any.
     LedgerScan* m_scan = nullptr;
     std::vector<qint32> m_partByCode;
