@@ -126,7 +126,8 @@ void RecordSpill::add(qint64 key, QByteArrayView bytes)
     putHead(m_memory, key, quint32(bytes.size()));
     m_memory.append(bytes.data(), bytes.size());
     ++m_count;
-    if (m_memory.size() >= m_memoryBytes)
+    // Up to the size given before there is a file; after, a frame at a time.
+    if (m_memory.size() >= (m_file ? std::min(m_memoryBytes, kFrameBytes) : m_memoryBytes))
         writeOut();
 }
 
@@ -144,8 +145,10 @@ void RecordSpill::writeOut()
         m_ok = writeFrame(QByteArrayView(m_memory).sliced(at, std::min(kFrameBytes, m_memory.size() - at)));
     // In the file at once: a write that fails is known now.
     m_ok = m_ok && m_file->flush();
-    m_memory.clear();
-    m_memory.squeeze();
+    // The room of one frame stays for the next.
+    if (m_memory.capacity() > 2 * kFrameBytes)
+        m_memory = QByteArray();
+    m_memory.resize(0);
 }
 
 bool RecordSpill::writeFrame(QByteArrayView plain)

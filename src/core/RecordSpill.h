@@ -17,7 +17,7 @@
 class RecordSpill {
 public:
     /// Holds up to `memoryBytes` in memory before it writes to a file in `folder` (the system's folder
-    /// of temporary files unless given).
+    /// of temporary files unless given); once it has the file, about a megabyte at most.
     explicit RecordSpill(qsizetype memoryBytes, QString folder = QString());
     ~RecordSpill();
     RecordSpill(const RecordSpill&) = delete;

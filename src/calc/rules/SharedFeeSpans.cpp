@@ -34,7 +34,7 @@ namespace {
 int g_threads = 0;
 qsizetype g_statesInMemory = 0;
 /// The bytes of new states that wait in memory unless set.
-constexpr qsizetype kStatesInMemory = qsizetype(16) << 20;
+constexpr qsizetype kStatesInMemory = qsizetype(4) << 20;
 
 /// True for a text "yyyy-mm-dd" of digits: the dates the kept states and the date index serve.
 bool isPlainDate(const QString& text)

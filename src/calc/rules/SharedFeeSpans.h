@@ -72,7 +72,7 @@ public:
     static int threads();
 
     /// The bytes of new states to be kept that wait in memory during a read; more wait in a temporary
-    /// file, encrypted (core/RecordSpill.h). 16 MB unless set (0: back to that).
+    /// file, encrypted (core/RecordSpill.h). 4 MB unless set (0: back to that).
     static void setStatesInMemory(qsizetype bytes);
     static qsizetype statesInMemory();
 
