@@ -123,7 +123,9 @@ protected:
 
     qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
 
-    /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them.
+    /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them,
+    /// some of fractional counts; and 40 stock-ins of goods a each at prices of its own (more fee terms
+    /// of one goods than a pass over the ledger names in a move's first byte).
     std::vector<qint64> manyGoods()
     {
         std::vector<qint64> list{a, b};
@@ -138,12 +140,16 @@ protected:
             const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
             const StockLocation from = places[random() % 5];
             const StockLocation to = places[random() % 5];
+            const double part = i % 7 == 0 ? 0.25 : 0;
             switch (random() % 3) {
-            case 0: stockIn(prod, to, date, 1 + double(random() % 4), terms[random() % 4]); break;
-            case 1: stockOut(prod, from, date, 1 + double(random() % 3)); break;
-            default: voucher(prod, from, to, date, 1 + double(random() % 3), terms[random() % 4]); break;
+            case 0: stockIn(prod, to, date, 1 + double(random() % 4) + part, terms[random() % 4]); break;
+            case 1: stockOut(prod, from, date, 1 + double(random() % 3) + part); break;
+            default: voucher(prod, from, to, date, 1 + double(random() % 3) + part, terms[random() % 4]); break;
             }
         }
+        for (int i = 0; i < 40; ++i)
+            stockIn(a, places[i % 3], QDate(2009, 7, 1).addDays(i * 20).toString(QStringLiteral("yyyy-MM-dd")), 1,
+                    {QStringLiteral("일당"), 0, 100.0 + i, {}});
         transaction.commit();
         return list;
     }

@@ -174,10 +174,10 @@ private:
 constexpr size_t kPartGoods = 64;
 /// The goods that start from their first move are read in passes over the ledger when they are one in
 /// kScanShare of the goods or more, each pass holding about kScanBytes of moves packed (kScanBytesPerMove
-/// each, as a rule).
+/// each, as a rule: ten million moves in one pass).
 constexpr size_t kScanShare = 4;
-constexpr double kScanBytes = 256.0 * (1 << 20);
-constexpr double kScanBytesPerMove = 24;
+constexpr double kScanBytes = 160.0 * (1 << 20);
+constexpr double kScanBytesPerMove = 12;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
@@ -264,14 +264,13 @@ public:
         if (rounds.empty())
             runParts(0, parts, connections);
         else
-            tablePartsByCode();
+            tableGoodsByCode();
         for (const auto& [from, to] : rounds) {
             // The goods of these parts that start from their first move take every move from one pass.
-            std::vector<std::pair<qint64, qint64>> codes;
-            for (size_t p = from; p < to; ++p)
-                codes.emplace_back(m_goods[p * kPartGoods].code,
-                                   m_goods[std::min(m_goods.size(), (p + 1) * kPartGoods) - 1].code);
-            scan.read(from, codes, m_endDate, [this](qint64 code) { return partFromFirstMove(code); });
+            std::vector<qint64> codes;
+            for (size_t g = from * kPartGoods; g < std::min(m_goods.size(), to * kPartGoods); ++g)
+                codes.push_back(m_goods[g].code);
+            scan.read(from, kPartGoods, std::move(codes), m_endDate, [this](qint64 code) { return goodsFromFirstMove(code); });
             m_scan = &scan;
             runParts(from, to, connections);
             m_scan = nullptr;
@@ -287,26 +286,26 @@ public:
 private:
     enum class Start : quint8 { Kept, Earlier, First };
 
-    /// The part of a goods of the pass that starts from its first move, -1 for any other: looked up for
-    /// every move of a pass over the ledger, in a table by code where the codes lie close together.
-    int partFromFirstMove(qint64 code) const
+    /// The position of a goods of the pass that starts from its first move, -1 for any other: looked up
+    /// for every move of a pass over the ledger, in a table by code where the codes lie close together.
+    int goodsFromFirstMove(qint64 code) const
     {
-        if (!m_partByCode.empty()) {
+        if (!m_goodsByCode.empty()) {
             if (code < m_goods.front().code)
                 return -1;
             const quint64 at = quint64(code) - quint64(m_goods.front().code);
-            return at < m_partByCode.size() ? m_partByCode[size_t(at)] : -1;
+            return at < m_goodsByCode.size() ? m_goodsByCode[size_t(at)] : -1;
         }
         const auto g = std::lower_bound(m_goods.begin(), m_goods.end(), code,
                                         [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
         if (g == m_goods.end() || g->code != code)
             return -1;
         const auto index = size_t(g - m_goods.begin());
-        return m_start[index] == Start::First ? int(index / kPartGoods) : -1;
+        return m_start[index] == Start::First ? int(index) : -1;
     }
 
-    /// Makes the table of partFromFirstMove when the codes span at most a few times their number.
-    void tablePartsByCode()
+    /// Makes the table of goodsFromFirstMove when the codes span at most a few times their number.
+    void tableGoodsByCode()
     {
         if (m_goods.empty())
             return;
@@ -314,10 +313,10 @@ private:
         const quint64 span = quint64(m_goods.back().code) - quint64(m_goods.front().code);
         if (span >= quint64(4 * m_goods.size() + 1024))
             return;
-        m_partByCode.assign(size_t(span) + 1, -1);
+        m_goodsByCode.assign(size_t(span) + 1, -1);
         for (size_t i = 0; i < m_goods.size(); ++i)
             if (m_start[i] == Start::First)
-                m_partByCode[size_t(quint64(m_goods[i].code) - quint64(m_goods.front().code))] = qint32(i / kPartGoods);
+                m_goodsByCode[size_t(quint64(m_goods[i].code) - quint64(m_goods.front().code))] = qint32(i);
     }
 
     /// The parts whose goods that start from their first move are taken from passes over the ledger, in
@@ -525,7 +524,7 @@ private:
     std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(SharedFeeSpans::statesInMemory());
     /// The pass over the ledger that read the moves of the round in work, if any.
     LedgerScan* m_scan = nullptr;
-    std::vector<qint32> m_partByCode;
+    std::vector<qint32> m_goodsByCode;
     SharedFeeSpans::Progress m_progress;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
