@@ -50,9 +50,9 @@ constexpr quint32 kTermsInHead = 31;
 }  // namespace
 
 /// Bytes kept in chunks taken from slabs of memory mapped on their own (allocateBlock), so that all of
-/// it goes back to the system when the pass is over, however the chunks of the parts interleave.
-class Slabs {
-public:
+/// it goes back to the system when the pass is over, however the chunks of the parts interleave. One for
+/// all threads of a pass (a chunk is taken under a lock), so that a pass leaves one slab partly used.
+struct LedgerScan::Slabs {
     static constexpr size_t kSlab = size_t(4) << 20;
     static constexpr qsizetype kChunk = 4096;
     Slabs() = default;
@@ -65,7 +65,10 @@ public:
     }
     char* chunk()
     {
+        const std::lock_guard lock(m_mutex);
         if (m_left < size_t(kChunk)) {
+            if (m_slabs.size() == m_slabs.capacity())
+                m_slabs.reserve(2 * m_slabs.size() + 8);
             m_slabs.push_back(static_cast<char*>(allocateBlock(kSlab)));
             m_next = m_slabs.back();
             m_left = kSlab;
@@ -77,6 +80,7 @@ public:
     }
 
 private:
+    std::mutex m_mutex;
     std::vector<char*> m_slabs;
     char* m_next = nullptr;
     size_t m_left = 0;
@@ -92,7 +96,7 @@ struct PartBytes {
 /// they name by position.
 struct LedgerScan::Thread {
     std::unique_ptr<FeeMoveRepo::PackedReader> reader;
-    Slabs slabs;
+    Slabs* slabs = nullptr;
     std::vector<PartBytes> parts;
     ByteWriter move;
     std::vector<Place> places;
@@ -113,6 +117,8 @@ struct LedgerScan::Thread {
 
     quint32 placeId(qint64 site, qint64 client)
     {
+        if (site == 1 && client == 1 && !places.empty())
+            return 0;
         const auto [at, added] = placeIds.try_emplace(Place(site, client), quint32(places.size()));
         if (added)
             places.emplace_back(site, client);
@@ -148,7 +154,7 @@ struct LedgerScan::Thread {
         // A move stays whole in one chunk.
         const QByteArrayView packed = out.bytes();
         if (bytes.chunks.empty() || Slabs::kChunk - bytes.chunks.back().second < packed.size())
-            bytes.chunks.emplace_back(slabs.chunk(), 0);
+            bytes.chunks.emplace_back(slabs->chunk(), 0);
         auto& [chunk, used] = bytes.chunks.back();
         std::memcpy(chunk + used, packed.data(), size_t(packed.size()));
         used += packed.size();
@@ -170,11 +176,13 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
     m_partGoods = std::max<size_t>(partGoods, 1);
     m_codes = std::move(codes);
     m_threads.clear();
+    m_slabs = std::make_unique<Slabs>();
     const size_t threadCount = std::max<size_t>(m_connections.size(), 1);
     const size_t firstGoods = m_firstPart * m_partGoods;
     for (size_t t = 0; t < threadCount; ++t) {
         auto thread = std::make_unique<Thread>();
         thread->reader = std::make_unique<FeeMoveRepo::PackedReader>(m_connections.empty() ? nullptr : m_connections[t].get());
+        thread->slabs = m_slabs.get();
         thread->parts.resize((m_codes.size() + m_partGoods - 1) / m_partGoods);
         thread->goodsTerms.resize(m_codes.size());
         // No place (1, 1), the side of a stock-in or stock-out that is none, takes a byte.

@@ -46,6 +46,7 @@ public:
     static std::optional<std::pair<qint64, qint64>> keysOfPiece(qint64 firstKey, qint64 lastKey, int piece, int pieces);
 
 private:
+    struct Slabs;
     struct Thread;
     std::vector<std::unique_ptr<DBReadConnection>>& m_connections;
     std::function<void()> m_pieceDone;
@@ -54,5 +55,6 @@ private:
     size_t m_partGoods = 1;
     /// The codes of the goods of the pass's parts.
     std::vector<qint64> m_codes;
+    std::unique_ptr<Slabs> m_slabs;
     std::vector<std::unique_ptr<Thread>> m_threads;
 };
