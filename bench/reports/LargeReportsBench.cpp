@@ -27,7 +27,10 @@
 // and the first run after each connect on its own.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
-// those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements). Build with
+// those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements); BENCH_FIRST=1 runs
+// each report once, its first run alone, and prints the process's resident peak since it started too: with
+// BENCH_ONLY naming one report, the peak of a fresh process that opens the database and runs that report
+// (the fee reports are to stay under 300 MB at 10,000,000 movements, cold and warm). Build with
 // -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
 // build-bench/bench/reports/large_reports_bench [sizes].
 #include <malloc.h>
@@ -340,9 +343,12 @@ struct Once {
     double wallMs = 0;
     double startMb = 0;
     double peakMb = 0;
+    /// The process's resident high-water mark since it started, before the reset.
+    double processPeakMb = 0;
 };
 Once runOnce(const std::function<void()>& work)
 {
+    const double before = statusMb("VmHWM");
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     Once once;
@@ -351,6 +357,7 @@ Once runOnce(const std::function<void()>& work)
     work();
     once.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     once.peakMb = statusMb("VmHWM");
+    once.processPeakMb = std::max(before, once.peakMb);
     return once;
 }
 
@@ -511,6 +518,13 @@ int main(int argc, char** argv)
             // The first run of each side on its own (a report may keep what it made for the next runs), the
             // paired runs, then one more run of each side.
             const Once first = runOnce(run);
+            if (qEnvironmentVariable("BENCH_FIRST") == QLatin1String("1")) {
+                std::printf("   first run: wall: report %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
+                            " process peak %.0f MB\n   load %s\n",
+                            first.wallMs, first.peakMb, first.startMb, first.processPeakMb, bench::loadAverage().c_str());
+                std::fflush(stdout);
+                continue;
+            }
             const Once floorFirst = runOnce(r.floor);
             const bench::Pair p = bench::runPaired(reps, run, r.floor);
             const Once once = runOnce(run);

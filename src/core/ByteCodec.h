@@ -6,7 +6,8 @@
 
 /// Numbers packed into bytes and read back bit for bit: unsigned whole numbers as varints (seven bits a
 /// byte, the high bit set on all but the last), signed ones zigzagged into them, and doubles as a form
-/// byte followed by a varint when whole (up to 53 bits, not -0) or by their eight bytes.
+/// byte followed by a varint when whole (up to 53 bits, not -0) or by their eight bytes (or, shorter, as
+/// one varint whose lowest bit tells the two apart).
 namespace ByteCodec {
 /// The forms of a packed double.
 constexpr quint8 kWhole = 0;
@@ -76,6 +77,20 @@ public:
         for (int i = 0; i < 8; ++i)
             byte(quint8(bits >> (8 * i)));
     }
+    /// A double in one varint when whole (up to 53 bits, not -0): its zigzag shifted left by one; else
+    /// the varint 1 and its eight bytes. Small whole numbers take a byte.
+    void shortNumber(double v)
+    {
+        if (ByteCodec::packsWhole(v)) {
+            varint(ByteCodec::zigzag(qint64(v)) << 1);
+            return;
+        }
+        varint(1);
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            byte(quint8(bits >> (8 * i)));
+    }
     void text(const QByteArray& utf8)
     {
         varint(quint64(utf8.size()));
@@ -129,12 +144,18 @@ public:
             m_ok = false;
             return 0;
         }
-        quint64 bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= quint64(byte()) << (8 * i);
-        double v = 0;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
+        return bits();
+    }
+    double shortNumber()
+    {
+        const quint64 v = varint();
+        if (!(v & 1))
+            return double(ByteCodec::unzigzag(v >> 1));
+        if (v != 1) {
+            m_ok = false;
+            return 0;
+        }
+        return bits();
     }
     QByteArrayView text()
     {
@@ -149,6 +170,16 @@ public:
     }
 
 private:
+    /// A double from its eight bytes.
+    double bits()
+    {
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= quint64(byte()) << (8 * i);
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     QByteArrayView m_in;
     qsizetype m_at = 0;
     bool m_ok = true;

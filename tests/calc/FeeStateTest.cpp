@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <QFile>
+#include <QTemporaryDir>
 #include <random>
 #include <thread>
 
@@ -21,6 +23,7 @@
 #include "calc/rules/FrmCalculation_5.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
+#include "core/ByteCodec.h"
 #include "db/DBTransaction.h"
 #include "db/SchemaSync.h"
 #include "db/modMDB_Func.h"
@@ -32,6 +35,8 @@
 #include "support/AllocationFault.h"
 #include "support/DbFixture.h"
 #include "support/KilledWriter.h"
+#include "support/MemoryLimitedChild.h"
+#include "support/OpenFilesIn.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
 
@@ -118,7 +123,9 @@ protected:
 
     qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
 
-    /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them.
+    /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them,
+    /// some of fractional counts; and 40 stock-ins of goods a each at prices of its own (more fee terms
+    /// of one goods than a pass over the ledger names in a move's first byte).
     std::vector<qint64> manyGoods()
     {
         std::vector<qint64> list{a, b};
@@ -133,12 +140,16 @@ protected:
             const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
             const StockLocation from = places[random() % 5];
             const StockLocation to = places[random() % 5];
+            const double part = i % 7 == 0 ? 0.25 : 0;
             switch (random() % 3) {
-            case 0: stockIn(prod, to, date, 1 + double(random() % 4), terms[random() % 4]); break;
-            case 1: stockOut(prod, from, date, 1 + double(random() % 3)); break;
-            default: voucher(prod, from, to, date, 1 + double(random() % 3), terms[random() % 4]); break;
+            case 0: stockIn(prod, to, date, 1 + double(random() % 4) + part, terms[random() % 4]); break;
+            case 1: stockOut(prod, from, date, 1 + double(random() % 3) + part); break;
+            default: voucher(prod, from, to, date, 1 + double(random() % 3) + part, terms[random() % 4]); break;
             }
         }
+        for (int i = 0; i < 40; ++i)
+            stockIn(a, places[i % 3], QDate(2009, 7, 1).addDays(i * 20).toString(QStringLiteral("yyyy-MM-dd")), 1,
+                    {QStringLiteral("일당"), 0, 100.0 + i, {}});
         transaction.commit();
         return list;
     }
@@ -370,6 +381,60 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
     }
 }
 
+// Movement keys anywhere the engine allows them (an imported or hand-made key far above the others, the
+// largest key, a key below zero, which no run reads): runs that start from the first moves, read in one
+// pass over the ledger split among several connections, give the figures of the same ledger with small
+// keys, and keep the states a recount gives.
+TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
+{
+    const std::vector<qint64> goodsList = manyGoods();
+    const auto figures = [&goodsList](const FrmCalculation_2& run) {
+        std::vector<double> list{run.GetTotal_Sum()};
+        for (qint64 g : goodsList)
+            list.push_back(run.GetTotal(g));
+        return list;
+    };
+    // Each period's total and fee per goods with small keys.
+    std::vector<std::vector<double>> small;
+    for (const Period& p : kPeriods) {
+        FrmCalculation_2 alone;
+        alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+        ASSERT_TRUE(alone.Refresh_Sheet());
+        small.push_back(figures(alone));
+    }
+    ASSERT_NE(0, small[0][0]);
+    const auto lastKeyTo = [this](qint64 key) {
+        exec(QStringLiteral("UPDATE product_move SET pmove_code = ? WHERE pmove_code = (SELECT max(pmove_code) FROM product_move)"),
+             {key});
+    };
+    const WriteStep cases[] = {
+        {"a last key of 2^62", [&] { lastKeyTo(qint64(1) << 62); }},
+        {"the largest key", [&] { lastKeyTo(std::numeric_limits<qint64>::max()); }},
+        {"and a stock-in keyed below zero",
+         [&] {
+             exec(QStringLiteral("INSERT INTO product_move (pmove_code, pmove_check, billm_code, prod_code, pmove_out_site,"
+                                 " pmove_out_client, pmove_in_site, pmove_in_client, pmove_in_count, pmove_date_access,"
+                                 " pmove_date_in, pmove_price_md, pmove_price_month) VALUES (?, ?, 1, ?, 1, 1, ?, ?, 500,"
+                                 " '2010-02-02', '2010-02-02', '월당', 1000)"),
+                  {-(qint64(1) << 62), kIn, a, kSite.site(), kSite.client()});
+         }},
+    };
+    for (const WriteStep& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        for (int threads : {2, 8}) {
+            SCOPED_TRACE(threads);
+            SharedFeeSpans::setThreads(threads);
+            exec(QStringLiteral("DELETE FROM product_fee_state"));
+            std::vector<std::unique_ptr<FrmCalculation_2>> runs;
+            runShared(runs, QStringLiteral("모두보기"));
+            for (size_t i = 0; i < std::size(kPeriods); ++i)
+                EXPECT_EQ(small[i], figures(*runs[i])) << kPeriods[i].from;
+            expectKeptEqualsLedger();
+        }
+    }
+}
+
 /// A kept state planted in the shared file, made from the state a recount gives.
 struct Planted {
     const char* name;
@@ -475,6 +540,209 @@ TEST_F(FeeStateTest, AStateThatIsNotWholeAndSaneIsCountedFromTheLedger)
         expectKeptEqualsLedger();
     }
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+/// The bytes of every file the program holds open in a folder as it starts to write the states a run
+/// kept (the states that waited in a temporary file are all there then).
+class FilesWhenStatesAreKept {
+public:
+    explicit FilesWhenStatesAreKept(QString folder) : m_folder(std::move(folder))
+    {
+        sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, &FilesWhenStatesAreKept::started, this);
+    }
+    ~FilesWhenStatesAreKept() { sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr); }
+    std::vector<QByteArray> files;
+    bool seen = false;
+
+private:
+    static int started(unsigned, void* context, void*, void* text)
+    {
+        auto* self = static_cast<FilesWhenStatesAreKept*>(context);
+        if (self->seen || !QByteArray(static_cast<const char*>(text)).contains("INTO product_fee_state"))
+            return 0;
+        self->seen = true;
+        for (const QString& path : OpenFilesIn(self->m_folder)) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                self->files.push_back(file.readAll());
+        }
+        return 0;
+    }
+    QString m_folder;
+};
+
+// The new states of a run on an encrypted file that wait in a temporary file are encrypted there: no
+// date, fee basis or goods code of the ledger can be read in it while it exists, and the runs give the
+// figures of the plain file and keep the states a recount gives.
+TEST_F(FeeStateTest, StatesOfAnEncryptedFileWaitingInATemporaryFileAreNotReadable)
+{
+    const std::vector<qint64> goodsList = manyGoods();
+    std::vector<std::vector<double>> plain;
+    for (const Period& p : kPeriods) {
+        FrmCalculation_2 alone;
+        alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+        ASSERT_TRUE(alone.Refresh_Sheet());
+        std::vector<double> figures{alone.GetTotal_Sum()};
+        for (qint64 g : goodsList)
+            figures.push_back(alone.GetTotal(g));
+        plain.push_back(figures);
+    }
+    QStringList texts{QStringLiteral("월당"), QStringLiteral("일당"), QStringLiteral("미적용")};
+    DBQueryRows(QStringLiteral("SELECT DISTINCT pmove_date_in FROM product_move WHERE pmove_code > 1 UNION"
+                               " SELECT DISTINCT pmove_date_end FROM product_move WHERE pmove_date_end <> ''"),
+                {}, [&texts](const QueryRow& row) { texts.append(row.fieldText(0)); });
+    ASSERT_GT(texts.size(), 100);
+
+    // An encrypted copy of the file, opened instead of it.
+    const QString keyed = folder().filePath(QStringLiteral("keyed.mdb"));
+    const QString password = QStringLiteral("s3cr3t-pw");
+    {
+        QFile empty(keyed);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    const QByteArray copy = QStringLiteral("ATTACH DATABASE '%1' AS keyed KEY '%2'; SELECT sqlcipher_export('keyed');"
+                                           " DETACH DATABASE keyed;")
+                                .arg(keyed, password)
+                                .toUtf8();
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(DBNativeHandle(), copy.constData(), nullptr, nullptr, nullptr));
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(keyed, password));
+    exec(QStringLiteral("DELETE FROM product_fee_state"));
+
+    QTemporaryDir temporary;
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    SharedFeeSpans::setStatesInMemory(256);
+    SharedFeeSpans::setThreads(3);
+    std::vector<std::unique_ptr<FrmCalculation_2>> runs;
+    {
+        FilesWhenStatesAreKept spilled(temporary.path());
+        runShared(runs, QStringLiteral("모두보기"));
+        ASSERT_TRUE(spilled.seen);
+        ASSERT_EQ(1u, spilled.files.size());
+        const QByteArray& file = spilled.files.front();
+        EXPECT_GT(file.size(), 4096) << "the states waited in the file";
+        for (const QString& text : texts)
+            EXPECT_FALSE(file.contains(text.toUtf8())) << qPrintable(text);
+        for (qint64 g : goodsList) {
+            QByteArray key;
+            for (int i = 0; i < 8; ++i)
+                key.append(char(quint64(g) >> (8 * i)));
+            EXPECT_FALSE(file.contains(key)) << g;
+        }
+    }
+    SharedFeeSpans::setStatesInMemory(0);
+    qputenv("TMPDIR", tmpdir);
+    for (size_t i = 0; i < std::size(kPeriods); ++i) {
+        SCOPED_TRACE(kPeriods[i].from);
+        std::vector<double> figures{runs[i]->GetTotal_Sum()};
+        for (qint64 g : goodsList)
+            figures.push_back(runs[i]->GetTotal(g));
+        EXPECT_EQ(plain[i], figures);
+    }
+    EXPECT_EQ(qint32(goodsList.size()), keptStates(QStringLiteral("fstate_date = '2010-01-01'")));
+    expectKeptEqualsLedger();
+}
+
+/// A state of goods `prod` whose spans all open on `start` at a site, from `spans` movements from
+/// `firstCode` on, one after another (`distinct`) or all from that one, packed as pack() packs them.
+QByteArray plantedSpans(size_t spans, qint64 firstCode, bool distinct, const QString& start)
+{
+    ByteWriter out;
+    out.byte(1);
+    out.byte(1);
+    out.varint(3);
+    for (const QString& text : {QStringLiteral("월당"), start, QString()})
+        out.text(text.toUtf8());
+    out.varint(spans);
+    for (size_t i = 0; i < spans; ++i) {
+        out.integer(distinct ? firstCode + qint64(i) : firstCode);
+        out.integer(kSite.site());
+        out.integer(kSite.client());
+        out.number(1);
+        out.varint(0);
+        out.number(30000.5);
+        out.number(0);
+        out.varint(1);
+        out.varint(2);
+        out.varint(2);
+    }
+    return out.take();
+}
+
+// A kept state that reads whole and sane but holds more spans than its goods can have open (copies of
+// one span, or spans of movements it never had, up to 64 MB, planted by another PC) is counted from the
+// ledger instead: a large one is not even read. Under a memory limit that a normal run stays far below
+// (and 64 MB read at once would pass), the check tells it, the runs give the ledger's figures and keep
+// the recounted state in its place.
+TEST_F(FeeStateTest, AStateOfMoreSpansThanItsGoodsCanHaveOpenIsCountedFromTheLedger)
+{
+    expectSameFeesAsAlone({a, b});
+    const QString date = QStringLiteral("2010-01-01");
+    const FeeState counted = CountFeeStates(a, {date}).front();
+    ASSERT_EQ(2u, counted.openSpans.size());
+    const FeeSpan& span = counted.openSpans.front();
+    // Each period's total and fees of a and b, from the whole ledger.
+    std::vector<std::vector<double>> ledger;
+    for (const Period& p : kPeriods) {
+        FrmCalculation_2 alone;
+        alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+        ASSERT_TRUE(alone.Refresh_Sheet());
+        ledger.push_back({alone.GetTotal_Sum(), alone.GetTotal(a), alone.GetTotal(b)});
+    }
+    constexpr size_t k64Mb = size_t(64) << 20;
+    const size_t spanBytes = size_t(plantedSpans(2, span.pmove_code, false, span.start).size()
+                                    - plantedSpans(1, span.pmove_code, false, span.start).size());
+    const struct {
+        const char* name;
+        size_t spans;
+        bool distinct;
+    } cases[] = {
+        {"copies of one span, 64 MB", k64Mb / spanBytes, false},
+        {"spans of movements it never had, 64 MB", k64Mb / spanBytes, true},
+        {"spans of movements it never had, more than fit in a small state", size_t(kFewStateBytes) / spanBytes + 10, true},
+        {"a hundred copies of one span", 100, false},
+        {"two copies of one span", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ? AND fstate_date = ?"),
+             {plantedSpans(c.spans, span.pmove_code, c.distinct, span.start), a, date});
+        DBTerminate();
+        const ChildEnd end = RunWithMemoryLimit(dbPath(), size_t(48) << 20, [&] {
+            const StockBalanceCheckResult check = CheckFeeStates(false);
+            const QString told = QStringLiteral("fee state of prod %1 at %2: kept unreadable, counted 2 open spans").arg(a).arg(date);
+            bool same = check.differences == QStringList{told};
+            if (!same)
+                std::fprintf(stderr, "check: %s %s\n", qUtf8Printable(check.differences.join(QLatin1Char('\n'))),
+                             qUtf8Printable(check.failure));
+            std::vector<std::unique_ptr<FrmCalculation_2>> runs;
+            const auto shared = std::make_shared<SharedFeeSpans>();
+            for (const Period& p : kPeriods) {
+                runs.push_back(std::make_unique<FrmCalculation_2>());
+                runs.back()->SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
+                runs.back()->ShareLedgerRead(shared);
+            }
+            for (size_t i = 0; i < runs.size(); ++i) {
+                const bool ran = runs[i]->Refresh_Sheet();
+                const std::vector<double> figures{runs[i]->GetTotal_Sum(), runs[i]->GetTotal(a), runs[i]->GetTotal(b)};
+                if (!ran || figures != ledger[i]) {
+                    std::fprintf(stderr, "%s: %s, total %.17g against %.17g\n", kPeriods[i].from, ran ? "ran" : "failed",
+                                 figures[0], ledger[i][0]);
+                    same = false;
+                }
+            }
+            return same;
+        });
+        ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        EXPECT_EQ(ChildEnd::Passed, end);
+        // The run kept the recounted state in its place.
+        expectKeptEqualsLedger();
+        EXPECT_EQ(counted.pack(),
+                  DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND fstate_date = ?"),
+                             {a, date})
+                      .toByteArray());
+    }
 }
 
 // Memory running out during the check is the check's failure: the program goes on.

@@ -159,27 +159,6 @@ TEST_F(SharedFeeSpansTest, PerformanceFiguresGiveWhatTheyGiveAlone)
     EXPECT_EQ(1, shared->reads());
 }
 
-TEST(LargeListAllocatorTest, MovesStayWholeThroughGrowthAcrossLargeBlocks)
-{
-    // Grown one by one past the size of a large block (mapped on its own) and shrunk back below it.
-    std::vector<PackedFeeMoves::Move, LargeListAllocator<PackedFeeMoves::Move>> moves;
-    const qint64 count = qint64(3 * (size_t(4) << 20) / sizeof(PackedFeeMoves::Move));
-    for (qint64 i = 0; i < count; ++i) {
-        PackedFeeMoves::Move m;
-        m.pmove_code = i;
-        m.pmove_price_day = double(i) / 3;
-        moves.push_back(m);
-    }
-    for (qint64 i = 0; i < count; i += 997) {
-        ASSERT_EQ(i, moves[size_t(i)].pmove_code);
-        ASSERT_EQ(double(i) / 3, moves[size_t(i)].pmove_price_day);
-    }
-    moves.resize(10);
-    moves.shrink_to_fit();
-    ASSERT_EQ(10u, moves.size());
-    EXPECT_EQ(9, moves.back().pmove_code);
-}
-
 TEST_F(SharedFeeSpansTest, AFailingSharedReadFailsEveryRunAndShowsNothing)
 {
     const auto shared = std::make_shared<SharedFeeSpans>();

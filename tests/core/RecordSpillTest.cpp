@@ -1,13 +1,15 @@
 // Records kept for a later step: handed back whole and in their order, whether they stayed in memory,
-// went to the temporary file or were cut by its blocks; and lost, as the caller is told, when the file
-// cannot be made.
+// went to the temporary file or were cut by its frames; never readable in the file; and lost, as the
+// caller is told, when the file cannot be made or was changed by another.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 #include "core/RecordSpill.h"
+#include "support/OpenFilesIn.h"
 
 namespace {
 
@@ -49,6 +51,117 @@ TEST(RecordSpillTest, RecordsComeBackWholeAndInOrderFromMemoryAndFile)
         EXPECT_EQ(expected, readBack(spill, &whole));
         EXPECT_TRUE(whole);
         EXPECT_TRUE(spill.ok());
+    }
+}
+
+/// Records of texts as an encrypted database holds them, to be found in the file if they reach it.
+Records ledgerRecords(int count)
+{
+    Records records;
+    for (int i = 0; i < count; ++i)
+        records.emplace_back(qint64(0x0123456789AB) + i, QStringLiteral("월당|2009-05-%1|현장 %2|거래처 %3|30000.5")
+                                                              .arg(10 + i % 20)
+                                                              .arg(i % 7)
+                                                              .arg(i % 11)
+                                                              .toUtf8());
+    return records;
+}
+
+/// The bytes of the one file the spill holds open in the folder; empty (with a failure) when it holds
+/// none or several.
+QByteArray spillFile(const QString& folder)
+{
+    const QStringList files = OpenFilesIn(folder);
+    if (files.size() != 1) {
+        ADD_FAILURE() << files.size() << " files open in the folder";
+        return {};
+    }
+    QFile file(files.front());
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << qPrintable(file.errorString());
+        return {};
+    }
+    return file.readAll();
+}
+
+TEST(RecordSpillTest, TheFileHoldsNothingOfTheRecordsReadably)
+{
+    QTemporaryDir dir;
+    const Records records = ledgerRecords(3000);
+    RecordSpill spill(4096, dir.path());
+    qsizetype recordBytes = 0;
+    for (const auto& [key, bytes] : records) {
+        spill.add(key, bytes);
+        recordBytes += bytes.size();
+    }
+    const QByteArray file = spillFile(dir.path());
+    ASSERT_GT(file.size(), recordBytes - 4096) << "the records went to the file";
+    for (const char* text : {"2009-05-1", "월당", "현장", "거래처", "30000.5"})
+        EXPECT_FALSE(file.contains(QByteArray(text))) << text;
+    // Nor any key (eight bytes, little-endian) nor any record's bytes.
+    for (const auto& [key, bytes] : {records.front(), records[1500], records.back()}) {
+        QByteArray keyBytes;
+        for (int i = 0; i < 8; ++i)
+            keyBytes.append(char(quint64(key) >> (8 * i)));
+        EXPECT_FALSE(file.contains(keyBytes)) << key;
+        EXPECT_FALSE(file.contains(bytes.right(12))) << bytes.constData();
+    }
+    bool whole = false;
+    EXPECT_EQ(records, readBack(spill, &whole));
+    EXPECT_TRUE(whole);
+}
+
+// A file changed by anyone else while the spill holds it (a byte changed, cut short, bytes added)
+// gives nothing changed back: the records read as lost.
+TEST(RecordSpillTest, AFileChangedByAnotherReadsAsLost)
+{
+    struct Change {
+        const char* name;
+        std::function<void(QFile&)> apply;
+    };
+    const Change changes[] = {
+        {"a byte of the middle changed",
+         [](QFile& f) {
+             const qint64 middle = f.size() / 2;
+             f.seek(middle);
+             char byte = 0;
+             f.getChar(&byte);
+             f.seek(middle);
+             f.putChar(char(byte ^ 0x20));
+         }},
+        {"the last byte changed",
+         [](QFile& f) {
+             f.seek(f.size() - 1);
+             char byte = 0;
+             f.getChar(&byte);
+             f.seek(f.size() - 1);
+             f.putChar(char(byte ^ 0x01));
+         }},
+        {"cut short", [](QFile& f) { f.resize(f.size() - 100); }},
+        {"bytes added", [](QFile& f) {
+             f.seek(f.size());
+             f.write(QByteArray(64, 'x'));
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        QTemporaryDir dir;
+        const Records records = ledgerRecords(500);
+        RecordSpill spill(1000, dir.path());
+        for (const auto& [key, bytes] : records)
+            spill.add(key, bytes);
+        const QStringList files = OpenFilesIn(dir.path());
+        ASSERT_EQ(1, files.size());
+        QFile file(files.front());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        change.apply(file);
+        file.close();
+        bool whole = true;
+        const Records back = readBack(spill, &whole);
+        EXPECT_FALSE(whole);
+        EXPECT_LT(back.size(), records.size());
+        for (size_t i = 0; i < back.size(); ++i)
+            ASSERT_EQ(records[i], back[i]) << "no record comes back changed";
     }
 }
 

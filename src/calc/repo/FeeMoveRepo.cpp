@@ -4,10 +4,6 @@
 #include <numeric>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include "core/TextPool.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
@@ -55,40 +51,7 @@ PackedFeeMoves::Move packedMove(const QueryRow& row, TextPool& pool)
 /// The most moves room is made for ahead of the read (about 400 MB).
 constexpr qint64 kReserveCap = 4'000'000;
 
-constexpr size_t kLargeBlock = size_t(4) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
-
-size_t mappedSize(size_t bytes)
-{
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
 }  // namespace
-
-void* allocateBlock(size_t bytes)
-{
-#ifdef __linux__
-    if (bytes >= kLargeBlock) {
-        void* block = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
-            throw std::bad_alloc();
-        madvise(block, mappedSize(bytes), MADV_HUGEPAGE);
-        return block;
-    }
-#endif
-    return ::operator new(bytes);
-}
-
-void freeBlock(void* block, size_t bytes) noexcept
-{
-#ifdef __linux__
-    if (bytes >= kLargeBlock) {
-        munmap(block, mappedSize(bytes));
-        return;
-    }
-#endif
-    ::operator delete(block);
-}
 
 void PackedFeeMoves::sortForSpans()
 {
@@ -300,6 +263,20 @@ void PackedReader::handOn(std::function<void(const PackedFeeMoves::Move&)> each)
 PackedFeeMoves& PackedReader::moves()
 {
     return m->packed;
+}
+
+qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ? AND pmove_code > 1"
+                                       " AND pmove_check IN (?, ?) AND IFNULL(pmove_date_in, '') < ?");
+    const QVariantList values{prodCode, MovementKind::kIn, MovementKind::kVoucher, before};
+    qint64 count = 0;
+    const auto row = [&count](const QueryRow& r) { count = r.fieldInteger(0); };
+    if (connection)
+        connection->queryRows(sql, values, row);
+    else
+        DBQueryRows(sql, values, row);
+    return count;
 }
 
 std::pair<qint64, qint64> keyRange()

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/MappedBlocks.h"
 #include "db/TableDef.h"
 
 class DBReadConnection;
@@ -31,27 +32,6 @@ struct FeeMove {
     QString pmove_date_end;
 };
 
-/// Memory for a large list: on Linux, blocks of 4 MB and more are mapped on their own and offered to the
-/// kernel for huge pages, so that filling a list of a million moves faults once per 2 MB instead of once
-/// per 4 KB; smaller blocks, and other systems, use the ordinary heap.
-void* allocateBlock(size_t bytes);
-void freeBlock(void* block, size_t bytes) noexcept;
-template <class T>
-struct LargeListAllocator {
-    using value_type = T;
-    LargeListAllocator() = default;
-    template <class U>
-    LargeListAllocator(const LargeListAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(size_t n) { return static_cast<T*>(allocateBlock(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { freeBlock(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const LargeListAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
 /// The moves forEachMove hands on, in the ledger's stored order and packed for a report's one read of
 /// the ledger: every text that repeats (fee bases, dates, class names) is kept once in `texts`, each move
 /// names it by its position there.
@@ -137,6 +117,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
+
+/// How many stock-ins and voucher items (row 1 left out) of the goods are dated before `before` (byte by
+/// byte; an empty or missing date comes first): the most spans it can have open at that date. Counted in
+/// the goods index, on the connection given (the program's own when null).
+qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before);
 
 /// The smallest and the largest key of the ledger (0 and -1 when it has no movement).
 std::pair<qint64, qint64> keyRange();

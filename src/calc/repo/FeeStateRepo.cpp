@@ -135,30 +135,38 @@ QHash<qint64, QString> latestDates(const QString& date)
     return latest;
 }
 
-void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
-            const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
+void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates, qint64 largest,
+            const std::function<void(qint64 code, const QString& date, qint64 size, QByteArrayView bytes)>& each)
 {
-    if (dates.isEmpty())
-        return;
-    const QString sql = QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state"
-                                       " WHERE prod_code >= ? AND prod_code <= ? AND fstate_date IN (")
-                        + DBPlaceholders(dates.size()) + QStringLiteral(") ORDER BY prod_code, fstate_date");
-    QVariantList values{firstCode, lastCode};
-    for (const QString& d : dates)
-        values.append(d);
-    const auto row = [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); };
+    // The engine gives a blob's type and size from the row's header, without reading the blob.
+    QString sql = QStringLiteral("SELECT prod_code, fstate_date, CASE WHEN typeof(fstate_spans) = 'blob' THEN length(fstate_spans)"
+                                 " ELSE 0 END AS size, CASE WHEN typeof(fstate_spans) = 'blob' AND length(fstate_spans) <= ?"
+                                 " THEN fstate_spans END FROM product_fee_state WHERE prod_code >= ? AND prod_code <= ?");
+    QVariantList values{largest, firstCode, lastCode};
+    if (!dates.isEmpty()) {
+        sql += QStringLiteral(" AND fstate_date IN (") + DBPlaceholders(dates.size()) + QLatin1Char(')');
+        for (const QString& d : dates)
+            values.append(d);
+    }
+    sql += QStringLiteral(" ORDER BY prod_code, fstate_date");
+    const auto row = [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldInteger(2), r.fieldBlob(3)); };
     if (connection)
         connection->queryRows(sql, values, row);
     else
         DBQueryRows(sql, values, row);
 }
 
-void allStates(qint64 firstCode, qint64 lastCode,
-               const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each)
+QByteArray stateBytes(DBReadConnection* connection, qint64 code, const QString& date)
 {
-    DBQueryRows(QStringLiteral("SELECT prod_code, fstate_date, fstate_spans FROM product_fee_state"
-                               " WHERE prod_code BETWEEN ? AND ? ORDER BY prod_code, fstate_date"),
-                {firstCode, lastCode}, [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldBlob(2)); });
+    const QString sql = QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND fstate_date = ?"
+                                       " AND typeof(fstate_spans) = 'blob'");
+    QByteArray bytes;
+    const auto row = [&bytes](const QueryRow& r) { bytes = r.fieldBlob(0).toByteArray(); };
+    if (connection)
+        connection->queryRows(sql, {code, date}, row);
+    else
+        DBQueryRows(sql, {code, date}, row);
+    return bytes;
 }
 
 bool store(const QString& date, const StateSource& states, const DBCommitMark& mark)

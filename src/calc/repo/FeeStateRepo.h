@@ -42,15 +42,16 @@ std::vector<Goods> goods(const QStringList& classNames);
 /// For each goods that has a state dated on or before `date`, the latest such date.
 QHash<qint64, QString> latestDates(const QString& date);
 
-/// The states of the goods from `firstCode` to `lastCode` at any of the dates, by code and date, read on
-/// the connection given (the program's own when null): each goods' code, the state's date and bytes
-/// (valid during the call only).
-void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
-            const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
+/// The states of the goods from `firstCode` to `lastCode` at any of the dates (at every date when none
+/// are given), by code and date, read on the connection given (the program's own when null): each goods'
+/// code, the state's date, its size in bytes and, when that is at most `largest`, its bytes (valid during
+/// the call only). The bytes of a larger state are not read from the file: they come empty, as do those
+/// of a value that is no blob (the program keeps none such; its size counts 0).
+void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates, qint64 largest,
+            const std::function<void(qint64 code, const QString& date, qint64 size, QByteArrayView bytes)>& each);
 
-/// Every kept state of the goods from `firstCode` to `lastCode`, by code and date.
-void allStates(qint64 firstCode, qint64 lastCode,
-               const std::function<void(qint64 code, const QString& date, QByteArrayView bytes)>& each);
+/// The bytes of one kept state, read whole; empty when there is none or it is no blob.
+QByteArray stateBytes(DBReadConnection* connection, qint64 code, const QString& date);
 
 /// The states to keep, by goods code: hands each to `each` and gives true when it handed on all of them.
 using StateSource = std::function<bool(const std::function<void(qint64 code, QByteArrayView bytes)>& each)>;

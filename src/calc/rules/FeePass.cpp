@@ -172,14 +172,12 @@ private:
 
 /// The goods of one part of the work.
 constexpr size_t kPartGoods = 64;
-/// The bytes of states to be kept that wait in memory; more wait in a temporary file.
-constexpr qsizetype kStatesInMemory = qsizetype(16) << 20;
 /// The goods that start from their first move are read in passes over the ledger when they are one in
 /// kScanShare of the goods or more, each pass holding about kScanBytes of moves packed (kScanBytesPerMove
-/// each, as a rule).
+/// each, as a rule: ten million moves in one pass).
 constexpr size_t kScanShare = 4;
-constexpr double kScanBytes = 256.0 * (1 << 20);
-constexpr double kScanBytesPerMove = 24;
+constexpr double kScanBytes = 160.0 * (1 << 20);
+constexpr double kScanBytesPerMove = 12;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
@@ -266,14 +264,13 @@ public:
         if (rounds.empty())
             runParts(0, parts, connections);
         else
-            tablePartsByCode();
+            tableGoodsByCode();
         for (const auto& [from, to] : rounds) {
             // The goods of these parts that start from their first move take every move from one pass.
-            std::vector<std::pair<qint64, qint64>> codes;
-            for (size_t p = from; p < to; ++p)
-                codes.emplace_back(m_goods[p * kPartGoods].code,
-                                   m_goods[std::min(m_goods.size(), (p + 1) * kPartGoods) - 1].code);
-            scan.read(from, codes, m_endDate, [this](qint64 code) { return partFromFirstMove(code); });
+            std::vector<qint64> codes;
+            for (size_t g = from * kPartGoods; g < std::min(m_goods.size(), to * kPartGoods); ++g)
+                codes.push_back(m_goods[g].code);
+            scan.read(from, kPartGoods, std::move(codes), m_endDate, [this](qint64 code) { return goodsFromFirstMove(code); });
             m_scan = &scan;
             runParts(from, to, connections);
             m_scan = nullptr;
@@ -289,34 +286,37 @@ public:
 private:
     enum class Start : quint8 { Kept, Earlier, First };
 
-    /// The part of a goods of the pass that starts from its first move, -1 for any other: looked up for
-    /// every move of a pass over the ledger, in a table by code where the codes lie close together.
-    int partFromFirstMove(qint64 code) const
+    /// The position of a goods of the pass that starts from its first move, -1 for any other: looked up
+    /// for every move of a pass over the ledger, in a table by code where the codes lie close together.
+    int goodsFromFirstMove(qint64 code) const
     {
-        if (!m_partByCode.empty()) {
-            const qint64 at = code - m_goods.front().code;
-            return at >= 0 && at < qint64(m_partByCode.size()) ? m_partByCode[size_t(at)] : -1;
+        if (!m_goodsByCode.empty()) {
+            if (code < m_goods.front().code)
+                return -1;
+            const quint64 at = quint64(code) - quint64(m_goods.front().code);
+            return at < m_goodsByCode.size() ? m_goodsByCode[size_t(at)] : -1;
         }
         const auto g = std::lower_bound(m_goods.begin(), m_goods.end(), code,
                                         [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
         if (g == m_goods.end() || g->code != code)
             return -1;
         const auto index = size_t(g - m_goods.begin());
-        return m_start[index] == Start::First ? int(index / kPartGoods) : -1;
+        return m_start[index] == Start::First ? int(index) : -1;
     }
 
-    /// Makes the table of partFromFirstMove when the codes span at most a few times their number.
-    void tablePartsByCode()
+    /// Makes the table of goodsFromFirstMove when the codes span at most a few times their number.
+    void tableGoodsByCode()
     {
         if (m_goods.empty())
             return;
-        const qint64 span = m_goods.back().code - m_goods.front().code + 1;
-        if (span > qint64(4 * m_goods.size() + 1024))
+        // Without sign: codes far apart do not overflow.
+        const quint64 span = quint64(m_goods.back().code) - quint64(m_goods.front().code);
+        if (span >= quint64(4 * m_goods.size() + 1024))
             return;
-        m_partByCode.assign(size_t(span), -1);
+        m_goodsByCode.assign(size_t(span) + 1, -1);
         for (size_t i = 0; i < m_goods.size(); ++i)
             if (m_start[i] == Start::First)
-                m_partByCode[size_t(m_goods[i].code - m_goods.front().code)] = qint32(i / kPartGoods);
+                m_goodsByCode[size_t(quint64(m_goods[i].code) - quint64(m_goods.front().code))] = qint32(i);
     }
 
     /// The parts whose goods that start from their first move are taken from passes over the ledger, in
@@ -328,7 +328,8 @@ private:
         if (first < kPartGoods || first * kScanShare < m_goods.size())
             return {};
         const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
-        const double moves = double(std::max<qint64>(lastKey - firstKey + 1, 0)) * double(first) / double(m_goods.size());
+        const double keys = lastKey < firstKey ? 0 : double(lastKey) - double(firstKey) + 1;
+        const double moves = keys * double(first) / double(m_goods.size());
         const auto rounds = std::clamp<size_t>(size_t(moves * kScanBytesPerMove / kScanBytes) + 1, 1, parts);
         std::vector<std::pair<size_t, size_t>> list;
         for (size_t r = 0; r < rounds; ++r)
@@ -362,16 +363,17 @@ private:
         bool anyRead = false;
         for (size_t i = first; i < last; ++i)
             anyRead = anyRead || !fromScan(i);
-        QHash<qint64, QByteArray> kept;
-        QHash<qint64, QByteArray> earlier;
+        // Each kept state with the most spans its goods can have open.
+        QHash<qint64, std::pair<QByteArray, quint64>> kept;
+        QHash<qint64, std::pair<QByteArray, quint64>> earlier;
         QStringList dates{m_stateDate};
         if (!m_baseDate.isEmpty())
             dates.append(m_baseDate);
         if (anyRead)
-            FeeStateRepo::states(connection, m_goods[first].code, m_goods[last - 1].code, dates,
-                                 [&](qint64 code, const QString& date, QByteArrayView bytes) {
-                                     (date == m_stateDate ? kept : earlier).insert(code, bytes.toByteArray());
-                                 });
+            ReadKeptStates(connection, m_goods[first].code, m_goods[last - 1].code, dates,
+                           [&](qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans) {
+                               (date == m_stateDate ? kept : earlier).insert(code, {bytes.toByteArray(), mostSpans});
+                           });
         // The goods that start from their first move, or whose kept state does not read, read their
         // own moves before the date the period's read begins: a run of such goods side by side in one
         // read (a statement per goods costs more than the moves of most goods).
@@ -393,8 +395,9 @@ private:
                 continue;
             if (m_start[i] != Start::First) {
                 const bool fromKept = m_start[i] == Start::Kept;
-                const QByteArray bytes = (fromKept ? kept : earlier).value(g.code);
-                starts[i - first] = FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate);
+                const auto [bytes, mostSpans] = (fromKept ? kept : earlier).value(g.code);
+                starts[i - first] =
+                    FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate, mostSpans);
             }
             if (!starts[i - first]) {
                 if (runFrom == last)
@@ -517,11 +520,11 @@ private:
     std::vector<std::optional<Output>> m_outputs;
     DBCommitMark m_mark;
     /// The states to be kept once the report has read everything: those of a large ledger (several
-    /// kilobytes a goods) wait in a temporary file.
-    std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(kStatesInMemory);
+    /// kilobytes a goods) wait in a temporary file, encrypted.
+    std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(SharedFeeSpans::statesInMemory());
     /// The pass over the ledger that read the moves of the round in work, if any.
     LedgerScan* m_scan = nullptr;
-    std::vector<qint32> m_partByCode;
+    std::vector<qint32> m_goodsByCode;
     SharedFeeSpans::Progress m_progress;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;

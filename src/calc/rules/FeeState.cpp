@@ -1,6 +1,7 @@
 #include "calc/rules/FeeState.h"
 
 #include "calc/repo/FeeMoveRepo.h"
+#include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/CalcBasics.h"
 #include "core/ByteCodec.h"
 #include "core/TextPool.h"
@@ -85,9 +86,33 @@ bool saneSpan(const FeeSpan& span, const QString& date)
            && (span.pmove_date_end.isEmpty() || isDate(span.pmove_date_end));
 }
 
+/// Whether spans are in the order a pass opens them, each of a movement of its own: starts never
+/// descending, and no movement twice among the spans of one start (spans of different starts come from
+/// different movements, whose dates differ).
+bool openedInOrder(const std::vector<FeeSpan>& spans)
+{
+    std::vector<qint64> codes;
+    for (size_t from = 0; from < spans.size();) {
+        size_t to = from + 1;
+        while (to < spans.size() && spans[to].start == spans[from].start)
+            ++to;
+        if (to < spans.size() && spans[to].start < spans[from].start)
+            return false;
+        codes.clear();
+        for (size_t i = from; i < to; ++i)
+            codes.push_back(spans[i].pmove_code);
+        std::sort(codes.begin(), codes.end());
+        if (std::adjacent_find(codes.begin(), codes.end()) != codes.end())
+            return false;
+        from = to;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, const QString& className, const QString& date)
+std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, const QString& className, const QString& date,
+                                         quint64 mostSpans)
 {
     ByteReader in(bytes);
     if (in.byte() != kForm)
@@ -108,7 +133,7 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
     for (quint64 i = 0; i < textCount && ahead.ok(); ++i)
         ahead.text();
     const quint64 spanCount = ahead.varint();
-    if (!ahead.ok() || spanCount > ahead.left() / kLeastSpanBytes || textCount > 4 * spanCount)
+    if (!ahead.ok() || spanCount > ahead.left() / kLeastSpanBytes || spanCount > mostSpans || textCount > 4 * spanCount)
         return std::nullopt;
     if (spanCount > 0 && !state.movedBefore)
         return std::nullopt;
@@ -149,9 +174,41 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
             return std::nullopt;
         state.openSpans.push_back(std::move(span));
     }
-    if (!in.ok() || !in.atEnd())
+    if (!in.ok() || !in.atEnd() || !openedInOrder(state.openSpans))
         return std::nullopt;
     return state;
+}
+
+void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
+                    const std::function<void(qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans)>& each)
+{
+    struct Kept {
+        qint64 code;
+        QString date;
+        qint64 size;
+        QByteArray bytes;
+        quint64 mostSpans = FeeState::kAnySpans;
+    };
+    std::vector<Kept> kept;
+    FeeStateRepo::states(connection, firstCode, lastCode, dates, kFewStateBytes,
+                         [&kept](qint64 code, const QString& date, qint64 size, QByteArrayView bytes) {
+                             kept.push_back({code, date, size, bytes.toByteArray()});
+                         });
+    for (Kept& k : kept) {
+        if (k.size <= kFewStateBytes)
+            continue;
+        // Read only when its size is within what its goods can have open; checked again on the bytes
+        // read, which another PC may have replaced meanwhile.
+        const qint64 moves = FeeMoveRepo::openingMovesBefore(connection, k.code, k.date);
+        const auto within = [moves](qint64 size) { return size <= kStateHeadBytes + moves * kMostSpanBytes; };
+        if (within(k.size))
+            k.bytes = FeeStateRepo::stateBytes(connection, k.code, k.date);
+        if (!within(k.bytes.size()))
+            k.bytes.clear();
+        k.mostSpans = quint64(moves);
+    }
+    for (const Kept& k : kept)
+        each(k.code, k.date, k.bytes, k.mostSpans);
 }
 
 std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates)

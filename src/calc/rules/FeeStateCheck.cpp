@@ -16,8 +16,15 @@ constexpr size_t kGoodsPerTransaction = 500;
 
 /// Every kept date of each goods, ascending.
 using KeptDates = std::map<qint64, std::vector<QString>>;
-/// The kept states of one goods: date and bytes, by date.
-using States = std::vector<std::pair<QString, QByteArray>>;
+/// A kept state: its date, its bytes (none when beyond what its goods can have open) and the most spans
+/// it may hold.
+struct Kept {
+    QString date;
+    QByteArray bytes;
+    quint64 mostSpans = 0;
+};
+/// The kept states of one goods, by date.
+using States = std::vector<Kept>;
 
 QSet<qint64> registerCodes()
 {
@@ -27,13 +34,15 @@ QSet<qint64> registerCodes()
     return goods;
 }
 
-/// The kept states of the goods in the range, by goods: one read.
+/// The kept states of the goods in the range, by goods, each read only within what its goods can have
+/// open.
 std::map<qint64, States> statesOf(StockBalanceRepo::CodeRange codes)
 {
     std::map<qint64, States> states;
-    FeeStateRepo::allStates(codes.first, codes.last, [&states](qint64 code, const QString& date, QByteArrayView bytes) {
-        states[code].emplace_back(date, bytes.toByteArray());
-    });
+    ReadKeptStates(nullptr, codes.first, codes.last, {},
+                   [&states](qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans) {
+                       states[code].push_back({date, bytes.toByteArray(), mostSpans});
+                   });
     return states;
 }
 
@@ -42,24 +51,24 @@ std::map<qint64, States> statesOf(StockBalanceRepo::CodeRange codes)
 bool compareGoods(QStringList& differences, const QSet<qint64>& goods, qint64 code, const States& list, KeptDates& kept)
 {
     std::vector<QString>& dates = kept[code];
-    for (const auto& [date, bytes] : list)
-        dates.push_back(date);
+    for (const Kept& state : list)
+        dates.push_back(state.date);
     if (!goods.contains(code)) {
-        for (const auto& [date, bytes] : list)
+        for (const Kept& state : list)
             differences.append(
-                QStringLiteral("fee state of prod %1 at %2: the goods is not in the register").arg(code).arg(date));
+                QStringLiteral("fee state of prod %1 at %2: the goods is not in the register").arg(code).arg(state.date));
         return false;
     }
     const std::vector<FeeState> counted = CountFeeStates(code, dates);
     bool equal = true;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (counted[i].pack() == list[i].second)
+        if (counted[i].pack() == list[i].bytes)
             continue;
         equal = false;
-        const std::optional<FeeState> state = FeeState::unpack(list[i].second, code, QString(), list[i].first);
+        const std::optional<FeeState> state = FeeState::unpack(list[i].bytes, code, QString(), list[i].date, list[i].mostSpans);
         differences.append(QStringLiteral("fee state of prod %1 at %2: kept %3, counted %4 open spans")
                                .arg(code)
-                               .arg(list[i].first)
+                               .arg(list[i].date)
                                .arg(state ? QString::number(state->openSpans.size()) : QStringLiteral("unreadable"))
                                .arg(counted[i].openSpans.size()));
     }

@@ -1,13 +1,15 @@
 #include "calc/rules/LedgerScan.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
 
-#include "core/TextPool.h"
 #include "core/ByteCodec.h"
+#include "core/MappedBlocks.h"
+#include "core/TextPool.h"
 #include "core/WorkerThreads.h"
 #include "db/modMDB_Func.h"
 
@@ -16,7 +18,7 @@ namespace {
 /// Pieces per thread: a thread that finishes early takes another while the slowest reads its last.
 constexpr int kPiecesPerThread = 4;
 
-/// A move's fee terms: its basis (a text's position) and prices, kept once per thread.
+/// A move's fee terms: its basis (a text's position) and prices, kept once per goods and thread.
 struct Terms {
     quint32 priceMd = 0;
     double month = 0;
@@ -28,23 +30,29 @@ struct Terms {
     }
 };
 
-struct TermsHash {
-    size_t operator()(const Terms& t) const
+/// A place (site and client) of a move, kept once per thread.
+using Place = std::pair<qint64, qint64>;
+struct PlaceHash {
+    size_t operator()(const Place& p) const
     {
-        quint64 m = 0;
-        quint64 d = 0;
-        std::memcpy(&m, &t.month, sizeof m);
-        std::memcpy(&d, &t.day, sizeof d);
-        return size_t((m * 0x9E3779B97F4A7C15ull) ^ (d + 0x632BE59BD9B4E019ull + (quint64(t.priceMd) << 32)));
+        return size_t((quint64(p.first) * 0x9E3779B97F4A7C15ull) ^ (quint64(p.second) + 0x632BE59BD9B4E019ull));
     }
 };
+
+/// The first byte of a packed move: its kind (two bits), whether its fee end is empty, and the position
+/// of its terms among its goods' when below kTermsInHead (else kTermsInHead, the position less it
+/// following as a varint).
+constexpr quint8 kKindBits = 0x3;
+constexpr quint8 kNoFeeEnd = 0x4;
+constexpr int kTermsShift = 3;
+constexpr quint32 kTermsInHead = 31;
 
 }  // namespace
 
 /// Bytes kept in chunks taken from slabs of memory mapped on their own (allocateBlock), so that all of
-/// it goes back to the system when the pass is over, however the chunks of the parts interleave.
-class Slabs {
-public:
+/// it goes back to the system when the pass is over, however the chunks of the parts interleave. One for
+/// all threads of a pass (a chunk is taken under a lock), so that a pass leaves one slab partly used.
+struct LedgerScan::Slabs {
     static constexpr size_t kSlab = size_t(4) << 20;
     static constexpr qsizetype kChunk = 4096;
     Slabs() = default;
@@ -57,7 +65,10 @@ public:
     }
     char* chunk()
     {
+        const std::lock_guard lock(m_mutex);
         if (m_left < size_t(kChunk)) {
+            if (m_slabs.size() == m_slabs.capacity())
+                m_slabs.reserve(2 * m_slabs.size() + 8);
             m_slabs.push_back(static_cast<char*>(allocateBlock(kSlab)));
             m_next = m_slabs.back();
             m_left = kSlab;
@@ -69,6 +80,7 @@ public:
     }
 
 private:
+    std::mutex m_mutex;
     std::vector<char*> m_slabs;
     char* m_next = nullptr;
     size_t m_left = 0;
@@ -80,53 +92,69 @@ struct PartBytes {
     qint64 lastKey = 0;
 };
 
-/// What one worker thread read in a pass: the moves of each part packed, and the texts and terms they
-/// name by position.
+/// What one worker thread read in a pass: the moves of each part packed, and the texts, places and terms
+/// they name by position.
 struct LedgerScan::Thread {
     std::unique_ptr<FeeMoveRepo::PackedReader> reader;
-    Slabs slabs;
+    Slabs* slabs = nullptr;
     std::vector<PartBytes> parts;
     ByteWriter move;
-    std::vector<Terms> terms;
-    std::unordered_map<Terms, quint32, TermsHash> termIds;
+    std::vector<Place> places;
+    std::unordered_map<Place, quint32, PlaceHash> placeIds;
+    /// The terms of each goods of the pass, by the goods' position in the pass.
+    std::vector<std::vector<Terms>> goodsTerms;
     qint64 lastCode = -1;
-    int lastPart = -1;
+    int lastGoods = -1;
 
-    int partOf(qint64 code, const std::function<int(qint64)>& find)
+    int goodsOf(qint64 code, const std::function<int(qint64)>& find)
     {
         if (code != lastCode) {
             lastCode = code;
-            lastPart = find(code);
+            lastGoods = find(code);
         }
-        return lastPart;
+        return lastGoods;
     }
 
-    void pack(const PackedFeeMoves::Move& m, size_t part, qint64 firstCode)
+    quint32 placeId(qint64 site, qint64 client)
     {
-        PartBytes& bytes = parts[part];
+        if (site == 1 && client == 1 && !places.empty())
+            return 0;
+        const auto [at, added] = placeIds.try_emplace(Place(site, client), quint32(places.size()));
+        if (added)
+            places.emplace_back(site, client);
+        return at->second;
+    }
+
+    /// Packs a move of the goods at `goods` in the pass (`partGoods` to a part).
+    void pack(const PackedFeeMoves::Move& m, size_t goods, size_t partGoods)
+    {
+        PartBytes& bytes = parts[goods / partGoods];
+        std::vector<Terms>& terms = goodsTerms[goods];
+        const Terms t{m.priceMd, m.pmove_price_month, m.pmove_price_day};
+        auto termsAt = quint32(std::find(terms.begin(), terms.end(), t) - terms.begin());
+        if (termsAt == terms.size())
+            terms.push_back(t);
+        const bool noFeeEnd = reader->moves().utf8[m.dateEnd].isEmpty();
         ByteWriter& out = move;
         out.reset();
-        out.integer(m.pmove_code - bytes.lastKey);
+        out.byte(quint8((m.kind & kKindBits) | (noFeeEnd ? kNoFeeEnd : 0) | (std::min(termsAt, kTermsInHead) << kTermsShift)));
+        if (termsAt >= kTermsInHead)
+            out.varint(termsAt - kTermsInHead);
+        // Differences taken without sign: keys far apart do not overflow, and wrap back on reading.
+        out.integer(qint64(quint64(m.pmove_code) - quint64(bytes.lastKey)));
         bytes.lastKey = m.pmove_code;
-        out.varint(quint64(m.prod_code - firstCode));
-        out.byte(m.kind);
-        out.integer(m.out_site);
-        out.integer(m.out_client);
-        out.integer(m.in_site);
-        out.integer(m.in_client);
-        out.number(m.out);
-        out.number(m.in);
-        const Terms t{m.priceMd, m.pmove_price_month, m.pmove_price_day};
-        const auto [at, added] = termIds.try_emplace(t, quint32(terms.size()));
-        if (added)
-            terms.push_back(t);
-        out.varint(at->second);
+        out.varint(goods % partGoods);
+        out.varint(placeId(m.out_site, m.out_client));
+        out.varint(placeId(m.in_site, m.in_client));
+        out.shortNumber(m.out);
+        out.shortNumber(m.in);
         out.varint(m.dateIn);
-        out.varint(m.dateEnd);
+        if (!noFeeEnd)
+            out.varint(m.dateEnd);
         // A move stays whole in one chunk.
         const QByteArrayView packed = out.bytes();
         if (bytes.chunks.empty() || Slabs::kChunk - bytes.chunks.back().second < packed.size())
-            bytes.chunks.emplace_back(slabs.chunk(), 0);
+            bytes.chunks.emplace_back(slabs->chunk(), 0);
         auto& [chunk, used] = bytes.chunks.back();
         std::memcpy(chunk + used, packed.data(), size_t(packed.size()));
         used += packed.size();
@@ -141,40 +169,43 @@ LedgerScan::LedgerScan(std::vector<std::unique_ptr<DBReadConnection>>& connectio
 
 LedgerScan::~LedgerScan() = default;
 
-void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint64>>& partCodes, const QString& to,
-                      const std::function<int(qint64 prodCode)>& partOf)
+void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> codes, const QString& to,
+                      const std::function<int(qint64 prodCode)>& goodsOf)
 {
     m_firstPart = firstPart;
-    m_partCodes = partCodes;
+    m_partGoods = std::max<size_t>(partGoods, 1);
+    m_codes = std::move(codes);
     m_threads.clear();
+    m_slabs = std::make_unique<Slabs>();
     const size_t threadCount = std::max<size_t>(m_connections.size(), 1);
+    const size_t firstGoods = m_firstPart * m_partGoods;
     for (size_t t = 0; t < threadCount; ++t) {
         auto thread = std::make_unique<Thread>();
         thread->reader = std::make_unique<FeeMoveRepo::PackedReader>(m_connections.empty() ? nullptr : m_connections[t].get());
-        thread->parts.resize(partCodes.size());
+        thread->slabs = m_slabs.get();
+        thread->parts.resize((m_codes.size() + m_partGoods - 1) / m_partGoods);
+        thread->goodsTerms.resize(m_codes.size());
+        // No place (1, 1), the side of a stock-in or stock-out that is none, takes a byte.
+        thread->placeId(1, 1);
         Thread* self = thread.get();
-        const auto inPass = [this, self, &partOf](qint64 code) {
-            const int part = self->partOf(code, partOf);
-            return part >= 0 && size_t(part) >= m_firstPart && size_t(part) < m_firstPart + m_partCodes.size();
+        const auto inPass = [this, self, &goodsOf, firstGoods](qint64 code) {
+            const int goods = self->goodsOf(code, goodsOf);
+            return goods >= 0 && size_t(goods) >= firstGoods && size_t(goods) - firstGoods < m_codes.size();
         };
         thread->reader->onlyGoods(inPass);
-        thread->reader->handOn([this, self, &partOf](const PackedFeeMoves::Move& m) {
-            const size_t part = size_t(self->partOf(m.prod_code, partOf)) - m_firstPart;
-            self->pack(m, part, m_partCodes[part].first);
+        thread->reader->handOn([this, self, &goodsOf, firstGoods](const PackedFeeMoves::Move& m) {
+            self->pack(m, size_t(self->goodsOf(m.prod_code, goodsOf)) - firstGoods, m_partGoods);
         });
         m_threads.push_back(std::move(thread));
     }
-    if (partCodes.empty())
+    if (m_codes.empty())
         return;
     const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
-    const qint64 span = lastKey - firstKey + 1;
-    const qint64 firstCode = partCodes.front().first;
-    const qint64 lastCode = partCodes.back().second;
+    const qint64 firstCode = m_codes.front();
+    const qint64 lastCode = m_codes.back();
     const auto readPiece = [&](int piece, Thread& thread) {
-        const qint64 from = firstKey + span * piece / m_pieces;
-        const qint64 until = firstKey + span * (piece + 1) / m_pieces - 1;
-        if (from <= until)
-            thread.reader->ofKeys(from, until, firstCode, lastCode, to);
+        if (const auto keys = keysOfPiece(firstKey, lastKey, piece, m_pieces))
+            thread.reader->ofKeys(keys->first, keys->second, firstCode, lastCode, to);
     };
     if (m_connections.empty()) {
         for (int piece = 0; piece < m_pieces; ++piece) {
@@ -222,13 +253,39 @@ void LedgerScan::read(size_t firstPart, const std::vector<std::pair<qint64, qint
     WorkerThreads::instance().run(int(m_connections.size()), worker, reportPieces);
 }
 
+std::optional<std::pair<qint64, qint64>> LedgerScan::keysOfPiece(qint64 firstKey, qint64 lastKey, int piece, int pieces)
+{
+    if (lastKey < firstKey || pieces < 1 || piece < 0 || piece >= pieces)
+        return std::nullopt;
+    // One piece of them all (whose 2^64 keys would have no size below).
+    if (pieces == 1)
+        return std::make_pair(firstKey, lastKey);
+    // Counted without sign: the range holds up to 2^64 keys, keys = q * pieces + r with r < pieces, and
+    // run i begins q * i + r * i / pieces keys after the first (r * i stays below pieces^2).
+    const auto n = quint64(pieces);
+    const quint64 beyondFirst = quint64(lastKey) - quint64(firstKey);
+    quint64 q = beyondFirst / n;
+    quint64 r = beyondFirst % n + 1;
+    if (r == n) {
+        ++q;
+        r = 0;
+    }
+    const auto i = quint64(piece);
+    const quint64 offset = q * i + r * i / n;
+    const quint64 size = q + r * (i + 1) / n - r * i / n;
+    if (size == 0)
+        return std::nullopt;
+    const quint64 from = quint64(firstKey) + offset;
+    return std::make_pair(qint64(from), qint64(from + (size - 1)));
+}
+
 PackedFeeMoves LedgerScan::take(size_t part)
 {
     PackedFeeMoves moves;
-    if (part < m_firstPart || part >= m_firstPart + m_partCodes.size())
+    const size_t parts = (m_codes.size() + m_partGoods - 1) / m_partGoods;
+    if (part < m_firstPart || part >= m_firstPart + parts)
         return moves;
     const size_t q = part - m_firstPart;
-    const qint64 firstCode = m_partCodes[q].first;
     TextPool pool(moves.texts, moves.utf8);
     constexpr quint32 kUnseen = ~quint32(0);
     for (const std::unique_ptr<Thread>& thread : m_threads) {
@@ -243,27 +300,35 @@ PackedFeeMoves LedgerScan::take(size_t part)
                 ids[size_t(id)] = pool.id(texts[size_t(id)]);
             return ids[size_t(id)];
         };
+        const quint32 noFeeEnd = pool.id(QByteArrayView(""));
         qint64 key = 0;
         for (const auto& [chunk, used] : bytes.chunks) {
             ByteReader in(QByteArrayView(chunk, used));
             while (!in.atEnd() && in.ok()) {
                 PackedFeeMoves::Move m;
-                key += in.integer();
+                const quint8 head = in.byte();
+                m.kind = head & kKindBits;
+                quint64 termsAt = head >> kTermsShift;
+                if (termsAt == kTermsInHead)
+                    termsAt += in.varint();
+                key = qint64(quint64(key) + quint64(in.integer()));
                 m.pmove_code = key;
-                m.prod_code = firstCode + qint64(in.varint());
-                m.kind = in.byte();
-                m.out_site = in.integer();
-                m.out_client = in.integer();
-                m.in_site = in.integer();
-                m.in_client = in.integer();
-                m.out = in.number();
-                m.in = in.number();
-                const Terms& t = thread->terms[size_t(in.varint())];
+                const size_t goods = q * m_partGoods + size_t(in.varint());
+                m.prod_code = m_codes[goods];
+                const Place& from = thread->places[size_t(in.varint())];
+                const Place& into = thread->places[size_t(in.varint())];
+                m.out_site = from.first;
+                m.out_client = from.second;
+                m.in_site = into.first;
+                m.in_client = into.second;
+                m.out = in.shortNumber();
+                m.in = in.shortNumber();
+                const Terms& t = thread->goodsTerms[goods][size_t(termsAt)];
                 m.priceMd = text(t.priceMd);
                 m.pmove_price_month = t.month;
                 m.pmove_price_day = t.day;
                 m.dateIn = text(in.varint());
-                m.dateEnd = text(in.varint());
+                m.dateEnd = (head & kNoFeeEnd) ? noFeeEnd : text(in.varint());
                 moves.moves.push_back(m);
             }
         }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "calc/repo/FeeMoveRepo.h"
@@ -11,8 +13,9 @@ class DBReadConnection;
 /// One pass over the movement ledger in its stored order, for a run that needs the whole history of many
 /// goods (which the goods index would fetch row after row, each from a page of its own): the ledger's
 /// keys are split into pieces that the program's worker threads read side by side, each on a read
-/// connection of its own, and every move read is packed into a few dozen bytes with the part of the run
-/// its goods belongs to, until the run takes the part's moves.
+/// connection of its own, and every move read is packed into about a dozen bytes with the part of the
+/// run its goods belongs to, until the run takes the part's moves: what repeats (places, fee terms,
+/// texts) is named by its position in a list of the thread, a goods' fee terms in a list of the goods.
 class LedgerScan {
 public:
     /// The pieces read by `connections` (none: the program's connection alone, on the calling thread).
@@ -24,23 +27,34 @@ public:
     int pieces() const { return m_pieces; }
 
     /// One pass: the moves dated up to `to` (as FeeMoveRepo::PackedReader reads them) of the goods that
-    /// `partOf` places in a part (-1: none) from `firstPart` to before `firstPart + partCodes.size()`,
-    /// where partCodes holds each part's first and last goods code, ascending. What an earlier pass read
-    /// and was not taken goes. Throws what a piece's read threw (DBQueryError, or std::bad_alloc when
-    /// memory ran out), once every piece has stopped.
-    void read(size_t firstPart, const std::vector<std::pair<qint64, qint64>>& partCodes, const QString& to,
-              const std::function<int(qint64 prodCode)>& partOf);
+    /// `goodsOf` finds (its position in the goods list of the run, -1 for one the pass does not take)
+    /// among `codes`, the codes of the goods of the parts from `firstPart` on, ascending, `partGoods` to a
+    /// part (the last one fewer): goods i of the list belongs to part i / partGoods. What an earlier pass
+    /// read and was not taken goes. Throws what a piece's read threw (DBQueryError, or std::bad_alloc
+    /// when memory ran out), once every piece has stopped.
+    void read(size_t firstPart, size_t partGoods, std::vector<qint64> codes, const QString& to,
+              const std::function<int(qint64 prodCode)>& goodsOf);
 
     /// The moves the last pass read for a part, ordered for the spans; they are let go here. Safe on
     /// several threads at once for different parts.
     PackedFeeMoves take(size_t part);
 
+    /// The keys from `firstKey` to `lastKey` split into `pieces` runs of consecutive keys whose sizes
+    /// differ by one at most: the first and last key of run `piece`, nullopt when it has none (more
+    /// pieces than keys) or the range is empty. Every key the engine allows, negative ones and the
+    /// whole range of 64 bits included.
+    static std::optional<std::pair<qint64, qint64>> keysOfPiece(qint64 firstKey, qint64 lastKey, int piece, int pieces);
+
 private:
+    struct Slabs;
     struct Thread;
     std::vector<std::unique_ptr<DBReadConnection>>& m_connections;
     std::function<void()> m_pieceDone;
     int m_pieces = 1;
     size_t m_firstPart = 0;
-    std::vector<std::pair<qint64, qint64>> m_partCodes;
+    size_t m_partGoods = 1;
+    /// The codes of the goods of the pass's parts.
+    std::vector<qint64> m_codes;
+    std::unique_ptr<Slabs> m_slabs;
     std::vector<std::unique_ptr<Thread>> m_threads;
 };

@@ -32,6 +32,9 @@ void SharedFeeSpans::unsubscribe(int id)
 namespace {
 
 int g_threads = 0;
+qsizetype g_statesInMemory = 0;
+/// The bytes of new states that wait in memory unless set.
+constexpr qsizetype kStatesInMemory = qsizetype(4) << 20;
 
 /// True for a text "yyyy-mm-dd" of digits: the dates the kept states and the date index serve.
 bool isPlainDate(const QString& text)
@@ -63,6 +66,16 @@ int SharedFeeSpans::threads()
     if (g_threads > 0)
         return g_threads;
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+void SharedFeeSpans::setStatesInMemory(qsizetype bytes)
+{
+    g_statesInMemory = bytes;
+}
+
+qsizetype SharedFeeSpans::statesInMemory()
+{
+    return g_statesInMemory > 0 ? g_statesInMemory : kStatesInMemory;
 }
 
 void SharedFeeSpans::run()

@@ -71,6 +71,11 @@ public:
     static void setThreads(int threads);
     static int threads();
 
+    /// The bytes of new states to be kept that wait in memory during a read; more wait in a temporary
+    /// file, encrypted (core/RecordSpill.h). 4 MB unless set (0: back to that).
+    static void setStatesInMemory(qsizetype bytes);
+    static qsizetype statesInMemory();
+
     struct Subscriber {
         QStringList classNames;
         QString keepFrom;
