@@ -17,7 +17,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,17 +41,22 @@ constexpr std::chrono::milliseconds kFreeLockGrace{50};
 /// At most this many locks are asked about in one look at the marks.
 constexpr int kMaxProbes = 64;
 
-/// A mark of another process seen standing, since when (in every look of this process since), and
-/// whether it holds this process back no longer.
+/// A mark of another process seen standing on its byte, since when (in every look of this process since).
 struct SeenMark {
     long long byte = 0;
     Clock::time_point since;
-    bool passedOver = false;
 };
 
 struct TurnsFile {
     int fd = -1;
     std::vector<SeenMark> seen;
+    /// How many of the marks standing (and moved as waiters move theirs) are of writers that were let go
+    /// and did not take their turn: this process lets go only those beyond. A waiter that moves its mark
+    /// shows another byte at every look, so such writers are known by their number, not by their bytes;
+    /// the number falls with the marks that go.
+    int notTaking = 0;
+    /// The marks of the last look that are not passed over.
+    int live = 0;
     std::minstd_rand random{std::random_device{}()};
     ~TurnsFile()
     {
@@ -128,8 +132,9 @@ void heldMarks(int fd, off_t from, off_t to, std::vector<long long>& bytes, int&
     }
 }
 
-/// Looks at the marks of other processes and notes since when each stands; a mark that has stood too
-/// long on its byte is passed over. True while a mark that is not passed over stands.
+/// Looks at the marks of other processes and notes since when each stands on its byte; a mark that has
+/// stood too long on one byte (its writer no longer moves it) is passed over, and so are as many of the
+/// others as are known not to take their turn. True while a mark beyond those stands.
 bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale)
 {
     std::vector<long long> held;
@@ -137,25 +142,59 @@ bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale)
     heldMarks(turns.fd, 0, kWaitingMarks, held, probes);
     std::vector<SeenMark> seen;
     seen.reserve(held.size());
-    bool waiting = false;
+    int live = 0;
     for (const long long byte : held) {
         const auto before =
             std::find_if(turns.seen.begin(), turns.seen.end(), [byte](const SeenMark& m) { return m.byte == byte; });
-        SeenMark mark = before == turns.seen.end() ? SeenMark{byte, now, false} : *before;
-        if (now - mark.since >= stale)
-            mark.passedOver = true;
-        waiting = waiting || !mark.passedOver;
+        const SeenMark mark = before == turns.seen.end() ? SeenMark{byte, now} : *before;
+        if (now - mark.since < stale)
+            ++live;
         seen.push_back(mark);
     }
     // A mark no longer standing is forgotten: its byte may mark another waiter later.
     turns.seen = std::move(seen);
-    return waiting;
+    turns.live = live;
+    turns.notTaking = std::min(turns.notTaking, live);
+    return live > turns.notTaking;
 }
 
+/// Why the turns file could not be opened, said in the user's words (the system's own text is English).
+QString openFailure(int error)
+{
+    switch (error) {
+    case ELOOP: return QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
+    case EISDIR: return QStringLiteral("같은 이름의 폴더가 있습니다.");
+    case EACCES:
+    case EPERM: return QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.");
+    case EROFS: return QStringLiteral("데이터베이스 폴더가 읽기 전용입니다.");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("디스크 공간이 부족합니다.");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("데이터베이스 폴더를 찾을 수 없습니다.");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("열려 있는 파일이 너무 많습니다.");
+    default: return QStringLiteral("파일을 열지 못했습니다(시스템 오류 번호 %1).").arg(error);
+    }
+}
+
+/// What stands under the turns file's name instead of a regular file.
+QString notAFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("같은 이름의 폴더가 있습니다.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("같은 이름의 파이프가 있습니다.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("같은 이름의 소켓이 있습니다.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("같은 이름의 장치 파일이 있습니다.");
+    return QStringLiteral("일반 파일이 아닙니다.");
+}
+
+/// The writers of the marks standing now were let go and did not take their turn.
 void passOverStandingMarks(TurnsFile& turns)
 {
-    for (SeenMark& mark : turns.seen)
-        mark.passedOver = true;
+    turns.notTaking = turns.live;
 }
 #endif
 
@@ -171,15 +210,14 @@ void attach(sqlite3* db, const QString& databaseFile)
     const int fd =
         ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        const int error = errno;
-        sayUnusable(file, error == ELOOP ? QStringLiteral("링크입니다. 링크는 따라가지 않습니다.")
-                                         : QString::fromLocal8Bit(std::strerror(error)));
+        sayUnusable(file, openFailure(errno));
         return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
         ::close(fd);
-        sayUnusable(file, QStringLiteral("일반 파일이 아닙니다."));
+        sayUnusable(file, st.st_mode == 0 ? openFailure(error) : notAFile(st.st_mode));
         return;
     }
     auto* turns = new TurnsFile;
@@ -206,20 +244,19 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
     const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    bool lockFree = false;
-    Clock::time_point freeSince;
-    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale); now = Clock::now()) {
-        // The waiters were let go, and none takes the free lock: they are not waiting for it.
-        if (writeLockFree(db)) {
-            if (!lockFree)
-                freeSince = now;
-            lockFree = true;
-            if (now - freeSince >= grace) {
-                passOverStandingMarks(*turns);
-                break;
-            }
-        } else {
-            lockFree = false;
+    // How long the write lock has lain free, in all, while the waiters were let go.
+    Clock::duration freeFor{};
+    bool wasFree = false;
+    for (auto now = start, last = start; othersWait(*turns, now, stale); last = now, now = Clock::now()) {
+        // The waiters were let go, and none takes the free lock, or they have had half a time-out: they
+        // are not waiting for the lock, and this process lets them go no more while their marks stand.
+        const bool free = writeLockFree(db);
+        if (free && wasFree)
+            freeFor += now - last;
+        wasFree = free;
+        if (freeFor >= grace || now >= giveWayUntil) {
+            passOverStandingMarks(*turns);
+            break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
     }

@@ -16,11 +16,14 @@ struct sqlite3;
 /// them when a process ends.
 ///
 /// A waiter that never takes its turn (a PC frozen while it waited, or cut off from the share that keeps
-/// its lock) holds no one back for long. A waiting writer moves its mark to another byte every tenth of
-/// a second; a mark that stands on one byte for half a second (or the busy time-out, when shorter), or
-/// that lets the write lock lie free for a moment, is passed over from then on, for as long as it
-/// stands. Letting others go takes at most half of a save's busy time-out, so that the rest is left
-/// for the write lock.
+/// its lock, or one whose waits go on moving its mark while it never gets the lock) holds no one back for
+/// long. A waiting writer moves its mark to another byte every tenth of a second; a mark that stands on
+/// one byte for half a second (or the busy time-out, when shorter) is passed over from then on. Waiters
+/// let go who leave the write lock lying free for a moment in all, or who have not taken it within the
+/// time this process gives way, are counted as not taking their turn: from then on this process lets go
+/// only the marks beyond their number (their marks move, so they are known by their number), which falls
+/// as marks go. Such a waiter thus costs each other writer one moment, not one at every save. Letting
+/// others go takes at most half of a save's busy time-out, so that the rest is left for the write lock.
 ///
 /// Only the program's own read-write connection takes part (DBConnect attaches it). The file is only
 /// ever a regular file of the database's folder: a link, a pipe or anything else of that name is left
