@@ -244,19 +244,21 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
     const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    // How long the write lock has lain free, in all, while the waiters were let go.
-    Clock::duration freeFor{};
-    bool wasFree = false;
-    for (auto now = start, last = start; othersWait(*turns, now, stale); last = now, now = Clock::now()) {
-        // The waiters were let go, and none takes the free lock, or they have had half a time-out: they
-        // are not waiting for the lock, and this process lets them go no more while their marks stand.
-        const bool free = writeLockFree(db);
-        if (free && wasFree)
-            freeFor += now - last;
-        wasFree = free;
-        if (freeFor >= grace || now >= giveWayUntil) {
-            passOverStandingMarks(*turns);
-            break;
+    bool lockFree = false;
+    Clock::time_point freeSince;
+    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale); now = Clock::now()) {
+        // The waiters were let go, and none takes the free lock: they are not waiting for it, and this
+        // process lets them go no more while their marks stand.
+        if (writeLockFree(db)) {
+            if (!lockFree)
+                freeSince = now;
+            lockFree = true;
+            if (now - freeSince >= grace) {
+                passOverStandingMarks(*turns);
+                break;
+            }
+        } else {
+            lockFree = false;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
     }

@@ -19,8 +19,7 @@ struct sqlite3;
 /// its lock, or one whose waits go on moving its mark while it never gets the lock) holds no one back for
 /// long. A waiting writer moves its mark to another byte every tenth of a second; a mark that stands on
 /// one byte for half a second (or the busy time-out, when shorter) is passed over from then on. Waiters
-/// let go who leave the write lock lying free for a moment in all, or who have not taken it within the
-/// time this process gives way, are counted as not taking their turn: from then on this process lets go
+/// let go who leave the write lock lying free for a moment are counted as not taking their turn: from then on this process lets go
 /// only the marks beyond their number (their marks move, so they are known by their number), which falls
 /// as marks go. Such a waiter thus costs each other writer one moment, not one at every save. Letting
 /// others go takes at most half of a save's busy time-out, so that the rest is left for the write lock.
