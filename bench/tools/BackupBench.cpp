@@ -9,8 +9,9 @@
 // (longest, 99th percentile, median) over the whole series. Wall-clock time. The databases are made once
 // in BENCH_DATA_DIR (a temporary folder unless set) as dbMain_<MB>.mdb and kept there for the next run.
 //
-// BENCH_BACKUP_TIMING=1 first times one backup of each size with no writers against a plain copy of the
-// file (read, write, fsync).
+// BENCH_BACKUP_TIMING=1 first times the backup of each size with no writers, in the program's passes and
+// under one hold of the read lock from its first byte to its last (which saves would wait for), against a
+// plain copy of the file (read, write, fsync).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -149,16 +151,33 @@ int main()
     QFile::remove(target);
 
     if (envList("BENCH_BACKUP_TIMING", "0").front()) {
-        bench::printHeader("backup of the open database, no other writers", "DBBackupTo", "file copy (read, write, fsync)");
+        std::printf("backup of the open database, no other writers (median of 3, wall clock)\n");
         for (const int megabytes : sizes) {
             const QString file = database(dir, megabytes);
             if (!DBConnect(file, QString(), false, false))
                 return 1;
-            const QString copy = dir + QStringLiteral("/copy.mdb");
-            const bench::Pair p = bench::runPaired(
-                5, [&] { DBBackupTo(target); }, [&] { copyFile(file, copy); }, [&] { QFile::remove(target); },
-                [&] { QFile::remove(copy); });
-            bench::printRow(double(QFile(file).size()) / 1048576.0, p);
+            DBBackupPace oneHold;
+            oneHold.passes = 0;
+            const auto time = [&](const std::function<void()>& work) {
+                std::vector<double> ms;
+                for (int i = 0; i < 3; ++i) {
+                    QFile::remove(target);
+                    QElapsedTimer clock;
+                    clock.start();
+                    work();
+                    ms.push_back(double(clock.elapsed()));
+                }
+                QFile::remove(target);
+                return bench::median(ms);
+            };
+            const double steps = time([&] { DBBackupTo(target); });
+            SetDBBackupPace(oneHold);
+            const double whole = time([&] { DBBackupTo(target); });
+            SetDBBackupPace({});
+            const double plain = time([&] { copyFile(file, target); });
+            std::printf("  %.0f MB: DBBackupTo %.0f ms, the same under one hold of the lock %.0f ms, file copy %.0f ms\n",
+                        double(QFile(file).size()) / 1048576.0, steps, whole, plain);
+            std::fflush(stdout);
             DBTerminate();
         }
     }

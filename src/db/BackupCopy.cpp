@@ -292,15 +292,62 @@ private:
     std::chrono::milliseconds m_lockWait;
 };
 
-/// Makes the copy equal to the file in [from, to): reads both, and writes what differs. Under the lock.
-void mend(const Source& source, HeldPartial& copy, qint64 from, qint64 to, std::vector<char>& theirs, std::vector<char>& ours)
+/// The pages in which the copy differs from the file, as a step found them under the read lock: written
+/// into the copy once the lock is let go, so that the disk, which may make a write wait, never makes the
+/// saves of other PCs wait. Past a limit they are written at once.
+class Differences {
+public:
+    /// The unit compared and written.
+    static constexpr qint64 kPage = 4096;
+
+    explicit Differences(HeldPartial& copy) : m_copy(copy) {}
+
+    /// Notes the file's bytes at offset as differing from the copy's; written at once when the limit is
+    /// reached.
+    void add(qint64 offset, const char* bytes, qint64 length)
+    {
+        if (!m_runs.empty() && m_runs.back().offset + m_runs.back().length == offset)
+            m_runs.back().length += length;
+        else
+            m_runs.push_back({offset, qint64(m_bytes.size()), length});
+        m_bytes.insert(m_bytes.end(), bytes, bytes + length);
+        if (qint64(m_bytes.size()) >= kLimit)
+            write();
+    }
+    /// Writes what was noted into the copy.
+    void write()
+    {
+        for (const Run& run : m_runs)
+            m_copy.write(run.offset, m_bytes.data() + run.at, run.length);
+        m_runs.clear();
+        m_bytes.clear();
+    }
+
+private:
+    static constexpr qint64 kLimit = qint64(64) << 20;
+    struct Run {
+        qint64 offset;
+        qint64 at;  // in m_bytes
+        qint64 length;
+    };
+    HeldPartial& m_copy;
+    std::vector<Run> m_runs;
+    std::vector<char> m_bytes;
+};
+
+/// Notes the pages of [from, to) of the file in which the copy differs. Under the lock.
+void compare(const Source& source, HeldPartial& copy, qint64 from, qint64 to, Differences& differences,
+             std::vector<char>& theirs, std::vector<char>& ours)
 {
     for (qint64 offset = from; offset < to;) {
         const int length = int(std::min<qint64>(qint64(theirs.size()), to - offset));
         source.read(offset, theirs.data(), length);
         const qint64 held = copy.read(offset, ours.data(), length);
-        if (held != length || std::memcmp(theirs.data(), ours.data(), size_t(length)) != 0)
-            copy.write(offset, theirs.data(), length);
+        for (qint64 page = 0; page < length; page += Differences::kPage) {
+            const qint64 bytes = std::min<qint64>(Differences::kPage, length - page);
+            if (page + bytes > held || std::memcmp(theirs.data() + page, ours.data() + page, size_t(bytes)) != 0)
+                differences.add(offset + page, theirs.data() + page, bytes);
+        }
         offset += length;
     }
 }
@@ -312,6 +359,7 @@ bool copyPass(Source& source, HeldPartial& copy, bool underOneLock, const DBBack
               std::vector<char>& ours)
 {
     const qint64 step = underOneLock ? std::numeric_limits<qint64>::max() : std::max<qint64>(1, pace.bytesPerStep);
+    Differences differences(copy);
     qint64 firstCommits = -1;
     bool oneState = true;
     for (qint64 offset = 0;;) {
@@ -322,14 +370,14 @@ bool copyPass(Source& source, HeldPartial& copy, bool underOneLock, const DBBack
         oneState = oneState && commits == firstCommits;
         const qint64 size = source.size();
         const qint64 end = offset + std::min(step, size - offset);
-        mend(source, copy, offset, end, theirs, ours);
+        compare(source, copy, offset, end, differences, theirs, ours);
         offset = end;
+        source.unlock();
+        differences.write();
         if (offset >= size) {
             copy.resize(size);
-            source.unlock();
             return oneState;
         }
-        source.unlock();
         if (pace.afterStep)
             pace.afterStep(offset, size);
     }

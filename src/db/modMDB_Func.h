@@ -277,7 +277,7 @@ DBCommitMark DBCommitMarkNow();
 /// lock, between which other PCs save without waiting.
 struct DBBackupPace {
     /// The bytes copied under one hold of the read lock.
-    qint64 bytesPerStep = qint64(16) << 20;
+    qint64 bytesPerStep = qint64(4) << 20;
     /// The passes in steps: the first copies the file, each further one only what other PCs' saves changed
     /// meanwhile. When other PCs saved during each of them, one more pass compares and mends the copy under
     /// one hold of the read lock (the saves of that moment wait for it).
