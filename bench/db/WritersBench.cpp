@@ -2,7 +2,7 @@
 // for the write lock and never takes its turn. Three writer processes (BENCH_WRITERS, 3 unless set) save
 // without pause through the program's save path for BENCH_WRITERS_SECONDS (6 unless set), once alone, once
 // beside a waiter whose mark stands still on one byte (a frozen PC), once beside a waiter that moves its
-// mark every tenth of a second as a waiting writer does; the three runs are repeated BENCH_WRITERS_RUNS
+// mark every tenth of a second within its run of bytes as a waiting writer does; the three runs are repeated BENCH_WRITERS_RUNS
 // times (2 unless set), interleaved. Printed for each run: the saves made per second, the saves refused and
 // the saves' waits (longest, 99th percentile, median). Wall-clock time.
 #include <QDir>
@@ -64,7 +64,7 @@ int main()
         run(file, "beside a frozen waiter", [&] { return std::make_shared<LockingProcess>(turns, F_RDLCK, 0, 1); }, writers,
             seconds);
         run(file, "beside a moving waiter", [&] {
-            return std::make_shared<MovingLockProcess>(turns, WriterTurns::kWaitingMarks, 100);
+            return std::make_shared<MovingLockProcess>(turns, 7 * WriterTurns::kMarksOfAWaiter, WriterTurns::kMarksOfAWaiter, 100);
         }, writers, seconds);
     }
     return 0;

@@ -9,6 +9,9 @@
 // (longest, 99th percentile, median) over the whole series. Wall-clock time. The databases are made once
 // in BENCH_DATA_DIR (a temporary folder unless set) as dbMain_<MB>.mdb and kept there for the next run.
 //
+// BENCH_BACKUP_PLAIN=1 makes plain copies of the file (read, write, fsync; no lock, so not a backup) in
+// place of the backups, to tell what the disk's work alone costs the writers' saves.
+//
 // BENCH_BACKUP_TIMING=1 first times the backup of each size with no writers, in the program's passes and
 // under one hold of the read lock from its first byte to its last (which saves would wait for), against a
 // plain copy of the file (read, write, fsync).
@@ -94,10 +97,11 @@ void printTimes(const char* what, std::vector<double> ms)
     std::printf("  %s: shortest %.0f ms, median %.0f ms, longest %.0f ms\n", what, ms.front(), bench::median(ms), ms.back());
 }
 
-void backupsBesideWriters(const QString& file, const QString& target, int writers, int runs, int pauseMinMs, int pauseMaxMs)
+void backupsBesideWriters(const QString& file, const QString& target, int writers, int runs, int pauseMinMs, int pauseMaxMs,
+                          bool plainCopy)
 {
-    std::printf("\n%.0f MB, %d writer(s) saving every %d-%d ms, %d backups\n", double(QFile(file).size()) / 1048576.0, writers,
-                pauseMinMs, pauseMaxMs, runs);
+    std::printf("\n%.0f MB, %d writer(s) saving every %d-%d ms, %d %s\n", double(QFile(file).size()) / 1048576.0, writers,
+                pauseMinMs, pauseMaxMs, runs, plainCopy ? "plain file copies (not consistent: the disk's share of the saves' waits)" : "backups");
     std::fflush(stdout);
     bench::WriterProcesses others(file, writers, pauseMinMs, pauseMaxMs);
     SetDBBusyTimeout(3000);
@@ -114,7 +118,10 @@ void backupsBesideWriters(const QString& file, const QString& target, int writer
         QElapsedTimer clock;
         clock.start();
         try {
-            DBBackupTo(target);
+            if (plainCopy)
+                copyFile(file, target);
+            else
+                DBBackupTo(target);
             made.push_back(double(clock.elapsed()));
         } catch (const AppError& error) {
             refused.push_back(double(clock.elapsed()));
@@ -149,6 +156,7 @@ int main()
     const int runs = envList("BENCH_BACKUP_RUNS", "10").front();
     const QString target = dir + QStringLiteral("/backup.mdb");
     QFile::remove(target);
+    const bool plainCopy = envList("BENCH_BACKUP_PLAIN", "0").front() != 0;
 
     if (envList("BENCH_BACKUP_TIMING", "0").front()) {
         std::printf("backup of the open database, no other writers (median of 3, wall clock)\n");
@@ -184,7 +192,7 @@ int main()
     for (const int megabytes : sizes) {
         const QString file = database(dir, megabytes);
         for (const int writers : writerCounts)
-            backupsBesideWriters(file, target, writers, runs, pause.front(), pause.back());
+            backupsBesideWriters(file, target, writers, runs, pause.front(), pause.back(), plainCopy);
     }
     return 0;
 }

@@ -35,28 +35,25 @@ const char* const kTurnsKey = "equip.writerTurns";
 constexpr std::chrono::milliseconds kMarkLife{100};
 /// How long a mark may stand on one byte before it is passed over.
 constexpr std::chrono::milliseconds kMarkStale{500};
-/// How long the write lock may lie free while marks stand before their writers count as not taking
-/// their turn: a waiter polls the lock every few milliseconds at most.
+/// How long the write lock may lie free (in all, over one wait of this process) while marks stand before
+/// their writers count as not taking their turn: a waiter polls the lock every few milliseconds at most.
 constexpr std::chrono::milliseconds kFreeLockGrace{50};
 /// At most this many locks are asked about in one look at the marks.
 constexpr int kMaxProbes = 64;
 
-/// A mark of another process seen standing on its byte, since when (in every look of this process since).
-struct SeenMark {
+/// A waiter of another process seen standing (its run of bytes marked in every look of this process since
+/// `since`), the byte of its mark and since when that stands, and whether it holds this process back no
+/// longer.
+struct SeenWaiter {
+    long long run = 0;
     long long byte = 0;
-    Clock::time_point since;
+    Clock::time_point byteSince;
+    bool passedOver = false;
 };
 
 struct TurnsFile {
     int fd = -1;
-    std::vector<SeenMark> seen;
-    /// How many of the marks standing (and moved as waiters move theirs) are of writers that were let go
-    /// and did not take their turn: this process lets go only those beyond. A waiter that moves its mark
-    /// shows another byte at every look, so such writers are known by their number, not by their bytes;
-    /// the number falls with the marks that go.
-    int notTaking = 0;
-    /// The marks of the last look that are not passed over.
-    int live = 0;
+    std::vector<SeenWaiter> seen;
     std::minstd_rand random{std::random_device{}()};
     ~TurnsFile()
     {
@@ -132,30 +129,37 @@ void heldMarks(int fd, off_t from, off_t to, std::vector<long long>& bytes, int&
     }
 }
 
-/// Looks at the marks of other processes and notes since when each stands on its byte; a mark that has
-/// stood too long on one byte (its writer no longer moves it) is passed over, and so are as many of the
-/// others as are known not to take their turn. True while a mark beyond those stands.
+/// Looks at the marks of other processes and notes their waiters (by the run of bytes each marks in) and
+/// since when each mark stands on its byte; a mark that has stood too long on one byte (its writer no
+/// longer moves it) is passed over. True while a waiter that is not passed over stands.
 bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale)
 {
     std::vector<long long> held;
     int probes = 0;
     heldMarks(turns.fd, 0, kWaitingMarks, held, probes);
-    std::vector<SeenMark> seen;
+    std::vector<SeenWaiter> seen;
     seen.reserve(held.size());
-    int live = 0;
+    bool waiting = false;
     for (const long long byte : held) {
+        const long long run = byte / kMarksOfAWaiter;
+        // A waiter moving its mark holds two bytes of its run for a moment.
+        if (std::any_of(seen.begin(), seen.end(), [run](const SeenWaiter& w) { return w.run == run; }))
+            continue;
         const auto before =
-            std::find_if(turns.seen.begin(), turns.seen.end(), [byte](const SeenMark& m) { return m.byte == byte; });
-        const SeenMark mark = before == turns.seen.end() ? SeenMark{byte, now} : *before;
-        if (now - mark.since < stale)
-            ++live;
-        seen.push_back(mark);
+            std::find_if(turns.seen.begin(), turns.seen.end(), [run](const SeenWaiter& w) { return w.run == run; });
+        SeenWaiter waiter = before == turns.seen.end() ? SeenWaiter{run, byte, now, false} : *before;
+        if (waiter.byte != byte) {
+            waiter.byte = byte;
+            waiter.byteSince = now;
+        }
+        if (now - waiter.byteSince >= stale)
+            waiter.passedOver = true;
+        waiting = waiting || !waiter.passedOver;
+        seen.push_back(waiter);
     }
-    // A mark no longer standing is forgotten: its byte may mark another waiter later.
+    // A waiter no longer standing is forgotten: its run may mark another waiter later.
     turns.seen = std::move(seen);
-    turns.live = live;
-    turns.notTaking = std::min(turns.notTaking, live);
-    return live > turns.notTaking;
+    return waiting;
 }
 
 /// Why the turns file could not be opened, said in the user's words (the system's own text is English).
@@ -191,10 +195,11 @@ QString notAFile(mode_t mode)
     return QStringLiteral("일반 파일이 아닙니다.");
 }
 
-/// The writers of the marks standing now were let go and did not take their turn.
-void passOverStandingMarks(TurnsFile& turns)
+/// The waiters standing now were let go and did not take their turn.
+void passOverStandingWaiters(TurnsFile& turns)
 {
-    turns.notTaking = turns.live;
+    for (SeenWaiter& waiter : turns.seen)
+        waiter.passedOver = true;
 }
 #endif
 
@@ -244,25 +249,28 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
     const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    bool lockFree = false;
-    Clock::time_point freeSince;
-    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale); now = Clock::now()) {
+    // How long the write lock has lain free, in all, while waiters were let go.
+    Clock::duration freeFor{};
+    bool wasFree = false;
+    for (auto now = start, last = start; now < giveWayUntil && othersWait(*turns, now, stale); last = now, now = Clock::now()) {
         // The waiters were let go, and none takes the free lock: they are not waiting for it, and this
-        // process lets them go no more while their marks stand.
-        if (writeLockFree(db)) {
-            if (!lockFree)
-                freeSince = now;
-            lockFree = true;
-            if (now - freeSince >= grace) {
-                passOverStandingMarks(*turns);
-                break;
-            }
-        } else {
-            lockFree = false;
+        // process lets them go no more while they stand, wherever in their runs their marks move. (A
+        // waiter polls the lock every few milliseconds: the lock lies free between two writers' turns only
+        // for a moment while one waits.)
+        const bool free = writeLockFree(db);
+        if (free && wasFree)
+            freeFor += now - last;
+        wasFree = free;
+        if (freeFor >= grace) {
+            passOverStandingWaiters(*turns);
+            break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
     }
-    const long long mark = std::uniform_int_distribution<long long>(0, kWaitingMarks - 1)(turns->random);
+    // The run of bytes this wait marks in, chosen at random: another PC knows the waiter by it while the
+    // mark moves.
+    const long long run = std::uniform_int_distribution<long long>(0, kWaitingMarks / kMarksOfAWaiter - 1)(turns->random);
+    const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(turns->random);
     if (lockByte(turns->fd, mark, F_RDLCK)) {
         m_fd = turns->fd;
         m_mark = mark;
@@ -293,7 +301,8 @@ void WaitForWriteLock::moveStaleMark()
     if (now - Clock::time_point(Clock::duration(m_markedAt)) < kMarkLife)
         return;
     // The new mark is taken before the old one goes, so that the wait is announced all along.
-    const long long mark = std::uniform_int_distribution<long long>(0, kWaitingMarks - 1)(*m_random);
+    const long long run = m_mark / kMarksOfAWaiter;
+    const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(*m_random);
     if (mark == m_mark || !lockByte(m_fd, mark, F_RDLCK))
         return;
     lockByte(m_fd, m_mark, F_UNLCK);

@@ -186,9 +186,10 @@ TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEach
     expectEachGotItsTurns(runWriters(3, writersSeconds(6)));
 }
 
-// A writer of another PC that goes on moving its waiting mark and never takes its turn shows another
-// byte at every look: it is let go for one moment, not at every save of this PC. Were it let go at
-// every save, each would wait for the write lock to lie free a while (50 ms) first.
+// A writer of another PC that goes on moving its waiting mark (within its run of bytes, as a waiting
+// writer does) and never takes its turn shows another byte at every look: it is let go for one moment,
+// not at every save of this PC. Were it let go at every save, each would wait for the write lock to lie
+// free a while (50 ms) first.
 TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGoOnceNotAtEverySave)
 {
     SetDBBusyTimeout(3000);
@@ -203,7 +204,8 @@ TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGo
         return clock.elapsed();
     };
     const qint64 alone = saves();
-    const MovingLockProcess waiter(dbPath() + QStringLiteral("-writers"), WriterTurns::kWaitingMarks, 5);
+    const MovingLockProcess waiter(dbPath() + QStringLiteral("-writers"), 7 * WriterTurns::kMarksOfAWaiter,
+                                   WriterTurns::kMarksOfAWaiter, 5);
     ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
     const qint64 beside = saves();
     // Let go at every save, the saves beside it would take 40 x 50 ms = 2 s longer than alone.

@@ -79,20 +79,20 @@ public:
     }
 };
 
-/// A process that holds a shared lock on one byte of the first `bytes` of a file and moves it to another
-/// byte of them every `everyMs` milliseconds (the new byte locked before the old one is let go): a writer
-/// of another PC that keeps announcing its wait and never takes its turn.
+/// A process that holds a shared lock on one byte of the `bytes` bytes from `from` of a file and moves it
+/// to another byte of them every `everyMs` milliseconds (the new byte locked before the old one is let
+/// go): a writer of another PC that keeps announcing its wait and never takes its turn.
 class MovingLockProcess : public ProcessHoldingLocks {
 public:
-    MovingLockProcess(const QString& path, off_t bytes, int everyMs)
-        : MovingLockProcess(std::make_shared<Mark>(QFile::encodeName(path), bytes), everyMs)
+    MovingLockProcess(const QString& path, off_t from, off_t bytes, int everyMs)
+        : MovingLockProcess(std::make_shared<Mark>(QFile::encodeName(path), from, bytes), everyMs)
     {
     }
 
 private:
     /// The child's mark: the file, and the byte locked.
     struct Mark {
-        Mark(const QByteArray& file, off_t bytes) : file(file), byte(0, bytes - 1) {}
+        Mark(const QByteArray& file, off_t from, off_t bytes) : file(file), byte(from, from + bytes - 1) {}
         bool move()
         {
             const off_t next = byte(random);
