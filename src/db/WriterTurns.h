@@ -28,7 +28,7 @@ struct sqlite3;
 /// Only the program's own read-write connection takes part (DBConnect attaches it). The file is only
 /// ever a regular file of the database's folder: a link, a pipe or anything else of that name is left
 /// alone, and the writer then waits on the busy time-out alone, as it does where the file cannot be
-/// made; the user is told once.
+/// made; the user is told once, and why, in the user's words.
 namespace WriterTurns {
 
 /// The bytes of the turns file whose locks mark waiting writers.
