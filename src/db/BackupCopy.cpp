@@ -300,7 +300,11 @@ public:
     /// The unit compared and written.
     static constexpr qint64 kPage = 4096;
 
-    explicit Differences(HeldPartial& copy) : m_copy(copy) {}
+    explicit Differences(HeldPartial& copy) : m_copy(copy)
+    {
+        // Room for all at once: a buffer that grew would be copied and its new memory mapped each time.
+        m_bytes.reserve(size_t(kLimit));
+    }
 
     /// Notes the file's bytes at offset as differing from the copy's; written at once when the limit is
     /// reached.
