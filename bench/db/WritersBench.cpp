@@ -3,8 +3,8 @@
 // without pause through the program's save path for BENCH_WRITERS_SECONDS (6 unless set), once alone, once
 // beside a waiter whose mark stands still on one byte (a frozen PC), once beside a waiter that moves its
 // mark every tenth of a second within its run of bytes as a waiting writer does; the three runs are repeated BENCH_WRITERS_RUNS
-// times (2 unless set), interleaved. Printed for each run: the saves made per second, the saves refused and
-// the saves' waits (longest, 99th percentile, median). Wall-clock time.
+// times (2 unless set), interleaved. Printed for each run: the saves made per second, the share of them made by
+// the writer that made fewest, the saves refused and the saves' waits (longest, 99th percentile, median). Wall-clock time.
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -33,8 +33,10 @@ void run(const QString& file, const char* beside, const std::function<std::share
     bench::WriterProcesses saving(file, writers, 0, 0);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const bench::SaveWaits saves = saving.stop();
-    std::printf("  %-28s %7.1f saves/s  refused %3d  wait longest %5d ms, p99 %4d ms, median %3d ms\n", beside,
-                double(saves.saved) / seconds, saves.refused, saves.longest(), saves.percentile(0.99), saves.percentile(0.5));
+    std::printf("  %-24s %6.1f saves/s, fewest by one writer %4.1f %%, refused %3d, wait longest %5d ms, p99 %4d ms, "
+                "median %3d ms\n",
+                beside, double(saves.saved) / seconds, 100.0 * saves.fewestShare(), saves.refused, saves.longest(),
+                saves.percentile(0.99), saves.percentile(0.5));
     std::fflush(stdout);
 }
 

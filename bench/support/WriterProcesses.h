@@ -26,12 +26,20 @@ struct SaveWaits {
     int saved = 0;
     int refused = 0;
     std::vector<int> waitsMs;
+    /// The saves of each writer.
+    std::vector<int> savedBy;
 
     void add(const SaveWaits& other)
     {
         saved += other.saved;
         refused += other.refused;
+        savedBy.push_back(other.saved);
         waitsMs.insert(waitsMs.end(), other.waitsMs.begin(), other.waitsMs.end());
+    }
+    /// The share of all saves made by the writer that made fewest (1/3 is an even share of three).
+    double fewestShare() const
+    {
+        return savedBy.empty() || saved == 0 ? 0 : double(*std::min_element(savedBy.begin(), savedBy.end())) / saved;
     }
     int longest() const { return waitsMs.empty() ? 0 : *std::max_element(waitsMs.begin(), waitsMs.end()); }
     /// The wait that `share` of the saves (0.99: 99 %) did not exceed.

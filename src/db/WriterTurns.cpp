@@ -35,19 +35,24 @@ const char* const kTurnsKey = "equip.writerTurns";
 constexpr std::chrono::milliseconds kMarkLife{100};
 /// How long a mark may stand on one byte before it is passed over.
 constexpr std::chrono::milliseconds kMarkStale{500};
-/// How long the write lock may lie free (in all, over one wait of this process) while marks stand before
-/// their writers count as not taking their turn: a waiter polls the lock every few milliseconds at most.
+/// A waiter that stands while this process finds the write lock free at kFreeLooks looks at least, over
+/// kFreeLockGrace at least since the first, does not take its turn: a waiter polls the lock every few
+/// milliseconds at most, and takes it when it finds it free. (Between two other writers' turns the lock
+/// lies free for a moment only: the looks count those moments too.)
 constexpr std::chrono::milliseconds kFreeLockGrace{50};
+constexpr int kFreeLooks = 20;
 /// At most this many locks are asked about in one look at the marks.
 constexpr int kMaxProbes = 64;
 
-/// A waiter of another process seen standing (its run of bytes marked in every look of this process since
-/// `since`), the byte of its mark and since when that stands, and whether it holds this process back no
-/// longer.
+/// A waiter of another process seen standing (its run of bytes marked in every look of this process), the
+/// byte of its mark and since when that stands, and whether it holds this process back no longer.
 struct SeenWaiter {
     long long run = 0;
     long long byte = 0;
     Clock::time_point byteSince;
+    /// The looks that found the write lock free while the waiter stood, and the first of them.
+    int freeLooks = 0;
+    Clock::time_point firstFree;
     bool passedOver = false;
 };
 
@@ -131,8 +136,9 @@ void heldMarks(int fd, off_t from, off_t to, std::vector<long long>& bytes, int&
 
 /// Looks at the marks of other processes and notes their waiters (by the run of bytes each marks in) and
 /// since when each mark stands on its byte; a mark that has stood too long on one byte (its writer no
-/// longer moves it) is passed over. True while a waiter that is not passed over stands.
-bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale)
+/// longer moves it) is passed over, and so is a waiter that does not take the write lock this process finds
+/// free (lockFree) time and again. True while a waiter that is not passed over stands.
+bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, Clock::duration grace, bool lockFree)
 {
     std::vector<long long> held;
     int probes = 0;
@@ -147,12 +153,14 @@ bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale)
             continue;
         const auto before =
             std::find_if(turns.seen.begin(), turns.seen.end(), [run](const SeenWaiter& w) { return w.run == run; });
-        SeenWaiter waiter = before == turns.seen.end() ? SeenWaiter{run, byte, now, false} : *before;
+        SeenWaiter waiter = before == turns.seen.end() ? SeenWaiter{run, byte, now, 0, {}, false} : *before;
         if (waiter.byte != byte) {
             waiter.byte = byte;
             waiter.byteSince = now;
         }
-        if (now - waiter.byteSince >= stale)
+        if (lockFree && waiter.freeLooks++ == 0)
+            waiter.firstFree = now;
+        if (now - waiter.byteSince >= stale || (waiter.freeLooks >= kFreeLooks && now - waiter.firstFree >= grace))
             waiter.passedOver = true;
         waiting = waiting || !waiter.passedOver;
         seen.push_back(waiter);
@@ -195,12 +203,6 @@ QString notAFile(mode_t mode)
     return QStringLiteral("일반 파일이 아닙니다.");
 }
 
-/// The waiters standing now were let go and did not take their turn.
-void passOverStandingWaiters(TurnsFile& turns)
-{
-    for (SeenWaiter& waiter : turns.seen)
-        waiter.passedOver = true;
-}
 #endif
 
 }  // namespace
@@ -249,24 +251,8 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
     const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    // How long the write lock has lain free, in all, while waiters were let go.
-    Clock::duration freeFor{};
-    bool wasFree = false;
-    for (auto now = start, last = start; now < giveWayUntil && othersWait(*turns, now, stale); last = now, now = Clock::now()) {
-        // The waiters were let go, and none takes the free lock: they are not waiting for it, and this
-        // process lets them go no more while they stand, wherever in their runs their marks move. (A
-        // waiter polls the lock every few milliseconds: the lock lies free between two writers' turns only
-        // for a moment while one waits.)
-        const bool free = writeLockFree(db);
-        if (free && wasFree)
-            freeFor += now - last;
-        wasFree = free;
-        if (freeFor >= grace) {
-            passOverStandingWaiters(*turns);
-            break;
-        }
+    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale, grace, writeLockFree(db)); now = Clock::now())
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
-    }
     // The run of bytes this wait marks in, chosen at random: another PC knows the waiter by it while the
     // mark moves.
     const long long run = std::uniform_int_distribution<long long>(0, kWaitingMarks / kMarksOfAWaiter - 1)(turns->random);

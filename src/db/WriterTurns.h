@@ -20,8 +20,9 @@ struct sqlite3;
 /// for long. A waiting writer moves its mark to another byte of its run (kMarksOfAWaiter bytes, chosen at
 /// random for each wait) every tenth of a second, so that other PCs know the waiter by its run; a mark
 /// that stands on one byte for half a second (or the busy time-out, when shorter) is passed over from
-/// then on, and so are waiters that were let go and left the write lock lying free for a moment, for as
-/// long as they stand, wherever in their runs their marks move. Such a waiter thus costs each other
+/// then on, and so is a waiter that was let go and left the write lock lying free time and again over a
+/// moment (its writer polls the lock every few milliseconds, and takes it when free), for as long as it
+/// stands, wherever in its run its mark moves. Such a waiter thus costs each other
 /// writer one moment, not one at every save. Letting others go takes at most half of a save's busy
 /// time-out, so that the rest is left for the write lock.
 ///
