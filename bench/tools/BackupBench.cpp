@@ -1,34 +1,52 @@
-// The backup copy of the open database (the engine's online backup into a new file, synced) against
-// copying the database file (read, write, sync), and the backup in steps against one in one step,
-// paired and interleaved, in wall-clock time since all are bound by the disk. The database is grown to BENCH_BACKUP_MB megabytes
-// (1024 unless set), in the folder BENCH_DATA_DIR (a temporary folder unless set).
+// The menu backup of the open database while other PCs save, and what it costs their saves.
 //
-// Then the saves of other PCs during a backup: three writer processes save (a transaction of two
-// statements, with the program's busy time-out of 3 s) without pause, or with BENCH_BACKUP_PAUSE_MS
-// between their saves, while this process backs up, once in one step that holds the read lock for the
-// whole copy and once in the program's steps, interleaved, BENCH_BACKUP_RUNS times (3 unless set). Each
-// run prints the backup's outcome and time and the writers' saves, refused saves and longest wait during
-// it.
+// For each database size (BENCH_BACKUP_SIZES, megabytes, "100,1024" unless set) and each number of writer
+// processes (BENCH_BACKUP_WRITERS, "1,3" unless set), the writers save through the program's save path with
+// the program's busy time-out (3 s), each pausing a random 1 to 5 s between its saves
+// (BENCH_BACKUP_PAUSE_MS, "1000,5000"), while this process makes BENCH_BACKUP_RUNS backups (10 unless set)
+// one after another through DBBackupTo, a random 0.5 to 1.5 s apart. Printed: the backups made and
+// refused, their times (shortest, median, longest), and the writers' saves, refused saves and waits
+// (longest, 99th percentile, median) over the whole series. Wall-clock time. The databases are made once
+// in BENCH_DATA_DIR (a temporary folder unless set) as dbMain_<MB>.mdb and kept there for the next run.
+//
+// BENCH_BACKUP_PLAIN=1 makes plain copies of the file (read, write, fsync; no lock, so not a backup) in
+// place of the backups, to tell what the disk's work alone costs the writers' saves.
+//
+// BENCH_BACKUP_TIMING=1 first times the backup of each size with no writers, in the program's passes and
+// under one hold of the read lock from its first byte to its last (which saves would wait for), against a
+// plain copy of the file (read, write, fsync).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
+#include <functional>
+#include <random>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/PairedRuns.h"
-#include "support/SavingWriter.h"
+#include "support/WriterProcesses.h"
 
 namespace {
+
+std::vector<int> envList(const char* name, const char* fallback)
+{
+    const char* text = std::getenv(name);
+    std::vector<int> values;
+    for (const QString& part : QString::fromLatin1(text ? text : fallback).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        values.push_back(part.trimmed().toInt());
+    return values;
+}
 
 void copyFile(const QString& from, const QString& to)
 {
@@ -47,103 +65,80 @@ void copyFile(const QString& from, const QString& to)
     ::close(out);
 }
 
-int envInt(const char* name, int fallback)
+/// The database of that size in dir, made when missing (a filler table and the writers' table "saves").
+QString database(const QString& dir, int megabytes)
 {
-    const char* text = std::getenv(name);
-    return text ? std::atoi(text) : fallback;
-}
-
-/// One writer process: connects, says so, saves until the stop pipe closes, then writes its tally.
-[[noreturn]] void writer(const QString& file, int id, int pauseMs, int ready, int stop, int out)
-{
-    SetDBBusyTimeout(3000);
+    const QString file = dir + QStringLiteral("/dbMain_%1.mdb").arg(megabytes);
+    if (QFile::exists(file))
+        return file;
+    CreateNewDatabase(file, QString());
     if (!DBConnect(file, QString(), false, false))
-        ::_exit(2);
-    const char byte = 1;
-    if (::write(ready, &byte, 1) != 1)
-        ::_exit(3);
-    WriterTally tally;
-    // The writers' saves fall at random moments of their pauses.
-    std::srand(unsigned(::getpid()));
-    int wait = pauseMs > 0 ? std::rand() % pauseMs : 0;
-    for (;;) {
-        pollfd p{stop, POLLIN, 0};
-        if (::poll(&p, 1, wait) != 0)
-            break;
-        wait = pauseMs;
-        tally.saveOnce(id);
+        std::abort();
+    DBExecute(QStringLiteral("CREATE TABLE filler (id INTEGER PRIMARY KEY, a TEXT, b TEXT)"));
+    DBExecute(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
+    const QString text(400, QLatin1Char('x'));
+    while (QFile(file).size() < qint64(megabytes) * 1024 * 1024) {
+        DBExecute(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 20000; ++i)
+            DBExecute(QStringLiteral("INSERT INTO filler (a, b) VALUES (?, ?)"), {text + QString::number(i), text});
+        DBExecute(QStringLiteral("COMMIT"));
     }
     DBTerminate();
-    ::_exit(::write(out, &tally, sizeof tally) == sizeof tally ? 0 : 4);
+    return file;
 }
 
-/// A backup while three writers save: its outcome and the writers' tallies over the time of the backup.
-void backupBesideWriters(const QString& file, const QString& target, const char* how, int pagesPerStep, int pauseMs)
+void printTimes(const char* what, std::vector<double> ms)
 {
-    constexpr int kWriters = 3;
-    DBTerminate();
-    int ready[2];
-    int stop[2];
-    if (::pipe(ready) != 0 || ::pipe(stop) != 0)
+    if (ms.empty()) {
+        std::printf("  %s: none\n", what);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %s: shortest %.0f ms, median %.0f ms, longest %.0f ms\n", what, ms.front(), bench::median(ms), ms.back());
+}
+
+void backupsBesideWriters(const QString& file, const QString& target, int writers, int runs, int pauseMinMs, int pauseMaxMs,
+                          bool plainCopy)
+{
+    std::printf("\n%.0f MB, %d writer(s) saving every %d-%d ms, %d %s\n", double(QFile(file).size()) / 1048576.0, writers,
+                pauseMinMs, pauseMaxMs, runs, plainCopy ? "plain file copies (not consistent: the disk's share of the saves' waits)" : "backups");
+    std::fflush(stdout);
+    bench::WriterProcesses others(file, writers, pauseMinMs, pauseMaxMs);
+    SetDBBusyTimeout(3000);
+    if (!DBConnect(file, QString(), false, false))
         std::abort();
-    std::vector<pid_t> children;
-    std::vector<int> outs;
-    for (int w = 0; w < kWriters; ++w) {
-        int out[2];
-        if (::pipe(out) != 0)
-            std::abort();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(stop[1]);
-            ::close(out[0]);
-            writer(file, w + 1, pauseMs, ready[1], stop[0], out[1]);
+    std::minstd_rand random(unsigned(::getpid()));
+    std::uniform_int_distribution<int> between(500, 1500);
+    std::vector<double> made;
+    std::vector<double> refused;
+    QStringList reasons;
+    for (int run = 0; run < runs; ++run) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(between(random)));
+        QFile::remove(target);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (plainCopy)
+                copyFile(file, target);
+            else
+                DBBackupTo(target);
+            made.push_back(double(clock.elapsed()));
+        } catch (const AppError& error) {
+            refused.push_back(double(clock.elapsed()));
+            reasons << QStringLiteral("%1 %2").arg(error.number()).arg(error.description().left(60));
         }
-        ::close(out[1]);
-        children.push_back(child);
-        outs.push_back(out[0]);
+        QFile::remove(target);
     }
-    ::close(ready[1]);
-    ::close(stop[0]);
-    for (int w = 0; w < kWriters; ++w) {
-        char byte = 0;
-        if (::read(ready[0], &byte, 1) != 1)
-            std::abort();
-    }
-    ::close(ready[0]);
-    SetDBBusyTimeout(3000);
-    if (!DBConnect(file, QString(), false, false))
-        std::abort();
-    DBBackupPace pace;
-    pace.pagesPerStep = pagesPerStep;
-    SetDBBackupPace(pace);
-    QFile::remove(target);
-    QElapsedTimer clock;
-    clock.start();
-    QString outcome = QStringLiteral("made");
-    try {
-        DBBackupTo(target);
-    } catch (const AppError& error) {
-        outcome = error.number() == DBError::kChangedWhileCopied ? QStringLiteral("given up, kept changing")
-                  : error.number() == DBError::kLocked           ? QStringLiteral("given up, locked")
-                                                                 : error.description();
-    }
-    const qint64 took = clock.elapsed();
-    ::close(stop[1]);
-    WriterTally all;
-    for (int w = 0; w < kWriters; ++w) {
-        WriterTally tally;
-        if (::read(outs[size_t(w)], &tally, sizeof tally) != sizeof tally)
-            std::abort();
-        ::close(outs[size_t(w)]);
-        ::waitpid(children[size_t(w)], nullptr, 0);
-        all.saved += tally.saved;
-        all.refused += tally.refused;
-        all.longestWaitMs = std::max(all.longestWaitMs, tally.longestWaitMs);
-    }
-    SetDBBackupPace({});
-    QFile::remove(target);
-    std::printf("  %-22s %6lld ms  %-26s saves %5d  refused %4d  longest wait %5d ms\n", how, qlonglong(took),
-                outcome.toUtf8().constData(), all.saved, all.refused, all.longestWaitMs);
+    DBTerminate();
+    const bench::SaveWaits saves = others.stop();
+    std::printf("  backups made %zu of %d, refused %zu\n", made.size(), runs, refused.size());
+    printTimes("made in", made);
+    printTimes("refused after", refused);
+    reasons.removeDuplicates();
+    for (const QString& reason : reasons)
+        std::printf("    refused: %s\n", reason.toUtf8().constData());
+    std::printf("  saves %d, refused %d; wait longest %d ms, p99 %d ms, median %d ms\n", saves.saved, saves.refused,
+                saves.longest(), saves.percentile(0.99), saves.percentile(0.5));
     std::fflush(stdout);
 }
 
@@ -152,66 +147,52 @@ void backupBesideWriters(const QString& file, const QString& target, const char*
 int main()
 {
     setenv("BENCH_CLOCK", "wall", 0);
-    const qint64 megabytes = envInt("BENCH_BACKUP_MB", 1024);
     QTemporaryDir temporary;
     const QString dir = std::getenv("BENCH_DATA_DIR") ? QString::fromLocal8Bit(std::getenv("BENCH_DATA_DIR")) : temporary.path();
     QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/dbMain.mdb");
-    if (!QFile::exists(file)) {
-        CreateNewDatabase(file, QString());
-        if (!DBConnect(file, QString(), false, false))
-            return 1;
-        DBExecute(QStringLiteral("CREATE TABLE filler (id INTEGER PRIMARY KEY, a TEXT, b TEXT)"));
-        DBExecute(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
-        const QString text(400, QLatin1Char('x'));
-        while (QFile(file).size() < megabytes * 1024 * 1024) {
-            DBExecute(QStringLiteral("BEGIN"));
-            for (int i = 0; i < 20000; ++i)
-                DBExecute(QStringLiteral("INSERT INTO filler (a, b) VALUES (?, ?)"), {text + QString::number(i), text});
-            DBExecute(QStringLiteral("COMMIT"));
-        }
-    } else if (!DBConnect(file, QString(), false, false)) {
-        return 1;
-    }
-    std::printf("database: %.0f MB\n", double(QFile(file).size()) / 1048576.0);
-    const QString backup = dir + QStringLiteral("/backup.mdb");
-    const QString copy = dir + QStringLiteral("/copy.mdb");
-    QFile::remove(backup);
-    QFile::remove(copy);
-    if (envInt("BENCH_BACKUP_TIMING", 1)) {
-        bench::printHeader("backup of the open database", "DBBackupTo (online backup, synced)", "file copy (read, write, fsync)");
-        const bench::Pair p = bench::runPaired(
-            5, [&] { DBBackupTo(backup); }, [&] { copyFile(file, copy); }, [&] { QFile::remove(backup); },
-            [&] { QFile::remove(copy); });
-        bench::printRow(double(QFile(file).size()) / 1048576.0, p);
-        DBBackupPace whole;
-        whole.pagesPerStep = INT_MAX;
-        bench::printHeader("backup of the open database, no other writers", "DBBackupTo in steps",
-                           "DBBackupTo in one step (whole copy)");
-        const bench::Pair steps = bench::runPaired(
-            5, [&] { DBBackupTo(backup); },
-            [&] {
-                SetDBBackupPace(whole);
-                DBBackupTo(copy);
-                SetDBBackupPace({});
-            },
-            [&] { QFile::remove(backup); }, [&] { QFile::remove(copy); });
-        bench::printRow(double(QFile(file).size()) / 1048576.0, steps);
-    }
+    const std::vector<int> sizes = envList("BENCH_BACKUP_SIZES", "100,1024");
+    const std::vector<int> writerCounts = envList("BENCH_BACKUP_WRITERS", "1,3");
+    const std::vector<int> pause = envList("BENCH_BACKUP_PAUSE_MS", "1000,5000");
+    const int runs = envList("BENCH_BACKUP_RUNS", "10").front();
+    const QString target = dir + QStringLiteral("/backup.mdb");
+    QFile::remove(target);
+    const bool plainCopy = envList("BENCH_BACKUP_PLAIN", "0").front() != 0;
 
-    const int pauseMs = envInt("BENCH_BACKUP_PAUSE_MS", 0);
-    const int runs = envInt("BENCH_BACKUP_RUNS", 3);
-    std::printf("\nsaves of three other writers (pause %d ms between saves) during a backup\n", pauseMs);
-    for (int run = 0; run < runs; ++run) {
-        // Interleaved, the order turned each run.
-        if (run % 2 == 0) {
-            backupBesideWriters(file, backup, "one step (whole copy)", INT_MAX, pauseMs);
-            backupBesideWriters(file, backup, "in steps", DBBackupPace{}.pagesPerStep, pauseMs);
-        } else {
-            backupBesideWriters(file, backup, "in steps", DBBackupPace{}.pagesPerStep, pauseMs);
-            backupBesideWriters(file, backup, "one step (whole copy)", INT_MAX, pauseMs);
+    if (envList("BENCH_BACKUP_TIMING", "0").front()) {
+        std::printf("backup of the open database, no other writers (median of 3, wall clock)\n");
+        for (const int megabytes : sizes) {
+            const QString file = database(dir, megabytes);
+            if (!DBConnect(file, QString(), false, false))
+                return 1;
+            DBBackupPace oneHold;
+            oneHold.passes = 0;
+            const auto time = [&](const std::function<void()>& work) {
+                std::vector<double> ms;
+                for (int i = 0; i < 3; ++i) {
+                    QFile::remove(target);
+                    QElapsedTimer clock;
+                    clock.start();
+                    work();
+                    ms.push_back(double(clock.elapsed()));
+                }
+                QFile::remove(target);
+                return bench::median(ms);
+            };
+            const double steps = time([&] { DBBackupTo(target); });
+            SetDBBackupPace(oneHold);
+            const double whole = time([&] { DBBackupTo(target); });
+            SetDBBackupPace({});
+            const double plain = time([&] { copyFile(file, target); });
+            std::printf("  %.0f MB: DBBackupTo %.0f ms, the same under one hold of the lock %.0f ms, file copy %.0f ms\n",
+                        double(QFile(file).size()) / 1048576.0, steps, whole, plain);
+            std::fflush(stdout);
+            DBTerminate();
         }
     }
-    DBTerminate();
+    for (const int megabytes : sizes) {
+        const QString file = database(dir, megabytes);
+        for (const int writers : writerCounts)
+            backupsBesideWriters(file, target, writers, runs, pause.front(), pause.back(), plainCopy);
+    }
     return 0;
 }

@@ -37,9 +37,6 @@ inline constexpr long kTypeMismatch = 13;
 inline constexpr long kUnrecognizedFormat = 3343;
 /// The file to be made exists already.
 inline constexpr long kFileExists = 58;
-/// The data kept changing while it was read (a backup that other PCs' saves made start over too often;
-/// the earlier engine's number for another user's change).
-inline constexpr long kChangedWhileCopied = 3197;
 /// A file outside the database (the statement log) cannot be opened or written.
 inline constexpr long kFileAccess = 75;
 

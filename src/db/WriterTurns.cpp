@@ -17,7 +17,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,23 +35,30 @@ const char* const kTurnsKey = "equip.writerTurns";
 constexpr std::chrono::milliseconds kMarkLife{100};
 /// How long a mark may stand on one byte before it is passed over.
 constexpr std::chrono::milliseconds kMarkStale{500};
-/// How long the write lock may lie free while marks stand before their writers count as not taking
-/// their turn: a waiter polls the lock every few milliseconds at most.
+/// A waiter that stands while this process finds the write lock free at kFreeLooks looks at least, over
+/// kFreeLockGrace at least since the first, does not take its turn: a waiter polls the lock every few
+/// milliseconds at most, and takes it when it finds it free. (Between two other writers' turns the lock
+/// lies free for a moment only: the looks count those moments too.)
 constexpr std::chrono::milliseconds kFreeLockGrace{50};
+constexpr int kFreeLooks = 20;
 /// At most this many locks are asked about in one look at the marks.
 constexpr int kMaxProbes = 64;
 
-/// A mark of another process seen standing, since when (in every look of this process since), and
-/// whether it holds this process back no longer.
-struct SeenMark {
+/// A waiter of another process seen standing (its run of bytes marked in every look of this process), the
+/// byte of its mark and since when that stands, and whether it holds this process back no longer.
+struct SeenWaiter {
+    long long run = 0;
     long long byte = 0;
-    Clock::time_point since;
+    Clock::time_point byteSince;
+    /// The looks that found the write lock free while the waiter stood, and the first of them.
+    int freeLooks = 0;
+    Clock::time_point firstFree;
     bool passedOver = false;
 };
 
 struct TurnsFile {
     int fd = -1;
-    std::vector<SeenMark> seen;
+    std::vector<SeenWaiter> seen;
     std::minstd_rand random{std::random_device{}()};
     ~TurnsFile()
     {
@@ -128,35 +134,75 @@ void heldMarks(int fd, off_t from, off_t to, std::vector<long long>& bytes, int&
     }
 }
 
-/// Looks at the marks of other processes and notes since when each stands; a mark that has stood too
-/// long on its byte is passed over. True while a mark that is not passed over stands.
-bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale)
+/// Looks at the marks of other processes and notes their waiters (by the run of bytes each marks in) and
+/// since when each mark stands on its byte; a mark that has stood too long on one byte (its writer no
+/// longer moves it) is passed over, and so is a waiter that does not take the write lock this process finds
+/// free (lockFree) time and again. True while a waiter that is not passed over stands.
+bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, Clock::duration grace, bool lockFree)
 {
     std::vector<long long> held;
     int probes = 0;
     heldMarks(turns.fd, 0, kWaitingMarks, held, probes);
-    std::vector<SeenMark> seen;
+    std::vector<SeenWaiter> seen;
     seen.reserve(held.size());
     bool waiting = false;
     for (const long long byte : held) {
+        const long long run = byte / kMarksOfAWaiter;
+        // A waiter moving its mark holds two bytes of its run for a moment.
+        if (std::any_of(seen.begin(), seen.end(), [run](const SeenWaiter& w) { return w.run == run; }))
+            continue;
         const auto before =
-            std::find_if(turns.seen.begin(), turns.seen.end(), [byte](const SeenMark& m) { return m.byte == byte; });
-        SeenMark mark = before == turns.seen.end() ? SeenMark{byte, now, false} : *before;
-        if (now - mark.since >= stale)
-            mark.passedOver = true;
-        waiting = waiting || !mark.passedOver;
-        seen.push_back(mark);
+            std::find_if(turns.seen.begin(), turns.seen.end(), [run](const SeenWaiter& w) { return w.run == run; });
+        SeenWaiter waiter = before == turns.seen.end() ? SeenWaiter{run, byte, now, 0, {}, false} : *before;
+        if (waiter.byte != byte) {
+            waiter.byte = byte;
+            waiter.byteSince = now;
+        }
+        if (lockFree && waiter.freeLooks++ == 0)
+            waiter.firstFree = now;
+        if (now - waiter.byteSince >= stale || (waiter.freeLooks >= kFreeLooks && now - waiter.firstFree >= grace))
+            waiter.passedOver = true;
+        waiting = waiting || !waiter.passedOver;
+        seen.push_back(waiter);
     }
-    // A mark no longer standing is forgotten: its byte may mark another waiter later.
+    // A waiter no longer standing is forgotten: its run may mark another waiter later.
     turns.seen = std::move(seen);
     return waiting;
 }
 
-void passOverStandingMarks(TurnsFile& turns)
+/// Why the turns file could not be opened, said in the user's words (the system's own text is English).
+QString openFailure(int error)
 {
-    for (SeenMark& mark : turns.seen)
-        mark.passedOver = true;
+    switch (error) {
+    case ELOOP: return QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
+    case EISDIR: return QStringLiteral("같은 이름의 폴더가 있습니다.");
+    case EACCES:
+    case EPERM: return QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.");
+    case EROFS: return QStringLiteral("데이터베이스 폴더가 읽기 전용입니다.");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("디스크 공간이 부족합니다.");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("데이터베이스 폴더를 찾을 수 없습니다.");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("열려 있는 파일이 너무 많습니다.");
+    default: return QStringLiteral("파일을 열지 못했습니다(시스템 오류 번호 %1).").arg(error);
+    }
 }
+
+/// What stands under the turns file's name instead of a regular file.
+QString notAFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("같은 이름의 폴더가 있습니다.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("같은 이름의 파이프가 있습니다.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("같은 이름의 소켓이 있습니다.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("같은 이름의 장치 파일이 있습니다.");
+    return QStringLiteral("일반 파일이 아닙니다.");
+}
+
 #endif
 
 }  // namespace
@@ -171,15 +217,14 @@ void attach(sqlite3* db, const QString& databaseFile)
     const int fd =
         ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        const int error = errno;
-        sayUnusable(file, error == ELOOP ? QStringLiteral("링크입니다. 링크는 따라가지 않습니다.")
-                                         : QString::fromLocal8Bit(std::strerror(error)));
+        sayUnusable(file, openFailure(errno));
         return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
         ::close(fd);
-        sayUnusable(file, QStringLiteral("일반 파일이 아닙니다."));
+        sayUnusable(file, st.st_mode == 0 ? openFailure(error) : notAFile(st.st_mode));
         return;
     }
     auto* turns = new TurnsFile;
@@ -206,24 +251,12 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
     const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    bool lockFree = false;
-    Clock::time_point freeSince;
-    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale); now = Clock::now()) {
-        // The waiters were let go, and none takes the free lock: they are not waiting for it.
-        if (writeLockFree(db)) {
-            if (!lockFree)
-                freeSince = now;
-            lockFree = true;
-            if (now - freeSince >= grace) {
-                passOverStandingMarks(*turns);
-                break;
-            }
-        } else {
-            lockFree = false;
-        }
+    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale, grace, writeLockFree(db)); now = Clock::now())
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
-    }
-    const long long mark = std::uniform_int_distribution<long long>(0, kWaitingMarks - 1)(turns->random);
+    // The run of bytes this wait marks in, chosen at random: another PC knows the waiter by it while the
+    // mark moves.
+    const long long run = std::uniform_int_distribution<long long>(0, kWaitingMarks / kMarksOfAWaiter - 1)(turns->random);
+    const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(turns->random);
     if (lockByte(turns->fd, mark, F_RDLCK)) {
         m_fd = turns->fd;
         m_mark = mark;
@@ -254,7 +287,8 @@ void WaitForWriteLock::moveStaleMark()
     if (now - Clock::time_point(Clock::duration(m_markedAt)) < kMarkLife)
         return;
     // The new mark is taken before the old one goes, so that the wait is announced all along.
-    const long long mark = std::uniform_int_distribution<long long>(0, kWaitingMarks - 1)(*m_random);
+    const long long run = m_mark / kMarksOfAWaiter;
+    const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(*m_random);
     if (mark == m_mark || !lockByte(m_fd, mark, F_RDLCK))
         return;
     lockByte(m_fd, m_mark, F_UNLCK);

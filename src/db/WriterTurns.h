@@ -16,20 +16,26 @@ struct sqlite3;
 /// them when a process ends.
 ///
 /// A waiter that never takes its turn (a PC frozen while it waited, or cut off from the share that keeps
-/// its lock) holds no one back for long. A waiting writer moves its mark to another byte every tenth of
-/// a second; a mark that stands on one byte for half a second (or the busy time-out, when shorter), or
-/// that lets the write lock lie free for a moment, is passed over from then on, for as long as it
-/// stands. Letting others go takes at most half of a save's busy time-out, so that the rest is left
-/// for the write lock.
+/// its lock, or one whose wait goes on moving its mark while it never gets the lock) holds no one back
+/// for long. A waiting writer moves its mark to another byte of its run (kMarksOfAWaiter bytes, chosen at
+/// random for each wait) every tenth of a second, so that other PCs know the waiter by its run; a mark
+/// that stands on one byte for half a second (or the busy time-out, when shorter) is passed over from
+/// then on, and so is a waiter that was let go and left the write lock lying free time and again over a
+/// moment (its writer polls the lock every few milliseconds, and takes it when free), for as long as it
+/// stands, wherever in its run its mark moves. Such a waiter thus costs each other
+/// writer one moment, not one at every save. Letting others go takes at most half of a save's busy
+/// time-out, so that the rest is left for the write lock.
 ///
 /// Only the program's own read-write connection takes part (DBConnect attaches it). The file is only
 /// ever a regular file of the database's folder: a link, a pipe or anything else of that name is left
 /// alone, and the writer then waits on the busy time-out alone, as it does where the file cannot be
-/// made; the user is told once.
+/// made; the user is told once, and why, in the user's words.
 namespace WriterTurns {
 
 /// The bytes of the turns file whose locks mark waiting writers.
 inline constexpr int kWaitingMarks = 4096;
+/// The bytes of the run in which one wait's mark moves.
+inline constexpr int kMarksOfAWaiter = 16;
 
 /// Opens the turns file of databaseFile for db; released when db closes. When the file cannot serve,
 /// db saves without turns and a warning says so, once per file in a run.

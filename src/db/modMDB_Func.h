@@ -273,30 +273,35 @@ struct DBCommitMark {
 };
 /// The mark now (reads the database). Throws AppError.
 DBCommitMark DBCommitMarkNow();
-/// How a backup copies: in steps of a few pages, between which the other PCs' saves go through. A save of
-/// another PC between two steps makes the engine start the copy over; after `restarts` of those, the last
-/// try (wholeWhenShort) copies the rest under one read lock, held no longer than half the busy time-out
-/// (the saves meanwhile wait, and none is refused); a copy that is not complete by then, or that has no
-/// last try, is given up (DBError::kChangedWhileCopied).
+/// How a backup copies (DBBackupTo, db/BackupCopy.h): in passes over the file, each in steps under the read
+/// lock, between which other PCs save without waiting.
 struct DBBackupPace {
-    int pagesPerStep = 256;
-    int restarts = 5;
-    bool wholeWhenShort = true;
-    /// Called after each step between which other PCs may save, with the pages copied so far and those in
-    /// all.
-    std::function<void(int copied, int total)> afterStep;
+    /// The bytes copied under one hold of the read lock.
+    qint64 bytesPerStep = qint64(4) << 20;
+    /// The passes in steps: the first copies the file, each further one only what other PCs' saves changed
+    /// meanwhile. When other PCs saved during each of them, one more pass compares and mends the copy under
+    /// one hold of the read lock (the saves of that moment wait for it).
+    int passes = 3;
+    /// How long one hold of the read lock is waited for while other PCs save (milliseconds): then the copy is
+    /// given up as locked.
+    int lockWaitMs = 30000;
+    /// Called after each step between which other PCs may save, with the bytes of the file covered so far
+    /// in the pass and those in all.
+    std::function<void(qint64 covered, qint64 total)> afterStep;
 };
 /// The pace of the backups from now on; DBBackupPace{} is the program's (tests set others).
 void SetDBBackupPace(const DBBackupPace& pace);
 
-/// Copies the open database into targetFile through the engine's online backup: the state of the last
-/// commit, keyed with the open connection's password, written under a hidden name beside the target
-/// (DBBackupPartialName) and renamed into place only when complete, readable and writable by its owner
-/// only from its first byte on, and held by this process (a lock that other backups' clean-up respects)
-/// for as long as it is partial. The copy goes in steps (SetDBBackupPace). While another PC writes, a step
-/// waits no longer than the busy time-out, then the copy fails as locked (3261). An existing target, or a
-/// partial copy of that name that another backup is writing, is never replaced (error 58). Shows nothing;
-/// throws AppError on failure and leaves no file behind.
+/// Copies the open database file into targetFile: the state of one moment's last commit (the file's own
+/// bytes, read while no PC can change them, so keyed with the open database's password), written under a
+/// hidden name beside the target (DBBackupPartialName) and renamed into place only when complete and on
+/// the disk, readable and writable by its owner only from its first byte on, and held by this process (a
+/// lock that other backups' clean-up respects) for as long as it is partial. The copy goes at the pace of
+/// SetDBBackupPace; a PC that stopped in the middle of a save is undone in the file first, as at any read.
+/// While another PC saves, the copy waits for it (up to the pace's lockWaitMs for each hold of the lock,
+/// then it fails as locked, 3261). An existing target, or a partial copy of that name that another backup
+/// is writing, is never replaced (error 58). The program's connection and its locks are left as they are.
+/// Shows nothing; throws AppError on failure and leaves no file behind.
 void DBBackupTo(const QString& targetFile);
 
 /// The hidden name a backup copy of targetFile is written under until it is complete.

@@ -10,12 +10,11 @@
 #include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include "core/AppError.h"
+#include "core/FileSync.h"
 #include "db/DBErrors.h"
 #include "db/SchemaRegistry.h"
 #include "db/SqliteSupport.h"
@@ -66,20 +65,6 @@ void shareLikeANewFile(const QString& path)
 #endif
 }
 
-/// Makes a rename in the folder durable.
-void syncFolder(const QString& folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 }  // namespace
 
 void CreateNewDatabase(const QString& path, const QString& databasePassword, const std::vector<BoundStatement>& firstRows)
@@ -122,7 +107,7 @@ void CreateNewDatabase(const QString& path, const QString& databasePassword, con
             throw AppError(DBError::kFileExists, QStringLiteral("File already exists: ") + path);
         throw AppError(DBError::kFileAccess, QStringLiteral("Cannot rename the new database to ") + path);
     }
-    syncFolder(target.absolutePath());
+    FileSync::syncFolder(target.absolutePath());
 }
 
 int RemoveCreationLeftovers(const QString& path)

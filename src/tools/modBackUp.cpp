@@ -82,12 +82,6 @@ bool copyDatabase(int nMode)
                     titleFor(nMode));
             return false;
         }
-        if (error.number() == DBError::kChangedWhileCopied) {
-            MsgWarn(QStringLiteral("백업하는 동안 다른 PC에서 자료를 계속 저장하여 백업하지 못했습니다.") + kCrLf
-                        + QStringLiteral("복사된 자료는 없습니다. 다른 PC의 저장이 뜸할 때 다시 백업하세요."),
-                    titleFor(nMode));
-            return false;
-        }
         MsgWarn(QStringLiteral("데이터를 백업하지 못했습니다.") + kCrLf + error.description() + kCrLf + QStringLiteral("폴더) ")
                     + QDir::toNativeSeparators(folder),
                 titleFor(nMode));

@@ -3,13 +3,13 @@
 
 /// The data backup offered by the menu item "데이터 백업" and when the main window closes.
 ///
-/// Mode 0 ("하드" backup) copies the open database in the program itself through the engine's online
-/// backup: a consistent copy of the last commit, keyed like the open file, readable by the user only,
+/// Mode 0 ("하드" backup) copies the open database file in the program itself (DBBackupTo): a consistent
+/// copy of one moment's last commit, keyed like the open file, readable by the user only,
 /// named after the database and the moment ("dbMain_20261215_103000.mdb"), into the backup folder
 /// (setting title / "Config" / "BackupFolder", by default the folder "백업" in the user's home folder).
-/// It copies in steps between which other PCs save, and starts over when one did; it waits for another
-/// PC's save no longer than a save waits for another's, and gives up when the saves keep coming (then it
-/// copies nothing and says so). The confirmation names the folder and the file written.
+/// Other PCs save while it copies; the copy waits for another PC's save under way, and says that it
+/// copied nothing only when the file was never free for a long while. The confirmation names the folder
+/// and the file written.
 /// Mode 1 ("서버" backup) starts the outside backup program (setting title / "Config" / "BackupProgram",
 /// by default "데이터압축.EXE" in the program folder) with the argument "SERVERUP" and does not wait for it.
 ///

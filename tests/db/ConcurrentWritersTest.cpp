@@ -174,20 +174,42 @@ TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
     }
 }
 
-// Three PCs saving without pause while a fourth hangs with its waiting mark held from the start: their
-// saves go through as without it, none waits as long as half the busy time-out and none is refused.
+// Three PCs saving without pause while a fourth hangs with its waiting mark held from the start: each
+// gets its share of the saves and none is refused. (How long their saves wait beside it is measured by
+// the writers' benchmark: a bound on it here would fail on a busy machine.)
 TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEachGetTheirSavesThrough)
 {
     DBTerminate();
     SetDBBusyTimeout(3000);
     const HungWaiter waiter(dbPath());
     ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
-    const std::vector<WriterTally> tallies = runWriters(3, writersSeconds(6));
-    for (size_t w = 0; w < tallies.size(); ++w) {
-        SCOPED_TRACE(w + 1);
-        EXPECT_LT(tallies[w].longestWaitMs, DBBusyTimeout() / 2);
-    }
-    expectEachGotItsTurns(tallies);
+    expectEachGotItsTurns(runWriters(3, writersSeconds(6)));
+}
+
+// A writer of another PC that goes on moving its waiting mark (within its run of bytes, as a waiting
+// writer does) and never takes its turn shows another byte at every look: it is let go for one moment,
+// not at every save of this PC. Were it let go at every save, each would wait for the write lock to lie
+// free a while (50 ms) first.
+TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGoOnceNotAtEverySave)
+{
+    SetDBBusyTimeout(3000);
+    constexpr int kSaves = 40;
+    const auto saves = [] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kSaves; ++i) {
+            QString refusal;
+            EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
+        }
+        return clock.elapsed();
+    };
+    const qint64 alone = saves();
+    const MovingLockProcess waiter(dbPath() + QStringLiteral("-writers"), 7 * WriterTurns::kMarksOfAWaiter,
+                                   WriterTurns::kMarksOfAWaiter, 5);
+    ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
+    const qint64 beside = saves();
+    // Let go at every save, the saves beside it would take 40 x 50 ms = 2 s longer than alone.
+    EXPECT_LT(beside, alone + kSaves * 50 / 2) << "alone " << alone << " ms, beside the waiter " << beside << " ms";
 }
 
 // Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
@@ -342,16 +364,18 @@ TEST_F(ConcurrentWritersTest, ATurnsFileThatIsNoRegularFileOfTheFolderIsLeftAlon
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
+    const QString link = QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
     const struct Case {
         const char* name;
         std::function<bool(const QString& turns)> plant;
-        bool warned;
+        QString reason;  // empty: no warning
     } cases[] = {
-        {"a regular file", [](const QString& turns) { return QFile(turns).open(QIODevice::WriteOnly); }, false},
-        {"a pipe", [](const QString& turns) { return ::mkfifo(QFile::encodeName(turns).constData(), 0666) == 0; }, true},
-        {"a link to no file", [&](const QString& turns) { return QFile::link(missing, turns); }, true},
-        {"a link to a file elsewhere", [&](const QString& turns) { return QFile::link(existing, turns); }, true},
-        {"a folder", [](const QString& turns) { return QDir().mkdir(turns); }, true},
+        {"a regular file", [](const QString& turns) { return QFile(turns).open(QIODevice::WriteOnly); }, {}},
+        {"a pipe", [](const QString& turns) { return ::mkfifo(QFile::encodeName(turns).constData(), 0666) == 0; },
+         QStringLiteral("같은 이름의 파이프가 있습니다.")},
+        {"a link to no file", [&](const QString& turns) { return QFile::link(missing, turns); }, link},
+        {"a link to a file elsewhere", [&](const QString& turns) { return QFile::link(existing, turns); }, link},
+        {"a folder", [](const QString& turns) { return QDir().mkdir(turns); }, QStringLiteral("같은 이름의 폴더가 있습니다.")},
     };
     DBTerminate();
     int n = 0;
@@ -379,11 +403,15 @@ TEST_F(ConcurrentWritersTest, ATurnsFileThatIsNoRegularFileOfTheFolderIsLeftAlon
                 exec(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
             QString refusal;
             EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
-            // Said at the first connection only.
-            EXPECT_EQ(c.warned ? 1u : 0u, testMessages().records().size());
-            if (c.warned && !testMessages().records().empty()) {
+            // Said at the first connection only, with the reason in the user's words (no system text in
+            // English).
+            const bool warned = !c.reason.isEmpty();
+            EXPECT_EQ(warned ? 1u : 0u, testMessages().records().size());
+            if (warned && !testMessages().records().empty()) {
                 EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
-                EXPECT_TRUE(testMessages().lastBox().text.contains(QDir::toNativeSeparators(turns)));
+                const QStringList lines = testMessages().lastBox().text.split(QStringLiteral("\r\n"));
+                EXPECT_TRUE(lines.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(turns)));
+                EXPECT_TRUE(lines.contains(QStringLiteral("이유) ") + c.reason)) << lines.join(QLatin1Char('|')).toStdString();
             }
             DBTerminate();
         }

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,9 +22,11 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
+#include "db/BackupCopy.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
+#include "support/KilledWriter.h"
 #include "support/LockingProcess.h"
 #include "support/ScriptedMessageService.h"
 #include "tools/RecordingLauncher.h"
@@ -350,15 +354,15 @@ TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnother
 }
 
 // Other PCs save between the steps of a backup without waiting (the copy holds no lock then), and the
-// copy, started over after each of their saves, holds the state of one moment with their saves in it.
+// copy holds the state of one moment with their saves in it.
 TEST_F(BackupTest, OtherPcsSaveBetweenTheStepsOfABackupAndTheCopyHoldsTheirSaves)
 {
     OtherPc other(dbPath());
     std::vector<int> results;
     DBBackupPace pace;
-    pace.pagesPerStep = 8;
-    pace.afterStep = [&](int copied, int total) {
-        if (copied >= total || results.size() >= 2)
+    pace.bytesPerStep = 8 * 4096;
+    pace.afterStep = [&](qint64, qint64) {
+        if (results.size() >= 2)
             return;
         // No busy time-out on the other PC: a save that would have to wait fails at once.
         const QByteArray insert = "INSERT INTO kept (n) VALUES (" + QByteArray::number(10 + int(results.size())) + ")";
@@ -372,79 +376,109 @@ TEST_F(BackupTest, OtherPcsSaveBetweenTheStepsOfABackupAndTheCopyHoldsTheirSaves
     expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), 5);
 }
 
-// Saves that keep coming make the copy start over again and again: after a few times the last try copies
-// the rest under one read lock (the saves meanwhile wait), held no longer than half the busy time-out.
-// A copy not complete by then, or one given no last try, is given up with a word and leaves nothing
-// behind; a later backup goes through.
-TEST_F(BackupTest, ABackupThatOtherPcsKeepSavingIntoIsFinishedUnderOneLockWhenShortElseGivenUpWithAWord)
+/// A save of another PC under way for a short moment: it holds the write lock from its start until
+/// end() (or the object goes), which a thread of its own calls a few milliseconds after the start.
+class ShortSave {
+public:
+    ShortSave(OtherPc& pc, int n) : m_pc(pc)
+    {
+        m_pc.exec("BEGIN EXCLUSIVE");
+        m_pc.exec(("INSERT INTO kept (n) VALUES (" + QByteArray::number(n) + ")").constData());
+        m_thread = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            m_pc.exec("COMMIT");
+        });
+    }
+    ~ShortSave() { m_thread.join(); }
+    ShortSave(const ShortSave&) = delete;
+    ShortSave& operator=(const ShortSave&) = delete;
+
+private:
+    OtherPc& m_pc;
+    std::thread m_thread;
+};
+
+// Another PC saves now and then, each save a short moment: the backup waits for each save it meets, and
+// for a later one as for the first, though the first wait began longer ago than a save's busy time-out.
+TEST_F(BackupTest, ABackupWaitsForEachShortSaveOfAnotherPcItMeets)
 {
-    const struct {
-        const char* name;
-        bool lastTry;
-        int busyTimeoutMs;
-        int fillerMegabytes;  // more pages than the last try copies in half the busy time-out
-        bool made;
-    } cases[] = {
-        {"finished under one lock", true, 3000, 0, true},
-        {"no last try", false, 3000, 0, false},
-        {"a last try longer than half the busy time-out", true, 4, 32, false},
+    exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+    exec(QStringLiteral("INSERT INTO filler (b) VALUES (zeroblob(400000))"));
+    SetDBBusyTimeout(40);
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    OtherPc other(dbPath());
+    std::vector<std::unique_ptr<ShortSave>> saves;
+    QElapsedTimer sinceFirst;
+    DBBackupPace pace;
+    pace.bytesPerStep = 4096;
+    pace.afterStep = [&](qint64, qint64) {
+        // The first save right after the first step, which the next step waits for; the second one once
+        // the busy time-out has passed twice since.
+        if (saves.empty()) {
+            sinceFirst.start();
+        } else if (saves.size() == 1) {
+            QTest::qWait(int(std::max<qint64>(0, 2 * DBBusyTimeout() - sinceFirst.elapsed())));
+        } else {
+            return;
+        }
+        saves.push_back(std::make_unique<ShortSave>(other, 100 + int(saves.size())));
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    SetDBBackupPace(pace);
+
+    const bool made = modBackUp::ExecBackUp(0, true, QString());
+    saves.clear();
+    EXPECT_TRUE(made) << testMessages().lastBox().text.toStdString();
+    ASSERT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+    expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), 5);
+}
+
+// Saves that keep coming change the file during every pass in steps: the last pass mends the copy under
+// one hold of the read lock, and the copy is whole, with every save made before it. A backup set to no
+// passes in steps copies under one hold at once.
+TEST_F(BackupTest, ABackupThatOtherPcsKeepSavingIntoIsFinishedUnderOneLock)
+{
+    exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 64) "
+                        "INSERT INTO filler (b) SELECT randomblob(8000) FROM n"));
+    for (const int passes : {3, 0}) {
+        SCOPED_TRACE(passes);
         modBackUp::resetForTests();
-        testMessages().clear();
         QDir(m_backups).removeRecursively();
-        exec(QStringLiteral("DROP TABLE IF EXISTS filler"));
-        exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
-        if (c.fillerMegabytes)
-            exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                "INSERT INTO filler (b) SELECT zeroblob(1048576) FROM n"),
-                 {c.fillerMegabytes});
-        SetDBBusyTimeout(c.busyTimeoutMs);
         OtherPc other(dbPath());
         const qlonglong before = DBGetValue(QStringLiteral("SELECT COUNT(*) FROM kept")).toLongLong();
         int saves = 0;
         DBBackupPace pace;
-        pace.pagesPerStep = c.fillerMegabytes ? 1 : 8;
-        pace.restarts = 3;
-        pace.wholeWhenShort = c.lastTry;
-        pace.afterStep = [&](int copied, int total) {
-            if (copied >= total)
-                return;
-            const QByteArray insert = "INSERT INTO kept (n) VALUES (" + QByteArray::number(100 + saves) + ")";
-            EXPECT_EQ(SQLITE_OK, other.tryExec(insert.constData()));
+        pace.bytesPerStep = 64 * 1024;
+        pace.passes = passes;
+        pace.afterStep = [&](qint64, qint64) {
+            // A save that changes the filler too, so that the pages differ all over the file.
+            const QByteArray save = "BEGIN; INSERT INTO kept (n) VALUES (" + QByteArray::number(100 + saves)
+                                    + "); UPDATE filler SET b = randomblob(8000) WHERE rowid % 4 = " + QByteArray::number(saves % 4)
+                                    + "; COMMIT";
+            EXPECT_EQ(SQLITE_OK, other.tryExec(save.constData()));
             ++saves;
         };
         SetDBBackupPace(pace);
 
-        const bool made = modBackUp::ExecBackUp(0, true, QString());
-        EXPECT_EQ(4, saves) << "a save after the first step and after each of the three times the copy started over";
-        if (c.made) {
-            EXPECT_TRUE(made) << testMessages().lastBox().text.toStdString();
-            ASSERT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
-            expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), before + saves);
-            ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
-        } else {
-            EXPECT_FALSE(made);
-            EXPECT_FALSE(modBackUp::backupStarted());
-            EXPECT_EQ(QStringLiteral("백업하는 동안 다른 PC에서 자료를 계속 저장하여 백업하지 못했습니다.\r\n"
-                                     "복사된 자료는 없습니다. 다른 PC의 저장이 뜸할 때 다시 백업하세요."),
-                      testMessages().lastBox().text);
-            EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
-            EXPECT_TRUE(backupFiles().isEmpty()) << "neither a copy nor a partial one";
-
-            SetDBBackupPace({});
-            SetDBBusyTimeout(3000);
-            EXPECT_TRUE(modBackUp::ExecBackUp(0, true, QString()));
-            EXPECT_EQ(1, backupFiles().size());
-        }
+        EXPECT_TRUE(modBackUp::ExecBackUp(0, true, QString())) << testMessages().lastBox().text.toStdString();
+        if (passes == 0)
+            EXPECT_EQ(0, saves);
+        else
+            EXPECT_GE(saves, 3 * 8) << "a save after each step of the three passes";
+        ASSERT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+        expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), before + saves);
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     }
 }
 
-// Another PC holds the write lock: the backup waits as long as a save would (the busy time-out, short
+// Another PC holds the write lock all along: the backup waits for it as long as it is set to (short
 // here) and then says that nothing was copied, instead of waiting as long as the other PC writes.
-TEST_F(BackupTest, BackupWhileAnotherPcWritesGivesUpAfterTheBusyTimeOut)
+TEST_F(BackupTest, BackupWhileAnotherPcNeverLetsGoOfTheFileGivesUpWithAWord)
 {
+    constexpr int kWaitMs = 600;
+    DBBackupPace pace;
+    pace.lockWaitMs = kWaitMs;
+    SetDBBackupPace(pace);
     OtherPc other(dbPath());
     other.exec("BEGIN EXCLUSIVE");
     other.exec("INSERT INTO kept (n) VALUES (4)");
@@ -470,6 +504,7 @@ TEST_F(BackupTest, BackupWhileAnotherPcWritesGivesUpAfterTheBusyTimeOut)
     otherPcEnds.join();
 
     EXPECT_FALSE(made);
+    EXPECT_GE(elapsed, kWaitMs);
     EXPECT_LT(elapsed, 5000);
     EXPECT_FALSE(modBackUp::backupStarted());
     EXPECT_TRUE(backupFiles().isEmpty()) << "neither a copy nor a partial one";
@@ -482,6 +517,50 @@ TEST_F(BackupTest, BackupWhileAnotherPcWritesGivesUpAfterTheBusyTimeOut)
     other.tryExec("ROLLBACK");
     ASSERT_TRUE(modBackUp::ExecBackUp(0, true, QString()));
     EXPECT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+}
+
+// The backup reads the file beside the program's connection without ever letting go of that
+// connection's locks: a read the program holds still keeps other PCs from writing after the backup.
+TEST_F(BackupTest, TheProgramsOwnReadLockOutlastsTheBackup)
+{
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(DBNativeHandle(), "BEGIN; SELECT COUNT(*) FROM kept", nullptr, nullptr, nullptr));
+    const bool made = modBackUp::ExecBackUp(0, true, QString());
+    OtherPc other(dbPath());
+    const int writing = other.tryExec("BEGIN EXCLUSIVE");
+    if (writing == SQLITE_OK)
+        other.tryExec("ROLLBACK");
+    sqlite3_exec(DBNativeHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(made) << testMessages().lastBox().text.toStdString();
+    EXPECT_EQ(SQLITE_BUSY, writing);
+}
+
+// A PC stopped in the middle of a save that had already written into the file: the backup copies the
+// file as it was before that save (the engine undoes the save first), not the half-written pages.
+TEST_F(BackupTest, ASaveCutShortInTheFileIsNotInTheCopy)
+{
+    exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                        "INSERT INTO filler (b) SELECT randomblob(3000) FROM n"));
+    DBTerminate();
+    const bool killed = KillWorkerAfter(dbPath(), 1, [](const std::function<void()>& tell) {
+        // A small cache makes the engine write the changed pages into the file before the commit.
+        DBExecute(QStringLiteral("PRAGMA cache_size = 8"));
+        DBExecute(QStringLiteral("BEGIN IMMEDIATE"));
+        DBExecute(QStringLiteral("INSERT INTO kept (n) VALUES (9)"));
+        DBExecute(QStringLiteral("UPDATE filler SET b = randomblob(3000)"));
+        tell();
+        for (;;)
+            ::pause();
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(QFileInfo::exists(dbPath() + QStringLiteral("-journal"))) << "the save left nothing to undo";
+    const QString copy = m_backups + QStringLiteral("/cut.mdb");
+    ASSERT_TRUE(QDir().mkpath(m_backups));
+    ASSERT_NO_THROW(BackupCopy::copyDatabaseFile(dbPath(), QString(), false, copy));
+    expectCopyHolds(copy, QString(), 3);
+    ASSERT_TRUE(DBConnect(copy, QString(), true, false));
+    EXPECT_EQ(200, DBGetValue(QStringLiteral("SELECT COUNT(*) FROM filler")).toLongLong());
+    DBTerminate();
 }
 
 TEST(BackupFolderTest, SettingIsTakenAsAFolderOfThisComputer)

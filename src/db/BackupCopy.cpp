@@ -1,0 +1,461 @@
+#include "db/BackupCopy.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "core/FileSync.h"
+#include "db/DBErrors.h"
+#include "db/SqliteSupport.h"
+#include "db/modMDB_Func.h"
+
+namespace {
+
+DBBackupPace s_backupPace;
+
+void removePartial(const QString& partial)
+{
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+}
+
+/// True while another process holds a lock on some byte of the file: a backup still at work on it (on
+/// this or another PC of a shared folder). A process that ended holds none.
+bool lockedByAnother(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;  // the whole file
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+AppError writeError(const QString& path, const QString& reason)
+{
+    return AppError(DBError::kFileAccess, QStringLiteral("Could not write the backup copy '%1': %2").arg(path, reason));
+}
+
+/// The partial copy of a backup at work: made new (never through a link, never over a file that stands),
+/// readable and writable by its owner only from its first byte on, and locked by this process from its
+/// first moment to its last, so that the clean-up of another backup (lockedByAnother) leaves it alone.
+/// The lock belongs to this object's own open file. Removes the file when it goes unless kept().
+class HeldPartial {
+public:
+    explicit HeldPartial(const QString& path) : m_path(path)
+    {
+#ifdef Q_OS_UNIX
+        const QByteArray name = QFile::encodeName(path);
+        // A clean-up may remove the new file before it is locked: it is made again then.
+        int held = -1;
+        for (int attempt = 0; attempt < 3 && held < 0; ++attempt) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw AppError(DBError::kFileAccess, QStringLiteral("Could not create the backup copy '%1': %2")
+                                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            struct stat opened {};
+            struct stat named {};
+            if (!hold(fd) || ::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0
+                || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+                ::close(fd);
+                continue;
+            }
+            held = fd;
+        }
+        if (held < 0)
+            throw AppError(DBError::kFileAccess, QStringLiteral("Could not hold the backup copy '%1'.").arg(path));
+        if (!m_file.open(held, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(held);
+            removePartial(path);
+            throw AppError(DBError::kFileAccess, QStringLiteral("Could not hold the backup copy '%1'.").arg(path));
+        }
+#else
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppError(DBError::kFileAccess,
+                           QStringLiteral("Could not create the backup copy '%1': %2").arg(path, m_file.errorString()));
+#endif
+    }
+    ~HeldPartial()
+    {
+        if (!m_kept)
+            removePartial(m_path);
+        m_file.close();
+    }
+    HeldPartial(const HeldPartial&) = delete;
+    HeldPartial& operator=(const HeldPartial&) = delete;
+
+    /// The bytes of the copy at offset, as many as it holds up to the size of `into` (fewer at its end).
+    qint64 read(qint64 offset, char* into, qint64 length)
+    {
+        if (offset >= m_size)
+            return 0;
+        if (!m_file.seek(offset))
+            throw writeError(m_path, m_file.errorString());
+        const qint64 read = m_file.read(into, std::min(length, m_size - offset));
+        if (read < 0)
+            throw writeError(m_path, m_file.errorString());
+        return read;
+    }
+    void write(qint64 offset, const char* bytes, qint64 length)
+    {
+        if (!m_file.seek(offset) || m_file.write(bytes, length) != length)
+            throw writeError(m_path, m_file.errorString());
+        m_size = std::max(m_size, offset + length);
+    }
+    /// Cuts the copy to its size.
+    void resize(qint64 size)
+    {
+        if (size == m_size)
+            return;
+        if (!m_file.resize(size))
+            throw writeError(m_path, m_file.errorString());
+        m_size = size;
+    }
+    /// Writes what the copy holds to the disk.
+    void sync()
+    {
+        if (!FileSync::syncFile(m_file))
+            throw writeError(m_path, m_file.errorString());
+    }
+    /// The complete copy under its own name: kept.
+    void keep() { m_kept = true; }
+
+private:
+#ifdef Q_OS_UNIX
+    static bool hold(int fd)
+    {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        // A byte past those the engine locks (from 1 GiB on, a few hundred of them).
+        lock.l_start = 0x40000000 + 0x1000;
+        lock.l_len = 1;
+#ifdef F_OFD_SETLK
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return true;
+#endif
+        return ::fcntl(fd, F_SETLK, &lock) == 0;
+    }
+#endif
+
+    QString m_path;
+    QFile m_file;
+    qint64 m_size = 0;
+    bool m_kept = false;
+};
+
+/// The backup's own wait while another PC's save holds the database file: short pauses of random length (a
+/// save lasts a moment, and the file lies free only for a moment between two), for as long as allowed.
+/// It counts from its own start, whatever waited before.
+class Patience {
+public:
+    explicit Patience(std::chrono::milliseconds allowed) : m_until(std::chrono::steady_clock::now() + allowed) {}
+
+    /// Pauses a moment; false, without pausing, once the time allowed has passed.
+    bool pause()
+    {
+        const auto left = m_until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(std::chrono::microseconds(m_pause(random())), left));
+        return true;
+    }
+
+private:
+    static std::minstd_rand& random()
+    {
+        thread_local std::minstd_rand generator{std::random_device{}()};
+        return generator;
+    }
+
+    std::chrono::steady_clock::time_point m_until;
+    std::uniform_int_distribution<int> m_pause{500, 5000};
+};
+
+/// The database file as a connection of the backup's own sees it: its read lock, taken and let go by the
+/// backup itself, and the file's bytes read through the engine's handle of the file.
+class Source {
+public:
+    Source(const QString& databaseFile, const QString& password, bool readOnly, std::chrono::milliseconds lockWait)
+        : m_lockWait(lockWait)
+    {
+        // Read-write unless the program's connection is read-only: taking the read lock rolls back what a
+        // PC that stopped while saving left in the file, and that writes. Opening reads the file, which
+        // another PC's save may hold: the backup waits for it in its own way (not at the engine's busy
+        // time-out), as for the read lock.
+        for (Patience patience(m_lockWait);;) {
+            try {
+                m_db = SqliteSupport::openConnection(databaseFile, password, readOnly, false, 0);
+                break;
+            } catch (const AppError& error) {
+                if (error.number() != DBError::kLocked || !patience.pause())
+                    throw;
+            }
+        }
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file
+            || !m_file->pMethods) {
+            sqlite3_close(m_db);
+            throw AppError(DBError::kFail, QStringLiteral("The database file cannot be read for a copy."));
+        }
+    }
+    ~Source()
+    {
+        unlock();
+        sqlite3_close(m_db);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    /// Takes the read lock: a read transaction that has read, so that the file holds one committed state
+    /// until unlock(). While another PC saves, the lock cannot be had (a writer about to commit refuses
+    /// new readers at once): tried again after short pauses, for as long as lockWait. Throws AppError,
+    /// DBError::kLocked when the file was never free that long.
+    void lock()
+    {
+        for (Patience patience(m_lockWait);;) {
+            int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+                if (rc == SQLITE_OK) {
+                    m_locked = true;
+                    return;
+                }
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+                throw SqliteSupport::engineError(m_db, rc);
+            if (!patience.pause())
+                throw AppError(DBError::kLocked, QStringLiteral("The database is locked by another user; nothing was copied."));
+        }
+    }
+    void unlock()
+    {
+        if (m_locked)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_locked = false;
+    }
+    /// The count of other connections' commits the connection has seen (under the lock).
+    qint64 commits() const
+    {
+        SqliteSupport::Statement version(m_db, QStringLiteral("PRAGMA data_version"), {});
+        return version.step() ? version.value(0).toLongLong() : -1;
+    }
+    /// The file's size (under the lock).
+    qint64 size() const
+    {
+        sqlite3_int64 size = 0;
+        if (const int rc = m_file->pMethods->xFileSize(m_file, &size); rc != SQLITE_OK)
+            throw SqliteSupport::engineError(rc, QStringLiteral("The database file cannot be read for a copy."));
+        return size;
+    }
+    void read(qint64 offset, char* into, int length) const
+    {
+        if (const int rc = m_file->pMethods->xRead(m_file, into, length, offset); rc != SQLITE_OK)
+            throw SqliteSupport::engineError(rc, QStringLiteral("The database file cannot be read for a copy."));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_file* m_file = nullptr;
+    bool m_locked = false;
+    std::chrono::milliseconds m_lockWait;
+};
+
+/// The pages in which the copy differs from the file, as a step found them under the read lock: written
+/// into the copy once the lock is let go, so that the disk, which may make a write wait, never makes the
+/// saves of other PCs wait. Past a limit they are written at once.
+class Differences {
+public:
+    /// The unit compared and written.
+    static constexpr qint64 kPage = 4096;
+
+    explicit Differences(HeldPartial& copy) : m_copy(copy)
+    {
+        // Room for all at once: a buffer that grew would be copied and its new memory mapped each time.
+        m_bytes.reserve(size_t(kLimit));
+    }
+
+    /// Notes the file's bytes at offset as differing from the copy's; written at once when the limit is
+    /// reached.
+    void add(qint64 offset, const char* bytes, qint64 length)
+    {
+        if (!m_runs.empty() && m_runs.back().offset + m_runs.back().length == offset)
+            m_runs.back().length += length;
+        else
+            m_runs.push_back({offset, qint64(m_bytes.size()), length});
+        m_bytes.insert(m_bytes.end(), bytes, bytes + length);
+        if (qint64(m_bytes.size()) >= kLimit)
+            write();
+    }
+    /// Writes what was noted into the copy.
+    void write()
+    {
+        for (const Run& run : m_runs)
+            m_copy.write(run.offset, m_bytes.data() + run.at, run.length);
+        m_runs.clear();
+        m_bytes.clear();
+    }
+
+private:
+    static constexpr qint64 kLimit = qint64(64) << 20;
+    struct Run {
+        qint64 offset;
+        qint64 at;  // in m_bytes
+        qint64 length;
+    };
+    HeldPartial& m_copy;
+    std::vector<Run> m_runs;
+    std::vector<char> m_bytes;
+};
+
+/// Notes the pages of [from, to) of the file in which the copy differs. Under the lock.
+void compare(const Source& source, HeldPartial& copy, qint64 from, qint64 to, Differences& differences,
+             std::vector<char>& theirs, std::vector<char>& ours)
+{
+    for (qint64 offset = from; offset < to;) {
+        const int length = int(std::min<qint64>(qint64(theirs.size()), to - offset));
+        source.read(offset, theirs.data(), length);
+        const qint64 held = copy.read(offset, ours.data(), length);
+        for (qint64 page = 0; page < length; page += Differences::kPage) {
+            const qint64 bytes = std::min<qint64>(Differences::kPage, length - page);
+            if (page + bytes > held || std::memcmp(theirs.data() + page, ours.data() + page, size_t(bytes)) != 0)
+                differences.add(offset + page, theirs.data() + page, bytes);
+        }
+        offset += length;
+    }
+}
+
+/// One pass over the file that makes the copy equal to it. Under one hold of the read lock the copy is
+/// then the state of that moment; in steps, it is when no other PC saved from the first step to the last
+/// (the answer).
+bool copyPass(Source& source, HeldPartial& copy, bool underOneLock, const DBBackupPace& pace, std::vector<char>& theirs,
+              std::vector<char>& ours)
+{
+    const qint64 step = underOneLock ? std::numeric_limits<qint64>::max() : std::max<qint64>(1, pace.bytesPerStep);
+    Differences differences(copy);
+    qint64 firstCommits = -1;
+    bool oneState = true;
+    for (qint64 offset = 0;;) {
+        source.lock();
+        const qint64 commits = source.commits();
+        if (firstCommits < 0)
+            firstCommits = commits;
+        oneState = oneState && commits == firstCommits;
+        const qint64 size = source.size();
+        const qint64 end = offset + std::min(step, size - offset);
+        compare(source, copy, offset, end, differences, theirs, ours);
+        offset = end;
+        source.unlock();
+        differences.write();
+        if (offset >= size) {
+            copy.resize(size);
+            return oneState;
+        }
+        if (pace.afterStep)
+            pace.afterStep(offset, size);
+    }
+}
+
+}  // namespace
+
+void SetDBBackupPace(const DBBackupPace& pace)
+{
+    s_backupPace = pace;
+}
+
+QString DBBackupPartialName(const QString& targetFile)
+{
+    const QFileInfo target(targetFile);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+}
+
+int DBRemoveBackupPartials(const QString& folder, const QRegularExpression& copyNames)
+{
+    static const QRegularExpression partialName(QStringLiteral("^\\.(.+)\\.part(-journal)?$"));
+    const QRegularExpression wholeName(QRegularExpression::anchoredPattern(copyNames.pattern()), copyNames.patternOptions());
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch partial = partialName.match(name);
+        if (!partial.hasMatch() || !wholeName.match(partial.captured(1)).hasMatch())
+            continue;
+        // A copy another backup is still writing, and its journal, stay.
+        if (lockedByAnother(dir.filePath(QLatin1Char('.') + partial.captured(1) + QStringLiteral(".part"))))
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
+namespace BackupCopy {
+
+void copyDatabaseFile(const QString& databaseFile, const QString& password, bool readOnly, const QString& targetFile)
+{
+    const DBBackupPace pace = s_backupPace;
+    if (QFileInfo::exists(targetFile) || QFileInfo(targetFile).isSymLink())
+        throw AppError(DBError::kFileExists, QStringLiteral("File already exists: '%1'.").arg(targetFile));
+    // Written under a hidden name beside the target and renamed into place when complete, so that a
+    // copy cut short (a full disk, the program ended) is never taken for a backup. One that another backup
+    // is still writing is left alone; one that no one holds is what a backup cut short left.
+    const QString partial = DBBackupPartialName(targetFile);
+    if (QFileInfo::exists(partial) || QFileInfo(partial).isSymLink()) {
+        if (lockedByAnother(partial))
+            throw AppError(DBError::kFileExists, QStringLiteral("Another backup is writing '%1'.").arg(partial));
+        removePartial(partial);
+    }
+    HeldPartial copy(partial);
+    {
+        Source source(databaseFile, password, readOnly, std::chrono::milliseconds(pace.lockWaitMs));
+        constexpr size_t kBuffer = size_t(1) << 20;
+        std::vector<char> theirs(kBuffer);
+        std::vector<char> ours(kBuffer);
+        bool whole = false;
+        for (int pass = 0; pass < pace.passes && !whole; ++pass)
+            whole = copyPass(source, copy, false, pace, theirs, ours);
+        // Other PCs saved during every pass: the last one holds the lock from its first byte to its last.
+        if (!whole)
+            copyPass(source, copy, true, pace, theirs, ours);
+    }
+    // Written to the disk and renamed once the database's lock is let go: no save waits for the disk.
+    copy.sync();
+    // Renamed while still held, so that no clean-up takes the complete copy for one cut short; a file that
+    // came to stand under the target's name meanwhile is never replaced.
+    if (!QFile::rename(partial, targetFile))
+        throw AppError(DBError::kFileAccess, QStringLiteral("Could not write the backup copy '%1'.").arg(targetFile));
+    copy.keep();
+    FileSync::syncFolder(QFileInfo(targetFile).absolutePath());
+}
+
+}  // namespace BackupCopy
