@@ -2,7 +2,9 @@
 
 #include <QFile>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -13,16 +15,16 @@ bool syncFile(QFile& file)
 {
     if (!file.flush())
         return false;
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
 #else
-    return true;
+    return ::fsync(file.handle()) == 0;
 #endif
 }
 
 void syncFolder(const QString& folder)
 {
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;

@@ -14,15 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include "core/AppError.h"
 #include "core/AppState.h"
+#include "core/FileSync.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "db/SideDatabase.h"
@@ -88,32 +83,6 @@ bool extractExpectedEntry(QFile& archiveFile, QFile& out)
     return archive_read_next_header(a.get(), &entry) == ARCHIVE_EOF;
 }
 
-/// Writes the file's data through to the disk, so that a file put in place survives a crash.
-bool syncToDisk(QFile& file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-/// Makes a rename in a folder survive a crash (best effort: a folder that cannot be synced is left).
-void syncFolder(const QString& folder)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-#else
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-#endif
-}
-
 /// Creates a new file and opens it for reading and writing: the name must be free. An existing file,
 /// folder, pipe or link at that name (a dangling link too) is never opened, followed or changed.
 bool createNew(QFile& file, const QString& path)
@@ -148,7 +117,7 @@ bool putInPlace(const QString& file, const QString& target)
     std::filesystem::rename(QFile::encodeName(file).toStdString(), QFile::encodeName(target).toStdString(), error);
     if (error)
         return false;
-    syncFolder(QFileInfo(target).absolutePath());
+    FileSync::syncFolder(QFileInfo(target).absolutePath());
     return true;
 }
 
@@ -285,7 +254,7 @@ Fetched downloadInto(const QUrl& url, QFile& out, WaitControl* control)
     if (!ZipCodeUpdater::addressProblem(url).isEmpty())
         return Fetched::Failed;
     const Fetched fetched = fetch(url, out, control);
-    if (fetched == Fetched::Whole && !syncToDisk(out))
+    if (fetched == Fetched::Whole && !FileSync::syncFile(out))
         return Fetched::Failed;
     return fetched;
 }
@@ -345,7 +314,7 @@ ZipCodeUpdater::Result install(QFile& archiveFile, const WorkFolder& work, const
         return Result::ReplaceFailed;
     const bool extracted = extractExpectedEntry(archiveFile, unpacked);
     const bool rollbackJournal = extracted && toRollbackJournal(unpacked);
-    const bool synced = rollbackJournal && syncToDisk(unpacked);
+    const bool synced = rollbackJournal && FileSync::syncFile(unpacked);
     unpacked.close();
     if (!extracted)
         return Result::ArchiveRefused;
