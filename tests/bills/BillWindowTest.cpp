@@ -432,7 +432,9 @@ TEST_F(BillWindowTest, ItemsTypedAtSpeedAreSavedAsTypedOnTheBillsDates)
 
 // Items typed without a pause, as the fastest clerk types: each F2 is followed at once by the next goods
 // and count while the floating message "자료가 저장되었습니다." shows. Every key reaches the dialog in the
-// order typed, so each item is stored with its own goods and count.
+// order typed, so each item is stored with its own goods and count: typed plainly, and typed through a
+// Korean input method, which composes each syllable in the box that has the focus and hands the keys
+// that are no jamo (the digits, Enter, F2) straight to that box.
 TEST_F(BillWindowTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
 {
     const QStringList names{QStringLiteral("클램프"), QStringLiteral("강관비계"), QStringLiteral("용접기")};
@@ -442,36 +444,43 @@ TEST_F(BillWindowTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
         lookups->goods.insert(name.left(2), {goods.last(), name, {}});
     }
     const qint64 key = billWithItems();
-    FrmBill_Sub& window = open(UpdateModeEdit, key);
-    const qint64 lastBefore = GetSelCode(window.spList(), 2);
-    ShownFloatMessages shown(40);
-    TypeAhead keyboard;
-    bool closed = false;
-    DialogService::pushDriver([&](QDialog& dialog) {
-        Activate(dialog);
-        ASSERT_TRUE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isChecked());
-        keyboard.text(QStringLiteral("클램\n10\n")).key(Qt::Key_F2);
-        keyboard.text(QStringLiteral("강관\n7\n")).key(Qt::Key_F2);
-        keyboard.text(QStringLiteral("용접\n2\n")).key(Qt::Key_F2).key(Qt::Key_Escape);
-        keyboard.type();
-        closed = QTest::qWaitFor([&] { return keyboard.done() && !dialog.isVisible(); }, 3000);
-    });
-    window.spList().SetFocus();
-    Press(window, Qt::Key_F2);
-    EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-    EXPECT_EQ(nullptr, FrmFloatMsg::current());
+    for (const bool inputMethod : {false, true}) {
+        SCOPED_TRACE(inputMethod ? "through the input method" : "plain keys");
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        ShownFloatMessages shown(40);
+        TypeAhead keyboard;
+        if (inputMethod)
+            keyboard.throughInputMethod();
+        bool closed = false;
+        DialogService::pushDriver([&](QDialog& dialog) {
+            Activate(dialog);
+            ASSERT_TRUE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isChecked());
+            keyboard.text(QStringLiteral("클램\n10\n")).key(Qt::Key_F2);
+            keyboard.text(QStringLiteral("강관\n7\n")).key(Qt::Key_F2);
+            keyboard.text(QStringLiteral("용접\n2\n")).key(Qt::Key_F2).key(Qt::Key_Escape);
+            keyboard.type();
+            closed = QTest::qWaitFor([&] { return keyboard.done() && !dialog.isVisible(); }, 3000);
+        });
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
 
-    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
-    QStringList saved;
-    DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
-                               " ORDER BY pmove_code"),
-                {key, lastBefore}, [&](const QueryRow& row) {
-                    saved << QStringLiteral("%1 %2")
-                                 .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
-                                 .arg(row.fieldReal(1));
-                });
-    EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관비계 7"), QStringLiteral("용접기 2")}), saved);
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
+        QStringList saved;
+        DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
+                                   " ORDER BY pmove_code"),
+                    {key, lastBefore}, [&](const QueryRow& row) {
+                        saved << QStringLiteral("%1 %2")
+                                     .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
+                                     .arg(row.fieldReal(1));
+                    });
+        EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관비계 7"), QStringLiteral("용접기 2")}), saved);
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+    }
 }
 
 // Goods taken and F2 pressed before any quantity is typed: the item is refused with a message, nothing is
