@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "shell/GridSource.h"
 #include "movements/repo/MovementRepo.h"
 #include "support/FiguresShownWhole.h"
+#include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
 #include "support/TypeAhead.h"
@@ -598,6 +600,67 @@ TEST_F(BillWindowTest, ItemChecksStopTheSaveAndFocusTheirField)
     EXPECT_TRUE(focused(dialog, box(dialog, ItemBox::OutCount)));
     EXPECT_TRUE(billWindow.calls.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// The same items typed through the real Korean input method (ibus-hangul, 2-set keys sent through the X
+// server) at 150, 50 and 0 ms a key, with the program's own goods lookup, which offers to register goods
+// it does not find: every syllable is composed in the goods box, each item is stored once with its own
+// goods and count, nothing is asked and no goods are registered.
+class BillWindowRealImeTest : public BillWindowTest {};
+
+TEST_F(BillWindowRealImeTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("강관"), QStringLiteral("용접기")};
+    QList<qint64> goods;
+    for (const QString& name : names)
+        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+    lookups.reset();
+    RegisterBillsWindows();
+    const struct Unregister {
+        ~Unregister() { BillLookups::registerLookups({}); }
+    } unregister;
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "rkdrhks", "Return", "7",
+                                                    "Return", "F2", "dydwjqrl", "Return", "2", "Return", "F2", "Escape"});
+    for (const int delayMs : {150, 50, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        // The program's own message, for the program's time.
+        ShownFloatMessages shown(500);
+        std::unique_ptr<QProcess> typing;
+        bool closed = false;
+        DialogService::pushDriver([&](QDialog& dialog) {
+            Activate(dialog);
+            typing = RealInputMethod::type(keys, delayMs);
+            closed = QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && !dialog.isVisible(); }, 30000);
+        });
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        ASSERT_TRUE(typing);
+        EXPECT_EQ(0, typing->exitCode()) << "xdotool";
+
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
+        EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+        QStringList saved;
+        DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
+                                   " ORDER BY pmove_code"),
+                    {key, lastBefore}, [&](const QueryRow& row) {
+                        saved << QStringLiteral("%1 %2")
+                                     .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
+                                     .arg(row.fieldReal(1));
+                    });
+        EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관 7"), QStringLiteral("용접기 2")}), saved);
+        QCoreApplication::processEvents();
+        WindowLook::grab(window, QStringLiteral("bill-typed-through-the-input-method-%1ms").arg(delayMs));
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+    }
 }
 
 }  // namespace
