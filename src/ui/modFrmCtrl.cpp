@@ -145,9 +145,9 @@ void SelectAllText()
 void EnterToTab(int keyCode)
 {
     if (keyCode == vbKeyReturn || keyCode == vbKeyDown)
-        SendTabKey(false);
+        MoveToNextField(false);
     else if (keyCode == vbKeyUp)
-        SendTabKey(true);
+        MoveToNextField(true);
 }
 
 bool CheckRequired(QWidget* control, const QString& fieldName, bool zeroIsEmpty)
