@@ -7,11 +7,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "BillWindowFixture.h"
 #include "bills/Register.h"
@@ -38,6 +41,7 @@
 #include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/FrmFloatMsg.h"
+#include "ui/QtMessageService.h"
 #include "ui/SpreadCellAccess.h"
 
 namespace {
@@ -102,6 +106,21 @@ protected:
         item(key, rebar, 5);
         item(key, digger, 1);
         return key;
+    }
+
+    /// The items of a bill stored after the movement lastBefore, as "<goods name> <leaving count>", the
+    /// goods named by their place in goods.
+    static QStringList itemsAfter(qint64 billKey, qint64 lastBefore, const QStringList& names, const QList<qint64>& goods)
+    {
+        QStringList saved;
+        DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
+                                   " ORDER BY pmove_code"),
+                    {billKey, lastBefore}, [&](const QueryRow& row) {
+                        saved << QStringLiteral("%1 %2")
+                                     .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
+                                     .arg(row.fieldReal(1));
+                    });
+        return saved;
     }
 
     std::unique_ptr<FakeCaller> list;
@@ -471,14 +490,7 @@ TEST_F(BillWindowTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
 
         EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
-        QStringList saved;
-        DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
-                                   " ORDER BY pmove_code"),
-                    {key, lastBefore}, [&](const QueryRow& row) {
-                        saved << QStringLiteral("%1 %2")
-                                     .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
-                                     .arg(row.fieldReal(1));
-                    });
+        const QStringList saved = itemsAfter(key, lastBefore, names, goods);
         EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관비계 7"), QStringLiteral("용접기 2")}), saved);
         if (FrmFloatMsg* message = FrmFloatMsg::current())
             message->accept();
@@ -647,20 +659,81 @@ TEST_F(BillWindowRealImeTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
         EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
         EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
-        QStringList saved;
-        DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
-                                   " ORDER BY pmove_code"),
-                    {key, lastBefore}, [&](const QueryRow& row) {
-                        saved << QStringLiteral("%1 %2")
-                                     .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
-                                     .arg(row.fieldReal(1));
-                    });
+        const QStringList saved = itemsAfter(key, lastBefore, names, goods);
         EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관 7"), QStringLiteral("용접기 2")}), saved);
         QCoreApplication::processEvents();
         WindowLook::grab(window, QStringLiteral("bill-typed-through-the-input-method-%1ms").arg(delayMs));
         if (FrmFloatMsg* message = FrmFloatMsg::current())
             message->accept();
     }
+}
+
+// A goods name the program does not know, typed through the real input method with the quantity right
+// behind it, as fast as the keys go: the program's own question "새로 등록하시겠습니까?" (default 예)
+// waits for a key pressed after it showed. The quantity and its Enter typed ahead neither answer it nor
+// land in a box; the Esc pressed once it shows answers 아니요, and nothing is registered.
+TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfterItShowed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    lookups.reset();
+    RegisterBillsWindows();
+    QtMessageService boxes;
+    MessageService* const scripted = setMessageService(&boxes);
+    const struct Restore {
+        MessageService* scripted;
+        ~Restore()
+        {
+            setMessageService(scripted);
+            BillLookups::registerLookups({});
+        }
+    } restore{scripted};
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    const int itemsBefore = itemCount(key);
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    QString goodsText;
+    QString countText;
+    bool asked = false;
+    bool answered = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+        std::unique_ptr<QProcess> typing;
+        std::unique_ptr<QProcess> escape;
+        // The question runs its own loop: once it shows and every key typed ahead has been sent, Esc.
+        // Any other box, or the same one asked again, is closed as a failure so that nothing waits for it.
+        QPointer<QMessageBox> first;
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+            QMessageBox* shown = question();
+            if (!shown || !typing || typing->state() != QProcess::NotRunning)
+                return;
+            if (!escape) {
+                first = shown;
+                asked = shown->text().contains(QStringLiteral("새로 등록하시겠습니까?"));
+                WindowLook::grab(*shown, QStringLiteral("bill-unknown-goods-question"));
+                escape = RealInputMethod::type({QStringLiteral("Escape")}, 0);
+            } else if (shown != first) {
+                ADD_FAILURE() << "another box: " << shown->text().toStdString();
+                shown->close();
+            }
+        });
+        whileAsked.start(5);
+        // 철판 Enter 2 Enter.
+        typing = RealInputMethod::type(RealInputMethod::keys({"cjfvks", "Return", "2", "Return"}), 0);
+        answered = QTest::qWaitFor([&] { return escape && escape->state() == QProcess::NotRunning && !question(); }, 15000);
+        goodsText = box(dialog, ItemBox::Goods)->Text();
+        countText = box(dialog, ItemBox::OutCount)->Text();
+        dialog.reject();
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(asked) << "the question did not show, or the keys typed ahead answered it";
+    EXPECT_TRUE(answered) << "the Esc pressed after it showed did not answer it";
+    EXPECT_EQ(QStringLiteral("철판"), goodsText);
+    EXPECT_NE(QStringLiteral("2"), countText) << "the quantity typed ahead of the question reached its box";
+    EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+    EXPECT_EQ(itemsBefore, itemCount(key));
 }
 
 }  // namespace
