@@ -105,14 +105,15 @@ function(equip_tests sub)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
       TIMEOUT 120)
   # The suites named "...RealImeTest" type through the real Korean input method on the X screen that
-  # scripts/test.sh starts (tests/support/RealInputMethod.h): one at a time, since they share its keyboard.
+  # scripts/test.sh starts (tests/support/RealInputMethod.h, which also chooses the input method): one at a
+  # time, since they share its keyboard.
   gtest_discover_tests(${exe}
     TEST_PREFIX "${sub}."
     TEST_FILTER "*RealImeTest.*"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_IM_MODULE=ibus;LC_ALL=C.UTF-8"
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb"
       RESOURCE_LOCK real_input_method
       TIMEOUT 120)
 endfunction()

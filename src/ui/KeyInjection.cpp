@@ -14,27 +14,26 @@ bool passedOver(const QWidget* widget)
     return qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
 }
 
-/// The keystroke Tab (or Shift+Tab), delivered at once to the widget that has the focus; the widget
-/// that has the focus afterwards.
-QWidget* sendTab(QWidget* target, bool previous)
-{
-    const int key = previous ? Qt::Key_Backtab : Qt::Key_Tab;
-    const Qt::KeyboardModifiers mods = previous ? Qt::ShiftModifier : Qt::NoModifier;
-    QKeyEvent press(QEvent::KeyPress, key, mods);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods);
-    QWidget* now = QApplication::focusWidget();
-    if (now)
-        QApplication::sendEvent(now, &release);
-    return now;
-}
-
 }  // namespace
 
-void MoveToNextField(bool previous)
+void SendTabKey(bool shiftTab)
 {
     // Delivered before the caller returns: a key typed right after the one that moves on (at typing
     // speed, or queued behind a slow lookup) reaches the next field, never the one being left.
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    const int key = shiftTab ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers mods = shiftTab ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    if (QWidget* now = QApplication::focusWidget())
+        QApplication::sendEvent(now, &release);
+}
+
+void MoveToNextField(bool previous)
+{
     QWidget* const start = QApplication::focusWidget();
     if (!start)
         return;
@@ -42,7 +41,8 @@ void MoveToNextField(bool previous)
     qsizetype steps = start->window()->findChildren<QWidget*>().size() + 1;
     QWidget* at = start;
     while (steps-- > 0) {
-        QWidget* next = sendTab(at, previous);
+        SendTabKey(previous);
+        QWidget* next = QApplication::focusWidget();
         if (!next || next == at || next == start || !passedOver(next))
             return;
         at = next;

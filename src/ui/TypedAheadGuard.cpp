@@ -55,6 +55,8 @@ bool TypedAheadGuard::typedAhead(const QEvent& event)
 
 bool TypedAheadGuard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!watched->isWidgetType() && !watched->isWindowType())
+        return false;
     switch (event->type()) {
     case QEvent::WindowActivate:
         if (!m_shown && m_box && watched == m_box->window())

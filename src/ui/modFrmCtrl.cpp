@@ -145,9 +145,9 @@ void SelectAllText()
 void EnterToTab(int keyCode)
 {
     if (keyCode == vbKeyReturn || keyCode == vbKeyDown)
-        MoveToNextField(false);
+        SendTabKey(false);
     else if (keyCode == vbKeyUp)
-        MoveToNextField(true);
+        SendTabKey(true);
 }
 
 bool CheckRequired(QWidget* control, const QString& fieldName, bool zeroIsEmpty)

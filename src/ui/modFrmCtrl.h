@@ -40,7 +40,7 @@ void CtrlResizeHeight(QWidget* control, double bottom, QWidget* second = nullptr
 void SelectAllText();
 
 /// Field-to-field movement from a key-down handler: the key codes 13 (Enter) and 40 (Down) move the focus
-/// to the next control in the tab order, 38 (Up) to the previous one, at once (MoveToNextField).
+/// to the next control in the tab order, 38 (Up) to the previous one, at once (SendTabKey).
 /// Other key codes do nothing. keyCode is a key code of KeyCodes.h, not a Qt key.
 void EnterToTab(int keyCode);
 

@@ -16,6 +16,7 @@ void prepare()
         return;
     }
     qputenv("DISPLAY", display);
+    qputenv("QT_IM_MODULE", "ibus");
     qputenv("IBUS_ADDRESS_FILE", qgetenv("EQUIP_TEST_IME_ADDRESS_FILE"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv("EQUIP_TEST_IME_BUS"));
 }

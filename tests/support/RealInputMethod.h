@@ -12,7 +12,7 @@ class QProcess;
 namespace RealInputMethod {
 
 /// Called before the application is made: under the xcb platform, points the program at the display,
-/// the input method and the session bus that scripts/test.sh started; without them (the tests run
+/// the ibus input method and the session bus that scripts/test.sh started; without them (the tests run
 /// another way) the program runs offscreen and the cases skip.
 void prepare();
 /// The program runs on that display with the input method.

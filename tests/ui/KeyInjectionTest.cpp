@@ -27,20 +27,20 @@ TEST(KeyInjectionTest, TabMovesTheFocusAtOnce)
     b->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->hasFocus(); }, 1000));
 
-    MoveToNextField(false);
+    SendTabKey(false);
     EXPECT_TRUE(c->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
     EXPECT_EQ(QString(), b->text());
     EXPECT_EQ(QStringLiteral("10"), c->text());
 
-    MoveToNextField(true);
-    MoveToNextField(true);
+    SendTabKey(true);
+    SendTabKey(true);
     EXPECT_TRUE(a->hasFocus());
 }
 
-// A move from field to field passes over the check boxes and option buttons between (a space meant for the
-// next field must not tick one), in one go, so that what is typed next reaches that field; past the last
-// field it goes round the window as Tab does.
+// The own entry controls move from field to field over the check boxes and option buttons between (a
+// space meant for the next field must not tick one), in one go, so that what is typed next reaches that
+// field; past the last field the move goes round the window as Tab does.
 TEST(KeyInjectionTest, AMoveToTheNextFieldPassesOverCheckBoxes)
 {
     QWidget window;
