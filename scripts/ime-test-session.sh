@@ -22,15 +22,9 @@ session_pids() {
 case "$action" in
 stop)
   mapfile -t pids < <(session_pids)
-  [ ${#pids[@]} -gt 0 ] || exit 0
-  kill "${pids[@]}" 2>/dev/null || true
-  for _ in $(seq 1 50); do
-    alive=""
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ -n "$alive" ] || break
-    sleep 0.1
-  done
-  kill -9 "${pids[@]}" 2>/dev/null || true
+  # shellcheck source=end-processes.sh
+  . "$(dirname "$0")/end-processes.sh"
+  end_processes "${pids[@]}"
   exit 0
   ;;
 start) ;;
