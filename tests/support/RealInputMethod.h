@@ -28,8 +28,8 @@ std::unique_ptr<QProcess> type(const QStringList& keys, int delayMs);
 
 }  // namespace RealInputMethod
 
-#define SKIP_WITHOUT_REAL_INPUT_METHOD()                                                                         \
-    do {                                                                                                         \
-        if (!RealInputMethod::ready())                                                                           \
-            GTEST_SKIP() << "the X screen with the Korean input method runs only under scripts/test.sh";        \
+#define SKIP_WITHOUT_REAL_INPUT_METHOD()                                                                                         \
+    do {                                                                                                                         \
+        if (!RealInputMethod::ready())                                                                                           \
+            GTEST_SKIP() << "the X screen with the Korean input method runs only under scripts/test.sh";                         \
     } while (false)
