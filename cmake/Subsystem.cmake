@@ -74,7 +74,7 @@ endfunction()
 # whichever exist. Each test case is its own CTest test, named "<subsystem>.<Suite>.<Case>", so a
 # failure names itself and `ctest -R '^grid\.'` runs one subsystem. The cases are listed when CTest
 # runs (not at build time, so a build never runs test code), under the offscreen platform and a fixed
-# locale.
+# locale; the few cases that type through a real input method run on an X screen (below).
 function(equip_tests sub)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -98,9 +98,22 @@ function(equip_tests sub)
   endforeach()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${sub}."
+    TEST_FILTER "-*RealImeTest.*"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+      TIMEOUT 120)
+  # The suites named "...RealImeTest" type through the real Korean input method on the X screen that
+  # scripts/test.sh starts (tests/support/RealInputMethod.h, which also chooses the input method): one at a
+  # time, since they share its keyboard.
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${sub}."
+    TEST_FILTER "*RealImeTest.*"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+      RESOURCE_LOCK real_input_method
       TIMEOUT 120)
 endfunction()

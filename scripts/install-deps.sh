@@ -14,6 +14,9 @@ PACKAGES=(
   xvfb xauth
   mariadb-server-core mariadb-client-core openssl
   samba libsmbclient-dev smbclient libglib2.0-bin gvfs-backends cifs-utils
+  # The real Korean input method of the typing tests and what sends their keys through the X server
+  # (scripts/ime-test-session.sh); Qt's X platform and its ibus input context come with libqt6gui6.
+  ibus ibus-hangul dbus-daemon xdotool
 )
 # Packages that bring a system service with them. The tests start their own server on a free port; the
 # service these packages install is switched off so that it never starts, now or at the next boot.

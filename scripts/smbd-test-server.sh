@@ -19,15 +19,9 @@ stop)
       if [ "$a" = "--configfile=$dir/smb.conf" ]; then pids+=("${proc#/proc/}"); break; fi
     done
   done
-  [ ${#pids[@]} -gt 0 ] || exit 0
-  kill "${pids[@]}" 2>/dev/null || true
-  for _ in $(seq 1 100); do
-    alive=""
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ -n "$alive" ] || break
-    sleep 0.1
-  done
-  kill -9 "${pids[@]}" 2>/dev/null || true
+  # shellcheck source=end-processes.sh
+  . "$(dirname "$0")/end-processes.sh"
+  end_processes "${pids[@]}"
   exit 0
   ;;
 start) ;;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the layering rules (with nothing installed yet: bash, coreutils, findutils, grep and sed only),
 # installs what is missing, builds, and runs every test executable under the
-# offscreen platform.
+# offscreen platform (the cases that type through a real Korean input method on a virtual X screen).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/check-layers.sh"
@@ -18,6 +18,7 @@ stop_servers() {
   "$here/scripts/mariadb-test-server.sh" stop "$servers/plain" || true
   "$here/scripts/mariadb-test-server.sh" stop "$servers/otherhost" || true
   "$here/scripts/smbd-test-server.sh" stop "$servers/smb" || true
+  "$here/scripts/ime-test-session.sh" stop "$servers/ime" || true
   rm -rf "$servers"
 }
 trap stop_servers EXIT
@@ -38,6 +39,12 @@ read -r EQUIP_TEST_SMB_PORT _ < <("$here/scripts/smbd-test-server.sh" start "$se
 export EQUIP_TEST_SMB_PORT
 export EQUIP_TEST_SMB_SHARES="소담셈II,Data"
 export EQUIP_TEST_SMB_PRINTER="Laser"
+
+# The virtual X screen, D-Bus session bus and ibus-daemon with the Hangul engine of the cases that type
+# through a real Korean input method (tests/support/RealInputMethod.h).
+read -r EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS < <("$here/scripts/ime-test-session.sh" start "$servers/ime")
+[ -n "$EQUIP_TEST_IME_BUS" ] || { echo "test.sh: the input method's X screen did not start" >&2; exit 1; }
+export EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -42,6 +42,7 @@
 #include "movements/repo/MovementsTables.h"
 #include "reports/Register.h"
 #include "ui/AppFonts.h"
+#include "ui/ImeMode.h"
 #include "shell/MainWindowLauncher.h"
 #include "ui/QtMessageService.h"
 #include "ui/QtTranslations.h"
@@ -171,6 +172,7 @@ int checkStock(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    PrepareInputMethod();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("EquipCenter"));
     QCoreApplication::setApplicationVersion(QStringLiteral(EQUIP_VERSION_TEXT));

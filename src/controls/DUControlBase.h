@@ -160,7 +160,8 @@ protected:
     /// Records a property write for the designer (nothing while loading).
     void recordPropertyChange(const QString& name);
 
-    /// Sends Tab (or Shift+Tab): the focus has moved on when the call returns (SendTabKey).
+    /// Moves to the next field (or the previous one): the focus has moved on when the call returns
+    /// (MoveToNextField).
     static void moveFocus(bool previous);
 
 private:

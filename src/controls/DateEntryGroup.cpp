@@ -232,7 +232,7 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
         if (code == 0)
             keyDownSwallowed = true;
         else if (m_settings->AutoTab && (code == vbKeyDown || code == vbKeyUp)) {
-            SendTabKey(code == vbKeyUp);
+            MoveToNextField(code == vbKeyUp);
             return true;
         }
     }
@@ -251,7 +251,7 @@ bool DateEntryGroup::handleKeyPress(QKeyEvent* event)
     if (ascii == vbKeyReturn) {
         if (!m_settings->AutoTab)
             return false;
-        SendTabKey(false);
+        MoveToNextField(false);
         return true;
     }
     if (ascii >= '0' && ascii <= '9')

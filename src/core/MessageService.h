@@ -26,7 +26,8 @@ public:
     virtual ~MessageService() = default;
     /// Shows a modal box and returns the answer code (vbOK, vbYes or vbNo).
     virtual int showMessage(const MessageRequest& request) = 0;
-    /// Shows the floating message; a modal one returns after it has closed.
+    /// Shows the floating message and returns at once; modal is accepted as callers pass it and makes
+    /// no difference.
     virtual void showFloatMessage(const QString& text, int delayMs, bool modal) = 0;
 };
 

@@ -20,6 +20,7 @@ void MsgError(const QString& prompt, long errorNumber, const QString& errorDescr
 /// ") in procedure InitApp of Module modMain"; OK only, no icon, the application title.
 void ShowProcedureError(long errorNumber, const QString& errorDescription, const QString& closingText);
 
-/// Shows the self-closing floating message. lDelay in milliseconds (> 0); modal 1 waits until it has
-/// closed, 0 returns at once; the colour is accepted and has no effect.
+/// Shows the self-closing floating message. lDelay in milliseconds (> 0). The call returns at once, also
+/// with modal 1: the message never makes the program wait, so that what the user types on reaches the
+/// next box (see FrmFloatMsg); modal and the colour are accepted and have no effect.
 void ShowFloatMsg(const QString& strMsg, int lDelay = 500, int modal = 1, quint32 bkColor = 0xFFFF00);

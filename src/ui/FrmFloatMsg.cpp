@@ -1,7 +1,6 @@
 #include "ui/FrmFloatMsg.h"
 
 #include <QGuiApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -9,7 +8,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "ui/HeldInput.h"
 #include "ui/Twips.h"
 
 namespace {
@@ -71,7 +69,7 @@ void FrmFloatMsg::InitForm(const QString& strMsg, int lDelay, quint32)
     }
 }
 
-void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool modal)
+void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool)
 {
     if (loaded())
         loaded()->accept();
@@ -80,17 +78,7 @@ void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool modal)
     auto* window = new FrmFloatMsg;
     loaded() = window;
     window->InitForm(strMsg, lDelay);
-    // Without a running timer nothing closes the window (no click): a modal show would never return, so
-    // such a message is shown modelessly.
-    if (modal && lDelay > 0) {
-        const HeldInput held(window);
-        QEventLoop wait;
-        connect(window, &QDialog::finished, &wait, &QEventLoop::quit);
-        window->show();
-        wait.exec();
-    } else {
-        window->show();
-    }
+    window->show();
 }
 
 FrmFloatMsg* FrmFloatMsg::current()

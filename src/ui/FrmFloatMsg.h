@@ -8,8 +8,9 @@ class QTimer;
 /// The self-closing floating message: a borderless bar in the centre of the screen. It closes when its
 /// timer fires, or on a click while the timer runs. There is never more than one.
 ///
-/// It never takes the keyboard: the window that was active stays active under it, and what the user types
-/// while a modal message shows reaches that window, in order, once the caller has gone on (HeldInput).
+/// It never takes the keyboard and never makes the program wait: the window that was active stays active
+/// under it, and what the user types while it shows reaches that window at once, through the input method
+/// as always; clicks elsewhere reach their windows too.
 class FrmFloatMsg : public QDialog {
     Q_OBJECT
 public:
@@ -19,10 +20,9 @@ public:
     /// Sets the text and, when lDelay > 0, starts the timer with that interval. The colour is not read.
     void InitForm(const QString& strMsg, int lDelay, quint32 bkColor = 0xFFFF00);
 
-    /// Unloads the shown message (if any), loads a new one and shows it: modally (returning after it
-    /// has closed; meanwhile typing is kept for the window under it and clicks elsewhere are dropped) or
-    /// modelessly (returning at once). Without a delay (lDelay <= 0) it is always shown modelessly, since
-    /// nothing would close a modal one.
+    /// Unloads the shown message (if any), loads a new one and shows it, and returns at once. A modal
+    /// message is shown as a modeless one: a caller that waited for it (a save going on to the next record)
+    /// would leave what the user types meanwhile to no box, and a box the input method cannot compose in.
     static void showMessage(const QString& strMsg, int lDelay, bool modal);
     /// The loaded message window, or nullptr.
     static FrmFloatMsg* current();

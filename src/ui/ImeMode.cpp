@@ -52,3 +52,8 @@ void SetHangulMode(bool hangul, QWidget* control)
 {
     SetImeMode(control, hangul ? ImeMode::Hangul : ImeMode::Alpha);
 }
+
+void PrepareInputMethod()
+{
+    qputenv("IBUS_ENABLE_SYNC_MODE", "1");
+}

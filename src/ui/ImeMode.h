@@ -26,3 +26,10 @@ std::optional<ImeMode> ImeModeOf(const QWidget* control);
 
 /// Switches the control's input to Hangul (native) when hangul, else to alphanumeric input.
 void SetHangulMode(bool hangul, QWidget* control);
+
+/// Called before the application is made: the keys the Korean input method (ibus) passes on untouched
+/// (digits, Enter, F2) reach the program in the order typed, among the syllables it composes. Qt hands
+/// them to the input method and back one at a time instead of queueing them behind the syllables of the
+/// keys typed after them, so that a save typed ahead of the next goods name runs before that name is
+/// composed, and the name lands whole in the box the save moved to.
+void PrepareInputMethod();

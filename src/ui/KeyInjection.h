@@ -4,3 +4,10 @@
 /// focus has moved on when the call returns, so that the keys typed next, however fast, reach the next
 /// control. Called from a control's key handler, the rest of that handler runs after the move.
 void SendTabKey(bool shiftTab = false);
+
+/// The move of the own entry controls from field to field (Enter, Down and Up with AutoTab): Tab (or
+/// Shift+Tab) as SendTabKey sends it, so that the field being left runs its leaving rules, and on over
+/// the check boxes and option buttons that stand between fields, in one go. A key typed right after the
+/// move reaches the next field, never a box between (a space meant for a name must not tick one; Tab
+/// still stops there). A field that keeps the focus when left ends the move there.
+void MoveToNextField(bool previous = false);

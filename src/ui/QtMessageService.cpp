@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/FrmFloatMsg.h"
+#include "ui/TypedAheadGuard.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ QString displayText(QString text)
 
 }  // namespace
 
+QtMessageService::QtMessageService(InputClock& clock) : m_clock(clock)
+{
+}
+
 int QtMessageService::showMessage(const MessageRequest& request)
 {
     QMessageBox box(toIcon(request.icon), request.title, displayText(request.text), QMessageBox::NoButton,
@@ -38,12 +43,14 @@ int QtMessageService::showMessage(const MessageRequest& request)
         QPushButton* no = box.addButton(QStringLiteral("아니요(&N)"), QMessageBox::NoRole);
         box.setDefaultButton(request.defaultAnswer == vbYes ? yes : no);
         box.setEscapeButton(no);
+        const TypedAheadGuard guard(box, m_clock);
         box.exec();
         return box.clickedButton() == yes ? vbYes : vbNo;
     }
     QPushButton* ok = box.addButton(QStringLiteral("확인"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    const TypedAheadGuard guard(box, m_clock);
     box.exec();
     return vbOK;
 }

@@ -7,11 +7,15 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include "BillWindowFixture.h"
 #include "bills/Register.h"
@@ -27,6 +31,7 @@
 #include "shell/GridSource.h"
 #include "movements/repo/MovementRepo.h"
 #include "support/FiguresShownWhole.h"
+#include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
 #include "support/TypeAhead.h"
@@ -37,6 +42,7 @@
 #include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/FrmFloatMsg.h"
+#include "ui/QtMessageService.h"
 #include "ui/SpreadCellAccess.h"
 
 namespace {
@@ -101,6 +107,21 @@ protected:
         item(key, rebar, 5);
         item(key, digger, 1);
         return key;
+    }
+
+    /// The items of a bill stored after the movement lastBefore, as "<goods name> <leaving count>", the
+    /// goods named by their place in goods.
+    static QStringList itemsAfter(qint64 billKey, qint64 lastBefore, const QStringList& names, const QList<qint64>& goods)
+    {
+        QStringList saved;
+        DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
+                                   " ORDER BY pmove_code"),
+                    {billKey, lastBefore}, [&](const QueryRow& row) {
+                        saved << QStringLiteral("%1 %2")
+                                     .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
+                                     .arg(row.fieldReal(1));
+                    });
+        return saved;
     }
 
     std::unique_ptr<FakeCaller> list;
@@ -486,7 +507,9 @@ TEST_F(BillWindowTest, ItemsTypedAtSpeedAreSavedAsTypedOnTheBillsDates)
 
 // Items typed without a pause, as the fastest clerk types: each F2 is followed at once by the next goods
 // and count while the floating message "자료가 저장되었습니다." shows. Every key reaches the dialog in the
-// order typed, so each item is stored with its own goods and count.
+// order typed, so each item is stored with its own goods and count: typed plainly, and typed through a
+// Korean input method, which composes each syllable in the box that has the focus and hands the keys
+// that are no jamo (the digits, Enter, F2) straight to that box.
 TEST_F(BillWindowTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
 {
     const QStringList names{QStringLiteral("클램프"), QStringLiteral("강관비계"), QStringLiteral("용접기")};
@@ -496,36 +519,36 @@ TEST_F(BillWindowTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
         lookups->goods.insert(name.left(2), {goods.last(), name, {}});
     }
     const qint64 key = billWithItems();
-    FrmBill_Sub& window = open(UpdateModeEdit, key);
-    const qint64 lastBefore = GetSelCode(window.spList(), 2);
-    ShownFloatMessages shown(40);
-    TypeAhead keyboard;
-    bool closed = false;
-    DialogService::pushDriver([&](QDialog& dialog) {
-        Activate(dialog);
-        ASSERT_TRUE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isChecked());
-        keyboard.text(QStringLiteral("클램\n10\n")).key(Qt::Key_F2);
-        keyboard.text(QStringLiteral("강관\n7\n")).key(Qt::Key_F2);
-        keyboard.text(QStringLiteral("용접\n2\n")).key(Qt::Key_F2).key(Qt::Key_Escape);
-        keyboard.type();
-        closed = QTest::qWaitFor([&] { return keyboard.done() && !dialog.isVisible(); }, 3000);
-    });
-    window.spList().SetFocus();
-    Press(window, Qt::Key_F2);
-    EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-    EXPECT_EQ(nullptr, FrmFloatMsg::current());
+    for (const bool inputMethod : {false, true}) {
+        SCOPED_TRACE(inputMethod ? "through the input method" : "plain keys");
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        ShownFloatMessages shown(40);
+        TypeAhead keyboard;
+        if (inputMethod)
+            keyboard.throughInputMethod();
+        bool closed = false;
+        DialogService::pushDriver([&](QDialog& dialog) {
+            Activate(dialog);
+            ASSERT_TRUE(child<QCheckBox>(dialog, QStringLiteral("chkCun"))->isChecked());
+            keyboard.text(QStringLiteral("클램\n10\n")).key(Qt::Key_F2);
+            keyboard.text(QStringLiteral("강관\n7\n")).key(Qt::Key_F2);
+            keyboard.text(QStringLiteral("용접\n2\n")).key(Qt::Key_F2).key(Qt::Key_Escape);
+            keyboard.type();
+            closed = QTest::qWaitFor([&] { return keyboard.done() && !dialog.isVisible(); }, 3000);
+        });
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
 
-    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
-    QStringList saved;
-    DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
-                               " ORDER BY pmove_code"),
-                {key, lastBefore}, [&](const QueryRow& row) {
-                    saved << QStringLiteral("%1 %2")
-                                 .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
-                                 .arg(row.fieldReal(1));
-                });
-    EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관비계 7"), QStringLiteral("용접기 2")}), saved);
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
+        const QStringList saved = itemsAfter(key, lastBefore, names, goods);
+        EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관비계 7"), QStringLiteral("용접기 2")}), saved);
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+    }
 }
 
 // Goods taken and F2 pressed before any quantity is typed: the item is refused with a message, nothing is
@@ -643,6 +666,128 @@ TEST_F(BillWindowTest, ItemChecksStopTheSaveAndFocusTheirField)
     EXPECT_TRUE(focused(dialog, box(dialog, ItemBox::OutCount)));
     EXPECT_TRUE(billWindow.calls.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// The same items typed through the real Korean input method (ibus-hangul, 2-set keys sent through the X
+// server) at 150, 50 and 0 ms a key, with the program's own goods lookup, which offers to register goods
+// it does not find: every syllable is composed in the goods box, each item is stored once with its own
+// goods and count, nothing is asked and no goods are registered.
+class BillWindowRealImeTest : public BillWindowTest {};
+
+TEST_F(BillWindowRealImeTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("강관"), QStringLiteral("용접기")};
+    QList<qint64> goods;
+    for (const QString& name : names)
+        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+    lookups.reset();
+    RegisterBillsWindows();
+    const struct Unregister {
+        ~Unregister() { BillLookups::registerLookups({}); }
+    } unregister;
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "rkdrhks", "Return", "7",
+                                                    "Return", "F2", "dydwjqrl", "Return", "2", "Return", "F2", "Escape"});
+    for (const int delayMs : {150, 50, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        // The program's own message, for the program's time.
+        ShownFloatMessages shown(500);
+        std::unique_ptr<QProcess> typing;
+        bool closed = false;
+        DialogService::pushDriver([&](QDialog& dialog) {
+            Activate(dialog);
+            typing = RealInputMethod::type(keys, delayMs);
+            closed = QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && !dialog.isVisible(); }, 30000);
+        });
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        ASSERT_TRUE(typing);
+        EXPECT_EQ(0, typing->exitCode()) << "xdotool";
+
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
+        EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+        const QStringList saved = itemsAfter(key, lastBefore, names, goods);
+        EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관 7"), QStringLiteral("용접기 2")}), saved);
+        QCoreApplication::processEvents();
+        WindowLook::grab(window, QStringLiteral("bill-typed-through-the-input-method-%1ms").arg(delayMs));
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+    }
+}
+
+// A goods name the program does not know, typed through the real input method with the quantity right
+// behind it, as fast as the keys go: the program's own question "새로 등록하시겠습니까?" (default 예)
+// waits for a key pressed after it showed. The quantity and its Enter typed ahead neither answer it nor
+// land in a box; the Esc pressed once it shows answers 아니요, and nothing is registered.
+TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfterItShowed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    lookups.reset();
+    RegisterBillsWindows();
+    QtMessageService boxes;
+    MessageService* const scripted = setMessageService(&boxes);
+    const struct Restore {
+        MessageService* scripted;
+        ~Restore()
+        {
+            setMessageService(scripted);
+            BillLookups::registerLookups({});
+        }
+    } restore{scripted};
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    const int itemsBefore = itemCount(key);
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    QString goodsText;
+    QString countText;
+    bool asked = false;
+    bool answered = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+        std::unique_ptr<QProcess> typing;
+        std::unique_ptr<QProcess> escape;
+        // The question runs its own loop: once it shows and every key typed ahead has been sent, Esc.
+        // Any other box, or the same one asked again, is closed as a failure so that nothing waits for it.
+        QPointer<QMessageBox> first;
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+            QMessageBox* shown = question();
+            if (!shown || !typing || typing->state() != QProcess::NotRunning)
+                return;
+            if (!escape) {
+                first = shown;
+                asked = shown->text().contains(QStringLiteral("새로 등록하시겠습니까?"));
+                WindowLook::grab(*shown, QStringLiteral("bill-unknown-goods-question"));
+                escape = RealInputMethod::type({QStringLiteral("Escape")}, 0);
+            } else if (shown != first) {
+                ADD_FAILURE() << "another box: " << shown->text().toStdString();
+                shown->close();
+            }
+        });
+        whileAsked.start(5);
+        // 철판 Enter 2 Enter.
+        typing = RealInputMethod::type(RealInputMethod::keys({"cjfvks", "Return", "2", "Return"}), 0);
+        answered = QTest::qWaitFor([&] { return escape && escape->state() == QProcess::NotRunning && !question(); }, 15000);
+        goodsText = box(dialog, ItemBox::Goods)->Text();
+        countText = box(dialog, ItemBox::OutCount)->Text();
+        dialog.reject();
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(asked) << "the question did not show, or the keys typed ahead answered it";
+    EXPECT_TRUE(answered) << "the Esc pressed after it showed did not answer it";
+    EXPECT_EQ(QStringLiteral("철판"), goodsText);
+    EXPECT_NE(QStringLiteral("2"), countText) << "the quantity typed ahead of the question reached its box";
+    EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+    EXPECT_EQ(itemsBefore, itemCount(key));
 }
 
 }  // namespace

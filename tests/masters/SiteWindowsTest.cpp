@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 
 #include "MasterWindowFixture.h"
@@ -15,6 +16,7 @@
 #include "masters/windows/FrmSite_Admin.h"
 #include "masters/windows/FrmSite_Sub.h"
 #include "shell/EditDialog.h"
+#include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
 #include "support/TypeAhead.h"
@@ -23,6 +25,7 @@
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/SiteBuilder.h"
 #include "ui/DialogService.h"
+#include "ui/FrmFloatMsg.h"
 
 namespace {
 
@@ -446,6 +449,48 @@ TEST_F(SiteWindowTest, SitesTypedAheadOfTheSavedMessageAreEachStored)
     EXPECT_EQ((QStringList{QStringLiteral("첫현장/김"), QStringLiteral("둘현장/이")}), stored);
 }
 
+/// The sites stored under the given names, as "name/person in charge/hidden".
+QStringList storedSites(const QStringList& names)
+{
+    QStringList stored;
+    for (const QString& name : names) {
+        for (const SiteRow& site : SiteRepo::list(1, name, true))
+            stored << QStringLiteral("%1/%2/%3").arg(site.site_name, site.site_empname).arg(site.hidden);
+    }
+    return stored;
+}
+
+// From the person in charge, Enter goes on to the name over 숨김 and 자동 (the code box is closed), in one
+// move: what the clerk types on without a pause lands in the name, typed plainly or through the input
+// method, and the space between its words ticks nothing.
+TEST_F(SiteWindowTest, EnterFromThePersonInChargeGoesOverTheTicksToTheName)
+{
+    auto& list = openList<FrmSite_Admin>();
+    const QStringList names{QStringLiteral("대구 교량 현장"), QStringLiteral("광주 공장")};
+    for (const bool inputMethod : {false, true}) {
+        SCOPED_TRACE(inputMethod ? "through the input method" : "plain keys");
+        testMessages().clear();
+        const ShownFloatMessages shown(40);
+        TypeAhead keyboard;
+        if (inputMethod)
+            keyboard.throughInputMethod();
+        bool closed = false;
+        DialogService::pushDriver([&](QDialog& d) {
+            Activate(d);
+            ASSERT_TRUE(hasFocus(field(d, EmpName)));
+            keyboard.text(QStringLiteral("김\n대구 교량 현장")).key(Qt::Key_F2);
+            keyboard.text(QStringLiteral("이\n광주 공장")).key(Qt::Key_F2).key(Qt::Key_Escape);
+            keyboard.type();
+            closed = QTest::qWaitFor([&] { return keyboard.done() && !d.isVisible(); }, 3000);
+        });
+        press(list, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ((QStringList{QStringLiteral("대구 교량 현장/김/0"), QStringLiteral("광주 공장/이/0")}), storedSites(names));
+        exec(QStringLiteral("DELETE FROM site WHERE site_name IN (?, ?)"), {names[0], names[1]});
+    }
+}
+
 TEST_F(SiteWindowTest, UntouchedDatesStayEmptyAndAnOpenedSiteShowsWhatIsStored)
 {
     SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMSITE_SUB_CHKSERIAL"), QStringLiteral("0"));
@@ -511,6 +556,39 @@ TEST_F(SiteWindowTest, EnterInTheZipBoxStaysThereAndLooksUpOnlyWithoutAnAddress)
     QCoreApplication::processEvents();
     EXPECT_EQ(1, FakeZipCodeWindow::searches);
     EXPECT_TRUE(hasFocus(field(*edit, Zip))) << "Enter is swallowed in the zip box";
+}
+
+// The same through the real Korean input method (ibus-hangul, 2-set keys sent through the X server) at
+// 150, 50 and 0 ms a key.
+class SiteWindowRealImeTest : public SiteWindowTest {};
+
+TEST_F(SiteWindowRealImeTest, EnterFromThePersonInChargeGoesOverTheTicksToTheName)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    auto& list = openList<FrmSite_Admin>();
+    const QStringList names{QStringLiteral("대구 교량 현장"), QStringLiteral("광주 공장")};
+    // 김 Enter 대구 교량 현장 F2, 이 Enter 광주 공장 F2, Esc.
+    const QStringList keys = RealInputMethod::keys({"rla", "Return", "eorn", "space", "ryfid", "space", "guswkd", "F2", "dl",
+                                                    "Return", "rhkdwn", "space", "rhdwkd", "F2", "Escape"});
+    for (const int delayMs : {150, 50, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        testMessages().clear();
+        const ShownFloatMessages shown(500);
+        std::unique_ptr<QProcess> typing;
+        bool closed = false;
+        DialogService::pushDriver([&](QDialog& d) {
+            Activate(d);
+            typing = RealInputMethod::type(keys, delayMs);
+            closed = QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && !d.isVisible(); }, 30000);
+        });
+        press(list, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ((QStringList{QStringLiteral("대구 교량 현장/김/0"), QStringLiteral("광주 공장/이/0")}), storedSites(names));
+        exec(QStringLiteral("DELETE FROM site WHERE site_name IN (?, ?)"), {names[0], names[1]});
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+    }
 }
 
 }  // namespace

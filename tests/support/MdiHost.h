@@ -28,6 +28,7 @@ public:
             m_area = std::make_unique<QMdiArea>();
             m_area->resize(1500, 950);
             m_area->show();
+            m_area->activateWindow();
             QApplication::setActiveWindow(m_area.get());
             EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
         }

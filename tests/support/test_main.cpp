@@ -1,4 +1,5 @@
-// The GoogleTest main of every test executable: an offscreen QApplication, the Korean fonts, and for
+// The GoogleTest main of every test executable: an offscreen QApplication (or one on the X screen of the
+// real input method, for the cases that type through it), the Korean fonts, and for
 // each test a fresh scripted message service and a strict dialog seam, so that no test can block.
 #include <QApplication>
 #include <QDialog>
@@ -9,6 +10,8 @@
 #include "core/SettingsStore.h"
 #include "ui/AppFonts.h"
 #include "ui/DialogService.h"
+#include "ui/ImeMode.h"
+#include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestSchema.h"
 
@@ -47,6 +50,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    RealInputMethod::prepare();
+    PrepareInputMethod();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     AppFonts::install();

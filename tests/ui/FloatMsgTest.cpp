@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,11 +11,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "support/TypeAhead.h"
 #include "support/TypingWindow.h"
 #include "ui/FrmFloatMsg.h"
+#include "ui/QtMessageService.h"
 
 namespace {
 
@@ -65,14 +67,22 @@ TEST(FloatMsgTest, ClosesByItselfAfterTheDelay)
         2000));
 }
 
-TEST(FloatMsgTest, ModalShowReturnsAfterItClosesItself)
+// A modal message no longer makes its caller wait: the call returns with the message shown, and the
+// message closes by itself when its time is up.
+TEST(FloatMsgTest, AModalShowReturnsAtOnceAndTheMessageClosesByItself)
 {
-    QElapsedTimer t;
-    t.start();
+    Rescue rescue(2000);
     FrmFloatMsg::showMessage(QStringLiteral("설정이 저장되었습니다."), 40, true);
-    EXPECT_GE(t.elapsed(), 30);
-    settle();
-    EXPECT_EQ(nullptr, FrmFloatMsg::current());
+    EXPECT_FALSE(rescue.rescued);
+    ASSERT_NE(nullptr, FrmFloatMsg::current()) << "the call waited for the message to close";
+    EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
+    EXPECT_EQ(QStringLiteral("설정이 저장되었습니다."), shownText());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            settle();
+            return FrmFloatMsg::current() == nullptr;
+        },
+        2000));
 }
 
 TEST(FloatMsgTest, ModalWithoutADelayDoesNotBlock)
@@ -118,57 +128,101 @@ TEST(FloatMsgTest, TheWindowBelowKeepsTheKeyboard)
     settle();
 }
 
-// What is typed while a modal message shows reaches the window, in order, once the caller has gone on:
-// after a save has moved the focus to the next box, the keys typed right after F2 land there.
-TEST(FloatMsgTest, KeysTypedDuringAModalMessageFollowTheCallerThatWentOn)
+// What is typed right after a save (F2), while its message shows, reaches the box the save moved the
+// focus to, in order and as typed: plain keys, and syllables composed by a Korean input method with the
+// keys it hands on (digits, Enter) between them.
+TEST(FloatMsgTest, WhatIsTypedWhileTheSavedMessageShowsReachesTheNextBoxInOrder)
 {
-    TypingWindow typing;
-    int shown = 0;
-    QLineEdit* const second = typing.second;
-    const auto save = [&shown, second] {
-        ++shown;
-        FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 40, true);
-        second->setFocus();
-    };
-    struct F2 : QObject {
-        std::function<void()> run;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F2)
-                return false;
-            run();
-            return true;
-        }
-    } f2;
-    f2.run = save;
-    typing.first->installEventFilter(&f2);
-    TypeAhead keyboard;
-    keyboard.text(QStringLiteral("ab")).key(Qt::Key_F2).text(QStringLiteral("c가d\n"));
-    keyboard.type();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done() && typing.second->text().size() == 3; }, 2000));
-    EXPECT_EQ(1, shown);
-    EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
-    EXPECT_EQ(QStringLiteral("c가d"), typing.second->text());
-    EXPECT_EQ(nullptr, FrmFloatMsg::current());
+    for (const bool inputMethod : {false, true}) {
+        SCOPED_TRACE(inputMethod ? "through the input method" : "plain keys");
+        TypingWindow typing;
+        int shown = 0;
+        QLineEdit* const second = typing.second;
+        struct F2 : QObject {
+            std::function<void()> run;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F2)
+                    return false;
+                run();
+                return true;
+            }
+        } f2;
+        f2.run = [&shown, second] {
+            ++shown;
+            FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 40, true);
+            second->setFocus();
+        };
+        typing.first->installEventFilter(&f2);
+        std::optional<QString> entered;
+        QObject::connect(second, &QLineEdit::returnPressed, second, [&entered, second] { entered = second->text(); });
+        TypeAhead keyboard;
+        if (inputMethod)
+            keyboard.throughInputMethod();
+        keyboard.text(QStringLiteral("ab")).key(Qt::Key_F2).text(QStringLiteral("강관7용접기2\n"));
+        keyboard.type();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done() && entered.has_value(); }, 2000));
+        EXPECT_EQ(1, shown);
+        EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
+        EXPECT_EQ(QStringLiteral("강관7용접기2"), entered.value_or(QStringLiteral("(no Enter)")));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                settle();
+                return FrmFloatMsg::current() == nullptr;
+            },
+            2000));
+    }
 }
 
-// While a modal message shows, a click anywhere else does nothing (as under a modal window); a click
-// on the message closes it and the caller goes on at once.
-TEST(FloatMsgTest, WhileAModalMessageShowsOnlyItTakesClicks)
+// While a message shows, the program goes on as without it: a click elsewhere reaches its widget, and a
+// question box that opens meanwhile is answered at once by a click or a key. A click on the message
+// closes it.
+TEST(FloatMsgTest, WhileAMessageShowsClicksAndKeysReachTheProgram)
 {
     QPushButton other(QStringLiteral("other"));
     other.show();
     QSignalSpy clicked(&other, &QPushButton::clicked);
-    Rescue rescue(5000);
-    QTimer::singleShot(0, [&other] {
-        QTest::mouseClick(&other, Qt::LeftButton);
-        FrmFloatMsg* message = FrmFloatMsg::current();
-        QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
-    });
+    Rescue rescue(3000);
     FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000, true);
-    EXPECT_FALSE(rescue.rescued) << "the click on the message closes it";
-    rescue.timer.stop();
-    EXPECT_EQ(0, clicked.count());
+    EXPECT_FALSE(rescue.rescued) << "the call waited for the message to close";
+    ASSERT_NE(nullptr, FrmFloatMsg::current());
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(1, clicked.count());
+
+    // A question opened under the message, answered by a click on 예 and by Enter (its default, 아니요).
+    const struct {
+        const char* name;
+        bool click;
+        int answer;
+    } cases[] = {{"a click on 예", true, vbYes}, {"Enter", false, vbNo}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool answered = false;
+        QTimer::singleShot(0, [&answered, click = c.click] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(nullptr, box);
+            if (click) {
+                for (QAbstractButton* button : box->buttons()) {
+                    if (box->buttonRole(button) == QMessageBox::YesRole)
+                        QTest::mouseClick(button, Qt::LeftButton);
+                }
+            } else {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            answered = !box->isVisible();
+            if (!answered)
+                box->reject();
+        });
+        QtMessageService service;
+        const int answer = service.showMessage(
+            {QStringLiteral("삭제하시겠습니까?"), QStringLiteral("삭제"), MsgIcon::Question, MsgButtons::YesNo, vbNo});
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(c.answer, answer);
+    }
+
+    FrmFloatMsg* message = FrmFloatMsg::current();
+    ASSERT_NE(nullptr, message);
+    QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
     settle();
     EXPECT_EQ(nullptr, FrmFloatMsg::current());
 }

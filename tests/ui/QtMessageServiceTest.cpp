@@ -1,10 +1,16 @@
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include "support/TypingWindow.h"
+#include "ui/InputClock.h"
 #include "ui/QtMessageService.h"
 
 namespace {
@@ -33,6 +39,113 @@ TEST(QtMessageServiceTest, EnterAnswersTheDefaultButton)
     EXPECT_EQ(vbOK, answerWithEnter({QStringLiteral("i"), QStringLiteral("필수입력"), MsgIcon::Information, MsgButtons::Ok, vbOK},
                                     &title));
     EXPECT_EQ(QStringLiteral("필수입력"), title);
+}
+
+/// A key pressed at stamp and released at once, as the window system hands it to the active window.
+void pressStamped(Qt::Key key, const QString& text, quint32 stamp)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QWidget* active = QApplication::activeWindow();
+        if (!active)
+            return;  // a key that closed its window
+        QWindow* window = active->windowHandle();
+        ASSERT_NE(nullptr, window);
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(stamp);
+        // Delivered as from the window system (sendEvent would mark it as the program's own).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(window, &event);
+    }
+}
+
+/// A key handed on by a Korean input method: after it has composed what came before, it sends the key
+/// straight to whatever has the focus then, without a stamp.
+void forwardAsInputMethod(Qt::Key key, const QString& text)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(nullptr, focus);
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(focus, &event);
+    }
+}
+
+// A clerk types a name, Enter, and goes on typing the quantity "2" and Enter without looking: the name
+// is unknown and, after a lookup that takes a moment, the question "새로 등록하시겠습니까?" (default 예)
+// appears. The keys typed
+// before it appeared neither answer it nor reach a box afterwards; the key pressed after it showed
+// (Esc, 아니요) answers it. The window system's clock is the program's or one of its own.
+TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
+{
+    const struct {
+        const char* name;
+        bool inputMethod;  // the keys typed ahead come through the input method
+        quint32 base;      // the window system's stamp at the program's time 0
+    } cases[] = {{"plain keys", false, 0},
+                 {"plain keys, a window-system clock of its own", false, 987654321u},
+                 {"keys handed on by the input method", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stampNow = [&c] { return quint32(c.base + quint32(InputClock::localNow())); };
+        TypingWindow typing;
+        InputClock clock;
+        clock.watch();
+        QtMessageService service(clock);
+        int answer = 0;
+        QObject::connect(typing.first, &QLineEdit::returnPressed, typing.first, [&] {
+            const qint64 lookup = InputClock::localNow();
+            EXPECT_TRUE(QTest::qWaitFor([lookup] { return InputClock::localNow() >= lookup + 20; }, 1000));
+            answer = service.showMessage({QStringLiteral("검색된 물품이 존재하지 않습니다.\r\n새로 등록하시겠습니까?"),
+                                          QStringLiteral("t"), MsgIcon::None, MsgButtons::YesNo, vbYes});
+            typing.second->setFocus();
+        });
+        quint32 enterStamp = 0;
+        bool typedAheadAnswered = true;
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isActiveWindow())
+                return;
+            whileAsked.stop();
+            const qint64 activeAt = InputClock::localNow();
+            // Typed right after Enter, before the box was there.
+            if (c.inputMethod) {
+                forwardAsInputMethod(Qt::Key_2, QStringLiteral("2"));
+                forwardAsInputMethod(Qt::Key_Return, QStringLiteral("\r"));
+            } else {
+                pressStamped(Qt::Key_2, QStringLiteral("2"), enterStamp);
+                pressStamped(Qt::Key_Return, QStringLiteral("\r"), enterStamp);
+            }
+            QCoreApplication::processEvents();
+            typedAheadAnswered = !box->isVisible();
+            if (typedAheadAnswered)
+                return;
+            // Pressed after the box showed.
+            EXPECT_TRUE(QTest::qWaitFor([activeAt] { return InputClock::localNow() >= activeAt + 5; }, 1000));
+            pressStamped(Qt::Key_Escape, QString(), stampNow());
+            if (box->isVisible()) {
+                ADD_FAILURE() << "a key pressed after the box showed did not answer it";
+                box->close();
+            }
+        });
+        whileAsked.start(1);
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the question never became the active window";
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        rescue.start(3000);
+        pressStamped(Qt::Key_A, QStringLiteral("a"), stampNow());
+        pressStamped(Qt::Key_B, QStringLiteral("b"), stampNow());
+        enterStamp = stampNow();
+        pressStamped(Qt::Key_Return, QStringLiteral("\r"), enterStamp);
+        EXPECT_FALSE(typedAheadAnswered) << "keys typed before the question answered it";
+        EXPECT_EQ(vbNo, answer);
+        EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
+        EXPECT_EQ(QString(), typing.second->text()) << "keys typed before the question reached a box after it";
+    }
 }
 
 }  // namespace

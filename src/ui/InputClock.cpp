@@ -1,0 +1,137 @@
+#include "ui/InputClock.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QInputEvent>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+/// How long the least difference of a span is kept after the span has ended (two spans are read).
+constexpr qint64 kSpanMs = 5 * 60 * 1000;
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel: return true;
+    default: return false;
+    }
+}
+
+// The stamp of an X event as the X server sends it: key presses and releases, button presses and
+// releases and pointer motion carry it in the four bytes after the type, detail and sequence number.
+std::optional<quint32> xEventStamp(const void* message)
+{
+    const auto* bytes = static_cast<const unsigned char*>(message);
+    switch (bytes[0] & 0x7F) {
+    case 2:  // KeyPress
+    case 3:  // KeyRelease
+    case 4:  // ButtonPress
+    case 5:  // ButtonRelease
+    case 6:  // MotionNotify
+    {
+        quint32 stamp = 0;
+        std::memcpy(&stamp, bytes + 4, sizeof stamp);
+        return stamp;
+    }
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// Notes the stamps of the input as the window system hands it over: on X as the events are read (the
+// keys an input method takes never become events of the program), elsewhere from the events the
+// platform delivers.
+class InputClock::Watcher final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit Watcher(InputClock& clock) : m_clock(clock)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Watcher() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t") {
+            if (const std::optional<quint32> stamp = xEventStamp(message))
+                m_clock.note(*stamp, localNow());
+        }
+        return false;
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->spontaneous() && isInput(event->type())) {
+            if (const quint64 stamp = static_cast<QInputEvent*>(event)->timestamp())
+                m_clock.note(quint32(stamp), localNow());
+        }
+        return false;
+    }
+
+private:
+    InputClock& m_clock;
+};
+
+InputClock::InputClock() = default;
+
+InputClock::~InputClock() = default;
+
+qint64 InputClock::localNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool InputClock::notAfter(quint32 stamp, quint32 other)
+{
+    return qint32(stamp - other) <= 0;
+}
+
+void InputClock::note(quint32 stamp, qint64 local)
+{
+    const quint32 offset = quint32(local) - stamp;
+    if (!m_current.valid || local - m_current.start >= kSpanMs) {
+        m_previous = m_current;
+        m_current = {offset, local, true};
+        return;
+    }
+    // A smaller difference is an event that arrived with less delay.
+    if (qint32(offset - m_current.offset) < 0)
+        m_current.offset = offset;
+}
+
+std::optional<quint32> InputClock::stampAt(qint64 local) const
+{
+    if (!m_current.valid)
+        return std::nullopt;
+    quint32 offset = m_current.offset;
+    if (m_previous.valid && qint32(m_previous.offset - offset) < 0)
+        offset = m_previous.offset;
+    return quint32(local) - offset;
+}
+
+void InputClock::watch()
+{
+    if (!m_watcher && QCoreApplication::instance())
+        m_watcher = std::make_unique<Watcher>(*this);
+}
+
+InputClock& InputClock::program()
+{
+    static InputClock clock;
+    clock.watch();
+    return clock;
+}
