@@ -42,5 +42,7 @@ inline constexpr long kFileExists = 58;
 inline constexpr long kChangedWhileCopied = 3197;
 /// A file outside the database (the statement log) cannot be opened or written.
 inline constexpr long kFileAccess = 75;
+/// The user stopped a save that waited for another PC (the earlier engine's "Operation canceled by user").
+inline constexpr long kCancelled = 3059;
 
 }  // namespace DBError

@@ -2,9 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "db/SqliteSupport.h"
+#include "db/ReadSnapshot.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -15,16 +16,23 @@ constexpr int kFreeRuns = 3;
 /// The writes waiting for the running DBReadOneState; null while none runs.
 std::vector<std::function<void()>>* s_afterReads = nullptr;
 
-/// The state's reads with the read lock held throughout: a read transaction on the program's connection.
-void readsHoldingTheLock(const std::function<void()>& reads)
+/// The state's reads with the read lock held throughout, on the program's connection and on as many read
+/// connections as the free runs took at once (a snapshot of all of them). False when a save of the
+/// program's own let the snapshot go before the reads ended: the run is spoilt then, whatever it threw.
+bool readsHoldingTheLock(const std::function<void()>& reads, int connections)
 {
-    sqlite3* db = DBNativeHandle();
-    SqliteSupport::ReadLock lock;
-    if (const int rc = lock.take(db); rc != SQLITE_OK)
-        throw SqliteSupport::engineError(db, rc);
-    reads();
-    if (const int rc = lock.end(); rc != SQLITE_OK)
-        throw SqliteSupport::engineError(db, rc);
+    ReadSnapshot snapshot(connections);
+    try {
+        reads();
+    } catch (...) {
+        if (snapshot.letGo())
+            return false;
+        throw;
+    }
+    if (snapshot.letGo())
+        return false;
+    snapshot.end();
+    return true;
 }
 
 }  // namespace
@@ -40,14 +48,18 @@ void DBReadOneState(const std::function<void()>& reads)
     struct Reset {
         ~Reset() { s_afterReads = nullptr; }
     } reset;
+    ReadSnapshot::takenAtOnce();
+    int connections = 0;
     for (int run = 0;; ++run) {
         afterReads.clear();
-        if (run == kFreeRuns) {
-            readsHoldingTheLock(reads);
-            break;
+        if (run >= kFreeRuns) {
+            if (readsHoldingTheLock(reads, connections))
+                break;
+            continue;
         }
         const DBCommitMark before = DBCommitMarkNow();
         reads();
+        connections = std::max(connections, ReadSnapshot::takenAtOnce());
         if (DBCommitMarkNow() == before)
             break;
     }

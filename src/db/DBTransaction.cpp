@@ -4,6 +4,8 @@
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
+#include "db/ReadSnapshot.h"
+#include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
 #include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
@@ -25,13 +27,22 @@ int s_savepointCounter = 0;
 DBTransaction::DBTransaction()
 {
     sqlite3* db = openConnection();
+    SaveWait::refuseWhileWaiting();
     if (g_bDBReadOnly)
         throw AppError(DBError::kFail, QStringLiteral("attempt to write a readonly database"));
+    // A save never becomes part of the read transactions of a report's last run on this PC (it would be
+    // in the file only once they end, and lost when the run fails): they are let go first, and the run,
+    // spoilt, is made again after the save. The save does not wait for the run, which waits below it.
+    if (!sqlite3_get_autocommit(db))
+        ReadSnapshot::letGoForSave();
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
-        const WriterTurns::WaitForWriteLock turn(db, DBBusyTimeout());
-        SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        SaveWait::untilDone([db](int tryMs) {
+            const SaveWait::BusyFor busy(db, tryMs);
+            const WriterTurns::WaitForWriteLock turn(db, tryMs);
+            SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        });
     } else {
         m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);
         SqliteSupport::exec(db, QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -62,8 +73,16 @@ void DBTransaction::commit()
     sqlite3* db = openConnection();
     try {
         // Refused when the engine has rolled everything back after a failed write: nothing of the
-        // scope is in the file, and the commit must not say otherwise.
-        SqliteSupport::exec(db, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+        // scope is in the file, and the commit must not say otherwise. A commit waits for other PCs'
+        // readers (a commit that finds them is tried again as it is).
+        if (m_savepoint.isEmpty()) {
+            SaveWait::untilDone([db](int tryMs) {
+                const SaveWait::BusyFor busy(db, tryMs);
+                SqliteSupport::exec(db, QStringLiteral("COMMIT"));
+            });
+        } else {
+            SqliteSupport::exec(db, QStringLiteral("RELEASE ") + m_savepoint);
+        }
     } catch (const AppError&) {
         rollback();
         throw;

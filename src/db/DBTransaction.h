@@ -9,7 +9,8 @@ struct sqlite3;
 ///
 /// The constructor starts it with BEGIN IMMEDIATE, taking the write lock at once so that another PC
 /// cannot write between this transaction's reads and writes; inside a transaction already running it
-/// opens a savepoint instead. The destructor rolls back unless commit() ran. Windows still run each
+/// opens a savepoint instead. The read transactions of a report's last run (ReadSnapshot) are no such
+/// transaction: they are let go first, so that what is committed is in the file at once. The destructor rolls back unless commit() ran. Windows still run each
 /// statement through DBExecute and check its result before they commit.
 ///
 /// After an I/O error or a full disk the engine may roll the whole transaction back by itself. From
@@ -24,7 +25,8 @@ struct sqlite3;
 class DBTransaction {
 public:
     /// Starts the transaction. Throws AppError without a connection (DBError::kNoConnection), when
-    /// another PC holds the write lock past the busy time-out (DBError::kLocked), or on a read-only
+    /// another PC holds the write lock past the busy time-out (DBError::kLocked) or the user stopped
+    /// waiting for it (DBError::kCancelled; the waits of a save: db/SaveWait.h), or on a read-only
     /// connection.
     DBTransaction();
     /// Rolls back unless committed.
@@ -32,7 +34,8 @@ public:
     DBTransaction(const DBTransaction&) = delete;
     DBTransaction& operator=(const DBTransaction&) = delete;
 
-    /// Makes the statements permanent. Throws AppError when the engine refuses (the transaction is then
+    /// Makes the statements permanent, waiting for other PCs' readers as the start waits for the write
+    /// lock. Throws AppError when the engine refuses or the user stopped waiting (the transaction is then
     /// rolled back); calling it twice throws as well.
     void commit();
     /// Undoes the statements now; the destructor does nothing more. No failure escapes.

@@ -1,0 +1,86 @@
+#include "db/SaveWait.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+#include "core/AppError.h"
+#include "core/WaitNotice.h"
+#include "db/DBErrors.h"
+#include "db/SqliteSupport.h"
+#include "db/modMDB_Func.h"
+
+namespace SaveWait {
+
+namespace {
+
+/// The first try of a save that the user may stop waits this long at most in the engine: the notice
+/// shows a wait that lasts longer.
+constexpr int kFirstTryMs = 1000;
+/// The later tries: the notice's window takes the user's click between them.
+constexpr int kTryMs = 200;
+
+bool s_waiting = false;
+
+}  // namespace
+
+void untilDone(const std::function<void(int tryMs)>& attempt)
+{
+    WaitNotice* const notice = waitNotice();
+    if (!notice) {
+        attempt(DBBusyTimeout());
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool told = false;
+    const auto over = [&] {
+        if (told)
+            notice->over();
+    };
+    for (int tries = 0;; ++tries) {
+        try {
+            attempt(tries == 0 ? std::min(kFirstTryMs, std::max(DBBusyTimeout(), 1)) : kTryMs);
+            over();
+            return;
+        } catch (const AppError& error) {
+            if (error.number() != DBError::kLocked) {
+                over();
+                throw;
+            }
+        }
+        told = true;
+        s_waiting = true;
+        const bool goOn = notice->waiting(clock.elapsed());
+        s_waiting = false;
+        if (!goOn) {
+            over();
+            throw AppError(DBError::kCancelled,
+                           QStringLiteral("다른 PC의 작업이 끝나기를 기다리다 저장을 그만두었습니다. 아무것도 저장하지 않았습니다.\r\n"
+                                          "입력한 내용은 그대로 있으니 잠시 후 다시 저장하십시오."));
+        }
+    }
+}
+
+bool waiting()
+{
+    return s_waiting;
+}
+
+void refuseWhileWaiting()
+{
+    if (s_waiting)
+        throw AppError(DBError::kLocked, QStringLiteral("다른 PC를 기다리는 저장이 끝나지 않아 이 작업을 할 수 없습니다. "
+                                                        "저장이 끝난 뒤 다시 하십시오."));
+}
+
+BusyFor::BusyFor(sqlite3* db, int milliseconds) : m_db(db)
+{
+    SqliteSupport::setBusyTimeout(db, milliseconds);
+}
+
+BusyFor::~BusyFor()
+{
+    SqliteSupport::setBusyTimeout(m_db, DBBusyTimeout());
+}
+
+}  // namespace SaveWait
