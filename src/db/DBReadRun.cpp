@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/WaitNotice.h"
 #include "db/ReadSnapshot.h"
 #include "db/modMDB_Func.h"
 
@@ -64,6 +65,13 @@ void DBReadOneState(const std::function<void()>& reads)
             break;
     }
     s_afterReads = nullptr;
+    // The work shows nothing: a write of it that meets another PC's lock waits no longer than the busy
+    // time-out, and without the window of a save that waits.
+    WaitNotice* const notice = setWaitNotice(nullptr);
+    struct GiveBack {
+        WaitNotice* notice;
+        ~GiveBack() { setWaitNotice(notice); }
+    } giveBack{notice};
     for (const std::function<void()>& work : afterReads)
         work();
 }

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "core/AppError.h"
 #include "db/DBErrors.h"
+#include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
@@ -22,6 +27,9 @@ sqlite3* openConnection()
 
 int s_savepointCounter = 0;
 
+/// How often a save that lets another PC's long read go looks whether it is over.
+constexpr int kLookAgainMs = 20;
+
 }  // namespace
 
 DBTransaction::DBTransaction()
@@ -38,10 +46,11 @@ DBTransaction::DBTransaction()
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
-        SaveWait::untilDone([db](int tryMs) {
-            const SaveWait::BusyFor busy(db, tryMs);
-            const WriterTurns::WaitForWriteLock turn(db, tryMs);
+        SaveWait::untilDone([db](const SaveWait::Try& attempt) {
+            const SaveWait::BusyFor busy(db, attempt.ms);
+            const WriterTurns::WaitForWriteLock turn(db, attempt.ms);
             SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+            return true;
         });
     } else {
         m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);
@@ -74,11 +83,17 @@ void DBTransaction::commit()
     try {
         // Refused when the engine has rolled everything back after a failed write: nothing of the
         // scope is in the file, and the commit must not say otherwise. A commit waits for other PCs'
-        // readers (a commit that finds them is tried again as it is).
+        // readers (a commit that finds them is tried again as it is); a save that waits patiently asks
+        // for the lock only once no other PC's long read stands, so that other PCs' reads go on meanwhile.
         if (m_savepoint.isEmpty()) {
-            SaveWait::untilDone([db](int tryMs) {
-                const SaveWait::BusyFor busy(db, tryMs);
+            SaveWait::untilDone([db](const SaveWait::Try& attempt) {
+                if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs && LongReads::ofAnother(db)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
+                    return false;
+                }
+                const SaveWait::BusyFor busy(db, attempt.ms);
                 SqliteSupport::exec(db, QStringLiteral("COMMIT"));
+                return true;
             });
         } else {
             SqliteSupport::exec(db, QStringLiteral("RELEASE ") + m_savepoint);

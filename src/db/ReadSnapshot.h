@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/LongReads.h"
 #include "db/SqliteSupport.h"
 
 struct sqlite3;
@@ -13,7 +14,8 @@ class DBReadConnection;
 /// The read transactions of a report's last run (DBReadOneState): one on the program's connection and one
 /// on each read connection that the run's worker threads read on (DBReadConnection), all of them begun
 /// while no other connection could commit, so that every read of the run, on whatever thread, sees one
-/// committed state. Other PCs' commits wait while it is held, as long as the run takes on all its threads.
+/// committed state. Other PCs' commits wait while it is held, as long as the run takes on all its threads;
+/// it is announced to them (LongReads), so that their savers wait without keeping their PCs' reads out.
 ///
 /// They are begun all or none: a read transaction begins only where no writer holds the file's pending
 /// lock, and such a writer waits for the program's connection, which already reads; so when one of them
@@ -90,6 +92,7 @@ private:
     Joined* find(sqlite3* db);
 
     std::vector<std::unique_ptr<Joined>> m_joined;
+    std::optional<LongReads::Announce> m_announce;
     SqliteSupport::ReadLock m_main;
     std::atomic<bool> m_letGo{false};
 };

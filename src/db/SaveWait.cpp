@@ -23,11 +23,12 @@ bool s_waiting = false;
 
 }  // namespace
 
-void untilDone(const std::function<void(int tryMs)>& attempt)
+void untilDone(const std::function<bool(const Try&)>& attempt)
 {
     WaitNotice* const notice = waitNotice();
     if (!notice) {
-        attempt(DBBusyTimeout());
+        if (!attempt(Try{DBBusyTimeout(), false, 0}))
+            throw AppError(DBError::kLocked, QStringLiteral("database is locked"));
         return;
     }
     QElapsedTimer clock;
@@ -39,9 +40,11 @@ void untilDone(const std::function<void(int tryMs)>& attempt)
     };
     for (int tries = 0;; ++tries) {
         try {
-            attempt(tries == 0 ? std::min(kFirstTryMs, std::max(DBBusyTimeout(), 1)) : kTryMs);
-            over();
-            return;
+            const int ms = tries == 0 ? std::min(kFirstTryMs, std::max(DBBusyTimeout(), 1)) : kTryMs;
+            if (attempt(Try{ms, true, clock.elapsed()})) {
+                over();
+                return;
+            }
         } catch (const AppError& error) {
             if (error.number() != DBError::kLocked) {
                 over();

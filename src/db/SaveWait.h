@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 #include <functional>
 
 struct sqlite3;
@@ -15,11 +16,21 @@ struct sqlite3;
 /// next try commits the same statements.
 namespace SaveWait {
 
-/// Runs `attempt`, one try of a statement that takes a lock (it gets how long the try may wait in the
-/// engine, in milliseconds, and throws AppError with DBError::kLocked when that was not enough), until it
-/// goes through. Throws AppError: DBError::kCancelled when the user stopped waiting, DBError::kLocked when
-/// the time ran out, whatever else a try throws at once. Only on the program's thread.
-void untilDone(const std::function<void(int tryMs)>& attempt);
+/// One try of a save's wait.
+struct Try {
+    /// How long the try may wait in the engine (milliseconds).
+    int ms = 0;
+    /// Whether the save waits patiently (a notice is installed), and how long it has waited so far.
+    bool patient = false;
+    qint64 waitedMs = 0;
+};
+
+/// Runs `attempt`, one try of a statement that takes a lock, until it goes through: a try answers true
+/// when it did, false when it did not try this time, and throws AppError with DBError::kLocked when the
+/// lock was not had in its time. Throws AppError: DBError::kCancelled when the user stopped waiting,
+/// DBError::kLocked when the time ran out, whatever else a try throws at once. Only on the program's
+/// thread.
+void untilDone(const std::function<bool(const Try&)>& attempt);
 
 /// True while a save waits and the notice lets the event loop run: no other statement may start on the
 /// program's connection then (its save waits below on the call stack).

@@ -31,6 +31,7 @@
 #include "db/DBErrors.h"
 #include "db/DBPasswordConfig.h"
 #include "db/DBTransaction.h"
+#include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
@@ -180,6 +181,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         SqliteSupport::keepStatements(db);
         if (!readOnly)
             WriterTurns::attach(db, databaseFile);
+        LongReads::attach(db, databaseFile);
         s_db = db;
         s_dbPassword = password;
         s_failedObject = false;

@@ -1,10 +1,12 @@
 // A save that meets another PC's lock in the program (its window installed as the wait notice): it waits
 // for as long as the other PC needs, past the busy time-out, tells the notice how long it has waited, and
 // goes through; or the user stops it, and nothing of it is stored. A commit that waits keeps what it is
-// to commit. Without a notice a save waits the busy time-out and is refused, as before.
+// to commit, and does not keep other PCs' readers out while another PC's report reads. Without a notice a
+// save waits the busy time-out and is refused, as before.
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/LockingProcess.h"
 
 namespace {
 
@@ -123,6 +126,35 @@ TEST_F(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
         EXPECT_EQ(0, save());
         exec(QStringLiteral("DELETE FROM saves"));
     }
+}
+
+// Another PC's report that reads with the read lock held says so: a save that waits for it does not ask
+// for the lock meanwhile (which would keep every new reader out), so that a third PC's plain reads go on;
+// it commits once the report is done.
+TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
+{
+    OtherPc report(dbPath());
+    report.exec("BEGIN; SELECT count(*) FROM saves");
+    std::optional<LockingProcess> announced;
+    announced.emplace(dbPath() + QStringLiteral("-readers"), F_RDLCK, 0, 1);
+    ASSERT_TRUE(announced->locked()) << "the report's PC could not say that it reads";
+    OtherPc third(dbPath());
+    int reads = 0;
+    int readsRefused = 0;
+    m_notice.answer = [&](qint64 waitedMs) {
+        ++reads;
+        if (third.tryExec("SELECT count(*) FROM saves") != SQLITE_OK)
+            ++readsRefused;
+        if (announced && waitedMs >= 10 * DBBusyTimeout()) {
+            report.exec("COMMIT");
+            announced.reset();
+        }
+        return true;
+    };
+    EXPECT_EQ(0, save());
+    EXPECT_EQ(1, saved());
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
 }
 
 // While the notice lets the event loop run, no other statement starts on the program's connection (its
