@@ -6,10 +6,13 @@
 // list window asks) every 0.2 to 0.5 s. The writers wait as a clerk does who leaves the waiting window
 // alone (a wait notice that never stops the wait), where the build has one.
 //
-// Printed per size: each report's warm run on the quiet file (the second of two runs), then over the
+// Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
+// after another PC's save (every connection reads the file's pages again, as in the loop), then over the
 // loop: the report runs and their times, the runs that needed the locked last run (counted as the read
-// transactions the program's connection began), the saves made and refused, the save waits (p50, p90,
-// p99, max), and the plain reads' times (p50, p90, p99, max) and failures.
+// transactions the program's connection began) and the time from the locked run's start to the report's
+// end, the saves made and refused (a voucher's header and its item are two saves, as two presses of the
+// save key), the save waits (p50, p90, p99, max), and the plain reads' times (p50, p90, p99, max) and
+// failures.
 //
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,9 +137,27 @@ public:
 };
 #endif
 
-/// One save of a writer of the given kind; true when saved.
-bool saveOnce(int kind, std::minstd_rand& random, int n)
+/// The waits of a writer's saves (each save one transaction, as one press of the save key makes it).
+std::vector<double> g_waits;
+
+/// Runs one save, timing it; its outcome.
+bool timed(const std::function<bool()>& save)
 {
+    QElapsedTimer clock;
+    clock.start();
+    const bool saved = save();
+    g_waits.push_back(double(clock.nsecsElapsed()) / 1e6);
+    return saved;
+}
+
+/// One save of a writer of the given kind (a voucher's header and its item are two); the saves made and
+/// refused are added up.
+void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refused)
+{
+    const auto count = [&](bool ok) {
+        ++(ok ? saved : refused);
+        return ok;
+    };
     const qint64 goods = bench::reportsledger::kFirstGoods + qint64(random() % bench::reportsledger::kGoods);
     const auto move = [&](const QString& check, qint64 bill) {
         MovementRow row;
@@ -150,7 +172,7 @@ bool saveOnce(int kind, std::minstd_rand& random, int n)
         row.pmove_price_md = QStringLiteral("월당");
         row.pmove_date_access = kToday;
         row.pmove_date_in = kToday;
-        return SaveMovement(row, UpdateModeNew).saved;
+        return count(timed([&] { return SaveMovement(row, UpdateModeNew).saved; }));
     };
     switch (kind) {
     case 1: {
@@ -163,9 +185,9 @@ bool saveOnce(int kind, std::minstd_rand& random, int n)
         bill.billm_out_date = kToday;
         bill.billm_in_date = kToday;
         bill.billm_serial = QStringLiteral("B%1-%2").arg(::getpid()).arg(n);
-        if (BillRules::SaveRecord(bill, UpdateModeNew) != BillRules::HeaderSave::Saved)
-            return false;
-        return move(QStringLiteral("전표"), bill.billm_code);
+        if (count(timed([&] { return BillRules::SaveRecord(bill, UpdateModeNew) == BillRules::HeaderSave::Saved; })))
+            move(QStringLiteral("전표"), bill.billm_code);
+        return;
     }
     case 2: {
         AccountRow row;
@@ -173,13 +195,16 @@ bool saveOnce(int kind, std::minstd_rand& random, int n)
         row.account_check = QStringLiteral("제조원가");
         row.account_name = QStringLiteral("소모품비");
         row.account_price = double(1000 * (1 + random() % 500));
-        try {
-            return AccountStore::Save(row) != 0;
-        } catch (const AppError&) {
-            return false;
-        }
+        count(timed([&] {
+            try {
+                return AccountStore::Save(row) != 0;
+            } catch (const AppError&) {
+                return false;
+            }
+        }));
+        return;
     }
-    default: return move(QStringLiteral("입고"), 1);
+    default: move(QStringLiteral("입고"), 1);
     }
 }
 
@@ -199,17 +224,11 @@ int writer(int kind, const QString& file)
     std::uniform_int_distribution<int> pause(300, 2000);
     int saved = 0;
     int refused = 0;
-    std::vector<double> waits;
-    for (int n = 0; !stopWithin(pause(random)); ++n) {
-        QElapsedTimer clock;
-        clock.start();
-        const bool ok = saveOnce(kind, random, n);
-        waits.push_back(double(clock.nsecsElapsed()) / 1e6);
-        ++(ok ? saved : refused);
-    }
+    for (int n = 0; !stopWithin(pause(random)); ++n)
+        saveOnce(kind, random, n, saved, refused);
     DBTerminate();
     std::printf("result %d %d", saved, refused);
-    for (double w : waits)
+    for (double w : g_waits)
         std::printf(" %.1f", w);
     std::printf("\n");
     return 0;
@@ -270,13 +289,20 @@ Outcome outcomeOf(QProcess& child)
     return outcome;
 }
 
-/// Read transactions begun on the program's connection: the locked runs.
+/// Read transactions begun on the program's connection (the locked runs), and when the first of the
+/// report run began.
 int g_lockedRuns = 0;
+QElapsedTimer g_lockedSince;
+/// How long the last locked run held the lock (from its BEGIN to its COMMIT).
+double g_heldMs = 0;
 
 int countBegins(unsigned, void*, void*, void* sql)
 {
-    if (std::strcmp(static_cast<const char*>(sql), "BEGIN") == 0)
-        ++g_lockedRuns;
+    const char* text = static_cast<const char*>(sql);
+    if (std::strcmp(text, "BEGIN") == 0 && g_lockedRuns++ == 0)
+        g_lockedSince.start();
+    if (std::strcmp(text, "COMMIT") == 0 && g_lockedRuns > 0 && g_heldMs == 0)
+        g_heldMs = double(g_lockedSince.nsecsElapsed()) / 1e6;
     return 0;
 }
 
@@ -306,12 +332,24 @@ int orchestrate(int argc, char** argv)
         std::printf("\n== %d movements (%s)\n   load %s\n", size, qUtf8Printable(file), bench::loadAverage().c_str());
         std::fflush(stdout);
         const std::vector<Report> list = reports();
+        // Another PC's save makes every connection read the file's pages again.
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(other, 3000);
+        const auto anotherPcSaves = [other] {
+            sqlite3_exec(other, "CREATE TABLE IF NOT EXISTS bench_touch (n); INSERT INTO bench_touch VALUES (1)", nullptr,
+                         nullptr, nullptr);
+        };
         for (const Report& r : list) {
             r.run();
-            const double ms = bench::timeOnce(r.run);
-            std::printf("   report %-2s warm run on the quiet file %8.0f ms\n", r.number, ms);
+            const double warm = bench::timeOnce(r.run);
+            anotherPcSaves();
+            const double afterASave = bench::timeOnce(r.run);
+            std::printf("   report %-2s on the quiet file: warm run %6.0f ms, run after another PC's save %6.0f ms\n",
+                        r.number, warm, afterASave);
             std::fflush(stdout);
         }
+        sqlite3_close(other);
         std::vector<std::unique_ptr<QProcess>> children;
         const auto start = [&](const QStringList& args) {
             auto child = std::make_unique<QProcess>();
@@ -333,11 +371,14 @@ int orchestrate(int argc, char** argv)
         int lockStarts = 0;
         int failedRuns = 0;
         std::vector<std::vector<double>> times(list.size());
+        std::vector<double> locked;
+        std::vector<double> held;
         QElapsedTimer all;
         all.start();
         for (int loop = 0; loop < loops; ++loop) {
             for (size_t r = 0; r < list.size(); ++r) {
                 g_lockedRuns = 0;
+                g_heldMs = 0;
                 QElapsedTimer clock;
                 clock.start();
                 try {
@@ -347,6 +388,10 @@ int orchestrate(int argc, char** argv)
                     std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
                 }
                 times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
+                if (g_lockedRuns > 0) {
+                    locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
+                    held.push_back(g_heldMs);
+                }
                 ++runs;
                 lockStarts += g_lockedRuns;
                 lockedRuns += g_lockedRuns > 0 ? 1 : 0;
@@ -367,6 +412,8 @@ int orchestrate(int argc, char** argv)
                     seconds, runs, failedRuns, lockedRuns, lockStarts);
         for (size_t r = 0; r < list.size(); ++r)
             std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
+        std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
+                    spread(held).c_str(), spread(locked).c_str());
         std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
         const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
         std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more; time %s\n", reads.done, reads.failed, long(stalls),
