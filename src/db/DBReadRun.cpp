@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/WaitNotice.h"
+#include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/modMDB_Func.h"
 
@@ -44,6 +46,11 @@ void DBReadOneState(const std::function<void()>& reads)
         reads();
         return;
     }
+    // Savers of other PCs that wait for reports commit first; then this one says that it reads, so that
+    // savers that wait patiently neither spoil its runs nor keep other PCs' reads out while it reads.
+    LongReads::letWaitingSaversGo(DBNativeHandle());
+    std::optional<LongReads::Hold> announced;
+    announced.emplace(DBNativeHandle(), LongReads::Mark::Reads);
     std::vector<std::function<void()>> afterReads;
     s_afterReads = &afterReads;
     struct Reset {
@@ -65,6 +72,7 @@ void DBReadOneState(const std::function<void()>& reads)
             break;
     }
     s_afterReads = nullptr;
+    announced.reset();
     // The work shows nothing: a write of it that meets another PC's lock waits no longer than the busy
     // time-out, and without the window of a save that waits.
     WaitNotice* const notice = setWaitNotice(nullptr);

@@ -12,7 +12,9 @@
 /// runs the fourth holds the database's read lock from its first read to its last, on the program's
 /// connection and on as many read connections of other threads as the free runs took at once, all of
 /// them joined in one snapshot (ReadSnapshot), so that it takes as long as a free run; other PCs' saves
-/// wait meanwhile. A save of this PC's own made during that run (from the event loop) is written at once:
+/// wait meanwhile. While it reads it says so to the other PCs (LongReads.h): their savers that wait
+/// patiently commit before it begins or after it ends, so that they neither spoil its runs nor keep other
+/// PCs' reads out. A save of this PC's own made during that run (from the event loop) is written at once:
 /// it lets the snapshot go, and the run, spoilt, is made again, whatever it threw. Inside a transaction
 /// of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
 ///

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "core/AppError.h"
@@ -84,10 +85,15 @@ void DBTransaction::commit()
         // Refused when the engine has rolled everything back after a failed write: nothing of the
         // scope is in the file, and the commit must not say otherwise. A commit waits for other PCs'
         // readers (a commit that finds them is tried again as it is); a save that waits patiently asks
-        // for the lock only once no other PC's long read stands, so that other PCs' reads go on meanwhile.
+        // for the lock only once no other PC's report reads, so that other PCs' reads go on meanwhile
+        // and the report's run is not spoilt (LongReads).
         if (m_savepoint.isEmpty()) {
-            SaveWait::untilDone([db](const SaveWait::Try& attempt) {
-                if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs && LongReads::ofAnother(db)) {
+            std::optional<LongReads::Hold> waitsForReads;
+            SaveWait::untilDone([db, &waitsForReads](const SaveWait::Try& attempt) {
+                if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs
+                    && LongReads::ofAnother(db, LongReads::Mark::Reads)) {
+                    if (!waitsForReads)
+                        waitsForReads.emplace(db, LongReads::Mark::SaveWaits);
                     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
                     return false;
                 }

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <chrono>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -12,11 +14,11 @@
 
 namespace LongReads {
 
-/// The file's descriptor, and how many long reads of this process it announces (the locks of one
-/// process on one byte are one lock: the last announce lets it go).
+/// The file's descriptor, and how many holds of this process stand on each mark (the locks of one
+/// process on one byte are one lock: the last hold lets it go).
 struct ReadersFile {
     int fd = -1;
-    int announced = 0;
+    int held[2] = {0, 0};
     ~ReadersFile()
     {
 #ifdef Q_OS_UNIX
@@ -36,14 +38,17 @@ ReadersFile* fileOf(sqlite3* db)
 }
 
 #ifdef Q_OS_UNIX
-bool setLock(int fd, short type)
+/// Sets (F_SETLK) or asks about (F_GETLK) a lock on the mark's byte.
+bool lockMark(int fd, int command, Mark mark, short& type)
 {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
+    lock.l_start = off_t(mark);
     lock.l_len = 1;
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
+    const bool done = ::fcntl(fd, command, &lock) == 0;
+    type = lock.l_type;
+    return done;
 }
 #endif
 
@@ -72,44 +77,48 @@ void attach(sqlite3* db, const QString& databaseFile)
 #endif
 }
 
-Announce::Announce(sqlite3* db)
+Hold::Hold(sqlite3* db, Mark mark) : m_mark(mark)
 {
 #ifdef Q_OS_UNIX
     ReadersFile* file = fileOf(db);
-    if (!file || (file->announced == 0 && !setLock(file->fd, F_RDLCK)))
+    short type = F_RDLCK;
+    if (!file || (file->held[int(mark)] == 0 && !lockMark(file->fd, F_SETLK, mark, type)))
         return;
-    ++file->announced;
-    m_fd = file->fd;
+    ++file->held[int(mark)];
     m_file = file;
 #else
     Q_UNUSED(db);
 #endif
 }
 
-Announce::~Announce()
+Hold::~Hold()
 {
 #ifdef Q_OS_UNIX
-    if (m_file && --m_file->announced == 0)
-        setLock(m_fd, F_UNLCK);
+    short type = F_UNLCK;
+    if (m_file && --m_file->held[int(m_mark)] == 0)
+        lockMark(m_file->fd, F_SETLK, m_mark, type);
 #endif
 }
 
-bool ofAnother(sqlite3* db)
+bool ofAnother(sqlite3* db, Mark mark)
 {
 #ifdef Q_OS_UNIX
     const ReadersFile* file = fileOf(db);
-    if (!file)
-        return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 1;
-    return ::fcntl(file->fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    // The locks of this process never stand in the way of its own: the system names only others'.
+    short type = F_WRLCK;
+    return file && lockMark(file->fd, F_GETLK, mark, type) && type != F_UNLCK;
 #else
     Q_UNUSED(db);
+    Q_UNUSED(mark);
     return false;
 #endif
+}
+
+void letWaitingSaversGo(sqlite3* db)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLetSaversGoMs);
+    while (ofAnother(db, Mark::SaveWaits) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 }  // namespace LongReads

@@ -57,9 +57,6 @@ void ReadSnapshot::join()
 {
     sqlite3* const db = DBNativeHandle();
     for (;;) {
-        // Other PCs' savers that wait patiently let it read before they ask for the lock.
-        if (!m_announce)
-            m_announce.emplace(db);
         // No other connection commits while the program's connection reads: those that begin now see the
         // state it sees.
         if (const int rc = m_main.take(db); rc != SQLITE_OK) {
@@ -105,7 +102,6 @@ void ReadSnapshot::letAllGo()
     }
     // Rolled back: a read transaction has nothing to keep.
     m_main.rollback();
-    m_announce.reset();
 }
 
 void ReadSnapshot::end()
@@ -122,7 +118,6 @@ void ReadSnapshot::end()
         }
     }
     const int ended = m_main.end();
-    m_announce.reset();
     if (ended != SQLITE_OK)
         throw SqliteSupport::engineError(DBNativeHandle(), ended);
     if (rc != SQLITE_OK)

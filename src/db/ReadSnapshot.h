@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "db/LongReads.h"
 #include "db/SqliteSupport.h"
 
 struct sqlite3;
@@ -14,8 +13,8 @@ class DBReadConnection;
 /// The read transactions of a report's last run (DBReadOneState): one on the program's connection and one
 /// on each read connection that the run's worker threads read on (DBReadConnection), all of them begun
 /// while no other connection could commit, so that every read of the run, on whatever thread, sees one
-/// committed state. Other PCs' commits wait while it is held, as long as the run takes on all its threads;
-/// it is announced to them (LongReads), so that their savers wait without keeping their PCs' reads out.
+/// committed state. Other PCs' commits wait while it is held, as long as the run takes on all its threads
+/// (their savers know that a report reads: DBReadOneState announces it, LongReads.h).
 ///
 /// They are begun all or none: a read transaction begins only where no writer holds the file's pending
 /// lock, and such a writer waits for the program's connection, which already reads; so when one of them
@@ -92,7 +91,6 @@ private:
     Joined* find(sqlite3* db);
 
     std::vector<std::unique_ptr<Joined>> m_joined;
-    std::optional<LongReads::Announce> m_announce;
     SqliteSupport::ReadLock m_main;
     std::atomic<bool> m_letGo{false};
 };
