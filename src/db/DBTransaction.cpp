@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <thread>
 
 #include "core/AppError.h"
@@ -47,7 +46,7 @@ DBTransaction::DBTransaction()
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
-        SaveWait::untilDone([db](const SaveWait::Try& attempt) {
+        SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
             const SaveWait::BusyFor busy(db, attempt.ms);
             const WriterTurns::WaitForWriteLock turn(db, attempt.ms);
             SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -88,12 +87,9 @@ void DBTransaction::commit()
         // for the lock only once no other PC's report reads, so that other PCs' reads go on meanwhile
         // and the report's run is not spoilt (LongReads).
         if (m_savepoint.isEmpty()) {
-            std::optional<LongReads::Hold> waitsForReads;
-            SaveWait::untilDone([db, &waitsForReads](const SaveWait::Try& attempt) {
+            SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
                 if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs
                     && LongReads::ofAnother(db, LongReads::Mark::Reads)) {
-                    if (!waitsForReads)
-                        waitsForReads.emplace(db, LongReads::Mark::SaveWaits);
                     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
                     return false;
                 }

@@ -12,10 +12,10 @@ struct sqlite3;
 /// save that commits between two reads of a report spoils the report's run. So a report announces its
 /// reads, by a shared byte-range lock on the first byte of a small file beside the database
 /// ("<file>-readers"), and a save that waits patiently (SaveWait) asks for the lock to commit only once no
-/// other PC announces reads, for up to kYieldMs; while it waits so it says that it does, by a shared lock
-/// on the second byte, and a report about to begin lets such savers commit first (for up to
-/// kLetSaversGoMs), so that reports one after the other do not keep a save waiting: each save waits for
-/// one report's run at most. The byte-range locks travel over the network share like the engine's own,
+/// other PC announces reads, for up to kYieldMs; while a save waits (for reads, or for another PC's save
+/// before it) it says so, by a shared lock on the second byte, and a report about to begin lets such
+/// savers commit first (for up to kLetSaversGoMs), so that reports one after the other do not keep a save
+/// waiting: each save waits for one report's run at most. The byte-range locks travel over the network share like the engine's own,
 /// and the system drops them when a process ends.
 ///
 /// The file is only ever a regular file of the database's folder; where it cannot be made or is anything
@@ -37,7 +37,7 @@ struct ReadersFile;
 enum class Mark {
     /// A report reads (the first byte).
     Reads = 0,
-    /// A save waits for the reports of other PCs (the second byte).
+    /// A save waits for another PC (the second byte).
     SaveWaits = 1,
 };
 
@@ -57,7 +57,7 @@ private:
 /// True while another process holds the mark on db's file.
 bool ofAnother(sqlite3* db, Mark mark);
 
-/// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait for reads to end.
+/// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait.
 void letWaitingSaversGo(sqlite3* db);
 
 }  // namespace LongReads

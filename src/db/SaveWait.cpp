@@ -2,10 +2,12 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <optional>
 
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
 #include "db/DBErrors.h"
+#include "db/LongReads.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 
@@ -23,7 +25,7 @@ bool s_waiting = false;
 
 }  // namespace
 
-void untilDone(const std::function<bool(const Try&)>& attempt)
+void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt)
 {
     WaitNotice* const notice = waitNotice();
     if (!notice) {
@@ -33,6 +35,7 @@ void untilDone(const std::function<bool(const Try&)>& attempt)
     }
     QElapsedTimer clock;
     clock.start();
+    std::optional<LongReads::Hold> saverWaits;
     bool told = false;
     const auto over = [&] {
         if (told)
@@ -52,6 +55,9 @@ void untilDone(const std::function<bool(const Try&)>& attempt)
             }
         }
         told = true;
+        // Other PCs' reports let it save before they begin (LongReads).
+        if (!saverWaits)
+            saverWaits.emplace(db, LongReads::Mark::SaveWaits);
         s_waiting = true;
         const bool goOn = notice->waiting(clock.elapsed());
         s_waiting = false;

@@ -25,12 +25,13 @@ struct Try {
     qint64 waitedMs = 0;
 };
 
-/// Runs `attempt`, one try of a statement that takes a lock, until it goes through: a try answers true
-/// when it did, false when it did not try this time, and throws AppError with DBError::kLocked when the
-/// lock was not had in its time. Throws AppError: DBError::kCancelled when the user stopped waiting,
+/// Runs `attempt`, one try of a statement on db that takes a lock, until it goes through: a try answers
+/// true when it did, false when it did not try this time, and throws AppError with DBError::kLocked when
+/// the lock was not had in its time. While a patient save waits, the reports of other PCs let it save
+/// before they begin (LongReads). Throws AppError: DBError::kCancelled when the user stopped waiting,
 /// DBError::kLocked when the time ran out, whatever else a try throws at once. Only on the program's
 /// thread.
-void untilDone(const std::function<bool(const Try&)>& attempt);
+void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt);
 
 /// True while a save waits and the notice lets the event loop run: no other statement may start on the
 /// program's connection then (its save waits below on the call stack).
