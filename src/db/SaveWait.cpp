@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <optional>
 
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
@@ -35,7 +34,9 @@ void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt)
     }
     QElapsedTimer clock;
     clock.start();
-    std::optional<LongReads::Hold> saverWaits;
+    // From its first try on (which may wait a second in the engine), other PCs' reports let it save
+    // before they begin (LongReads).
+    const LongReads::Hold saverWaits(db, LongReads::Mark::SaveWaits);
     bool told = false;
     const auto over = [&] {
         if (told)
@@ -55,9 +56,6 @@ void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt)
             }
         }
         told = true;
-        // Other PCs' reports let it save before they begin (LongReads).
-        if (!saverWaits)
-            saverWaits.emplace(db, LongReads::Mark::SaveWaits);
         s_waiting = true;
         const bool goOn = notice->waiting(clock.elapsed());
         s_waiting = false;
