@@ -1,8 +1,11 @@
 // A save that the user makes on this PC while a report reads one committed state (the progress window
 // lets the event loop run between the report's steps): it is in the file, for every other connection,
 // as soon as it returns, and stays there whatever the report's run does afterwards, also when that run
-// holds the read lock on the program's connection and on read connections of other threads.
+// holds the read lock on the program's connection and on read connections of other threads. Another PC's
+// save that waits patiently waits for the report's reads instead of spoiling them.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -13,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "core/AppError.h"
+#include "core/WaitNotice.h"
 #include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
+#include "db/LongReads.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 
@@ -152,6 +157,71 @@ TEST_F(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheR
         }
         EXPECT_FALSE(DBInTransaction());
     }
+}
+
+/// A clerk at another PC who leaves the waiting window alone.
+class PatientClerk final : public WaitNotice {
+public:
+    bool waiting(qint64) override { return true; }
+    void over() override {}
+};
+
+// Another PC saves patiently (its waiting window installed) while this PC's report reads: its save waits
+// until the report has read, rather than spoiling the report's run; then it is in the file.
+TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
+{
+    int go[2];
+    int committing[2];
+    ASSERT_EQ(0, ::pipe(go));
+    ASSERT_EQ(0, ::pipe(committing));
+    DBTerminate();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        ::close(committing[0]);
+        SetDBBusyTimeout(3000);
+        PatientClerk clerk;
+        setWaitNotice(&clerk);
+        char byte = 0;
+        if (!DBConnect(dbPath(), QString()) || ::read(go[0], &byte, 1) != 1)
+            ::_exit(2);
+        try {
+            DBTransaction transaction;
+            DBExecute(QStringLiteral("INSERT INTO saves (n) VALUES (2)"), {}, DBExecOption::Raise | DBExecOption::NoMessage);
+            if (::write(committing[1], &byte, 1) != 1)
+                ::_exit(3);
+            transaction.commit();
+        } catch (const AppError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(committing[1]);
+    ASSERT_TRUE(DBConnect(dbPath(), QString()));
+    Counter other(dbPath());
+    int runs = 0;
+    DBReadOneState([&] {
+        ++runs;
+        DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
+        if (runs == 1) {
+            char byte = 1;
+            ASSERT_EQ(1, ::write(go[1], &byte, 1));
+            ASSERT_EQ(1, ::read(committing[0], &byte, 1));
+            // Until the other PC's commit waits (and says so) or has gone through.
+            while (!LongReads::ofAnother(DBNativeHandle(), LongReads::Mark::SaveWaits) && other.rows("saves") == 0)
+                std::this_thread::yield();
+        }
+        DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
+    });
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(go[1]);
+    ::close(committing[0]);
+    EXPECT_EQ(1, runs) << "the other PC's save spoilt the report's run";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other PC's save failed";
+    EXPECT_EQ(1, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toLongLong());
 }
 
 }  // namespace
