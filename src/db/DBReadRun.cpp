@@ -16,6 +16,9 @@ namespace {
 /// Runs without a lock that may each be spoilt by a commit before the run that holds one.
 constexpr int kFreeRuns = 3;
 
+/// How long the writes after a report's reads wait for another PC's lock.
+constexpr int kAfterReadsWaitMs = 300;
+
 /// The writes waiting for the running DBReadOneState; null while none runs.
 std::vector<std::function<void()>>* s_afterReads = nullptr;
 
@@ -73,13 +76,21 @@ void DBReadOneState(const std::function<void()>& reads)
     }
     s_afterReads = nullptr;
     announced.reset();
-    // The work shows nothing: a write of it that meets another PC's lock waits no longer than the busy
-    // time-out, and without the window of a save that waits.
+    // The work keeps what makes later reports faster, and shows nothing: a write of it that meets
+    // another PC's lock (other PCs' savers waiting for this report commit now) gives up after a short
+    // wait, without the window of a save that waits, rather than holding the report up.
     WaitNotice* const notice = setWaitNotice(nullptr);
+    const int busyTimeout = DBBusyTimeout();
+    SetDBBusyTimeout(std::min(busyTimeout, kAfterReadsWaitMs));
     struct GiveBack {
         WaitNotice* notice;
-        ~GiveBack() { setWaitNotice(notice); }
-    } giveBack{notice};
+        int busyTimeout;
+        ~GiveBack()
+        {
+            SetDBBusyTimeout(busyTimeout);
+            setWaitNotice(notice);
+        }
+    } giveBack{notice, busyTimeout};
     for (const std::function<void()>& work : afterReads)
         work();
 }

@@ -35,6 +35,7 @@ auto DBReadOneStateOf(Reads reads) -> decltype(reads())
 /// Writes that keep something the reads found for later (the fee runs' states): queued while a
 /// DBReadOneState runs and done after its last read, so that a write never stands between two reads of
 /// one run and a write that fails (a full disk, a file that refuses writes) cannot make a later read
-/// fail; done at once when none runs. Dropped with a run that does not count or fails. `work` shows
-/// nothing and throws nothing.
+/// fail; done at once when none runs. Dropped with a run that does not count or fails. After a
+/// DBReadOneState they wait for another PC's lock a few tenths of a second at most, and never show the
+/// window of a save that waits. `work` shows nothing and throws nothing.
 void DBAfterReads(std::function<void()> work);
