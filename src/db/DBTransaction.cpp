@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/AppError.h"
+#include "core/WaitNotice.h"
 #include "db/DBErrors.h"
 #include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
@@ -46,6 +47,9 @@ DBTransaction::DBTransaction()
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
+        // From its start to its end: a report of another PC about to begin lets it commit first.
+        if (waitNotice())
+            m_saving.emplace(db, LongReads::Mark::SaveWaits);
         SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
             const SaveWait::BusyFor busy(db, attempt.ms);
             const WriterTurns::WaitForWriteLock turn(db, attempt.ms);
@@ -106,6 +110,7 @@ void DBTransaction::commit()
     }
     m_active = false;
     closeScope();
+    m_saving.reset();
 }
 
 void DBTransaction::rollback()

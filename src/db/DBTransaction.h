@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <optional>
+
+#include "db/LongReads.h"
 
 struct sqlite3;
 
@@ -45,6 +48,8 @@ public:
 
 private:
     QString m_savepoint;  // empty for the outermost transaction
+    /// While a save that waits patiently is open, other PCs' reports let it commit before they begin.
+    std::optional<LongReads::Hold> m_saving;
     void closeScope();
 
     sqlite3* m_db = nullptr;
