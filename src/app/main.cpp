@@ -44,6 +44,7 @@
 #include "ui/AppFonts.h"
 #include "ui/ImeMode.h"
 #include "shell/MainWindowLauncher.h"
+#include "ui/FrmWaitForOthers.h"
 #include "ui/QtMessageService.h"
 #include "ui/QtTranslations.h"
 #include "ui/SecretStore.h"
@@ -224,6 +225,9 @@ int main(int argc, char** argv)
 
     QtMessageService messages;
     setMessageService(&messages);
+    // A save that waits for another PC shows so and can be stopped.
+    FrmWaitForOthers waitForOthers;
+    setWaitNotice(&waitForOthers);
     // The start-up makes the grid-printing object through this factory.
     SpreadFpPreview::install();
     RegisterZipCodeWindow();
@@ -243,6 +247,7 @@ int main(int argc, char** argv)
             DestroyApp();
     }
     SingleInstance::release();
+    setWaitNotice(nullptr);
     setMessageService(nullptr);
     setSecretStore(nullptr);
     return rc;

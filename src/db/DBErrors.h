@@ -37,7 +37,12 @@ inline constexpr long kTypeMismatch = 13;
 inline constexpr long kUnrecognizedFormat = 3343;
 /// The file to be made exists already.
 inline constexpr long kFileExists = 58;
+/// The data changed while it was read: reads of one state that a save of this PC ended, to be made again
+/// (the earlier engine's number for another user's change).
+inline constexpr long kChangedWhileRead = 3197;
 /// A file outside the database (the statement log) cannot be opened or written.
 inline constexpr long kFileAccess = 75;
+/// The user stopped a save that waited for another PC (the earlier engine's "Operation canceled by user").
+inline constexpr long kCancelled = 3059;
 
 }  // namespace DBError

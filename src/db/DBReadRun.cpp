@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
-#include "db/SqliteSupport.h"
+#include "core/WaitNotice.h"
+#include "db/LongReads.h"
+#include "db/ReadSnapshot.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -12,19 +16,29 @@ namespace {
 /// Runs without a lock that may each be spoilt by a commit before the run that holds one.
 constexpr int kFreeRuns = 3;
 
+/// How long the writes after a report's reads wait for another PC's lock.
+constexpr int kAfterReadsWaitMs = 300;
+
 /// The writes waiting for the running DBReadOneState; null while none runs.
 std::vector<std::function<void()>>* s_afterReads = nullptr;
 
-/// The state's reads with the read lock held throughout: a read transaction on the program's connection.
-void readsHoldingTheLock(const std::function<void()>& reads)
+/// The state's reads with the read lock held throughout, on the program's connection and on as many read
+/// connections as the free runs took at once (a snapshot of all of them). False when a save of the
+/// program's own let the snapshot go before the reads ended: the run is spoilt then, whatever it threw.
+bool readsHoldingTheLock(const std::function<void()>& reads, int connections)
 {
-    sqlite3* db = DBNativeHandle();
-    SqliteSupport::ReadLock lock;
-    if (const int rc = lock.take(db); rc != SQLITE_OK)
-        throw SqliteSupport::engineError(db, rc);
-    reads();
-    if (const int rc = lock.end(); rc != SQLITE_OK)
-        throw SqliteSupport::engineError(db, rc);
+    ReadSnapshot snapshot(connections);
+    try {
+        reads();
+    } catch (...) {
+        if (snapshot.letGo())
+            return false;
+        throw;
+    }
+    if (snapshot.letGo())
+        return false;
+    snapshot.end();
+    return true;
 }
 
 }  // namespace
@@ -35,23 +49,48 @@ void DBReadOneState(const std::function<void()>& reads)
         reads();
         return;
     }
+    // Savers of other PCs that wait for reports commit first; then this one says that it reads, so that
+    // savers that wait patiently neither spoil its runs nor keep other PCs' reads out while it reads.
+    LongReads::letWaitingSaversGo(DBNativeHandle());
+    std::optional<LongReads::Hold> announced;
+    announced.emplace(DBNativeHandle(), LongReads::Mark::Reads);
     std::vector<std::function<void()>> afterReads;
     s_afterReads = &afterReads;
     struct Reset {
         ~Reset() { s_afterReads = nullptr; }
     } reset;
+    ReadSnapshot::takenAtOnce();
+    int connections = 0;
     for (int run = 0;; ++run) {
         afterReads.clear();
-        if (run == kFreeRuns) {
-            readsHoldingTheLock(reads);
-            break;
+        if (run >= kFreeRuns) {
+            if (readsHoldingTheLock(reads, connections))
+                break;
+            continue;
         }
         const DBCommitMark before = DBCommitMarkNow();
         reads();
+        connections = std::max(connections, ReadSnapshot::takenAtOnce());
         if (DBCommitMarkNow() == before)
             break;
     }
     s_afterReads = nullptr;
+    announced.reset();
+    // The work keeps what makes later reports faster, and shows nothing: a write of it that meets
+    // another PC's lock (other PCs' savers waiting for this report commit now) gives up after a short
+    // wait, without the window of a save that waits, rather than holding the report up.
+    WaitNotice* const notice = setWaitNotice(nullptr);
+    const int busyTimeout = DBBusyTimeout();
+    SetDBBusyTimeout(std::min(busyTimeout, kAfterReadsWaitMs));
+    struct GiveBack {
+        WaitNotice* notice;
+        int busyTimeout;
+        ~GiveBack()
+        {
+            SetDBBusyTimeout(busyTimeout);
+            setWaitNotice(notice);
+        }
+    } giveBack{notice, busyTimeout};
     for (const std::function<void()>& work : afterReads)
         work();
 }

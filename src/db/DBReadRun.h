@@ -10,8 +10,13 @@
 /// that saves go through while the work reads. When anything was committed between the work's first and
 /// last read (DBCommitMarkNow before and after), the work runs again from its start; after three such
 /// runs the fourth holds the database's read lock from its first read to its last, on the program's
-/// connection alone, and other PCs' saves wait meanwhile (up to their busy time-out). Inside a
-/// transaction of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
+/// connection and on as many read connections of other threads as the free runs took at once, all of
+/// them joined in one snapshot (ReadSnapshot), so that it takes as long as a free run; other PCs' saves
+/// wait meanwhile. While it reads it says so to the other PCs (LongReads.h): their savers that wait
+/// patiently commit before it begins or after it ends, so that they neither spoil its runs nor keep other
+/// PCs' reads out. A save of this PC's own made during that run (from the event loop) is written at once:
+/// it lets the snapshot go, and the run, spoilt, is made again, whatever it threw. Inside a transaction
+/// of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
 ///
 /// What `reads` throws passes on at once, without a run again; so does a failure to read the marks
 /// (AppError). Work queued by DBAfterReads runs once the last run is over and read one state, and is
@@ -30,6 +35,7 @@ auto DBReadOneStateOf(Reads reads) -> decltype(reads())
 /// Writes that keep something the reads found for later (the fee runs' states): queued while a
 /// DBReadOneState runs and done after its last read, so that a write never stands between two reads of
 /// one run and a write that fails (a full disk, a file that refuses writes) cannot make a later read
-/// fail; done at once when none runs. Dropped with a run that does not count or fails. `work` shows
-/// nothing and throws nothing.
+/// fail; done at once when none runs. Dropped with a run that does not count or fails. After a
+/// DBReadOneState they wait for another PC's lock a few tenths of a second at most, and never show the
+/// window of a save that waits. `work` shows nothing and throws nothing.
 void DBAfterReads(std::function<void()> work);

@@ -2,8 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "core/AppError.h"
+#include "core/WaitNotice.h"
 #include "db/DBErrors.h"
+#include "db/LongReads.h"
+#include "db/ReadSnapshot.h"
+#include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
 #include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
@@ -20,18 +28,34 @@ sqlite3* openConnection()
 
 int s_savepointCounter = 0;
 
+/// How often a save that lets another PC's long read go looks whether it is over.
+constexpr int kLookAgainMs = 20;
+
 }  // namespace
 
 DBTransaction::DBTransaction()
 {
     sqlite3* db = openConnection();
+    SaveWait::refuseWhileWaiting();
     if (g_bDBReadOnly)
         throw AppError(DBError::kFail, QStringLiteral("attempt to write a readonly database"));
+    // A save never becomes part of the read transactions of a report's last run on this PC (it would be
+    // in the file only once they end, and lost when the run fails): they are let go first, and the run,
+    // spoilt, is made again after the save. The save does not wait for the run, which waits below it.
+    if (!sqlite3_get_autocommit(db))
+        ReadSnapshot::letGoForSave();
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
-        const WriterTurns::WaitForWriteLock turn(db, DBBusyTimeout());
-        SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        // From its start to its end: a report of another PC about to begin lets it commit first.
+        if (waitNotice())
+            m_saving.emplace(db, LongReads::Mark::SaveWaits);
+        SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
+            const SaveWait::BusyFor busy(db, attempt.ms);
+            const WriterTurns::WaitForWriteLock turn(db, attempt.ms);
+            SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+            return true;
+        });
     } else {
         m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);
         SqliteSupport::exec(db, QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -62,14 +86,31 @@ void DBTransaction::commit()
     sqlite3* db = openConnection();
     try {
         // Refused when the engine has rolled everything back after a failed write: nothing of the
-        // scope is in the file, and the commit must not say otherwise.
-        SqliteSupport::exec(db, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+        // scope is in the file, and the commit must not say otherwise. A commit waits for other PCs'
+        // readers (a commit that finds them is tried again as it is); a save that waits patiently asks
+        // for the lock only once no other PC's report reads, so that other PCs' reads go on meanwhile
+        // and the report's run is not spoilt (LongReads).
+        if (m_savepoint.isEmpty()) {
+            SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
+                if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs
+                    && LongReads::ofAnother(db, LongReads::Mark::Reads)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
+                    return false;
+                }
+                const SaveWait::BusyFor busy(db, attempt.ms);
+                SqliteSupport::exec(db, QStringLiteral("COMMIT"));
+                return true;
+            });
+        } else {
+            SqliteSupport::exec(db, QStringLiteral("RELEASE ") + m_savepoint);
+        }
     } catch (const AppError&) {
         rollback();
         throw;
     }
     m_active = false;
     closeScope();
+    m_saving.reset();
 }
 
 void DBTransaction::rollback()

@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <optional>
+
+#include "db/LongReads.h"
 
 struct sqlite3;
 
@@ -9,7 +12,8 @@ struct sqlite3;
 ///
 /// The constructor starts it with BEGIN IMMEDIATE, taking the write lock at once so that another PC
 /// cannot write between this transaction's reads and writes; inside a transaction already running it
-/// opens a savepoint instead. The destructor rolls back unless commit() ran. Windows still run each
+/// opens a savepoint instead. The read transactions of a report's last run (ReadSnapshot) are no such
+/// transaction: they are let go first, so that what is committed is in the file at once. The destructor rolls back unless commit() ran. Windows still run each
 /// statement through DBExecute and check its result before they commit.
 ///
 /// After an I/O error or a full disk the engine may roll the whole transaction back by itself. From
@@ -24,7 +28,8 @@ struct sqlite3;
 class DBTransaction {
 public:
     /// Starts the transaction. Throws AppError without a connection (DBError::kNoConnection), when
-    /// another PC holds the write lock past the busy time-out (DBError::kLocked), or on a read-only
+    /// another PC holds the write lock past the busy time-out (DBError::kLocked) or the user stopped
+    /// waiting for it (DBError::kCancelled; the waits of a save: db/SaveWait.h), or on a read-only
     /// connection.
     DBTransaction();
     /// Rolls back unless committed.
@@ -32,7 +37,8 @@ public:
     DBTransaction(const DBTransaction&) = delete;
     DBTransaction& operator=(const DBTransaction&) = delete;
 
-    /// Makes the statements permanent. Throws AppError when the engine refuses (the transaction is then
+    /// Makes the statements permanent, waiting for other PCs' readers as the start waits for the write
+    /// lock. Throws AppError when the engine refuses or the user stopped waiting (the transaction is then
     /// rolled back); calling it twice throws as well.
     void commit();
     /// Undoes the statements now; the destructor does nothing more. No failure escapes.
@@ -42,6 +48,8 @@ public:
 
 private:
     QString m_savepoint;  // empty for the outermost transaction
+    /// While a save that waits patiently is open, other PCs' reports let it commit before they begin.
+    std::optional<LongReads::Hold> m_saving;
     void closeScope();
 
     sqlite3* m_db = nullptr;

@@ -148,6 +148,8 @@ Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values
     if (keeping)
         m_stmt = takeKept(db, text);
     if (!m_stmt) {
+        // Preparing may read the schema, and wait for another connection's lock to do so.
+        newWait(db);
         const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail);
         if (rc != SQLITE_OK)
             throw engineError(db, rc);
@@ -250,6 +252,7 @@ bool Statement::step()
 {
     if (transactionEndedByEngine(m_db))
         throw transactionEndedError();
+    newWait(m_db);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -294,8 +297,13 @@ void exec(sqlite3* db, const QString& sql)
 
 ReadLock::~ReadLock()
 {
-    if (m_db)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    rollback();
+}
+
+void ReadLock::rollback()
+{
+    if (sqlite3* const db = std::exchange(m_db, nullptr))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 int ReadLock::take(sqlite3* db)
@@ -395,18 +403,28 @@ struct BusyWait {
     sqlite3* db = nullptr;
     std::chrono::milliseconds timeout;
     std::chrono::steady_clock::time_point since;
+    /// Set when a call of the engine begins (newWait): its first wait starts the clock anew. The engine
+    /// counts its calls of the busy handler from 0 only where it starts a statement; other calls (a
+    /// backup step, the schema's read while a statement is prepared) count on from an earlier wait.
+    bool fresh = true;
     std::minstd_rand random{std::random_device{}()};
     std::function<void()> whileBusy;
 };
 
 const char* const kBusyWaitKey = "equip.busyWait";
 
+BusyWait* busyWaitOf(sqlite3* db)
+{
+    return static_cast<BusyWait*>(sqlite3_get_clientdata(db, kBusyWaitKey));
+}
+
 int waitWhileBusy(void* context, int attempts)
 {
     auto* wait = static_cast<BusyWait*>(context);
     const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0)
+    if (attempts == 0 || wait->fresh)
         wait->since = now;
+    wait->fresh = false;
     const auto left = wait->timeout - (now - wait->since);
     if (left <= std::chrono::steady_clock::duration::zero())
         return 0;
@@ -431,7 +449,7 @@ void setBusyTimeout(sqlite3* db, int milliseconds)
         sqlite3_busy_handler(db, nullptr, nullptr);
         return;
     }
-    auto* wait = static_cast<BusyWait*>(sqlite3_get_clientdata(db, kBusyWaitKey));
+    auto* wait = busyWaitOf(db);
     if (!wait) {
         wait = new BusyWait;
         wait->db = db;
@@ -443,8 +461,14 @@ void setBusyTimeout(sqlite3* db, int milliseconds)
 
 void setWhileBusy(sqlite3* db, std::function<void()> task)
 {
-    if (auto* wait = static_cast<BusyWait*>(sqlite3_get_clientdata(db, kBusyWaitKey)))
+    if (auto* wait = busyWaitOf(db))
         wait->whileBusy = std::move(task);
+}
+
+void newWait(sqlite3* db)
+{
+    if (auto* wait = busyWaitOf(db))
+        wait->fresh = true;
 }
 
 sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs)

@@ -82,6 +82,8 @@ public:
     bool held() const { return m_db != nullptr; }
     /// Commits the transaction; the engine's result code.
     int end();
+    /// Rolls the transaction back now, if one was opened.
+    void rollback();
 
 private:
     sqlite3* m_db = nullptr;
@@ -102,6 +104,10 @@ AppError transactionEndedError();
 /// Waiting writers poll the lock after short, random pauses rather than the engine's own ever longer
 /// ones, so that several PCs saving at once each get their turn within the time-out.
 void setBusyTimeout(sqlite3* db, int milliseconds);
+/// Starts the next wait of db for another connection's lock on a clock of its own: every call into the
+/// engine that may wait and runs no statement (sqlite3_backup_step) calls it first. The statements of
+/// Statement and exec do so themselves.
+void newWait(sqlite3* db);
 /// Something to do at every pause of db's wait for another connection's lock (a waiting writer keeps
 /// its mark fresh), until it is set empty. Needs a busy time-out set on db.
 void setWhileBusy(sqlite3* db, std::function<void()> task);

@@ -19,6 +19,9 @@
 #include "db/DBErrors.h"
 #include "db/DBPasswordConfig.h"
 #include "db/DBTransaction.h"
+#include "db/LongReads.h"
+#include "db/ReadSnapshot.h"
+#include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
 #include "db/WriterTurns.h"
 #include "db/modAdoDB.h"
@@ -67,8 +70,10 @@ void closeReadConnections()
 
 sqlite3* connection()
 {
-    if (s_db)
+    if (s_db) {
+        SaveWait::refuseWhileWaiting();
         return s_db;
+    }
     if (s_failedObject)
         throw AppError(DBError::kConnectionNotOpen,
                        QStringLiteral("The connection cannot be used to perform this operation. It is either closed or invalid "
@@ -113,6 +118,13 @@ bool changesRows(const QString& sql)
 int runAction(const QString& sql, const QVariantList& values)
 {
     sqlite3* db = connection();
+    // A write of its own waits for other PCs as a save in a transaction does.
+    if (sqlite3_get_autocommit(db) && changesRows(sql)) {
+        DBTransaction transaction;
+        const int affected = runAction(sql, values);
+        transaction.commit();
+        return affected;
+    }
     const sqlite3_int64 before = sqlite3_total_changes64(db);
     SqliteSupport::Statement statement(db, sql, values);
     while (statement.step()) {
@@ -157,6 +169,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         SqliteSupport::keepStatements(db);
         if (!readOnly)
             WriterTurns::attach(db, databaseFile);
+        LongReads::attach(db, databaseFile);
         s_db = db;
         s_dbPassword = password;
         s_failedObject = false;
@@ -207,6 +220,11 @@ bool DBIsKeyed()
 bool DBInTransaction()
 {
     return s_db && sqlite3_get_autocommit(s_db) == 0;
+}
+
+bool DBInWriteTransaction()
+{
+    return DBInTransaction() && (sqlite3_txn_state(s_db, nullptr) == SQLITE_TXN_WRITE || !ReadSnapshot::held());
 }
 
 namespace {
@@ -326,6 +344,12 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
 
 DBReadConnection::DBReadConnection()
 {
+    if (ReadSnapshot* snapshot = ReadSnapshot::held()) {
+        m_db = snapshot->lendOne();
+        m_joined = true;
+        return;
+    }
+    ReadSnapshot::noteTaken(1);
     const QString file = fileToRead();
     std::vector<sqlite3*> kept;
     m_generation = takeIdle(1, kept);
@@ -338,6 +362,18 @@ DBReadConnection::DBReadConnection()
 }
 
 std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::take(int count)
+{
+    if (ReadSnapshot* snapshot = ReadSnapshot::held()) {
+        std::vector<std::unique_ptr<DBReadConnection>> lent;
+        for (sqlite3* db : snapshot->lend(count))
+            lent.push_back(std::unique_ptr<DBReadConnection>(new DBReadConnection(db, 0, true)));
+        return lent;
+    }
+    ReadSnapshot::noteTaken(count);
+    return takeKept(count);
+}
+
+std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::takeKept(int count)
 {
     const QString path = fileToRead();
     std::vector<std::unique_ptr<DBReadConnection>> taken;
@@ -385,6 +421,11 @@ std::vector<std::unique_ptr<DBReadConnection>> DBReadConnection::take(int count)
 
 DBReadConnection::~DBReadConnection()
 {
+    if (m_joined) {
+        if (ReadSnapshot* snapshot = ReadSnapshot::held())
+            snapshot->giveBack(m_db);
+        return;
+    }
     ReadPool& pool = readPool();
     {
         const std::lock_guard lock(pool.mutex);
@@ -400,6 +441,9 @@ DBReadConnection::~DBReadConnection()
 
 int DBReadConnection::queryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
 {
+    std::optional<ReadSnapshot::Use> use;
+    if (m_joined)
+        use.emplace(m_db);
     return queryRowsOn(m_db, sql, values, each);
 }
 
@@ -466,6 +510,11 @@ int DBExecuteEach(const QString& sql, const std::vector<QVariantList>& valueRows
 
 void ShowDBExecuteFailure(const AppError& error)
 {
+    // The user's own choice: said as it is.
+    if (error.number() == DBError::kCancelled) {
+        showBox(error.description(), g_sAppTitle, MsgIcon::Information);
+        return;
+    }
     const bool readOnlyWrite = g_bDBReadOnly && error.number() == DBError::kFail;
     showBox(readOnlyWrite ? QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다.") : errorText(error),
             g_sAppTitle, MsgIcon::None);

@@ -90,6 +90,9 @@ bool DBIsKeyed();
 
 /// True while a transaction is open on the connection (a caller's DBTransaction, or the engine's).
 bool DBInTransaction();
+/// True while a transaction that writes (or may write) is open on the connection: reads that must see
+/// what it wrote stay on the program's connection. The read transactions of a report's last run are not.
+bool DBInWriteTransaction();
 
 /// Runs a query into a snapshot of all its rows, standing on the first row. Closes whatever the row set
 /// held first, so one row set serves several queries in a row. Returns the row count (0 or more), or
@@ -136,6 +139,8 @@ int DBQueryRows(const QString& sql, const QVariantList& values, const std::funct
 /// begins, as another PC's connection does. The connections are kept open between their uses, beside
 /// the program's connection, and closed with it (DBConnect, DBTerminate): only the first use opens one
 /// (for a keyed file, opening derives the key from the password, which takes longer than most reads).
+/// While the last run of a DBReadOneState holds its snapshot (ReadSnapshot.h), the connections are those
+/// of the snapshot, which read the state that the program's connection reads.
 class DBReadConnection {
 public:
     /// Takes a kept connection, or opens one when none is free. Made on the program's thread, then
@@ -155,9 +160,17 @@ public:
     int queryRows(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each);
 
 private:
-    DBReadConnection(sqlite3* db, quint64 generation) : m_db(db), m_generation(generation) {}
+    friend class ReadSnapshot;
+    DBReadConnection(sqlite3* db, quint64 generation, bool joined = false)
+        : m_db(db), m_generation(generation), m_joined(joined)
+    {
+    }
+    /// take() from the kept connections and new ones, whatever reads run.
+    static std::vector<std::unique_ptr<DBReadConnection>> takeKept(int count);
     sqlite3* m_db = nullptr;
     quint64 m_generation = 0;
+    /// Lent by the snapshot of a last run that reads one state (ReadSnapshot), which keeps it.
+    bool m_joined = false;
 };
 
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of

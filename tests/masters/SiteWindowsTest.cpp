@@ -11,6 +11,7 @@
 #include "MasterWindowFixture.h"
 #include "controls/DUDateAdv.h"
 #include "core/SettingsStore.h"
+#include "core/WaitNotice.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "masters/repo/SiteRepo.h"
 #include "masters/windows/FrmSite_Admin.h"
@@ -378,6 +379,50 @@ TEST_F(SiteWindowTest, FullSeriesStopsTheSaveWithNothingStored)
               testMessages().boxTexts());
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(2, SiteRepo::list(1, QString(), true).size()) << "no site stored with an empty code";
+}
+
+/// The user at the window of a save that waits for another PC: stops waiting at once.
+class StopWaiting final : public WaitNotice {
+public:
+    bool waiting(qint64) override
+    {
+        ++told;
+        return false;
+    }
+    void over() override {}
+    int told = 0;
+};
+
+// A save that meets another PC's save and that the user stops waiting for: nothing is stored, the user is
+// told so, and the window stays open with what was typed; the next save, once the other PC is done,
+// stores it.
+TEST_F(SiteWindowTest, ASaveStoppedWhileItWaitsForAnotherPcKeepsWhatWasTyped)
+{
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMSITE_SUB_CHKSERIAL"), QStringLiteral("0"));
+    auto edit = openEdit(nullptr, UpdateModeNew);
+    type(*edit, Serial, QStringLiteral("W-1"));
+    type(*edit, Name, QStringLiteral("대기 현장"));
+    StopWaiting notice;
+    WaitNotice* const previous = setWaitNotice(&notice);
+    {
+        OtherPc other(dbPath());
+        other.exec("BEGIN IMMEDIATE");
+        press(*edit, Qt::Key_F2);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_GT(notice.told, 0);
+    ASSERT_FALSE(testMessages().records().empty());
+    EXPECT_TRUE(testMessages().boxTexts().front().contains(QStringLiteral("저장을 그만두었습니다")))
+        << qPrintable(testMessages().boxTexts().join(QLatin1Char('|')));
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(QStringLiteral("W-1"), field(*edit, Serial)->Text());
+    EXPECT_EQ(QStringLiteral("대기 현장"), field(*edit, Name)->Text());
+    EXPECT_EQ(0, DBGetCount(QStringLiteral("site"), QStringLiteral("site_name = ?"), {QStringLiteral("대기 현장")}));
+
+    testMessages().clear();
+    press(*edit, Qt::Key_F2);
+    setWaitNotice(previous);
+    EXPECT_EQ(1, DBGetCount(QStringLiteral("site"), QStringLiteral("site_name = ?"), {QStringLiteral("대기 현장")}));
 }
 
 TEST_F(SiteWindowTest, ContinuedEntryKeepsDatesAndHiddenAndDrawsAFreshCode)

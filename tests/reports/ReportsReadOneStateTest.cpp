@@ -190,7 +190,9 @@ struct Report {
 /// A ledger of three parts of goods for the fee runs' threads, at one site and firm, and a second
 /// connection to it, as another PC's: its save changes figures that each report reads in different
 /// statements (a goods' class and name, a delivery's count, a delivery moved over the year's start,
-/// deliveries of goods in the first part and in the last).
+/// deliveries of goods in the first part and in the last, a move out of the part of a delivery it
+/// returns besides deliveries, a cost record and a cash-book entry of the line that shows it), so
+/// that the figures of half of each state are neither state's.
 class ReportsReadOneStateTest : public ReportsFixture {
 protected:
     void SetUp() override
@@ -252,6 +254,8 @@ protected:
                                        .insert();
                 if (i == 0)
                     m_moveOut = out;
+                if (i == 4)
+                    m_partReturn = out;
             }
         }
         for (int i = 0; i < 10; ++i) {
@@ -267,6 +271,8 @@ protected:
                      .price(12000)
                      .insert();
         m_account = AccountBuilder(QStringLiteral("현장 식대")).date(QStringLiteral("2024-06-12")).price(30000).insert();
+        // The cost records of a kind are shown in the cash book's line of that name.
+        AccountBuilder(QStringLiteral("장비 수리비")).date(QStringLiteral("2024-06-11")).price(5000).insert();
         transaction.commit();
         m_other = std::make_unique<OtherPc>(dbPath());
         m_other->exec("PRAGMA busy_timeout = 5000");
@@ -295,7 +301,7 @@ protected:
                               " UPDATE product_move SET pmove_in_count = %5 WHERE pmove_code = %6;"
                               " UPDATE product_move SET pmove_date_in = '%7' WHERE pmove_code = %8;"
                               " UPDATE product_move SET pmove_in_count = pmove_in_count %9 5 WHERE pmove_code IN (%10, %11);"
-                              " UPDATE product_move SET pmove_out_count = %12 WHERE pmove_code = %13;"
+                              " UPDATE product_move SET pmove_out_count = %12 WHERE pmove_code IN (%13, %20);"
                               " UPDATE product SET prod_car_number = '%14' WHERE prod_code = %15;"
                               " UPDATE product_info SET pinfo_price = %16 WHERE pinfo_code = %17;"
                               " UPDATE account SET account_price = %18 WHERE account_code = %19;"
@@ -318,7 +324,8 @@ protected:
             .arg(pick(QStringLiteral("15000"), QStringLiteral("12000")))
             .arg(m_cost)
             .arg(pick(QStringLiteral("45000"), QStringLiteral("30000")))
-            .arg(m_account);
+            .arg(m_account)
+            .arg(m_partReturn);
     }
 
     /// The reads of one run of a report, counted as their ends.
@@ -340,6 +347,8 @@ protected:
     qint64 m_lastPart = 0;
     qint64 m_june = 0;
     qint64 m_moveOut = 0;
+    /// A move out that returns part of a delivery of two.
+    qint64 m_partReturn = 0;
     qint64 m_cost = 0;
     qint64 m_account = 0;
 };

@@ -251,7 +251,7 @@ public:
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
         // Inside a transaction the reads must see what it wrote: they stay on the program's connection.
-        int threads = DBInTransaction() ? 1 : SharedFeeSpans::threads();
+        int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
         std::vector<std::unique_ptr<DBReadConnection>> connections;
         if (threads > 1)

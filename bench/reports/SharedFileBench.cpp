@@ -1,0 +1,439 @@
+// Several PCs on one database file (support/ReportsLedger.h, 1,000,000 movements unless other sizes are
+// given): this process runs reports 3, 8, 9 and 10 one after the other in a loop, through the calls their
+// windows make, while three writer processes save as clerks do every 0.3 to 2 s through the program's own
+// save paths (vouchers with an item, cash-book rows, stock moves; repositories and DBTransaction, the
+// program's busy time-out of 3 s) and a fifth process reads plainly (a count of a day's cash book, as a
+// list window asks) every 0.2 to 0.5 s. The writers wait as a clerk does who leaves the waiting window
+// alone (a wait notice that never stops the wait), where the build has one.
+//
+// Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
+// after another PC's save (every connection reads the file's pages again, as in the loop), then over the
+// loop: the report runs and their times, the runs that needed the locked last run (counted as the read
+// transactions the program's connection began) and the time from the locked run's start to the report's
+// end, the saves made and refused (a voucher's header and its item are two saves, as two presses of the
+// save key), the save waits (p50, p90, p99, max), and the plain reads' times (p50, p90, p99, max) and
+// failures.
+//
+// BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
+// threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
+// large_reports_bench; BENCH_MAKE_ONLY=1 makes them and measures nothing). Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
+// build-bench/bench/reports/shared_file_bench [sizes].
+#include <poll.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bills/rows/AccountRow.h"
+#include "bills/rows/BillRow.h"
+#include "bills/rules/AccountStore.h"
+#include "bills/rules/BillRules.h"
+#include "calc/rules/FrmCalculation_2.h"
+#include "calc/rules/FrmCalculation_3.h"
+#include "calc/rules/FrmCalculation_5.h"
+#include "calc/rules/SharedFeeSpans.h"
+#include "core/AppError.h"
+#include "core/AppState.h"
+#include "core/UpdateMode.h"
+#include "movements/rows/MovementRow.h"
+#include "movements/rows/StockMatrixOptions.h"
+#include "movements/rules/MoveLog.h"
+#include "movements/rules/StockMatrix.h"
+#include "reports/rules/FeeComparison.h"
+#include "reports/rules/ProfitLossAnalysis.h"
+#include "reports/rules/ReportProgress.h"
+#include "reports/rules/WorkPerformance.h"
+#include "support/PairedRuns.h"
+#include "support/ReportsLedger.h"
+#if __has_include("core/WaitNotice.h")
+#include "core/WaitNotice.h"
+#define BENCH_HAS_WAIT_NOTICE 1
+#endif
+
+namespace {
+
+constexpr int kYear = 2024;
+constexpr int kMonth = 6;
+/// The day the clerks save under: the ledger's last.
+const QString kToday = QStringLiteral("2024-12-31");
+
+NoReportProgress g_none;
+
+struct Report {
+    const char* number;
+    std::function<void()> run;
+};
+
+std::vector<Report> reports()
+{
+    return {
+        {"3",
+         [] {
+             StockMatrixFilter filter;
+             filter.officeCode = 1;
+             filter.referenceDate = QStringLiteral("2024-06-30");
+             bench::keep(BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter).rowCount());
+         }},
+        {"8",
+         [] {
+             bench::keep(FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, g_none,
+                                            QStringLiteral("FrmReport_8"))
+                             .lines.size());
+         }},
+        {"9",
+         [] {
+             bench::keep(ProfitLossAnalysis::run(kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, g_none,
+                                                 QStringLiteral("FrmReport_9"))[9][7]);
+         }},
+        {"10",
+         [] {
+             bench::keep(WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, g_none, QStringLiteral("FrmReport_10"))
+                             .cells[0][15]);
+         }},
+    };
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(p * double(values.size() - 1) + 0.5)];
+}
+
+std::string spread(const std::vector<double>& values)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "p50 %7.0f  p90 %7.0f  p99 %7.0f  max %7.0f ms", percentile(values, 0.5),
+                  percentile(values, 0.9), percentile(values, 0.99), values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
+/// True once the parent closed this process's input: time to stop. Waits up to `ms` for it.
+bool stopWithin(int ms)
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0)
+        return false;
+    char byte = 0;
+    return ::read(STDIN_FILENO, &byte, 1) <= 0;
+}
+
+#ifdef BENCH_HAS_WAIT_NOTICE
+/// A clerk who leaves the waiting window alone.
+class PatientClerk final : public WaitNotice {
+public:
+    bool waiting(qint64) override { return true; }
+    void over() override {}
+};
+#endif
+
+/// The waits of a writer's saves (each save one transaction, as one press of the save key makes it).
+std::vector<double> g_waits;
+
+/// Runs one save, timing it; its outcome.
+bool timed(const std::function<bool()>& save)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool saved = save();
+    g_waits.push_back(double(clock.nsecsElapsed()) / 1e6);
+    return saved;
+}
+
+/// One save of a writer of the given kind (a voucher's header and its item are two); the saves made and
+/// refused are added up.
+void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refused)
+{
+    const auto count = [&](bool ok) {
+        ++(ok ? saved : refused);
+        return ok;
+    };
+    const qint64 goods = bench::reportsledger::kFirstGoods + qint64(random() % bench::reportsledger::kGoods);
+    const auto move = [&](const QString& check, qint64 bill) {
+        MovementRow row;
+        row.pmove_check = check;
+        row.billm_code = bill;
+        row.pmove_in_site = 2;
+        row.pmove_in_client = 2;
+        row.prod_code = goods;
+        row.pmove_in_count = 1;
+        row.pmove_price_day = bench::reportsledger::dayPrice(goods);
+        row.pmove_price_month = bench::reportsledger::monthPrice(goods);
+        row.pmove_price_md = QStringLiteral("월당");
+        row.pmove_date_access = kToday;
+        row.pmove_date_in = kToday;
+        return count(timed([&] { return SaveMovement(row, UpdateModeNew).saved; }));
+    };
+    switch (kind) {
+    case 1: {
+        // A voucher: its header, then an item on it.
+        BillRow bill;
+        bill.billm_out_site_code = 2;
+        bill.billm_out_client_code = 7;
+        bill.billm_in_site_code = 2;
+        bill.billm_in_client_code = 2;
+        bill.billm_out_date = kToday;
+        bill.billm_in_date = kToday;
+        bill.billm_serial = QStringLiteral("B%1-%2").arg(::getpid()).arg(n);
+        if (count(timed([&] { return BillRules::SaveRecord(bill, UpdateModeNew) == BillRules::HeaderSave::Saved; })))
+            move(QStringLiteral("전표"), bill.billm_code);
+        return;
+    }
+    case 2: {
+        AccountRow row;
+        row.account_date = kToday;
+        row.account_check = QStringLiteral("제조원가");
+        row.account_name = QStringLiteral("소모품비");
+        row.account_price = double(1000 * (1 + random() % 500));
+        count(timed([&] {
+            try {
+                return AccountStore::Save(row) != 0;
+            } catch (const AppError&) {
+                return false;
+            }
+        }));
+        return;
+    }
+    default: move(QStringLiteral("입고"), 1);
+    }
+}
+
+/// A writer process: saves every 0.3 to 2 s until its input closes, then prints its saves.
+int writer(int kind, const QString& file)
+{
+    SetDBBusyTimeout(3000);
+    if (!DBConnect(file, QString()))
+        return 2;
+#ifdef BENCH_HAS_WAIT_NOTICE
+    PatientClerk clerk;
+    setWaitNotice(&clerk);
+#endif
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::minstd_rand random(unsigned(::getpid()));
+    std::uniform_int_distribution<int> pause(300, 2000);
+    int saved = 0;
+    int refused = 0;
+    for (int n = 0; !stopWithin(pause(random)); ++n)
+        saveOnce(kind, random, n, saved, refused);
+    DBTerminate();
+    std::printf("result %d %d", saved, refused);
+    for (double w : g_waits)
+        std::printf(" %.1f", w);
+    std::printf("\n");
+    return 0;
+}
+
+/// The plain reader: a count of the day's cash book every 0.2 to 0.5 s until its input closes.
+int reader(const QString& file)
+{
+    SetDBBusyTimeout(3000);
+    if (!DBConnect(file, QString()))
+        return 2;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::minstd_rand random(unsigned(::getpid()));
+    std::uniform_int_distribution<int> pause(200, 500);
+    int failed = 0;
+    std::vector<double> times;
+    while (!stopWithin(pause(random))) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
+        } catch (const AppError&) {
+            ++failed;
+        }
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    DBTerminate();
+    std::printf("result %d %d", int(times.size()) - failed, failed);
+    for (double t : times)
+        std::printf(" %.1f", t);
+    std::printf("\n");
+    return 0;
+}
+
+/// What a child printed last: its two counts and its times.
+struct Outcome {
+    int done = 0;
+    int failed = 0;
+    std::vector<double> times;
+};
+
+Outcome outcomeOf(QProcess& child)
+{
+    child.closeWriteChannel();
+    child.waitForFinished(-1);
+    Outcome outcome;
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("result "))
+            continue;
+        const QList<QByteArray> words = line.split(' ');
+        outcome.done = words.value(1).toInt();
+        outcome.failed = words.value(2).toInt();
+        for (qsizetype i = 3; i < words.size(); ++i)
+            outcome.times.push_back(words[i].toDouble());
+    }
+    return outcome;
+}
+
+/// Read transactions begun on the program's connection (the locked runs), and when the first of the
+/// report run began.
+int g_lockedRuns = 0;
+QElapsedTimer g_lockedSince;
+/// How long the last locked run held the lock (from its BEGIN to its COMMIT).
+double g_heldMs = 0;
+
+int countBegins(unsigned, void*, void*, void* sql)
+{
+    const char* text = static_cast<const char*>(sql);
+    if (std::strcmp(text, "BEGIN") == 0 && g_lockedRuns++ == 0)
+        g_lockedSince.start();
+    if (std::strcmp(text, "COMMIT") == 0 && g_lockedRuns > 0 && g_heldMs == 0)
+        g_heldMs = double(g_lockedSince.nsecsElapsed()) / 1e6;
+    return 0;
+}
+
+int orchestrate(int argc, char** argv)
+{
+    g_nUserCode = 2;
+    g_nOfficeCode = 1;
+    if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
+        SharedFeeSpans::setThreads(threads);
+    std::printf("several PCs on one file: reports 3, 8, 9, 10 in a loop here, three writers saving every 0.3-2 s, one "
+                "plain reader every 0.2-0.5 s%s\n",
+#ifdef BENCH_HAS_WAIT_NOTICE
+                "; the writers wait patiently (wait notice)"
+#else
+                "; the writers wait the busy time-out"
+#endif
+    );
+    for (const int size : bench::sizesFrom(argc, argv, {1000000})) {
+        if (!bench::openReportsLedger(size))
+            return 1;
+        if (qEnvironmentVariable("BENCH_MAKE_ONLY") == QLatin1String("1")) {
+            DBTerminate();
+            continue;
+        }
+        SetDBBusyTimeout(3000);
+        const QString file = bench::reportsLedgerPath(size);
+        std::printf("\n== %d movements (%s)\n   load %s\n", size, qUtf8Printable(file), bench::loadAverage().c_str());
+        std::fflush(stdout);
+        const std::vector<Report> list = reports();
+        // Another PC's save makes every connection read the file's pages again.
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(other, 3000);
+        const auto anotherPcSaves = [other] {
+            sqlite3_exec(other, "CREATE TABLE IF NOT EXISTS bench_touch (n); INSERT INTO bench_touch VALUES (1)", nullptr,
+                         nullptr, nullptr);
+        };
+        for (const Report& r : list) {
+            r.run();
+            const double warm = bench::timeOnce(r.run);
+            anotherPcSaves();
+            const double afterASave = bench::timeOnce(r.run);
+            std::printf("   report %-2s on the quiet file: warm run %6.0f ms, run after another PC's save %6.0f ms\n",
+                        r.number, warm, afterASave);
+            std::fflush(stdout);
+        }
+        sqlite3_close(other);
+        std::vector<std::unique_ptr<QProcess>> children;
+        const auto start = [&](const QStringList& args) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessChannelMode(QProcess::SeparateChannels);
+            child->setStandardErrorFile(QProcess::nullDevice());
+            child->start(QCoreApplication::applicationFilePath(), args);
+            child->waitForReadyRead(60000);
+            children.push_back(std::move(child));
+        };
+        for (int kind = 1; kind <= 3; ++kind)
+            start({QStringLiteral("--writer"), QString::number(kind), file});
+        start({QStringLiteral("--reader"), file});
+
+        const int loops = qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4)
+                                                                    : qEnvironmentVariableIntValue("BENCH_LOOPS");
+        sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, countBegins, nullptr);
+        int runs = 0;
+        int lockedRuns = 0;
+        int lockStarts = 0;
+        int failedRuns = 0;
+        std::vector<std::vector<double>> times(list.size());
+        std::vector<double> locked;
+        std::vector<double> held;
+        QElapsedTimer all;
+        all.start();
+        for (int loop = 0; loop < loops; ++loop) {
+            for (size_t r = 0; r < list.size(); ++r) {
+                g_lockedRuns = 0;
+                g_heldMs = 0;
+                QElapsedTimer clock;
+                clock.start();
+                try {
+                    list[r].run();
+                } catch (const AppError& error) {
+                    ++failedRuns;
+                    std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
+                }
+                times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
+                if (g_lockedRuns > 0) {
+                    locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
+                    held.push_back(g_heldMs);
+                }
+                ++runs;
+                lockStarts += g_lockedRuns;
+                lockedRuns += g_lockedRuns > 0 ? 1 : 0;
+            }
+        }
+        const double seconds = double(all.elapsed()) / 1000.0;
+        sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
+        Outcome saves;
+        for (size_t c = 0; c < 3; ++c) {
+            const Outcome o = outcomeOf(*children[c]);
+            saves.done += o.done;
+            saves.failed += o.failed;
+            saves.times.insert(saves.times.end(), o.times.begin(), o.times.end());
+            std::printf("   writer %zu: %d saved, %d refused\n", c + 1, o.done, o.failed);
+        }
+        const Outcome reads = outcomeOf(*children[3]);
+        std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
+                    seconds, runs, failedRuns, lockedRuns, lockStarts);
+        for (size_t r = 0; r < list.size(); ++r)
+            std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
+        std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
+                    spread(held).c_str(), spread(locked).c_str());
+        std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
+        const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
+        std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more; time %s\n", reads.done, reads.failed, long(stalls),
+                    spread(reads.times).c_str());
+        std::printf("   load %s\n", bench::loadAverage().c_str());
+        std::fflush(stdout);
+        DBTerminate();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::registerEveryTable();
+    if (argc >= 4 && std::strcmp(argv[1], "--writer") == 0)
+        return writer(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 3 && std::strcmp(argv[1], "--reader") == 0)
+        return reader(QString::fromLocal8Bit(argv[2]));
+    return orchestrate(argc, argv);
+}

@@ -1,0 +1,120 @@
+#include "ui/FrmWaitForOthers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FrmWaitForOthers"));
+    setWindowTitle(QStringLiteral("저장 대기"));
+    setWindowModality(Qt::ApplicationModal);
+    m_text = new QLabel(textFor(1), this);
+    m_text->setObjectName(QStringLiteral("lblWait"));
+    m_text->setWordWrap(true);
+    m_stop = new QPushButton(QStringLiteral("기다리지 않기"), this);
+    m_stop->setObjectName(QStringLiteral("cmdStop"));
+    m_stop->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addWidget(m_stop, 0, Qt::AlignRight);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_stopped = true; });
+}
+
+FrmWaitForOthers::~FrmWaitForOthers()
+{
+    endFiltering();
+}
+
+QString FrmWaitForOthers::textFor(qint64 seconds)
+{
+    return QStringLiteral("다른 PC에서 자료를 저장하거나 보고서·백업을 위해 읽고 있어, 그 작업이 끝나기를 기다리고 있습니다.\n"
+                          "끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n"
+                          "기다리지 않으려면 [기다리지 않기]를 누르십시오. 저장하지 않으며, 입력한 내용은 화면에 그대로 남습니다.")
+        .arg(seconds);
+}
+
+bool FrmWaitForOthers::waiting(qint64 waitedMs)
+{
+    if (waitedMs < kShowAfterMs)
+        return !m_stopped;
+    if (!isVisible()) {
+        m_stopped = false;
+        if (!m_filtering) {
+            qApp->installEventFilter(this);
+            m_filtering = true;
+        }
+        show();
+        raise();
+        activateWindow();
+        m_stop->setFocus();
+    }
+    m_text->setText(textFor(waitedMs / 1000));
+    // Paints the window and takes the click of its button; the save's next try waits in the engine.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !m_stopped;
+}
+
+void FrmWaitForOthers::over()
+{
+    endFiltering();
+    hide();
+    m_stopped = false;
+}
+
+void FrmWaitForOthers::reject()
+{
+    m_stopped = true;
+}
+
+void FrmWaitForOthers::closeEvent(QCloseEvent* event)
+{
+    m_stopped = true;
+    event->ignore();
+}
+
+void FrmWaitForOthers::endFiltering()
+{
+    if (m_filtering)
+        qApp->removeEventFilter(this);
+    m_filtering = false;
+}
+
+bool FrmWaitForOthers::isOwn(QObject* object) const
+{
+    if (object == windowHandle())
+        return true;
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+bool FrmWaitForOthers::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!isVisible() || isOwn(watched))
+        return false;
+    switch (event->type()) {
+    // The other windows' timers fire when the wait is over (a timer keeps going off until it is taken).
+    case QEvent::Timer:
+    // Input, which the window's modality already keeps from the other windows, and their closing.
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::Close: return true;
+    default: return false;
+    }
+}

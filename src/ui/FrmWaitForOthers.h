@@ -1,0 +1,45 @@
+#pragma once
+#include <QDialog>
+
+#include "core/WaitNotice.h"
+
+class QLabel;
+class QPushButton;
+
+/// The window of a save that waits for another PC (core/WaitNotice.h): shown once the wait has lasted a
+/// second, it says that another PC is saving or reading and how to stop waiting, and counts the seconds.
+/// While it shows, only its button takes the user's input: the other windows take neither keys nor
+/// clicks, their timers wait until it is gone, and none can start another operation on the database in
+/// the middle of the save. The button ("기다리지 않기", Esc or the window's close box) stops the wait:
+/// nothing is saved and the window that saves keeps what was typed.
+class FrmWaitForOthers final : public QDialog, public WaitNotice {
+    Q_OBJECT
+public:
+    explicit FrmWaitForOthers(QWidget* parent = nullptr);
+    ~FrmWaitForOthers() override;
+
+    bool waiting(qint64 waitedMs) override;
+    void over() override;
+
+    /// A wait shorter than this shows nothing.
+    static constexpr int kShowAfterMs = 1000;
+
+    /// The text for a wait of that many whole seconds.
+    static QString textFor(qint64 seconds);
+
+public slots:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool isOwn(QObject* object) const;
+    void endFiltering();
+
+    QLabel* m_text;
+    QPushButton* m_stop;
+    bool m_stopped = false;
+    bool m_filtering = false;
+};

@@ -1,0 +1,89 @@
+// The window of a save that waits for another PC: nothing for the first second, then a modal window
+// that counts the seconds and whose button (or Esc, or its close box) stops the wait; while it shows, the
+// other windows take no keys, their timers wait, and afterwards everything goes on as before.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "ui/FrmWaitForOthers.h"
+
+namespace {
+
+TEST(WaitForOthersTest, AWaitOfMoreThanASecondIsShownWithTheSecondsAndTheWayToStop)
+{
+    FrmWaitForOthers window;
+    EXPECT_TRUE(window.waiting(0));
+    EXPECT_TRUE(window.waiting(FrmWaitForOthers::kShowAfterMs - 1));
+    EXPECT_FALSE(window.isVisible()) << "a short wait shows nothing";
+    EXPECT_TRUE(window.waiting(2500));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isModal());
+    const auto* text = window.findChild<QLabel*>(QStringLiteral("lblWait"));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(FrmWaitForOthers::textFor(2), text->text());
+    EXPECT_TRUE(text->text().contains(QStringLiteral("다른 PC")));
+    EXPECT_TRUE(text->text().contains(QStringLiteral("[기다리지 않기]")));
+    window.over();
+    EXPECT_FALSE(window.isVisible());
+}
+
+/// Each way the user stops the wait.
+struct Stop {
+    const char* name;
+    void (*stop)(FrmWaitForOthers& window);
+};
+const Stop kStops[] = {
+    {"the button",
+     [](FrmWaitForOthers& window) {
+         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdStop")), Qt::LeftButton);
+     }},
+    {"Esc", [](FrmWaitForOthers& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+    {"the close box", [](FrmWaitForOthers& window) { window.close(); }},
+};
+
+TEST(WaitForOthersTest, TheUserStopsTheWaitAndTheNextWaitStartsAfresh)
+{
+    for (const Stop& s : kStops) {
+        SCOPED_TRACE(s.name);
+        FrmWaitForOthers window;
+        ASSERT_TRUE(window.waiting(1200));
+        s.stop(window);
+        EXPECT_FALSE(window.waiting(1300));
+        EXPECT_TRUE(window.isVisible()) << "shown until the save is over";
+        window.over();
+        EXPECT_TRUE(window.waiting(1200)) << "a later wait goes on";
+        window.over();
+    }
+}
+
+// Another window's timer and keys while the wait shows: the timer goes off once the wait is over, the
+// keys never reach it.
+TEST(WaitForOthersTest, OtherWindowsTakeNoInputAndTheirTimersWaitWhileItShows)
+{
+    QLineEdit other;
+    other.show();
+    int fired = 0;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
+    FrmWaitForOthers window;
+    ASSERT_TRUE(window.waiting(1500));
+    timer.start(0);
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(2);
+        window.waiting(1500 + i);
+    }
+    QTest::keyClicks(&other, QStringLiteral("abc"));
+    EXPECT_EQ(0, fired) << "a timer went off while the save waited";
+    EXPECT_EQ(QString(), other.text());
+    window.over();
+    QTest::qWait(5);
+    EXPECT_EQ(1, fired);
+    QTest::keyClicks(&other, QStringLiteral("abc"));
+    EXPECT_EQ(QStringLiteral("abc"), other.text());
+}
+
+}  // namespace
