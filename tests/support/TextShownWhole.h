@@ -108,9 +108,10 @@ inline void expectDatesShownWhole(QWidget& window, const QString& name, const QS
         const QString boxName = name + QLatin1Char('_') + box->objectName() + QLatin1Char('_') + field->objectName();
         expectShownWhole(*field, boxName);
         for (QWidget* other : box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (other != box && other->isVisibleTo(&window) && !other->objectName().startsWith(QLatin1String("qt_")))
+            if (other != box && other->isVisibleTo(&window) && !other->objectName().startsWith(QLatin1String("qt_"))) {
                 EXPECT_FALSE(other->geometry().intersects(box->geometry()))
                     << boxName.toStdString() << " overlaps " << other->objectName().toStdString();
+            }
         }
     }
 }
