@@ -62,28 +62,10 @@ int queryRowsOn(sqlite3* db, const QString& sql, const QVariantList& values, con
     return count;
 }
 
-
 }  // namespace DBConnectionState
 
 using DBConnectionState::queryRowsOn;
 using DBConnectionState::showQueryFailure;
-
-int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& values)
-{
-    CloseRecordset(rs);
-    try {
-        SqliteSupport::fillRecordset(connection(), rs, sql, values);
-        return rs.recordCount();
-    } catch (const AppError& error) {
-        rs.close();
-        showQueryFailure(error, sql);
-        return -1;
-    } catch (const std::bad_alloc&) {
-        rs.close();
-        showBox(QStringLiteral("Out of memory") + QLatin1Char('\r') + sql, QStringLiteral("ERROR"), MsgIcon::Information);
-        return -1;
-    }
-}
 
 int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values)
 {
@@ -94,6 +76,20 @@ int DBQuery(Recordset& rs, const QString& sql, const QVariantList& values)
     } catch (const AppError& error) {
         rs.close();
         throw DBQueryError(error, sql);
+    }
+}
+
+int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& values)
+{
+    try {
+        return DBQuery(rs, sql, values);
+    } catch (const DBQueryError& error) {
+        showQueryFailure(error, sql);
+        return -1;
+    } catch (const std::bad_alloc&) {
+        rs.close();
+        showBox(QStringLiteral("Out of memory") + QLatin1Char('\r') + sql, QStringLiteral("ERROR"), MsgIcon::Information);
+        return -1;
     }
 }
 
