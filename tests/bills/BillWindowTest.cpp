@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "BillWindowFixture.h"
@@ -756,20 +757,30 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
         std::unique_ptr<QProcess> escape;
         // The question runs its own loop: once it shows and every key typed ahead has been sent, Esc.
         // Any other box, or the same one asked again, is closed as a failure so that nothing waits for it.
+        // The Esc is pressed once the question has the keyboard (the window system has moved its focus
+        // there), as a clerk presses it on seeing the question; should it not answer, the question is
+        // closed as a failure rather than left waiting.
         QPointer<QMessageBox> first;
+        QElapsedTimer sinceEscape;
         QTimer whileAsked;
         QObject::connect(&whileAsked, &QTimer::timeout, [&] {
             QMessageBox* shown = question();
             if (!shown || !typing || typing->state() != QProcess::NotRunning)
                 return;
             if (!escape) {
+                if (QApplication::activeWindow() != shown)
+                    return;
                 first = shown;
                 asked = shown->text().contains(QStringLiteral("새로 등록하시겠습니까?"));
                 WindowLook::grab(*shown, QStringLiteral("bill-unknown-goods-question"));
                 escape = RealInputMethod::type({QStringLiteral("Escape")}, 0);
+                sinceEscape.start();
             } else if (shown != first) {
                 ADD_FAILURE() << "another box: " << shown->text().toStdString();
                 shown->close();
+            } else if (escape->state() == QProcess::NotRunning && sinceEscape.elapsed() > 10000) {
+                ADD_FAILURE() << "the Esc pressed after the question showed did not answer it";
+                shown->reject();
             }
         });
         whileAsked.start(5);
