@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -513,6 +514,48 @@ TEST_F(ZipCodeUpdateTest, TwoUpdatesAtOnceDoNotMeet)
     EXPECT_EQ(2, server.requests.size());
     EXPECT_EQ(newDb, readFile(dbsFile(QStringLiteral("dbPost.mdb"))));
     EXPECT_EQ((QStringList{QStringLiteral("dbPost.mdb")}), dbsFolderEntries());
+}
+
+// An update cut short (the program ended in the middle) leaves its work folder in DBS. The next update
+// removes such folders once they are a day old; one that is younger may be another PC's update under
+// way and stays, as does a link of a like name, and nothing a link inside a removed folder leads to is
+// touched.
+TEST_F(ZipCodeUpdateTest, WorkFoldersThatUpdatesCutShortLeftAreRemovedByTheNext)
+{
+    const QString dbs = folder.filePath(QStringLiteral("DBS"));
+    ASSERT_TRUE(QDir().mkpath(dbs));
+    const QString outside = folder.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    writeFile(outside + QStringLiteral("/kept"), "kept");
+    const auto encoded = [](const QString& path) { return QFile::encodeName(path); };
+    const auto makeOld = [&](const QString& path) {
+        const timeval twoDaysAgo{::time(nullptr) - 2 * 24 * 60 * 60, 0};
+        const timeval times[2] = {twoDaysAgo, twoDaysAgo};
+        ASSERT_EQ(0, ::lutimes(encoded(path).constData(), times));
+    };
+    const auto workFolder = [&](const char* name) {
+        const QString path = dbs + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        writeFile(path + QStringLiteral("/dbPost.zip"), "partial");
+        return path;
+    };
+    const QString old = workFolder("dbPost-update-Ab12Cd");
+    ASSERT_EQ(0, ::symlink(encoded(outside + QStringLiteral("/kept")).constData(), encoded(old + QStringLiteral("/link")).constData()));
+    makeOld(old);
+    workFolder("dbPost-update-Ef34Gh");  // made a moment ago
+    const QString linkName = dbs + QStringLiteral("/dbPost-update-Ij56Kl");
+    ASSERT_EQ(0, ::symlink(encoded(outside).constData(), encoded(linkName).constData()));
+    makeOld(outside);
+    makeOld(linkName);
+
+    LoopbackServer server;
+    server.serve(zipOf({{QStringLiteral("dbPost.mdb"), newDb}}));
+    EXPECT_EQ(Result::Replaced, ZipCodeUpdater::run(server.archive(), dbs));
+    EXPECT_EQ((QStringList{QStringLiteral("dbPost-update-Ef34Gh"), QStringLiteral("dbPost-update-Ij56Kl"),
+                           QStringLiteral("dbPost.mdb")}),
+              dbsFolderEntries());
+    EXPECT_EQ(QByteArray("kept"), readFile(outside + QStringLiteral("/kept")));
+    EXPECT_TRUE(QFileInfo(linkName).isSymLink());
 }
 
 // A database saved in WAL mode made "-wal" and "-shm" files at its check, which stayed in DBS for good,

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -98,15 +100,39 @@ bool createNew(QFile& file, const QString& path)
 class WorkFolder {
 public:
     explicit WorkFolder(const QString& besideFile)
-        : m_dir(QFileInfo(besideFile).absolutePath() + QLatin1Char('/') + QFileInfo(besideFile).completeBaseName()
-                + QStringLiteral("-update-XXXXXX"))
     {
+        const QFileInfo beside(besideFile);
+        removeLeftBehind(beside);
+        m_dir.emplace(beside.absolutePath() + QLatin1Char('/') + beside.completeBaseName() + QLatin1String(kInfix)
+                      + QStringLiteral("XXXXXX"));
     }
-    bool isValid() const { return m_dir.isValid(); }
-    QString filePath(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    bool isValid() const { return m_dir->isValid(); }
+    QString filePath(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
 
 private:
-    QTemporaryDir m_dir;
+    static constexpr const char* kInfix = "-update-";
+
+    /// Removes the work folders that updates cut short (the program was ended in the middle) left beside
+    /// the file: those last changed long before any update could still be running (on any PC). A link of
+    /// a like name is left as it is.
+    static void removeLeftBehind(const QFileInfo& beside)
+    {
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-kLeftBehindMs);
+        const QString pattern = beside.completeBaseName() + QLatin1String(kInfix) + QStringLiteral("??????");
+        const QFileInfoList found =
+            QDir(beside.absolutePath()).entryInfoList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo& folder : found) {
+            if (folder.isSymLink() || !folder.isDir() || folder.lastModified().toUTC() > before)
+                continue;
+            // A link inside is removed itself, never followed.
+            std::error_code error;
+            std::filesystem::remove_all(QFile::encodeName(folder.absoluteFilePath()).toStdString(), error);
+        }
+    }
+    /// Far longer than an update may take (its time limit, then the check and the rename).
+    static constexpr qint64 kLeftBehindMs = qint64(24) * 60 * 60 * 1000;
+
+    std::optional<QTemporaryDir> m_dir;
 };
 
 /// Puts a finished file in place of target by a rename on the same disk: a link or file at the target's
