@@ -18,7 +18,12 @@ FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
     m_text->setWordWrap(true);
     m_stop = new QPushButton(QStringLiteral("기다리지 않기"), this);
     m_stop->setObjectName(QStringLiteral("cmdStop"));
-    m_stop->setDefault(true);
+    // The clerk who saved may type on, unaware of the wait: an Enter or a blank meant for the next box
+    // must not stop the save. The button takes clicks only; Esc, which no one types on by chance,
+    // stops the wait from the keyboard.
+    m_stop->setAutoDefault(false);
+    m_stop->setDefault(false);
+    m_stop->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addWidget(m_stop, 0, Qt::AlignRight);
@@ -34,7 +39,7 @@ QString FrmWaitForOthers::textFor(qint64 seconds)
 {
     return QStringLiteral("다른 PC에서 자료를 저장하거나 보고서·백업을 위해 읽고 있어, 그 작업이 끝나기를 기다리고 있습니다.\n"
                           "끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n"
-                          "기다리지 않으려면 [기다리지 않기]를 누르십시오. 저장하지 않으며, 입력한 내용은 화면에 그대로 남습니다.")
+                          "기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 저장하지 않으며, 입력한 내용은 화면에 그대로 남습니다.")
         .arg(seconds);
 }
 
@@ -51,7 +56,6 @@ bool FrmWaitForOthers::waiting(qint64 waitedMs)
         show();
         raise();
         activateWindow();
-        m_stop->setFocus();
     }
     m_text->setText(textFor(waitedMs / 1000));
     // Paints the window and takes the click of its button; the save's next try waits in the engine.

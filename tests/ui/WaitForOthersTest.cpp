@@ -1,6 +1,7 @@
 // The window of a save that waits for another PC: nothing for the first second, then a modal window
 // that counts the seconds and whose button (or Esc, or its close box) stops the wait; while it shows, the
 // other windows take no keys, their timers wait, and afterwards everything goes on as before.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/FrmWaitForOthers.h"
+#include "support/WindowLook.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ TEST(WaitForOthersTest, AWaitOfMoreThanASecondIsShownWithTheSecondsAndTheWayToSt
     EXPECT_EQ(FrmWaitForOthers::textFor(2), text->text());
     EXPECT_TRUE(text->text().contains(QStringLiteral("다른 PC")));
     EXPECT_TRUE(text->text().contains(QStringLiteral("[기다리지 않기]")));
+    WindowLook::grab(window, QStringLiteral("wait-for-others"));
     window.over();
     EXPECT_FALSE(window.isVisible());
 }
@@ -57,6 +60,21 @@ TEST(WaitForOthersTest, TheUserStopsTheWaitAndTheNextWaitStartsAfresh)
         EXPECT_TRUE(window.waiting(1200)) << "a later wait goes on";
         window.over();
     }
+}
+
+// The clerk types on after the save, unaware of the wait: the keys that end a field or press a button
+// elsewhere (Enter, a blank) do not stop it; only the button's click or Esc does.
+TEST(WaitForOthersTest, KeysTypedOnForTheNextBoxDoNotStopTheWait)
+{
+    FrmWaitForOthers window;
+    ASSERT_TRUE(window.waiting(1200));
+    QTest::qWaitForWindowExposed(&window);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A}) {
+        QWidget* const target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, key);
+        EXPECT_TRUE(window.waiting(1300)) << "stopped by key " << key;
+    }
+    window.over();
 }
 
 // Another window's timer and keys while the wait shows: the timer goes off once the wait is over, the
