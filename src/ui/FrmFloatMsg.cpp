@@ -1,5 +1,7 @@
 #include "ui/FrmFloatMsg.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -53,11 +55,20 @@ FrmFloatMsg::FrmFloatMsg(QWidget* parent)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 FrmFloatMsg::~FrmFloatMsg()
 {
     m_timer->stop();
+}
+
+bool FrmFloatMsg::eventFilter(QObject* watched, QEvent* event)
+{
+    // The press that makes a double click is taken by a button as a second click: dropped while the
+    // message shows, so that a double click on 저장 saves once and does not go on to save the cleared
+    // window (and meet its required fields).
+    return event->type() == QEvent::MouseButtonDblClick && isVisible() && qobject_cast<QAbstractButton*>(watched);
 }
 
 void FrmFloatMsg::InitForm(const QString& strMsg, int lDelay, quint32)

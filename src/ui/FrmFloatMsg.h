@@ -10,7 +10,9 @@ class QTimer;
 ///
 /// It never takes the keyboard and never makes the program wait: the window that was active stays active
 /// under it, and what the user types while it shows reaches that window at once, through the input method
-/// as always; clicks elsewhere reach their windows too.
+/// as always; clicks elsewhere reach their windows too, except the second press of a double click on a
+/// button (the 저장 that showed the message, clicked twice out of habit), which is not taken as a second
+/// click on the cleared window.
 class FrmFloatMsg : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
     static FrmFloatMsg* current();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void reject() override;

@@ -177,6 +177,36 @@ TEST(FloatMsgTest, WhatIsTypedWhileTheSavedMessageShowsReachesTheNextBoxInOrder)
 // While a message shows, the program goes on as without it: a click elsewhere reaches its widget, and a
 // question box that opens meanwhile is answered at once by a click or a key. A click on the message
 // closes it.
+// 저장 double-clicked out of habit: the first click saves and shows the message, the second press of the
+// double click is no second save (of a window that the first one cleared); without a message showing a
+// double click on a button stays two clicks.
+TEST(FloatMsgTest, ADoubleClickOnTheButtonThatSavedSavesOnce)
+{
+    for (const bool saves : {true, false}) {
+        SCOPED_TRACE(saves ? "the click shows the saved message" : "no message");
+        QPushButton save(QStringLiteral("저장"));
+        save.show();
+        int clicks = 0;
+        QObject::connect(&save, &QPushButton::clicked, [&] {
+            ++clicks;
+            if (saves)
+                FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000, true);
+        });
+        // As the window system delivers a double click: a click, then a press that makes the double click
+        // and its release.
+        QTest::mouseClick(&save, Qt::LeftButton);
+        QTest::mouseDClick(&save, Qt::LeftButton);
+        QTest::mouseRelease(&save, Qt::LeftButton);
+        EXPECT_EQ(saves ? 1 : 2, clicks);
+        if (FrmFloatMsg* shown = FrmFloatMsg::current())
+            shown->accept();
+        QTest::mouseClick(&save, Qt::LeftButton);
+        EXPECT_EQ(saves ? 2 : 3, clicks) << "a later single click";
+        if (FrmFloatMsg* shown = FrmFloatMsg::current())
+            shown->accept();
+    }
+}
+
 TEST(FloatMsgTest, WhileAMessageShowsClicksAndKeysReachTheProgram)
 {
     QPushButton other(QStringLiteral("other"));
