@@ -62,12 +62,18 @@ int main()
     }
     std::printf("%d writers saving without pause, %d s each run\n", writers, seconds);
     for (int r = 0; r < runs; ++r) {
-        run(file, "alone", [] { return std::shared_ptr<void>(); }, writers, seconds);
-        run(file, "beside a frozen waiter", [&] { return std::make_shared<LockingProcess>(turns, F_RDLCK, 0, 1); }, writers,
+        run(
+            file, "alone", [] { return std::shared_ptr<void>(); }, writers, seconds);
+        run(
+            file, "beside a frozen waiter", [&] { return std::make_shared<LockingProcess>(turns, F_RDLCK, 0, 1); }, writers,
             seconds);
-        run(file, "beside a moving waiter", [&] {
-            return std::make_shared<MovingLockProcess>(turns, 7 * WriterTurns::kMarksOfAWaiter, WriterTurns::kMarksOfAWaiter, 100);
-        }, writers, seconds);
+        run(
+            file, "beside a moving waiter",
+            [&] {
+                return std::make_shared<MovingLockProcess>(turns, 7 * WriterTurns::kMarksOfAWaiter, WriterTurns::kMarksOfAWaiter,
+                                                           100);
+            },
+            writers, seconds);
     }
     return 0;
 }

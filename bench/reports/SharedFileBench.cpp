@@ -16,8 +16,8 @@
 //
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
-// large_reports_bench; BENCH_MAKE_ONLY=1 makes them and measures nothing). Build with -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release; run
-// build-bench/bench/reports/shared_file_bench [sizes].
+// large_reports_bench; BENCH_MAKE_ONLY=1 makes them and measures nothing). Build with -DEQUIP_BUILD_BENCH=ON
+// -DCMAKE_BUILD_TYPE=Release; run build-bench/bench/reports/shared_file_bench [sizes].
 #include <poll.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -114,7 +114,8 @@ std::string spread(const std::vector<double>& values)
 {
     char text[160];
     std::snprintf(text, sizeof text, "p50 %7.0f  p90 %7.0f  p99 %7.0f  max %7.0f ms", percentile(values, 0.5),
-                  percentile(values, 0.9), percentile(values, 0.99), values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()));
+                  percentile(values, 0.9), percentile(values, 0.99),
+                  values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()));
     return text;
 }
 
@@ -345,8 +346,8 @@ int orchestrate(int argc, char** argv)
             const double warm = bench::timeOnce(r.run);
             anotherPcSaves();
             const double afterASave = bench::timeOnce(r.run);
-            std::printf("   report %-2s on the quiet file: warm run %6.0f ms, run after another PC's save %6.0f ms\n",
-                        r.number, warm, afterASave);
+            std::printf("   report %-2s on the quiet file: warm run %6.0f ms, run after another PC's save %6.0f ms\n", r.number,
+                        warm, afterASave);
             std::fflush(stdout);
         }
         sqlite3_close(other);
@@ -363,8 +364,8 @@ int orchestrate(int argc, char** argv)
             start({QStringLiteral("--writer"), QString::number(kind), file});
         start({QStringLiteral("--reader"), file});
 
-        const int loops = qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4)
-                                                                    : qEnvironmentVariableIntValue("BENCH_LOOPS");
+        const int loops =
+            qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4) : qEnvironmentVariableIntValue("BENCH_LOOPS");
         sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, countBegins, nullptr);
         int runs = 0;
         int lockedRuns = 0;

@@ -127,7 +127,8 @@ public:
         for (size_t w = 0; w < m_children.size(); ++w) {
             SaveWaits one;
             int count = 0;
-            if (!detail::readAll(m_outs[w], &one.saved, sizeof one.saved) || !detail::readAll(m_outs[w], &one.refused, sizeof one.refused)
+            if (!detail::readAll(m_outs[w], &one.saved, sizeof one.saved)
+                || !detail::readAll(m_outs[w], &one.refused, sizeof one.refused)
                 || !detail::readAll(m_outs[w], &count, sizeof count))
                 std::abort();
             one.waitsMs.resize(size_t(count));

@@ -101,7 +101,8 @@ void backupsBesideWriters(const QString& file, const QString& target, int writer
                           bool plainCopy)
 {
     std::printf("\n%.0f MB, %d writer(s) saving every %d-%d ms, %d %s\n", double(QFile(file).size()) / 1048576.0, writers,
-                pauseMinMs, pauseMaxMs, runs, plainCopy ? "plain file copies (not consistent: the disk's share of the saves' waits)" : "backups");
+                pauseMinMs, pauseMaxMs, runs,
+                plainCopy ? "plain file copies (not consistent: the disk's share of the saves' waits)" : "backups");
     std::fflush(stdout);
     bench::WriterProcesses others(file, writers, pauseMinMs, pauseMaxMs);
     SetDBBusyTimeout(3000);

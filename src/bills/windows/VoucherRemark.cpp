@@ -61,7 +61,8 @@ std::vector<Taken> takenOn(const Measure& measure, const QString& copyName)
     std::vector<Taken> taken;
     for (const VoucherRemark::ClosingText& t : VoucherRemark::ClosingTexts(copyName)) {
         const double width = measure.width(t.text, VoucherRemark::kClosingSize, true);
-        taken.push_back({(t.x1 + VoucherRemark::kClosingRight - width) / 2, t.y, t.y + measure.height(VoucherRemark::kClosingSize, true)});
+        taken.push_back(
+            {(t.x1 + VoucherRemark::kClosingRight - width) / 2, t.y, t.y + measure.height(VoucherRemark::kClosingSize, true)});
     }
     return taken;
 }
@@ -160,7 +161,8 @@ struct Placed {
 /// The typed lines laid out at a size: each whole where its place holds it (beside a closing text as
 /// well), else wrapped over places as wide as the box. False when the box ran out first; placed then
 /// holds what fitted.
-bool flow(const Measure& measure, const QStringList& lines, const std::vector<Taken>& taken, int size, std::vector<Placed>& placed)
+bool flow(const Measure& measure, const QStringList& lines, const std::vector<Taken>& taken, int size,
+          std::vector<Placed>& placed)
 {
     Places places(measure, taken, size);
     const auto put = [&](const QString& text) {

@@ -139,9 +139,10 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
             const std::function<void(qint64 code, const QString& date, qint64 size, QByteArrayView bytes)>& each)
 {
     // The engine gives a blob's type and size from the row's header, without reading the blob.
-    QString sql = QStringLiteral("SELECT prod_code, fstate_date, CASE WHEN typeof(fstate_spans) = 'blob' THEN length(fstate_spans)"
-                                 " ELSE 0 END AS size, CASE WHEN typeof(fstate_spans) = 'blob' AND length(fstate_spans) <= ?"
-                                 " THEN fstate_spans END FROM product_fee_state WHERE prod_code >= ? AND prod_code <= ?");
+    QString sql =
+        QStringLiteral("SELECT prod_code, fstate_date, CASE WHEN typeof(fstate_spans) = 'blob' THEN length(fstate_spans)"
+                       " ELSE 0 END AS size, CASE WHEN typeof(fstate_spans) = 'blob' AND length(fstate_spans) <= ?"
+                       " THEN fstate_spans END FROM product_fee_state WHERE prod_code >= ? AND prod_code <= ?");
     QVariantList values{largest, firstCode, lastCode};
     if (!dates.isEmpty()) {
         sql += QStringLiteral(" AND fstate_date IN (") + DBPlaceholders(dates.size()) + QLatin1Char(')');

@@ -396,8 +396,7 @@ private:
             if (m_start[i] != Start::First) {
                 const bool fromKept = m_start[i] == Start::Kept;
                 const auto [bytes, mostSpans] = (fromKept ? kept : earlier).value(g.code);
-                starts[i - first] =
-                    FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate, mostSpans);
+                starts[i - first] = FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate, mostSpans);
             }
             if (!starts[i - first]) {
                 if (runFrom == last)
