@@ -44,6 +44,7 @@
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/UpdateMode.h"
+#include "core/WaitNotice.h"
 #include "movements/rows/MovementRow.h"
 #include "movements/rows/StockMatrixOptions.h"
 #include "movements/rules/MoveLog.h"
@@ -54,10 +55,6 @@
 #include "reports/rules/WorkPerformance.h"
 #include "support/PairedRuns.h"
 #include "support/ReportsLedger.h"
-#if __has_include("core/WaitNotice.h")
-#include "core/WaitNotice.h"
-#define BENCH_HAS_WAIT_NOTICE 1
-#endif
 
 namespace {
 
@@ -129,14 +126,12 @@ bool stopWithin(int ms)
     return ::read(STDIN_FILENO, &byte, 1) <= 0;
 }
 
-#ifdef BENCH_HAS_WAIT_NOTICE
 /// A clerk who leaves the waiting window alone.
 class PatientClerk final : public WaitNotice {
 public:
     bool waiting(qint64) override { return true; }
     void over() override {}
 };
-#endif
 
 /// The waits of a writer's saves (each save one transaction, as one press of the save key makes it).
 std::vector<double> g_waits;
@@ -215,10 +210,8 @@ int writer(int kind, const QString& file)
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
-#ifdef BENCH_HAS_WAIT_NOTICE
     PatientClerk clerk;
     setWaitNotice(&clerk);
-#endif
     std::printf("ready\n");
     std::fflush(stdout);
     std::minstd_rand random(unsigned(::getpid()));
@@ -314,13 +307,7 @@ int orchestrate(int argc, char** argv)
     if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
         SharedFeeSpans::setThreads(threads);
     std::printf("several PCs on one file: reports 3, 8, 9, 10 in a loop here, three writers saving every 0.3-2 s, one "
-                "plain reader every 0.2-0.5 s%s\n",
-#ifdef BENCH_HAS_WAIT_NOTICE
-                "; the writers wait patiently (wait notice)"
-#else
-                "; the writers wait the busy time-out"
-#endif
-    );
+                "plain reader every 0.2-0.5 s; the writers wait patiently (wait notice)\n");
     for (const int size : bench::sizesFrom(argc, argv, {1000000})) {
         if (!bench::openReportsLedger(size))
             return 1;

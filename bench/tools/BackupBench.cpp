@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "core/AppError.h"
-#include "db/DBErrors.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/PairedRuns.h"
@@ -147,7 +146,6 @@ void backupsBesideWriters(const QString& file, const QString& target, int writer
 
 int main()
 {
-    setenv("BENCH_CLOCK", "wall", 0);
     QTemporaryDir temporary;
     const QString dir = std::getenv("BENCH_DATA_DIR") ? QString::fromLocal8Bit(std::getenv("BENCH_DATA_DIR")) : temporary.path();
     QDir().mkpath(dir);

@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <optional>
 
 #include "db/DBConnectionState.h"

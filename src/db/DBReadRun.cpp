@@ -1,7 +1,5 @@
 #include "db/DBReadRun.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>

@@ -68,11 +68,6 @@ void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt)
     }
 }
 
-bool waiting()
-{
-    return s_waiting;
-}
-
 void refuseWhileWaiting()
 {
     if (s_waiting)

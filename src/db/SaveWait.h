@@ -33,10 +33,8 @@ struct Try {
 /// thread.
 void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt);
 
-/// True while a save waits and the notice lets the event loop run: no other statement may start on the
-/// program's connection then (its save waits below on the call stack).
-bool waiting();
-/// Throws AppError (DBError::kLocked) while waiting().
+/// Throws AppError (DBError::kLocked) while a save waits and the notice lets the event loop run: no
+/// other statement may start on the program's connection then (its save waits below on the call stack).
 void refuseWhileWaiting();
 
 /// db's busy time-out set to `milliseconds` for one try, and the program's busy time-out set back after.

@@ -16,18 +16,18 @@ FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
     m_text = new QLabel(textFor(1), this);
     m_text->setObjectName(QStringLiteral("lblWait"));
     m_text->setWordWrap(true);
-    m_stop = new QPushButton(QStringLiteral("기다리지 않기"), this);
-    m_stop->setObjectName(QStringLiteral("cmdStop"));
+    auto* const stop = new QPushButton(QStringLiteral("기다리지 않기"), this);
+    stop->setObjectName(QStringLiteral("cmdStop"));
     // The clerk who saved may type on, unaware of the wait: an Enter or a blank meant for the next box
     // must not stop the save. The button takes clicks only; Esc, which no one types on by chance,
     // stops the wait from the keyboard.
-    m_stop->setAutoDefault(false);
-    m_stop->setDefault(false);
-    m_stop->setFocusPolicy(Qt::NoFocus);
+    stop->setAutoDefault(false);
+    stop->setDefault(false);
+    stop->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
-    layout->addWidget(m_stop, 0, Qt::AlignRight);
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_stopped = true; });
+    layout->addWidget(stop, 0, Qt::AlignRight);
+    connect(stop, &QPushButton::clicked, this, [this] { m_stopped = true; });
 }
 
 FrmWaitForOthers::~FrmWaitForOthers()

@@ -4,7 +4,6 @@
 #include "core/WaitNotice.h"
 
 class QLabel;
-class QPushButton;
 
 /// The window of a save that waits for another PC (core/WaitNotice.h): shown once the wait has lasted a
 /// second, it says that another PC is saving or reading and how to stop waiting, and counts the seconds.
@@ -39,7 +38,6 @@ private:
     void endFiltering();
 
     QLabel* m_text;
-    QPushButton* m_stop;
     bool m_stopped = false;
     bool m_filtering = false;
 };
