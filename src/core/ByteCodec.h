@@ -72,10 +72,7 @@ public:
             return;
         }
         byte(ByteCodec::kBits);
-        quint64 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            byte(quint8(bits >> (8 * i)));
+        bits(v);
     }
     /// A double in one varint when whole (up to 53 bits, not -0): its zigzag shifted left by one; else
     /// the varint 1 and its eight bytes. Small whole numbers take a byte.
@@ -86,10 +83,7 @@ public:
             return;
         }
         varint(1);
-        quint64 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            byte(quint8(bits >> (8 * i)));
+        bits(v);
     }
     void text(const QByteArray& utf8)
     {
@@ -103,6 +97,15 @@ public:
     QByteArray take() { return std::move(m_out); }
 
 private:
+    /// The double's eight bytes, low byte first.
+    void bits(double v)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            byte(quint8(bits >> (8 * i)));
+    }
+
     QByteArray m_out;
 };
 

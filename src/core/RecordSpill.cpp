@@ -12,7 +12,7 @@ namespace {
 constexpr qsizetype kHead = 12;
 
 /// A frame of the file: the size of its plain bytes (4 bytes, little-endian), the bytes encrypted, and
-/// their tag. The plain bytes of a frame stay below kFrameBytes; its nonce is its number in the file.
+/// their tag. The plain bytes of a frame are at most kFrameBytes; its nonce is its number in the file.
 constexpr qsizetype kFrameBytes = qsizetype(1) << 20;
 constexpr int kSizeBytes = 4;
 constexpr int kTagBytes = 16;
@@ -168,7 +168,8 @@ bool RecordSpill::read(const std::function<void(qint64 key, QByteArrayView bytes
     if (!m_ok)
         return false;
     if (m_file) {
-        if (!m_file->flush() || !m_file->seek(0))
+        // Every frame was flushed as it was written.
+        if (!m_file->seek(0))
             return false;
         // Frame after frame; a record cut by a frame's end waits for the next frame.
         QByteArray block;

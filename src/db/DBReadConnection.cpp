@@ -167,3 +167,9 @@ int DBReadConnection::queryRows(const QString& sql, const QVariantList& values, 
         use.emplace(m_db);
     return queryRowsOn(m_db, sql, values, each);
 }
+
+int DBQueryRowsOn(DBReadConnection* connection, const QString& sql, const QVariantList& values,
+                  const std::function<void(const QueryRow&)>& each)
+{
+    return connection ? connection->queryRows(sql, values, each) : DBQueryRows(sql, values, each);
+}

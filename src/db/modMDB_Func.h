@@ -173,6 +173,11 @@ private:
     bool m_joined = false;
 };
 
+/// DBQueryRows on `connection` (a read connection of another thread), or on the program's connection
+/// when it is nullptr.
+int DBQueryRowsOn(DBReadConnection* connection, const QString& sql, const QVariantList& values,
+                  const std::function<void(const QueryRow&)>& each);
+
 /// Shows the box DBOpenRecordset shows for a failed query (its first line and title by the kind of
 /// failure, then the statement when the failure is a DBQueryError), for callers of a repository read.
 void ShowDBQueryFailure(const AppError& error);

@@ -82,6 +82,7 @@ protected:
     void TearDown() override
     {
         SharedFeeSpans::setThreads(0);
+        SharedFeeSpans::setStatesInMemory(0);
         SettlementFixture::TearDown();
     }
 
@@ -610,8 +611,19 @@ TEST_F(FeeStateTest, StatesOfAnEncryptedFileWaitingInATemporaryFileAreNotReadabl
     exec(QStringLiteral("DELETE FROM product_fee_state"));
 
     QTemporaryDir temporary;
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temporary.path().toUtf8());
+    // The temporary files go to the folder looked at, and the setting is put back however the test ends.
+    const struct TemporaryFolder {
+        bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+        QByteArray before = qgetenv("TMPDIR");
+        explicit TemporaryFolder(const QString& path) { qputenv("TMPDIR", path.toUtf8()); }
+        ~TemporaryFolder()
+        {
+            if (wasSet)
+                qputenv("TMPDIR", before);
+            else
+                qunsetenv("TMPDIR");
+        }
+    } temporaryFolder(temporary.path());
     SharedFeeSpans::setStatesInMemory(256);
     SharedFeeSpans::setThreads(3);
     std::vector<std::unique_ptr<FrmCalculation_2>> runs;
@@ -632,7 +644,6 @@ TEST_F(FeeStateTest, StatesOfAnEncryptedFileWaitingInATemporaryFileAreNotReadabl
         }
     }
     SharedFeeSpans::setStatesInMemory(0);
-    qputenv("TMPDIR", tmpdir);
     for (size_t i = 0; i < std::size(kPeriods); ++i) {
         SCOPED_TRACE(kPeriods[i].from);
         std::vector<double> figures{runs[i]->GetTotal_Sum()};

@@ -209,10 +209,7 @@ struct PackedReader::Impl {
             else
                 packed.moves.push_back(packedMove(row, pool));
         };
-        if (connection)
-            connection->queryRows(sql, values, each);
-        else
-            DBQueryRows(sql, values, each);
+        DBQueryRowsOn(connection, sql, values, each);
     }
 };
 
@@ -272,10 +269,7 @@ qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const Q
     const QVariantList values{prodCode, MovementKind::kIn, MovementKind::kVoucher, before};
     qint64 count = 0;
     const auto row = [&count](const QueryRow& r) { count = r.fieldInteger(0); };
-    if (connection)
-        connection->queryRows(sql, values, row);
-    else
-        DBQueryRows(sql, values, row);
+    DBQueryRowsOn(connection, sql, values, row);
     return count;
 }
 

@@ -151,10 +151,7 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
     }
     sql += QStringLiteral(" ORDER BY prod_code, fstate_date");
     const auto row = [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldInteger(2), r.fieldBlob(3)); };
-    if (connection)
-        connection->queryRows(sql, values, row);
-    else
-        DBQueryRows(sql, values, row);
+    DBQueryRowsOn(connection, sql, values, row);
 }
 
 QByteArray stateBytes(DBReadConnection* connection, qint64 code, const QString& date)
@@ -163,10 +160,7 @@ QByteArray stateBytes(DBReadConnection* connection, qint64 code, const QString& 
                                        " AND typeof(fstate_spans) = 'blob'");
     QByteArray bytes;
     const auto row = [&bytes](const QueryRow& r) { bytes = r.fieldBlob(0).toByteArray(); };
-    if (connection)
-        connection->queryRows(sql, {code, date}, row);
-    else
-        DBQueryRows(sql, {code, date}, row);
+    DBQueryRowsOn(connection, sql, {code, date}, row);
     return bytes;
 }
 

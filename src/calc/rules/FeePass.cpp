@@ -250,7 +250,7 @@ public:
 
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
-        // Inside a transaction the reads must see what it wrote: they stay on the program's connection.
+        // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
         std::vector<std::unique_ptr<DBReadConnection>> connections;

@@ -185,7 +185,8 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
         thread->slabs = m_slabs.get();
         thread->parts.resize((m_codes.size() + m_partGoods - 1) / m_partGoods);
         thread->goodsTerms.resize(m_codes.size());
-        // No place (1, 1), the side of a stock-in or stock-out that is none, takes a byte.
+        // No place (1, 1), the side of a stock-in or stock-out that is none, is place 0 of every thread,
+        // named without a lookup.
         thread->placeId(1, 1);
         Thread* self = thread.get();
         const auto inPass = [this, self, &goodsOf, firstGoods](qint64 code) {
