@@ -23,6 +23,7 @@
 #endif
 
 #include "core/FileSync.h"
+#include "db/ByteLocks.h"
 #include "db/DBErrors.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
@@ -45,12 +46,7 @@ bool lockedByAnother(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;  // the whole file
-    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    const bool locked = ByteLocks::heldByAnother(fd, 0, 0);  // the whole file
     ::close(fd);
     return locked;
 #else
@@ -154,17 +150,9 @@ private:
 #ifdef Q_OS_UNIX
     static bool hold(int fd)
     {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        // A byte past those the engine locks (from 1 GiB on, a few hundred of them).
-        lock.l_start = 0x40000000 + 0x1000;
-        lock.l_len = 1;
-#ifdef F_OFD_SETLK
-        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-            return true;
-#endif
-        return ::fcntl(fd, F_SETLK, &lock) == 0;
+        // Which byte is of no matter: lockedByAnother asks about the whole file, and nothing else locks
+        // the partial copy (the engine never opens it).
+        return ByteLocks::setLock(fd, ByteLocks::Lock::Exclusive, 0x40000000 + 0x1000, 1, ByteLocks::Owner::OpenFile);
     }
 #endif
 
@@ -244,27 +232,17 @@ public:
     void lock()
     {
         for (Patience patience(m_lockWait);;) {
-            int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK) {
-                rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-                if (rc == SQLITE_OK) {
-                    m_locked = true;
-                    return;
-                }
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
+            const int rc = m_lock.take(m_db);
+            if (rc == SQLITE_OK)
+                return;
+            m_lock.rollback();
             if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
                 throw SqliteSupport::engineError(m_db, rc);
             if (!patience.pause())
                 throw AppError(DBError::kLocked, QStringLiteral("The database is locked by another user; nothing was copied."));
         }
     }
-    void unlock()
-    {
-        if (m_locked)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_locked = false;
-    }
+    void unlock() { m_lock.rollback(); }
     /// The count of other connections' commits the connection has seen (under the lock).
     qint64 commits() const
     {
@@ -288,7 +266,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     sqlite3_file* m_file = nullptr;
-    bool m_locked = false;
+    SqliteSupport::ReadLock m_lock;
     std::chrono::milliseconds m_lockWait;
 };
 
@@ -359,11 +337,10 @@ void compare(const Source& source, HeldPartial& copy, qint64 from, qint64 to, Di
 /// One pass over the file that makes the copy equal to it. Under one hold of the read lock the copy is
 /// then the state of that moment; in steps, it is when no other PC saved from the first step to the last
 /// (the answer).
-bool copyPass(Source& source, HeldPartial& copy, bool underOneLock, const DBBackupPace& pace, std::vector<char>& theirs,
-              std::vector<char>& ours)
+bool copyPass(Source& source, HeldPartial& copy, bool underOneLock, const DBBackupPace& pace, Differences& differences,
+              std::vector<char>& theirs, std::vector<char>& ours)
 {
     const qint64 step = underOneLock ? std::numeric_limits<qint64>::max() : std::max<qint64>(1, pace.bytesPerStep);
-    Differences differences(copy);
     qint64 firstCommits = -1;
     bool oneState = true;
     for (qint64 offset = 0;;) {
@@ -441,12 +418,13 @@ void copyDatabaseFile(const QString& databaseFile, const QString& password, bool
         constexpr size_t kBuffer = size_t(1) << 20;
         std::vector<char> theirs(kBuffer);
         std::vector<char> ours(kBuffer);
+        Differences differences(copy);
         bool whole = false;
         for (int pass = 0; pass < pace.passes && !whole; ++pass)
-            whole = copyPass(source, copy, false, pace, theirs, ours);
+            whole = copyPass(source, copy, false, pace, differences, theirs, ours);
         // Other PCs saved during every pass: the last one holds the lock from its first byte to its last.
         if (!whole)
-            copyPass(source, copy, true, pace, theirs, ours);
+            copyPass(source, copy, true, pace, differences, theirs, ours);
     }
     // Written to the disk and renamed once the database's lock is let go: no save waits for the disk.
     copy.sync();

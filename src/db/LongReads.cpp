@@ -2,15 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <QFile>
 #include <chrono>
 #include <thread>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "db/ByteLocks.h"
 
 namespace LongReads {
 
@@ -19,13 +14,7 @@ namespace LongReads {
 struct ReadersFile {
     int fd = -1;
     int held[2] = {0, 0};
-    ~ReadersFile()
-    {
-#ifdef Q_OS_UNIX
-        if (fd >= 0)
-            ::close(fd);
-#endif
-    }
+    ~ReadersFile() { ByteLocks::closeSideFile(fd); }
 };
 
 namespace {
@@ -37,81 +26,39 @@ ReadersFile* fileOf(sqlite3* db)
     return db ? static_cast<ReadersFile*>(sqlite3_get_clientdata(db, kReadersKey)) : nullptr;
 }
 
-#ifdef Q_OS_UNIX
-/// Sets (F_SETLK) or asks about (F_GETLK) a lock on the mark's byte.
-bool lockMark(int fd, int command, Mark mark, short& type)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = off_t(mark);
-    lock.l_len = 1;
-    const bool done = ::fcntl(fd, command, &lock) == 0;
-    type = lock.l_type;
-    return done;
-}
-#endif
-
 }  // namespace
 
 void attach(sqlite3* db, const QString& databaseFile)
 {
-#ifdef Q_OS_UNIX
-    // Read access is enough for shared locks and for asking about others'. Never waits, never follows a
-    // link, and serves only as a regular file.
-    const QByteArray name = QFile::encodeName(databaseFile + QStringLiteral("-readers"));
-    const int fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    // Where the file cannot serve, saves commit as they would without it: nothing is said.
+    const int fd = ByteLocks::openSideFile(databaseFile + QStringLiteral("-readers"));
     if (fd < 0)
         return;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
     auto* file = new ReadersFile;
     file->fd = fd;
     sqlite3_set_clientdata(db, kReadersKey, file, [](void* data) { delete static_cast<ReadersFile*>(data); });
-#else
-    Q_UNUSED(db);
-    Q_UNUSED(databaseFile);
-#endif
 }
 
 Hold::Hold(sqlite3* db, Mark mark) : m_mark(mark)
 {
-#ifdef Q_OS_UNIX
     ReadersFile* file = fileOf(db);
-    short type = F_RDLCK;
-    if (!file || (file->held[int(mark)] == 0 && !lockMark(file->fd, F_SETLK, mark, type)))
+    if (!file || (file->held[int(mark)] == 0 && !ByteLocks::setLock(file->fd, ByteLocks::Lock::Shared, int(mark), 1)))
         return;
     ++file->held[int(mark)];
     m_file = file;
-#else
-    Q_UNUSED(db);
-#endif
 }
 
 Hold::~Hold()
 {
-#ifdef Q_OS_UNIX
-    short type = F_UNLCK;
     if (m_file && --m_file->held[int(m_mark)] == 0)
-        lockMark(m_file->fd, F_SETLK, m_mark, type);
-#endif
+        ByteLocks::setLock(m_file->fd, ByteLocks::Lock::None, int(m_mark), 1);
 }
 
 bool ofAnother(sqlite3* db, Mark mark)
 {
-#ifdef Q_OS_UNIX
     const ReadersFile* file = fileOf(db);
     // The locks of this process never stand in the way of its own: the system names only others'.
-    short type = F_WRLCK;
-    return file && lockMark(file->fd, F_GETLK, mark, type) && type != F_UNLCK;
-#else
-    Q_UNUSED(db);
-    Q_UNUSED(mark);
-    return false;
-#endif
+    return file && ByteLocks::heldByAnother(file->fd, int(mark), 1);
 }
 
 void letWaitingSaversGo(sqlite3* db)

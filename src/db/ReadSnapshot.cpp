@@ -9,6 +9,7 @@
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
+#include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -27,6 +28,11 @@ AppError letGoError()
 
 }  // namespace
 
+sqlite3* ReadSnapshot::Joined::db() const
+{
+    return connection->m_db;
+}
+
 ReadSnapshot::ReadSnapshot(int connections)
 {
     std::vector<std::unique_ptr<DBReadConnection>> taken;
@@ -38,7 +44,6 @@ ReadSnapshot::ReadSnapshot(int connections)
     }
     for (std::unique_ptr<DBReadConnection>& connection : taken) {
         auto joined = std::make_unique<Joined>();
-        joined->db = connection->m_db;
         joined->connection = std::move(connection);
         m_joined.push_back(std::move(joined));
     }
@@ -77,10 +82,12 @@ void ReadSnapshot::join()
 
 bool ReadSnapshot::joinWithoutWaiting(Joined& joined)
 {
-    SqliteSupport::setBusyTimeout(joined.db, 0);
-    joined.lock.emplace();
-    const int rc = joined.lock->take(joined.db);
-    SqliteSupport::setBusyTimeout(joined.db, DBBusyTimeout());
+    int rc = SQLITE_OK;
+    {
+        const SaveWait::BusyFor noWait(joined.db(), 0);
+        joined.lock.emplace();
+        rc = joined.lock->take(joined.db());
+    }
     if (rc == SQLITE_OK)
         return true;
     joined.lock.reset();
@@ -94,7 +101,7 @@ void ReadSnapshot::letAllGo()
         // here, while no statement of the run uses the connection.
         std::unique_lock lock(joined->use, std::try_to_lock);
         while (!lock.owns_lock()) {
-            sqlite3_interrupt(joined->db);
+            sqlite3_interrupt(joined->db());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             (void)lock.try_lock();
         }
@@ -159,7 +166,7 @@ std::vector<sqlite3*> ReadSnapshot::lend(int count)
             break;
         if (!joined->lent) {
             joined->lent = true;
-            lent.push_back(joined->db);
+            lent.push_back(joined->db());
         }
     }
     return lent;
@@ -175,11 +182,10 @@ sqlite3* ReadSnapshot::lendOne()
     // now reads the same state, unless a writer's pending lock stands in the way.
     auto joined = std::make_unique<Joined>();
     joined->connection = std::move(DBReadConnection::takeKept(1).front());
-    joined->db = joined->connection->m_db;
     if (!joinWithoutWaiting(*joined))
         throw AppError(DBError::kLocked, QStringLiteral("database is locked"));
     joined->lent = true;
-    sqlite3* db = joined->db;
+    sqlite3* db = joined->db();
     const std::lock_guard list(s_listLock);
     m_joined.push_back(std::move(joined));
     return db;
@@ -195,7 +201,7 @@ void ReadSnapshot::giveBack(sqlite3* db)
 ReadSnapshot::Joined* ReadSnapshot::find(sqlite3* db)
 {
     for (const std::unique_ptr<Joined>& joined : m_joined)
-        if (joined->db == db)
+        if (joined->db() == db)
             return joined.get();
     return nullptr;
 }

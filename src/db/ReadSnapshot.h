@@ -76,7 +76,8 @@ private:
     /// A read connection of the snapshot.
     struct Joined {
         std::unique_ptr<DBReadConnection> connection;
-        sqlite3* db = nullptr;
+        /// The connection's engine handle.
+        sqlite3* db() const;
         std::optional<SqliteSupport::ReadLock> lock;
         /// Held while a statement of the run runs on it.
         std::mutex use;

@@ -405,7 +405,8 @@ struct BusyWait {
     std::chrono::steady_clock::time_point since;
     /// Set when a call of the engine begins (newWait): its first wait starts the clock anew. The engine
     /// counts its calls of the busy handler from 0 only where it starts a statement; other calls (a
-    /// backup step, the schema's read while a statement is prepared) count on from an earlier wait.
+    /// prepare, which may read the schema, or any call that runs no statement) count on from an earlier
+    /// wait.
     bool fresh = true;
     std::minstd_rand random{std::random_device{}()};
     std::function<void()> whileBusy;

@@ -105,8 +105,8 @@ AppError transactionEndedError();
 /// ones, so that several PCs saving at once each get their turn within the time-out.
 void setBusyTimeout(sqlite3* db, int milliseconds);
 /// Starts the next wait of db for another connection's lock on a clock of its own: every call into the
-/// engine that may wait and runs no statement (sqlite3_backup_step) calls it first. The statements of
-/// Statement and exec do so themselves.
+/// engine that may wait outside a statement's run (a prepare, or any call that runs no statement) calls
+/// it first. Statement and exec do so themselves.
 void newWait(sqlite3* db);
 /// Something to do at every pause of db's wait for another connection's lock (a waiting writer keeps
 /// its mark fresh), until it is set empty. Needs a busy time-out set on db.

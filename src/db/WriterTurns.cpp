@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -13,14 +12,8 @@
 #include <vector>
 
 #include "core/modMsgBox.h"
+#include "db/ByteLocks.h"
 #include "db/SqliteSupport.h"
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace WriterTurns {
 
@@ -60,13 +53,7 @@ struct TurnsFile {
     int fd = -1;
     std::vector<SeenWaiter> seen;
     std::minstd_rand random{std::random_device{}()};
-    ~TurnsFile()
-    {
-#ifdef Q_OS_UNIX
-        if (fd >= 0)
-            ::close(fd);
-#endif
-    }
+    ~TurnsFile() { ByteLocks::closeSideFile(fd); }
 };
 
 TurnsFile* turnsOf(sqlite3* db)
@@ -100,32 +87,17 @@ void sayUnusable(const QString& file, const QString& reason)
             + QStringLiteral("\r\n저장은 차례를 맞추지 않고 계속합니다. 이 파일을 지우면 다음 실행부터 다시 차례를 맞춥니다."));
 }
 
-#ifdef Q_OS_UNIX
-bool lockByte(int fd, long long byte, short type)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = off_t(byte);
-    lock.l_len = 1;
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
-}
-
 /// Collects the first bytes of the locks that other processes hold in [from, to): the system names one
 /// conflicting lock at a time, so the range is asked about again on both sides of each one found.
-void heldMarks(int fd, off_t from, off_t to, std::vector<long long>& bytes, int& probes)
+void heldMarks(int fd, long long from, long long to, std::vector<long long>& bytes, int& probes)
 {
     while (from < to && probes < kMaxProbes) {
-        struct flock probe {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = from;
-        probe.l_len = to - from;
+        ByteLocks::Range held;
         ++probes;
-        if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        if (!ByteLocks::heldByAnother(fd, from, to - from, &held))
             return;
-        const off_t start = std::max(probe.l_start, from);
-        const off_t end = probe.l_len == 0 ? to : std::min<off_t>(to, probe.l_start + probe.l_len);
+        const long long start = std::max(held.start, from);
+        const long long end = held.length == 0 ? to : std::min(to, held.start + held.length);
         if (end <= start)
             return;
         bytes.push_back(start);
@@ -170,67 +142,23 @@ bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, 
     return waiting;
 }
 
-/// Why the turns file could not be opened, said in the user's words (the system's own text is English).
-QString openFailure(int error)
-{
-    switch (error) {
-    case ELOOP: return QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
-    case EISDIR: return QStringLiteral("같은 이름의 폴더가 있습니다.");
-    case EACCES:
-    case EPERM: return QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.");
-    case EROFS: return QStringLiteral("데이터베이스 폴더가 읽기 전용입니다.");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("디스크 공간이 부족합니다.");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("데이터베이스 폴더를 찾을 수 없습니다.");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("열려 있는 파일이 너무 많습니다.");
-    default: return QStringLiteral("파일을 열지 못했습니다(시스템 오류 번호 %1).").arg(error);
-    }
-}
-
-/// What stands under the turns file's name instead of a regular file.
-QString notAFile(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("같은 이름의 폴더가 있습니다.");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("같은 이름의 파이프가 있습니다.");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("같은 이름의 소켓이 있습니다.");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("같은 이름의 장치 파일이 있습니다.");
-    return QStringLiteral("일반 파일이 아닙니다.");
-}
-
-#endif
-
 }  // namespace
 
 void attach(sqlite3* db, const QString& databaseFile)
 {
 #ifdef Q_OS_UNIX
-    // Reading is enough for shared locks and for asking about others', so a file that another user
-    // made serves as well. The open never waits (a pipe of that name would wait for a writer) and never
-    // follows a link (whose target may lie anywhere, or be made by the open).
     const QString file = databaseFile + QStringLiteral("-writers");
-    const int fd =
-        ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    QString reason;
+    const int fd = ByteLocks::openSideFile(file, &reason);
     if (fd < 0) {
-        sayUnusable(file, openFailure(errno));
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = errno;
-        ::close(fd);
-        sayUnusable(file, st.st_mode == 0 ? openFailure(error) : notAFile(st.st_mode));
+        sayUnusable(file, reason);
         return;
     }
     auto* turns = new TurnsFile;
     turns->fd = fd;
     sqlite3_set_clientdata(db, kTurnsKey, turns, [](void* data) { delete static_cast<TurnsFile*>(data); });
 #else
+    // No byte-range locks between processes here: saves wait without turns, and nothing is said.
     Q_UNUSED(db);
     Q_UNUSED(databaseFile);
 #endif
@@ -238,7 +166,6 @@ void attach(sqlite3* db, const QString& databaseFile)
 
 WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
 {
-#ifdef Q_OS_UNIX
     TurnsFile* turns = turnsOf(db);
     if (!turns)
         return;
@@ -257,7 +184,7 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     // mark moves.
     const long long run = std::uniform_int_distribution<long long>(0, kWaitingMarks / kMarksOfAWaiter - 1)(turns->random);
     const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(turns->random);
-    if (lockByte(turns->fd, mark, F_RDLCK)) {
+    if (ByteLocks::setLock(turns->fd, ByteLocks::Lock::Shared, mark, 1)) {
         m_fd = turns->fd;
         m_mark = mark;
         m_markedAt = Clock::now().time_since_epoch().count();
@@ -274,39 +201,31 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
         m_db = db;
         m_timeoutMs = timeoutMs;
     }
-#else
-    Q_UNUSED(db);
-    Q_UNUSED(timeoutMs);
-#endif
 }
 
 void WaitForWriteLock::moveStaleMark()
 {
-#ifdef Q_OS_UNIX
     const auto now = Clock::now();
     if (now - Clock::time_point(Clock::duration(m_markedAt)) < kMarkLife)
         return;
     // The new mark is taken before the old one goes, so that the wait is announced all along.
     const long long run = m_mark / kMarksOfAWaiter;
     const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(*m_random);
-    if (mark == m_mark || !lockByte(m_fd, mark, F_RDLCK))
+    if (mark == m_mark || !ByteLocks::setLock(m_fd, ByteLocks::Lock::Shared, mark, 1))
         return;
-    lockByte(m_fd, m_mark, F_UNLCK);
+    ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_mark, 1);
     m_mark = mark;
     m_markedAt = now.time_since_epoch().count();
-#endif
 }
 
 WaitForWriteLock::~WaitForWriteLock()
 {
-#ifdef Q_OS_UNIX
     if (m_marking)
         SqliteSupport::setWhileBusy(m_marking, {});
     if (m_fd >= 0)
-        lockByte(m_fd, m_mark, F_UNLCK);
+        ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_mark, 1);
     if (m_db)
         SqliteSupport::setBusyTimeout(m_db, m_timeoutMs);
-#endif
 }
 
 }  // namespace WriterTurns

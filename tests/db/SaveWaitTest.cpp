@@ -26,11 +26,9 @@ public:
     /// Called with how long the save has waited; its answer goes back to the save.
     std::function<bool(qint64 waitedMs)> answer = [](qint64) { return true; };
     qint64 longest = -1;
-    int calls = 0;
     int overs = 0;
     bool waiting(qint64 waitedMs) override
     {
-        ++calls;
         longest = std::max(longest, waitedMs);
         return answer(waitedMs);
     }

@@ -1,0 +1,154 @@
+#include "db/ByteLocks.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace ByteLocks {
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+/// Why the file could not be opened, said in the user's words (the system's own text is English).
+QString openFailure(int error)
+{
+    switch (error) {
+    case ELOOP: return QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
+    case EISDIR: return QStringLiteral("같은 이름의 폴더가 있습니다.");
+    case EACCES:
+    case EPERM: return QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.");
+    case EROFS: return QStringLiteral("데이터베이스 폴더가 읽기 전용입니다.");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("디스크 공간이 부족합니다.");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("데이터베이스 폴더를 찾을 수 없습니다.");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("열려 있는 파일이 너무 많습니다.");
+    default: return QStringLiteral("파일을 열지 못했습니다(시스템 오류 번호 %1).").arg(error);
+    }
+}
+
+/// What stands under the file's name instead of a regular file.
+QString notAFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("같은 이름의 폴더가 있습니다.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("같은 이름의 파이프가 있습니다.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("같은 이름의 소켓이 있습니다.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("같은 이름의 장치 파일이 있습니다.");
+    return QStringLiteral("일반 파일이 아닙니다.");
+}
+
+short typeOf(Lock lock)
+{
+    switch (lock) {
+    case Lock::Shared: return F_RDLCK;
+    case Lock::Exclusive: return F_WRLCK;
+    case Lock::None: break;
+    }
+    return F_UNLCK;
+}
+
+}  // namespace
+
+int openSideFile(const QString& path, QString* reason)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (reason)
+            *reason = openFailure(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        if (reason)
+            *reason = st.st_mode == 0 ? openFailure(error) : notAFile(st.st_mode);
+        return -1;
+    }
+    return fd;
+}
+
+void closeSideFile(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool setLock(int fd, Lock lock, long long start, long long length, Owner owner)
+{
+    struct flock range {};
+    range.l_type = typeOf(lock);
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t(start);
+    range.l_len = off_t(length);
+#ifdef F_OFD_SETLK
+    if (owner == Owner::OpenFile && ::fcntl(fd, F_OFD_SETLK, &range) == 0)
+        return true;
+#else
+    Q_UNUSED(owner);
+#endif
+    return ::fcntl(fd, F_SETLK, &range) == 0;
+}
+
+bool heldByAnother(int fd, long long start, long long length, Range* held)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = off_t(start);
+    probe.l_len = off_t(length);
+    if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        return false;
+    if (held)
+        *held = Range{probe.l_start, probe.l_len};
+    return true;
+}
+
+#else
+
+int openSideFile(const QString& path, QString* reason)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(reason);
+    return -1;
+}
+
+void closeSideFile(int fd)
+{
+    Q_UNUSED(fd);
+}
+
+bool setLock(int fd, Lock lock, long long start, long long length, Owner owner)
+{
+    Q_UNUSED(fd);
+    Q_UNUSED(lock);
+    Q_UNUSED(start);
+    Q_UNUSED(length);
+    Q_UNUSED(owner);
+    return false;
+}
+
+bool heldByAnother(int fd, long long start, long long length, Range* held)
+{
+    Q_UNUSED(fd);
+    Q_UNUSED(start);
+    Q_UNUSED(length);
+    Q_UNUSED(held);
+    return false;
+}
+
+#endif
+
+}  // namespace ByteLocks

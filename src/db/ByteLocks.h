@@ -1,0 +1,49 @@
+#pragma once
+#include <QString>
+
+/// The byte-range locks that the program's files beside a database carry between processes (and PCs:
+/// they travel over the network share like the engine's own, and the system drops them when a process
+/// ends): the long reads' and the writers' marks (LongReads, WriterTurns) and the backup's hold on its
+/// partial copy (BackupCopy). Where the system has no such locks, nothing opens and nothing is held.
+namespace ByteLocks {
+
+/// A lock on a range of bytes.
+enum class Lock {
+    Shared,
+    Exclusive,
+    /// No lock: lets go of one.
+    None,
+};
+
+/// Who holds a lock that is set.
+enum class Owner {
+    /// The process, on every descriptor of the file (the usual locks).
+    Process,
+    /// The open file whose descriptor set it, where the system has such locks (the process's otherwise).
+    OpenFile,
+};
+
+/// A range of bytes that another holds locked; length 0 runs to the end of the file, however long.
+struct Range {
+    long long start = 0;
+    long long length = 0;
+};
+
+/// Opens, made when missing, the small file `path` beside a database whose bytes carry locks. Reading is
+/// enough for shared locks and for asking about others', so a file that another user made serves as well.
+/// The open never waits (a pipe of that name would wait for a writer), never follows a link (whose target
+/// may lie anywhere, or be made by the open), and the file serves only when it is a regular file. The
+/// descriptor (closed with closeSideFile), or -1 with why, in the user's words, in `reason` when given.
+int openSideFile(const QString& path, QString* reason = nullptr);
+void closeSideFile(int fd);
+
+/// Sets, without waiting, the lock `lock` on `length` bytes from `start` (0: to the end of the file);
+/// false when another holds a lock that stands in the way, or the system refuses.
+bool setLock(int fd, Lock lock, long long start, long long length, Owner owner = Owner::Process);
+
+/// True when another holds a lock on some byte of the `length` bytes from `start` (0: to the end of the
+/// file); the system names one at a time, given in `held` when asked for. The usual locks of this
+/// process are never named: they never stand in its own way.
+bool heldByAnother(int fd, long long start, long long length, Range* held = nullptr);
+
+}  // namespace ByteLocks
