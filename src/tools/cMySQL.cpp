@@ -149,6 +149,21 @@ bool isLostConnection(unsigned int number)
     return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST || number == CR_SSL_CONNECTION_ERROR || number == 1927;
 }
 
+// The connection is not there (never made, or dropped): what a step on it fails with.
+MySqlError goneAway()
+{
+    return MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"), QStringLiteral("MySQL server has gone away"));
+}
+
+// Throws when a wait may not start: the action cancelled, or no time left.
+void throwIfEnded(const WaitBudget::Wait& wait)
+{
+    if (wait.cancelled())
+        throw Cancelled();
+    if (wait.exhausted())
+        throw OutOfTime();
+}
+
 // A statement that only reads: run again after a lost connection without harm.
 bool onlyReads(const QString& sql)
 {
@@ -489,10 +504,7 @@ bool cMySQL::real_connect(const QString& host_, const QString& user_, const QStr
             // The connection waits no longer than the action has left, however slowly the server
             // answers; its statements wait on what is left after it.
             WaitBudget::Wait wait;
-            if (wait.cancelled())
-                throw Cancelled();
-            if (wait.exhausted())
-                throw OutOfTime();
+            throwIfEnded(wait);
             // The library's own time-outs serve only the calls made outside an action's waits.
             const unsigned int timeout = wait.seconds();
             mysql_options(m_record, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
@@ -701,28 +713,45 @@ void cMySQL::runWithinBudget(const std::function<int()>& start, const std::funct
 void cMySQL::startable(const WaitBudget::Wait& wait) const
 {
     if (!m_record || !m_connected)
-        throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"), QStringLiteral("MySQL server has gone away"));
-    if (wait.cancelled())
-        throw Cancelled();
-    if (wait.exhausted())
-        throw OutOfTime();
+        throw goneAway();
+    throwIfEnded(wait);
 }
 
-void cMySQL::pingWithinBudget(const QString& source)
+void cMySQL::runFailable(const QString& source, const std::function<int(int*)>& start,
+                         const std::function<int(int*, int)>& resume)
 {
     int failed = 0;
-    runWithinBudget([&] { return mysql_ping_start(&failed, m_record); },
-                    [&](int occurred) { return mysql_ping_cont(&failed, m_record, occurred); });
+    runWithinBudget([&] { return start(&failed); }, [&](int occurred) { return resume(&failed, occurred); });
     if (failed != 0)
         throw lastError(source);
 }
 
-std::unique_ptr<TextRecordset> cMySQL::runStatement(const QByteArray& statement, const QString& source)
+void cMySQL::pingWithinBudget(const QString& source)
 {
-    // The statement and its whole answer share one wait, and the guard holds the answer to it.
+    runFailable(
+        source, [&](int* failed) { return mysql_ping_start(failed, m_record); },
+        [&](int* failed, int occurred) { return mysql_ping_cont(failed, m_record, occurred); });
+}
+
+std::unique_ptr<TextRecordset> cMySQL::readAnswer(const std::function<MYSQL_RES*(WaitBudget::Wait&)>& send)
+{
+    // The request and its whole answer share one wait, and the guard holds the answer to it.
     WaitBudget::Wait wait;
     startable(wait);
     return guarded(wait, [&] {
+        MYSQL_RES* result = send(wait);
+        if (!result)
+            return std::unique_ptr<TextRecordset>();
+        if (m_result)
+            mysql_free_result(m_result);
+        m_result = result;
+        return build_recordset(result, wait);
+    });
+}
+
+std::unique_ptr<TextRecordset> cMySQL::runStatement(const QByteArray& statement, const QString& source)
+{
+    return readAnswer([&](WaitBudget::Wait& wait) {
         int failed = 0;
         waitWithin(
             wait,
@@ -732,15 +761,9 @@ std::unique_ptr<TextRecordset> cMySQL::runStatement(const QByteArray& statement,
             throw lastError(source);
         // The rows are read as they come (build_recordset), never stored by the library first.
         MYSQL_RES* result = mysql_use_result(m_record);
-        if (!result) {
-            if (mysql_field_count(m_record) != 0)
-                throw lastError(source);
-            return std::unique_ptr<TextRecordset>();
-        }
-        if (m_result)
-            mysql_free_result(m_result);
-        m_result = result;
-        return build_recordset(result, wait);
+        if (!result && mysql_field_count(m_record) != 0)
+            throw lastError(source);
+        return result;
     });
 }
 
@@ -782,8 +805,7 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
     for (;;) {
         try {
             if (!m_record || !m_connected)
-                throw MySqlError(CR_SERVER_GONE_ERROR, QStringLiteral("cMysql::query"),
-                                 QStringLiteral("MySQL server has gone away"));
+                throw goneAway();
             const QByteArray statement = bind(sql, values);
             // A write goes only onto a connection that answers now, so that a lost connection found
             // afterwards means the statement may have run, and it is never sent again.
@@ -793,9 +815,9 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
                 retried = true;  // sent from here on: never again
             return runStatement(statement, QStringLiteral("cMysql::query"));
         } catch (const AppError& error) {
-            // A wait the program ended (its time, a cancel, an answer too large) is not run again.
-            const bool ended = dynamic_cast<const OutOfTime*>(&error) || dynamic_cast<const Cancelled*>(&error)
-                               || dynamic_cast<const TooLarge*>(&error);
+            // A wait the program ended (its time, a cancel) is not run again, though its number is that
+            // of a lost connection; an answer too large has a number of its own.
+            const bool ended = dynamic_cast<const OutOfTime*>(&error) || dynamic_cast<const Cancelled*>(&error);
             if (isLostConnection(unsigned(error.number())) && !retried && !ended) {
                 retried = true;
                 if (!reconnect())
@@ -833,11 +855,9 @@ void cMySQL::debug_push(const QString& dbugPush)
 
 void cMySQL::dump_debug_info()
 {
-    int failed = 0;
-    runWithinBudget([&] { return mysql_dump_debug_info_start(&failed, m_record); },
-                    [&](int occurred) { return mysql_dump_debug_info_cont(&failed, m_record, occurred); });
-    if (failed != 0)
-        throw lastError(QStringLiteral("cMysql::dump_debug_info"));
+    runFailable(
+        QStringLiteral("cMysql::dump_debug_info"), [&](int* failed) { return mysql_dump_debug_info_start(failed, m_record); },
+        [&](int* failed, int occurred) { return mysql_dump_debug_info_cont(failed, m_record, occurred); });
 }
 
 bool cMySQL::eof() const
@@ -931,19 +951,12 @@ std::unique_ptr<TextRecordset> cMySQL::list_dbs(const QString& wild)
 std::unique_ptr<TextRecordset> cMySQL::list_fields(const QString& table, const QString& wild)
 {
     const QByteArray t = toAnsi(table), w = toAnsi(wild);
-    WaitBudget::Wait wait;
-    startable(wait);
-    return guarded(wait, [&] {
+    return readAnswer([&](WaitBudget::Wait& wait) {
         MYSQL_RES* result = nullptr;
         waitWithin(
             wait, [&] { return mysql_list_fields_start(&result, m_record, t.constData(), orNull(w)); },
             [&](int occurred) { return mysql_list_fields_cont(&result, m_record, occurred); });
-        if (!result)
-            return std::unique_ptr<TextRecordset>();
-        if (m_result)
-            mysql_free_result(m_result);
-        m_result = result;
-        return build_recordset(result, wait);
+        return result;
     });
 }
 
@@ -975,31 +988,25 @@ void cMySQL::ping()
 
 void cMySQL::Refresh(quint32 refreshOptions)
 {
-    int failed = 0;
-    runWithinBudget([&] { return mysql_refresh_start(&failed, m_record, refreshOptions); },
-                    [&](int occurred) { return mysql_refresh_cont(&failed, m_record, occurred); });
-    if (failed != 0)
-        throw lastError(QStringLiteral("cMysql::refresh"));
+    runFailable(
+        QStringLiteral("cMysql::refresh"), [&](int* failed) { return mysql_refresh_start(failed, m_record, refreshOptions); },
+        [&](int* failed, int occurred) { return mysql_refresh_cont(failed, m_record, occurred); });
 }
 
 void cMySQL::select_db(const QString& name)
 {
     dB = name;
     const QByteArray d = toAnsi(name);
-    int failed = 0;
-    runWithinBudget([&] { return mysql_select_db_start(&failed, m_record, d.constData()); },
-                    [&](int occurred) { return mysql_select_db_cont(&failed, m_record, occurred); });
-    if (failed != 0)
-        throw lastError(QStringLiteral("cMysql::select_db"));
+    runFailable(
+        QStringLiteral("cMysql::select_db"), [&](int* failed) { return mysql_select_db_start(failed, m_record, d.constData()); },
+        [&](int* failed, int occurred) { return mysql_select_db_cont(failed, m_record, occurred); });
 }
 
 void cMySQL::shutdown()
 {
-    int failed = 0;
-    runWithinBudget([&] { return mysql_shutdown_start(&failed, m_record, SHUTDOWN_DEFAULT); },
-                    [&](int occurred) { return mysql_shutdown_cont(&failed, m_record, occurred); });
-    if (failed != 0)
-        throw lastError(QStringLiteral("cMysql::shutdown"));
+    runFailable(
+        QStringLiteral("cMysql::shutdown"), [&](int* failed) { return mysql_shutdown_start(failed, m_record, SHUTDOWN_DEFAULT); },
+        [&](int* failed, int occurred) { return mysql_shutdown_cont(failed, m_record, occurred); });
 }
 
 QString cMySQL::stat()

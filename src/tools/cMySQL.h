@@ -147,9 +147,15 @@ private:
     void waitWithin(WaitBudget::Wait& wait, const std::function<int()>& start, const std::function<int(int)>& resume);
     // The same within a wait of its own, started only on a connection and with time left.
     void runWithinBudget(const std::function<int()>& start, const std::function<int(int)>& resume);
+    // The same for a call that reports a failure in its status (start and resume get where it goes): a
+    // failure throws the library's error with the source.
+    void runFailable(const QString& source, const std::function<int(int*)>& start, const std::function<int(int*, int)>& resume);
     // Throws when a wait may not start: no connection, no time left, the action cancelled.
     void startable(const WaitBudget::Wait& wait) const;
     void pingWithinBudget(const QString& source);
+    // Sends a request (send, which gives its result, nullptr for none) and reads its whole answer within
+    // one wait.
+    std::unique_ptr<TextRecordset> readAnswer(const std::function<st_mysql_res*(WaitBudget::Wait&)>& send);
     // Sends the statement and reads its whole answer within one wait; failures carry the source.
     std::unique_ptr<TextRecordset> runStatement(const QByteArray& statement, const QString& source);
     // Reads an answer within the wait's time and kMostAnswerBytes received, however the server sends it

@@ -1,6 +1,5 @@
 #include "tools/modMyServerInfo.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -6,8 +6,6 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "core/AppState.h"
 #include "core/SecretStore.h"
 #include "core/SettingsStore.h"
@@ -42,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        WaitBudget::setActionMilliseconds(10000);
         modMyServerInfo::setExtraCertificateAuthorities({});
         modMyServerInfo::setFetchTimeout(10000);
         modMyServerInfo::resetCache();
@@ -207,7 +206,6 @@ TEST_F(ManageServerTest, ADrippingServerHoldsALookUpOrATakingNoLongerThanItsBudg
     // Each byte comes well within the client library's own time-out of a read (a second at least).
     constexpr int kPauseMs = 250;
     WaitBudget::setActionMilliseconds(kBudgetMs);
-    const std::unique_ptr<void, void (*)(void*)> restore(this, [](void*) { WaitBudget::setActionMilliseconds(10000); });
     const QStringList noConnection = {
         QStringLiteral("Error 2013 서버가 제한 시간 안에 응답하지 않았습니다.\r\n\r\n데이터베이스 서버에 접속할 수 없습니다."),
         QStringLiteral("통합캐쉬 관리서버에 접속할 수가 없습니다. 잠시후 다시 접속바랍니다.\r\nIP: / 127.0.0.1")};
@@ -264,7 +262,6 @@ TEST_F(ManageServerTest, AFloodingServerHoldsALookUpOrATakingToItsBudgetAndIsNot
     // What the connection's buffers on both sides hold, beyond what the client read.
     constexpr qint64 kTakenAtMost = qint64(24) << 20;
     WaitBudget::setActionMilliseconds(kBudgetMs);
-    const std::unique_ptr<void, void (*)(void*)> restore(this, [](void*) { WaitBudget::setActionMilliseconds(10000); });
     struct Case {
         const char* what;
         qint64 rowBytes;
@@ -411,7 +408,6 @@ TEST_F(PointsTest, ASilentServerHoldsTheLookUpNoLongerThanItsOneBudget)
     // Another address, as silent: asked for only while time is left.
     published.body = "localhost";
     WaitBudget::setActionMilliseconds(2000);
-    const std::unique_ptr<void, void (*)(void*)> restore(&silent, [](void*) { WaitBudget::setActionMilliseconds(10000); });
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(m_prefix + QStringLiteral("plain")));

@@ -1,14 +1,9 @@
 #pragma once
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QSemaphore>
-#include <QTcpServer>
-#include <QThread>
 
 #include <atomic>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include "tools/MySqlWire.h"
 
@@ -43,35 +38,32 @@ private:
         if (!send(seq, MySqlWire::greeting("mysql_native_password", false), m_drip == Drip::Greeting))
             return;
         QByteArray packet;
-        if (!read(seq, packet) || !send(seq, ok(0), m_drip == Drip::LoginAnswer))
+        if (!read(seq, packet) || !send(seq, MySqlWire::ok(0), m_drip == Drip::LoginAnswer))
             return;
         while (read(seq, packet) && !packet.isEmpty()) {
             const char command = packet.at(0);
             if (command == 0x01)  // quit
                 return;
             if (command != 0x03) {  // a ping and the like
-                if (!send(seq, ok(0), m_drip == Drip::EveryAnswer))
+                if (!send(seq, MySqlWire::ok(0), m_drip == Drip::EveryAnswer))
                     return;
                 continue;
             }
             ++m_statements;
             const bool drip = m_drip == Drip::StatementAnswer || m_drip == Drip::EveryAnswer;
             if (!packet.mid(1).trimmed().toUpper().startsWith("SELECT")) {
-                if (!send(seq, ok(1), drip))
+                if (!send(seq, MySqlWire::ok(1), drip))
                     return;
                 continue;
             }
             const QByteArray column = MySqlWire::column(QByteArray("\x14\x00\x00\x00\xfd", 5));
             const QByteArray eof = MySqlWire::eof();
-            for (const QByteArray& part : {QByteArray(1, '\x01'), column, eof, lengthCoded(m_value), eof}) {
+            for (const QByteArray& part : {QByteArray(1, '\x01'), column, eof, MySqlWire::lengthCoded(m_value), eof}) {
                 if (!send(seq, part, drip))
                     return;
             }
         }
     }
-
-    static QByteArray lengthCoded(const QByteArray& text) { return MySqlWire::lengthCoded(text); }
-    static QByteArray ok(int affected) { return QByteArray(1, '\0') + char(affected) + QByteArray("\x00\x02\x00\x00\x00", 5); }
 
     // False when the client hung up or the time to give up came.
     bool send(quint8& seq, const QByteArray& payload, bool drip)

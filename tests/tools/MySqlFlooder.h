@@ -30,13 +30,13 @@ private:
         if (!send(MySqlWire::packet(seq, MySqlWire::greeting("mysql_native_password", false))))
             return;
         QByteArray packet;
-        if (!read(seq, packet) || !send(MySqlWire::packet(seq, ok())))
+        if (!read(seq, packet) || !send(MySqlWire::packet(seq, MySqlWire::ok(0))))
             return;
         while (read(seq, packet) && !packet.isEmpty()) {
             if (packet.at(0) == 0x01)  // quit
                 return;
             if (packet.at(0) != 0x03) {
-                if (!send(MySqlWire::packet(seq, ok())))
+                if (!send(MySqlWire::packet(seq, MySqlWire::ok(0))))
                     return;
                 continue;
             }
@@ -49,7 +49,7 @@ private:
                 head += MySqlWire::packet(seq, eof);
             if (!send(head))
                 return;
-            const QByteArray row = columns ? column : lengthCoded(QByteArray(m_rowBytes, 'x'));
+            const QByteArray row = columns ? column : MySqlWire::lengthCoded(QByteArray(m_rowBytes, 'x'));
             // Rows in batches of about a megabyte, each framed with its own number.
             qint64 sentHere = 0;
             while (sentHere < m_capBytes && !m_stop && m_clock.elapsed() < kGiveUpMs) {
@@ -67,9 +67,6 @@ private:
                 return;
         }
     }
-
-    static QByteArray lengthCoded(const QByteArray& text) { return MySqlWire::lengthCoded(text); }
-    static QByteArray ok() { return QByteArray(1, '\0') + QByteArray("\x00\x00\x02\x00\x00\x00", 6); }
 
     // Sends everything, counting what the other side took; false when the client hung up or the time
     // to give up came.

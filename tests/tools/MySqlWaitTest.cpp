@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 #include "core/AppState.h"
 #include "support/ScriptedMessageService.h"
@@ -75,14 +73,8 @@ TEST_F(MySqlWaitTest, EveryCallThatTalksToTheServerIsHeldToTheBudget)
         ASSERT_TRUE(connect(client, server.port()));
         QElapsedTimer clock;
         clock.start();
-        bool failed = false;
-        try {
-            c.call(client);
-        } catch (const AppError&) {
-            failed = true;
-        }
+        EXPECT_THROW(c.call(client), AppError) << "the answer came whole";
         EXPECT_LT(clock.elapsed(), kBudgetMs + 700);
-        EXPECT_TRUE(failed) << "the answer came whole";
     }
 }
 

@@ -11,9 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-/// The start of the MySQL protocol as the test servers speak it (MySqlImpostor, MySqlDripper): the
-/// server's greeting, packets with their sequence numbers, and a listener that hands the accepted
-/// connection over as its bare descriptor.
+/// The start of the MySQL protocol as the test servers speak it (MySqlImpostor, MySqlDripper,
+/// MySqlFlooder): the server's greeting, packets with their sequence numbers, the parts of an answer, a
+/// listener that hands the accepted connection over as its bare descriptor, and LookalikeServer, the
+/// thread such a server runs on.
 namespace MySqlWire {
 
 /// Takes the connection's descriptor as it is, so that the server reads exactly what it means to (nothing
@@ -125,6 +126,12 @@ inline QByteArray column(const QByteArray& lengthAndType)
 {
     return lengthCoded("def") + lengthCoded("") + lengthCoded("t") + lengthCoded("t") + lengthCoded("v") + lengthCoded("v")
            + QByteArray("\x0c\x21\x00", 3) + lengthAndType + QByteArray(5, '\0');
+}
+
+/// An "OK" answer: `affected` rows (under 251), no insert id, the status "autocommit".
+inline QByteArray ok(int affected)
+{
+    return QByteArray(1, '\0') + char(affected) + QByteArray("\x00\x02\x00\x00\x00", 5);
 }
 
 /// The end of a result's column descriptions or rows.
