@@ -11,7 +11,7 @@ public:
         std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(r.title), qUtf8Printable(r.text));
         return r.defaultAnswer;
     }
-    void showFloatMessage(const QString& text, int, bool) override { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); }
+    void showFloatMessage(const QString& text, int) override { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); }
 };
 
 MessageService*& installed()

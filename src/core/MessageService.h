@@ -26,9 +26,8 @@ public:
     virtual ~MessageService() = default;
     /// Shows a modal box and returns the answer code (vbOK, vbYes or vbNo).
     virtual int showMessage(const MessageRequest& request) = 0;
-    /// Shows the floating message and returns at once; modal is accepted as callers pass it and makes
-    /// no difference.
-    virtual void showFloatMessage(const QString& text, int delayMs, bool modal) = 0;
+    /// Shows the floating message and returns at once.
+    virtual void showFloatMessage(const QString& text, int delayMs) = 0;
 };
 
 /// The installed service. Before one is installed, a plain fallback writes to the error output and

@@ -51,7 +51,7 @@ void ShowProcedureError(long errorNumber, const QString& errorDescription, const
     MsgPlain(text);
 }
 
-void ShowFloatMsg(const QString& strMsg, int lDelay, int modal, quint32 /*bkColor*/)
+void ShowFloatMsg(const QString& strMsg, int lDelay, int /*modal*/, quint32 /*bkColor*/)
 {
-    messageService().showFloatMessage(strMsg, lDelay, modal == 1);
+    messageService().showFloatMessage(strMsg, lDelay);
 }

@@ -123,12 +123,13 @@ void SpreadGrid::mouseDoubleClickEvent(QMouseEvent* event)
 bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool started = QTableView::edit(index, trigger, event);
-    if (started && state() == QAbstractItemView::EditingState)
+    if (started && state() == QAbstractItemView::EditingState) {
         m_editor = indexWidget(index);
-    if (started && state() == QAbstractItemView::EditingState && m_editing != index) {
-        m_editing = index;
-        m_editChanged = false;
-        emit EditModeChanged(index.column() + 1, index.row() + 1, 1, false);
+        if (m_editing != index) {
+            m_editing = index;
+            m_editChanged = false;
+            emit EditModeChanged(index.column() + 1, index.row() + 1, 1, false);
+        }
     }
     return started;
 }

@@ -80,7 +80,7 @@ void FrmFloatMsg::InitForm(const QString& strMsg, int lDelay, quint32)
     }
 }
 
-void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay, bool)
+void FrmFloatMsg::showMessage(const QString& strMsg, int lDelay)
 {
     if (loaded())
         loaded()->accept();

@@ -22,10 +22,8 @@ public:
     /// Sets the text and, when lDelay > 0, starts the timer with that interval. The colour is not read.
     void InitForm(const QString& strMsg, int lDelay, quint32 bkColor = 0xFFFF00);
 
-    /// Unloads the shown message (if any), loads a new one and shows it, and returns at once. A modal
-    /// message is shown as a modeless one: a caller that waited for it (a save going on to the next record)
-    /// would leave what the user types meanwhile to no box, and a box the input method cannot compose in.
-    static void showMessage(const QString& strMsg, int lDelay, bool modal);
+    /// Unloads the shown message (if any), loads a new one and shows it, and returns at once.
+    static void showMessage(const QString& strMsg, int lDelay);
     /// The loaded message window, or nullptr.
     static FrmFloatMsg* current();
 

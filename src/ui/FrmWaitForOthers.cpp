@@ -5,7 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
+
+#include "ui/WindowParts.h"
 
 FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -88,17 +89,9 @@ void FrmWaitForOthers::endFiltering()
     m_filtering = false;
 }
 
-bool FrmWaitForOthers::isOwn(QObject* object) const
-{
-    if (object == windowHandle())
-        return true;
-    const auto* widget = qobject_cast<const QWidget*>(object);
-    return widget && (widget == this || isAncestorOf(widget));
-}
-
 bool FrmWaitForOthers::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isVisible() || isOwn(watched))
+    if (!isVisible() || partOfWindow(watched, *this))
         return false;
     switch (event->type()) {
     // The other windows' timers fire when the wait is over (a timer keeps going off until it is taken).

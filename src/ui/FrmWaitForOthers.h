@@ -34,7 +34,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool isOwn(QObject* object) const;
     void endFiltering();
 
     QLabel* m_text;

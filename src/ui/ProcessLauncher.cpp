@@ -6,25 +6,6 @@ namespace {
 
 ProcessLauncher* g_installed = nullptr;
 
-}  // namespace
-
-bool QProcessLauncher::startAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                                    WindowMode /*mode*/)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted(-1))
-        return false;
-    process.waitForFinished(-1);
-    return true;
-}
-
-namespace {
-
 /// Runs the prepared process to its end; the output when it was kept.
 ProcessLauncher::Captured runToEnd(QProcess& process, const QString& program, const QStringList& arguments,
                                    const QString& workingFolder)
@@ -45,6 +26,14 @@ ProcessLauncher::Captured runToEnd(QProcess& process, const QString& program, co
 }
 
 }  // namespace
+
+bool QProcessLauncher::startAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                                    WindowMode /*mode*/)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    return runToEnd(process, program, arguments, workingFolder).started;
+}
 
 ProcessLauncher::Captured QProcessLauncher::startAndCapture(const QString& program, const QStringList& arguments,
                                                             const QString& workingFolder)

@@ -55,7 +55,7 @@ int QtMessageService::showMessage(const MessageRequest& request)
     return vbOK;
 }
 
-void QtMessageService::showFloatMessage(const QString& text, int delayMs, bool modal)
+void QtMessageService::showFloatMessage(const QString& text, int delayMs)
 {
-    FrmFloatMsg::showMessage(text, delayMs, modal);
+    FrmFloatMsg::showMessage(text, delayMs);
 }

@@ -10,7 +10,7 @@ class QtMessageService final : public MessageService {
 public:
     explicit QtMessageService(InputClock& clock = InputClock::program());
     int showMessage(const MessageRequest& request) override;
-    void showFloatMessage(const QString& text, int delayMs, bool modal) override;
+    void showFloatMessage(const QString& text, int delayMs) override;
 
 private:
     InputClock& m_clock;

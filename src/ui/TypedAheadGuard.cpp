@@ -4,9 +4,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
-#include <QWindow>
 
 #include "ui/InputClock.h"
+#include "ui/WindowParts.h"
 
 namespace {
 
@@ -28,13 +28,7 @@ TypedAheadGuard::~TypedAheadGuard() = default;
 
 bool TypedAheadGuard::inBox(QObject* object) const
 {
-    if (!m_box)
-        return false;
-    if (object->isWidgetType())
-        return static_cast<QWidget*>(object)->window() == m_box->window();
-    if (object->isWindowType())
-        return object == m_box->window()->windowHandle();
-    return false;
+    return m_box && partOfWindow(object, *m_box->window());
 }
 
 bool TypedAheadGuard::typedAhead(const QEvent& event)

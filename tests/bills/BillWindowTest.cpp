@@ -755,11 +755,10 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
         const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
         std::unique_ptr<QProcess> typing;
         std::unique_ptr<QProcess> escape;
-        // The question runs its own loop: once it shows and every key typed ahead has been sent, Esc.
-        // Any other box, or the same one asked again, is closed as a failure so that nothing waits for it.
-        // The Esc is pressed once the question has the keyboard (the window system has moved its focus
-        // there), as a clerk presses it on seeing the question; should it not answer, the question is
-        // closed as a failure rather than left waiting.
+        // The question runs its own loop: once it shows, every key typed ahead has been sent and it has the
+        // keyboard (the window system has moved its focus there), Esc, as a clerk presses it on seeing the
+        // question. Any other box, the same one asked again, or the question still showing long after the
+        // Esc is closed as a failure so that nothing waits for it.
         QPointer<QMessageBox> first;
         QElapsedTimer sinceEscape;
         QTimer whileAsked;

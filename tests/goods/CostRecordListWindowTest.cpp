@@ -105,10 +105,10 @@ TEST_F(CostRecordListTest, TheEmptyResultIsOnScreenBeforeItsMessage)
     class ScreenAtMessage final : public MessageService {
     public:
         int showMessage(const MessageRequest& request) override { return testMessages().showMessage(request); }
-        void showFloatMessage(const QString& text, int delayMs, bool modal) override
+        void showFloatMessage(const QString& text, int delayMs) override
         {
             seen = {list->spList().updatesEnabled(), list->spList().MaxRows(), total(*list)};
-            testMessages().showFloatMessage(text, delayMs, modal);
+            testMessages().showFloatMessage(text, delayMs);
         }
         struct Seen {
             bool painting = false;

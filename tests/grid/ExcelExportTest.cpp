@@ -460,21 +460,20 @@ TEST_F(ExcelExportTest, TheDesktopsOpenerSaysWhenNoProgramCouldShowTheFile)
     const struct {
         const char* what;
         QByteArray display;
-        bool started;
         int exitCode;
         bool asked;  // the desktop is asked for a program
         bool told;   // the user is told where the file is
     } cases[] = {
-        {"a program for the type", ":0", true, 0, true, false},
-        {"no program for the type", ":0", true, 2, true, true},
-        {"no screen for any program", "", true, 0, false, true},
+        {"a program for the type", ":0", 0, true, false},
+        {"no program for the type", ":0", 2, true, true},
+        {"no screen for any program", "", 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testMessages().clear();
         ExcelExport::setFileOpener({});
         DesktopOpenerAnswers desktop;
-        desktop.answer.started = c.started;
+        desktop.answer.started = true;
         desktop.answer.exitCode = c.exitCode;
         const EnvironmentValue display("DISPLAY", c.display);
         const EnvironmentValue wayland("WAYLAND_DISPLAY", {});

@@ -46,7 +46,7 @@ int ScriptedMessageService::showMessage(const MessageRequest& r)
     return a;
 }
 
-void ScriptedMessageService::showFloatMessage(const QString& text, int delayMs, bool)
+void ScriptedMessageService::showFloatMessage(const QString& text, int delayMs)
 {
     m_records.push_back(Record{true, text, {}, MsgIcon::None, MsgButtons::Ok, vbOK, delayMs});
 }

@@ -39,7 +39,7 @@ public:
     }
 
     int showMessage(const MessageRequest& request) override;
-    void showFloatMessage(const QString& text, int delayMs, bool modal) override;
+    void showFloatMessage(const QString& text, int delayMs) override;
 
 private:
     std::vector<Record> m_records;

@@ -17,8 +17,8 @@ int ShownFloatMessages::showMessage(const MessageRequest& request)
     return testMessages().showMessage(request);
 }
 
-void ShownFloatMessages::showFloatMessage(const QString& text, int, bool modal)
+void ShownFloatMessages::showFloatMessage(const QString& text, int)
 {
-    testMessages().showFloatMessage(text, m_delayMs, modal);
-    FrmFloatMsg::showMessage(text, m_delayMs, modal);
+    testMessages().showFloatMessage(text, m_delayMs);
+    FrmFloatMsg::showMessage(text, m_delayMs);
 }

@@ -12,7 +12,7 @@ public:
     ShownFloatMessages& operator=(const ShownFloatMessages&) = delete;
 
     int showMessage(const MessageRequest& request) override;
-    void showFloatMessage(const QString& text, int delayMs, bool modal) override;
+    void showFloatMessage(const QString& text, int delayMs) override;
 
 private:
     int m_delayMs;

@@ -26,8 +26,8 @@ int TransactionWatch::showMessage(const MessageRequest& request)
     return m_previous->showMessage(request);
 }
 
-void TransactionWatch::showFloatMessage(const QString& text, int delayMs, bool modal)
+void TransactionWatch::showFloatMessage(const QString& text, int delayMs)
 {
     note(text);
-    m_previous->showFloatMessage(text, delayMs, modal);
+    m_previous->showFloatMessage(text, delayMs);
 }

@@ -19,7 +19,7 @@ public:
     const QStringList& shownInsideTransaction() const { return m_inside; }
 
     int showMessage(const MessageRequest& request) override;
-    void showFloatMessage(const QString& text, int delayMs, bool modal) override;
+    void showFloatMessage(const QString& text, int delayMs) override;
 
 private:
     void note(const QString& text);

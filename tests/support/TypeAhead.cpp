@@ -88,6 +88,7 @@ void TypeAhead::type()
 
 void TypeAhead::typeAtOnce()
 {
+    commitComposed();
     while (!m_strokes.empty()) {
         const Stroke stroke = m_strokes.front();
         m_strokes.pop_front();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include "core/modMsgBox.h"
 #include "support/TypeAhead.h"
 #include "support/TypingWindow.h"
 #include "ui/FrmFloatMsg.h"
@@ -35,6 +36,16 @@ void settle()
 
 /// Closes a message that is still shown after ms milliseconds, so that a modal show that would never
 /// return does not keep the test waiting; tells whether it had to.
+/// While it lives, messages go through the program's own service, as ShowFloatMsg's callers meet them.
+struct ProgramMessages {
+    ProgramMessages() : previous(setMessageService(&service)) {}
+    ~ProgramMessages() { setMessageService(previous); }
+    ProgramMessages(const ProgramMessages&) = delete;
+    ProgramMessages& operator=(const ProgramMessages&) = delete;
+    QtMessageService service;
+    MessageService* previous;
+};
+
 struct Rescue {
     explicit Rescue(int ms)
     {
@@ -52,7 +63,7 @@ struct Rescue {
 
 TEST(FloatMsgTest, ClosesByItselfAfterTheDelay)
 {
-    FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 30, false);
+    FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 30);
     ASSERT_NE(nullptr, FrmFloatMsg::current());
     EXPECT_EQ(QStringLiteral("자료가 저장되었습니다."), shownText());
     auto* timer = FrmFloatMsg::current()->findChild<QTimer*>(QStringLiteral("Timer1"));
@@ -67,12 +78,13 @@ TEST(FloatMsgTest, ClosesByItselfAfterTheDelay)
         2000));
 }
 
-// A modal message no longer makes its caller wait: the call returns with the message shown, and the
-// message closes by itself when its time is up.
+// A message asked for as modal (ShowFloatMsg's modal 1) does not make its caller wait: the call returns
+// with the message shown, and the message closes by itself when its time is up.
 TEST(FloatMsgTest, AModalShowReturnsAtOnceAndTheMessageClosesByItself)
 {
+    const ProgramMessages messages;
     Rescue rescue(2000);
-    FrmFloatMsg::showMessage(QStringLiteral("설정이 저장되었습니다."), 40, true);
+    ShowFloatMsg(QStringLiteral("설정이 저장되었습니다."), 40, 1);
     EXPECT_FALSE(rescue.rescued);
     ASSERT_NE(nullptr, FrmFloatMsg::current()) << "the call waited for the message to close";
     EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
@@ -87,9 +99,11 @@ TEST(FloatMsgTest, AModalShowReturnsAtOnceAndTheMessageClosesByItself)
 
 TEST(FloatMsgTest, ModalWithoutADelayDoesNotBlock)
 {
-    // Without a delay nothing could ever close a modal message; it is shown modelessly instead.
+    // Without a delay only the next message closes this one; asked for as modal, it still lets the call
+    // return at once, as every message does.
+    const ProgramMessages messages;
     Rescue rescue(1000);
-    FrmFloatMsg::showMessage(QStringLiteral("d"), 0, true);
+    ShowFloatMsg(QStringLiteral("d"), 0, 1);
     EXPECT_FALSE(rescue.rescued) << "the call waited for a close that nothing would make";
     rescue.timer.stop();
     ASSERT_NE(nullptr, FrmFloatMsg::current());
@@ -100,7 +114,7 @@ TEST(FloatMsgTest, ModalWithoutADelayDoesNotBlock)
 
 TEST(FloatMsgTest, AClickClosesWhileTheTimerRuns)
 {
-    FrmFloatMsg::showMessage(QStringLiteral("b"), 60000, false);
+    FrmFloatMsg::showMessage(QStringLiteral("b"), 60000);
     QLabel* label = FrmFloatMsg::current()->findChild<QLabel*>(QStringLiteral("lblMsg"));
     QTest::mouseClick(FrmFloatMsg::current(), Qt::LeftButton, {}, label->geometry().center());
     settle();
@@ -111,7 +125,7 @@ TEST(FloatMsgTest, AClickClosesWhileTheTimerRuns)
 TEST(FloatMsgTest, TheWindowBelowKeepsTheKeyboard)
 {
     TypingWindow typing;
-    FrmFloatMsg::showMessage(QStringLiteral("E-Mail을 전송하였습니다."), 60000, false);
+    FrmFloatMsg::showMessage(QStringLiteral("E-Mail을 전송하였습니다."), 60000);
     settle();
     ASSERT_NE(nullptr, FrmFloatMsg::current());
     EXPECT_EQ(&typing.window, QApplication::activeWindow());
@@ -150,7 +164,7 @@ TEST(FloatMsgTest, WhatIsTypedWhileTheSavedMessageShowsReachesTheNextBoxInOrder)
         } f2;
         f2.run = [&shown, second] {
             ++shown;
-            FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 40, true);
+            FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 40);
             second->setFocus();
         };
         typing.first->installEventFilter(&f2);
@@ -174,9 +188,6 @@ TEST(FloatMsgTest, WhatIsTypedWhileTheSavedMessageShowsReachesTheNextBoxInOrder)
     }
 }
 
-// While a message shows, the program goes on as without it: a click elsewhere reaches its widget, and a
-// question box that opens meanwhile is answered at once by a click or a key. A click on the message
-// closes it.
 // 저장 double-clicked out of habit: the first click saves and shows the message, the second press of the
 // double click is no second save (of a window that the first one cleared); without a message showing a
 // double click on a button stays two clicks.
@@ -190,7 +201,7 @@ TEST(FloatMsgTest, ADoubleClickOnTheButtonThatSavedSavesOnce)
         QObject::connect(&save, &QPushButton::clicked, [&] {
             ++clicks;
             if (saves)
-                FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000, true);
+                FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000);
         });
         // As the window system delivers a double click: a click, then a press that makes the double click
         // and its release.
@@ -207,13 +218,16 @@ TEST(FloatMsgTest, ADoubleClickOnTheButtonThatSavedSavesOnce)
     }
 }
 
+// While a message shows, the program goes on as without it: a click elsewhere reaches its widget, and a
+// question box that opens meanwhile is answered at once by a click or a key. A click on the message
+// closes it.
 TEST(FloatMsgTest, WhileAMessageShowsClicksAndKeysReachTheProgram)
 {
     QPushButton other(QStringLiteral("other"));
     other.show();
     QSignalSpy clicked(&other, &QPushButton::clicked);
     Rescue rescue(3000);
-    FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000, true);
+    FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000);
     EXPECT_FALSE(rescue.rescued) << "the call waited for the message to close";
     ASSERT_NE(nullptr, FrmFloatMsg::current());
     QTest::mouseClick(&other, Qt::LeftButton);
@@ -264,7 +278,7 @@ TEST(FloatMsgTest, AMessageLeftByAClosingModalWindowOutlivesIt)
     {
         QDialog dialog;
         QTimer::singleShot(0, &dialog, [&dialog] {
-            FrmFloatMsg::showMessage(QStringLiteral("E-Mail을 전송하였습니다."), 60000, false);
+            FrmFloatMsg::showMessage(QStringLiteral("E-Mail을 전송하였습니다."), 60000);
             dialog.accept();
         });
         dialog.exec();
@@ -279,7 +293,7 @@ TEST(FloatMsgTest, AMessageLeftByAClosingModalWindowOutlivesIt)
     QDialog dialog;
     bool closedByClick = false;
     QTimer::singleShot(0, &dialog, [&] {
-        FrmFloatMsg::showMessage(QStringLiteral("b"), 60000, false);
+        FrmFloatMsg::showMessage(QStringLiteral("b"), 60000);
         FrmFloatMsg* message = FrmFloatMsg::current();
         QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
         settle();
@@ -295,9 +309,9 @@ TEST(FloatMsgTest, AMessageLeftByAClosingModalWindowOutlivesIt)
 
 TEST(FloatMsgTest, SecondCallReplacesTheFirstAndRestartsTheDelay)
 {
-    FrmFloatMsg::showMessage(QStringLiteral("첫째"), 60000, false);
+    FrmFloatMsg::showMessage(QStringLiteral("첫째"), 60000);
     QPointer<FrmFloatMsg> first = FrmFloatMsg::current();
-    FrmFloatMsg::showMessage(QStringLiteral("둘째"), 50000, false);
+    FrmFloatMsg::showMessage(QStringLiteral("둘째"), 50000);
     settle();
     EXPECT_TRUE(first.isNull());
     ASSERT_NE(nullptr, FrmFloatMsg::current());
@@ -312,7 +326,7 @@ TEST(FloatMsgTest, SecondCallReplacesTheFirstAndRestartsTheDelay)
 TEST(FloatMsgTest, ClickAfterTheTimerStoppedDoesNothing)
 {
     // Without a delay the timer never runs, and the window only goes away when replaced.
-    FrmFloatMsg::showMessage(QStringLiteral("c"), 0, false);
+    FrmFloatMsg::showMessage(QStringLiteral("c"), 0);
     QTest::keyClick(FrmFloatMsg::current(), Qt::Key_Return);
     settle();
     ASSERT_NE(nullptr, FrmFloatMsg::current()) << "Enter";

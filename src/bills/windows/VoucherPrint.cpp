@@ -35,10 +35,6 @@ constexpr int kPaperHeight = 11880;
 /// Goods names longer than their cell (55 mm at 10 points) are printed on two lines of this many bytes.
 constexpr int kNameWrapBytes = 30;
 
-const QString kOutKept = QStringLiteral("(반출현장보관)");
-const QString kInKept = QStringLiteral("(반입현장보관)");
-const QString kReturned = QStringLiteral("(반출현장회송) / (구매팀)");
-
 /// A text centred between two X positions.
 void centred(double y, double x1, double x2, const QString& text, int size, bool bold)
 {
@@ -407,7 +403,8 @@ namespace VoucherPrint {
 
 const QStringList& AllCopies()
 {
-    static const QStringList copies{kOutKept, kInKept, kReturned};
+    static const QStringList copies{QStringLiteral("(반출현장보관)"), QStringLiteral("(반입현장보관)"),
+                                    QStringLiteral("(반출현장회송) / (구매팀)")};
     return copies;
 }
 

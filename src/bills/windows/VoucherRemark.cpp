@@ -22,6 +22,8 @@ constexpr double kBeside = 3;
 constexpr double kFullRoom = kBoxRight - kInset - kLeft;
 
 const QString kEllipsis(QChar(0x2026));
+/// The voucher's font (as the millimetre printing starts a job).
+const QString kFontName = QStringLiteral("굴림체");
 
 /// The voucher's font measured at the resolution of a printer (1200 dots an inch), in millimetres.
 class Measure {
@@ -43,7 +45,7 @@ private:
     static constexpr double kDotsPerMm = kDotsPerInch / 25.4;
     QFontMetricsF metrics(int size, bool bold) const
     {
-        QFont font(VoucherRemark::kFontName);
+        QFont font(kFontName);
         font.setPointSizeF(size);
         font.setBold(bold);
         return QFontMetricsF(font, &m_device);
@@ -195,6 +197,30 @@ bool flow(const Measure& measure, const QStringList& lines, const std::vector<Ta
     return true;
 }
 
+/// How much a copy's box holds at the smallest size: lines across the whole width of the box (lines
+/// beside the closing texts come on top), and characters of Hangul in such a line.
+struct Room {
+    int lines = 0;
+    int characters = 0;
+};
+
+Room RoomOn(const QString& copyName)
+{
+    const Measure measure;
+    const std::vector<Taken> taken = takenOn(measure, copyName);
+    Room room;
+    for (Places places(measure, taken, VoucherRemark::kMinimumSize); places.left();) {
+        if (places.full()) {
+            ++room.lines;
+            places.next();
+        } else {
+            places.under();
+        }
+    }
+    room.characters = int(std::floor(kFullRoom / measure.width(QStringLiteral("가"), VoucherRemark::kMinimumSize)));
+    return room;
+}
+
 }  // namespace
 
 namespace VoucherRemark {
@@ -237,23 +263,6 @@ Layout Lay(const QString& remark, const QString& copyName)
     for (const Placed& p : placed)
         layout.lines.push_back(p.line);
     return layout;
-}
-
-Room RoomOn(const QString& copyName)
-{
-    const Measure measure;
-    const std::vector<Taken> taken = takenOn(measure, copyName);
-    Room room;
-    for (Places places(measure, taken, kMinimumSize); places.left();) {
-        if (places.full()) {
-            ++room.lines;
-            places.next();
-        } else {
-            places.under();
-        }
-    }
-    room.characters = int(std::floor(kFullRoom / measure.width(QStringLiteral("가"), kMinimumSize)));
-    return room;
 }
 
 QString Refusal(const QString& remark, const QString& copyKind)

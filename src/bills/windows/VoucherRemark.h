@@ -19,8 +19,6 @@
 /// Texts are measured in the voucher's font at the printer's resolution, whatever the job draws on.
 namespace VoucherRemark {
 
-/// The voucher's font (as the millimetre printing starts a job).
-inline const QString kFontName = QStringLiteral("굴림체");
 /// The size a remark prints at when it fits, and the smallest it is ever printed at, points.
 constexpr int kSize = 10;
 constexpr int kMinimumSize = 7;
@@ -50,14 +48,6 @@ struct Layout {
     bool whole = true;
 };
 Layout Lay(const QString& remark, const QString& copyName);
-
-/// How much a copy's box holds at kMinimumSize: lines across the whole width of the box (lines
-/// beside the closing texts come on top), and characters of Hangul in such a line.
-struct Room {
-    int lines = 0;
-    int characters = 0;
-};
-Room RoomOn(const QString& copyName);
 
 /// Empty when the remark prints whole on every copy that the copy kind prints ("(전체)": all three);
 /// else the message that refuses it, with the room of the tightest copy it does not fit.
