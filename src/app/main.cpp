@@ -2,6 +2,7 @@
 // folder, the settings store and secret store of this installation and the message service in place,
 // then the start-up sequence up to the login window and the run.
 //
+//   equipcenter --version
 //   equipcenter [--program-folder DIR]
 //   equipcenter [--program-folder DIR] --create-database [--admin-id ID]
 //
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
 #include <openssl/rand.h>
 
 #include "AppVersion.h"
@@ -173,6 +175,13 @@ int checkStock(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    // The version is told without a screen: before the application, which needs one, is made.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", qUtf8Printable(AppState::applicationTitle()), EQUIP_VERSION_TEXT);
+            return 0;
+        }
+    }
     PrepareInputMethod();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("EquipCenter"));
@@ -194,10 +203,6 @@ int main(int argc, char** argv)
     RegisterReportsWindows();
 
     const QStringList args = QCoreApplication::arguments();
-    if (args.contains(QStringLiteral("--version"))) {
-        std::printf("%s %s\n", qUtf8Printable(AppState::applicationTitle()), EQUIP_VERSION_TEXT);
-        return 0;
-    }
 
     QtTranslations::install();
 

@@ -335,7 +335,8 @@ void FrmLogin::finishClosing()
         g_sLoginID = m_txtUser->text();
         // The user whose password verified; without a readable key the login has not succeeded.
         if (GetLoginUserInfo(m_verifiedCode)) {
-            if (GetSetting(g_sAppTitle, kConfig, QStringLiteral("NoMsg"), QStringLiteral("0")) == QLatin1String("0")) {
+            if (GetSetting(g_sAppTitle, kConfig, QStringLiteral("NoMsg"), QStringLiteral("0")) == QLatin1String("0")
+                && frmIntroMsg::Installed()) {
                 frmIntroMsg notice(this);
                 ExecDialog(notice);
             }

@@ -13,8 +13,9 @@ class QPushButton;
 /// keeps the last ID and, on request, the password, and allows three failed tries.
 ///
 /// Shown without waiting by start-up. Closing it after a successful login fills the login state
-/// (GetLoginUserInfo), shows the notice window unless switched off and hands over to the main window;
-/// closing it any other way runs DestroyApp and ends the process (EndProcessAtOnce).
+/// (GetLoginUserInfo), shows the notice window unless switched off or not installed (frmIntroMsg) and
+/// hands over to the main window; closing it any other way runs DestroyApp and ends the process
+/// (EndProcessAtOnce).
 ///
 /// Controls (objectName): txtPass (the password; the focus starts here), txtUser (the login ID),
 /// chkSavePwd ("저장"), btnLogin.

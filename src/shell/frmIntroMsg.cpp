@@ -23,14 +23,12 @@ frmIntroMsg::frmIntroMsg(QWidget* parent)
     setPalette(white);
     setAutoFillBackground(true);
 
-    const QString file = ProgramFolder::filePath(QStringLiteral("Image/SoftwareInfoMsg.jpg"));
+    const QString file = PictureFile();
     if (QFileInfo(file).isFile())
         m_picture.load(file);
     if (m_picture.isNull()) {
-        // Without its picture the notice says so in plain words instead of showing an empty white box.
-        m_lblNotice = new QLabel(QStringLiteral("표시할 안내 내용이 없습니다.\n\n안내 그림 파일을 찾을 수 없습니다.\n")
-                                     + QDir::toNativeSeparators(file),
-                                 this);
+        // A picture that cannot be read is said in plain words instead of an empty white box.
+        m_lblNotice = new QLabel(QStringLiteral("안내 그림 파일을 읽을 수 없습니다.\n") + QDir::toNativeSeparators(file), this);
         m_lblNotice->setObjectName(QStringLiteral("lblNotice"));
         m_lblNotice->setAlignment(Qt::AlignCenter);
         m_lblNotice->setWordWrap(true);
@@ -58,6 +56,16 @@ frmIntroMsg::frmIntroMsg(QWidget* parent)
         move(owner.center() - QPoint(width() / 2, height() / 2));
     }
     m_btnClose->setFocus(Qt::OtherFocusReason);
+}
+
+QString frmIntroMsg::PictureFile()
+{
+    return ProgramFolder::filePath(QStringLiteral("Image/SoftwareInfoMsg.jpg"));
+}
+
+bool frmIntroMsg::Installed()
+{
+    return QFileInfo(PictureFile()).isFile();
 }
 
 void frmIntroMsg::paintEvent(QPaintEvent* event)

@@ -6,10 +6,11 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-/// The notice window shown once after each login while title / "Config" / "NoMsg" reads "0": the
-/// program folder's "Image/SoftwareInfoMsg.jpg" drawn unscaled from the top left corner on white;
-/// without a readable picture, a plain text (lblNotice) says that there is no notice and names the file.
-/// Run modally through ExecDialog by the login window.
+/// The notice window shown once after each login while title / "Config" / "NoMsg" reads "0" and the
+/// installation has a notice (Installed): the program folder's "Image/SoftwareInfoMsg.jpg" drawn
+/// unscaled from the top left corner on white. The notice is the installation's own: no picture comes
+/// with the program, and without one no window shows. A picture that cannot be read is said by a plain
+/// text (lblNotice) that names the file. Run modally through ExecDialog by the login window.
 ///
 /// Controls (objectName): chkNoMsg ("더이상 보지않기": a click stores "NoMsg" = "1" and closes),
 /// btnClose ("닫기(&C)", also Escape; the focus starts here).
@@ -17,6 +18,11 @@ class frmIntroMsg final : public QDialog {
     Q_OBJECT
 public:
     explicit frmIntroMsg(QWidget* parent = nullptr);
+
+    /// The notice's picture in the program folder.
+    static QString PictureFile();
+    /// True when the installation has a notice to show: its picture file is there.
+    static bool Installed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,9 +6,10 @@ namespace {
 
 ProcessLauncher* g_installed = nullptr;
 
-/// Runs the prepared process to its end; the output when it was kept.
+/// Runs the prepared process to its end, or for timeLimitMs milliseconds (-1: no limit) and then stops
+/// it; the output when it was kept.
 ProcessLauncher::Captured runToEnd(QProcess& process, const QString& program, const QStringList& arguments,
-                                   const QString& workingFolder)
+                                   const QString& workingFolder, int timeLimitMs = -1)
 {
     process.setProgram(program);
     process.setArguments(arguments);
@@ -18,8 +19,15 @@ ProcessLauncher::Captured runToEnd(QProcess& process, const QString& program, co
     if (!process.waitForStarted(-1))
         return captured;
     captured.started = true;
-    process.waitForFinished(-1);
-    captured.output = QString::fromLocal8Bit(process.readAll());
+    if (!process.waitForFinished(timeLimitMs) && process.state() != QProcess::NotRunning) {
+        captured.timedOut = true;
+        process.kill();
+        process.waitForFinished(-1);
+        return captured;
+    }
+    // A process whose output went elsewhere was opened for writing only: there is nothing to read.
+    if (process.isReadable())
+        captured.output = QString::fromLocal8Bit(process.readAll());
     if (process.exitStatus() == QProcess::NormalExit)
         captured.exitCode = process.exitCode();
     return captured;
@@ -44,12 +52,12 @@ ProcessLauncher::Captured QProcessLauncher::startAndCapture(const QString& progr
 }
 
 ProcessLauncher::Captured QProcessLauncher::startQuietly(const QString& program, const QStringList& arguments,
-                                                         const QString& workingFolder)
+                                                         const QString& workingFolder, int timeLimitMs)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    return runToEnd(process, program, arguments, workingFolder);
+    return runToEnd(process, program, arguments, workingFolder, timeLimitMs);
 }
 
 ProcessLauncher::Captured ProcessLauncher::startAndCapture(const QString& program, const QStringList& arguments,
@@ -61,7 +69,7 @@ ProcessLauncher::Captured ProcessLauncher::startAndCapture(const QString& progra
 }
 
 ProcessLauncher::Captured ProcessLauncher::startQuietly(const QString& program, const QStringList& arguments,
-                                                        const QString& workingFolder)
+                                                        const QString& workingFolder, int /*timeLimitMs*/)
 {
     return startAndCapture(program, arguments, workingFolder);
 }

@@ -2,6 +2,7 @@
 // the moment it opens, Enter looking the locations up, every field saved on leaving, F2 adding items
 // through the item dialog (F2 saves there, Esc leaves), a change of a location deleting the bill's
 // items, and a number another bill holds refused.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,7 +304,8 @@ TEST_F(BillWindowTest, ARemarkTheVoucherCannotPrintIsRefusedSayingHowMuchFits)
         << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("전표 ") + kind + QStringLiteral("의 비고 칸에는"))) << refusal.toStdString();
     EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
-    const QRegularExpressionMatch room = QRegularExpression(QStringLiteral("한 줄에 한글 (\\d+)자씩 (\\d+)줄까지")).match(refusal);
+    const QRegularExpressionMatch room =
+        QRegularExpression(QStringLiteral("한 줄에 한글 (\\d+)자씩 (\\d+)줄까지")).match(refusal);
     ASSERT_TRUE(room.hasMatch()) << refusal.toStdString();
     const int characters = room.captured(1).toInt();
     const int fullLines = room.captured(2).toInt();
@@ -330,6 +332,104 @@ TEST_F(BillWindowTest, ARemarkTheVoucherCannotPrintIsRefusedSayingHowMuchFits)
     Press(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(2, testMessages().boxTexts().size());
+}
+
+/// A remark of five lines that the copies kept by the two sites print whole and the copy sent back
+/// cannot (its box holds three full lines beside its closing texts).
+const QString kFiveLines = QStringLiteral("반납 일정 협의 필요 (현장 담당 확인)\n파손 자재 별도 보고\n야간 반출 불가\n"
+                                          "주말 반출은 사전 승인 후 가능\n담당 김철수 010-1234-5678");
+const QString kWhole = QStringLiteral("(전체)");
+const QString kOutKept = QStringLiteral("(반출현장보관)");
+const QString kInKept = QStringLiteral("(반입현장보관)");
+const QString kSentBack = QStringLiteral("(반출현장회송) / (구매팀)");
+
+/// Chooses a copy kind as a user does: a click on the list, then the kind picked in it by keys.
+void chooseKind(FrmBill_Sub& window, const QString& kind)
+{
+    auto* kinds = child<QComboBox>(window, QStringLiteral("cmbCheck"));
+    QTest::mouseClick(kinds, Qt::LeftButton);
+    QAbstractItemView* list = kinds->view();
+    ASSERT_TRUE(list->isVisible()) << "the list opens on a click";
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < kinds->findText(kind); ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(kind, kinds->currentText());
+}
+
+/// Clicks into the remark, as a user leaving the copy kind for it does.
+void clickIntoRemark(FrmBill_Sub& window)
+{
+    QTest::mouseClick(child<QPlainTextEdit>(window, QStringLiteral("txtBigo"))->viewport(), Qt::LeftButton);
+}
+
+// The remark is checked against the kind the bill is saved under, also when only the kind changes: a
+// remark stored whole for one kind is refused under a kind one of whose copies would print it cut, the
+// message naming that copy, and the stored bill stays as it was. A remark stored before remarks were
+// checked, too long for every copy, saves under its own kind only.
+TEST_F(BillWindowTest, AChangeOfKindIsRefusedWhereTheStoredRemarkWouldPrintCut)
+{
+    const QString twelveLines = QStringList(12, QStringLiteral("이전에 저장된 긴 비고")).join(QLatin1Char('\n'));
+    const struct {
+        const char* what;
+        QString remark;
+        QString storedKind;
+        QString chosen;
+        QString tightest;  // the copy the refusal names; empty: saved
+    } cases[] = {
+        {"five lines, to all copies", kFiveLines, kOutKept, kWhole, kSentBack},
+        {"five lines, to the copy sent back", kFiveLines, kOutKept, kSentBack, kSentBack},
+        {"five lines, to the receiving site's copy", kFiveLines, kOutKept, kInKept, {}},
+        {"stored before the check, kind kept", twelveLines, kOutKept, kOutKept, {}},
+        {"stored before the check, to another kind", twelveLines, kOutKept, kInKept, kInKept},
+    };
+    const qint64 key = billWithItems();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testMessages().clear();
+        exec(QStringLiteral("UPDATE bill_master SET billm_bigo = ?, billm_check = ? WHERE billm_code = ?"),
+             {c.remark, c.storedKind, key});
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        chooseKind(window, c.chosen);
+        clickIntoRemark(window);
+        if (c.tightest.isEmpty()) {
+            EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(c.chosen, stored("billm_check", key));
+        } else {
+            ASSERT_EQ(1, testMessages().boxTexts().size());
+            const QString refusal = testMessages().lastBox().text;
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없으므로 저장하지 않았습니다.")))
+                << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QStringLiteral("전표 ") + c.tightest + QStringLiteral("의 비고 칸에는")))
+                << refusal.toStdString();
+            EXPECT_EQ(c.storedKind, stored("billm_check", key));
+        }
+        EXPECT_EQ(c.remark, stored("billm_bigo", key));
+        bill.reset();
+    }
+}
+
+// A remark too long for the bill's kind is refused when the remark is left; the clerk may then choose
+// another kind before cutting it: the click on the kind brings no second refusal, and leaving the kind
+// saves the remark under the kind chosen, where it prints whole.
+TEST_F(BillWindowTest, TheKindCanBeChosenWhileARefusedRemarkWaits)
+{
+    const qint64 key = billWithItems();  // kind "(반출현장회송) / (구매팀)"
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    auto* remark = child<QPlainTextEdit>(window, QStringLiteral("txtBigo"));
+    TypeInto(remark, QStringLiteral("x"));
+    remark->setPlainText(kFiveLines);
+    Press(window, Qt::Key_Tab);
+    ASSERT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_TRUE(focused(window, remark));
+
+    chooseKind(window, kOutKept);
+    EXPECT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(focused(window, child<QComboBox>(window, QStringLiteral("cmbCheck"))));
+    clickIntoRemark(window);
+    EXPECT_EQ(1, testMessages().boxTexts().size());
+    EXPECT_EQ(kFiveLines, stored("billm_bigo", key));
+    EXPECT_EQ(kOutKept, stored("billm_check", key));
 }
 
 // In a new installation the depot is a whole location: "중기" finds the depot site and then, among the

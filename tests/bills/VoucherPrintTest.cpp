@@ -216,7 +216,8 @@ TEST_F(VoucherPrintTest, OneCopyLandsAtItsPositions)
     double above = 165;
     for (const char* next : {"둘째 줄", "셋째 줄"}) {
         SCOPED_TRACE(next);
-        const auto t = std::find_if(texts.begin(), texts.end(), [next](const Text& t) { return t.text == QString::fromUtf8(next); });
+        const auto t =
+            std::find_if(texts.begin(), texts.end(), [next](const Text& t) { return t.text == QString::fromUtf8(next); });
         ASSERT_NE(texts.end(), t);
         EXPECT_DOUBLE_EQ(10, t->fontSize);
         EXPECT_NEAR(98, t->x, 1e-6);
@@ -595,6 +596,9 @@ TEST_F(VoucherPrintTest, RemarksPrintReadableOnEveryCopy)
         VoucherPrint::Voucher v = fixtureVoucher(1);
         v.remark = c.remark;
         previewAnswers(true);
+        const bool cut = std::find(c.whole.begin(), c.whole.end(), false) != c.whole.end();
+        if (cut)
+            testMessages().answer(vbYes);  // printed all the same
         FrmBill_Sub owner;
         VoucherPrint::PrintVoucher(owner, v);
         const PrintedPdf printed(pdf);
@@ -614,7 +618,8 @@ TEST_F(VoucherPrintTest, RemarksPrintReadableOnEveryCopy)
                 if (w.left < 97 || w.top < 163 || w.bottom > 187 + 0.1)
                     continue;
                 const QStringList parts = w.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                const bool closing = std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return closingWords.contains(p); });
+                const bool closing =
+                    std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return closingWords.contains(p); });
                 (closing ? closingBoxes : remarkBoxes).push_back(w);
             }
             QString read;
@@ -643,6 +648,63 @@ TEST_F(VoucherPrintTest, RemarksPrintReadableOnEveryCopy)
         }
         // The save refuses exactly the remarks that some copy cannot print whole.
         EXPECT_EQ(wholeEverywhere, VoucherRemark::Refusal(c.remark, QStringLiteral("(전체)")).isEmpty());
+    }
+}
+
+// A remark that a copy of the kind would print cut (typed and not saved, or stored before remarks were
+// checked) is asked about before the preview, naming the tightest copy, Enter answering No: No prints
+// nothing, Yes previews and prints it as it fits. A remark every copy of the kind holds is not asked about.
+TEST_F(VoucherPrintTest, ARemarkThatWouldPrintCutIsAskedAboutFirst)
+{
+    const QString fiveLines = QStringLiteral("반납 일정 협의 필요 (현장 담당 확인)\r\n파손 자재 별도 보고\r\n야간 반출 불가\r\n"
+                                             "주말 반출은 사전 승인 후 가능\r\n담당 김철수 010-1234-5678");
+    const QString sentBack = VoucherPrint::AllCopies().at(2);
+    const struct {
+        const char* what;
+        QString kind;
+        bool asked;
+        int answer;
+        int copiesPrinted;
+    } cases[] = {
+        {"a copy that holds it", VoucherPrint::AllCopies().at(0), false, 0, 1},
+        {"all copies, not printed", QStringLiteral("(전체)"), true, vbNo, 0},
+        {"all copies, printed all the same", QStringLiteral("(전체)"), true, vbYes, 3},
+        {"the copy sent back, printed all the same", sentBack, true, vbYes, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testMessages().clear();
+        auto printer = std::make_unique<MilliRecordingTarget>();
+        paper = printer.get();
+        modVBPrint::setPrinter(std::move(printer));
+        previewed = false;
+        VoucherPrint::Voucher v = fixtureVoucher(1, c.kind);
+        v.remark = fiveLines;
+        if (c.asked)
+            testMessages().answer(c.answer);
+        if (!c.asked || c.answer == vbYes)
+            previewAnswers(true);
+        FrmBill_Sub owner;
+        VoucherPrint::PrintVoucher(owner, v);
+        EXPECT_EQ(0, testMessages().pendingAnswers());
+        EXPECT_EQ(c.asked ? 1 : 0, int(testMessages().boxTexts().size()));
+        if (c.asked) {
+            const ScriptedMessageService::Record question = testMessages().lastBox();
+            EXPECT_TRUE(question.text.startsWith(QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없습니다.")))
+                << question.text.toStdString();
+            EXPECT_TRUE(question.text.contains(QStringLiteral("전표 ") + sentBack + QStringLiteral("의 비고 칸에는")))
+                << question.text.toStdString();
+            EXPECT_TRUE(question.text.endsWith(QStringLiteral("그래도 인쇄하시겠습니까?"))) << question.text.toStdString();
+            EXPECT_EQ(MsgIcon::Question, question.icon);
+            EXPECT_EQ(vbNo, question.defaultAnswer);
+        }
+        EXPECT_EQ(c.copiesPrinted > 0, previewed);
+        EXPECT_EQ(c.copiesPrinted > 0 ? 1 : 0, paper->endDocs());
+        int copies = 0;
+        for (const Text& t : paper->texts())
+            copies += t.y == 55 && VoucherPrint::AllCopies().contains(t.text);
+        EXPECT_EQ(c.copiesPrinted, copies);
+        DialogService::clearDrivers();
     }
 }
 

@@ -130,7 +130,7 @@ protected:
     TestProgramFolder folder;
     SpreadGrid grid;
     QStringList opened;
-    bool openerAnswer = true;
+    DesktopOpener::Outcome openerAnswer = DesktopOpener::Outcome::Opened;
 };
 
 TEST_F(ExcelExportTest, EmptyGridShowsTheNoDataMessageAndWritesNothing)
@@ -401,7 +401,7 @@ TEST_F(ExcelExportTest, OpensTheWrittenFileOnlyWhenAsked)
 // No program takes the written file: the user is told where it is.
 TEST_F(ExcelExportTest, AFileNoProgramCanOpenIsReportedWithItsPlace)
 {
-    openerAnswer = false;
+    openerAnswer = DesktopOpener::Outcome::NoProgram;
     const QString file = ExportToExcelFile(grid, "Sheet1", true, true, false, true, true);
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(QStringList{file}, opened);
@@ -411,19 +411,22 @@ TEST_F(ExcelExportTest, AFileNoProgramCanOpenIsReportedWithItsPlace)
 }
 
 // The desktop's own opener, as the export runs it when no test replaces it: a program it could not
-// start is said, with the file's full path; a program it started is not. The opener's helper is
-// answered by a stand-in launcher, the screen by the environment.
+// start, or an opener that does not answer in its time, is said, with the file's full path; a program
+// it started is not. The opener's helper is answered by a stand-in launcher, the screen by the
+// environment.
 class DesktopOpenerAnswers final : public ProcessLauncher {
 public:
     DesktopOpenerAnswers() : m_previous(setProcessLauncher(this)) {}
     ~DesktopOpenerAnswers() override { setProcessLauncher(m_previous); }
     bool startAndWait(const QString&, const QStringList&, const QString&, WindowMode) override { return false; }
-    Captured startQuietly(const QString& program, const QStringList& arguments, const QString&) override
+    Captured startQuietly(const QString& program, const QStringList& arguments, const QString&, int timeLimitMs) override
     {
-        runs << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        runs << QStringList{program} + arguments;
+        timeLimits << timeLimitMs;
         return answer;
     }
-    QStringList runs;
+    QList<QStringList> runs;
+    QList<int> timeLimits;
     Captured answer;
 
 private:
@@ -457,16 +460,20 @@ private:
 
 TEST_F(ExcelExportTest, TheDesktopsOpenerSaysWhenNoProgramCouldShowTheFile)
 {
+    const QString noProgram = QStringLiteral("엑셀 파일을 열 수 있는 프로그램이 없어 파일을 열지 못했습니다.");
+    const QString noAnswer = QStringLiteral("엑셀 파일을 여는 프로그램이 10초 안에 시작되지 않아 더 기다리지 않았습니다.");
     const struct {
         const char* what;
         QByteArray display;
         int exitCode;
-        bool asked;  // the desktop is asked for a program
-        bool told;   // the user is told where the file is
+        bool timedOut;
+        bool asked;    // the desktop is asked for a program
+        QString told;  // how the message that says where the file is starts; empty: no message
     } cases[] = {
-        {"a program for the type", ":0", 0, true, false},
-        {"no program for the type", ":0", 2, true, true},
-        {"no screen for any program", "", 0, false, true},
+        {"a program for the type", ":0", 0, false, true, {}},
+        {"no program for the type", ":0", 2, false, true, noProgram},
+        {"no answer in time", ":0", -1, true, true, noAnswer},
+        {"no screen for any program", "", 0, false, false, noProgram},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -475,21 +482,30 @@ TEST_F(ExcelExportTest, TheDesktopsOpenerSaysWhenNoProgramCouldShowTheFile)
         DesktopOpenerAnswers desktop;
         desktop.answer.started = true;
         desktop.answer.exitCode = c.exitCode;
+        desktop.answer.timedOut = c.timedOut;
         const EnvironmentValue display("DISPLAY", c.display);
         const EnvironmentValue wayland("WAYLAND_DISPLAY", {});
         const QString file = ExportToExcelFile(grid, "Sheet1", true, true, false, true, true);
         ASSERT_FALSE(file.isEmpty());
-        EXPECT_EQ(c.asked ? QStringList{QStringLiteral("gio open ") + file} : QStringList(), desktop.runs);
-        if (!c.told) {
+        EXPECT_TRUE(QFileInfo(file).isAbsolute());
+        if (c.asked) {
+            // The path after "--", so that no name is taken for an option of gio's.
+            EXPECT_EQ((QList<QStringList>{{QStringLiteral("gio"), QStringLiteral("open"), QStringLiteral("--"), file}}),
+                      desktop.runs);
+            ASSERT_EQ(1, desktop.timeLimits.size());
+            EXPECT_GT(desktop.timeLimits.first(), 0) << "the opener is waited for only so long";
+        } else {
+            EXPECT_TRUE(desktop.runs.isEmpty());
+        }
+        EXPECT_TRUE(QFileInfo::exists(file)) << "the file stays saved";
+        if (c.told.isEmpty()) {
             EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
             continue;
         }
         ASSERT_EQ(1, testMessages().boxTexts().size());
         const QString text = testMessages().lastBox().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("엑셀 파일을 열 수 있는 프로그램이 없어 파일을 열지 못했습니다.")))
-            << text.toStdString();
+        EXPECT_TRUE(text.startsWith(c.told)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n") + QDir::toNativeSeparators(file))) << text.toStdString();
-        EXPECT_TRUE(QFileInfo(file).isAbsolute());
         EXPECT_EQ(MsgIcon::Information, testMessages().lastBox().icon);
     }
 }

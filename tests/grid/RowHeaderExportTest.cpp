@@ -18,7 +18,7 @@ protected:
     RowHeaderExportTest()
     {
         Clock::setNow(QDateTime(QDate(2024, 6, 30), QTime(9, 0, 0)));
-        ExcelExport::setFileOpener([](const QString&) { return true; });
+        ExcelExport::setFileOpener([](const QString&) { return DesktopOpener::Outcome::Opened; });
         grid.setMaxCols(2);
         grid.setColHeaderRows(2);
         grid.SetText(1, Spread::kHeader, QStringLiteral("금액"));

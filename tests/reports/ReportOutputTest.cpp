@@ -67,7 +67,7 @@ protected:
         printer.setCopyCount(1);
         ExcelExport::setFileOpener([this](const QString& file) {
             opened << file;
-            return true;
+            return DesktopOpener::Outcome::Opened;
         });
         fees = std::make_shared<FakeEquipmentFees::Script>();
         depreciation = std::make_shared<FakeDepreciation::Script>();

@@ -509,7 +509,7 @@ TEST_F(SettlementSummaryTest, ColumnsTheUserNarrowsStillPrintAndExportTheirFigur
     QStringList opened;
     ExcelExport::setFileOpener([&opened](const QString& file) {
         opened << file;
-        return true;
+        return DesktopOpener::Outcome::Opened;
     });
     testMessages().answer(vbYes);
     press(*report, Qt::Key_F8);

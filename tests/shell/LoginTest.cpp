@@ -94,6 +94,15 @@ protected:
     }
     QLineEdit* txtUser() { return m_window->findChild<QLineEdit*>(QStringLiteral("txtUser")); }
     QLineEdit* txtPass() { return m_window->findChild<QLineEdit*>(QStringLiteral("txtPass")); }
+    /// A notice picture of the installation in the program folder.
+    static void installNoticePicture()
+    {
+        const QString file = frmIntroMsg::PictureFile();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(file, "JPG"));
+    }
     QCheckBox* chkSavePwd() { return m_window->findChild<QCheckBox*>(QStringLiteral("chkSavePwd")); }
     QPushButton* btnLogin() { return m_window->findChild<QPushButton*>(QStringLiteral("btnLogin")); }
 
@@ -437,21 +446,33 @@ TEST_F(LoginTest, GetLoginUserInfoOfAnUnreadableTableShowsTheProcedureError)
     EXPECT_EQ(1, g_nOfficeCode);
 }
 
+// The notice is the installation's own picture: while "NoMsg" is "0" it shows after the login where the
+// picture is in the program folder, and its check box switches it off; a new installation, which has no
+// picture, goes straight to the main window.
 TEST_F(LoginTest, NoticeShowsWhileNoMsgIsZeroAndItsCheckBoxSwitchesItOff)
 {
-    setConfig(QStringLiteral("NoMsg"), QStringLiteral("0"));
-    open();
-    bool noticeShown = false;
-    DialogService::pushDriver([&](QDialog& dialog) {
-        noticeShown = true;
-        EXPECT_EQ(QStringLiteral("안내 메시지"), dialog.windowTitle());
-        dialog.findChild<QCheckBox*>(QStringLiteral("chkNoMsg"))->click();
-    });
-    QTest::keyClick(txtPass(), Qt::Key_Return);
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "picture" : "no picture");
+        setConfig(QStringLiteral("NoMsg"), QStringLiteral("0"));
+        if (picture)
+            installNoticePicture();
+        else
+            QFile::remove(frmIntroMsg::PictureFile());
+        mainWindowsOpened = 0;
+        open();
+        bool noticeShown = false;
+        DialogService::pushDriver([&](QDialog& dialog) {
+            noticeShown = true;
+            EXPECT_EQ(QStringLiteral("안내 메시지"), dialog.windowTitle());
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkNoMsg"))->click();
+        });
+        QTest::keyClick(txtPass(), Qt::Key_Return);
 
-    EXPECT_TRUE(noticeShown);
-    EXPECT_EQ(QStringLiteral("1"), config(QStringLiteral("NoMsg")));
-    EXPECT_EQ(1, mainWindowsOpened) << "the main window opens after the notice";
+        EXPECT_EQ(picture, noticeShown);
+        EXPECT_EQ(picture ? QStringLiteral("1") : QStringLiteral("0"), config(QStringLiteral("NoMsg")));
+        EXPECT_EQ(1, mainWindowsOpened) << "the main window opens after the notice";
+        DialogService::clearDrivers();
+    }
 }
 
 TEST_F(LoginTest, NoticeClosesOnEscapeWithoutSwitchingItselfOff)
@@ -467,27 +488,29 @@ TEST_F(LoginTest, NoticeClosesOnEscapeWithoutSwitchingItselfOff)
     EXPECT_EQ(QStringLiteral("0"), config(QStringLiteral("NoMsg")));
 }
 
-// Without its picture the notice is no empty white box: a plain text says there is nothing to show
-// and names the missing file; with the picture no such text stands over it.
-TEST_F(LoginTest, NoticeWithoutItsPictureSaysSoInPlainText)
+// A picture that cannot be read leaves no empty white box: a plain text says so and names the file;
+// over a picture that reads no such text stands.
+TEST_F(LoginTest, NoticeWithAnUnreadablePictureSaysSoInPlainText)
 {
-    for (const bool picture : {false, true}) {
-        SCOPED_TRACE(picture ? "picture" : "no picture");
-        const QString file = ProgramFolder::filePath(QStringLiteral("Image/SoftwareInfoMsg.jpg"));
-        if (picture) {
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        const QString file = frmIntroMsg::PictureFile();
+        if (readable) {
+            installNoticePicture();
+        } else {
             QDir().mkpath(QFileInfo(file).absolutePath());
-            QImage image(40, 30, QImage::Format_RGB32);
-            image.fill(Qt::blue);
-            ASSERT_TRUE(image.save(file, "JPG"));
+            QFile broken(file);
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            broken.write("no picture");
         }
         frmIntroMsg notice;
         auto* text = notice.findChild<QLabel*>(QStringLiteral("lblNotice"));
-        if (picture) {
+        if (readable) {
             EXPECT_EQ(nullptr, text);
             continue;
         }
         ASSERT_NE(nullptr, text);
-        EXPECT_TRUE(text->text().startsWith(QStringLiteral("표시할 안내 내용이 없습니다.")));
+        EXPECT_TRUE(text->text().startsWith(QStringLiteral("안내 그림 파일을 읽을 수 없습니다.")));
         EXPECT_TRUE(text->text().endsWith(QDir::toNativeSeparators(file)));
         notice.show();
         EXPECT_TRUE(text->isVisible());

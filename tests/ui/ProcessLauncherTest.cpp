@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/QtWarnings.h"
 #include "ui/ProcessLauncher.h"
 
 namespace {
@@ -35,7 +36,8 @@ TEST(ProcessLauncherTest, MissingProgramReturnsFalseAtOnce)
 }
 
 // A program run quietly tells how it ended, and what it starts in turn writes to nothing of ours: its
-// output is the null device, not a pipe that would break once this side is gone.
+// output is the null device, not a pipe that would break once this side is gone. Qt has nothing to say
+// about it on the console.
 TEST(ProcessLauncherTest, AQuietProgramsExitCodeAndOutputToNothing)
 {
     if (!QFileInfo::exists(QStringLiteral("/proc/self/fd/1")))
@@ -44,19 +46,43 @@ TEST(ProcessLauncherTest, AQuietProgramsExitCodeAndOutputToNothing)
     ASSERT_TRUE(dir.isValid());
     const QString seen = dir.filePath(QStringLiteral("output"));
     QProcessLauncher launcher;
-    const ProcessLauncher::Captured ended = launcher.startQuietly(
-        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
+    const QtWarnings warnings;
+    const ProcessLauncher::Captured ended =
+        launcher.startQuietly(QStringLiteral("sh"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
                                               "printf '%s\\n%s' \"$o\" \"$e\" > \"$1\"; echo shown; exit 3"),
                                QStringLiteral("sh"), seen},
-        dir.path());
+                              dir.path(), -1);
     EXPECT_TRUE(ended.started);
+    EXPECT_FALSE(ended.timedOut);
     EXPECT_EQ(3, ended.exitCode);
     EXPECT_EQ(QString(), ended.output);
+    EXPECT_EQ(QStringList(), warnings.containing(QString()));
     QFile file(seen);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray("/dev/null\n/dev/null"), file.readAll().trimmed());
 
-    EXPECT_FALSE(launcher.startQuietly(dir.filePath(QStringLiteral("FirstCheck")), {}, dir.path()).started);
+    EXPECT_FALSE(launcher.startQuietly(dir.filePath(QStringLiteral("FirstCheck")), {}, dir.path(), -1).started);
+}
+
+// A quiet program that has not ended within its time limit is stopped then: the call returns, says so
+// and knows no exit code. The program would wait on its input for half a minute.
+TEST(ProcessLauncherTest, AQuietProgramPastItsTimeLimitIsStopped)
+{
+    const QString timeout = QStandardPaths::findExecutable(QStringLiteral("timeout"));
+    if (timeout.isEmpty())
+        GTEST_SKIP() << "no timeout program on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessLauncher launcher;
+    const QtWarnings warnings;
+    const ProcessLauncher::Captured ended =
+        launcher.startQuietly(timeout, {QStringLiteral("30"), QStringLiteral("cat")}, dir.path(), 300);
+    EXPECT_TRUE(ended.started);
+    EXPECT_TRUE(ended.timedOut);
+    EXPECT_EQ(-1, ended.exitCode);
+    EXPECT_EQ(QStringList(), warnings.containing(QString())) << "no process is left running";
 }
 
 }  // namespace

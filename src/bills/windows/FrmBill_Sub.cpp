@@ -1,5 +1,6 @@
 #include "bills/windows/FrmBill_Sub.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -106,6 +107,23 @@ bool sameFields(const BillRow& a, const BillRow& b)
            && a.billm_in_site_code == b.billm_in_site_code && a.billm_in_client_code == b.billm_in_client_code
            && a.billm_serial == b.billm_serial && a.billm_out_date == b.billm_out_date && a.billm_in_date == b.billm_in_date
            && a.billm_out_date2 == b.billm_out_date2 && a.billm_bigo == b.billm_bigo && a.billm_check == b.billm_check;
+}
+
+/// The copy kind the window shows for a kind as stored: no kind stored leaves the list as it was
+/// cleared, at its first kind.
+QString kindShown(const QString& stored)
+{
+    const QString shown = BillRules::CopyKindShown(stored);
+    return shown.isEmpty() ? BillRules::CopyKinds().first() : shown;
+}
+
+/// True when the focus is on the list box or in its open list (a window of its own).
+bool focusWithin(const QComboBox& box)
+{
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == &box)
+            return true;
+    return false;
 }
 
 /// A label panel of a field (twips).
@@ -311,9 +329,8 @@ void FrmBill_Sub::ClearFields()
 
 void FrmBill_Sub::selectCopyKind(const QString& stored)
 {
-    const QString shown = BillRules::CopyKindShown(stored);
-    if (!shown.isEmpty())
-        cmbCheck->setCurrentIndex(cmbCheck->findText(shown));
+    if (!stored.isEmpty())
+        cmbCheck->setCurrentIndex(cmbCheck->findText(kindShown(stored)));
 }
 
 void FrmBill_Sub::setBox(int index, qint64 code, const QString& name)
@@ -381,7 +398,10 @@ bool FrmBill_Sub::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == cmbCheck || watched == txtBigo) && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        // The remark is checked against the copy kind: while the focus goes to the kind or into its
+        // open list, the save waits until the kind is left, so that a remark too long for one kind can
+        // be kept by choosing another.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !focusWithin(*cmbCheck))
             fieldLeft();
     }
     return QDialog::eventFilter(watched, event);
@@ -516,11 +536,15 @@ bool FrmBill_Sub::remarkRefused()
     if (m_mode != UpdateModeEdit || m_billKey <= 0 || m_removed)
         return false;
     const QString remark = txtBigo->toPlainText();
-    const QString refusal = VoucherRemark::Refusal(remark, cmbCheck->currentText());
+    const QString kind = cmbCheck->currentText();
+    const QString refusal = VoucherRemark::Refusal(remark, kind);
     if (refusal.isEmpty())
         return false;
+    // A remark stored before remarks were checked still saves with the kind it was stored with; changed,
+    // or under another kind, it is checked as a new one.
     try {
-        if (const std::optional<BillRow> stored = BillRepo::byKey(m_billKey); stored && stored->billm_bigo == remark)
+        if (const std::optional<BillRow> stored = BillRepo::byKey(m_billKey);
+            stored && stored->billm_bigo == remark && kindShown(stored->billm_check) == kind)
             return false;
     } catch (const AppError&) {
         // Unread, the remark counts as changed.

@@ -21,7 +21,8 @@ class chameleonButton;
 /// The bill window "전표 관리": the header of one bill of `bill_master` and the grid of its items. Only
 /// the bill list opens it: SetFormMode, then (when Ready()) modal. It has no save button: a new bill is
 /// stored the moment SetFormMode opens it, with the day's next number, and every header field is saved
-/// when it loses the focus; closing (닫기, Esc) saves once more. Each save tells the caller (the bill
+/// when it loses the focus (the remark, checked against the copy kind, not on the way to the kind: it
+/// saves when the kind is left); closing (닫기, Esc) saves once more. Each save tells the caller (the bill
 /// list) by SyncUpdate. A new bill closed as it was made (no field changed, never an item) is deleted
 /// again instead (Removed()), so that opening 추가 and closing leaves no empty bill behind.
 ///
@@ -104,8 +105,9 @@ private:
     /// The save of closing, or the deletion of a new bill that is closed as it was made.
     void saveOrRemoveOnClosing();
     /// True when the remark as typed is refused because the voucher could not print it whole on the
-    /// copies of the bill's kind (VoucherRemark::Refusal): the message says how much fits, the focus
-    /// goes to the remark, and nothing is saved. A remark as it is stored is never refused.
+    /// copies of the kind chosen (VoucherRemark::Refusal): the message says how much fits, the focus
+    /// goes to the remark, and nothing is saved. A remark and kind both as they are stored are never
+    /// refused (a bill stored before remarks were checked); the stored remark under another kind is.
     bool remarkRefused();
     void writeItemRow(int row, qint64 pmoveCode);
 

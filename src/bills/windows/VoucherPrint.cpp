@@ -442,6 +442,11 @@ void PrintVoucher(QWidget& owner, const Voucher& voucher)
         MsgInfo(QStringLiteral("전표에 등록된 물품이 없어 인쇄할 수 없습니다."));
         return;
     }
+    // A remark that some copy cannot hold (typed and not yet saved, or stored before remarks were
+    // checked) would print cut: the user hears so first and chooses; Enter prints nothing.
+    if (const QString question = VoucherRemark::PrintQuestion(voucher.remark, voucher.copyKind);
+        !question.isEmpty() && MsgYesNo(question, QString(), false) != vbYes)
+        return;
     const QString company = CompanyName();
     const QStringList copies = voucher.copyKind == QStringLiteral("(전체)") ? AllCopies() : QStringList{voucher.copyKind};
     try {

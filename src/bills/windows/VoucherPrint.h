@@ -57,13 +57,15 @@ QString QuantityText(double value);
 void PrintVoucherCopy(const Voucher& voucher, const QString& copyName, int lineWidth, const QString& company);
 
 /// The print of the bill window (인쇄, F7): a voucher without items is refused with a message and
-/// nothing is printed. Otherwise the first page of the first copy is previewed (FrmPrintPreview,
-/// landscape); only its print button sends the voucher to the printer chosen for vouchers (settings
-/// "config" / "_Printer", else the current one): the copy of the bill's kind, or for "(전체)" the three
-/// copies, each starting on a new page. With no printer installed the printer dialog offers a PDF file
-/// (closing it prints nothing); "연결된 프린트기가 없습니다. 프린트 연결 후 재시작 하세요." shows only when
-/// nothing that can print was chosen there. A failure of the printer shows "정상적으로 수행할 수 없습니다."
-/// and "프린터가 설치되어있는지 확인하세요." and ends the print.
+/// nothing is printed. A remark that a copy of the kind cannot print whole is asked about first
+/// (VoucherRemark::PrintQuestion): only Yes goes on, to print it cut. Then the first page of the first
+/// copy is previewed (FrmPrintPreview, landscape); only its print button sends the voucher to the
+/// printer chosen for vouchers (settings "config" / "_Printer", else the current one): the copy of the
+/// bill's kind, or for "(전체)" the three copies, each starting on a new page. With no printer
+/// installed the printer dialog offers a PDF file (closing it prints nothing); "연결된 프린트기가
+/// 없습니다. 프린트 연결 후 재시작 하세요." shows only when nothing that can print was chosen there. A
+/// failure of the printer shows "정상적으로 수행할 수 없습니다." and "프린터가 설치되어있는지
+/// 확인하세요." and ends the print.
 void PrintVoucher(QWidget& owner, const Voucher& voucher);
 
 }  // namespace VoucherPrint

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "bills/windows/VoucherPrint.h"
 
@@ -197,18 +198,19 @@ bool flow(const Measure& measure, const QStringList& lines, const std::vector<Ta
     return true;
 }
 
-/// How much a copy's box holds at the smallest size: lines across the whole width of the box (lines
-/// beside the closing texts come on top), and characters of Hangul in such a line.
+/// A copy and how much its box holds at the smallest size: lines across the whole width of the box
+/// (lines beside the closing texts come on top), and characters of Hangul in such a line.
 struct Room {
-    int lines = 0;
+    QString copy;
     int characters = 0;
+    int lines = 0;
 };
 
 Room RoomOn(const QString& copyName)
 {
     const Measure measure;
     const std::vector<Taken> taken = takenOn(measure, copyName);
-    Room room;
+    Room room{copyName};
     for (Places places(measure, taken, VoucherRemark::kMinimumSize); places.left();) {
         if (places.full()) {
             ++room.lines;
@@ -219,6 +221,31 @@ Room RoomOn(const QString& copyName)
     }
     room.characters = int(std::floor(kFullRoom / measure.width(QStringLiteral("가"), VoucherRemark::kMinimumSize)));
     return room;
+}
+
+/// Nothing when the remark prints whole on every copy of the copy kind; else the copy with the fewest
+/// lines among those that would print it cut, so that a remark shortened to its room fits them all.
+std::optional<Room> cutOn(const QString& remark, const QString& copyKind)
+{
+    const QStringList& all = VoucherPrint::AllCopies();
+    std::optional<Room> tightest;
+    for (const QString& copy : all.contains(copyKind) ? QStringList{copyKind} : all) {
+        if (VoucherRemark::Lay(remark, copy).whole)
+            continue;
+        const Room on = RoomOn(copy);
+        if (!tightest || on.lines < tightest->lines)
+            tightest = on;
+    }
+    return tightest;
+}
+
+/// What the box of a copy holds, in the words of the messages.
+QString roomText(const Room& room)
+{
+    return QStringLiteral("전표 %1의 비고 칸에는 한 줄에 한글 %2자씩 %3줄까지 인쇄됩니다.")
+        .arg(room.copy)
+        .arg(room.characters)
+        .arg(room.lines);
 }
 
 }  // namespace
@@ -267,28 +294,21 @@ Layout Lay(const QString& remark, const QString& copyName)
 
 QString Refusal(const QString& remark, const QString& copyKind)
 {
-    const QStringList& all = VoucherPrint::AllCopies();
-    // The room named is the smallest of the copies the remark does not fit, so that a remark shortened
-    // to it fits them all.
-    QString tightest;
-    Room room;
-    for (const QString& copy : all.contains(copyKind) ? QStringList{copyKind} : all) {
-        if (Lay(remark, copy).whole)
-            continue;
-        const Room on = RoomOn(copy);
-        if (tightest.isEmpty() || on.lines < room.lines) {
-            tightest = copy;
-            room = on;
-        }
-    }
-    if (tightest.isEmpty())
+    const std::optional<Room> cut = cutOn(remark, copyKind);
+    if (!cut)
         return {};
-    return QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없으므로 저장하지 않았습니다.\r\n\r\n"
-                          "전표 %1의 비고 칸에는 한 줄에 한글 %2자씩 %3줄까지 인쇄됩니다.\r\n"
-                          "비고를 줄인 뒤 다시 저장하세요.")
-        .arg(tightest)
-        .arg(room.characters)
-        .arg(room.lines);
+    return QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없으므로 저장하지 않았습니다.\r\n\r\n") + roomText(*cut)
+           + QStringLiteral("\r\n비고를 줄인 뒤 다시 저장하세요.");
+}
+
+QString PrintQuestion(const QString& remark, const QString& copyKind)
+{
+    const std::optional<Room> cut = cutOn(remark, copyKind);
+    if (!cut)
+        return {};
+    return QStringLiteral("비고가 길어 전표에 다 인쇄할 수 없습니다.\r\n"
+                          "인쇄하면 넘치는 부분은 빠지고 마지막 줄 끝에 \"…\"가 붙습니다.\r\n\r\n")
+           + roomText(*cut) + QStringLiteral("\r\n그래도 인쇄하시겠습니까?");
 }
 
 }  // namespace VoucherRemark

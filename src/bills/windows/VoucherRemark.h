@@ -50,7 +50,11 @@ struct Layout {
 Layout Lay(const QString& remark, const QString& copyName);
 
 /// Empty when the remark prints whole on every copy that the copy kind prints ("(전체)": all three);
-/// else the message that refuses it, with the room of the tightest copy it does not fit.
+/// else the message that refuses it at the save, with the room of the tightest copy it does not fit.
 QString Refusal(const QString& remark, const QString& copyKind);
+/// Empty when the remark prints whole on every copy of the copy kind; else the question asked before
+/// such a voucher is previewed and printed: the remark would print cut, the room of the tightest copy,
+/// and whether to print all the same.
+QString PrintQuestion(const QString& remark, const QString& copyKind);
 
 }  // namespace VoucherRemark

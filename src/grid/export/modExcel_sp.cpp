@@ -183,12 +183,22 @@ void setFileOpener(FileOpener opener)
 
 void openFile(const QString& file)
 {
-    const bool opened = g_opener ? g_opener(file) : DesktopOpener::open(file);
-    if (!opened)
+    const DesktopOpener::Outcome outcome = g_opener ? g_opener(file) : DesktopOpener::open(file);
+    const QString where = QStringLiteral("파일은 다음 위치에 저장되었습니다.\r\n\r\n") + QDir::toNativeSeparators(file);
+    switch (outcome) {
+    case DesktopOpener::Outcome::Opened: break;
+    case DesktopOpener::Outcome::NoProgram:
         MsgInfo(QStringLiteral("엑셀 파일을 열 수 있는 프로그램이 없어 파일을 열지 못했습니다.\r\n"
-                               "엑셀 등 스프레드시트 프로그램이 있는 PC로 파일을 옮겨 여세요.\r\n"
-                               "파일은 다음 위치에 저장되었습니다.\r\n\r\n")
-                + QDir::toNativeSeparators(file));
+                               "엑셀 등 스프레드시트 프로그램이 있는 PC로 파일을 옮겨 여세요.\r\n")
+                + where);
+        break;
+    case DesktopOpener::Outcome::NoAnswer:
+        MsgInfo(QStringLiteral("엑셀 파일을 여는 프로그램이 %1초 안에 시작되지 않아 더 기다리지 않았습니다.\r\n"
+                               "잠시 뒤에도 파일이 열리지 않으면 아래 위치에서 파일을 직접 여세요.\r\n")
+                    .arg(DesktopOpener::kTimeLimitMs / 1000)
+                + where);
+        break;
+    }
 }
 
 }  // namespace ExcelExport

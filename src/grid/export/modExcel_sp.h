@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/DesktopOpener.h"
+
 class SpreadGrid;
 
 /// The Excel button of every list, report and calculation window (엑셀 F8): writes the window's grid into
@@ -38,13 +40,14 @@ QString logName(const QString& stem);
 /// free in folder, so that no export overwrites another.
 QString freeStem(const QString& folder, const QDateTime& moment);
 
-/// Opens a written file with the program the desktop associates with its type; false when no program
-/// took it. The desktop's opener is DesktopOpener::open; tests replace it.
-using FileOpener = std::function<bool(const QString& file)>;
+/// Opens a written file with the program the desktop associates with its type and tells how that went.
+/// The desktop's opener is DesktopOpener::open; tests replace it.
+using FileOpener = std::function<DesktopOpener::Outcome(const QString& file)>;
 /// Installs an opener; an empty one returns to the desktop's.
 void setFileOpener(FileOpener opener);
-/// Opens the file; when no program can open it (none for the type, or no screen to show one on), says
-/// so and tells the user where it was written, the full path last.
+/// Opens the file; when no program can open it (none for the type, or no screen to show one on), or
+/// the desktop did not answer in time, says so and tells the user where it was written, the full path
+/// last. The file stays as written either way.
 void openFile(const QString& file);
 
 }  // namespace ExcelExport
