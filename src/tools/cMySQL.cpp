@@ -93,6 +93,7 @@ void cMySQL::init()
     const unsigned long packet = kMostPacketBytes;
     mysql_options(m_record, MYSQL_OPT_MAX_ALLOWED_PACKET, &packet);
     m_used = false;
+    m_returnedRows.reset();
 }
 
 bool cMySQL::tlsRequired()

@@ -10,6 +10,9 @@ using namespace cMySQLShared;
 
 qint32 cMySQL::affected_rows() const
 {
+    // The library counts no rows read one at a time: its count after them is its error value.
+    if (m_returnedRows)
+        return qint32(*m_returnedRows);
     return qint32(quint32(mysql_affected_rows(m_record) & 0xFFFFFFFFu));
 }
 

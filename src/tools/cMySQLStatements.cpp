@@ -168,6 +168,7 @@ std::unique_ptr<TextRecordset> cMySQL::build_recordset(MYSQL_RES* result, WaitBu
     // connection ready for the next statement.
     QList<QStringList> records;
     qint64 bytes = 0;
+    m_returnedRows = -1;
     try {
         for (;;) {
             if (wait.cancelled())
@@ -197,6 +198,7 @@ std::unique_ptr<TextRecordset> cMySQL::build_recordset(MYSQL_RES* result, WaitBu
         cutOff(result);
         throw;
     }
+    m_returnedRows = records.size();
     MYSQL_FIELD* fields = mysql_fetch_fields(result);
     QStringList names, tables;
     for (unsigned int i = 0; i < n; ++i) {
@@ -226,6 +228,7 @@ void cMySQL::cutOff(MYSQL_RES* result)
 std::unique_ptr<TextRecordset> cMySQL::readAnswer(const std::function<MYSQL_RES*(WaitBudget::Wait&)>& send)
 {
     // The request and its whole answer share one wait, and the guard holds the answer to it.
+    m_returnedRows.reset();
     WaitBudget::Wait wait;
     startable(wait);
     return guarded(wait, [&] {
@@ -262,6 +265,7 @@ std::unique_ptr<TextRecordset> cMySQL::query(const QString& sql, const QStringLi
     const bool reads = onlyReads(sql);
     bool retried = false;
     m_statementErrNo = 0;
+    m_returnedRows.reset();
     for (;;) {
         try {
             if (!m_record || !m_connected)
