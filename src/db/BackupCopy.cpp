@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
@@ -18,8 +20,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 #include "core/FileSync.h"
@@ -55,18 +55,33 @@ bool lockedByAnother(const QString& path)
 #endif
 }
 
-AppError writeError(const QString& path, const QString& reason)
+// The steps on the copy that can fail, as the user is told of them.
+const QString kNotMade = QStringLiteral("백업 파일을 만들지 못했습니다.");
+const QString kNotWritten = QStringLiteral("백업 파일을 쓰지 못했습니다.");
+const QString kNotSynced = QStringLiteral("백업 파일을 디스크에 기록하지 못했습니다.");
+const QString kNotPutInPlace = QStringLiteral("다 쓴 백업 파일의 이름을 바꾸지 못했습니다.");
+const QString kAnotherBackup = QStringLiteral("다른 백업이 같은 이름의 파일을 쓰고 있습니다.");
+
+/// A step on the copy that failed, and why.
+AppError copyFailure(const QString& step, const QString& reason, long number = DBError::kFileAccess)
 {
-    return AppError(DBError::kFileAccess, QStringLiteral("Could not write the backup copy '%1': %2").arg(path, reason));
+    return AppError(number, step + QStringLiteral("\r\n이유) ") + reason);
+}
+
+/// A step on the copy that the system refused with the error number `error`.
+AppError copyError(const QString& step, int error)
+{
+    return copyFailure(step, FileSync::failureReason(error, QStringLiteral("백업 폴더")));
 }
 
 /// The partial copy of a backup at work: made new (never through a link, never over a file that stands),
 /// readable and writable by its owner only from its first byte on, and locked by this process from its
 /// first moment to its last, so that the clean-up of another backup (lockedByAnother) leaves it alone.
-/// The lock belongs to this object's own open file. Removes the file when it goes unless kept().
+/// The lock belongs to this object's own open file. Removes the file when it goes unless put in place.
+/// Each step that writes it asks `fault` first (tests).
 class HeldPartial {
 public:
-    explicit HeldPartial(const QString& path) : m_path(path)
+    HeldPartial(const QString& path, std::function<int(DBBackupFileStep)> fault) : m_path(path), m_fault(std::move(fault))
     {
 #ifdef Q_OS_UNIX
         const QByteArray name = QFile::encodeName(path);
@@ -75,30 +90,28 @@ public:
         for (int attempt = 0; attempt < 3 && held < 0; ++attempt) {
             const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0)
-                throw AppError(DBError::kFileAccess, QStringLiteral("Could not create the backup copy '%1': %2")
-                                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                throw copyError(kNotMade, errno);
             struct stat opened {};
             struct stat named {};
-            if (!hold(fd) || ::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0
-                || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+            if (!hold(fd) || ::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 || opened.st_ino != named.st_ino
+                || opened.st_dev != named.st_dev) {
                 ::close(fd);
                 continue;
             }
             held = fd;
         }
         if (held < 0)
-            throw AppError(DBError::kFileAccess, QStringLiteral("Could not hold the backup copy '%1'.").arg(path));
+            throw copyFailure(kNotMade, kAnotherBackup);
         if (!m_file.open(held, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(held);
             removePartial(path);
-            throw AppError(DBError::kFileAccess, QStringLiteral("Could not hold the backup copy '%1'.").arg(path));
+            throw copyFailure(kNotMade, m_file.errorString());
         }
 #else
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
                          QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw AppError(DBError::kFileAccess,
-                           QStringLiteral("Could not create the backup copy '%1': %2").arg(path, m_file.errorString()));
+            throw copyFailure(kNotMade, m_file.errorString());
 #endif
     }
     ~HeldPartial()
@@ -115,17 +128,20 @@ public:
     {
         if (offset >= m_size)
             return 0;
+        errno = 0;
         if (!m_file.seek(offset))
-            throw writeError(m_path, m_file.errorString());
+            throw copyError(kNotWritten, errno);
         const qint64 read = m_file.read(into, std::min(length, m_size - offset));
         if (read < 0)
-            throw writeError(m_path, m_file.errorString());
+            throw copyError(kNotWritten, errno);
         return read;
     }
     void write(qint64 offset, const char* bytes, qint64 length)
     {
+        refuseIfFaulted(DBBackupFileStep::Write, kNotWritten);
+        errno = 0;
         if (!m_file.seek(offset) || m_file.write(bytes, length) != length)
-            throw writeError(m_path, m_file.errorString());
+            throw copyError(kNotWritten, errno);
         m_size = std::max(m_size, offset + length);
     }
     /// Cuts the copy to its size.
@@ -133,20 +149,38 @@ public:
     {
         if (size == m_size)
             return;
+        refuseIfFaulted(DBBackupFileStep::Write, kNotWritten);
+        errno = 0;
         if (!m_file.resize(size))
-            throw writeError(m_path, m_file.errorString());
+            throw copyError(kNotWritten, errno);
         m_size = size;
     }
     /// Writes what the copy holds to the disk.
     void sync()
     {
+        refuseIfFaulted(DBBackupFileStep::Sync, kNotSynced);
+        errno = 0;
         if (!FileSync::syncFile(m_file))
-            throw writeError(m_path, m_file.errorString());
+            throw copyError(kNotSynced, errno);
     }
-    /// The complete copy under its own name: kept.
-    void keep() { m_kept = true; }
+    /// Gives the complete copy the name `target` (FileSync::renameNew: the system's rename, never over
+    /// anything that stands there), and keeps it. Renamed while still held, so that no clean-up takes the
+    /// complete copy for one cut short.
+    void putInPlace(const QString& target)
+    {
+        refuseIfFaulted(DBBackupFileStep::Rename, kNotPutInPlace);
+        if (!FileSync::renameNew(m_path, target))
+            throw copyError(kNotPutInPlace, errno);
+        m_kept = true;
+    }
 
 private:
+    void refuseIfFaulted(DBBackupFileStep step, const QString& what) const
+    {
+        if (const int error = m_fault ? m_fault(step) : 0)
+            throw copyError(what, error);
+    }
+
 #ifdef Q_OS_UNIX
     static bool hold(int fd)
     {
@@ -157,6 +191,7 @@ private:
 #endif
 
     QString m_path;
+    std::function<int(DBBackupFileStep)> m_fault;
     QFile m_file;
     qint64 m_size = 0;
     bool m_kept = false;
@@ -167,12 +202,14 @@ private:
 /// It counts from its own start, whatever waited before.
 class Patience {
 public:
-    explicit Patience(std::chrono::milliseconds allowed) : m_until(std::chrono::steady_clock::now() + allowed) {}
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    Patience(std::chrono::milliseconds allowed, const Clock& clock) : m_clock(clock), m_until(clock() + allowed) {}
 
     /// Pauses a moment; false, without pausing, once the time allowed has passed.
     bool pause()
     {
-        const auto left = m_until - std::chrono::steady_clock::now();
+        const auto left = m_until - m_clock();
         if (left <= std::chrono::steady_clock::duration::zero())
             return false;
         std::this_thread::sleep_for(
@@ -187,6 +224,7 @@ private:
         return generator;
     }
 
+    const Clock& m_clock;
     std::chrono::steady_clock::time_point m_until;
     std::uniform_int_distribution<int> m_pause{500, 5000};
 };
@@ -195,14 +233,15 @@ private:
 /// backup itself, and the file's bytes read through the engine's handle of the file.
 class Source {
 public:
-    Source(const QString& databaseFile, const QString& password, bool readOnly, std::chrono::milliseconds lockWait)
-        : m_lockWait(lockWait)
+    Source(const QString& databaseFile, const QString& password, bool readOnly, std::chrono::milliseconds lockWait,
+           Patience::Clock clock)
+        : m_lockWait(lockWait), m_clock(std::move(clock))
     {
         // Read-write unless the program's connection is read-only: taking the read lock rolls back what a
         // PC that stopped while saving left in the file, and that writes. Opening reads the file, which
         // another PC's save may hold: the backup waits for it in its own way (not at the engine's busy
         // time-out), as for the read lock.
-        for (Patience patience(m_lockWait);;) {
+        for (Patience patience(m_lockWait, m_clock);;) {
             try {
                 m_db = SqliteSupport::openConnection(databaseFile, password, readOnly, false, 0);
                 break;
@@ -211,8 +250,7 @@ public:
                     throw;
             }
         }
-        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file
-            || !m_file->pMethods) {
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file || !m_file->pMethods) {
             sqlite3_close(m_db);
             throw AppError(DBError::kFail, QStringLiteral("The database file cannot be read for a copy."));
         }
@@ -231,7 +269,7 @@ public:
     /// DBError::kLocked when the file was never free that long.
     void lock()
     {
-        for (Patience patience(m_lockWait);;) {
+        for (Patience patience(m_lockWait, m_clock);;) {
             const int rc = m_lock.take(m_db);
             if (rc == SQLITE_OK)
                 return;
@@ -268,6 +306,7 @@ private:
     sqlite3_file* m_file = nullptr;
     SqliteSupport::ReadLock m_lock;
     std::chrono::milliseconds m_lockWait;
+    Patience::Clock m_clock;
 };
 
 /// The pages in which the copy differs from the file, as a step found them under the read lock: written
@@ -318,8 +357,8 @@ private:
 };
 
 /// Notes the pages of [from, to) of the file in which the copy differs. Under the lock.
-void compare(const Source& source, HeldPartial& copy, qint64 from, qint64 to, Differences& differences,
-             std::vector<char>& theirs, std::vector<char>& ours)
+void compare(const Source& source, HeldPartial& copy, qint64 from, qint64 to, Differences& differences, std::vector<char>& theirs,
+             std::vector<char>& ours)
 {
     for (qint64 offset = from; offset < to;) {
         const int length = int(std::min<qint64>(qint64(theirs.size()), to - offset));
@@ -402,19 +441,20 @@ void copyDatabaseFile(const QString& databaseFile, const QString& password, bool
 {
     const DBBackupPace pace = s_backupPace;
     if (QFileInfo::exists(targetFile) || QFileInfo(targetFile).isSymLink())
-        throw AppError(DBError::kFileExists, QStringLiteral("File already exists: '%1'.").arg(targetFile));
+        throw copyFailure(kNotMade, FileSync::failureReason(EEXIST, {}), DBError::kFileExists);
     // Written under a hidden name beside the target and renamed into place when complete, so that a
     // copy cut short (a full disk, the program ended) is never taken for a backup. One that another backup
     // is still writing is left alone; one that no one holds is what a backup cut short left.
     const QString partial = DBBackupPartialName(targetFile);
     if (QFileInfo::exists(partial) || QFileInfo(partial).isSymLink()) {
         if (lockedByAnother(partial))
-            throw AppError(DBError::kFileExists, QStringLiteral("Another backup is writing '%1'.").arg(partial));
+            throw copyFailure(kNotMade, kAnotherBackup, DBError::kFileExists);
         removePartial(partial);
     }
-    HeldPartial copy(partial);
+    HeldPartial copy(partial, pace.fileFault);
     {
-        Source source(databaseFile, password, readOnly, std::chrono::milliseconds(pace.lockWaitMs));
+        Source source(databaseFile, password, readOnly, std::chrono::milliseconds(pace.lockWaitMs),
+                      pace.clock ? pace.clock : Patience::Clock(&std::chrono::steady_clock::now));
         constexpr size_t kBuffer = size_t(1) << 20;
         std::vector<char> theirs(kBuffer);
         std::vector<char> ours(kBuffer);
@@ -426,13 +466,10 @@ void copyDatabaseFile(const QString& databaseFile, const QString& password, bool
         if (!whole)
             copyPass(source, copy, true, pace, differences, theirs, ours);
     }
-    // Written to the disk and renamed once the database's lock is let go: no save waits for the disk.
+    // Written to the disk and renamed once the database's lock is let go: no save waits for the disk. A
+    // file that came to stand under the target's name meanwhile is never replaced.
     copy.sync();
-    // Renamed while still held, so that no clean-up takes the complete copy for one cut short; a file that
-    // came to stand under the target's name meanwhile is never replaced.
-    if (!QFile::rename(partial, targetFile))
-        throw AppError(DBError::kFileAccess, QStringLiteral("Could not write the backup copy '%1'.").arg(targetFile));
-    copy.keep();
+    copy.putInPlace(targetFile);
     FileSync::syncFolder(QFileInfo(targetFile).absolutePath());
 }
 

@@ -9,29 +9,18 @@
 #include <unistd.h>
 #endif
 
+#include "core/FileSync.h"
+
 namespace ByteLocks {
 
 #ifdef Q_OS_UNIX
 
 namespace {
 
-/// Why the file could not be opened, said in the user's words (the system's own text is English).
+/// Why the file could not be opened, said in the user's words.
 QString openFailure(int error)
 {
-    switch (error) {
-    case ELOOP: return QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
-    case EISDIR: return QStringLiteral("같은 이름의 폴더가 있습니다.");
-    case EACCES:
-    case EPERM: return QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.");
-    case EROFS: return QStringLiteral("데이터베이스 폴더가 읽기 전용입니다.");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("디스크 공간이 부족합니다.");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("데이터베이스 폴더를 찾을 수 없습니다.");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("열려 있는 파일이 너무 많습니다.");
-    default: return QStringLiteral("파일을 열지 못했습니다(시스템 오류 번호 %1).").arg(error);
-    }
+    return FileSync::failureReason(error, QStringLiteral("데이터베이스 폴더"));
 }
 
 /// What stands under the file's name instead of a regular file.

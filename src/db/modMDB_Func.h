@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -161,8 +162,7 @@ public:
 
 private:
     friend class ReadSnapshot;
-    DBReadConnection(sqlite3* db, quint64 generation, bool joined = false)
-        : m_db(db), m_generation(generation), m_joined(joined)
+    DBReadConnection(sqlite3* db, quint64 generation, bool joined = false) : m_db(db), m_generation(generation), m_joined(joined)
     {
     }
     /// take() from the kept connections and new ones, whatever reads run.
@@ -291,6 +291,9 @@ struct DBCommitMark {
 };
 /// The mark now (reads the database). Throws AppError.
 DBCommitMark DBCommitMarkNow();
+/// The steps of a backup that write its copy: the partial copy's bytes (each write), their sync to the
+/// disk, and the rename that puts the complete copy in place.
+enum class DBBackupFileStep { Write, Sync, Rename };
 /// How a backup copies (DBBackupTo, db/BackupCopy.h): in passes over the file, each in steps under the read
 /// lock, between which other PCs save without waiting.
 struct DBBackupPace {
@@ -306,6 +309,12 @@ struct DBBackupPace {
     /// Called after each step between which other PCs may save, with the bytes of the file covered so far
     /// in the pass and those in all.
     std::function<void(qint64 covered, qint64 total)> afterStep;
+    /// The clock each wait for the read lock is measured by, from that wait's own start; the system's
+    /// steady clock when empty (tests set their own).
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    /// Asked before each step that writes the copy (tests): the system's error number (errno) with which
+    /// the step is to fail as if the system had refused it, or 0 to take it.
+    std::function<int(DBBackupFileStep step)> fileFault;
 };
 /// The pace of the backups from now on; DBBackupPace{} is the program's (tests set others).
 void SetDBBackupPace(const DBBackupPace& pace);
@@ -318,8 +327,11 @@ void SetDBBackupPace(const DBBackupPace& pace);
 /// SetDBBackupPace; a PC that stopped in the middle of a save is undone in the file first, as at any read.
 /// While another PC saves, the copy waits for it (up to the pace's lockWaitMs for each hold of the lock,
 /// then it fails as locked, 3261). An existing target, or a partial copy of that name that another backup
-/// is writing, is never replaced (error 58). The program's connection and its locks are left as they are.
-/// Shows nothing; throws AppError on failure and leaves no file behind.
+/// is writing, is never replaced (error 58). The copy is put in place by the system's rename alone, never
+/// by a copy of it. The program's connection and its locks are left as they are. Shows nothing; throws
+/// AppError on failure and leaves no file behind: a copy that could not be made, written, synced or put in
+/// place fails with error 75, its description saying which and why in the user's words (a full disk as
+/// a full disk).
 void DBBackupTo(const QString& targetFile);
 
 /// The hidden name a backup copy of targetFile is written under until it is complete.

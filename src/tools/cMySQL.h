@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/AppError.h"
 #include "tools/TextRecordset.h"
@@ -79,6 +80,11 @@ public:
     std::unique_ptr<TextRecordset> query(const QString& sql, const QStringList& values = {});
     std::unique_ptr<TextRecordset> real_query(const QString& sql, int length);
 
+    /// The rows the last statement inserted, changed or deleted (the library's count, its low 32 bits);
+    /// for a statement that returns rows (a SELECT, SHOW, a list_ call), the number of rows it returned.
+    /// Rows are read as they come, and a result is read whole before its call returns, so that number
+    /// is final then; after a statement whose rows were not all read (its answer cut short by the
+    /// time, a cancel, a lost connection or its size) it is -1: how many there were is not known.
     qint32 affected_rows() const;
     void create_db(const QString& dB);
     void debug_push(const QString& dbugPush);
@@ -167,10 +173,13 @@ private:
     st_mysql* m_record = nullptr;
     bool m_used = false;  // a connect was tried with the record
     bool m_connected = false;
-    qint32 m_connectErrNo = 0;  // the failed connect's number as its message showed it
+    qint32 m_connectErrNo = 0;    // the failed connect's number as its message showed it
     qint32 m_statementErrNo = 0;  // the last query's failure, 0 when it succeeded
-    QString m_connectError;     // and the library's text of it
+    QString m_connectError;       // and the library's text of it
     bool m_NoErrMsg = false;
     st_mysql_res* m_result = nullptr;
+    // The rows the last statement returned (-1 while not all were read); none for a statement without
+    // rows, whose count the library keeps.
+    std::optional<qint64> m_returnedRows;
     const char* m_allowedAuth = nullptr;  // the authentication methods the last connect allowed
 };

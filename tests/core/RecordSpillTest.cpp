@@ -59,11 +59,9 @@ Records ledgerRecords(int count)
 {
     Records records;
     for (int i = 0; i < count; ++i)
-        records.emplace_back(qint64(0x0123456789AB) + i, QStringLiteral("월당|2009-05-%1|현장 %2|거래처 %3|30000.5")
-                                                              .arg(10 + i % 20)
-                                                              .arg(i % 7)
-                                                              .arg(i % 11)
-                                                              .toUtf8());
+        records.emplace_back(
+            qint64(0x0123456789AB) + i,
+            QStringLiteral("월당|2009-05-%1|현장 %2|거래처 %3|30000.5").arg(10 + i % 20).arg(i % 7).arg(i % 11).toUtf8());
     return records;
 }
 
@@ -111,6 +109,45 @@ TEST(RecordSpillTest, TheFileHoldsNothingOfTheRecordsReadably)
     EXPECT_TRUE(whole);
 }
 
+// Equal records in frames of their own are sealed apart: no two frames of the file agree in their
+// encrypted bytes more than unrelated bytes do, as they would where frames share a nonce (and then the
+// file would give away where and how the records differ).
+TEST(RecordSpillTest, EqualFramesAreUnrelatedInTheFile)
+{
+    QTemporaryDir dir;
+    constexpr qsizetype kMemory = 4096;
+    constexpr int kFrames = 8;
+    RecordSpill spill(kMemory, dir.path());
+    // With its head (key and size, 12 bytes) a record fills the memory: each is written as one frame.
+    const QByteArray record(kMemory - 12, 'x');
+    for (int i = 0; i < kFrames; ++i)
+        spill.add(42, record);
+    const QByteArray file = spillFile(dir.path());
+    // A frame: the size of its plain bytes (4 bytes, little-endian), those bytes encrypted, a tag of 16.
+    std::vector<QByteArray> sealed;
+    for (qsizetype at = 0; at + 4 <= file.size();) {
+        quint32 size = 0;
+        for (int i = 0; i < 4; ++i)
+            size |= quint32(quint8(file[at + i])) << (8 * i);
+        sealed.push_back(file.mid(at + 4, qsizetype(size)));
+        at += 4 + qsizetype(size) + 16;
+    }
+    ASSERT_EQ(size_t(kFrames), sealed.size());
+    for (size_t a = 0; a < sealed.size(); ++a) {
+        ASSERT_EQ(kMemory, sealed[a].size()) << a;
+        for (size_t b = a + 1; b < sealed.size(); ++b) {
+            // Unrelated bytes agree at about one place in 256.
+            qsizetype agreeing = 0;
+            for (qsizetype i = 0; i < kMemory; ++i)
+                agreeing += sealed[a][i] == sealed[b][i];
+            EXPECT_LT(agreeing, kMemory / 16) << "frames " << a << " and " << b;
+        }
+    }
+    bool whole = false;
+    EXPECT_EQ(Records(kFrames, {42, record}), readBack(spill, &whole));
+    EXPECT_TRUE(whole);
+}
+
 // A file changed by anyone else while the spill holds it (a byte changed, cut short, bytes added)
 // gives nothing changed back: the records read as lost.
 TEST(RecordSpillTest, AFileChangedByAnotherReadsAsLost)
@@ -138,7 +175,8 @@ TEST(RecordSpillTest, AFileChangedByAnotherReadsAsLost)
              f.putChar(char(byte ^ 0x01));
          }},
         {"cut short", [](QFile& f) { f.resize(f.size() - 100); }},
-        {"bytes added", [](QFile& f) {
+        {"bytes added",
+         [](QFile& f) {
              f.seek(f.size());
              f.write(QByteArray(64, 'x'));
          }},

@@ -29,66 +29,13 @@
 #include "support/KilledWriter.h"
 #include "support/LockingProcess.h"
 #include "support/ScriptedMessageService.h"
+#include "tools/BackupFixture.h"
 #include "tools/RecordingLauncher.h"
 #include "tools/frmMsgBackUp.h"
 #include "tools/modBackUp.h"
 #include "ui/DialogService.h"
 
 namespace {
-
-class BackupTest : public DbFixture {
-protected:
-    void SetUp() override
-    {
-        DbFixture::SetUp();
-        modBackUp::resetForTests();
-        g_sAppTitle = QStringLiteral("장비자재관리");
-        g_sDBFile = dbPath();
-        g_sDBPath = QFileInfo(dbPath()).absolutePath();
-        m_backups = folder().filePath(QStringLiteral("backups"));
-        SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("BackupFolder"), m_backups);
-        Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0)));
-        exec(QStringLiteral("CREATE TABLE kept (n INTEGER)"));
-        exec(QStringLiteral("INSERT INTO kept (n) VALUES (1), (2), (3)"));
-    }
-    void TearDown() override
-    {
-        SetDBBackupPace({});
-        Clock::reset();
-        modBackUp::resetForTests();
-        DbFixture::TearDown();
-    }
-
-    QStringList backupFiles() const { return QDir(m_backups).entryList(QDir::Files | QDir::Hidden); }
-    QString programFile() const { return folder().filePath(QStringLiteral("데이터압축.EXE")); }
-    void makeBackupProgram() const
-    {
-        QFile f(programFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    static void pressInDialog(int index)
-    {
-        DialogService::pushDriver([index](QDialog& d) {
-            if (index < 0) {
-                QTest::keyClick(&d, Qt::Key_Escape);
-                return;
-            }
-            auto* b = d.findChild<QPushButton*>(QStringLiteral("cmdResult_%1").arg(index));
-            ASSERT_NE(nullptr, b);
-            QTest::mouseClick(b, Qt::LeftButton);
-        });
-    }
-    // Opens a copy through the program's own open path and reads what it holds.
-    static void expectCopyHolds(const QString& file, const QString& password, qlonglong rows)
-    {
-        ASSERT_TRUE(DBConnect(file, password, true, false)) << file.toStdString();
-        EXPECT_EQ(QStringLiteral("ok"), DBGetValue(QStringLiteral("PRAGMA integrity_check")).toString());
-        EXPECT_EQ(rows, DBGetValue(QStringLiteral("SELECT COUNT(*) FROM kept")).toLongLong());
-        DBTerminate();
-    }
-
-    QString m_backups;
-};
 
 TEST_F(BackupTest, MenuBackupAnsweredNoMakesNothingAndTheClosingStillOffersTheDialog)
 {
@@ -452,9 +399,9 @@ TEST_F(BackupTest, ABackupThatOtherPcsKeepSavingIntoIsFinishedUnderOneLock)
         pace.passes = passes;
         pace.afterStep = [&](qint64, qint64) {
             // A save that changes the filler too, so that the pages differ all over the file.
-            const QByteArray save = "BEGIN; INSERT INTO kept (n) VALUES (" + QByteArray::number(100 + saves)
-                                    + "); UPDATE filler SET b = randomblob(8000) WHERE rowid % 4 = " + QByteArray::number(saves % 4)
-                                    + "; COMMIT";
+            const QByteArray save =
+                "BEGIN; INSERT INTO kept (n) VALUES (" + QByteArray::number(100 + saves)
+                + "); UPDATE filler SET b = randomblob(8000) WHERE rowid % 4 = " + QByteArray::number(saves % 4) + "; COMMIT";
             EXPECT_EQ(SQLITE_OK, other.tryExec(save.constData()));
             ++saves;
         };
@@ -517,6 +464,71 @@ TEST_F(BackupTest, BackupWhileAnotherPcNeverLetsGoOfTheFileGivesUpWithAWord)
     other.tryExec("ROLLBACK");
     ASSERT_TRUE(modBackUp::ExecBackUp(0, true, QString()));
     EXPECT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+}
+
+// Another PC saves twice during a backup, each save holding the file for most of the time a wait for the
+// read lock is allowed, the two together for longer: each wait has the whole time from its own start, so
+// the backup waits out both. The waits are measured by a clock of the test's own, moved on at each save;
+// a save ends once the backup has met it and paused.
+TEST_F(BackupTest, EachWaitForTheReadLockIsAllowedItsWholeTimeFromItsOwnStart)
+{
+    exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+    exec(QStringLiteral("INSERT INTO filler (b) VALUES (zeroblob(100000))"));
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    OtherPc other(dbPath());
+    std::mutex lock;
+    std::condition_variable clockRead;
+    std::chrono::steady_clock::time_point now{};
+    int reads = 0;
+    bool backupReturned = false;
+    int saves = 0;
+    std::thread saveEnds;
+    DBBackupPace pace;
+    pace.bytesPerStep = 4 * 4096;
+    pace.lockWaitMs = 1000;
+    pace.clock = [&] {
+        const std::lock_guard<std::mutex> l(lock);
+        ++reads;
+        clockRead.notify_all();
+        return now;
+    };
+    pace.afterStep = [&](qint64, qint64) {
+        if (saves == 2)
+            return;
+        if (saveEnds.joinable())
+            saveEnds.join();
+        ++saves;
+        other.exec("BEGIN EXCLUSIVE");
+        other.exec(("INSERT INTO kept (n) VALUES (" + QByteArray::number(100 + saves) + ")").constData());
+        int readsBefore = 0;
+        {
+            const std::lock_guard<std::mutex> l(lock);
+            now += std::chrono::milliseconds(700);
+            readsBefore = reads;
+        }
+        // Two reads: the start of the backup's wait and its first pause.
+        saveEnds = std::thread([&, readsBefore] {
+            std::unique_lock<std::mutex> l(lock);
+            clockRead.wait(l, [&] { return reads >= readsBefore + 2 || backupReturned; });
+            l.unlock();
+            other.exec("COMMIT");
+        });
+    };
+    SetDBBackupPace(pace);
+
+    const bool made = modBackUp::ExecBackUp(0, true, QString());
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        backupReturned = true;
+    }
+    clockRead.notify_all();
+    if (saveEnds.joinable())
+        saveEnds.join();
+
+    EXPECT_EQ(2, saves);
+    EXPECT_TRUE(made) << testMessages().lastBox().text.toStdString();
+    ASSERT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+    expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103000.mdb"), QString(), 5);
 }
 
 // The backup reads the file beside the program's connection without ever letting go of that

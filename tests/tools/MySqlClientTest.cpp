@@ -161,6 +161,41 @@ TEST_F(MySqlClientTest, StatementsWithoutRowsAndPositions)
     EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("Error 1054 (")));
 }
 
+// After each statement, in order, the rows it changed, or the rows it returned, all of them read; after
+// one whose answer was cut short, -1: not known.
+TEST_F(MySqlClientTest, AffectedRowsAreTheRowsTheLastStatementChangedOrReturned)
+{
+    admin.query(QStringLiteral("CREATE TABLE t (id INT)"));
+    admin.NoQueryErrMsg = true;
+    struct Step {
+        const char* sql;
+        qint32 rows;
+    };
+    const Step steps[] = {
+        {"INSERT INTO t VALUES (1), (2), (3)", 3},
+        {"SELECT id FROM t WHERE id > 5", 0},
+        {"SELECT id FROM t WHERE id = 2", 1},
+        {"SELECT id FROM t", 3},
+        {"DELETE FROM t WHERE id = 3", 1},
+        {"SELECT a.id, b.id FROM t AS a, t AS b", 4},
+        {"UPDATE t SET id = id + 10", 2},
+        {"SELECT id FROM t WHERE id = 0", 0},
+        // More rows than an answer may hold: read no further than that.
+        {"WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n", -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sql);
+        admin.query(QString::fromUtf8(step.sql));
+        EXPECT_EQ(step.rows, admin.affected_rows());
+    }
+    EXPECT_NE(0, admin.err_no()) << "the last answer was refused";
+    // A list of the library's reads its rows as a statement does.
+    ASSERT_TRUE(connect(admin));
+    admin.select_db(m_db);
+    ASSERT_NE(nullptr, admin.list_tables(QStringLiteral("t")));
+    EXPECT_EQ(1, admin.affected_rows());
+}
+
 TEST_F(MySqlClientTest, ValuesAreStoredAndFoundAsTyped)
 {
     admin.query(QStringLiteral("CREATE TABLE t (v VARCHAR(100))"));
