@@ -134,7 +134,7 @@ std::optional<std::vector<PostRow>> ZipCodeConnection::search(const QString& tex
     try {
         // A file that changed since it was checked is checked again; one that changes again in the
         // meantime, again, for as long as the time lasts.
-        while (wait.proceed()) {
+        for (;;) {
             {
                 const AskingWait asking(*m_db, wait);
                 // The read holds the file still from the stamp to the search's last row.
@@ -142,6 +142,8 @@ std::optional<std::vector<PostRow>> ZipCodeConnection::search(const QString& tex
                 if (m_db->stamp() == m_checked)
                     return PostRepo::search(m_db.get(), text);
             }
+            if (!wait.proceed())
+                break;
             if (openWithin(wait) != OpenResult::Opened)
                 return std::nullopt;
         }
