@@ -43,12 +43,13 @@ const QString kNotFound = QStringLiteral("해당 주소를 찾을 수 없습니�
 const QString kRefused = QStringLiteral("우편번호 DB 파일을 사용할 수 없습니다.\r\n");
 const QString kPostTable = QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT)");
 
-/// Post as a view that gives rows without end, each with the town the expression makes of i.
-QString endlessView(const QString& town)
+/// Post as a view that gives rows without end, each with the town the expression makes of i, in the
+/// order the tail gives.
+QString endlessView(const QString& town, const QString& tail = {})
 {
     return QStringLiteral("CREATE VIEW Post AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                           "SELECT printf('%06d', i % 1000000) AS ZIPCODE, '서울' AS SIDO, '강남구' AS GUGUN, ")
-           + town + QStringLiteral(" AS DONG, '' AS BUNJI FROM n");
+           + town + QStringLiteral(" AS DONG, '' AS BUNJI FROM n") + tail;
 }
 
 /// Runs statements on a file through the engine without the program's guards, as another maker's tool
@@ -273,20 +274,24 @@ TEST_F(ZipCodeFileTest, ASearchOfAFileThatGivesRowsWithoutEndStaysWithinItsBound
     struct Case {
         const char* what;
         const char* town;
+        const char* order;
         const char* keyword;
         qint64 waitMs;
         Ends ends;
     };
     const Case cases[] = {
-        {"every row found", "'역삼동' || printf('%.500c', 'x')", "역삼", 60000, Ends::Refused},
-        {"no row found", "'역삼동'", "1234567", 200, Ends::Stopped},
-        {"a value longer than the engine's bound", "hex(zeroblob(600000))", "", 60000, Ends::Failed},
+        {"every row found", "'역삼동' || printf('%.500c', 'x')", "", "역삼", 60000, Ends::Refused},
+        {"no row found", "'역삼동'", "", "1234567", 200, Ends::Stopped},
+        {"a value longer than the engine's bound", "hex(zeroblob(600000))", "", "", 60000, Ends::Failed},
+        // The engine's sort of the rows takes them all in before it gives the first: it spills to a
+        // temporary file instead of growing in memory.
+        {"the file's own sort of them", "'역삼동' || printf('%.500c', 'x')", " ORDER BY DONG", "역삼", 1500, Ends::Stopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(dbFile());
-        PostDatabaseBuilder::writeMadeBy(dbFile(), {endlessView(QString::fromUtf8(c.town))});
-        const ChildEnd end = RunWithMemoryLimit(QString(), 64 << 20, [&] {
+        PostDatabaseBuilder::writeMadeBy(dbFile(), {endlessView(QString::fromUtf8(c.town), QString::fromLatin1(c.order))});
+        const ChildEnd end = RunWithMemoryLimit(QString(), 32 << 20, [&] {
             // A search that ran away would never end: the child is ended then.
             ::alarm(90);
             QElapsedTimer clock;
