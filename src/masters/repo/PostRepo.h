@@ -29,7 +29,7 @@ bool isCodeSearch(const QString& text);
 
 /// The bounds of a zip-code file that can serve the lookup. Real files hold 50,000 to 300,000 rows whose
 /// values are a few words (the longest province, district, town or lot number is a few dozen bytes in
-/// UTF-8, at 3 bytes a Hangul syllable) in 3 to 25 MB: the bounds lie well beyond what a real file
+/// UTF-8, at 3 bytes a Hangul syllable) in 3 to 20 MB: the bounds lie well beyond what a real file
 /// reaches and keep every check and search within a few hundred megabytes and a few seconds at the very
 /// worst.
 struct Bounds {
