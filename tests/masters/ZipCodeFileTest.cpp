@@ -7,14 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -35,6 +32,7 @@
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "support/UnwritableFolder.h"
+#include "support/WaitWindowCanceller.h"
 #include "support/builders/PostDatabaseBuilder.h"
 
 namespace {
@@ -230,29 +228,13 @@ TEST_F(ZipCodeFileTest, TheWaitOfALongOpeningIsServedAndItsCancelEndsIt)
                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT 'view', 'v' || i, "
                                  "'v' || i, 0, 'CREATE VIEW v' || i || ' AS SELECT 1' FROM n")});
     PolledWait::setWindowDelayMilliseconds(0);
-    int turns = 0;
-    bool cancelled = false;
-    QTimer clicker;
-    clicker.setInterval(5);
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        ++turns;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() != QLatin1String("frmWait") || !window->isVisible() || cancelled)
-                continue;
-            cancelled = true;
-            auto* cancel = window->findChild<QPushButton*>(QStringLiteral("btnCancel"));
-            ASSERT_NE(nullptr, cancel);
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        }
-    });
-    clicker.start();
+    WaitWindowCanceller canceller;
     EXPECT_FALSE(lookup(QStringLiteral("06234")));
-    clicker.stop();
-    EXPECT_TRUE(cancelled) << "no wait window";
-    EXPECT_GT(turns, 0) << "the window's events were not served";
+    canceller.stop();
+    EXPECT_TRUE(canceller.cancelled()) << "no wait window";
+    EXPECT_GT(canceller.looks(), 0) << "the window's events were not served";
     EXPECT_EQ(QStringList{kNotFound}, testMessages().boxTexts());
-    for (QWidget* window : QApplication::topLevelWidgets())
-        EXPECT_FALSE(window->objectName() == QLatin1String("frmWait") && window->isVisible()) << "the wait window stayed";
+    EXPECT_FALSE(WaitWindowCanceller::waitWindowShows()) << "the wait window stayed";
 
     testMessages().clear();
     EXPECT_TRUE(lookup(QStringLiteral("06234")));
