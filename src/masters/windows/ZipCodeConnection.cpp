@@ -88,7 +88,6 @@ ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
     std::unique_ptr<SideDatabase> db;
     try {
         db = SideDatabase::open(path, true, [&wait] { return wait.proceed(); });
-        db->setProceed({});
     } catch (const AppError& error) {
         if (wait.end() == ServedWait::End::Finished)
             MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
@@ -97,13 +96,15 @@ ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
     }
     if (db) {
         try {
-            const AskingWait asking(*db, wait);
-            // A file put there by hand is checked as one from the update is: a file that fails would
-            // make every search of every PC that shares the folder take any time and memory. The read
-            // holds the file still from the stamp to the end of the check.
-            const SideDatabase::Read read(*db);
-            m_checked = db->stamp();
-            PostRepo::checkFile(*db);
+            {
+                const AskingWait asking(*db, wait);
+                // A file put there by hand is checked as one from the update is: a file that fails would
+                // make every search of every PC that shares the folder take any time and memory. The
+                // read holds the file still from the stamp to the end of the check.
+                const SideDatabase::Read read(*db);
+                m_checked = db->stamp();
+                PostRepo::checkFile(*db);
+            }
             m_db = std::move(db);
         } catch (const AppError& refused) {
             if (wait.end() == ServedWait::End::Finished)

@@ -47,8 +47,6 @@ public:
     OpenResult open();
     /// Closes the connection, so that the file is free.
     void close();
-    /// Whether a connection is open.
-    bool isOpen() const { return m_db != nullptr; }
     /// Tells a lookup that finds no connection why, in plain words: the warning of open() when it has
     /// not just been shown (a lookup after the one that opened the window); nothing when it has.
     void reportUnavailable();
