@@ -267,13 +267,13 @@ TEST_F(ZipCodeFileTest, ASearchOfAFileThatGivesRowsWithoutEndStaysWithinItsBound
         {"a value longer than the engine's bound", "hex(zeroblob(600000))", "", "", 60000, Ends::Failed},
         // The engine's sort of the rows takes them all in before it gives the first: it spills to a
         // temporary file instead of growing in memory.
-        {"the file's own sort of them", "'역삼동' || printf('%.500c', 'x')", " ORDER BY DONG", "역삼", 1500, Ends::Stopped},
+        {"the file's own sort of them", "'역삼동' || printf('%.500c', 'x')", " ORDER BY DONG", "역삼", 800, Ends::Stopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(dbFile());
         PostDatabaseBuilder::writeMadeBy(dbFile(), {endlessView(QString::fromUtf8(c.town), QString::fromLatin1(c.order))});
-        const ChildEnd end = RunWithMemoryLimit(QString(), 32 << 20, [&] {
+        const ChildEnd end = RunWithMemoryLimit(QString(), 16 << 20, [&] {
             // A search that ran away would never end: the child is ended then.
             ::alarm(90);
             QElapsedTimer clock;
