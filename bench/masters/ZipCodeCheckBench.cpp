@@ -1,49 +1,52 @@
-// The checks of a zip-code file (PostRepo::checkFile), run when the lookup opens the file and when the
-// update takes one in: their time and resident peak on files of a real zip-code database's size (50,000
-// and 300,000 rows of real-looking addresses) and on a file whose one row has a huge town name, which the
-// checks refuse without reading it. Each file is checked `repetitions` times on a fresh connection; the
-// median is printed.
+// The checks of a zip-code file (PostRepo::checkFile, on a fresh connection), run when the lookup opens
+// the file and when the update takes one in, against their floor: a plain read of the same file's bytes,
+// which the check's last step (the engine's quick check) cannot do with less. Files of a real zip-code
+// database's size (50,000 and 300,000 rows of real-looking addresses); a file with one huge town name,
+// which the check refuses from the values' sizes without reading it; a file beyond the size bound (an
+// extra table), which it refuses from its size alone. Paired, interleaved runs (support/PairedRuns.h,
+// CPU time of the thread); the check's resident peak is measured in a run of its own.
 // Built with -DEQUIP_BUILD_BENCH=ON:
-//   build-bench/bench/masters/zipcode_check_bench [repetitions] [huge value MB]
+//   build-bench/bench/masters/zipcode_check_bench [repetitions] [huge value MB] [extra table MB]
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "core/AppError.h"
 #include "db/SideDatabase.h"
 #include "masters/repo/PostRepo.h"
 #include "support/MemoryPeak.h"
+#include "support/PairedRuns.h"
+#include "support/PostFiles.h"
 
 namespace {
 
-const char* const kSido[] = {"서울특별시",     "부산광역시", "경기도",   "강원특별자치도",
-                             "제주특별자치도", "충청북도",   "전라남도", "경상북도"};
-const char* const kGugun[] = {"강남구",   "해운대구",      "수원시 장안구", "춘천시",
-                              "서귀포시", "청주시 상당구", "여수시",        "포항시 북구"};
-const char* const kDong[] = {"역삼동", "우동",  "정자동 현대아파트", "효자동", "중문동", "용암동 주공아파트(101~120동)",
-                             "돌산읍", "양덕동"};
-
-void makeFile(const QString& path, int rows, qint64 hugeBytes)
+/// Reads the file's bytes once, a megabyte at a time; a fold of what it read.
+double readPlainly(const QString& path)
 {
-    const std::unique_ptr<SideDatabase> db = SideDatabase::create(path);
-    PostRepo::createTable(*db);
-    db->execute(QStringLiteral("BEGIN"));
-    for (int i = 0; i < rows; ++i) {
-        PostRow row;
-        row.ZIPCODE = QStringLiteral("%1").arg(100000 + i % 900000, 6, 10, QLatin1Char('0'));
-        row.SIDO = QString::fromUtf8(kSido[i % 8]);
-        row.GUGUN = QString::fromUtf8(kGugun[(i / 8) % 8]);
-        row.DONG = QString::fromUtf8(kDong[(i / 64) % 8]) + QString::number(i % 7 + 1);
-        row.BUNJI = QStringLiteral("%1~%2").arg(i % 500 + 1).arg(i % 500 + 40);
-        PostRepo::insert(*db, row);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray buffer(1 << 20, '\0');
+    double folded = 0;
+    for (qint64 n; (n = file.read(buffer.data(), buffer.size())) > 0;)
+        folded += double(n) + double(buffer.at(int(n) - 1));
+    return folded;
+}
+
+/// Checks the file on a connection of its own; what the check found.
+QString check(const QString& path)
+{
+    try {
+        const std::unique_ptr<SideDatabase> db = SideDatabase::open(path);
+        PostRepo::checkFile(*db);
+        return QStringLiteral("taken");
+    } catch (const AppError& e) {
+        return QStringLiteral("refused: ") + e.description();
     }
-    if (hugeBytes > 0)
-        db->execute(QStringLiteral("UPDATE Post SET DONG = hex(zeroblob(?))"), {hugeBytes / 2});
-    db->execute(QStringLiteral("COMMIT"));
 }
 
 }  // namespace
@@ -52,37 +55,34 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const qint64 hugeMb = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
+    const qint64 hugeMb = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const qint64 extraMb = argc > 3 ? std::max(1, std::atoi(argv[3])) : 300;
     QTemporaryDir dir;
     struct File {
         const char* what;
         int rows;
         qint64 hugeBytes;
+        qint64 extraBytes;
     };
-    const File files[] = {{"50,000 rows", 50000, 0}, {"300,000 rows", 300000, 0}, {"one huge town name", 1, hugeMb << 20}};
-    std::printf("%-22s %10s %12s %10s  %s\n", "file", "MB", "median ms", "peak MB", "outcome");
+    const File files[] = {
+        {"50,000 rows", 50000, 0, 0},
+        {"300,000 rows", 300000, 0, 0},
+        {"one huge town name", 1, hugeMb << 20, 0},
+        {"50,000 rows and an extra table", 50000, 0, extraMb << 20},
+    };
+    bench::printHeader("The check of a zip-code file, by the file's size in bytes", "PostRepo::checkFile on a fresh connection",
+                       "a plain read of the file's bytes");
     for (const File& f : files) {
         const QString path = dir.filePath(QString::fromLatin1(f.what).replace(QLatin1Char(' '), QLatin1Char('_')));
-        makeFile(path, f.rows, f.hugeBytes);
-        std::vector<double> times;
-        double peak = 0;
+        bench::makePostFile(path, f.rows, f.hugeBytes, f.extraBytes);
         QString outcome;
-        for (int r = 0; r < repetitions; ++r) {
-            const bench::PeakRun run = bench::measurePeak([&] {
-                try {
-                    const std::unique_ptr<SideDatabase> db = SideDatabase::open(path);
-                    PostRepo::checkFile(*db);
-                    outcome = QStringLiteral("taken");
-                } catch (const AppError& e) {
-                    outcome = QStringLiteral("refused: ") + e.description();
-                }
-            });
-            times.push_back(run.wallMs);
-            peak = std::max(peak, run.peakMb);
-        }
-        std::sort(times.begin(), times.end());
-        std::printf("%-22s %10.1f %12.1f %10.1f  %s\n", f.what, double(QFileInfo(path).size()) / (1 << 20),
-                    times[times.size() / 2], peak, outcome.toUtf8().constData());
+        const bench::Pair pair = bench::runPaired(
+            repetitions, [&] { outcome = check(path); }, [&] { bench::keep(readPlainly(path)); });
+        const bench::PeakRun peak = bench::measurePeak([&] { check(path); });
+        std::printf("   %s: %.1f MB, check's peak %.1f MB, %s\n", f.what, double(QFileInfo(path).size()) / (1 << 20), peak.peakMb,
+                    outcome.toUtf8().constData());
+        bench::printRow(double(QFileInfo(path).size()), pair);
     }
+    bench::printLoad("at the end");
     return 0;
 }

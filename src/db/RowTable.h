@@ -97,14 +97,8 @@ public:
     /// read first and each may do what it likes.
     int forEach(const QString& sql, const QVariantList& values, const std::function<void(const Row&)>& each) const
     {
-        if (StreamedReads::active()) {
-            std::optional<FieldIndexes> indexes;
-            return DBQueryRows(sql, values, [&](const QueryRow& row) {
-                if (!indexes)
-                    indexes = fieldIndexes(row);
-                each(read(row, *indexes));
-            });
-        }
+        if (StreamedReads::active())
+            return forEachRow([&](const RowReader& reader) { return DBQueryRows(sql, values, reader); }, each);
         Recordset rs;
         DBQuery(rs, sql, values);
         const int count = rs.recordCount();
@@ -114,6 +108,21 @@ public:
             each(read(rs, indexes));
         CloseRecordset(rs);
         return count;
+    }
+
+    /// What reads one row of a query as the engine hands it over.
+    using RowReader = std::function<void(const QueryRow&)>;
+    /// The rows of a query that `run` runs on a connection of the caller's (such as
+    /// SideDatabase::queryRows), handing each row to the reader it is given as the engine reads it: each
+    /// row is read as read() reads a row set's and handed in order to `each`. Returns what run returns.
+    int forEachRow(const std::function<int(const RowReader&)>& run, const std::function<void(const Row&)>& each) const
+    {
+        std::optional<FieldIndexes> indexes;
+        return run([&](const QueryRow& row) {
+            if (!indexes)
+                indexes = fieldIndexes(row);
+            each(read(row, *indexes));
+        });
     }
 
     /// The row of a key, every column read; nullopt when there is none.

@@ -2,13 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include "db/DBConnectionState.h"
 #include "db/DBErrors.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 
 namespace {
+
+/// The engine asks whether to go on after this many of its steps: a few microseconds of work.
+constexpr int kStepsBetweenQuestions = 1000;
 
 /// Keeps a file from outside within the program's own statements: its schema may not call functions
 /// that have effects, and no statement may write the schema itself.
@@ -18,9 +27,34 @@ void harden(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
+/// Bounds the memory a read of a file from outside may take, whatever the file holds: the longest
+/// value, and the engine's temporary data (the sorts, the tables a view or a recursive query makes)
+/// spilled to a temporary file beyond the page cache.
+void boundReads(sqlite3* db)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, SideDatabase::kLongestValue);
+    SqliteSupport::exec(db, QStringLiteral("PRAGMA temp_store = FILE"));
+}
+
+int askToProceed(void* proceed)
+{
+    const auto& ask = *static_cast<const SideDatabase::Proceed*>(proceed);
+    return ask && !ask() ? 1 : 0;
+}
+
+/// Hardens a new connection and has the engine ask `proceed` from its first step on.
+void configure(sqlite3* db, SideDatabase::Proceed* proceed, bool reads)
+{
+    harden(db);
+    if (reads)
+        boundReads(db);
+    sqlite3_progress_handler(db, kStepsBetweenQuestions, &askToProceed, proceed);
+}
+
 }  // namespace
 
-SideDatabase::SideDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path))
+SideDatabase::SideDatabase(sqlite3* db, QString path, std::unique_ptr<Proceed> proceed)
+    : m_db(db), m_path(std::move(path)), m_proceed(std::move(proceed))
 {
 }
 
@@ -29,20 +63,27 @@ SideDatabase::~SideDatabase()
     sqlite3_close(m_db);
 }
 
-std::unique_ptr<SideDatabase> SideDatabase::open(const QString& path, bool readOnly)
+std::unique_ptr<SideDatabase> SideDatabase::open(const QString& path, bool readOnly, Proceed proceed)
 {
-    sqlite3* db = SqliteSupport::openConnection(path, QString(), readOnly, false, DBBusyTimeout());
-    harden(db);
-    return std::unique_ptr<SideDatabase>(new SideDatabase(db, path));
+    auto asked = std::make_unique<Proceed>(std::move(proceed));
+    sqlite3* db = SqliteSupport::openConnection(path, QString(), readOnly, false, DBBusyTimeout(),
+                                                [&](sqlite3* opened) { configure(opened, asked.get(), readOnly); });
+    return std::unique_ptr<SideDatabase>(new SideDatabase(db, path, std::move(asked)));
 }
 
 std::unique_ptr<SideDatabase> SideDatabase::create(const QString& path)
 {
     if (QFileInfo::exists(path))
         throw AppError(DBError::kFileExists, QStringLiteral("File already exists: '%1'.").arg(path));
-    sqlite3* db = SqliteSupport::openConnection(path, QString(), false, true, DBBusyTimeout());
-    harden(db);
-    return std::unique_ptr<SideDatabase>(new SideDatabase(db, path));
+    auto asked = std::make_unique<Proceed>();
+    sqlite3* db = SqliteSupport::openConnection(path, QString(), false, true, DBBusyTimeout(),
+                                                [&](sqlite3* opened) { configure(opened, asked.get(), false); });
+    return std::unique_ptr<SideDatabase>(new SideDatabase(db, path, std::move(asked)));
+}
+
+void SideDatabase::setProceed(Proceed proceed)
+{
+    *m_proceed = std::move(proceed);
 }
 
 int SideDatabase::query(Recordset& rs, const QString& sql, const QVariantList& values) const
@@ -55,6 +96,12 @@ int SideDatabase::query(Recordset& rs, const QString& sql, const QVariantList& v
         rs.close();
         throw DBQueryError(error, sql);
     }
+}
+
+int SideDatabase::queryRows(const QString& sql, const QVariantList& values,
+                            const std::function<void(const QueryRow&)>& each) const
+{
+    return DBConnectionState::queryRowsOn(m_db, sql, values, each);
 }
 
 QVariant SideDatabase::value(const QString& sql, const QVariantList& values) const
@@ -73,4 +120,45 @@ int SideDatabase::execute(const QString& sql, const QVariantList& values)
     while (statement.step()) {
     }
     return int(sqlite3_total_changes64(m_db) - before);
+}
+
+SideDatabase::Read::Read(const SideDatabase& db) : m_db(db.m_db)
+{
+    SqliteSupport::exec(m_db, QStringLiteral("BEGIN"));
+    try {
+        // The first read takes the lock, which the transaction holds to its end.
+        SqliteSupport::exec(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+SideDatabase::Read::~Read()
+{
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+SideDatabase::Stamp SideDatabase::stamp() const
+{
+    Stamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(QFile::encodeName(m_path).constData(), &status) == 0) {
+        stamp.device = qint64(status.st_dev);
+        stamp.inode = qint64(status.st_ino);
+        stamp.size = qint64(status.st_size);
+        stamp.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    }
+#else
+    const QFileInfo file(m_path);
+    if (file.exists()) {
+        stamp.size = file.size();
+        stamp.modifiedNs = file.lastModified().toMSecsSinceEpoch() * 1000000;
+        stamp.changedNs = file.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    }
+#endif
+    stamp.commits = value(QStringLiteral("PRAGMA data_version")).toLongLong();
+    return stamp;
 }

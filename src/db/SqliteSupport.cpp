@@ -472,7 +472,8 @@ void newWait(sqlite3* db)
         wait->fresh = true;
 }
 
-sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs)
+sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs,
+                        const std::function<void(sqlite3*)>& configure)
 {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
@@ -494,6 +495,8 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         throw error;
     }
     try {
+        if (configure)
+            configure(db);
         sqlite3_extended_result_codes(db, 0);
         // A wrong password must not write anything to the error output.
         exec(db, QStringLiteral("PRAGMA cipher_log_level = NONE"));

@@ -117,8 +117,11 @@ void setWhileBusy(sqlite3* db, std::function<void()> task);
 /// the password is not empty, keeps the cipher library quiet about wrong keys, checks that the cipher
 /// library answers, reads the schema (so a wrong key or a file that is no database fails here) and
 /// sets the rollback journal, full synchronous writes and the busy time-out. Registers the Jet
-/// functions. Returns the open connection or throws AppError (nothing stays open then).
-sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs);
+/// functions. `configure`, when given, is called with the connection before anything is read (a
+/// setting that must hold while the schema is read). Returns the open connection or throws AppError
+/// (nothing stays open then).
+sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs,
+                        const std::function<void(sqlite3*)>& configure = {});
 
 /// Runs a query on db into a snapshot of all its rows, standing on the first row. Throws AppError on
 /// failure (the row set may then hold part of the rows; callers close it).

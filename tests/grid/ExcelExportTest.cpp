@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/XlsxReadBack.h"
-#include "UnwritableFolder.h"
+#include "support/UnwritableFolder.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/Clock.h"

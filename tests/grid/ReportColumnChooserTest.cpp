@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "UnwritableFolder.h"
+#include "support/UnwritableFolder.h"
 #include "core/AppState.h"
 #include "grid/FrmSprRPTCol.h"
 #include "grid/PrivateProfile.h"

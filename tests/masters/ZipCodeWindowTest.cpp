@@ -229,8 +229,9 @@ TEST_F(ZipCodeWindowTest, AFileThatIsNoDatabaseCannotBeConnected)
 TEST_F(ZipCodeWindowTest, AFileThatFailsTheChecksOfAZipCodeFileIsRefused)
 {
     const QString columns = QStringLiteral("ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT");
-    const QString oneRow = QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, DONG, BUNJI) VALUES ('06234', '서울', '강남구', "
-                                          "'역삼동', '1')");
+    const QString oneRow =
+        QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, DONG, BUNJI) VALUES ('06234', '서울', '강남구', "
+                       "'역삼동', '1')");
     struct Case {
         const char* what;
         QStringList statements;
@@ -242,8 +243,9 @@ TEST_F(ZipCodeWindowTest, AFileThatFailsTheChecksOfAZipCodeFileIsRefused)
           QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, BUNJI) VALUES ('06234', '서울', '역삼', '1')")},
          "계산되는 열"},
         {"a view over a recursive query",
-         {QStringLiteral("CREATE VIEW Post AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                         "SELECT '06234' AS ZIPCODE, '서울' AS SIDO, '강남구' AS GUGUN, '역삼동' || i AS DONG, '' AS BUNJI FROM n")},
+         {QStringLiteral(
+             "CREATE VIEW Post AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+             "SELECT '06234' AS ZIPCODE, '서울' AS SIDO, '강남구' AS GUGUN, '역삼동' || i AS DONG, '' AS BUNJI FROM n")},
          "일반 표가 아닙니다"},
         {"a huge value",
          {QStringLiteral("CREATE TABLE Post (") + columns + QLatin1Char(')'), oneRow,
@@ -257,7 +259,7 @@ TEST_F(ZipCodeWindowTest, AFileThatFailsTheChecksOfAZipCodeFileIsRefused)
          {QStringLiteral("CREATE TABLE Post (") + columns + QLatin1Char(')'),
           QStringLiteral("INSERT INTO Post (ZIPCODE, DONG) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                          "WHERE i < %1) SELECT i, '역삼동' FROM n")
-              .arg(PostRepo::kMostRows + 1)},
+              .arg(PostRepo::Bounds{}.mostRows + 1)},
          "너무 많습니다"},
         {"no rows", {QStringLiteral("CREATE TABLE Post (") + columns + QLatin1Char(')')}, "하나도"},
         // A trigger runs only when the table is written, which the lookup never does.

@@ -40,7 +40,7 @@ ChildEnd RunWithMemoryLimit(const QString& dbPath, std::size_t moreBytes, const 
     if (child == 0) {
         int exit = kNoStart;
         try {
-            if (DBConnect(dbPath, QString())) {
+            if (dbPath.isEmpty() || DBConnect(dbPath, QString())) {
                 const std::size_t base = dataBytes();
                 const rlimit limit{base + moreBytes, base + moreBytes};
                 if (base > 0 && ::setrlimit(RLIMIT_DATA, &limit) == 0)

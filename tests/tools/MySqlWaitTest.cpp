@@ -1,10 +1,6 @@
 // The waits of the MySQL client on a server: every call that talks to the server is held to the user
 // action's time, the window is served meanwhile, and the wait window's cancel ends a wait at once.
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +8,7 @@
 #include "core/AppState.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
+#include "support/WaitWindowCanceller.h"
 #include "tools/MySqlDripper.h"
 #include "tools/WaitBudget.h"
 #include "tools/cMySQL.h"
@@ -36,8 +33,8 @@ protected:
     }
     static bool connect(cMySQL& client, quint16 port)
     {
-        return client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), QStringLiteral("pw"), QString(), port,
-                                   QString(), 0, false);
+        return client.real_connect(QStringLiteral("127.0.0.1"), QStringLiteral("equip_test"), QStringLiteral("pw"), QString(),
+                                   port, QString(), 0, false);
     }
 
     TestProgramFolder m_folder;
@@ -94,22 +91,7 @@ TEST_F(MySqlWaitTest, TheWaitWindowShowsDuringAWaitAndItsCancelEndsItAtOnce)
         SCOPED_TRACE(c.what);
         MySqlDripper server(c.drip, kPauseMs);
         testMessages().clear();
-        int turns = 0;
-        bool cancelShown = false;
-        QTimer clicker;
-        clicker.setInterval(5);
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            ++turns;
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() != QLatin1String("frmWait") || !window->isVisible() || cancelShown)
-                    continue;
-                cancelShown = true;
-                auto* cancel = window->findChild<QPushButton*>(QStringLiteral("btnCancel"));
-                ASSERT_NE(nullptr, cancel);
-                QTest::mouseClick(cancel, Qt::LeftButton);
-            }
-        });
-        clicker.start();
+        WaitWindowCanceller canceller;
         WaitBudget budget;
         const WaitBudget::Use use(budget);
         QElapsedTimer clock;
@@ -119,10 +101,10 @@ TEST_F(MySqlWaitTest, TheWaitWindowShowsDuringAWaitAndItsCancelEndsItAtOnce)
         if (connected)
             EXPECT_EQ(nullptr, client.query(QStringLiteral("SELECT v FROM t")));
         const qint64 took = clock.elapsed();
-        clicker.stop();
+        canceller.stop();
         EXPECT_EQ(c.drip == MySqlDripper::Drip::StatementAnswer, connected);
-        EXPECT_TRUE(cancelShown) << "no wait window";
-        EXPECT_GT(turns, 0) << "the window's events were not served";
+        EXPECT_TRUE(canceller.cancelled()) << "no wait window";
+        EXPECT_GT(canceller.looks(), 0) << "the window's events were not served";
         EXPECT_LT(took, 1500) << "the cancel did not end the wait";
         EXPECT_TRUE(budget.cancelled());
         EXPECT_NE(0, client.err_no());
@@ -132,8 +114,7 @@ TEST_F(MySqlWaitTest, TheWaitWindowShowsDuringAWaitAndItsCancelEndsItAtOnce)
         EXPECT_FALSE(connect(client, server.port()));
         EXPECT_LT(clock.elapsed(), 200);
         EXPECT_EQ(QStringList(), testMessages().boxTexts());
-        for (QWidget* window : QApplication::topLevelWidgets())
-            EXPECT_FALSE(window->objectName() == QLatin1String("frmWait") && window->isVisible()) << "the wait window stayed";
+        EXPECT_FALSE(WaitWindowCanceller::waitWindowShows()) << "the wait window stayed";
     }
 }
 

@@ -2,12 +2,50 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QtDebug>
 
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
 #include "core/modMsgBox.h"
-#include "db/SideDatabase.h"
+#include "db/DBErrors.h"
 #include "masters/repo/PostRepo.h"
+#include "ui/PolledWait.h"
+
+namespace {
+
+qint64 g_timeLimitMs = ZipCodeConnection::kDefaultTimeLimitMs;
+
+const QString kCancelHint = QStringLiteral("\r\n기다리지 않으려면 [취소]를 누르세요.");
+
+/// Has the engine ask the wait, while it lives, whether the work on db may go on.
+class AskingWait {
+public:
+    AskingWait(SideDatabase& db, PolledWait& wait) : m_db(db)
+    {
+        m_db.setProceed([&wait] { return wait.proceed(); });
+    }
+    ~AskingWait() { m_db.setProceed({}); }
+    AskingWait(const AskingWait&) = delete;
+    AskingWait& operator=(const AskingWait&) = delete;
+
+private:
+    SideDatabase& m_db;
+};
+
+/// What keeps the file from being used, in one short line, for a failure of a check or a search that
+/// was not stopped: a refusal says its own reason; what the engine said goes to the log only.
+QString reasonOf(const AppError& failed)
+{
+    if (dynamic_cast<const PostRepo::Refusal*>(&failed))
+        return failed.description();
+    qWarning().noquote() << QStringLiteral("zip-code file %1: %2").arg(ZipCodeConnection::filePath(), failed.description());
+    if (failed.number() == DBError::kLocked)
+        return QStringLiteral("다른 프로그램이 파일을 쓰고 있어 읽을 수 없습니다.");
+    return QStringLiteral("파일이 손상되어 읽을 수 없습니다.");
+}
+
+}  // namespace
 
 ZipCodeConnection::ZipCodeConnection() = default;
 ZipCodeConnection::~ZipCodeConnection() = default;
@@ -17,49 +55,117 @@ QString ZipCodeConnection::filePath()
     return ProgramFolder::dbsFolder() + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kPostDbFileName);
 }
 
+void ZipCodeConnection::setTimeLimitMilliseconds(qint64 milliseconds)
+{
+    g_timeLimitMs = milliseconds;
+}
+
 void ZipCodeConnection::openOnFirstUse()
 {
     if (m_used)
         return;
-    m_used = true;
     open();
 }
 
 ZipCodeConnection::OpenResult ZipCodeConnection::open()
 {
+    PolledWait wait(g_timeLimitMs, QStringLiteral("우편번호 DB 파일을 확인하고 있습니다.") + kCancelHint);
+    return openWithin(wait);
+}
+
+ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
+{
     m_used = true;
     close();
     const QString path = filePath();
     m_warned = true;
+    m_state = OpenResult::Failed;
     if (!QFileInfo(path).isFile()) {
         m_state = OpenResult::Missing;
         warnMissing(path);
         return m_state;
     }
+    std::unique_ptr<SideDatabase> db;
     try {
-        std::unique_ptr<SideDatabase> db = SideDatabase::open(path);
-        try {
-            // A file put there by hand is checked as one from the update is: a file that fails would
-            // make every search of every PC that shares the folder take any time and memory.
-            PostRepo::checkFile(*db);
-        } catch (const AppError& refused) {
-            MsgWarn(QStringLiteral("우편번호 DB 파일을 사용할 수 없습니다.\r\n") + QDir::toNativeSeparators(path)
-                        + QStringLiteral("\r\n\r\n") + refused.description() + QStringLiteral("\r\n\r\n")
-                        + QStringLiteral("우편번호 검색 창의 '최신 우편번호 업그레이드' 버튼으로 새 파일을 받으세요."),
+        db = SideDatabase::open(path, true, [&wait] { return wait.proceed(); });
+    } catch (const AppError& error) {
+        if (wait.end() == ServedWait::End::Finished)
+            MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
+                        + error.description(),
                     QStringLiteral("오류"));
-            m_state = OpenResult::Failed;
-            return m_state;
+    }
+    if (db) {
+        try {
+            {
+                const AskingWait asking(*db, wait);
+                // A file put there by hand is checked as one from the update is: a file that fails would
+                // make every search of every PC that shares the folder take any time and memory. The
+                // read holds the file still from the stamp to the end of the check.
+                const SideDatabase::Read read(*db);
+                m_checked = db->stamp();
+                PostRepo::checkFile(*db);
+            }
+            m_db = std::move(db);
+        } catch (const AppError& refused) {
+            if (wait.end() == ServedWait::End::Finished)
+                refuse(reasonOf(refused));
         }
-        m_db = std::move(db);
+    }
+    if (m_db) {
         m_warned = false;
         m_state = OpenResult::Opened;
-    } catch (const AppError& error) {
-        MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
-                    + error.description(),
-                QStringLiteral("오류"));
-        m_state = OpenResult::Failed;
+    } else if (wait.end() == ServedWait::End::TimedOut) {
+        refuse(QStringLiteral("파일을 확인하는 데 너무 오래 걸려 멈추었습니다. (%1초 넘게)").arg(g_timeLimitMs / 1000));
+    } else if (wait.end() == ServedWait::End::Cancelled) {
+        // The user stopped it: nothing is wrong with the file as far as is known. The next use tries again.
+        m_used = false;
     }
     return m_state;
+}
+
+std::optional<std::vector<PostRow>> ZipCodeConnection::search(const QString& text)
+{
+    if (!m_db) {
+        reportUnavailable();
+        return std::nullopt;
+    }
+    PolledWait wait(g_timeLimitMs, QStringLiteral("우편번호를 찾고 있습니다.") + kCancelHint);
+    // What this search says (a refusal) is said for this lookup.
+    const auto said = qScopeGuard([this] { m_warned = false; });
+    try {
+        // A file that changed since it was checked is checked again; one that changes again in the
+        // meantime, again, for as long as the time lasts.
+        for (;;) {
+            {
+                const AskingWait asking(*m_db, wait);
+                // The read holds the file still from the stamp to the search's last row.
+                const SideDatabase::Read read(*m_db);
+                if (m_db->stamp() == m_checked)
+                    return PostRepo::search(m_db.get(), text);
+            }
+            if (!wait.proceed())
+                break;
+            if (openWithin(wait) != OpenResult::Opened)
+                return std::nullopt;
+        }
+    } catch (const AppError& failed) {
+        if (wait.end() == ServedWait::End::Finished)
+            refuse(reasonOf(failed));
+    }
+    if (wait.end() == ServedWait::End::TimedOut)
+        refuse(QStringLiteral("검색이 너무 오래 걸려 멈추었습니다. (%1초 넘게)").arg(g_timeLimitMs / 1000));
+    return std::nullopt;
+}
+
+void ZipCodeConnection::refuse(const QString& reason)
+{
+    close();
+    m_state = OpenResult::Failed;
+    m_warned = true;
+    MsgWarn(QStringLiteral("우편번호 DB 파일을 사용할 수 없습니다.\r\n") + QDir::toNativeSeparators(filePath())
+                + QStringLiteral("\r\n\r\n") + reason + QStringLiteral("\r\n\r\n")
+                + QStringLiteral("우편번호 검색 창의 '최신 우편번호 업그레이드' 버튼으로 새 파일을 받으세요."),
+            QStringLiteral("오류"));
 }
 
 void ZipCodeConnection::warnMissing(const QString& path)

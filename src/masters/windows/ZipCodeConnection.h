@@ -1,13 +1,24 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
-class SideDatabase;
+#include "db/SideDatabase.h"
+#include "masters/rows/PostRow.h"
+
+class PolledWait;
 
 /// The zip-code window's connection to the zip-code database "dbPost.mdb", kept across lookups: it is
 /// opened when the window is first made and stays open until the program ends; the update closes it
 /// and opens it again. The file is always the one in the program folder's "DBS" folder, whatever
 /// folder holds the main database.
+///
+/// Other programs and PCs may change the file while it is open: every opening and every search is
+/// bounded in time (the time limit) and in memory (db/SideDatabase.h, PostRepo::search), its wait served
+/// and offered to be cancelled (ui/PolledWait.h), and a search reads the file only while it is the one
+/// that was checked: a file that changed since (written over, or another file put at its name) is
+/// opened and checked again first.
 class ZipCodeConnection {
 public:
     enum class OpenResult { Opened, Missing, Failed };
@@ -18,28 +29,45 @@ public:
     /// The zip-code file: the program folder's "DBS" folder and "dbPost.mdb".
     static QString filePath();
 
+    /// The time an opening or a search may take: 10 seconds (a real file takes a fraction of one).
+    static constexpr qint64 kDefaultTimeLimitMs = 10000;
+    /// Sets that time (tests shorten it; 0 stops the work at the engine's first question).
+    static void setTimeLimitMilliseconds(qint64 milliseconds);
+
     /// Opens the connection on the window's first use; later calls do nothing, whether that opening
-    /// succeeded or not.
+    /// succeeded or not, unless the user stopped it.
     void openOnFirstUse();
     /// Opens the file (any connection held is closed first). A missing file shows the warning
     /// "우편번호 DB를 찾을 수 없습니다.", a line break and the path; a file that cannot be opened the
     /// warning titled "오류" with "DB 연결 실패", a line break, the error number, " : " and the
-    /// description. A file that fails the checks of a zip-code file (PostRepo::checkFile) is refused
-    /// with the warning titled "오류" that it cannot be used, the path, what is wrong and how to get a new
-    /// file, and reads as one that cannot be opened. No connection is held then.
+    /// description. A file that fails the checks of a zip-code file (PostRepo::checkFile) or whose check
+    /// takes longer than the time limit is refused (refuse()) and reads as one that cannot be opened. An
+    /// opening the user stopped shows nothing and is tried again at the next use. No connection is held
+    /// then.
     OpenResult open();
     /// Closes the connection, so that the file is free.
     void close();
-    /// The open connection, or null.
-    const SideDatabase* database() const { return m_db.get(); }
     /// Tells a lookup that finds no connection why, in plain words: the warning of open() when it has
     /// not just been shown (a lookup after the one that opened the window); nothing when it has.
     void reportUnavailable();
 
+    /// The rows of a search of the file (PostRepo::search); nullopt when none was made, after saying why:
+    /// no connection (reportUnavailable), a file refused when it was checked again, a search that failed
+    /// or took longer than the time limit (the file is refused: refuse()), or one the user stopped
+    /// (nothing is said; the connection stays).
+    std::optional<std::vector<PostRow>> search(const QString& text);
+
 private:
+    OpenResult openWithin(PolledWait& wait);
+    /// Closes the connection and shows the warning titled "오류" that the file cannot be used, with the
+    /// path, the reason (one short line) and how to get a new file; lookups then go on as without a
+    /// file.
+    void refuse(const QString& reason);
     void warnMissing(const QString& path);
 
     std::unique_ptr<SideDatabase> m_db;
+    /// The file as it was when it was checked.
+    SideDatabase::Stamp m_checked;
     bool m_used = false;
     /// The reason a connection is missing: Missing or Failed after such an opening.
     OpenResult m_state = OpenResult::Missing;

@@ -372,7 +372,7 @@ ZipCodeUpdater::Result ZipCodeUpdater::run(const QUrl& url, const QString& dbsFo
     const WorkFolder work(dbFile);
     QFile archiveFile;
     if (!work.isValid() || !createNew(archiveFile, work.filePath(kArchiveFileName)))
-        return Result::DownloadFailed;
+        return Result::FolderNotWritable;
     switch (downloadInto(url, archiveFile, control)) {
     case Fetched::Whole: break;
     case Fetched::Failed: return Result::DownloadFailed;

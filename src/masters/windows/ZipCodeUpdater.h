@@ -30,6 +30,9 @@ public:
         Replaced,
         /// The server could not be reached, answered with a failure, or the file could not be written.
         DownloadFailed,
+        /// No new file can be made in the folder (it cannot be written, or the disk is full): nothing was
+        /// fetched.
+        FolderNotWritable,
         /// The archive is damaged or does not hold exactly the one database file.
         ArchiveRefused,
         /// The file taken out is no zip-code database, or holds no zip codes.
@@ -79,6 +82,7 @@ public:
 
     /// The whole update of a "DBS" folder's "dbPost.mdb": download the archive, take the database out
     /// (a database larger than the size limit refuses the archive), check it, put it in place. A
-    /// refused address is a failed download.
+    /// refused address is a failed download; a folder in which the update cannot make its own is
+    /// FolderNotWritable, before anything is fetched.
     static Result run(const QUrl& url, const QString& dbsFolder, WaitControl* control = nullptr);
 };

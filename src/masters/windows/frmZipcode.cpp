@@ -1,6 +1,7 @@
 #include "masters/windows/frmZipcode.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,13 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/AppError.h"
 #include "core/ProgramFolder.h"
 #include "core/modMsgBox.h"
-#include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
-#include "masters/repo/PostRepo.h"
 #include "ui/ServedWait.h"
 #include "masters/windows/ZipCodeConnection.h"
 #include "masters/windows/ZipCodeUpdater.h"
@@ -205,25 +203,16 @@ void frmZipcode::RefreshSheet()
 {
     m_spList->setMaxRows(0);
     m_rows.clear();
-    if (!m_connection->database()) {
-        // No zip-code database: said once, in plain words; the lookup finds nothing.
-        m_connection->reportUnavailable();
+    // No search made (no zip-code file, a file refused, a search stopped) was said in plain words; the
+    // lookup finds nothing.
+    std::optional<std::vector<PostRow>> found = m_connection->search(m_txtInput->text());
+    if (!found)
         return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_rows = PostRepo::search(m_connection->database(), m_txtInput->text());
-        m_spList->setDataSource(PostRowSource(m_rows));
-        m_spList->setMaxRows(m_spList->DataRowCnt());
-        if (!m_rows.empty())
-            m_spList->SetActiveCell(1, 1);
-    } catch (const AppError& error) {
-        m_rows.clear();
-        QApplication::restoreOverrideCursor();
-        ShowDBSearchFailure(error);
-        return;
-    }
-    QApplication::restoreOverrideCursor();
+    m_rows = std::move(*found);
+    m_spList->setDataSource(PostRowSource(m_rows));
+    m_spList->setMaxRows(m_spList->DataRowCnt());
+    if (!m_rows.empty())
+        m_spList->SetActiveCell(1, 1);
 }
 
 bool frmZipcode::SelectRow(int row)
@@ -303,6 +292,14 @@ void frmZipcode::btnDBUpdate_Click()
                 + QStringLiteral("우편번호 DB는 바뀌지 않았습니다."));
     else if (result == ZipCodeUpdater::Result::TimedOut)
         MsgWarn(failed + crlf + crlf + QStringLiteral("서버가 너무 느려 제한 시간 안에 파일을 받지 못했습니다."));
+    else if (result == ZipCodeUpdater::Result::FolderNotWritable)
+        MsgWarn(failed + crlf + crlf
+                + QStringLiteral("우편번호 DB 폴더에 새 파일을 만들 수 없습니다. (쓰기 권한이 없거나 디스크가 가득 찼습니다.)")
+                + crlf + QDir::toNativeSeparators(ProgramFolder::dbsFolder()));
+    else if (result == ZipCodeUpdater::Result::ReplaceFailed)
+        MsgWarn(failed + crlf + crlf
+                + QStringLiteral("받은 파일로 우편번호 DB 파일을 바꾸지 못했습니다. (쓰기 권한이 없거나 디스크가 가득 찼습니다.)")
+                + crlf + QDir::toNativeSeparators(ZipCodeConnection::filePath()));
     else
         MsgWarn(failed);
     if (m_connection->open() == ZipCodeConnection::OpenResult::Missing)

@@ -39,8 +39,9 @@ public:
 
     /// Downloads an address into a file; true on success.
     bool DownloadFile(const QString& URL, const QString& LocalFileName);
-    /// Searches for the text of the search box and fills the list; a failed query shows its message
-    /// and leaves the list empty.
+    /// Searches for the text of the search box and fills the list (ZipCodeConnection::search); a search
+    /// that could not be made (no zip-code file, a file refused, a search stopped) has said why and
+    /// leaves the list empty.
     void RefreshSheet();
 
     /// The search of the window (Enter in the search box, F5): an empty box asks for a search word; no
