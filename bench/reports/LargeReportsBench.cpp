@@ -27,7 +27,9 @@
 // and the first run after each connect on its own.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
-// those reports; BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements); BENCH_FIRST=1 runs
+// those reports; BENCH_SHAPE=even or uneven runs on that shape of the ledger only (support/ReportsLedger.h:
+// movements spread alike over goods and pairs, or unevenly as in a real centre; both by default, even
+// first, each size in turn); BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements); BENCH_FIRST=1 runs
 // each report once, its first run alone, and prints the process's resident peak since it started too: with
 // BENCH_ONLY naming one report, the peak of a fresh process that opens the database and runs that report
 // (the fee reports are to stay under 300 MB at 10,000,000 movements, cold and warm). Build with
@@ -135,6 +137,8 @@ struct Pair {
     qint64 client = 0;
 };
 Pair g_summaryPair;
+/// The shape of the ledger in work.
+bench::LedgerShape g_shape = bench::LedgerShape::Even;
 
 NoReportProgress g_none;
 
@@ -386,7 +390,7 @@ Pair summaryPair()
 /// The encrypted copy of the open plain database, made once beside it (kept with BENCH_KEEP=1).
 QString keyedCopy(int size, const QString& password)
 {
-    const QString path = bench::reportsLedgerPath(size).replace(QStringLiteral(".mdb"), QStringLiteral("-keyed.mdb"));
+    const QString path = bench::reportsLedgerPath(size, g_shape).replace(QStringLiteral(".mdb"), QStringLiteral("-keyed.mdb"));
     if (bench::keepReportsLedger() && QFileInfo::exists(path))
         return path;
     QFile::remove(path);
@@ -410,7 +414,7 @@ QString keyedCopy(int size, const QString& password)
 void compareKeyed(int size, const std::vector<Report>& list, int reps)
 {
     const QString password = qEnvironmentVariable("BENCH_KEY");
-    const QString plain = bench::reportsLedgerPath(size);
+    const QString plain = bench::reportsLedgerPath(size, g_shape);
     const auto made = std::chrono::steady_clock::now();
     const QString keyed = keyedCopy(size, password);
     if (keyed.isEmpty()) {
@@ -468,23 +472,32 @@ int main(int argc, char** argv)
     g_nOfficeCode = 1;
     if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
         SharedFeeSpans::setThreads(threads);
-    const std::vector<int> sizes = bench::sizesFrom(argc, argv, {1000000});
+    const std::vector<bench::LedgerShape> shapes =
+        bench::shapesFromEnvironment({bench::LedgerShape::Even, bench::LedgerShape::Uneven});
+    std::vector<std::pair<int, bench::LedgerShape>> ledgers;
+    for (const int size : bench::sizesFrom(argc, argv, {1000000}))
+        for (const bench::LedgerShape shape : shapes)
+            ledgers.emplace_back(size, shape);
+    if (ledgers.empty())
+        return 1;
     std::printf("clock: %s; wall-clock time and peak resident memory of single runs before and after the paired ones\n",
                 bench::clockName());
-    for (const int size : sizes) {
+    for (const auto& [size, shape] : ledgers) {
+        g_shape = shape;
         const auto made = std::chrono::steady_clock::now();
         bool reused = false;
-        if (!bench::openReportsLedger(size, &reused))
+        if (!bench::openReportsLedger(size, &reused, shape))
             return 1;
-        std::printf("\n== %d movements (%s in %.0f s, %.0f MB)\n", size, reused ? "opened" : "made",
+        std::printf("\n== %d movements, %s (%s in %.0f s, %.0f MB)\n", size, bench::shapeName(shape), reused ? "opened" : "made",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count(),
-                    double(QFileInfo(bench::reportsLedgerPath(size)).size()) / 1e6);
+                    double(QFileInfo(bench::reportsLedgerPath(size, shape)).size()) / 1e6);
         g_summaryPair = summaryPair();
         const QString dump = qEnvironmentVariable("BENCH_DUMP");
         const bool cold = qEnvironmentVariable("BENCH_COLD") == QLatin1String("1");
         const std::vector<Report> list = reports();
         if (!dump.isEmpty()) {
-            const QString file = dump + QStringLiteral("-%1.txt").arg(size);
+            const QString file =
+                dump + QStringLiteral("-%1%2.txt").arg(size).arg(shape == bench::LedgerShape::Uneven ? "-uneven" : "");
             if (FILE* out = std::fopen(file.toUtf8().constData(), "w")) {
                 for (const Report& r : list) {
                     if (!wanted(r.number))

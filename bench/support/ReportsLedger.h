@@ -10,6 +10,11 @@
 //  - movements: 40% stock-ins, 30% stock-outs, 20% voucher items, 5% purchases, 5% sales; each side is the
 //    depot (2, 2) or (2, 7) for 15% of the moves, a random pair otherwise; fee basis "월당" 60%, "일당" 30%,
 //    "미적용" 10%, the goods' own prices, a fee end date on one move in twelve;
+//  - the goods and pairs of the moves drawn alike (LedgerShape::Even), or unevenly as in a real centre
+//    (LedgerShape::Uneven, in reports-<size>-uneven.mdb): goods and pairs by Zipf's law, the one of rank r
+//    in proportion to 1 / r, so that the busiest goods has a tenth of the moves (950,000 at 10,000,000),
+//    the ten busiest three tenths, and the quietest about 50; the busiest pair an eighth of the moves
+//    between pairs;
 //  - 200,000 vouchers (bill_master) of ten items each on average, each item taking its voucher's places
 //    and date;
 //  - 1,000,000 cash-book rows (sales and the cost items the reports look up) and 1,000,000 cost records,
@@ -24,7 +29,8 @@
 // Making the files (once; about 15 minutes for both on a quiet machine):
 //   BENCH_DIR=/work/bench10m BENCH_KEEP=1 build-bench/bench/reports/large_reports_bench 1000000 10000000
 // makes /work/bench10m/reports-1000000.mdb and /work/bench10m/reports-10000000.mdb (about 0.4 and 4 GB)
-// on its first run; later runs with the same BENCH_DIR and BENCH_KEEP=1 reuse them. Other benchmarks
+// on its first run, and their uneven shapes beside them; later runs with the same BENCH_DIR and
+// BENCH_KEEP=1 reuse them. Other benchmarks
 // include this header and call openReportsLedger(size) after registering the tables of every subsystem.
 // A kept file made by an earlier build is brought up to the current schema when opened (DBPatch), so a
 // table or trigger a later build adds is made and filled then.
@@ -58,6 +64,12 @@
 #include "support/RandomLedger.h"
 
 namespace bench {
+
+/// How the movements of the ledger spread over the goods and the site-partner pairs.
+enum class LedgerShape {
+    Even,    ///< every goods and every pair alike
+    Uneven,  ///< a Zipf-like share per goods and per pair, as in a real centre: a few busy, many quiet
+};
 
 namespace reportsledger {
 
@@ -222,11 +234,44 @@ inline bool makeMasters(std::vector<StockLocation>& places)
     return exec("COMMIT");
 }
 
-inline bool makeMovements(const std::vector<StockLocation>& places, int count)
+/// A draw of 0 .. count - 1 for the ledger's shape: every value alike (Even), or the value of rank r
+/// (from 0) drawn in proportion to 1 / (r + offset) (Uneven; an offset of 1 is Zipf's law), the ranks
+/// spread over the values by a fixed step prime to the count, so that the busy values lie apart.
+class ShapedDraw {
+public:
+    ShapedDraw(LedgerShape shape, int count, double offset, int step) : m_count(count), m_step(step), m_even(0, count - 1)
+    {
+        if (shape == LedgerShape::Uneven) {
+            std::vector<double> weights(static_cast<size_t>(count));
+            for (int rank = 0; rank < count; ++rank)
+                weights[size_t(rank)] = 1.0 / (rank + offset);
+            m_ranks = std::discrete_distribution<int>(weights.begin(), weights.end());
+            m_uneven = true;
+        }
+    }
+    int operator()(std::mt19937& random)
+    {
+        if (!m_uneven)
+            return m_even(random);
+        return int(qint64(m_ranks(random)) * m_step % m_count);
+    }
+
+private:
+    int m_count;
+    int m_step;
+    bool m_uneven = false;
+    std::uniform_int_distribution<int> m_even;
+    std::discrete_distribution<int> m_ranks;
+};
+
+inline bool makeMovements(const std::vector<StockLocation>& places, int count, LedgerShape shape)
 {
     std::mt19937 random(20240301u);
-    std::uniform_int_distribution<int> goods(0, kGoods - 1);
-    std::uniform_int_distribution<int> pairs(2, int(places.size()) - 1);
+    // Uneven: goods and pairs by Zipf's law, the busiest goods with a tenth of the moves.
+    ShapedDraw goods(shape, kGoods, 1.0, 7919);
+    const int pairCount = int(places.size()) - 2;
+    ShapedDraw pairDraw(shape, pairCount, 1.0, 1);
+    const auto pairs = [&](std::mt19937& r) { return 2 + pairDraw(r); };
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> days(0, dayCount() - 1);
     std::uniform_int_distribution<int> feeDays(30, 400);
@@ -371,7 +416,7 @@ inline bool makeBooks(int rows)
 /// Fills the open, new database. The bulk tables' secondary indexes and every registered trigger are
 /// dropped for the load and made again after it; the tables the triggers keep are filled from their
 /// sources last.
-inline bool fill(int movements)
+inline bool fill(int movements, LedgerShape shape)
 {
     const char* bulk[] = {"product_move", "bill_master", "account", "product_info"};
     const std::string journal = pragmaValue("journal_mode");
@@ -394,7 +439,7 @@ inline bool fill(int movements)
             if (!exec(QStringLiteral("DROP INDEX IF EXISTS ") + index.name))
                 return false;
     }
-    if (!exec("BEGIN IMMEDIATE") || !makeMovements(places, movements) || !makeBooks(movements / 10))
+    if (!exec("BEGIN IMMEDIATE") || !makeMovements(places, movements, shape) || !makeBooks(movements / 10))
         return false;
     for (const char* name : bulk) {
         const TableDef* table = SchemaRegistry::find(QString::fromLatin1(name));
@@ -437,9 +482,38 @@ inline bool keepReportsLedger()
     return !qEnvironmentVariableIsEmpty("BENCH_DIR") && qEnvironmentVariable("BENCH_KEEP") == QLatin1String("1");
 }
 
-inline QString reportsLedgerPath(int movements)
+/// The file of the ledger of `movements` movements: reports-<movements>.mdb, reports-<movements>-uneven.mdb.
+inline QString reportsLedgerPath(int movements, LedgerShape shape = LedgerShape::Even)
 {
-    return reportsLedgerFolder() + QStringLiteral("/reports-%1.mdb").arg(movements);
+    return reportsLedgerFolder()
+           + QStringLiteral("/reports-%1%2.mdb").arg(movements).arg(shape == LedgerShape::Uneven ? "-uneven" : "");
+}
+
+/// The shape's name as the benchmarks print it and take it (BENCH_SHAPE).
+inline const char* shapeName(LedgerShape shape)
+{
+    return shape == LedgerShape::Uneven ? "uneven" : "even";
+}
+
+/// The shapes named by BENCH_SHAPE ("even", "uneven" or both, separated by commas), `fallback` when it is
+/// empty; nothing, with a line on stderr, when it names another.
+inline std::vector<LedgerShape> shapesFromEnvironment(std::vector<LedgerShape> fallback)
+{
+    const QStringList names = qEnvironmentVariable("BENCH_SHAPE").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return fallback;
+    std::vector<LedgerShape> shapes;
+    for (const QString& name : names) {
+        if (name.trimmed() == QLatin1String("even"))
+            shapes.push_back(LedgerShape::Even);
+        else if (name.trimmed() == QLatin1String("uneven"))
+            shapes.push_back(LedgerShape::Uneven);
+        else {
+            std::fprintf(stderr, "BENCH_SHAPE: %s is neither even nor uneven\n", qUtf8Printable(name));
+            return {};
+        }
+    }
+    return shapes;
 }
 
 /// Registers the tables of every subsystem, as the program does before it makes or opens a database.
@@ -455,9 +529,9 @@ inline void registerEveryTable()
 /// Connects to the database of `movements` movements, making it first when it is not kept from an earlier
 /// run (a file that is not kept is made anew every time). A kept file is brought up to the current schema.
 /// The tables of every subsystem must be registered (registerEveryTable). False, with a line on stderr, when that fails.
-inline bool openReportsLedger(int movements, bool* reused = nullptr)
+inline bool openReportsLedger(int movements, bool* reused = nullptr, LedgerShape shape = LedgerShape::Even)
 {
-    const QString path = reportsLedgerPath(movements);
+    const QString path = reportsLedgerPath(movements, shape);
     const bool reuse = keepReportsLedger() && QFileInfo::exists(path);
     if (reused)
         *reused = reuse;
@@ -465,7 +539,7 @@ inline bool openReportsLedger(int movements, bool* reused = nullptr)
         QFile::remove(path);
         CreateNewDatabase(path, QString());
     }
-    if (!DBConnect(path, QString()) || !(reuse ? DBPatch() : reportsledger::fill(movements))) {
+    if (!DBConnect(path, QString()) || !(reuse ? DBPatch() : reportsledger::fill(movements, shape))) {
         std::fprintf(stderr, "could not make or open %s\n", qUtf8Printable(path));
         return false;
     }

@@ -122,6 +122,21 @@ protected:
         EXPECT_TRUE(check.equal()) << qPrintable(check.differences.join(QLatin1Char('\n')) + check.failure);
     }
 
+    /// On each number of threads, runs from the first moves (read in one pass over the ledger) and then
+    /// from the states they kept give what each period's own read of the whole ledger gives, and the
+    /// states kept are what a recount gives.
+    void expectWholeLedgersFiguresOn(std::initializer_list<int> threadCounts, const std::vector<qint64>& goods)
+    {
+        for (int threads : threadCounts) {
+            SCOPED_TRACE(threads);
+            SharedFeeSpans::setThreads(threads);
+            exec(QStringLiteral("DELETE FROM product_fee_state"));
+            expectSameFeesAsAlone(goods);
+            expectKeptEqualsLedger();
+            expectSameFeesAsAlone(goods);
+        }
+    }
+
     qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
 
     /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them,
@@ -318,15 +333,7 @@ TEST_F(FeeStateTest, KeptStatesFollowEveryKindOfWrite)
 TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
 {
     const std::vector<qint64> goodsList = manyGoods();
-    for (int threads : {3, 1, 4}) {
-        SCOPED_TRACE(threads);
-        SharedFeeSpans::setThreads(threads);
-        // From the first moves (read in one pass over the ledger), then from the states kept.
-        exec(QStringLiteral("DELETE FROM product_fee_state"));
-        expectSameFeesAsAlone(goodsList);
-        expectKeptEqualsLedger();
-        expectSameFeesAsAlone(goodsList);
-    }
+    expectWholeLedgersFiguresOn({3, 1, 4}, goodsList);
     {
         // Codes far apart: the goods of the pass over the ledger are looked up by code one by one.
         SCOPED_TRACE("a far code");
@@ -405,7 +412,8 @@ TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
     }
     ASSERT_NE(0, small[0][0]);
     const auto lastKeyTo = [this](qint64 key) {
-        exec(QStringLiteral("UPDATE product_move SET pmove_code = ? WHERE pmove_code = (SELECT max(pmove_code) FROM product_move)"),
+        exec(QStringLiteral(
+                 "UPDATE product_move SET pmove_code = ? WHERE pmove_code = (SELECT max(pmove_code) FROM product_move)"),
              {key});
     };
     const WriteStep cases[] = {
@@ -434,6 +442,32 @@ TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
             expectKeptEqualsLedger();
         }
     }
+}
+
+// A ledger as a real centre's, uneven: one goods with most of the moves, over several hundred places
+// and a few dozen fee terms, among many quiet goods. Runs that start from the first moves (one pass over
+// the ledger, its moves held per part in a form of their own) give what each period's own read of the
+// whole ledger gives, on one thread or several, and keep the states a recount gives.
+TEST_F(FeeStateTest, OneBusyGoodsAmongManyQuietOnesGivesTheWholeLedgersFigures)
+{
+    const std::vector<qint64> goodsList = manyGoods();
+    {
+        std::mt19937 random(7u);
+        const Terms terms[] = {kMonthly, kDaily, kDailyUntil};
+        DBTransaction transaction;
+        for (int i = 0; i < 2000; ++i) {
+            // Places beyond what a byte names, and in turn the depot, where no fee is earned.
+            const StockLocation place = i % 9 == 0 ? At(2, 2) : At(100 + qint64(random() % 400), 30 + qint64(random() % 3));
+            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
+            if (i % 3 == 2)
+                stockOut(b, place, date, 1 + double(random() % 3));
+            else
+                stockIn(b, place, date, 1 + double(random() % 4),
+                        i % 50 == 0 ? Terms{QStringLiteral("월당"), 1000.0 + i, 0, {}} : terms[random() % 3]);
+        }
+        transaction.commit();
+    }
+    expectWholeLedgersFiguresOn({1, 3, 8}, goodsList);
 }
 
 /// A kept state planted in the shared file, made from the state a recount gives.
@@ -722,7 +756,8 @@ TEST_F(FeeStateTest, AStateOfMoreSpansThanItsGoodsCanHaveOpenIsCountedFromTheLed
         DBTerminate();
         const ChildEnd end = RunWithMemoryLimit(dbPath(), size_t(48) << 20, [&] {
             const StockBalanceCheckResult check = CheckFeeStates(false);
-            const QString told = QStringLiteral("fee state of prod %1 at %2: kept unreadable, counted 2 open spans").arg(a).arg(date);
+            const QString told =
+                QStringLiteral("fee state of prod %1 at %2: kept unreadable, counted 2 open spans").arg(a).arg(date);
             bool same = check.differences == QStringList{told};
             if (!same)
                 std::fprintf(stderr, "check: %s %s\n", qUtf8Printable(check.differences.join(QLatin1Char('\n'))),

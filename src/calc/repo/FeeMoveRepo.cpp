@@ -62,24 +62,21 @@ void PackedFeeMoves::sortForSpans()
     std::vector<quint32> rank(count);
     for (size_t i = 0; i < count; ++i)
         rank[byBytes[i]] = quint32(i);
-    std::sort(moves.begin(), moves.end(), [&rank](const Move& a, const Move& b) {
-        if (a.prod_code != b.prod_code)
-            return a.prod_code < b.prod_code;
-        if (a.dateIn != b.dateIn)
-            return rank[a.dateIn] < rank[b.dateIn];
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        return a.pmove_code < b.pmove_code;
-    });
+    SortMovesForSpans(moves, rank, [](const Move& m) { return m.prod_code; });
+}
+
+const QString& PackedFeeMoves::kindText(quint8 kind)
+{
+    using namespace MovementKind;
+    static const QString kinds[] = {kIn, kVoucher, kOut};
+    return kinds[std::min<quint32>(kind, 2)];
 }
 
 void PackedFeeMoves::fill(const Move& m, FeeMove& into) const
 {
-    using namespace MovementKind;
-    static const QString kinds[] = {kIn, kVoucher, kOut};
     into.pmove_code = m.pmove_code;
     into.prod_code = m.prod_code;
-    into.pmove_check = kinds[std::min<quint32>(m.kind, 2)];
+    into.pmove_check = kindText(m.kind);
     into.out_site = m.out_site;
     into.out_client = m.out_client;
     into.in_site = m.in_site;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -67,7 +68,26 @@ struct PackedFeeMoves {
     void sortForSpans();
     /// A move as the span builder takes it; its goods' class is left as `into` holds it.
     void fill(const Move& m, FeeMove& into) const;
+    /// The kind of movement of a move's kind (Move::kind).
+    static const QString& kindText(quint8 kind);
 };
+
+/// Orders moves as the spans are built: by goods (`goodsOf` a move, ascending), date (`rank` of its text,
+/// the texts' order by their bytes), stock-ins before voucher items before stock-outs, key.
+template <class Moves, class GoodsOf>
+void SortMovesForSpans(Moves& moves, const std::vector<quint32>& rank, GoodsOf goodsOf)
+{
+    using Move = typename Moves::value_type;
+    std::sort(moves.begin(), moves.end(), [&rank, &goodsOf](const Move& a, const Move& b) {
+        if (goodsOf(a) != goodsOf(b))
+            return goodsOf(a) < goodsOf(b);
+        if (a.dateIn != b.dateIn)
+            return rank[a.dateIn] < rank[b.dateIn];
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.pmove_code < b.pmove_code;
+    });
+}
 
 /// The equipment-fee calculator's read of the movement ledger `product_move` joined with `product`.
 /// Failures throw DBQueryError and show nothing (the repository convention of db/modMDB_Func.h).

@@ -32,12 +32,24 @@ struct Output {
     std::vector<std::pair<qint64, QByteArray>> states;
 };
 
-/// The moves of one goods in a packed list ordered for the spans.
-struct MoveRange {
-    const PackedFeeMoves::Move* begin = nullptr;
-    const PackedFeeMoves::Move* end = nullptr;
-    const PackedFeeMoves* packed = nullptr;
+/// The moves of one goods in a list ordered for the spans: a packed list (PackedFeeMoves) or the moves
+/// of a part a pass over the ledger read (ScannedMoves).
+template <class List>
+struct Moves {
+    const typename List::Move* begin = nullptr;
+    const typename List::Move* end = nullptr;
+    const List* list = nullptr;
 };
+using MoveRange = Moves<PackedFeeMoves>;
+
+const QByteArray& dateBytes(const PackedFeeMoves& list, const PackedFeeMoves::Move& m)
+{
+    return list.utf8[m.dateIn];
+}
+const QByteArray& dateBytes(const ScannedMoves& list, const ScannedMoves::Move& m)
+{
+    return list.dateBytes(m);
+}
 
 MoveRange movesOf(const PackedFeeMoves& packed, qint64 code)
 {
@@ -49,6 +61,12 @@ MoveRange movesOf(const PackedFeeMoves& packed, qint64 code)
     return {packed.moves.data() + (first - packed.moves.begin()), packed.moves.data() + (last - packed.moves.begin()), &packed};
 }
 
+Moves<ScannedMoves> movesOf(const ScannedMoves& scanned, size_t goods)
+{
+    const auto [first, last] = scanned.ofGoods(goods);
+    return {first, last, &scanned};
+}
+
 /// Builds the spans of goods item after goods item and hands them to the runs of each end date as the
 /// read of the whole ledger would: a run of a group takes the goods' spans as they stand when the
 /// goods' moves pass the group's end date (or at the goods' last move). One per thread.
@@ -56,54 +74,83 @@ class GoodsWork {
 public:
     GoodsWork(const std::vector<EndGroup>& groups, const std::vector<Run>& runs, const QString& keepFrom,
               const QByteArray& stateDate)
-        : m_groups(groups), m_runs(runs), m_builder(keepFrom, [](std::vector<FeeSpan>&) {}), m_stateDate(stateDate),
-          m_pending(groups.size(), 0)
+        : m_groups(groups), m_runs(runs), m_builder(keepFrom,
+                                                    [this](std::vector<FeeSpan>& spans) {
+                                                        if (m_lending)
+                                                            m_lent = std::move(spans);
+                                                    }),
+          m_stateDate(stateDate), m_pending(groups.size(), 0)
     {
     }
 
     /// One goods item (its position in the goods list), from its state at a date (its open spans there)
     /// or from none, with its moves from that date on in order (in up to two ranges, one after the
     /// other). With keepState, the state it reaches at the state date is packed into the output.
-    void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const MoveRange& first,
-               const MoveRange& second, bool keepState, Output& out)
+    template <class First, class Second = MoveRange>
+    void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const First& first,
+               const Second& second, bool keepState, Output& out)
     {
         m_goods = &g;
         m_index = index;
         m_move.prod_classname = g.className;
-        bool movedBefore = start && start->movedBefore;
+        m_movedBefore = start && start->movedBefore;
         m_builder.resume(g.code, start ? std::move(start->openSpans) : std::vector<FeeSpan>());
         // Every run takes the moves before the state's date: after them every group holds the goods.
-        std::fill(m_pending.begin(), m_pending.end(), char(movedBefore ? 1 : 0));
-        bool kept = !keepState;
-        for (const MoveRange* range : {&first, &second}) {
-            for (const PackedFeeMoves::Move* m = range->begin; m != range->end; ++m) {
-                const QByteArray& date = range->packed->utf8[m->dateIn];
-                const bool before = date < m_stateDate;
-                if (!kept && !before) {
-                    out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
-                    kept = true;
-                }
-                m_takers.clear();
-                for (size_t t = 0; t < m_groups.size(); ++t)
-                    if (date <= m_groups[t].endUtf8)
-                        m_takers.push_back(t);
-                if (m_takers.empty())
-                    continue;
-                handPending(&m_takers, out);
-                for (size_t t : m_takers)
-                    m_pending[t] = 1;
-                movedBefore = movedBefore || before;
-                range->packed->fill(*m, m_move);
-                m_builder.add(m_move);
-            }
-        }
-        if (!kept) {
-            out.states.emplace_back(g.code, FeeState{m_builder.openSpans(), movedBefore}.pack());
-        }
+        std::fill(m_pending.begin(), m_pending.end(), char(m_movedBefore ? 1 : 0));
+        m_kept = !keepState;
+        add(first, out);
+        add(second, out);
+        if (!m_kept)
+            out.states.emplace_back(g.code, packState());
         handPending(nullptr, out);
     }
 
 private:
+    /// Adds the moves of a range of the goods in work.
+    template <class List>
+    void add(const Moves<List>& range, Output& out)
+    {
+        for (const typename List::Move* m = range.begin; m != range.end; ++m) {
+            const QByteArray& date = dateBytes(*range.list, *m);
+            const bool before = date < m_stateDate;
+            if (!m_kept && !before) {
+                out.states.emplace_back(m_goods->code, packState());
+                m_kept = true;
+            }
+            m_takers.clear();
+            for (size_t t = 0; t < m_groups.size(); ++t)
+                if (date <= m_groups[t].endUtf8)
+                    m_takers.push_back(t);
+            if (m_takers.empty())
+                continue;
+            handPending(&m_takers, out);
+            for (size_t t : m_takers)
+                m_pending[t] = 1;
+            m_movedBefore = m_movedBefore || before;
+            range.list->fill(*m, m_move);
+            m_builder.add(m_move);
+        }
+    }
+
+    /// The state of the goods in work before the move about to be added. Before the state's date, which
+    /// is not after the keep date, the builder lets every span go as it closes, so its spans are the
+    /// open ones: they are lent to the state and taken back rather than copied (a goods with a large
+    /// share of the ledger has hundreds of thousands).
+    QByteArray packState()
+    {
+        const std::vector<FeeSpan>& spans = m_builder.current();
+        if (std::any_of(spans.begin(), spans.end(), [](const FeeSpan& s) { return !s.returned.isEmpty(); }))
+            return FeeState{m_builder.openSpans(), m_movedBefore}.pack();
+        m_lending = true;
+        m_builder.resume(m_goods->code, {});
+        m_lending = false;
+        FeeState state{std::move(m_lent), m_movedBefore};
+        m_lent.clear();
+        const QByteArray bytes = state.pack();
+        m_builder.resume(m_goods->code, std::move(state.openSpans));
+        return bytes;
+    }
+
     /// Hands the builder's spans to the groups that took moves of the goods and have not had them,
     /// but for those still taking.
     void handPending(const std::vector<size_t>* stillTaking, Output& out)
@@ -143,6 +190,12 @@ private:
     std::vector<size_t> m_takers;
     const FeeStateRepo::Goods* m_goods = nullptr;
     quint32 m_index = 0;
+    /// The goods in work had a move before the state's date; its state was packed (or is not kept).
+    bool m_movedBefore = false;
+    bool m_kept = false;
+    /// The builder's spans while they are lent to a state (packState).
+    bool m_lending = false;
+    std::vector<FeeSpan> m_lent;
     FeeMove m_move;
 };
 
@@ -174,9 +227,10 @@ private:
 constexpr size_t kPartGoods = 64;
 /// The goods that start from their first move are read in passes over the ledger when they are one in
 /// kScanShare of the goods or more, each pass holding about kScanBytes of moves packed (kScanBytesPerMove
-/// each, as a rule: ten million moves in one pass).
+/// each, as a rule: ten million moves in two passes, so that what a pass holds leaves room for the spans
+/// of a goods with a large share of the ledger).
 constexpr size_t kScanShare = 4;
-constexpr double kScanBytes = 160.0 * (1 << 20);
+constexpr double kScanBytes = 96.0 * (1 << 20);
 constexpr double kScanBytesPerMove = 12;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
@@ -358,7 +412,7 @@ private:
         Output out;
         const size_t first = index * kPartGoods;
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
-        const PackedFeeMoves scanned = m_scan ? m_scan->take(index) : PackedFeeMoves();
+        const ScannedMoves scanned = m_scan ? m_scan->take(index) : ScannedMoves();
         // Goods whose moves a pass over the ledger read need nothing more.
         bool anyRead = false;
         for (size_t i = first; i < last; ++i)
@@ -419,7 +473,7 @@ private:
             const FeeStateRepo::Goods& g = m_goods[i];
             if (fromScan(i)) {
                 // Every move of it up to the end, from the pass over the ledger.
-                work.goods(quint32(i), g, std::nullopt, movesOf(scanned, g.code), MoveRange{}, true, out);
+                work.goods(quint32(i), g, std::nullopt, movesOf(scanned, i - first), MoveRange{}, true, out);
                 continue;
             }
             MoveRange moves = movesOf(periodMoves, g.code);

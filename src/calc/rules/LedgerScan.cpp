@@ -90,6 +90,8 @@ private:
 struct PartBytes {
     std::vector<std::pair<char*, qsizetype>> chunks;
     qint64 lastKey = 0;
+    /// How many moves the chunks hold.
+    size_t moves = 0;
 };
 
 /// What one worker thread read in a pass: the moves of each part packed, and the texts, places and terms
@@ -158,6 +160,7 @@ struct LedgerScan::Thread {
         auto& [chunk, used] = bytes.chunks.back();
         std::memcpy(chunk + used, packed.data(), size_t(packed.size()));
         used += packed.size();
+        ++bytes.moves;
     }
 };
 
@@ -174,6 +177,7 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
 {
     m_firstPart = firstPart;
     m_partGoods = std::max<size_t>(partGoods, 1);
+    Q_ASSERT(m_partGoods <= kMostPartGoods);
     m_codes = std::move(codes);
     m_threads.clear();
     m_slabs = std::make_unique<Slabs>();
@@ -280,33 +284,60 @@ std::optional<std::pair<qint64, qint64>> LedgerScan::keysOfPiece(qint64 firstKey
     return std::make_pair(qint64(from), qint64(from + (size - 1)));
 }
 
-PackedFeeMoves LedgerScan::take(size_t part)
+ScannedMoves LedgerScan::take(size_t part)
 {
-    PackedFeeMoves moves;
+    ScannedMoves moves;
     const size_t parts = (m_codes.size() + m_partGoods - 1) / m_partGoods;
     if (part < m_firstPart || part >= m_firstPart + parts)
         return moves;
     const size_t q = part - m_firstPart;
-    TextPool pool(moves.texts, moves.utf8);
+    const size_t firstGoods = q * m_partGoods;
+    const size_t goodsCount = std::min(m_codes.size(), firstGoods + m_partGoods) - firstGoods;
+    moves.m_codes.assign(m_codes.begin() + qsizetype(firstGoods), m_codes.begin() + qsizetype(firstGoods + goodsCount));
+    // Room for exactly the part's moves: a list grown step by step would copy the moves of a busy goods
+    // and hold them twice for a moment.
+    size_t count = 0;
+    for (const std::unique_ptr<Thread>& thread : m_threads)
+        count += thread->parts[q].moves;
+    moves.m_moves.reserve(count);
+    TextPool pool(moves.m_texts, moves.m_utf8);
+    std::unordered_map<Place, quint32, PlaceHash> placeIds;
     constexpr quint32 kUnseen = ~quint32(0);
     for (const std::unique_ptr<Thread>& thread : m_threads) {
         const PartBytes bytes = std::exchange(thread->parts[q], PartBytes());
         if (bytes.chunks.empty())
             continue;
-        // The thread's texts by their positions here, looked up as they come.
+        // The thread's texts and places by their positions here, looked up as they come.
         const std::vector<QByteArray>& texts = thread->reader->moves().utf8;
-        std::vector<quint32> ids(texts.size(), kUnseen);
+        std::vector<quint32> textIds(texts.size(), kUnseen);
         const auto text = [&](quint64 id) {
-            if (ids[size_t(id)] == kUnseen)
-                ids[size_t(id)] = pool.id(texts[size_t(id)]);
-            return ids[size_t(id)];
+            if (textIds[size_t(id)] == kUnseen)
+                textIds[size_t(id)] = pool.id(texts[size_t(id)]);
+            return textIds[size_t(id)];
         };
+        std::vector<quint32> places(thread->places.size(), kUnseen);
+        const auto place = [&](quint64 id) {
+            if (places[size_t(id)] == kUnseen) {
+                const auto [at, added] = placeIds.try_emplace(thread->places[size_t(id)], quint32(moves.m_places.size()));
+                if (added)
+                    moves.m_places.push_back(thread->places[size_t(id)]);
+                places[size_t(id)] = at->second;
+            }
+            return places[size_t(id)];
+        };
+        // The thread's terms of each goods of the part, one after the other in the part's list.
+        std::vector<quint32> firstTerms(goodsCount);
+        for (size_t g = 0; g < goodsCount; ++g) {
+            firstTerms[g] = quint32(moves.m_terms.size());
+            for (const Terms& t : thread->goodsTerms[firstGoods + g])
+                moves.m_terms.push_back({text(t.priceMd), t.month, t.day});
+        }
         const quint32 noFeeEnd = pool.id(QByteArrayView(""));
         qint64 key = 0;
         for (const auto& [chunk, used] : bytes.chunks) {
             ByteReader in(QByteArrayView(chunk, used));
             while (!in.atEnd() && in.ok()) {
-                PackedFeeMoves::Move m;
+                ScannedMoves::Move m;
                 const quint8 head = in.byte();
                 m.kind = head & kKindBits;
                 quint64 termsAt = head >> kTermsShift;
@@ -314,26 +345,53 @@ PackedFeeMoves LedgerScan::take(size_t part)
                     termsAt += in.varint();
                 key = qint64(quint64(key) + quint64(in.integer()));
                 m.pmove_code = key;
-                const size_t goods = q * m_partGoods + size_t(in.varint());
-                m.prod_code = m_codes[goods];
-                const Place& from = thread->places[size_t(in.varint())];
-                const Place& into = thread->places[size_t(in.varint())];
-                m.out_site = from.first;
-                m.out_client = from.second;
-                m.in_site = into.first;
-                m.in_client = into.second;
+                m.goods = quint16(in.varint());
+                m.from = place(in.varint());
+                m.into = place(in.varint());
                 m.out = in.shortNumber();
                 m.in = in.shortNumber();
-                const Terms& t = thread->goodsTerms[goods][size_t(termsAt)];
-                m.priceMd = text(t.priceMd);
-                m.pmove_price_month = t.month;
-                m.pmove_price_day = t.day;
+                m.terms = firstTerms[m.goods] + quint32(termsAt);
                 m.dateIn = text(in.varint());
                 m.dateEnd = (head & kNoFeeEnd) ? noFeeEnd : text(in.varint());
-                moves.moves.push_back(m);
+                moves.m_moves.push_back(m);
             }
         }
     }
-    moves.sortForSpans();
+    const std::vector<quint32> rank = pool.ranks();
+    SortMovesForSpans(moves.m_moves, rank, [](const ScannedMoves::Move& m) { return m.goods; });
     return moves;
+}
+
+std::pair<const ScannedMoves::Move*, const ScannedMoves::Move*> ScannedMoves::ofGoods(size_t goods) const
+{
+    const auto first =
+        std::lower_bound(m_moves.begin(), m_moves.end(), goods, [](const Move& m, size_t g) { return m.goods < g; });
+    auto last = first;
+    while (last != m_moves.end() && last->goods == goods)
+        ++last;
+    return {m_moves.data() + (first - m_moves.begin()), m_moves.data() + (last - m_moves.begin())};
+}
+
+void ScannedMoves::fill(const Move& m, FeeMove& into) const
+{
+    into.pmove_code = m.pmove_code;
+    into.prod_code = m_codes[m.goods];
+    into.pmove_check = PackedFeeMoves::kindText(m.kind);
+    const auto& [outSite, outClient] = m_places[m.from];
+    const auto& [inSite, inClient] = m_places[m.into];
+    into.out_site = outSite;
+    into.out_client = outClient;
+    into.in_site = inSite;
+    into.in_client = inClient;
+    // The counts of a side are packed as their sum.
+    into.outCount = m.out;
+    into.outQuality = 0;
+    into.inCount = m.in;
+    into.inQuality = 0;
+    const Terms& t = m_terms[m.terms];
+    into.pmove_price_md = m_texts[t.priceMd];
+    into.pmove_price_month = t.month;
+    into.pmove_price_day = t.day;
+    into.pmove_date_in = m_texts[m.dateIn];
+    into.pmove_date_end = m_texts[m.dateEnd];
 }
