@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -350,10 +352,37 @@ private:
     std::thread m_thread;
 };
 
-// Whatever stands beside the database under the name of the turns file: only a regular file of the folder
-// serves. Anything else never stops the program (a pipe would wait for a writer without end), is never
-// followed out of the folder nor made there, and the saves go on without turns, the user told once.
-TEST_F(ConcurrentWritersTest, ATurnsFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
+/// While it lives, the calling thread keeps to the permissions of files as any user does, a superuser too
+/// (whose powers to read and write past them are taken back when it ends).
+class KeepingToPermissions {
+public:
+    KeepingToPermissions()
+    {
+        if (::syscall(SYS_capget, &m_header, m_kept) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_kept[0], m_kept[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~KeepingToPermissions()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_kept);
+    }
+    KeepingToPermissions(const KeepingToPermissions&) = delete;
+    KeepingToPermissions& operator=(const KeepingToPermissions&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_kept[2]{};
+    bool m_lowered = false;
+};
+
+// Whatever stands beside the database under the name of a file of the marks of several PCs (the writers'
+// turns, the reports' reads): only a regular file of the folder that the program may read serves.
+// Anything else never stops the program (a pipe would wait for a writer without end), is never followed
+// out of the folder nor made there, and the saves go on without the file, the user told once, and why.
+TEST_F(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
 {
     const QString outside = folder().filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(outside));
@@ -364,61 +393,79 @@ TEST_F(ConcurrentWritersTest, ATurnsFileThatIsNoRegularFileOfTheFolderIsLeftAlon
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
+    const struct SideFile {
+        const char* suffix;
+        QString cannotUse;  // the warning's first line
+    } sideFiles[] = {
+        {"-writers", QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다.")},
+        {"-readers", QStringLiteral("여러 PC의 보고서와 저장을 맞추는 파일을 쓸 수 없습니다.")},
+    };
     const QString link = QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
     const struct Case {
         const char* name;
-        std::function<bool(const QString& turns)> plant;
+        std::function<bool(const QString& side)> plant;
         QString reason;  // empty: no warning
     } cases[] = {
-        {"a regular file", [](const QString& turns) { return QFile(turns).open(QIODevice::WriteOnly); }, {}},
-        {"a pipe", [](const QString& turns) { return ::mkfifo(QFile::encodeName(turns).constData(), 0666) == 0; },
+        {"a regular file", [](const QString& side) { return QFile(side).open(QIODevice::WriteOnly); }, {}},
+        {"a pipe", [](const QString& side) { return ::mkfifo(QFile::encodeName(side).constData(), 0666) == 0; },
          QStringLiteral("같은 이름의 파이프가 있습니다.")},
-        {"a link to no file", [&](const QString& turns) { return QFile::link(missing, turns); }, link},
-        {"a link to a file elsewhere", [&](const QString& turns) { return QFile::link(existing, turns); }, link},
-        {"a folder", [](const QString& turns) { return QDir().mkdir(turns); }, QStringLiteral("같은 이름의 폴더가 있습니다.")},
+        {"a link to no file", [&](const QString& side) { return QFile::link(missing, side); }, link},
+        {"a link to a file elsewhere", [&](const QString& side) { return QFile::link(existing, side); }, link},
+        {"a folder", [](const QString& side) { return QDir().mkdir(side); }, QStringLiteral("같은 이름의 폴더가 있습니다.")},
+        {"a file no one may read",
+         [](const QString& side) {
+             return QFile(side).open(QIODevice::WriteOnly) && ::chmod(QFile::encodeName(side).constData(), 0) == 0;
+         },
+         QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.")},
     };
     DBTerminate();
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A database of its own for each case: the warning is given once for each file in a run.
-        const QString database = folder().filePath(QStringLiteral("case%1/dbMain.mdb").arg(++n));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
-        ASSERT_NO_THROW(CreateNewDatabase(database, QString()));
-        const QString turns = database + QStringLiteral("-writers");
-        ASSERT_TRUE(c.plant(turns));
-        testMessages().clear();
-        for (int connect = 0; connect < 2; ++connect) {
-            SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
-            QElapsedTimer clock;
-            clock.start();
-            bool connected = false;
-            {
-                const PipeWriterLater unblock(turns);
-                connected = DBConnect(database, QString(), false, false);
+    for (const SideFile& sideFile : sideFiles) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sideFile.suffix) + ": " + c.name);
+            // A database of its own for each case: the warning is given once for each file in a run.
+            const QString database = folder().filePath(QStringLiteral("case%1/dbMain.mdb").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+            ASSERT_NO_THROW(CreateNewDatabase(database, QString()));
+            const QString side = database + QLatin1String(sideFile.suffix);
+            ASSERT_TRUE(c.plant(side));
+            testMessages().clear();
+            for (int connect = 0; connect < 2; ++connect) {
+                SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
+                QElapsedTimer clock;
+                clock.start();
+                bool connected = false;
+                {
+                    const PipeWriterLater unblock(side);
+                    const KeepingToPermissions asAnyUser;
+                    connected = DBConnect(database, QString(), false, false);
+                }
+                EXPECT_LT(clock.elapsed(), 4000) << "the open waited";
+                ASSERT_TRUE(connected);
+                if (connect == 0)
+                    exec(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
+                QString refusal;
+                EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
+                // Said at the first connection only, with the reason in the user's words (no system text
+                // in English).
+                const bool warned = connect == 0 && !c.reason.isEmpty();
+                EXPECT_EQ(warned ? 1u : 0u, testMessages().records().size());
+                if (warned && !testMessages().records().empty()) {
+                    EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
+                    const QStringList lines = testMessages().lastBox().text.split(QStringLiteral("\r\n"));
+                    EXPECT_EQ(sideFile.cannotUse, lines.value(0));
+                    EXPECT_TRUE(lines.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(side)));
+                    EXPECT_TRUE(lines.contains(QStringLiteral("이유) ") + c.reason))
+                        << lines.join(QLatin1Char('|')).toStdString();
+                }
+                testMessages().clear();
+                DBTerminate();
             }
-            EXPECT_LT(clock.elapsed(), 4000) << "the open waited";
-            ASSERT_TRUE(connected);
-            if (connect == 0)
-                exec(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
-            QString refusal;
-            EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
-            // Said at the first connection only, with the reason in the user's words (no system text in
-            // English).
-            const bool warned = !c.reason.isEmpty();
-            EXPECT_EQ(warned ? 1u : 0u, testMessages().records().size());
-            if (warned && !testMessages().records().empty()) {
-                EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
-                const QStringList lines = testMessages().lastBox().text.split(QStringLiteral("\r\n"));
-                EXPECT_TRUE(lines.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(turns)));
-                EXPECT_TRUE(lines.contains(QStringLiteral("이유) ") + c.reason)) << lines.join(QLatin1Char('|')).toStdString();
-            }
-            DBTerminate();
+            EXPECT_FALSE(QFileInfo::exists(missing));
+            QFile kept(existing);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QByteArray("kept"), kept.readAll());
         }
-        EXPECT_FALSE(QFileInfo::exists(missing));
-        QFile kept(existing);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QByteArray("kept"), kept.readAll());
     }
 }
 
