@@ -12,6 +12,7 @@
 #include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
+#include "db/SharingMark.h"
 #include "db/SqliteSupport.h"
 #include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
@@ -59,6 +60,13 @@ DBTransaction::DBTransaction()
             SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
             return true;
         });
+        // A file that a newer build marked since this program started takes no save of it.
+        try {
+            SharingMark::refuseNewer(db);
+        } catch (const AppError&) {
+            SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+            throw;
+        }
     } else {
         m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);
         SqliteSupport::exec(db, QStringLiteral("SAVEPOINT ") + m_savepoint);

@@ -29,7 +29,8 @@ class DBTransaction {
 public:
     /// Starts the transaction. Throws AppError without a connection (DBError::kNoConnection), when
     /// another PC holds the write lock past the busy time-out (DBError::kLocked) or the user stopped
-    /// waiting for it (DBError::kCancelled; the waits of a save: db/SaveWait.h), or on a read-only
+    /// waiting for it (DBError::kCancelled; the waits of a save: db/SaveWait.h), when a newer build of
+    /// the program marked the file (DBError::kNewerBuild: db/SharingMark.h), or on a read-only
     /// connection.
     DBTransaction();
     /// Rolls back unless committed.
