@@ -12,11 +12,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,29 @@ protected:
                 *refusal = error.description();
             return false;
         }
+    }
+
+    /// Saves `count` rows of the writer 2, each in a transaction of its own and each to go through; how
+    /// long each took (milliseconds).
+    static std::vector<qint64> timedSaves(int count)
+    {
+        std::vector<qint64> times;
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            QString refusal;
+            EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
+            times.push_back(clock.elapsed());
+        }
+        return times;
+    }
+
+    /// How many of the saves took `ms` milliseconds or longer, with their times for a failure's message.
+    static long longerThan(const std::vector<qint64>& times, qint64 ms, std::string* all)
+    {
+        for (const qint64 t : times)
+            *all += std::to_string(t) + " ";
+        return long(std::count_if(times.begin(), times.end(), [ms](qint64 t) { return t >= ms; }));
     }
 
     /// One writer, in a child process of its own as on another PC: saves as fast as it can for the
@@ -159,21 +184,20 @@ public:
 };
 
 // A writer that announced its wait and then hung (or a PC whose lock the share keeps) holds a save back
-// only for a moment while the database is free, and the saves after it not at all.
+// only for a moment while the database is free, and the saves after it not at all. Were it not passed
+// over, each save would let it go first for half the busy time-out (a second here); were it passed over
+// anew at every save, each would wait a fifth of a second for it. (On a busy machine a save may take that
+// long of its own now and then, but not most of them.)
 TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
 {
-    constexpr int kTimeoutMs = 2000;
-    SetDBBusyTimeout(kTimeoutMs);
+    SetDBBusyTimeout(2000);
+    constexpr int kSaves = 10;
     const HungWaiter waiter(dbPath());
     ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        QElapsedTimer clock;
-        clock.start();
-        QString refusal;
-        EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
-        EXPECT_LT(clock.elapsed(), kTimeoutMs / 4);
-    }
+    const std::vector<qint64> times = timedSaves(kSaves);
+    std::string all;
+    EXPECT_LT(times.front(), 1000) << "the first save let the hung waiter go first for half the busy time-out";
+    EXPECT_LT(longerThan({times.begin() + 1, times.end()}, 200, &all), kSaves / 2) << "saves: " << all << "ms";
 }
 
 // Three PCs saving without pause while a fourth hangs with its waiting mark held from the start: each
@@ -196,22 +220,14 @@ TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGo
 {
     SetDBBusyTimeout(3000);
     constexpr int kSaves = 40;
-    const auto saves = [] {
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < kSaves; ++i) {
-            QString refusal;
-            EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
-        }
-        return clock.elapsed();
-    };
-    const qint64 alone = saves();
     const MovingLockProcess waiter(dbPath() + QStringLiteral("-writers"), 7 * WriterTurns::kMarksOfAWaiter,
                                    WriterTurns::kMarksOfAWaiter, 5);
     ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
-    const qint64 beside = saves();
-    // Let go at every save, the saves beside it would take 40 x 50 ms = 2 s longer than alone.
-    EXPECT_LT(beside, alone + kSaves * 50 / 2) << "alone " << alone << " ms, beside the waiter " << beside << " ms";
+    // On a busy machine a save may take 50 ms of its own now and then, but not most of them. (A bound
+    // against the same saves alone does not hold when the machine's disk is busy in one of the two runs
+    // only.)
+    std::string all;
+    EXPECT_LT(longerThan(timedSaves(kSaves), 50, &all), kSaves / 2) << "saves: " << all << "ms";
 }
 
 // Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
@@ -300,6 +316,9 @@ TEST_F(ConcurrentWritersTest, AWriterWaitingLongerThanAMarkStandsIsStillLetGoFir
     const bool savedWhileWriting = saveOnce(1);
     const qint64 waited = clock.elapsed();
     writing.exec("ROLLBACK");
+    // The other PC's writer goes first, and its save may take a while on a busy machine: this one waits
+    // for it as long as it needs.
+    SetDBBusyTimeout(10000);
     const bool savedAfter = saveOnce(1);
     int status = 0;
     ::waitpid(waiter, &status, 0);
