@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -219,13 +218,12 @@ TEST_F(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
     EXPECT_EQ(0, saved());
 }
 
-/// Another PC whose mark says that a report reads while no read goes on, and whether the first save
-/// beside it sees a report's mark to wait for (until it has stood a while).
+/// Another PC whose mark says that a report reads while no read goes on (started while this PC has no
+/// connection: a forked process must not share it), and whether the first save beside it sees a report's
+/// mark to wait for (until it has stood a while).
 struct IdleReader {
     const char* name;
-    std::function<std::unique_ptr<LockingProcess>(const QString& database)> plantFirstByte;
-    ReportingProcess::Meanwhile meanwhile;
-    bool stopped;
+    std::function<std::unique_ptr<ProcessHoldingLocks>(const QString& database)> start;
     bool firstSaveWaits;
 };
 
@@ -235,30 +233,30 @@ struct IdleReader {
 TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
 {
     const auto planted = [](short type) {
-        return [type](const QString& database) {
+        return [type](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
             return std::make_unique<LockingProcess>(database + QStringLiteral("-readers"), type, 0, 1);
         };
     };
     const IdleReader readers[] = {
-        {"a report frozen while it works", {}, ReportingProcess::Meanwhile::Works, true, true},
-        {"a report asleep in its reads", {}, ReportingProcess::Meanwhile::Sleeps, false, true},
-        {"a shared lock on the first byte", planted(F_RDLCK), {}, false, false},
-        {"an exclusive lock on the first byte", planted(F_WRLCK), {}, false, false},
+        {"a report frozen while it works",
+         [](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
+             auto report = std::make_unique<ReportingProcess>(database, ReportingProcess::Meanwhile::Works);
+             return report->reading() && report->stop() ? std::move(report) : nullptr;
+         },
+         true},
+        {"a report asleep in its reads",
+         [](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
+             return std::make_unique<ReportingProcess>(database, ReportingProcess::Meanwhile::Sleeps);
+         },
+         true},
+        {"a shared lock on the first byte", planted(F_RDLCK), false},
+        {"an exclusive lock on the first byte", planted(F_WRLCK), false},
     };
     for (const IdleReader& reader : readers) {
         SCOPED_TRACE(reader.name);
-        // The other PC starts while this one has no connection: a forked process must not share it.
         DBTerminate();
-        std::unique_ptr<LockingProcess> plant;
-        std::unique_ptr<ReportingProcess> report;
-        if (reader.plantFirstByte) {
-            plant = reader.plantFirstByte(dbPath());
-            ASSERT_TRUE(plant->locked());
-        } else {
-            report = std::make_unique<ReportingProcess>(dbPath(), reader.meanwhile);
-            ASSERT_TRUE(report->reading());
-            ASSERT_TRUE(!reader.stopped || report->stop());
-        }
+        const std::unique_ptr<ProcessHoldingLocks> other = reader.start(dbPath());
+        ASSERT_TRUE(other && other->locked()) << "the other PC did not mark the file";
         ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
         m_notice = ScriptedNotice();
         QElapsedTimer clock;
