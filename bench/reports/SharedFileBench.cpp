@@ -55,6 +55,7 @@
 #include "reports/rules/WorkPerformance.h"
 #include "support/PairedRuns.h"
 #include "support/ReportsLedger.h"
+#include "support/SavingWriter.h"
 
 namespace {
 
@@ -125,13 +126,6 @@ bool stopWithin(int ms)
     char byte = 0;
     return ::read(STDIN_FILENO, &byte, 1) <= 0;
 }
-
-/// A clerk who leaves the waiting window alone.
-class PatientClerk final : public WaitNotice {
-public:
-    bool waiting(qint64) override { return true; }
-    void over() override {}
-};
 
 /// The waits of a writer's saves (each save one transaction, as one press of the save key makes it).
 std::vector<double> g_waits;

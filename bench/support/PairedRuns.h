@@ -96,10 +96,9 @@ inline double timeOnce(const std::function<void()>& work, const std::function<vo
     return nowMs() - start;
 }
 
-/// Runs work and baseline `repetitions` times each, interleaved: even repetitions run work first, odd ones
-/// the baseline first. prepareWork / prepareBaseline run untimed before each run of their side.
-inline Pair runPaired(int repetitions, const std::function<void()>& work, const std::function<void()>& baseline,
-                      const std::function<void()>& prepareWork = {}, const std::function<void()>& prepareBaseline = {})
+/// Takes two figures `repetitions` times each, interleaved: even repetitions take the work's first, odd
+/// ones the baseline's. Each call gives its figure, in any unit; the ratios are work / baseline.
+inline Pair pairFigures(int repetitions, const std::function<double()>& work, const std::function<double()>& baseline)
 {
     Pair p;
     std::vector<double> ratios;
@@ -107,11 +106,11 @@ inline Pair runPaired(int repetitions, const std::function<void()>& work, const 
         double w = 0;
         double b = 0;
         if (i % 2 == 0) {
-            w = timeOnce(work, prepareWork);
-            b = timeOnce(baseline, prepareBaseline);
+            w = work();
+            b = baseline();
         } else {
-            b = timeOnce(baseline, prepareBaseline);
-            w = timeOnce(work, prepareWork);
+            b = baseline();
+            w = work();
         }
         p.work.runs.push_back(w);
         p.baseline.runs.push_back(b);
@@ -127,6 +126,15 @@ inline Pair runPaired(int repetitions, const std::function<void()>& work, const 
         p.maxRatio = *std::max_element(ratios.begin(), ratios.end());
     }
     return p;
+}
+
+/// Runs work and baseline `repetitions` times each, interleaved: even repetitions run work first, odd ones
+/// the baseline first. prepareWork / prepareBaseline run untimed before each run of their side.
+inline Pair runPaired(int repetitions, const std::function<void()>& work, const std::function<void()>& baseline,
+                      const std::function<void()>& prepareWork = {}, const std::function<void()>& prepareBaseline = {})
+{
+    return pairFigures(
+        repetitions, [&] { return timeOnce(work, prepareWork); }, [&] { return timeOnce(baseline, prepareBaseline); });
 }
 
 /// Exponent k of time ~ size^k between two sizes.

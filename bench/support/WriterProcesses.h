@@ -1,9 +1,10 @@
 #pragma once
 // Writer processes of other PCs for the benchmarks of shared files: each connects to the database file with
 // the program's busy time-out and saves through the program's save path (tests/support/SavingWriter.h) until
-// it is stopped, pausing between its saves a random time in [pauseMinMs, pauseMaxMs] (0: no pause). Each
-// save's wait, refused or not, is counted in whole milliseconds, so that the caller can give the longest
-// wait and its percentiles.
+// it is stopped, pausing between its saves a random time in [pauseMinMs, pauseMaxMs] (0: no pause), and
+// waiting patiently for other PCs when asked to, as the program's windows do (a wait notice that never stops
+// a wait). Each save's wait, refused or not, is counted in whole milliseconds, so that the caller can give the
+// longest wait and its percentiles.
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -88,7 +89,7 @@ inline bool readAll(int fd, void* data, size_t size)
 /// stop(), which gathers what they did. The calling process's connection must be closed before.
 class WriterProcesses {
 public:
-    WriterProcesses(const QString& file, int writers, int pauseMinMs, int pauseMaxMs)
+    WriterProcesses(const QString& file, int writers, int pauseMinMs, int pauseMaxMs, bool patient = false)
     {
         int ready[2];
         if (::pipe(ready) != 0 || ::pipe(m_stop) != 0)
@@ -102,7 +103,7 @@ public:
                 ::close(m_stop[1]);
                 ::close(out[0]);
                 ::close(ready[0]);
-                run(file, w + 1, pauseMinMs, pauseMaxMs, ready[1], out[1]);
+                run(file, w + 1, pauseMinMs, pauseMaxMs, patient, ready[1], out[1]);
             }
             ::close(out[1]);
             m_children.push_back(child);
@@ -142,11 +143,14 @@ public:
     }
 
 private:
-    [[noreturn]] void run(const QString& file, int id, int pauseMinMs, int pauseMaxMs, int ready, int out)
+    [[noreturn]] void run(const QString& file, int id, int pauseMinMs, int pauseMaxMs, bool patient, int ready, int out)
     {
         SetDBBusyTimeout(3000);
         if (!DBConnect(file, QString(), false, false))
             ::_exit(2);
+        PatientClerk clerk;
+        if (patient)
+            setWaitNotice(&clerk);
         const char byte = 1;
         if (::write(ready, &byte, 1) != 1)
             ::_exit(3);

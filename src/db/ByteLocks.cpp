@@ -1,6 +1,11 @@
 #include "db/ByteLocks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSet>
+#include <mutex>
+
+#include "core/modMsgBox.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -139,5 +144,24 @@ bool heldByAnother(int fd, long long start, long long length, Range* held)
 }
 
 #endif
+
+int openSideFileOrSay(const QString& path, const QString& cannotUse, const QString& meanwhile)
+{
+    QString reason;
+    const int fd = openSideFile(path, &reason);
+    if (fd >= 0 || reason.isEmpty())
+        return fd;
+    static std::mutex lock;
+    static QSet<QString> said;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (said.contains(path))
+            return fd;
+        said.insert(path);
+    }
+    MsgWarn(cannotUse + QStringLiteral("\r\n파일) ") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n이유) ") + reason
+            + QStringLiteral("\r\n") + meanwhile);
+    return fd;
+}
 
 }  // namespace ByteLocks

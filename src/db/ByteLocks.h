@@ -36,6 +36,9 @@ struct Range {
 /// descriptor (closed with closeSideFile), or -1 with why, in the user's words, in `reason` when given.
 int openSideFile(const QString& path, QString* reason = nullptr);
 void closeSideFile(int fd);
+/// openSideFile, and where the file cannot serve, a warning, once in a run for each file: `cannotUse` (what
+/// the file is for, that it cannot be used), the file, why, and `meanwhile` (what goes on without it).
+int openSideFileOrSay(const QString& path, const QString& cannotUse, const QString& meanwhile);
 
 /// Sets, without waiting, the lock `lock` on `length` bytes from `start` (0: to the end of the file);
 /// false when another holds a lock that stands in the way, or the system refuses.

@@ -113,9 +113,13 @@ int DBExecuteEach(const QString& sql, const std::vector<QVariantList>& valueRows
 
 void ShowDBExecuteFailure(const AppError& error)
 {
-    // The user's own choice: said as it is.
+    // The user's own choice, and a file that a newer build marked: said as they are.
     if (error.number() == DBError::kCancelled) {
         showBox(error.description(), g_sAppTitle, MsgIcon::Information);
+        return;
+    }
+    if (error.number() == DBError::kNewerBuild) {
+        showBox(error.description(), g_sAppTitle, MsgIcon::Warning);
         return;
     }
     const bool readOnlyWrite = g_bDBReadOnly && error.number() == DBError::kFail;

@@ -44,5 +44,8 @@ inline constexpr long kChangedWhileRead = 3197;
 inline constexpr long kFileAccess = 75;
 /// The user stopped a save that waited for another PC (the earlier engine's "Operation canceled by user").
 inline constexpr long kCancelled = 3059;
+/// A newer build of the program marked the file, and this one saves nothing to it (db/SharingMark.h; the
+/// earlier engine's number for a file that another user's program left in a state that prevents its use).
+inline constexpr long kNewerBuild = 3734;
 
 }  // namespace DBError

@@ -12,6 +12,7 @@
 #include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
+#include "db/SharingMark.h"
 #include "db/SqliteSupport.h"
 #include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
@@ -47,6 +48,9 @@ DBTransaction::DBTransaction()
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
+        // A report of this PC that reads meanwhile (its run spoilt by this save, and made again after it)
+        // holds no other PC's save up: this one may have to wait for such a save.
+        m_ownSave.emplace(db);
         // From its start to its end: a report of another PC about to begin lets it commit first.
         if (waitNotice())
             m_saving.emplace(db, LongReads::Mark::SaveWaits);
@@ -56,6 +60,13 @@ DBTransaction::DBTransaction()
             SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
             return true;
         });
+        // A file that a newer build marked since this program started takes no save of it.
+        try {
+            SharingMark::refuseNewer(db);
+        } catch (const AppError&) {
+            SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+            throw;
+        }
     } else {
         m_savepoint = QStringLiteral("equip_sp%1").arg(++s_savepointCounter);
         SqliteSupport::exec(db, QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -92,8 +103,7 @@ void DBTransaction::commit()
         // and the report's run is not spoilt (LongReads).
         if (m_savepoint.isEmpty()) {
             SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
-                if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs
-                    && LongReads::ofAnother(db, LongReads::Mark::Reads)) {
+                if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs && LongReads::readsGoOn(db)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
                     return false;
                 }
@@ -111,6 +121,7 @@ void DBTransaction::commit()
     m_active = false;
     closeScope();
     m_saving.reset();
+    m_ownSave.reset();
 }
 
 void DBTransaction::rollback()

@@ -13,8 +13,8 @@ struct sqlite3;
 /// The constructor starts it with BEGIN IMMEDIATE, taking the write lock at once so that another PC
 /// cannot write between this transaction's reads and writes; inside a transaction already running it
 /// opens a savepoint instead. The read transactions of a report's last run (ReadSnapshot) are no such
-/// transaction: they are let go first, so that what is committed is in the file at once. The destructor rolls back unless commit() ran. Windows still run each
-/// statement through DBExecute and check its result before they commit.
+/// transaction: they are let go first, so that what is committed is in the file at once. The destructor rolls back unless
+/// commit() ran. Windows still run each statement through DBExecute and check its result before they commit.
 ///
 /// After an I/O error or a full disk the engine may roll the whole transaction back by itself. From
 /// then on every statement on the connection is refused (AppError, DBError::kFail) until this object
@@ -29,7 +29,8 @@ class DBTransaction {
 public:
     /// Starts the transaction. Throws AppError without a connection (DBError::kNoConnection), when
     /// another PC holds the write lock past the busy time-out (DBError::kLocked) or the user stopped
-    /// waiting for it (DBError::kCancelled; the waits of a save: db/SaveWait.h), or on a read-only
+    /// waiting for it (DBError::kCancelled; the waits of a save: db/SaveWait.h), when a newer build of
+    /// the program marked the file (DBError::kNewerBuild: db/SharingMark.h), or on a read-only
     /// connection.
     DBTransaction();
     /// Rolls back unless committed.
@@ -50,6 +51,8 @@ private:
     QString m_savepoint;  // empty for the outermost transaction
     /// While a save that waits patiently is open, other PCs' reports let it commit before they begin.
     std::optional<LongReads::Hold> m_saving;
+    /// While it is open, the reads of a report of this process no longer hold other PCs' saves up.
+    std::optional<LongReads::OwnSave> m_ownSave;
     void closeScope();
 
     sqlite3* m_db = nullptr;

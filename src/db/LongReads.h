@@ -10,16 +10,29 @@ struct sqlite3;
 /// no reader can begin: a save that commits while another PC's report holds its read lock would keep
 /// every other PC's plain reads waiting (past their busy time-out) for as long as that report reads, and a
 /// save that commits between two reads of a report spoils the report's run. So a report announces its
-/// reads, by a shared byte-range lock on the first byte of a small file beside the database
-/// ("<file>-readers"), and a save that waits patiently (SaveWait) asks for the lock to commit only once no
-/// other PC announces reads, for up to kYieldMs; while a save waits (for reads, or for another PC's save
-/// before it) it says so, by a shared lock on the second byte, and a report about to begin lets such
-/// savers commit first (for up to kLetSaversGoMs), so that reports one after the other do not keep a save
-/// waiting: each save waits for one report's run at most. The byte-range locks travel over the network share like the engine's own,
-/// and the system drops them when a process ends.
+/// reads in a small file beside the database ("<file>-readers"), and a save that waits patiently
+/// (SaveWait) asks for the lock to commit only once no other PC's report reads, for up to kYieldMs; while
+/// a save waits (for reads, or for another PC's save before it) it says so, by a shared lock on the
+/// second byte, and a report about to begin lets such savers commit first (for up to kLetSaversGoMs), so
+/// that reports one after the other do not keep a save waiting: each save waits for one report's run at
+/// most. The byte-range locks travel over the network share like the engine's own, and the system drops
+/// them when a process ends.
+///
+/// A report marks one byte of a run of kMarksOfAReader bytes of its own, chosen at random among
+/// kReaderRuns runs from kFirstReaderMark, and while its process works (reads, or works out its figures
+/// between its reads) it moves the mark to another byte of its run every tenth of a second or so. A mark
+/// that stands on one byte for kMarkStandsMs is no read going on (its PC frozen, cut off from the share,
+/// or its program blocked in something other than reading): a save passes over it then, and at once from
+/// then on for as long as it stands there. A process that saves while its own report reads lets go of the
+/// report's marks until its save ends: its save does not wait for its own reads, and another PC's save
+/// that it waits for does not wait for them either. A report also holds the first byte, as the builds
+/// before this one announce their reads (and wait for them); a save of this build waits for a holder of
+/// the first byte only while another process holds the database file's read lock, so that a report of
+/// such a build is waited for while it reads and a mark left there without a read costs nothing.
 ///
 /// The file is only ever a regular file of the database's folder; where it cannot be made or is anything
-/// else, nothing is announced and saves commit as they would without it.
+/// else, nothing is announced and saves commit as they would without it, and on a connection that may
+/// save the user is told once, and why, in the user's words.
 namespace LongReads {
 
 /// How long a save lets other PCs' reads go before it asks for the lock all the same (several reporting
@@ -27,15 +40,22 @@ namespace LongReads {
 inline constexpr int kYieldMs = 30000;
 /// How long a report about to begin lets the savers that wait for other PCs' reads commit first.
 inline constexpr int kLetSaversGoMs = 1000;
+/// The runs of bytes in which reports mark their reads.
+inline constexpr int kFirstReaderMark = 16;
+inline constexpr int kReaderRuns = 256;
+inline constexpr int kMarksOfAReader = 16;
+/// How long a report's mark may stand on one byte before saves pass over it.
+inline constexpr int kMarkStandsMs = 1000;
 
-/// Opens the file of databaseFile for db, released when db closes.
-void attach(sqlite3* db, const QString& databaseFile);
+/// Opens the file of databaseFile for db, released when db closes. `warn`: when the file cannot serve,
+/// the user is told once for each file in a run.
+void attach(sqlite3* db, const QString& databaseFile, bool warn);
 
 struct ReadersFile;
 
 /// What a mark of the file says.
 enum class Mark {
-    /// A report reads (the first byte).
+    /// A report reads (its moving mark, and the first byte).
     Reads = 0,
     /// A save waits for another PC (the second byte).
     SaveWaits = 1,
@@ -54,8 +74,26 @@ private:
     Mark m_mark = Mark::Reads;
 };
 
-/// True while another process holds the mark on db's file.
+/// A save of this process on db, from its start to its end: the marks of this process's reads are let
+/// go meanwhile, and taken again after it when its reads go on.
+class OwnSave {
+public:
+    explicit OwnSave(sqlite3* db);
+    ~OwnSave();
+    OwnSave(const OwnSave&) = delete;
+    OwnSave& operator=(const OwnSave&) = delete;
+
+private:
+    ReadersFile* m_file = nullptr;
+};
+
+/// True while another process holds the mark's byte on db's file (for Reads: the first byte).
 bool ofAnother(sqlite3* db, Mark mark);
+
+/// For a save about to commit on db: true while a report of another process reads (its mark moves, or
+/// it holds the first byte and another process holds the database file's read lock). Only on the
+/// program's thread.
+bool readsGoOn(sqlite3* db);
 
 /// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait.
 void letWaitingSaversGo(sqlite3* db);

@@ -2,16 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <QDir>
-#include <QSet>
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
-#include "core/modMsgBox.h"
 #include "db/ByteLocks.h"
 #include "db/SqliteSupport.h"
 
@@ -28,30 +24,33 @@ const char* const kTurnsKey = "equip.writerTurns";
 constexpr std::chrono::milliseconds kMarkLife{100};
 /// How long a mark may stand on one byte before it is passed over.
 constexpr std::chrono::milliseconds kMarkStale{500};
-/// A waiter that stands while this process finds the write lock free at kFreeLooks looks at least, over
-/// kFreeLockGrace at least since the first, does not take its turn: a waiter polls the lock every few
-/// milliseconds at most, and takes it when it finds it free. (Between two other writers' turns the lock
-/// lies free for a moment only: the looks count those moments too.)
+/// A waiter that stands while this process finds the write lock free at kFreeLooks looks at least does not
+/// take its turn: a waiter polls the lock every few milliseconds at most, and takes it when it finds it
+/// free. (Between two other writers' turns the lock lies free for a moment only: the looks count those
+/// moments too.) It is let go once the lock has been free kFreeLockGrace since the first of those looks
+/// when its mark moved meanwhile (its writer ran, and did not take the lock), kStillGrace when it did not:
+/// it may be frozen, or only not yet run again on a busy PC.
 constexpr std::chrono::milliseconds kFreeLockGrace{50};
+constexpr std::chrono::milliseconds kStillGrace{200};
 constexpr int kFreeLooks = 20;
 /// At most this many locks are asked about in one look at the marks.
 constexpr int kMaxProbes = 64;
 
 /// A waiter of another process seen standing (its run of bytes marked in every look of this process), the
 /// byte of its mark and since when that stands, and whether it holds this process back no longer.
-struct SeenWaiter {
-    long long run = 0;
-    long long byte = 0;
-    Clock::time_point byteSince;
+struct SeenWaiter : MarkRuns::Standing {
     /// The looks that found the write lock free while the waiter stood, and the first of them.
     int freeLooks = 0;
     Clock::time_point firstFree;
+    /// Whether its mark moved since the first of those looks.
+    bool movedWhileFree = false;
     bool passedOver = false;
 };
 
 struct TurnsFile {
     int fd = -1;
     std::vector<SeenWaiter> seen;
+    Clock::time_point lastLook;
     std::minstd_rand random{std::random_device{}()};
     ~TurnsFile() { ByteLocks::closeSideFile(fd); }
 };
@@ -71,74 +70,26 @@ bool writeLockFree(sqlite3* db)
     return file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK && reserved == 0;
 }
 
-/// Warns once in a run for each file that cannot serve as a turns file.
-void sayUnusable(const QString& file, const QString& reason)
-{
-    static std::mutex lock;
-    static QSet<QString> said;
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (said.contains(file))
-            return;
-        said.insert(file);
-    }
-    MsgWarn(QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다.\r\n파일) ") + QDir::toNativeSeparators(file)
-            + QStringLiteral("\r\n이유) ") + reason
-            + QStringLiteral("\r\n저장은 차례를 맞추지 않고 계속합니다. 이 파일을 지우면 다음 실행부터 다시 차례를 맞춥니다."));
-}
-
-/// Collects the first bytes of the locks that other processes hold in [from, to): the system names one
-/// conflicting lock at a time, so the range is asked about again on both sides of each one found.
-void heldMarks(int fd, long long from, long long to, std::vector<long long>& bytes, int& probes)
-{
-    while (from < to && probes < kMaxProbes) {
-        ByteLocks::Range held;
-        ++probes;
-        if (!ByteLocks::heldByAnother(fd, from, to - from, &held))
-            return;
-        const long long start = std::max(held.start, from);
-        const long long end = held.length == 0 ? to : std::min(to, held.start + held.length);
-        if (end <= start)
-            return;
-        bytes.push_back(start);
-        heldMarks(fd, from, start, bytes, probes);
-        from = end;
-    }
-}
-
 /// Looks at the marks of other processes and notes their waiters (by the run of bytes each marks in) and
 /// since when each mark stands on its byte; a mark that has stood too long on one byte (its writer no
 /// longer moves it) is passed over, and so is a waiter that does not take the write lock this process finds
 /// free (lockFree) time and again. True while a waiter that is not passed over stands.
-bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, Clock::duration grace, bool lockFree)
+bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, Clock::duration grace, Clock::duration stillGrace,
+                bool lockFree)
 {
-    std::vector<long long> held;
-    int probes = 0;
-    heldMarks(turns.fd, 0, kWaitingMarks, held, probes);
-    std::vector<SeenWaiter> seen;
-    seen.reserve(held.size());
+    turns.seen = MarkRuns::lookAgain(turns.fd, 0, kWaitingMarks / kMarksOfAWaiter, kMarksOfAWaiter, turns.seen, turns.lastLook,
+                                     now, kMaxProbes);
+    turns.lastLook = now;
     bool waiting = false;
-    for (const long long byte : held) {
-        const long long run = byte / kMarksOfAWaiter;
-        // A waiter moving its mark holds two bytes of its run for a moment.
-        if (std::any_of(seen.begin(), seen.end(), [run](const SeenWaiter& w) { return w.run == run; }))
-            continue;
-        const auto before =
-            std::find_if(turns.seen.begin(), turns.seen.end(), [run](const SeenWaiter& w) { return w.run == run; });
-        SeenWaiter waiter = before == turns.seen.end() ? SeenWaiter{run, byte, now, 0, {}, false} : *before;
-        if (waiter.byte != byte) {
-            waiter.byte = byte;
-            waiter.byteSince = now;
-        }
+    for (SeenWaiter& waiter : turns.seen) {
+        waiter.movedWhileFree = waiter.movedWhileFree || (waiter.moved && waiter.freeLooks > 0);
         if (lockFree && waiter.freeLooks++ == 0)
             waiter.firstFree = now;
-        if (now - waiter.byteSince >= stale || (waiter.freeLooks >= kFreeLooks && now - waiter.firstFree >= grace))
+        const Clock::duration freeFor = waiter.movedWhileFree ? grace : stillGrace;
+        if (now - waiter.since >= stale || (waiter.freeLooks >= kFreeLooks && now - waiter.firstFree >= freeFor))
             waiter.passedOver = true;
         waiting = waiting || !waiter.passedOver;
-        seen.push_back(waiter);
     }
-    // A waiter no longer standing is forgotten: its run may mark another waiter later.
-    turns.seen = std::move(seen);
     return waiting;
 }
 
@@ -147,13 +98,11 @@ bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, 
 void attach(sqlite3* db, const QString& databaseFile)
 {
 #ifdef Q_OS_UNIX
-    const QString file = databaseFile + QStringLiteral("-writers");
-    QString reason;
-    const int fd = ByteLocks::openSideFile(file, &reason);
-    if (fd < 0) {
-        sayUnusable(file, reason);
+    const int fd = ByteLocks::openSideFileOrSay(
+        databaseFile + QStringLiteral("-writers"), QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다."),
+        QStringLiteral("저장은 차례를 맞추지 않고 계속합니다. 이 파일을 지우면 다음 실행부터 다시 차례를 맞춥니다."));
+    if (fd < 0)
         return;
-    }
     auto* turns = new TurnsFile;
     turns->fd = fd;
     sqlite3_set_clientdata(db, kTurnsKey, turns, [](void* data) { delete static_cast<TurnsFile*>(data); });
@@ -175,18 +124,16 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     // Letting others go takes at most half of the wait: the rest is left for the write lock itself.
     const auto giveWayUntil = start + timeout / 2;
     const auto grace = std::min<Clock::duration>(kFreeLockGrace, timeout / 4);
+    const auto stillGrace = std::min<Clock::duration>(kStillGrace, timeout / 4);
     // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
     const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale, grace, writeLockFree(db)); now = Clock::now())
+    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale, grace, stillGrace, writeLockFree(db));
+         now = Clock::now())
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
     // The run of bytes this wait marks in, chosen at random: another PC knows the waiter by it while the
     // mark moves.
-    const long long run = std::uniform_int_distribution<long long>(0, kWaitingMarks / kMarksOfAWaiter - 1)(turns->random);
-    const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(turns->random);
-    if (ByteLocks::setLock(turns->fd, ByteLocks::Lock::Shared, mark, 1)) {
-        m_fd = turns->fd;
-        m_mark = mark;
+    if (m_mark.take(turns->fd, 0, kWaitingMarks / kMarksOfAWaiter, kMarksOfAWaiter, turns->random)) {
         m_markedAt = Clock::now().time_since_epoch().count();
         m_random = &turns->random;
         SqliteSupport::setWhileBusy(db, [this] { moveStaleMark(); });
@@ -208,22 +155,15 @@ void WaitForWriteLock::moveStaleMark()
     const auto now = Clock::now();
     if (now - Clock::time_point(Clock::duration(m_markedAt)) < kMarkLife)
         return;
-    // The new mark is taken before the old one goes, so that the wait is announced all along.
-    const long long run = m_mark / kMarksOfAWaiter;
-    const long long mark = run * kMarksOfAWaiter + std::uniform_int_distribution<long long>(0, kMarksOfAWaiter - 1)(*m_random);
-    if (mark == m_mark || !ByteLocks::setLock(m_fd, ByteLocks::Lock::Shared, mark, 1))
-        return;
-    ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_mark, 1);
-    m_mark = mark;
-    m_markedAt = now.time_since_epoch().count();
+    if (m_mark.move(*m_random))
+        m_markedAt = now.time_since_epoch().count();
 }
 
 WaitForWriteLock::~WaitForWriteLock()
 {
     if (m_marking)
         SqliteSupport::setWhileBusy(m_marking, {});
-    if (m_fd >= 0)
-        ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_mark, 1);
+    m_mark.release();
     if (m_db)
         SqliteSupport::setBusyTimeout(m_db, m_timeoutMs);
 }

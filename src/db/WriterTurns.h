@@ -2,6 +2,8 @@
 #include <QString>
 #include <random>
 
+#include "db/MarkRuns.h"
+
 struct sqlite3;
 
 /// Turns at the write lock for the PCs that share one database file.
@@ -21,9 +23,11 @@ struct sqlite3;
 /// random for each wait) every tenth of a second, so that other PCs know the waiter by its run; a mark
 /// that stands on one byte for half a second (or the busy time-out, when shorter) is passed over from
 /// then on, and so is a waiter that was let go and left the write lock lying free time and again over a
-/// moment (its writer polls the lock every few milliseconds, and takes it when free), for as long as it
-/// stands, wherever in its run its mark moves. Such a waiter thus costs each other
-/// writer one moment, not one at every save. Letting others go takes at most half of a save's busy
+/// moment while its mark moved (its writer polls the lock every few milliseconds, and takes it when free),
+/// or over a fifth of a second while its mark stood (its PC frozen, or too busy to run it that long), for
+/// as long as it stands, wherever in its run its mark moves. A mark counts as standing only while this
+/// process looks often enough to see it move. Such a waiter thus costs each other writer one moment, not
+/// one at every save. Letting others go takes at most half of a save's busy
 /// time-out, so that the rest is left for the write lock.
 ///
 /// Only the program's own read-write connection takes part (DBConnect attaches it). The file is only
@@ -56,9 +60,8 @@ private:
     /// Called at the pauses of the wait: moves the mark to another byte when it has stood a while.
     void moveStaleMark();
 
-    int m_fd = -1;
-    long long m_mark = 0;      // the byte whose lock announces this writer
-    long long m_markedAt = 0;  // since when (steady clock ticks)
+    MarkRuns::OwnMark m_mark;  // the lock that announces this writer
+    long long m_markedAt = 0;  // since when it stands on its byte (steady clock ticks)
     std::minstd_rand* m_random = nullptr;
     sqlite3* m_marking = nullptr;  // whose waits keep the mark fresh
     sqlite3* m_db = nullptr;       // whose busy time-out was shortened

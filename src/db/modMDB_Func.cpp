@@ -102,7 +102,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         SqliteSupport::keepStatements(db);
         if (!readOnly)
             WriterTurns::attach(db, databaseFile);
-        LongReads::attach(db, databaseFile);
+        LongReads::attach(db, databaseFile, !readOnly);
         s_db = db;
         s_dbPassword = password;
         s_failedObject = false;

@@ -17,6 +17,7 @@
 #include "core/FileSync.h"
 #include "db/DBErrors.h"
 #include "db/SchemaRegistry.h"
+#include "db/SharingMark.h"
 #include "db/SqliteSupport.h"
 
 namespace {
@@ -47,6 +48,8 @@ void fillDatabase(sqlite3* db, const std::vector<BoundStatement>& firstRows)
     }
     runStatement(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
                  {QStringLiteral("dbver"), QString::number(kCurrentDbVersion)});
+    runStatement(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
+                 {QString::fromLatin1(SharingMark::kOptionName), QString::number(SharingMark::kOwnWay)});
     for (const BoundStatement& row : firstRows)
         runStatement(db, row.sql, row.values);
     SqliteSupport::exec(db, QStringLiteral("COMMIT"));

@@ -16,6 +16,7 @@
 #include "core/modMsgBox.h"
 #include "db/DBErrors.h"
 #include "db/SchemaInspection.h"
+#include "db/SharingMark.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "db/modMain_dbPatch.h"
@@ -169,6 +170,11 @@ StartupOutcome StartApp()
 {
     if (!InitApp())
         return StartupOutcome::EndAtOnce;
+    // A file that a newer build shares its own way is left as it is, the upgrade included.
+    if (SharingMark::meet() == SharingMark::Meeting::Newer) {
+        MsgWarn(SharingMark::newerBuildText(), g_sAppTitle);
+        return StartupOutcome::EndAtOnce;
+    }
     UpgradeProgressWindow upgradeProgress;
     if (!DBPatch(&upgradeProgress))
         return StartupOutcome::EndAtOnce;

@@ -48,7 +48,9 @@ QString FirstCheckParameterText(const QString& sFileName, const QString& sTableN
 /// The process entry: single instance, environment check, application title, then StartApp.
 /// Returns LoginShown once the login window is shown, or EndAtOnce.
 StartupOutcome Main();
-/// Second half of start-up: InitApp, DBPatch, the reinstall manager's "AppID", the login window.
+/// Second half of start-up: InitApp, the way of sharing the file (db/SharingMark.h: a file that a newer
+/// build marked is said so of and left alone, and the start ends), DBPatch, the reinstall manager's
+/// "AppID", the login window.
 StartupOutcome StartApp();
 /// Creates the grid-printing object, reads the settings, finds the database folder and opens the
 /// database. True when the database is open. Each step is guarded: a failure shows

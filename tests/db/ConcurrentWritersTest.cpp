@@ -8,13 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +59,29 @@ protected:
                 *refusal = error.description();
             return false;
         }
+    }
+
+    /// Saves `count` rows of the writer 2, each in a transaction of its own and each to go through; how
+    /// long each took (milliseconds).
+    static std::vector<qint64> timedSaves(int count)
+    {
+        std::vector<qint64> times;
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            QString refusal;
+            EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
+            times.push_back(clock.elapsed());
+        }
+        return times;
+    }
+
+    /// How many of the saves took `ms` milliseconds or longer, with their times for a failure's message.
+    static long longerThan(const std::vector<qint64>& times, qint64 ms, std::string* all)
+    {
+        for (const qint64 t : times)
+            *all += std::to_string(t) + " ";
+        return long(std::count_if(times.begin(), times.end(), [ms](qint64 t) { return t >= ms; }));
     }
 
     /// One writer, in a child process of its own as on another PC: saves as fast as it can for the
@@ -157,21 +184,20 @@ public:
 };
 
 // A writer that announced its wait and then hung (or a PC whose lock the share keeps) holds a save back
-// only for a moment while the database is free, and the saves after it not at all.
+// only for a moment while the database is free, and the saves after it not at all. Were it not passed
+// over, each save would let it go first for half the busy time-out (a second here); were it passed over
+// anew at every save, each would wait a fifth of a second for it. (On a busy machine a save may take that
+// long of its own now and then, but not most of them.)
 TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
 {
-    constexpr int kTimeoutMs = 2000;
-    SetDBBusyTimeout(kTimeoutMs);
+    SetDBBusyTimeout(2000);
+    constexpr int kSaves = 10;
     const HungWaiter waiter(dbPath());
     ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        QElapsedTimer clock;
-        clock.start();
-        QString refusal;
-        EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
-        EXPECT_LT(clock.elapsed(), kTimeoutMs / 4);
-    }
+    const std::vector<qint64> times = timedSaves(kSaves);
+    std::string all;
+    EXPECT_LT(times.front(), 1000) << "the first save let the hung waiter go first for half the busy time-out";
+    EXPECT_LT(longerThan({times.begin() + 1, times.end()}, 200, &all), kSaves / 2) << "saves: " << all << "ms";
 }
 
 // Three PCs saving without pause while a fourth hangs with its waiting mark held from the start: each
@@ -194,22 +220,14 @@ TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGo
 {
     SetDBBusyTimeout(3000);
     constexpr int kSaves = 40;
-    const auto saves = [] {
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < kSaves; ++i) {
-            QString refusal;
-            EXPECT_TRUE(saveOnce(2, &refusal)) << refusal.toStdString();
-        }
-        return clock.elapsed();
-    };
-    const qint64 alone = saves();
     const MovingLockProcess waiter(dbPath() + QStringLiteral("-writers"), 7 * WriterTurns::kMarksOfAWaiter,
                                    WriterTurns::kMarksOfAWaiter, 5);
     ASSERT_TRUE(waiter.locked()) << "the waiter could not lock the turns file";
-    const qint64 beside = saves();
-    // Let go at every save, the saves beside it would take 40 x 50 ms = 2 s longer than alone.
-    EXPECT_LT(beside, alone + kSaves * 50 / 2) << "alone " << alone << " ms, beside the waiter " << beside << " ms";
+    // On a busy machine a save may take 50 ms of its own now and then, but not most of them. (A bound
+    // against the same saves alone does not hold when the machine's disk is busy in one of the two runs
+    // only.)
+    std::string all;
+    EXPECT_LT(longerThan(timedSaves(kSaves), 50, &all), kSaves / 2) << "saves: " << all << "ms";
 }
 
 // Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
@@ -298,6 +316,9 @@ TEST_F(ConcurrentWritersTest, AWriterWaitingLongerThanAMarkStandsIsStillLetGoFir
     const bool savedWhileWriting = saveOnce(1);
     const qint64 waited = clock.elapsed();
     writing.exec("ROLLBACK");
+    // The other PC's writer goes first, and its save may take a while on a busy machine: this one waits
+    // for it as long as it needs.
+    SetDBBusyTimeout(10000);
     const bool savedAfter = saveOnce(1);
     int status = 0;
     ::waitpid(waiter, &status, 0);
@@ -350,10 +371,37 @@ private:
     std::thread m_thread;
 };
 
-// Whatever stands beside the database under the name of the turns file: only a regular file of the folder
-// serves. Anything else never stops the program (a pipe would wait for a writer without end), is never
-// followed out of the folder nor made there, and the saves go on without turns, the user told once.
-TEST_F(ConcurrentWritersTest, ATurnsFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
+/// While it lives, the calling thread keeps to the permissions of files as any user does, a superuser too
+/// (whose powers to read and write past them are taken back when it ends).
+class KeepingToPermissions {
+public:
+    KeepingToPermissions()
+    {
+        if (::syscall(SYS_capget, &m_header, m_kept) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_kept[0], m_kept[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~KeepingToPermissions()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_kept);
+    }
+    KeepingToPermissions(const KeepingToPermissions&) = delete;
+    KeepingToPermissions& operator=(const KeepingToPermissions&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_kept[2]{};
+    bool m_lowered = false;
+};
+
+// Whatever stands beside the database under the name of a file of the marks of several PCs (the writers'
+// turns, the reports' reads): only a regular file of the folder that the program may read serves.
+// Anything else never stops the program (a pipe would wait for a writer without end), is never followed
+// out of the folder nor made there, and the saves go on without the file, the user told once, and why.
+TEST_F(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
 {
     const QString outside = folder().filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(outside));
@@ -364,61 +412,79 @@ TEST_F(ConcurrentWritersTest, ATurnsFileThatIsNoRegularFileOfTheFolderIsLeftAlon
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
+    const struct SideFile {
+        const char* suffix;
+        QString cannotUse;  // the warning's first line
+    } sideFiles[] = {
+        {"-writers", QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다.")},
+        {"-readers", QStringLiteral("여러 PC의 보고서와 저장을 맞추는 파일을 쓸 수 없습니다.")},
+    };
     const QString link = QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
     const struct Case {
         const char* name;
-        std::function<bool(const QString& turns)> plant;
+        std::function<bool(const QString& side)> plant;
         QString reason;  // empty: no warning
     } cases[] = {
-        {"a regular file", [](const QString& turns) { return QFile(turns).open(QIODevice::WriteOnly); }, {}},
-        {"a pipe", [](const QString& turns) { return ::mkfifo(QFile::encodeName(turns).constData(), 0666) == 0; },
+        {"a regular file", [](const QString& side) { return QFile(side).open(QIODevice::WriteOnly); }, {}},
+        {"a pipe", [](const QString& side) { return ::mkfifo(QFile::encodeName(side).constData(), 0666) == 0; },
          QStringLiteral("같은 이름의 파이프가 있습니다.")},
-        {"a link to no file", [&](const QString& turns) { return QFile::link(missing, turns); }, link},
-        {"a link to a file elsewhere", [&](const QString& turns) { return QFile::link(existing, turns); }, link},
-        {"a folder", [](const QString& turns) { return QDir().mkdir(turns); }, QStringLiteral("같은 이름의 폴더가 있습니다.")},
+        {"a link to no file", [&](const QString& side) { return QFile::link(missing, side); }, link},
+        {"a link to a file elsewhere", [&](const QString& side) { return QFile::link(existing, side); }, link},
+        {"a folder", [](const QString& side) { return QDir().mkdir(side); }, QStringLiteral("같은 이름의 폴더가 있습니다.")},
+        {"a file no one may read",
+         [](const QString& side) {
+             return QFile(side).open(QIODevice::WriteOnly) && ::chmod(QFile::encodeName(side).constData(), 0) == 0;
+         },
+         QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.")},
     };
     DBTerminate();
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A database of its own for each case: the warning is given once for each file in a run.
-        const QString database = folder().filePath(QStringLiteral("case%1/dbMain.mdb").arg(++n));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
-        ASSERT_NO_THROW(CreateNewDatabase(database, QString()));
-        const QString turns = database + QStringLiteral("-writers");
-        ASSERT_TRUE(c.plant(turns));
-        testMessages().clear();
-        for (int connect = 0; connect < 2; ++connect) {
-            SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
-            QElapsedTimer clock;
-            clock.start();
-            bool connected = false;
-            {
-                const PipeWriterLater unblock(turns);
-                connected = DBConnect(database, QString(), false, false);
+    for (const SideFile& sideFile : sideFiles) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sideFile.suffix) + ": " + c.name);
+            // A database of its own for each case: the warning is given once for each file in a run.
+            const QString database = folder().filePath(QStringLiteral("case%1/dbMain.mdb").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+            ASSERT_NO_THROW(CreateNewDatabase(database, QString()));
+            const QString side = database + QLatin1String(sideFile.suffix);
+            ASSERT_TRUE(c.plant(side));
+            testMessages().clear();
+            for (int connect = 0; connect < 2; ++connect) {
+                SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
+                QElapsedTimer clock;
+                clock.start();
+                bool connected = false;
+                {
+                    const PipeWriterLater unblock(side);
+                    const KeepingToPermissions asAnyUser;
+                    connected = DBConnect(database, QString(), false, false);
+                }
+                EXPECT_LT(clock.elapsed(), 4000) << "the open waited";
+                ASSERT_TRUE(connected);
+                if (connect == 0)
+                    exec(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
+                QString refusal;
+                EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
+                // Said at the first connection only, with the reason in the user's words (no system text
+                // in English).
+                const bool warned = connect == 0 && !c.reason.isEmpty();
+                EXPECT_EQ(warned ? 1u : 0u, testMessages().records().size());
+                if (warned && !testMessages().records().empty()) {
+                    EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
+                    const QStringList lines = testMessages().lastBox().text.split(QStringLiteral("\r\n"));
+                    EXPECT_EQ(sideFile.cannotUse, lines.value(0));
+                    EXPECT_TRUE(lines.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(side)));
+                    EXPECT_TRUE(lines.contains(QStringLiteral("이유) ") + c.reason))
+                        << lines.join(QLatin1Char('|')).toStdString();
+                }
+                testMessages().clear();
+                DBTerminate();
             }
-            EXPECT_LT(clock.elapsed(), 4000) << "the open waited";
-            ASSERT_TRUE(connected);
-            if (connect == 0)
-                exec(QStringLiteral("CREATE TABLE saves (writer INTEGER, n INTEGER)"));
-            QString refusal;
-            EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
-            // Said at the first connection only, with the reason in the user's words (no system text in
-            // English).
-            const bool warned = !c.reason.isEmpty();
-            EXPECT_EQ(warned ? 1u : 0u, testMessages().records().size());
-            if (warned && !testMessages().records().empty()) {
-                EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
-                const QStringList lines = testMessages().lastBox().text.split(QStringLiteral("\r\n"));
-                EXPECT_TRUE(lines.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(turns)));
-                EXPECT_TRUE(lines.contains(QStringLiteral("이유) ") + c.reason)) << lines.join(QLatin1Char('|')).toStdString();
-            }
-            DBTerminate();
+            EXPECT_FALSE(QFileInfo::exists(missing));
+            QFile kept(existing);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QByteArray("kept"), kept.readAll());
         }
-        EXPECT_FALSE(QFileInfo::exists(missing));
-        QFile kept(existing);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QByteArray("kept"), kept.readAll());
     }
 }
 

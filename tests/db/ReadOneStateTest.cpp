@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+#include <signal.h>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@
 #include "db/LongReads.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/SavingWriter.h"
 
 namespace {
 
@@ -159,69 +164,179 @@ TEST_F(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheR
     }
 }
 
-/// A clerk at another PC who leaves the waiting window alone.
-class PatientClerk final : public WaitNotice {
+/// A clerk of another PC who saves one row patiently (the waiting window installed), in a process of its
+/// own: it connects at once, and at go() begins its save, says when it is about to commit, and commits.
+/// The calling process's connection must be closed while it starts: a forked process must not share it.
+class AnotherPcSaving {
 public:
-    bool waiting(qint64) override { return true; }
-    void over() override {}
+    AnotherPcSaving(const QString& database, int n)
+    {
+        int go[2];
+        int committing[2];
+        if (::pipe(go) != 0 || ::pipe(committing) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(go[1]);
+            ::close(committing[0]);
+            SetDBBusyTimeout(3000);
+            PatientClerk clerk;
+            setWaitNotice(&clerk);
+            char byte = 0;
+            if (!DBConnect(database, QString()) || ::read(go[0], &byte, 1) != 1)
+                ::_exit(2);
+            try {
+                DBTransaction transaction;
+                DBExecute(QStringLiteral("INSERT INTO saves (n) VALUES (?)"), {n}, DBExecOption::Raise | DBExecOption::NoMessage);
+                if (::write(committing[1], &byte, 1) != 1)
+                    ::_exit(3);
+                transaction.commit();
+            } catch (const AppError&) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        ::close(committing[1]);
+        m_go = go[1];
+        m_committing = committing[0];
+    }
+    ~AnotherPcSaving()
+    {
+        ::close(m_go);
+        ::close(m_committing);
+        if (m_child > 0 && !m_ended) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    AnotherPcSaving(const AnotherPcSaving&) = delete;
+    AnotherPcSaving& operator=(const AnotherPcSaving&) = delete;
+
+    /// Lets the clerk save, and waits until the save is about to commit; false when it did not get there.
+    bool saveUntilItCommits()
+    {
+        char byte = 1;
+        return m_child > 0 && ::write(m_go, &byte, 1) == 1 && ::read(m_committing, &byte, 1) == 1;
+    }
+    /// Waits for the clerk's save to end; true when it was stored.
+    bool saved()
+    {
+        int status = 0;
+        m_ended = m_child > 0 && ::waitpid(m_child, &status, 0) == m_child;
+        return m_ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_go = -1;
+    int m_committing = -1;
+    bool m_ended = false;
+};
+
+/// How long this PC's report reads on once another PC's save waits for it.
+struct ReadsOn {
+    const char* name;
+    int ms;
 };
 
 // Another PC saves patiently (its waiting window installed) while this PC's report reads: its save waits
-// until the report has read, rather than spoiling the report's run; then it is in the file.
+// until the report has read, rather than spoiling the report's run, however long the report reads on; then
+// it is in the file.
 TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
 {
-    int go[2];
-    int committing[2];
-    ASSERT_EQ(0, ::pipe(go));
-    ASSERT_EQ(0, ::pipe(committing));
-    DBTerminate();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(go[1]);
-        ::close(committing[0]);
-        SetDBBusyTimeout(3000);
-        PatientClerk clerk;
-        setWaitNotice(&clerk);
-        char byte = 0;
-        if (!DBConnect(dbPath(), QString()) || ::read(go[0], &byte, 1) != 1)
-            ::_exit(2);
-        try {
-            DBTransaction transaction;
-            DBExecute(QStringLiteral("INSERT INTO saves (n) VALUES (2)"), {}, DBExecOption::Raise | DBExecOption::NoMessage);
-            if (::write(committing[1], &byte, 1) != 1)
-                ::_exit(3);
-            transaction.commit();
-        } catch (const AppError&) {
-            ::_exit(1);
-        }
-        ::_exit(0);
+    for (const ReadsOn readsOn : {ReadsOn{"briefly", 0}, ReadsOn{"longer than a report's mark stands on one byte unseen",
+                                                                 3 * LongReads::kMarkStandsMs}}) {
+        SCOPED_TRACE(readsOn.name);
+        exec(QStringLiteral("DELETE FROM saves"));
+        DBTerminate();
+        AnotherPcSaving clerk(dbPath(), 2);
+        ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        Counter other(dbPath());
+        int runs = 0;
+        DBReadOneState([&] {
+            ++runs;
+            DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
+            if (runs == 1) {
+                ASSERT_TRUE(clerk.saveUntilItCommits());
+                // Until the other PC's commit waits (and says so) or has gone through.
+                while (!LongReads::ofAnother(DBNativeHandle(), LongReads::Mark::SaveWaits) && other.rows("saves") == 0)
+                    std::this_thread::yield();
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < readsOn.ms)
+                    DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
+            }
+            DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
+        });
+        EXPECT_TRUE(clerk.saved()) << "the other PC's save failed";
+        EXPECT_EQ(1, runs) << "the other PC's save spoilt the report's run";
+        EXPECT_EQ(1, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toLongLong());
     }
-    ::close(go[0]);
-    ::close(committing[1]);
+}
+
+// The clerk of this PC saves while this PC's report reads, and another PC's save already waits for that
+// report to end before it commits: this PC's save waits for the other PC's, which no longer waits for
+// this PC's report (its run spoilt by this PC's own save in any case). Both are stored at once, and the
+// report reads one state.
+TEST_F(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
+{
+    DBTerminate();
+    AnotherPcSaving clerk(dbPath(), 2);
     ASSERT_TRUE(DBConnect(dbPath(), QString()));
-    Counter other(dbPath());
-    int runs = 0;
+    PatientClerk thisClerk;
+    WaitNotice* const before = setWaitNotice(&thisClerk);
+    qint64 ownSaveMs = -1;
+    std::vector<std::pair<qint64, qint64>> reads;
     DBReadOneState([&] {
-        ++runs;
-        DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
-        if (runs == 1) {
-            char byte = 1;
-            ASSERT_EQ(1, ::write(go[1], &byte, 1));
-            ASSERT_EQ(1, ::read(committing[0], &byte, 1));
-            // Until the other PC's commit waits (and says so) or has gone through.
-            while (!LongReads::ofAnother(DBNativeHandle(), LongReads::Mark::SaveWaits) && other.rows("saves") == 0)
-                std::this_thread::yield();
+        const qint64 first = DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toLongLong();
+        if (reads.empty()) {
+            ASSERT_TRUE(clerk.saveUntilItCommits());
+            QElapsedTimer clock;
+            clock.start();
+            save();
+            ownSaveMs = clock.elapsed();
         }
-        DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
+        reads.emplace_back(first, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toLongLong());
     });
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(go[1]);
-    ::close(committing[0]);
-    EXPECT_EQ(1, runs) << "the other PC's save spoilt the report's run";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other PC's save failed";
-    EXPECT_EQ(1, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toLongLong());
+    setWaitNotice(before);
+    EXPECT_TRUE(clerk.saved()) << "the other PC's save failed";
+    // Before, each waited for the other until the other PC's save gave up waiting for the report, after
+    // half a minute; the bound leaves room for a busy machine.
+    EXPECT_LT(ownSaveMs, 10000);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(2, reads.back().first);
+    EXPECT_EQ(2, reads.back().second);
+}
+
+// A run in which the clerk of this PC saves (from the event loop) and that then ends as usual is spoilt
+// all the same, whether it holds the lock or not: what it read before the save and after it are of two
+// states. It is made again, and the figures are those of one state.
+TEST_F(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
+{
+    for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM saves"));
+        OtherPc otherPc(dbPath());
+        int run = 0;
+        std::vector<std::pair<qint64, qint64>> reads;
+        DBReadOneState([&] {
+            ++run;
+            const qint64 first = DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toLongLong();
+            if (run < c.runOfTheSave)
+                otherPc.exec("INSERT INTO other (n) VALUES (1)");  // spoils this run
+            if (run == c.runOfTheSave) {
+                QTimer::singleShot(0, [&] { save(); });
+                QCoreApplication::processEvents();
+            }
+            reads.emplace_back(first, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toLongLong());
+        });
+        EXPECT_EQ(c.runOfTheSave + 1, run) << "the run of the save was kept";
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(1, reads.back().first);
+        EXPECT_EQ(1, reads.back().second);
+        EXPECT_FALSE(DBInTransaction());
+    }
 }
 
 }  // namespace

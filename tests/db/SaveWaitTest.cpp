@@ -5,8 +5,9 @@
 // save waits the busy time-out and is refused, as before.
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <functional>
-#include <optional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/LockingProcess.h"
+#include "support/ReportingProcess.h"
 
 namespace {
 
@@ -126,33 +128,65 @@ TEST_F(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
     }
 }
 
-// Another PC's report that reads with the read lock held says so: a save that waits for it does not ask
-// for the lock meanwhile (which would keep every new reader out), so that a third PC's plain reads go on;
-// it commits once the report is done.
+/// A report of another PC that reads, in a process of its own, until the object ends; null when it did
+/// not begin.
+struct ReadingReport {
+    const char* name;
+    std::function<std::shared_ptr<void>(const QString& database)> start;
+};
+
+// Another PC's report that reads says so, whether of this build or of the build before it (whose last run
+// holds the read lock while it reads): a save that waits for it does not ask for the lock meanwhile
+// (which would keep every new reader out), so that a third PC's plain reads go on; it commits once the
+// report is done.
 TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
 {
-    OtherPc report(dbPath());
-    report.exec("BEGIN; SELECT count(*) FROM saves");
-    std::optional<LockingProcess> announced;
-    announced.emplace(dbPath() + QStringLiteral("-readers"), F_RDLCK, 0, 1);
-    ASSERT_TRUE(announced->locked()) << "the report's PC could not say that it reads";
-    OtherPc third(dbPath());
-    int reads = 0;
-    int readsRefused = 0;
-    m_notice.answer = [&](qint64 waitedMs) {
-        ++reads;
-        if (third.tryExec("SELECT count(*) FROM saves") != SQLITE_OK)
-            ++readsRefused;
-        if (announced && waitedMs >= 10 * DBBusyTimeout()) {
-            report.exec("COMMIT");
-            announced.reset();
-        }
-        return true;
+    const ReadingReport reports[] = {
+        {"a report of this build",
+         [](const QString& database) -> std::shared_ptr<void> {
+             auto report = std::make_shared<ReportingProcess>(database, ReportingProcess::Meanwhile::Works);
+             return report->reading() ? report : nullptr;
+         }},
+        {"a report of the build before, in its run that holds the read lock",
+         [](const QString& database) -> std::shared_ptr<void> {
+             auto report = std::make_shared<ProcessHoldingLocks>(
+                 [file = database.toUtf8()] {
+                     sqlite3* db = nullptr;
+                     const int fd = ::open((file + "-readers").constData(), O_RDONLY);
+                     return sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                            && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM saves", nullptr, nullptr, nullptr) == SQLITE_OK
+                            && fd >= 0 && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, 0, 1);
+                 },
+                 [] { ::pause(); });
+             return report->locked() ? report : nullptr;
+         }},
     };
-    EXPECT_EQ(0, save());
-    EXPECT_EQ(1, saved());
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+    for (const ReadingReport& reading : reports) {
+        SCOPED_TRACE(reading.name);
+        exec(QStringLiteral("DELETE FROM saves"));
+        // The other PC starts while this one has no connection: a forked process must not share it.
+        DBTerminate();
+        std::shared_ptr<void> report = reading.start(dbPath());
+        ASSERT_TRUE(report) << "the report's PC did not begin to read";
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        OtherPc third(dbPath());
+        int reads = 0;
+        int readsRefused = 0;
+        m_notice = ScriptedNotice();
+        m_notice.answer = [&](qint64 waitedMs) {
+            ++reads;
+            if (third.tryExec("SELECT count(*) FROM saves") != SQLITE_OK)
+                ++readsRefused;
+            if (report && waitedMs >= 10 * DBBusyTimeout())
+                report.reset();
+            return true;
+        };
+        EXPECT_EQ(0, save());
+        EXPECT_EQ(1, saved());
+        EXPECT_FALSE(report) << "the save did not wait for the report";
+        EXPECT_GT(reads, 0);
+        EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+    }
 }
 
 // While the notice lets the event loop run, no other statement starts on the program's connection (its
@@ -182,6 +216,61 @@ TEST_F(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
     EXPECT_EQ(DBError::kLocked, save());
     other.exec("ROLLBACK");
     EXPECT_EQ(0, saved());
+}
+
+/// Another PC whose mark says that a report reads while no read goes on (started while this PC has no
+/// connection: a forked process must not share it), and whether the first save beside it sees a report's
+/// mark to wait for (until it has stood a while).
+struct IdleReader {
+    const char* name;
+    std::function<std::unique_ptr<ProcessHoldingLocks>(const QString& database)> start;
+    bool firstSaveWaits;
+};
+
+// A report's mark that stands without a read going on (its PC frozen in the middle of a report, its
+// program blocked in something other than reading, or a mark of the first byte that no report holds)
+// holds the next save up for about a second at most, and the saves after it not at all.
+TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
+{
+    const auto planted = [](short type) {
+        return [type](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
+            return std::make_unique<LockingProcess>(database + QStringLiteral("-readers"), type, 0, 1);
+        };
+    };
+    const IdleReader readers[] = {
+        {"a report frozen while it works",
+         [](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
+             auto report = std::make_unique<ReportingProcess>(database, ReportingProcess::Meanwhile::Works);
+             return report->reading() && report->stop() ? std::move(report) : nullptr;
+         },
+         true},
+        {"a report asleep in its reads",
+         [](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
+             return std::make_unique<ReportingProcess>(database, ReportingProcess::Meanwhile::Sleeps);
+         },
+         true},
+        {"a shared lock on the first byte", planted(F_RDLCK), false},
+        {"an exclusive lock on the first byte", planted(F_WRLCK), false},
+    };
+    for (const IdleReader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        DBTerminate();
+        const std::unique_ptr<ProcessHoldingLocks> other = reader.start(dbPath());
+        ASSERT_TRUE(other && other->locked()) << "the other PC did not mark the file";
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        m_notice = ScriptedNotice();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(0, save());
+        // Before, such a mark held every save up for half a minute; a second is the goal, the bound
+        // leaves room for a busy machine.
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(reader.firstSaveWaits, m_notice.longest >= 0) << "waited " << m_notice.longest << " ms";
+        m_notice = ScriptedNotice();
+        EXPECT_EQ(0, save());
+        EXPECT_EQ(-1, m_notice.longest) << "the save after it waited";
+    }
+    EXPECT_EQ(8, saved());
 }
 
 }  // namespace

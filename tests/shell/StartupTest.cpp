@@ -19,6 +19,7 @@
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "db/SharingMark.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -269,6 +270,54 @@ TEST_F(StartupTest, FailedUpgradeEndsBeforeTheLoginWithoutAppId)
               setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
     EXPECT_EQ(nullptr, shownLoginWindow());
     EXPECT_FALSE(testMessages().boxTexts().contains(QStringLiteral("업그레이드가 완료되었습니다.")));
+}
+
+/// The bytes of a file ("" when it does not open).
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file that a newer build of the program marked as shared its own way: the start says so, with what to
+// do, and ends before anything is written to the file (the schema upgrade it would otherwise make
+// included).
+TEST_F(StartupTest, AFileThatANewerBuildMarkedIsLeftAsItIsAndTheStartEndsWithAWord)
+{
+    markEnvironmentChecked();
+    MakeDatabase(dbsFile());
+    RunOnDatabase(dbsFile(), {QStringLiteral("UPDATE options SET optvalue = '0' WHERE optname = 'dbver'"),
+                              QStringLiteral("UPDATE options SET optvalue = '%1' WHERE optname = '%2'")
+                                  .arg(SharingMark::kOwnWay + 1)
+                                  .arg(QLatin1String(SharingMark::kOptionName))});
+    const QByteArray before = fileBytes(dbsFile());
+
+    EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
+    const QStringList texts = testMessages().boxTexts();
+    ASSERT_EQ(1, texts.size()) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("새 버전의 프로그램이 이 자료 파일을 사용하고 있습니다")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("이 PC의 프로그램을 새 버전으로 업데이트"))) << "the words say what to do";
+    EXPECT_EQ(nullptr, shownLoginWindow());
+    EXPECT_EQ(QStringLiteral("<none>"),
+              setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
+    DBTerminate();
+    EXPECT_EQ(before, fileBytes(dbsFile())) << "the file was written";
+}
+
+// A file made by the builds before the mark is marked with this build's way at start.
+TEST_F(StartupTest, AFileOfTheBuildsBeforeTheMarkIsMarkedAtStart)
+{
+    markEnvironmentChecked();
+    MakeDatabase(dbsFile());
+    RunOnDatabase(dbsFile(),
+                  {QStringLiteral("DELETE FROM options WHERE optname = '%1'").arg(QLatin1String(SharingMark::kOptionName))});
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_EQ(QString::number(SharingMark::kOwnWay), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = ?"),
+                                                                {QLatin1String(SharingMark::kOptionName)})
+                                                         .toString());
+    EXPECT_TRUE(testMessages().records().empty());
 }
 
 /// The windows' part in a start: each caption the progress window takes and when the login window shows,

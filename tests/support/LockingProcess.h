@@ -35,7 +35,7 @@ public:
         m_locked = m_child > 0 && ::read(ready[0], &locked, 1) == 1 && locked == 1;
         ::close(ready[0]);
     }
-    ~ProcessHoldingLocks()
+    virtual ~ProcessHoldingLocks()
     {
         if (m_child > 0) {
             ::kill(m_child, SIGKILL);
@@ -47,6 +47,8 @@ public:
 
     /// True when the child took its locks.
     bool locked() const { return m_locked; }
+    /// The child's process id (-1 when it did not start).
+    pid_t child() const { return m_child; }
 
     /// Locks (or with F_UNLCK lets go of) bytes of an open file; true when done.
     static bool lockBytes(int fd, short type, off_t start, off_t length)
@@ -70,11 +72,11 @@ class LockingProcess : public ProcessHoldingLocks {
 public:
     LockingProcess(const QString& path, short type, off_t start, off_t length)
         : ProcessHoldingLocks(
-              [file = QFile::encodeName(path), type, start, length] {
-                  const int fd = ::open(file.constData(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-                  return fd >= 0 && lockBytes(fd, type, start, length);
-              },
-              [] { ::pause(); })
+            [file = QFile::encodeName(path), type, start, length] {
+                const int fd = ::open(file.constData(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+                return fd >= 0 && lockBytes(fd, type, start, length);
+            },
+            [] { ::pause(); })
     {
     }
 };
@@ -112,15 +114,15 @@ private:
 
     MovingLockProcess(const std::shared_ptr<Mark>& mark, int everyMs)
         : ProcessHoldingLocks(
-              [mark] {
-                  mark->random.seed(unsigned(::getpid()));
-                  mark->fd = ::open(mark->file.constData(), O_RDONLY);
-                  return mark->fd >= 0 && mark->move();
-              },
-              [mark, everyMs] {
-                  ::poll(nullptr, 0, everyMs);
-                  mark->move();
-              })
+            [mark] {
+                mark->random.seed(unsigned(::getpid()));
+                mark->fd = ::open(mark->file.constData(), O_RDONLY);
+                return mark->fd >= 0 && mark->move();
+            },
+            [mark, everyMs] {
+                ::poll(nullptr, 0, everyMs);
+                mark->move();
+            })
     {
     }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/AppError.h"
+#include "core/WaitNotice.h"
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
 
@@ -33,4 +34,12 @@ struct WriterTally {
         }
         longestWaitMs = std::max(longestWaitMs, int(attempt.elapsed()));
     }
+};
+
+/// A clerk who leaves the window of a save that waits alone: installed as the wait notice, saves wait
+/// patiently for other PCs, as the program's windows make them.
+class PatientClerk final : public WaitNotice {
+public:
+    bool waiting(qint64) override { return true; }
+    void over() override {}
 };
