@@ -383,12 +383,21 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
 }
 
 // Movement keys anywhere the engine allows them (an imported or hand-made key far above the others, the
-// largest key, a key below zero, which no run reads): runs that start from the first moves, read in one
-// pass over the ledger split among several connections, give the figures of the same ledger with small
-// keys, and keep the states a recount gives.
+// largest key, a key below zero, which counts as any other but the built-in row's): runs that start from
+// the first moves, read in one pass over the ledger split among several connections, give the figures of
+// the same ledger with small keys, and keep the states a recount gives.
 TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
 {
+    // A stock-in of a day no other movement of its goods has, whose key goes below zero last.
+    const qint64 stockInKey = MovementBuilder(a)
+                                  .to(kSite.site(), kSite.client())
+                                  .counts(0, 0, 500, 0)
+                                  .dateIn(QStringLiteral("2010-02-02"))
+                                  .fees(0, 1000, QStringLiteral("월당"))
+                                  .insert();
     const std::vector<qint64> goodsList = manyGoods();
+    ASSERT_EQ(1,
+              DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_date_in = '2010-02-02'"), {a}));
     const auto figures = [&goodsList](const FrmCalculation_2& run) {
         std::vector<double> list{run.GetTotal_Sum()};
         for (qint64 g : goodsList)
@@ -405,7 +414,8 @@ TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
     }
     ASSERT_NE(0, small[0][0]);
     const auto lastKeyTo = [this](qint64 key) {
-        exec(QStringLiteral("UPDATE product_move SET pmove_code = ? WHERE pmove_code = (SELECT max(pmove_code) FROM product_move)"),
+        exec(QStringLiteral(
+                 "UPDATE product_move SET pmove_code = ? WHERE pmove_code = (SELECT max(pmove_code) FROM product_move)"),
              {key});
     };
     const WriteStep cases[] = {
@@ -413,11 +423,9 @@ TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
         {"the largest key", [&] { lastKeyTo(std::numeric_limits<qint64>::max()); }},
         {"and a stock-in keyed below zero",
          [&] {
-             exec(QStringLiteral("INSERT INTO product_move (pmove_code, pmove_check, billm_code, prod_code, pmove_out_site,"
-                                 " pmove_out_client, pmove_in_site, pmove_in_client, pmove_in_count, pmove_date_access,"
-                                 " pmove_date_in, pmove_price_md, pmove_price_month) VALUES (?, ?, 1, ?, 1, 1, ?, ?, 500,"
-                                 " '2010-02-02', '2010-02-02', '월당', 1000)"),
-                  {-(qint64(1) << 62), kIn, a, kSite.site(), kSite.client()});
+             exec(QStringLiteral("UPDATE product_move SET pmove_code = ? WHERE pmove_code = ?"),
+                  {-(qint64(1) << 62), stockInKey});
+             ASSERT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("pmove_code < 0")));
          }},
     };
     for (const WriteStep& c : cases) {

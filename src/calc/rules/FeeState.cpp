@@ -5,6 +5,7 @@
 #include "calc/rules/CalcBasics.h"
 #include "core/ByteCodec.h"
 #include "core/TextPool.h"
+#include "db/BuiltInRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ std::optional<QString> utf8Text(QByteArrayView bytes)
 
 bool saneSpan(const FeeSpan& span, const QString& date)
 {
-    return span.pmove_code > 1 && IsChargedLocation(span.at) && saneNumber(span.quantity) && span.quantity >= 0
+    return span.pmove_code != BuiltInRows::kKey && IsChargedLocation(span.at) && saneNumber(span.quantity) && span.quantity >= 0
            && saneNumber(span.pmove_price_month) && saneNumber(span.pmove_price_day) && span.returned.isEmpty()
            && (span.start.isEmpty() || isDate(span.start)) && span.start < date
            && (span.pmove_date_end.isEmpty() || isDate(span.pmove_date_end));

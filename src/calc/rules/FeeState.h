@@ -36,7 +36,7 @@ struct FeeState {
     /// can hold, a text that is no UTF-8), and a state no pass over the ledger makes: more spans than
     /// `mostSpans` (what its goods can have open, ReadKeptStates), a number that is not finite or whose
     /// size reaches 2^53, a negative quantity, a span that is closed, that stands where no fee is
-    /// earned, that belongs to movement 1 or none, that starts on or after `date` or on a text that is
+    /// earned, that belongs to the built-in movement 1, that starts on or after `date` or on a text that is
     /// no date ("" is the ledger's empty date), or whose fee end is no date; spans out of the order they
     /// were opened in (a start before the one of the span before it), two spans of one movement; open
     /// spans without a movement before the date. Never allocates more than the bytes' size in spans, nor
