@@ -5,7 +5,6 @@
 // file by the schema upgrade; and never apart from the ledger when the writing process is killed.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <QFile>
@@ -15,7 +14,7 @@
 
 #include <sqlite3.h>
 
-#include "SettlementFixture.h"
+#include "FeeStateFixture.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
 #include "calc/rules/FeeStateCheck.h"
@@ -23,7 +22,6 @@
 #include "calc/rules/FrmCalculation_5.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
-#include "core/ByteCodec.h"
 #include "db/DBTransaction.h"
 #include "db/SchemaSync.h"
 #include "db/modMDB_Func.h"
@@ -35,7 +33,6 @@
 #include "support/AllocationFault.h"
 #include "support/DbFixture.h"
 #include "support/KilledWriter.h"
-#include "support/MemoryLimitedChild.h"
 #include "support/OpenFilesIn.h"
 #include "support/ScriptedMessageService.h"
 #include "support/builders/MovementBuilder.h"
@@ -43,136 +40,6 @@
 namespace {
 
 using namespace MovementKind;
-
-const Terms kMonthly{QStringLiteral("월당"), 30000.5, 0, {}};
-const Terms kDaily{QStringLiteral("일당"), 0, 1000.25, {}};
-const Terms kDailyUntil{QStringLiteral("일당"), 0, 333.3, QStringLiteral("2011-02-10")};
-
-/// The periods the runs are compared over: years and months on both sides of the states' dates.
-struct Period {
-    const char* from;
-    const char* to;
-};
-const Period kPeriods[] = {{"2010-01-01", "2010-12-31"},
-                           {"2010-06-01", "2010-06-30"},
-                           {"2011-01-01", "2011-12-31"},
-                           {"2011-03-01", "2011-03-31"},
-                           {"2012-01-01", "2012-06-30"}};
-
-class FeeStateTest : public SettlementFixture {
-protected:
-    void SetUp() override
-    {
-        SettlementFixture::SetUp();
-        SharedFeeSpans::setThreads(1);
-        a = goods(QStringLiteral("강관 비계"), QStringLiteral("자 재"));
-        b = goods(QStringLiteral("굴삭기"), QStringLiteral("중장비"));
-        DBTransaction transaction;
-        stockIn(a, kSite, QStringLiteral("2009-05-10"), 10, kMonthly);
-        voucher(a, kSite, kOtherSite, QStringLiteral("2009-11-20"), 3, kDaily);
-        stockIn(b, kSite, QStringLiteral("2009-12-31"), 2, kDailyUntil);
-        stockIn(a, kOtherSite, QStringLiteral("2010-03-01"), 4, kDaily);
-        stockOut(a, kSite, QStringLiteral("2010-07-15"), 5);
-        voucher(b, kSite, At(12, 22), QStringLiteral("2010-12-31"), 1, kMonthly);
-        stockIn(a, kSite, QStringLiteral("2011-01-01"), 6, kMonthly);
-        stockOut(a, kOtherSite, QStringLiteral("2011-04-02"), 2);
-        stockIn(b, At(12, 22), QStringLiteral("2011-08-08"), 1, kDaily);
-        transaction.commit();
-    }
-    void TearDown() override
-    {
-        SharedFeeSpans::setThreads(0);
-        SharedFeeSpans::setStatesInMemory(0);
-        SettlementFixture::TearDown();
-    }
-
-    /// Runs every period through one shared read, which keeps the states the runs start from.
-    void runShared(std::vector<std::unique_ptr<FrmCalculation_2>>& runs, const QString& classChoice)
-    {
-        const auto shared = std::make_shared<SharedFeeSpans>();
-        for (const Period& p : kPeriods) {
-            runs.push_back(std::make_unique<FrmCalculation_2>());
-            runs.back()->SetFormMode(classChoice, QString::fromLatin1(p.from), QString::fromLatin1(p.to));
-            runs.back()->ShareLedgerRead(shared);
-        }
-        for (auto& run : runs)
-            ASSERT_TRUE(run->Refresh_Sheet());
-    }
-
-    /// Runs sharing a read give exactly what each period's own read of the whole ledger gives.
-    void expectSameFeesAsAlone(const std::vector<qint64>& goods, const QString& classChoice = QStringLiteral("모두보기"))
-    {
-        std::vector<std::unique_ptr<FrmCalculation_2>> runs;
-        runShared(runs, classChoice);
-        for (size_t i = 0; i < std::size(kPeriods); ++i) {
-            SCOPED_TRACE(kPeriods[i].from);
-            FrmCalculation_2 alone;
-            alone.SetFormMode(classChoice, QString::fromLatin1(kPeriods[i].from), QString::fromLatin1(kPeriods[i].to));
-            ASSERT_TRUE(alone.Refresh_Sheet());
-            EXPECT_EQ(alone.GetTotal_Sum(), runs[i]->GetTotal_Sum());
-            for (qint64 g : goods)
-                EXPECT_EQ(alone.GetTotal(g), runs[i]->GetTotal(g)) << "goods " << g;
-        }
-    }
-
-    /// Every kept state equals a recount of the ledger.
-    void expectKeptEqualsLedger()
-    {
-        const StockBalanceCheckResult check = CheckFeeStates(false);
-        EXPECT_TRUE(check.equal()) << qPrintable(check.differences.join(QLatin1Char('\n')) + check.failure);
-    }
-
-    /// On each number of threads, runs from the first moves (read in one pass over the ledger) and then
-    /// from the states they kept give what each period's own read of the whole ledger gives, and the
-    /// states kept are what a recount gives.
-    void expectWholeLedgersFiguresOn(std::initializer_list<int> threadCounts, const std::vector<qint64>& goods)
-    {
-        for (int threads : threadCounts) {
-            SCOPED_TRACE(threads);
-            SharedFeeSpans::setThreads(threads);
-            exec(QStringLiteral("DELETE FROM product_fee_state"));
-            expectSameFeesAsAlone(goods);
-            expectKeptEqualsLedger();
-            expectSameFeesAsAlone(goods);
-        }
-    }
-
-    qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
-
-    /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them,
-    /// some of fractional counts; and 40 stock-ins of goods a each at prices of its own (more fee terms
-    /// of one goods than a pass over the ledger names in a move's first byte).
-    std::vector<qint64> manyGoods()
-    {
-        std::vector<qint64> list{a, b};
-        std::mt19937 random(3u);
-        const StockLocation places[] = {kSite, kOtherSite, At(12, 22), At(2, 2), At(2, 7)};
-        const Terms terms[] = {kMonthly, kDaily, kDailyUntil, {QStringLiteral("미적용"), 0, 0, {}}};
-        DBTransaction transaction;
-        for (int g = 0; g < 150; ++g)
-            list.push_back(goods(QStringLiteral("물품 %1").arg(g), g % 2 ? QStringLiteral("중장비") : QStringLiteral("자 재")));
-        for (int i = 0; i < 1500; ++i) {
-            const qint64 prod = list[random() % list.size()];
-            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
-            const StockLocation from = places[random() % 5];
-            const StockLocation to = places[random() % 5];
-            const double part = i % 7 == 0 ? 0.25 : 0;
-            switch (random() % 3) {
-            case 0: stockIn(prod, to, date, 1 + double(random() % 4) + part, terms[random() % 4]); break;
-            case 1: stockOut(prod, from, date, 1 + double(random() % 3) + part); break;
-            default: voucher(prod, from, to, date, 1 + double(random() % 3) + part, terms[random() % 4]); break;
-            }
-        }
-        for (int i = 0; i < 40; ++i)
-            stockIn(a, places[i % 3], QDate(2009, 7, 1).addDays(i * 20).toString(QStringLiteral("yyyy-MM-dd")), 1,
-                    {QStringLiteral("일당"), 0, 100.0 + i, {}});
-        transaction.commit();
-        return list;
-    }
-
-    qint64 a = 0;
-    qint64 b = 0;
-};
 
 TEST_F(FeeStateTest, ARunKeepsTheStatesTheNextStartsFrom)
 {
@@ -390,12 +257,21 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
 }
 
 // Movement keys anywhere the engine allows them (an imported or hand-made key far above the others, the
-// largest key, a key below zero, which no run reads): runs that start from the first moves, read in one
-// pass over the ledger split among several connections, give the figures of the same ledger with small
-// keys, and keep the states a recount gives.
+// largest key, a key below zero, which counts as any other but the built-in row's): runs that start from
+// the first moves, read in one pass over the ledger split among several connections, give the figures of
+// the same ledger with small keys, and keep the states a recount gives.
 TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
 {
+    // A stock-in of a day no other movement of its goods has, whose key goes below zero last.
+    const qint64 stockInKey = MovementBuilder(a)
+                                  .to(kSite.site(), kSite.client())
+                                  .counts(0, 0, 500, 0)
+                                  .dateIn(QStringLiteral("2010-02-02"))
+                                  .fees(0, 1000, QStringLiteral("월당"))
+                                  .insert();
     const std::vector<qint64> goodsList = manyGoods();
+    ASSERT_EQ(1,
+              DBGetCount(QStringLiteral("product_move"), QStringLiteral("prod_code = ? AND pmove_date_in = '2010-02-02'"), {a}));
     const auto figures = [&goodsList](const FrmCalculation_2& run) {
         std::vector<double> list{run.GetTotal_Sum()};
         for (qint64 g : goodsList)
@@ -421,11 +297,9 @@ TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
         {"the largest key", [&] { lastKeyTo(std::numeric_limits<qint64>::max()); }},
         {"and a stock-in keyed below zero",
          [&] {
-             exec(QStringLiteral("INSERT INTO product_move (pmove_code, pmove_check, billm_code, prod_code, pmove_out_site,"
-                                 " pmove_out_client, pmove_in_site, pmove_in_client, pmove_in_count, pmove_date_access,"
-                                 " pmove_date_in, pmove_price_md, pmove_price_month) VALUES (?, ?, 1, ?, 1, 1, ?, ?, 500,"
-                                 " '2010-02-02', '2010-02-02', '월당', 1000)"),
-                  {-(qint64(1) << 62), kIn, a, kSite.site(), kSite.client()});
+             exec(QStringLiteral("UPDATE product_move SET pmove_code = ? WHERE pmove_code = ?"),
+                  {-(qint64(1) << 62), stockInKey});
+             ASSERT_EQ(1, DBGetCount(QStringLiteral("product_move"), QStringLiteral("pmove_code < 0")));
          }},
     };
     for (const WriteStep& c : cases) {
@@ -442,139 +316,6 @@ TEST_F(FeeStateTest, MovementKeysFarApartGiveTheFiguresOfSmallKeys)
             expectKeptEqualsLedger();
         }
     }
-}
-
-// A ledger as a real centre's, uneven: one goods with most of the moves, over several hundred places
-// and a few dozen fee terms, among many quiet goods. Runs that start from the first moves (one pass over
-// the ledger, its moves held per part in a form of their own) give what each period's own read of the
-// whole ledger gives, on one thread or several, and keep the states a recount gives.
-TEST_F(FeeStateTest, OneBusyGoodsAmongManyQuietOnesGivesTheWholeLedgersFigures)
-{
-    const std::vector<qint64> goodsList = manyGoods();
-    {
-        std::mt19937 random(7u);
-        const Terms terms[] = {kMonthly, kDaily, kDailyUntil};
-        DBTransaction transaction;
-        for (int i = 0; i < 2000; ++i) {
-            // Places beyond what a byte names, and in turn the depot, where no fee is earned.
-            const StockLocation place = i % 9 == 0 ? At(2, 2) : At(100 + qint64(random() % 400), 30 + qint64(random() % 3));
-            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
-            if (i % 3 == 2)
-                stockOut(b, place, date, 1 + double(random() % 3));
-            else
-                stockIn(b, place, date, 1 + double(random() % 4),
-                        i % 50 == 0 ? Terms{QStringLiteral("월당"), 1000.0 + i, 0, {}} : terms[random() % 3]);
-        }
-        transaction.commit();
-    }
-    expectWholeLedgersFiguresOn({1, 3, 8}, goodsList);
-}
-
-/// A kept state planted in the shared file, made from the state a recount gives.
-struct Planted {
-    const char* name;
-    std::function<QByteArray(FeeState counted, const QByteArray& bytes)> make;
-};
-
-/// A state changed in one span and packed again.
-std::function<QByteArray(FeeState, const QByteArray&)> spanChanged(const std::function<void(FeeSpan&)>& change)
-{
-    return [change](FeeState state, const QByteArray&) {
-        change(state.openSpans.front());
-        return state.pack();
-    };
-}
-
-/// The bytes of a state with no texts that claims `spans` spans, padded with zeros to `size` bytes.
-QByteArray claimingSpans(quint64 spans, qsizetype size)
-{
-    QByteArray bytes;
-    bytes.append(char(1)).append(char(1)).append(char(0));
-    for (; spans >= 0x80; spans >>= 7)
-        bytes.append(char(quint8(spans | 0x80)));
-    bytes.append(char(spans));
-    bytes.append(size - bytes.size(), char(0));
-    return bytes;
-}
-
-// A kept state that does not read back whole and sane, planted by another PC or left by a damaged file,
-// is counted from the ledger instead: the runs give the ledger's figures (and keep the recounted state in
-// its place), the check reports it, and a count larger than its bytes never makes room for that many
-// spans.
-TEST_F(FeeStateTest, AStateThatIsNotWholeAndSaneIsCountedFromTheLedger)
-{
-    expectSameFeesAsAlone({a, b});
-    const QString date = QStringLiteral("2010-01-01");
-    const QByteArray bytes = DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND"
-                                                       " fstate_date = ?"),
-                                        {a, date})
-                                 .toByteArray();
-    const FeeState counted = CountFeeStates(a, {date}).front();
-    ASSERT_EQ(counted.pack(), bytes);
-    ASSERT_EQ(2u, counted.openSpans.size());
-    const double inf = std::numeric_limits<double>::infinity();
-    const Planted cases[] = {
-        {"a span count of nearly its size", [](FeeState, const QByteArray&) { return claimingSpans((1 << 20) - 16, 1 << 20); }},
-        {"a span count its bytes could hold, of spans that are not there",
-         [](FeeState, const QByteArray&) { return claimingSpans((8 << 20) / 13 - 16, 8 << 20); }},
-        {"millions of texts and no span",
-         [](FeeState, const QByteArray&) {
-             constexpr quint64 kTexts = 3'000'000;
-             QByteArray planted;
-             planted.append(char(1)).append(char(1));
-             for (quint64 n = kTexts; n > 0; n >>= 7)
-                 planted.append(char(quint8((n & 0x7F) | (n >= 0x80 ? 0x80 : 0))));
-             planted.append(qsizetype(kTexts), char(0));
-             return planted.append(char(0));
-         }},
-        {"a text count beyond its bytes", [](FeeState, const QByteArray&) { return QByteArray::fromHex("0101ffffffff0f00"); }},
-        {"cut short", [](FeeState, const QByteArray& b) { return b.left(b.size() - 1); }},
-        {"a byte left over", [](FeeState, const QByteArray& b) { return b + QByteArray(1, '\0'); }},
-        {"an unknown flag", [](FeeState, const QByteArray& b) { return QByteArray(b).replace(1, 1, QByteArray(1, '\x03')); }},
-        {"another form", [](FeeState, const QByteArray& b) { return QByteArray(b).replace(0, 1, QByteArray(1, '\x02')); }},
-        {"a text that is no UTF-8",
-         [](FeeState state, const QByteArray&) {
-             state.openSpans.front().pmove_price_md = QStringLiteral("\uFFFD\uFFFD");
-             // The packed replacement characters are swapped for a lone continuation byte.
-             return state.pack().replace(QByteArray("\xEF\xBF\xBD\xEF\xBF\xBD"), QByteArray("\x80\x80\x80\x80\x80\x80"));
-         }},
-        {"a quantity not a number", spanChanged([](FeeSpan& s) { s.quantity = std::nan(""); })},
-        {"an infinite price", spanChanged([inf](FeeSpan& s) { s.pmove_price_month = inf; })},
-        {"a price of 1e300", spanChanged([](FeeSpan& s) { s.pmove_price_day = 1e300; })},
-        {"a quantity of 2^53", spanChanged([](FeeSpan& s) { s.quantity = 9007199254740992.0; })},
-        {"a negative quantity", spanChanged([](FeeSpan& s) { s.quantity = -7; })},
-        {"a start that is no date", spanChanged([](FeeSpan& s) { s.start = QStringLiteral("2009-13-40"); })},
-        {"a start on the state's date", spanChanged([date](FeeSpan& s) { s.start = date; })},
-        {"a start after it", spanChanged([](FeeSpan& s) { s.start = QStringLiteral("2011-05-01"); })},
-        {"a fee end that is no date", spanChanged([](FeeSpan& s) { s.pmove_date_end = QStringLiteral("언젠가"); })},
-        {"a closed span", spanChanged([](FeeSpan& s) { s.returned = QStringLiteral("2009-12-01"); })},
-        {"a span at the depot", spanChanged([](FeeSpan& s) { s.at = StockLocation(SiteCode(2), ClientCode(7)); })},
-        {"a span of movement 1", spanChanged([](FeeSpan& s) { s.pmove_code = 1; })},
-        {"open spans without an earlier movement",
-         [](FeeState state, const QByteArray&) {
-             state.movedBefore = false;
-             return state.pack();
-         }},
-    };
-    for (const Planted& c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ? AND fstate_date = ?"),
-             {c.make(counted, bytes), a, date});
-        StockBalanceCheckResult check;
-        {
-            // A count the bytes cannot hold asks for no room: nothing here needs more than 64 MB at once.
-            const AllocationFault fault = AllocationFault::largerThan(size_t(64) << 20);
-            check = CheckFeeStates(false);
-            expectSameFeesAsAlone({a, b});
-            EXPECT_FALSE(fault.failed());
-        }
-        ASSERT_EQ(1, check.differences.size()) << qPrintable(check.failure);
-        EXPECT_EQ(QStringLiteral("fee state of prod %1 at %2: kept unreadable, counted 2 open spans").arg(a).arg(date),
-                  check.differences.front());
-        // The run kept the recounted state in its place.
-        expectKeptEqualsLedger();
-    }
-    EXPECT_TRUE(testMessages().records().empty());
 }
 
 /// The bytes of every file the program holds open in a folder as it starts to write the states a run
@@ -687,108 +428,6 @@ TEST_F(FeeStateTest, StatesOfAnEncryptedFileWaitingInATemporaryFileAreNotReadabl
     }
     EXPECT_EQ(qint32(goodsList.size()), keptStates(QStringLiteral("fstate_date = '2010-01-01'")));
     expectKeptEqualsLedger();
-}
-
-/// A state of goods `prod` whose spans all open on `start` at a site, from `spans` movements from
-/// `firstCode` on, one after another (`distinct`) or all from that one, packed as pack() packs them.
-QByteArray plantedSpans(size_t spans, qint64 firstCode, bool distinct, const QString& start)
-{
-    ByteWriter out;
-    out.byte(1);
-    out.byte(1);
-    out.varint(3);
-    for (const QString& text : {QStringLiteral("월당"), start, QString()})
-        out.text(text.toUtf8());
-    out.varint(spans);
-    for (size_t i = 0; i < spans; ++i) {
-        out.integer(distinct ? firstCode + qint64(i) : firstCode);
-        out.integer(kSite.site());
-        out.integer(kSite.client());
-        out.number(1);
-        out.varint(0);
-        out.number(30000.5);
-        out.number(0);
-        out.varint(1);
-        out.varint(2);
-        out.varint(2);
-    }
-    return out.take();
-}
-
-// A kept state that reads whole and sane but holds more spans than its goods can have open (copies of
-// one span, or spans of movements it never had, up to 64 MB, planted by another PC) is counted from the
-// ledger instead: a large one is not even read. Under a memory limit that a normal run stays far below
-// (and 64 MB read at once would pass), the check tells it, the runs give the ledger's figures and keep
-// the recounted state in its place.
-TEST_F(FeeStateTest, AStateOfMoreSpansThanItsGoodsCanHaveOpenIsCountedFromTheLedger)
-{
-    expectSameFeesAsAlone({a, b});
-    const QString date = QStringLiteral("2010-01-01");
-    const FeeState counted = CountFeeStates(a, {date}).front();
-    ASSERT_EQ(2u, counted.openSpans.size());
-    const FeeSpan& span = counted.openSpans.front();
-    // Each period's total and fees of a and b, from the whole ledger.
-    std::vector<std::vector<double>> ledger;
-    for (const Period& p : kPeriods) {
-        FrmCalculation_2 alone;
-        alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
-        ASSERT_TRUE(alone.Refresh_Sheet());
-        ledger.push_back({alone.GetTotal_Sum(), alone.GetTotal(a), alone.GetTotal(b)});
-    }
-    constexpr size_t k64Mb = size_t(64) << 20;
-    const size_t spanBytes = size_t(plantedSpans(2, span.pmove_code, false, span.start).size()
-                                    - plantedSpans(1, span.pmove_code, false, span.start).size());
-    const struct {
-        const char* name;
-        size_t spans;
-        bool distinct;
-    } cases[] = {
-        {"copies of one span, 64 MB", k64Mb / spanBytes, false},
-        {"spans of movements it never had, 64 MB", k64Mb / spanBytes, true},
-        {"spans of movements it never had, more than fit in a small state", size_t(kFewStateBytes) / spanBytes + 10, true},
-        {"a hundred copies of one span", 100, false},
-        {"two copies of one span", 2, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ? AND fstate_date = ?"),
-             {plantedSpans(c.spans, span.pmove_code, c.distinct, span.start), a, date});
-        DBTerminate();
-        const ChildEnd end = RunWithMemoryLimit(dbPath(), size_t(48) << 20, [&] {
-            const StockBalanceCheckResult check = CheckFeeStates(false);
-            const QString told =
-                QStringLiteral("fee state of prod %1 at %2: kept unreadable, counted 2 open spans").arg(a).arg(date);
-            bool same = check.differences == QStringList{told};
-            if (!same)
-                std::fprintf(stderr, "check: %s %s\n", qUtf8Printable(check.differences.join(QLatin1Char('\n'))),
-                             qUtf8Printable(check.failure));
-            std::vector<std::unique_ptr<FrmCalculation_2>> runs;
-            const auto shared = std::make_shared<SharedFeeSpans>();
-            for (const Period& p : kPeriods) {
-                runs.push_back(std::make_unique<FrmCalculation_2>());
-                runs.back()->SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(p.from), QString::fromLatin1(p.to));
-                runs.back()->ShareLedgerRead(shared);
-            }
-            for (size_t i = 0; i < runs.size(); ++i) {
-                const bool ran = runs[i]->Refresh_Sheet();
-                const std::vector<double> figures{runs[i]->GetTotal_Sum(), runs[i]->GetTotal(a), runs[i]->GetTotal(b)};
-                if (!ran || figures != ledger[i]) {
-                    std::fprintf(stderr, "%s: %s, total %.17g against %.17g\n", kPeriods[i].from, ran ? "ran" : "failed",
-                                 figures[0], ledger[i][0]);
-                    same = false;
-                }
-            }
-            return same;
-        });
-        ASSERT_TRUE(DBConnect(dbPath(), QString()));
-        EXPECT_EQ(ChildEnd::Passed, end);
-        // The run kept the recounted state in its place.
-        expectKeptEqualsLedger();
-        EXPECT_EQ(counted.pack(),
-                  DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND fstate_date = ?"),
-                             {a, date})
-                      .toByteArray());
-    }
 }
 
 // Memory running out during the check is the check's failure: the program goes on.
@@ -982,6 +621,32 @@ TEST_F(FeeStateTest, KilledWriterNeverLeavesStatesAndLedgerApart)
         expectKeptEqualsLedger();
         expectSameFeesAsAlone({a, b});
     }
+}
+
+// A ledger as a real centre's, uneven: one goods with most of the moves, over several hundred places
+// and a few dozen fee terms, among many quiet goods. Runs that start from the first moves (one pass over
+// the ledger, its moves held per part in a form of their own) give what each period's own read of the
+// whole ledger gives, on one thread or several, and keep the states a recount gives.
+TEST_F(FeeStateTest, OneBusyGoodsAmongManyQuietOnesGivesTheWholeLedgersFigures)
+{
+    const std::vector<qint64> goodsList = manyGoods();
+    {
+        std::mt19937 random(7u);
+        const Terms terms[] = {kMonthly, kDaily, kDailyUntil};
+        DBTransaction transaction;
+        for (int i = 0; i < 2000; ++i) {
+            // Places beyond what a byte names, and in turn the depot, where no fee is earned.
+            const StockLocation place = i % 9 == 0 ? At(2, 2) : At(100 + qint64(random() % 400), 30 + qint64(random() % 3));
+            const QString date = QDate(2009, 6, 1).addDays(int(random() % 1100)).toString(QStringLiteral("yyyy-MM-dd"));
+            if (i % 3 == 2)
+                stockOut(b, place, date, 1 + double(random() % 3));
+            else
+                stockIn(b, place, date, 1 + double(random() % 4),
+                        i % 50 == 0 ? Terms{QStringLiteral("월당"), 1000.0 + i, 0, {}} : terms[random() % 3]);
+        }
+        transaction.commit();
+    }
+    expectWholeLedgersFiguresOn({1, 3, 8}, goodsList);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The work performance report "업무 실적 보고": block headings across the year boundary, the ratio
 // texts, the three calculator runs with their periods, large figures, the progress, the window driven
-// by keys and a failing calculator.
+// by keys, a failing calculator, and figures too large to be whole numbers refused.
 #include "ReportsFixture.h"
 #include "grid/SpreadGrid.h"
 #include "reports/rules/ReportProgress.h"
 #include "reports/rules/WorkPerformance.h"
 #include "reports/windows/FrmReport_10.h"
 #include "support/ScriptedMessageService.h"
+#include "support/builders/AccountBuilder.h"
+#include "support/builders/MovementBuilder.h"
+#include "support/builders/ProductBuilder.h"
 #include "support/fakes/FakeCalculators.h"
 #include "support/WindowLook.h"
 
@@ -149,6 +152,62 @@ TEST_F(WorkPerformanceTest, WindowByKeysAndAFailingCalculator)
     EXPECT_EQ(4, grid.MaxRows());
     EXPECT_EQ(QStringLiteral("B / A (%)"), grid.sheet().text(0, 4));
     EXPECT_EQ(QStringLiteral("50%"), grid.sheet().text(9, 4));
+}
+
+// A figure too large to be a whole number of millions (a quantity or an amount no centre has, written by
+// hand or by another tool) is refused: the report says so with its name and keeps no figure to print or
+// export, where it gave -9223372036854775808 before; the next query of a sound ledger shows its figures.
+TEST_F(WorkPerformanceTest, AFigureTooLargeForAWholeNumberIsRefusedWithTheReportsName)
+{
+    Clock::setNow(QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
+    const qint64 excavator = ProductBuilder().name(QStringLiteral("굴삭기")).className(QStringLiteral("중장비")).insert();
+    // A stock-in in February of `count` units at 1,000 a month each.
+    const auto stockIn = [excavator](double count) {
+        MovementBuilder(excavator)
+            .to(10, 20)
+            .counts(0, 0, count, 0)
+            .dateIn(QStringLiteral("2024-02-01"))
+            .fees(0, 1000, QStringLiteral("월당"))
+            .insert();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a fee past the 64-bit range in millions", [&] { stockIn(1e30); }},
+        {"a fee between 2^53 and 2^63 in millions", [&] { stockIn(1e20); }},
+        {"an operating cost past the range",
+         [] { AccountBuilder(QStringLiteral("장비 관리비")).date(QStringLiteral("2024-03-05")).price(-1e30).insert(); }},
+    };
+    FrmReport_10& report = open(new FrmReport_10(&MakePerformanceFigures));
+    SpreadGrid& grid = report.spList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        testMessages().clear();
+        press(report, Qt::Key_F5);
+        EXPECT_EQ(QStringList{QStringLiteral(
+                      "업무 실적 보고: 금액이 너무 커서 계산할 수 없습니다. 입력된 자료의 수량과 금액을 확인하세요.")},
+                  testMessages().boxTexts());
+        EXPECT_EQ(0, grid.MaxRows());
+        EXPECT_TRUE(report.lastRunFailed());
+        testMessages().clear();
+        press(report, Qt::Key_F7);
+        EXPECT_EQ(QStringList{ReportWindow::failedRunPrintText()}, testMessages().boxTexts());
+        EXPECT_TRUE(previewCalls().isEmpty());
+
+        exec(QStringLiteral("DELETE FROM product_move WHERE prod_code = ?"), {excavator});
+        exec(QStringLiteral("DELETE FROM account WHERE account_code > 1"));
+        stockIn(3000);
+        testMessages().clear();
+        press(report, Qt::Key_F5);
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty());
+        EXPECT_FALSE(report.lastRunFailed());
+        // 3,000 units at 1,000 a month: 3 million in March, 6 million in the year to it.
+        EXPECT_EQ(QStringLiteral("3"), grid.sheet().text(9, 1));
+        EXPECT_EQ(QStringLiteral("6"), grid.sheet().text(13, 1));
+        exec(QStringLiteral("DELETE FROM product_move WHERE prod_code = ?"), {excavator});
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
+#include "core/WholeNumber.h"
 #include "core/modDate2.h"
 #include "core/modMsgBox.h"
 #include "db/OptionValues.h"
@@ -242,7 +243,7 @@ void FrmAccount_Edit::RecalcTotal()
     const SpreadModel& sheet = spList().sheet();
     for (int row = 1; row <= sheet.maxRows(); ++row)
         total += SpreadModel::parseNumber(sheet.value(ColPrice, row)).value_or(0.0);
-    m_txtPriceSum->setText(QString::number(qRound64(total)));
+    m_txtPriceSum->setText(WholeNumber::roundedText(total));
 }
 
 void FrmAccount_Edit::limitEditor(int col)

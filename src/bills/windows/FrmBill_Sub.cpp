@@ -20,6 +20,7 @@
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/DUTextFormat.h"
+#include "core/WholeNumber.h"
 #include "core/modMsgBox.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
@@ -64,9 +65,7 @@ constexpr int kItemColumnCount = int(std::size(kItemColumns));
 
 QString numberText(double value)
 {
-    if (value == double(qint64(value)))
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
+    return WholeNumber::plainText(value);
 }
 
 QStringList itemCells(const BillItemRow& r)

@@ -8,6 +8,7 @@
 #include "controls/DUText.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/WholeNumber.h"
 #include "grid/SpreadGrid.h"
 #include "grid/modSpread60.h"
 #include "shell/GridSource.h"
@@ -149,5 +150,5 @@ void FrmRepair_Admin::ShowPriceSum()
     const SpreadModel& sheet = spList().sheet();
     for (int row = 1; row <= sheet.maxRows(); ++row)
         total += SpreadModel::parseNumber(sheet.value(ColPrice, row)).value_or(0.0);
-    m_txtPriceSum->setText(QString::number(qRound64(total)));
+    m_txtPriceSum->setText(WholeNumber::roundedText(total));
 }

@@ -418,7 +418,8 @@ QString QuantityText(double value)
     const double rounded = value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5);
     if (rounded == 0)
         return {};
-    return QLocale(QLocale::English).toString(qint64(rounded));
+    // The digits of the double itself: no whole number type holds every quantity a file may hold.
+    return QLocale(QLocale::English).toString(rounded, 'f', 0);
 }
 
 void PrintVoucherCopy(const Voucher& voucher, const QString& copyName, int lineWidth, const QString& company)

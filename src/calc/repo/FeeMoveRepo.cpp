@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/TextPool.h"
+#include "db/BuiltInRows.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
@@ -19,6 +20,11 @@ void appendClasses(const QStringList& classNames, QString& sql, QVariantList& va
         values.append(name);
     sql += QStringLiteral(" AND p.prod_classname COLLATE BINARY IN (") + DBPlaceholders(classNames.size()) + QLatin1Char(')');
 }
+
+/// The movements every read takes: not the built-in row, stock-ins, voucher items and stock-outs (their
+/// three kinds bound as values).
+const QString kFeeMoves =
+    BuiltInRows::CountedMovement(QStringLiteral("m.pmove_code")) + QStringLiteral(" AND m.pmove_check IN (?, ?, ?)");
 
 /// The columns of a packed read, in the order packedMove reads them; the kinds' order (stock-in,
 /// voucher item, stock-out) is bound as the first two values.
@@ -98,15 +104,17 @@ namespace FeeMoveRepo {
 BoundStatement movesStatement(const QStringList& classNames, const QString& endDate)
 {
     using namespace MovementKind;
-    QString sql = QStringLiteral(
-        "SELECT m.pmove_code, m.prod_code, IFNULL(p.prod_classname, ''), m.pmove_check, m.pmove_out_site, m.pmove_out_client,"
-        " m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count, m.pmove_in_quality,"
-        " IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day, IFNULL(m.pmove_date_in, '') AS date_in,"
-        " IFNULL(m.pmove_date_end, '')"
-        // One pass over the ledger in its stored order, sorted once: walking the goods index instead would
-        // visit the same rows (every goods, all dates up to the end) one random seek at a time.
-        " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
-        " WHERE m.pmove_code > 1 AND p.prod_code > 1 AND m.pmove_check IN (?, ?, ?) AND IFNULL(m.pmove_date_in, '') <= ?");
+    QString sql =
+        QStringLiteral(
+            "SELECT m.pmove_code, m.prod_code, IFNULL(p.prod_classname, ''), m.pmove_check, m.pmove_out_site, m.pmove_out_client,"
+            " m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count, m.pmove_in_quality,"
+            " IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day, IFNULL(m.pmove_date_in, '') AS date_in,"
+            " IFNULL(m.pmove_date_end, '')"
+            // One pass over the ledger in its stored order, sorted once: walking the goods index instead would
+            // visit the same rows (every goods, all dates up to the end) one random seek at a time.
+            " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
+            " WHERE p.prod_code > 1 AND ")
+        + kFeeMoves + QStringLiteral(" AND IFNULL(m.pmove_date_in, '') <= ?");
     QVariantList values{kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
     sql +=
@@ -151,8 +159,8 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
         kPackedColumns
         + QStringLiteral(
             ", p.prod_classname"
-            " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
-            " WHERE m.pmove_code > 1 AND p.prod_code > 1 AND m.pmove_check IN (?, ?, ?) AND IFNULL(m.pmove_date_in, '') <= ?");
+            " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code WHERE p.prod_code > 1 AND ")
+        + kFeeMoves + QStringLiteral(" AND IFNULL(m.pmove_date_in, '') <= ?");
     QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
     PackedFeeMoves packed;
@@ -196,7 +204,7 @@ struct PackedReader::Impl {
         const QString sql =
             kPackedColumns
             + (indexed ? QStringLiteral(" FROM product_move AS m") : QStringLiteral(" FROM product_move AS m NOT INDEXED"))
-            + QStringLiteral(" WHERE m.pmove_code > 1 AND m.pmove_check IN (?, ?, ?) AND ") + where;
+            + QStringLiteral(" WHERE ") + kFeeMoves + QStringLiteral(" AND ") + where;
         values = kinds + values;
         const auto each = [this](const QueryRow& row) {
             if (keep && !keep(row.fieldInteger(1)))
@@ -259,10 +267,35 @@ PackedFeeMoves& PackedReader::moves()
     return m->packed;
 }
 
+void openingMoves(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QString& before,
+                  const std::function<void(const OpeningMove&)>& each)
+{
+    const QString sql =
+        QStringLiteral("SELECT pmove_code, prod_code, pmove_in_site, pmove_in_client, IFNULL(pmove_date_in, ''), CASE WHEN"
+                       " pmove_check = ? THEN IFNULL(pmove_out_count, 0) + IFNULL(pmove_out_quality, 0)"
+                       " ELSE IFNULL(pmove_in_count, 0) + IFNULL(pmove_in_quality, 0) END"
+                       " FROM product_move INDEXED BY product_move_in_stock WHERE prod_code >= ? AND prod_code <= ? AND ")
+        + BuiltInRows::CountedMovement(QStringLiteral("pmove_code"))
+        + QStringLiteral(" AND pmove_check IN (?, ?) AND IFNULL(pmove_date_in, '') < ?");
+    const QVariantList values{MovementKind::kVoucher, firstCode, lastCode, MovementKind::kIn, MovementKind::kVoucher, before};
+    OpeningMove m;
+    const auto row = [&](const QueryRow& r) {
+        m.pmove_code = r.fieldInteger(0);
+        m.prod_code = r.fieldInteger(1);
+        m.in_site = r.fieldInteger(2);
+        m.in_client = r.fieldInteger(3);
+        m.pmove_date_in = r.fieldUtf8(4);
+        m.brought = r.fieldReal(5);
+        each(m);
+    };
+    DBQueryRowsOn(connection, sql, values, row);
+}
+
 qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before)
 {
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ? AND pmove_code > 1"
-                                       " AND pmove_check IN (?, ?) AND IFNULL(pmove_date_in, '') < ?");
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ? AND ")
+                        + BuiltInRows::CountedMovement(QStringLiteral("pmove_code"))
+                        + QStringLiteral(" AND pmove_check IN (?, ?) AND IFNULL(pmove_date_in, '') < ?");
     const QVariantList values{prodCode, MovementKind::kIn, MovementKind::kVoucher, before};
     qint64 count = 0;
     const auto row = [&count](const QueryRow& r) { count = r.fieldInteger(0); };

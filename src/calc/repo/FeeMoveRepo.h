@@ -138,6 +138,27 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+/// A stock-in or voucher item as the goods index holds it: all but its fee terms.
+struct OpeningMove {
+    qint64 pmove_code = 0;
+    qint64 prod_code = 0;
+    qint64 in_site = 1;
+    qint64 in_client = 1;
+    /// Its date as UTF-8 ("" for none), valid only during the call it is handed to.
+    QByteArrayView pmove_date_in;
+    /// What it brought to its destination: a stock-in its arriving count plus second count, a voucher
+    /// item those that left its source (as the span builder takes them).
+    double brought = 0;
+};
+
+/// Every stock-in and voucher item (row 1 left out) of the goods from `firstCode` to `lastCode` dated
+/// before `before` (byte by byte; an empty or missing date comes first), handed to `each` in the order of
+/// the goods index: read from it alone, in one walk over the goods' entries, where a look-up of each
+/// movement by its key would read a row of the table. On the connection given (the program's own when
+/// null); throws DBQueryError when the read fails.
+void openingMoves(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QString& before,
+                  const std::function<void(const OpeningMove&)>& each);
+
 /// How many stock-ins and voucher items (row 1 left out) of the goods are dated before `before` (byte by
 /// byte; an empty or missing date comes first): the most spans it can have open at that date. Counted in
 /// the goods index, on the connection given (the program's own when null).

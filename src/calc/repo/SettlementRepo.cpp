@@ -6,11 +6,15 @@
 #include <tuple>
 
 #include "core/TextPool.h"
+#include "db/BuiltInRows.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
 namespace {
+
+/// The condition every read of the moves begins with: every movement but the built-in row.
+const QString kCountedMoves = BuiltInRows::CountedMovement(QStringLiteral("m.pmove_code")) + QStringLiteral(" AND ");
 
 /// The goods conditions both reads share: the print mark and the class names, bound as values.
 void appendGoodsFilters(const SettlementParams& params, QString& sql, QVariantList& values)
@@ -31,8 +35,8 @@ void appendGoodsFilters(const SettlementParams& params, QString& sql, QVariantLi
 QString arrivalsWhere(const SettlementParams& params, QVariantList& values)
 {
     using namespace MovementKind;
-    QString sql = QStringLiteral("m.pmove_in_site = ? AND m.pmove_in_client = ? AND m.pmove_check IN (?, ?, ?)"
-                                 " AND m.pmove_code > 1 AND p.prod_code > 1");
+    QString sql = QStringLiteral("m.pmove_in_site = ? AND m.pmove_in_client = ? AND m.pmove_check IN (?, ?, ?) AND ")
+                  + kCountedMoves + QStringLiteral("p.prod_code > 1");
     values = {params.location.site(), params.location.client(), kIn, kPurchase, kVoucher};
     switch (params.window) {
     case SettlementParams::DeliveryWindow::Month:
@@ -58,7 +62,8 @@ QString departuresWhere(const SettlementParams& params, QVariantList& values)
 {
     using namespace MovementKind;
     QString sql = QStringLiteral("m.pmove_out_site = ? AND m.pmove_out_client = ? AND m.pmove_check IN (?, ?, ?)"
-                                 " AND IFNULL(m.pmove_date_in, '') <= ? AND m.pmove_code > 1 AND p.prod_code > 1");
+                                 " AND IFNULL(m.pmove_date_in, '') <= ? AND ")
+                  + kCountedMoves + QStringLiteral("p.prod_code > 1");
     values = {params.location.site(), params.location.client(), kOut, kSale, kVoucher, params.month.lastDay};
     // Every delivery of a month or of a year to it is dated from that month or year on (its date begins
     // with the month's or the year's key), and a batch closes only on a move out dated on or after its
@@ -304,9 +309,8 @@ void SettlementRepo::readDated(SettlementGroups& into, const QString& from, cons
     // The date index compares without regard to case, which for bounds of digits and dashes orders
     // every text as its bytes do.
     TextPool texts(into.moves.texts, into.moves.utf8);
-    DBQueryRows(kMoveColumns
-                    + QStringLiteral(" FROM product_move AS m WHERE m.pmove_date_in >= ? AND m.pmove_date_in < ?"
-                                     " AND m.pmove_code > 1 AND m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?, ?)"),
+    DBQueryRows(kMoveColumns + QStringLiteral(" FROM product_move AS m WHERE m.pmove_date_in >= ? AND m.pmove_date_in < ? AND ")
+                    + kCountedMoves + QStringLiteral("m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?, ?)"),
                 kindValues() + QVariantList{from, before, kIn, kPurchase, kVoucher, kOut, kSale},
                 [&](const QueryRow& row) { into.moves.moves.push_back(readMove(row, texts, into.moves)); });
     DBQueryRows(QStringLiteral("SELECT prod_code, prod_check_one, prod_prodcode, prod_classname, prod_name, prod_stand,"

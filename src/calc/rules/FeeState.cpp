@@ -5,7 +5,9 @@
 #include "calc/rules/CalcBasics.h"
 #include "core/ByteCodec.h"
 #include "core/TextPool.h"
+#include "db/BuiltInRows.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -54,6 +56,9 @@ QByteArray FeeState::pack() const
 
 namespace {
 
+/// The most spans of kept states unpacked at once, waiting for the read of their movements.
+constexpr size_t kSpansCheckedAtOnce = 16384;
+
 /// The fewest bytes a packed span takes: three integers, a text position, three numbers and three
 /// more text positions, each number with its form byte.
 constexpr quint64 kLeastSpanBytes = 13;
@@ -80,7 +85,7 @@ std::optional<QString> utf8Text(QByteArrayView bytes)
 
 bool saneSpan(const FeeSpan& span, const QString& date)
 {
-    return span.pmove_code > 1 && IsChargedLocation(span.at) && saneNumber(span.quantity) && span.quantity >= 0
+    return span.pmove_code != BuiltInRows::kKey && IsChargedLocation(span.at) && saneNumber(span.quantity) && span.quantity >= 0
            && saneNumber(span.pmove_price_month) && saneNumber(span.pmove_price_day) && span.returned.isEmpty()
            && (span.start.isEmpty() || isDate(span.start)) && span.start < date
            && (span.pmove_date_end.isEmpty() || isDate(span.pmove_date_end));
@@ -179,8 +184,30 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
     return state;
 }
 
+namespace {
+
+/// A span of a kept state waiting to be checked: the movement it names, the state (its position among
+/// those read) and the span.
+struct NamedMove {
+    qint64 key;
+    size_t state;
+    const FeeSpan* span;
+};
+
+/// Whether an opening movement of the ledger is the one that opened a span of goods `code`: of that
+/// goods, on the span's date, at its place, having brought no less than the span holds.
+bool opened(const FeeMoveRepo::OpeningMove& m, qint64 code, const FeeSpan& span)
+{
+    return m.prod_code == code && span.quantity <= m.brought
+           && span.at == StockLocation(SiteCode(m.in_site), ClientCode(m.in_client))
+           && QAnyStringView(span.start) == QAnyStringView(QUtf8StringView(m.pmove_date_in));
+}
+
+}  // namespace
+
 void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
-                    const std::function<void(qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans)>& each)
+                    const std::function<void(qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans)>& each,
+                    KeptStateTrust trust)
 {
     struct Kept {
         qint64 code;
@@ -188,27 +215,78 @@ void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastC
         qint64 size;
         QByteArray bytes;
         quint64 mostSpans = FeeState::kAnySpans;
+        std::optional<FeeState> state = std::nullopt;
     };
     std::vector<Kept> kept;
     FeeStateRepo::states(connection, firstCode, lastCode, dates, kFewStateBytes,
                          [&kept](qint64 code, const QString& date, qint64 size, QByteArrayView bytes) {
                              kept.push_back({code, date, size, bytes.toByteArray()});
                          });
-    for (Kept& k : kept) {
-        if (k.size <= kFewStateBytes)
-            continue;
-        // Read only when its size is within what its goods can have open; checked again on the bytes
-        // read, which another PC may have replaced meanwhile.
-        const qint64 moves = FeeMoveRepo::openingMovesBefore(connection, k.code, k.date);
-        const auto within = [moves](qint64 size) { return size <= kStateHeadBytes + moves * kMostSpanBytes; };
-        if (within(k.size))
-            k.bytes = FeeStateRepo::stateBytes(connection, k.code, k.date);
-        if (!within(k.bytes.size()))
-            k.bytes.clear();
-        k.mostSpans = quint64(moves);
+    // Every state, small or large, is checked against the movements its spans name: a state the ledger
+    // does not bear out reads as none, and is counted from the ledger. No two spans of a state name one
+    // movement (unpack takes no two of one date, and a span's date must be its movement's), so a state
+    // borne out holds no more spans than its goods has stock-ins and voucher items before its date, and
+    // no span more than its movement brought. The movements are read in one walk over the waiting
+    // states' goods in the goods index, once their spans are many (so that the states waiting unpacked
+    // stay a few megabytes) and at the end.
+    size_t handed = 0;
+    size_t waitingSpans = 0;
+    const auto checkWaiting = [&](size_t end) {
+        // The spans waiting by the movement each names, and how many of each state's the walk over the
+        // goods' opening movements finds opened as they stand.
+        std::vector<NamedMove> named;
+        named.reserve(waitingSpans);
+        QString latest;
+        for (size_t i = handed; i < end; ++i) {
+            if (!kept[i].state)
+                continue;
+            latest = std::max(latest, kept[i].date);
+            for (const FeeSpan& span : kept[i].state->openSpans)
+                named.push_back({span.pmove_code, i, &span});
+        }
+        const auto byKey = [](const NamedMove& x, const NamedMove& y) { return x.key < y.key; };
+        std::sort(named.begin(), named.end(), byKey);
+        const size_t first = handed;
+        std::vector<size_t> found(end - first, 0);
+        if (!named.empty())
+            FeeMoveRepo::openingMoves(
+                connection, kept[handed].code, kept[end - 1].code, latest, [&](const FeeMoveRepo::OpeningMove& m) {
+                    const auto [from, to] =
+                        std::equal_range(named.begin(), named.end(), NamedMove{m.pmove_code, 0, nullptr}, byKey);
+                    for (auto n = from; n != to; ++n)
+                        if (opened(m, kept[n->state].code, *n->span))
+                            ++found[n->state - first];
+                });
+        for (; handed < end; ++handed) {
+            Kept& k = kept[handed];
+            if (trust == KeptStateTrust::BorneOut && (!k.state || found[handed - first] != k.state->openSpans.size()))
+                k.bytes.clear();
+            k.state.reset();
+            each(k.code, k.date, k.bytes, k.mostSpans);
+            k.bytes = QByteArray();
+        }
+        waitingSpans = 0;
+    };
+    for (size_t i = 0; i < kept.size(); ++i) {
+        Kept& k = kept[i];
+        if (k.size > kFewStateBytes) {
+            // Read only when its size is within what its goods can have open; checked again on the bytes
+            // read, which another PC may have replaced meanwhile.
+            const qint64 moves = FeeMoveRepo::openingMovesBefore(connection, k.code, k.date);
+            const auto within = [moves](qint64 size) { return size <= kStateHeadBytes + moves * kMostSpanBytes; };
+            if (within(k.size))
+                k.bytes = FeeStateRepo::stateBytes(connection, k.code, k.date);
+            if (!within(k.bytes.size()))
+                k.bytes.clear();
+            k.mostSpans = quint64(moves);
+        }
+        if (trust == KeptStateTrust::BorneOut)
+            k.state = FeeState::unpack(k.bytes, k.code, QString(), k.date, k.mostSpans);
+        waitingSpans += k.state ? k.state->openSpans.size() : 0;
+        if (waitingSpans >= kSpansCheckedAtOnce)
+            checkWaiting(i + 1);
     }
-    for (const Kept& k : kept)
-        each(k.code, k.date, k.bytes, k.mostSpans);
+    checkWaiting(kept.size());
 }
 
 std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates)

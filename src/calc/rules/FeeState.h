@@ -36,7 +36,7 @@ struct FeeState {
     /// can hold, a text that is no UTF-8), and a state no pass over the ledger makes: more spans than
     /// `mostSpans` (what its goods can have open, ReadKeptStates), a number that is not finite or whose
     /// size reaches 2^53, a negative quantity, a span that is closed, that stands where no fee is
-    /// earned, that belongs to movement 1 or none, that starts on or after `date` or on a text that is
+    /// earned, that belongs to the built-in movement 1, that starts on or after `date` or on a text that is
     /// no date ("" is the ledger's empty date), or whose fee end is no date; spans out of the order they
     /// were opened in (a start before the one of the span before it), two spans of one movement; open
     /// spans without a movement before the date. Never allocates more than the bytes' size in spans, nor
@@ -46,20 +46,36 @@ struct FeeState {
 };
 
 /// A kept state is believed only within what its goods can have open at its date: each open span was
-/// opened by a stock-in or voucher item of its own before the date. A state of up to kFewStateBytes is
-/// read as it is (its bytes bound its spans); a larger one only when its size is within kMostSpanBytes
-/// (besides kStateHeadBytes) for each such movement of its goods, and then with their count as the most
-/// spans it may hold; beyond that it is not read from the file at all.
+/// opened by a stock-in or voucher item of its own before the date. Every state, small or large, is
+/// checked against the movements its spans name (ReadKeptStates). The bytes of a state of up to
+/// kFewStateBytes are read with those of its neighbours; a larger one only when its size is within
+/// kMostSpanBytes (besides kStateHeadBytes) for each such movement of its goods, and then with their count
+/// as the most spans it may hold; beyond that it is not read from the file at all.
 constexpr qint64 kFewStateBytes = qint64(16) << 10;
 constexpr qint64 kMostSpanBytes = 256;
 constexpr qint64 kStateHeadBytes = 32;
 
+/// How far ReadKeptStates believes a kept state.
+enum class KeptStateTrust {
+    /// As far as the ledger bears it out (the fee runs).
+    BorneOut,
+    /// Within its size bound only (the maintenance check, which compares each state with a recount).
+    WithinSize,
+};
+
 /// The kept states of the goods from `firstCode` to `lastCode` at the dates (every date when none are
 /// given), read on the connection given (the program's own when null) within those bounds, handed on by
-/// code and date: each goods' code, the state's date, its bytes (empty for a state beyond its bound,
-/// which reads as none) and the most spans it may hold (for unpack). Throws AppError when a read fails.
+/// code and date: each goods' code, the state's date, its bytes and the most spans it may hold (for
+/// unpack). The bytes come empty, which reads as none, for a state beyond its bound and, BorneOut, for
+/// one that does not unpack and one the ledger does not bear out: each of its spans must be one that a
+/// stock-in or voucher item of its goods opened before the date (the movement of the span's key, of the
+/// span's date and place), holding no more than that movement brought. So no state is believed with more
+/// spans than its goods can have open, nor a span with more than its movement brought. The movements are
+/// read from the goods index, those of many states in one walk; the fee terms of the spans, which it does
+/// not hold, are not compared (the maintenance check compares them). Throws AppError when a read fails.
 void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
-                    const std::function<void(qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans)>& each);
+                    const std::function<void(qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans)>& each,
+                    KeptStateTrust trust = KeptStateTrust::BorneOut);
 
 /// The states of one goods item at each of the dates (ascending), counted from its movements in the
 /// ledger. Throws AppError when the read fails.

@@ -35,14 +35,16 @@ QSet<qint64> registerCodes()
 }
 
 /// The kept states of the goods in the range, by goods, each read only within what its goods can have
-/// open.
+/// open, and as kept: each is compared with a recount.
 std::map<qint64, States> statesOf(StockBalanceRepo::CodeRange codes)
 {
     std::map<qint64, States> states;
-    ReadKeptStates(nullptr, codes.first, codes.last, {},
-                   [&states](qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans) {
-                       states[code].push_back({date, bytes.toByteArray(), mostSpans});
-                   });
+    ReadKeptStates(
+        nullptr, codes.first, codes.last, {},
+        [&states](qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans) {
+            states[code].push_back({date, bytes.toByteArray(), mostSpans});
+        },
+        KeptStateTrust::WithinSize);
     return states;
 }
 

@@ -7,6 +7,7 @@
 #include "calc/rules/CalcBasics.h"
 #include "calc/rules/EquipmentFees.h"
 #include "calc/rules/FrmCalculation_3.h"
+#include "core/WholeNumber.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ double roundHalfEven(double value)
 {
     return std::nearbyint(value);
 }
+
+/// The rows of the table GetValue reads, by its row names.
+constexpr int kValueRows[] = {1, 9, 10};
 
 }  // namespace
 
@@ -93,6 +97,8 @@ bool FrmCalculation_5::Refresh_Sheet()
     m_failure.reset();
     for (auto& row : m_table)
         row.fill(0);
+    for (auto& row : m_millions)
+        row.fill(0);
     const Calc::MonthWindow month = Calc::MonthWindow::of(m_year, m_month);
     const QString mm = QStringLiteral("%1").arg(m_month, 2, 10, QLatin1Char('0'));
     m_monthHeading = month.yearKey() + QStringLiteral("년 ") + mm + QStringLiteral("월");
@@ -101,8 +107,14 @@ bool FrmCalculation_5::Refresh_Sheet()
         // The shared read adds up the fees of every subscribed run as it goes.
         m_sharedFees = m_subscription.runOnce();
         compute();
+        for (size_t r = 0; r < std::size(kValueRows); ++r)
+            for (int col = 1; col <= 8; ++col)
+                m_millions[r][size_t(col - 1)] =
+                    WholeNumber::checked<qint64>(roundHalfEven(cell(kValueRows[r], col) / 1000000.0));
     } catch (const AppError& failure) {
         for (auto& row : m_table)
+            row.fill(0);
+        for (auto& row : m_millions)
             row.fill(0);
         m_failure = failure;
     }
@@ -195,8 +207,9 @@ void FrmCalculation_5::compute()
 
 qint64 FrmCalculation_5::GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const
 {
+    // Positions in kValueRows.
     static const std::map<QString, int> rows{
-        {QStringLiteral("사용료"), 1}, {QStringLiteral("운영비용"), 9}, {QStringLiteral("차액"), 10}};
+        {QStringLiteral("사용료"), 0}, {QStringLiteral("운영비용"), 1}, {QStringLiteral("차액"), 2}};
     static const std::map<QString, int> cols{
         {QStringLiteral("장비"), 1}, {QStringLiteral("자재"), 2}, {QStringLiteral("기타"), 3}, {QStringLiteral("계"), 4}};
     const auto row = rows.find(sRow);
@@ -208,7 +221,7 @@ qint64 FrmCalculation_5::GetValue(const QString& sRow, const QString& sCol, cons
         offset = 4;
     else if (sCheck != QStringLiteral("월"))
         return 0;
-    return qint64(roundHalfEven(cell(row->second, col->second + offset) / 1000000.0));
+    return m_millions[size_t(row->second)][size_t(col->second + offset - 1)];
 }
 
 std::unique_ptr<IPerformanceFigures> MakePerformanceFigures()

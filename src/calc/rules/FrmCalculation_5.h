@@ -23,7 +23,8 @@
 /// for every figure of the year columns (fees, sums and depreciation alike).
 ///
 /// Calling order and failures: as every calculator (calc/rules/CalcBasics.h); after a failure every
-/// figure reads 0.
+/// figure reads 0. A run whose figure in millions is too large to be given as a whole number fails with
+/// the overflow of core/WholeNumber.h.
 class IPerformanceFigures {
 public:
     virtual ~IPerformanceFigures() = default;
@@ -80,6 +81,8 @@ private:
     int m_month = 1;
     bool m_printYear = false;
     std::array<std::array<double, 8>, 10> m_table{};
+    /// What GetValue gives: rows 1, 9 and 10 of the table in whole millions of won, by column from 0.
+    std::array<std::array<qint64, 8>, 3> m_millions{};
     QString m_monthHeading;
     QString m_yearHeading;
     std::shared_ptr<SharedFeeSpans> m_shared;

@@ -17,6 +17,7 @@
 #include "core/AppState.h"
 #include "core/DUTextFormat.h"
 #include "core/SettingsStore.h"
+#include "core/WholeNumber.h"
 #include "core/modMsgBox.h"
 #include "grid/graph/ucTLGraph.h"
 #include "ui/FormStyle.h"
@@ -80,12 +81,13 @@ QString setting(const char* key, const char* defaultValue)
     return GetSetting(kGraphApp, kConfig, QString::fromUtf8(key), QString::fromUtf8(defaultValue));
 }
 
-// A number box's text as a whole number (ties to even); a text that is no number counts 0.
-long long wholeNumber(const QString& text)
+// A number box's text as a whole number (ties to even); a text that is no number, or a number too large
+// for a whole number, counts 0.
+int wholeNumber(const QString& text)
 {
     if (!DUTextFormat::IsNumber(text))
         return 0;
-    return std::llround(std::nearbyint(QString(text).remove(QLatin1Char(',')).trimmed().toDouble()));
+    return WholeNumber::of<int>(std::nearbyint(QString(text).remove(QLatin1Char(',')).trimmed().toDouble())).value_or(0);
 }
 
 // A stored colour: its numeric value when that is an RGB colour (0 to 0xFFFFFF), else the default;
@@ -242,9 +244,9 @@ void FrmTLGraph::loadSettings()
 
     const double cols = DUTextFormat::LeadingValue(setting("MaxCols", "50"));
     m_htMax[0]->setText(cols < 1 ? QStringLiteral("1") : decimalText(cols));
-    m_graph->setColsPerPage(int(wholeNumber(m_htMax[0]->text())));
+    m_graph->setColsPerPage(wholeNumber(m_htMax[0]->text()));
     m_htMax[2]->setText(decimalText(DUTextFormat::LeadingValue(setting("MGBottom", "500"))));
-    m_graph->setMarginBottom(qint32(wholeNumber(m_htMax[2]->text())));
+    m_graph->setMarginBottom(wholeNumber(m_htMax[2]->text()));
 
     for (int i = 0; i < 4; ++i)
         m_chkGrpStat[i]->setChecked(DUTextFormat::LeadingValue(setting(kSwitches[i].key, kSwitches[i].defaultValue)) == 1);
@@ -306,8 +308,8 @@ void FrmTLGraph::AddData(double fData, const QString& sName)
 void FrmTLGraph::Refresh()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_graph->setColsPerPage(int(wholeNumber(m_htMax[0]->text())));
-    m_graph->setMarginBottom(qint32(wholeNumber(m_htMax[2]->text())));
+    m_graph->setColsPerPage(wholeNumber(m_htMax[0]->text()));
+    m_graph->setMarginBottom(wholeNumber(m_htMax[2]->text()));
     UpdatePageButtons();
     m_graph->DrawGraph(m_page);
     QApplication::restoreOverrideCursor();
@@ -379,7 +381,7 @@ void FrmTLGraph::NumberChanged(int index)
 {
     if (!isVisible() || m_skipNumberChange)
         return;
-    long long value = wholeNumber(m_htMax[index]->text());
+    int value = wholeNumber(m_htMax[index]->text());
     if (value < 1) {
         MsgInfo(kNumberMessage);
         m_skipNumberChange = true;

@@ -1,6 +1,7 @@
 #include "masters/repo/ClientSiteRepo.h"
 
 #include "core/AppState.h"
+#include "db/BuiltInRows.h"
 #include "db/DBErrors.h"
 #include "db/RowTable.h"
 #include "db/SchemaRegistry.h"
@@ -143,8 +144,9 @@ int movementCountAt(qint64 siteCode, qint64 clientCode)
     if (!SchemaRegistry::find(QStringLiteral("product_move")))
         return 0;
     return DBGetCount(QStringLiteral("product_move"),
-                      QStringLiteral("pmove_code > 1 AND ((pmove_out_site = ? AND pmove_out_client = ?)"
-                                     " OR (pmove_in_site = ? AND pmove_in_client = ?))"),
+                      BuiltInRows::CountedMovement(QStringLiteral("pmove_code"))
+                          + QStringLiteral(" AND ((pmove_out_site = ? AND pmove_out_client = ?)"
+                                           " OR (pmove_in_site = ? AND pmove_in_client = ?))"),
                       {siteCode, clientCode, siteCode, clientCode});
 }
 

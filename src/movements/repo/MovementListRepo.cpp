@@ -1,5 +1,6 @@
 #include "movements/repo/MovementListRepo.h"
 
+#include "db/BuiltInRows.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 #include "db/TextMatch.h"
@@ -83,14 +84,14 @@ namespace MovementListRepo {
 BoundStatement stockMovesStatement(const StockMoveFilter& filter)
 {
     QVariantList values{filter.goodsName, filter.outSiteName, filter.outClientName, filter.inSiteName, filter.inClientName};
-    // The key condition is kept off the rowid ("+"), so that the period, not a scan of every key above
-    // 1, chooses the rows.
+    // The key condition is kept off the rowid ("+"), so that the period, not a scan of the keys, chooses
+    // the rows.
     QString sql = kColumns
                   + QStringLiteral(" INNER JOIN site AS os ON os.site_code = pm.pmove_out_site"
                                    " INNER JOIN client AS oc ON oc.client_code = pm.pmove_out_client"
                                    " INNER JOIN site AS ins ON ins.site_code = pm.pmove_in_site"
-                                   " INNER JOIN client AS inc ON inc.client_code = pm.pmove_in_client"
-                                   " WHERE +pm.pmove_code > 1")
+                                   " INNER JOIN client AS inc ON inc.client_code = pm.pmove_in_client WHERE ")
+                  + BuiltInRows::CountedMovement(QStringLiteral("+pm.pmove_code"))
                   + allContain({"p.prod_name", "os.site_name", "oc.client_name", "ins.site_name", "inc.client_name"});
     if (!filter.ignorePeriod) {
         sql += QStringLiteral(" AND pm.pmove_date_in BETWEEN ? AND ?");
@@ -130,9 +131,9 @@ std::vector<MovementListRow> purchaseSales(const QStringList& kinds, const QStri
                       " AND oc.office_code = ?"
                       " LEFT JOIN site AS ins ON ins.site_code = pm.pmove_in_site AND ins.site_code > 1 AND ins.office_code = ?"
                       " LEFT JOIN client AS inc ON inc.client_code = pm.pmove_in_client AND inc.client_code > 1"
-                      " AND inc.office_code = ?"
-                      " WHERE pm.pmove_code > 1")
-                  + allContain({"p.prod_name"}) + QStringLiteral(" AND ");
+                      " AND inc.office_code = ? WHERE ")
+                  + BuiltInRows::CountedMovement(QStringLiteral("pm.pmove_code")) + allContain({"p.prod_name"})
+                  + QStringLiteral(" AND ");
     sql += kindCondition(kinds, values) + QStringLiteral(" ORDER BY pm.pmove_code");
     return readAll({sql, values});
 }

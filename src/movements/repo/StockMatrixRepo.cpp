@@ -1,5 +1,6 @@
 #include "movements/repo/StockMatrixRepo.h"
 
+#include "db/BuiltInRows.h"
 #include "db/EngineTotal.h"
 #include "db/TextMatch.h"
 #include "db/modAdoDB.h"
@@ -106,7 +107,7 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
     using namespace MovementKind;
     // The conditions both sides share: not the built-in row, the products of the filters, the date.
     Conditions shared;
-    shared.add(QStringLiteral("pmove_code <> 1"));
+    shared.add(BuiltInRows::CountedMovement(QStringLiteral("pmove_code")));
     if (filter.referenceDate)
         shared.add(QStringLiteral("pmove_date_in <= ?"), {*filter.referenceDate});
     Conditions goods;
@@ -207,7 +208,7 @@ BoundStatement stockSumsStatement(const StockMatrixFilter& filter, StockLocation
     using namespace MovementKind;
     // The conditions both sides share: not the built-in row, the products of the filters, the date.
     Conditions shared;
-    shared.add(QStringLiteral("pmove_code <> 1"));
+    shared.add(BuiltInRows::CountedMovement(QStringLiteral("pmove_code")));
     if (filter.referenceDate)
         shared.add(QStringLiteral("pmove_date_in <= ?"), {*filter.referenceDate});
     Conditions goods;

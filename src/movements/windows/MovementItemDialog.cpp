@@ -10,6 +10,7 @@
 #include "controls/DUDateAdv.h"
 #include "controls/DUText.h"
 #include "core/DUTextFormat.h"
+#include "core/WholeNumber.h"
 #include "goods/rows/ProductRow.h"
 #include "masters/repo/ClientRepo.h"
 #include "masters/repo/SiteRepo.h"
@@ -301,9 +302,7 @@ double MovementItemDialog::numberOf(int index) const
 
 QString MovementItemDialog::numberText(double value)
 {
-    if (value == double(qint64(value)))
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
+    return WholeNumber::plainText(value);
 }
 
 std::vector<MovementItemDialog::NumberField> MovementItemDialog::numberFields() const

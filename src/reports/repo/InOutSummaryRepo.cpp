@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "db/BuiltInRows.h"
 #include "db/TextMatch.h"
 #include "db/modMDB_Func.h"
 
@@ -41,10 +42,11 @@ std::vector<Goods> InOutSummaryRepo::goods(const std::vector<qint64>& codes, con
 std::pair<BoundStatement, BoundStatement> InOutSummaryRepo::moveStatements(StockLocation at)
 {
     // Each side seeks by its own index of locations, which holds every column read.
-    const QString columns = QStringLiteral(
-        "SELECT IFNULL(pmove_check, ''), IFNULL(pmove_date_in, ''), prod_code, pmove_in_site, pmove_in_client, pmove_out_site,"
-        " pmove_out_client, pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move"
-        " WHERE pmove_code > 1 AND ");
+    const QString columns =
+        QStringLiteral(
+            "SELECT IFNULL(pmove_check, ''), IFNULL(pmove_date_in, ''), prod_code, pmove_in_site, pmove_in_client, pmove_out_site,"
+            " pmove_out_client, pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality FROM product_move WHERE ")
+        + BuiltInRows::CountedMovement(QStringLiteral("pmove_code")) + QStringLiteral(" AND ");
     const qint64 site = at.site();
     const qint64 client = at.client();
     return {

@@ -6,6 +6,7 @@
 
 #include "core/AppError.h"
 #include "core/AppState.h"
+#include "core/WholeNumber.h"
 #include "core/modMsgBox.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
@@ -223,7 +224,11 @@ void ReportWindow::RefreshReport()
         m_progress->finish();
         m_spList->setMaxRows(0);
         m_lastRunFailed = true;
-        ShowDBQueryFailure(error);
+        // A figure too large to be a whole number is no failure of the database: said with the report's name.
+        if (error.number() == WholeNumber::kOverflow)
+            MsgWarn(windowTitle() + QStringLiteral(": ") + error.description());
+        else
+            ShowDBQueryFailure(error);
     } catch (const std::exception& error) {
         m_progress->finish();
         m_spList->setMaxRows(0);

@@ -41,7 +41,8 @@ struct ReportTable;
 /// painting off, runReport() does the report's own steps; afterwards placeActiveCell() sets the active cell ((1, 1) unless a
 /// report says otherwise), painting is back on and the pointer normal, whatever happened. A database failure (AppError thrown out
 /// of runReport) shows the database's message once, empties the grid and marks the run failed: no partial figure stays, 인쇄
-/// refuses with a message, 엑셀 finds no data; the window stays open and the next query starts afresh.
+/// refuses with a message, 엑셀 finds no data; the window stays open and the next query starts afresh. A figure too large to be
+/// a whole number (the overflow of core/WholeNumber.h) fails the run alike, with "<caption>: " and the reason in a warning box.
 ///
 /// Print (인쇄, F7): the grid with the window's name as the print-settings section, printTitle() centred,
 /// printHeadLeft() at the left (the user's name by default; passed as an argument, no global changes),
