@@ -7,21 +7,24 @@
 #include "db/DBTransaction.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
-#include "db/modMain_dbPatch.h"
 
 namespace SharingMark {
 
 namespace {
 
-/// The file's mark as db reads it now: 0 when it has none (or none that reads as a number).
+/// The file's mark as db reads it now: 0 when it has none.
 int markOf(sqlite3* db)
 {
-    SqliteSupport::Statement read(db, QStringLiteral("SELECT optvalue FROM options WHERE optname = ?"),
-                                  {QString::fromLatin1(kOptionName)});
-    return read.step() ? DbVersionNumber(read.value(0).toString()) : 0;
+    SqliteSupport::Statement read(db, QStringLiteral("PRAGMA user_version"), {});
+    return read.step() ? read.value(0).toInt() : 0;
 }
 
 }  // namespace
+
+QString markStatement()
+{
+    return QStringLiteral("PRAGMA user_version = %1").arg(kOwnWay);
+}
 
 QString newerBuildText()
 {
@@ -48,12 +51,7 @@ Meeting meet()
         // The transaction reads the mark again once it holds the write lock: a newer build may have
         // raised it meanwhile.
         DBTransaction transaction;
-        if (DBExecute(QStringLiteral("UPDATE options SET optvalue = ? WHERE optname = ?"),
-                      {QString::number(kOwnWay), QString::fromLatin1(kOptionName)}, DBExecOption::Raise | DBExecOption::NoMessage)
-            == 0)
-            DBExecute(QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
-                      {QString::fromLatin1(kOptionName), QString::number(kOwnWay)},
-                      DBExecOption::Raise | DBExecOption::NoMessage);
+        DBExecute(markStatement(), {}, DBExecOption::Raise | DBExecOption::NoMessage);
         transaction.commit();
     } catch (const AppError& error) {
         if (error.number() == DBError::kNewerBuild)

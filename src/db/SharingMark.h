@@ -5,8 +5,10 @@ struct sqlite3;
 
 /// The way the PCs that share one database file keep out of each other's way (the marks in the files
 /// beside it, how saves wait for reports and for each other: LongReads, WriterTurns, SaveWait), as the
-/// file records it: the options row "dbshare" holds the number of the newest way of the builds that have
-/// opened the file. A build whose way the builds before it cannot follow safely numbers its way higher.
+/// file records it: the user version of the file's header (PRAGMA user_version, 0 in a file of the builds
+/// before the mark) holds the number of the newest way of the builds that have opened the file, so that the
+/// tables stay as every build makes them. A build whose way the builds before it cannot follow safely numbers
+/// its way higher.
 ///
 /// A build raises a lower number, or a missing one (a file of the builds before the row), to its own at
 /// start. A build that meets a higher number does not know how the newer build shares the file, so it
@@ -16,9 +18,8 @@ struct sqlite3;
 /// words (DBTransaction reads the mark inside every save's transaction, where it costs one lookup).
 namespace SharingMark {
 
-/// The number of this build's way of sharing the file, and the options row that holds the file's.
+/// The number of this build's way of sharing the file.
 inline constexpr int kOwnWay = 1;
-inline constexpr char kOptionName[] = "dbshare";
 
 /// What meet() found.
 enum class Meeting {
@@ -38,6 +39,8 @@ QString newerBuildText();
 
 /// Inside a save's write transaction on db: throws AppError (DBError::kNewerBuild, newerBuildText())
 /// when a newer build marked the file. A mark that cannot be read counts as none.
+/// The statement that marks a file with this build's way (CreateNewDatabase runs it in its transaction).
+QString markStatement();
 void refuseNewer(sqlite3* db);
 
 }  // namespace SharingMark

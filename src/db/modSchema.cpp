@@ -48,8 +48,7 @@ void fillDatabase(sqlite3* db, const std::vector<BoundStatement>& firstRows)
     }
     runStatement(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
                  {QStringLiteral("dbver"), QString::number(kCurrentDbVersion)});
-    runStatement(db, QStringLiteral("INSERT INTO options (optname, optvalue) VALUES (?, ?)"),
-                 {QString::fromLatin1(SharingMark::kOptionName), QString::number(SharingMark::kOwnWay)});
+    runStatement(db, SharingMark::markStatement());
     for (const BoundStatement& row : firstRows)
         runStatement(db, row.sql, row.values);
     SqliteSupport::exec(db, QStringLiteral("COMMIT"));

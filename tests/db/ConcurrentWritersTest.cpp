@@ -435,7 +435,7 @@ TEST_F(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAlone
          [](const QString& side) {
              return QFile(side).open(QIODevice::WriteOnly) && ::chmod(QFile::encodeName(side).constData(), 0) == 0;
          },
-         QStringLiteral("이 파일을 만들거나 읽을 권한이 없습니다.")},
+         QStringLiteral("이 파일을 만들거나 읽고 쓸 권한이 없습니다.")},
     };
     DBTerminate();
     int n = 0;

@@ -3,7 +3,6 @@
 // such a file, also when it was marked newer after the program started.
 #include <QCryptographicHash>
 #include <QFile>
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +21,8 @@ const QString kNewerBuildStart = QStringLiteral("새 버전의 프로그램이 �
 
 class SharingMarkTest : public DbFixture {
 protected:
-    /// The file's mark as stored, or "<none>".
-    QString mark()
-    {
-        return DBGetValue(QStringLiteral("SELECT coalesce(max(optvalue), '<none>') FROM options WHERE optname = ?"),
-                          {QString::fromLatin1(SharingMark::kOptionName)})
-            .toString();
-    }
+    /// The file's mark as stored.
+    int mark() { return DBGetValue(QStringLiteral("PRAGMA user_version")).toInt(); }
     /// The file's bytes, as a digest.
     QByteArray fileDigest()
     {
@@ -36,43 +30,38 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
                                               : QByteArray();
     }
-    /// Another PC marks the file (removes the mark when none is given).
-    void markedByAnother(const std::optional<QString>& value)
+    /// Another PC marks the file (0: a file of the builds before the mark).
+    void markedByAnother(int value)
     {
         OtherPc other(dbPath());
-        other.exec("DELETE FROM options WHERE optname = 'dbshare'");
-        if (value)
-            other.exec(QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('dbshare', '%1')")
-                           .arg(*value)
-                           .toUtf8()
-                           .constData());
+        other.exec(QStringLiteral("PRAGMA user_version = %1").arg(value).toUtf8().constData());
     }
 };
 
 TEST_F(SharingMarkTest, ANewFileIsMarkedWithThisBuildsWay)
 {
-    EXPECT_EQ(QString::number(SharingMark::kOwnWay), mark());
+    EXPECT_EQ(SharingMark::kOwnWay, mark());
+    // The mark lies outside the tables: the options a new file holds are the version row alone.
+    EXPECT_EQ(QStringLiteral("dbver"), DBGetValue(QStringLiteral("SELECT group_concat(optname) FROM options")).toString());
 }
 
 /// A mark that the file may hold when this build opens it, and what the build does about it.
 struct MarkCase {
     const char* name;
-    std::optional<QString> marked;
+    int marked;
     SharingMark::Meeting meeting;
     bool written;
 };
 
 TEST_F(SharingMarkTest, AtStartAnOlderMarkIsRaisedAndANewerOneLeftAsItIs)
 {
-    const QString own = QString::number(SharingMark::kOwnWay);
-    const QString newer = QString::number(SharingMark::kOwnWay + 1);
+    const int own = SharingMark::kOwnWay;
     const MarkCase cases[] = {
-        {"a file of the builds before the mark", std::nullopt, SharingMark::Meeting::Shared, true},
-        {"marked by an older build", QStringLiteral("0"), SharingMark::Meeting::Shared, true},
-        {"a mark that reads as no number", QStringLiteral("x"), SharingMark::Meeting::Shared, true},
+        {"a file of the builds before the mark", 0, SharingMark::Meeting::Shared, true},
+        {"a mark below every build's", -3, SharingMark::Meeting::Shared, true},
         {"marked by this build", own, SharingMark::Meeting::Shared, false},
-        {"marked by a newer build", newer, SharingMark::Meeting::Newer, false},
-        {"marked by a much newer build", QStringLiteral("12 (later)"), SharingMark::Meeting::Newer, false},
+        {"marked by a newer build", own + 1, SharingMark::Meeting::Newer, false},
+        {"marked by a much newer build", 12, SharingMark::Meeting::Newer, false},
     };
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +69,7 @@ TEST_F(SharingMarkTest, AtStartAnOlderMarkIsRaisedAndANewerOneLeftAsItIs)
         const QByteArray before = fileDigest();
         EXPECT_EQ(c.meeting, SharingMark::meet());
         EXPECT_EQ(c.written, fileDigest() != before);
-        EXPECT_EQ(c.written ? own : c.marked.value_or(QStringLiteral("<none>")), mark());
+        EXPECT_EQ(c.written ? own : c.marked, mark());
         EXPECT_TRUE(testMessages().records().empty()) << "meet() shows nothing";
     }
 }
@@ -91,7 +80,7 @@ TEST_F(SharingMarkTest, ASaveToAFileThatANewerBuildMarkedSinceTheStartIsRefused)
 {
     exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
     ASSERT_EQ(SharingMark::Meeting::Shared, SharingMark::meet());
-    markedByAnother(QString::number(SharingMark::kOwnWay + 1));
+    markedByAnother(SharingMark::kOwnWay + 1);
     const QByteArray before = fileDigest();
 
     long refused = 0;

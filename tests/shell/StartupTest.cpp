@@ -287,9 +287,7 @@ TEST_F(StartupTest, AFileThatANewerBuildMarkedIsLeftAsItIsAndTheStartEndsWithAWo
     markEnvironmentChecked();
     MakeDatabase(dbsFile());
     RunOnDatabase(dbsFile(), {QStringLiteral("UPDATE options SET optvalue = '0' WHERE optname = 'dbver'"),
-                              QStringLiteral("UPDATE options SET optvalue = '%1' WHERE optname = '%2'")
-                                  .arg(SharingMark::kOwnWay + 1)
-                                  .arg(QLatin1String(SharingMark::kOptionName))});
+                              QStringLiteral("PRAGMA user_version = %1").arg(SharingMark::kOwnWay + 1)});
     const QByteArray before = fileBytes(dbsFile());
 
     EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
@@ -310,13 +308,10 @@ TEST_F(StartupTest, AFileOfTheBuildsBeforeTheMarkIsMarkedAtStart)
 {
     markEnvironmentChecked();
     MakeDatabase(dbsFile());
-    RunOnDatabase(dbsFile(),
-                  {QStringLiteral("DELETE FROM options WHERE optname = '%1'").arg(QLatin1String(SharingMark::kOptionName))});
+    RunOnDatabase(dbsFile(), {QStringLiteral("PRAGMA user_version = 0")});
 
     ASSERT_EQ(StartupOutcome::LoginShown, Main());
-    EXPECT_EQ(QString::number(SharingMark::kOwnWay), DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = ?"),
-                                                                {QLatin1String(SharingMark::kOptionName)})
-                                                         .toString());
+    EXPECT_EQ(SharingMark::kOwnWay, DBGetValue(QStringLiteral("PRAGMA user_version")).toInt());
     EXPECT_TRUE(testMessages().records().empty());
 }
 
