@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -22,11 +23,14 @@ State s_state;
 sqlite3_vfs s_vfs;
 std::mutex s_readEndMutex;
 thread_local bool t_inReadEnd = false;
+/// The connections of this process that hold a lock on a database file through this file system.
+std::atomic<int> s_holding = 0;
 
 struct ShimFile {
     sqlite3_file base;
     sqlite3_file* real;  // follows this struct in the same allocation
     bool mainDb;
+    bool holding;  // a lock of any level
 };
 
 sqlite3_file* realOf(sqlite3_file* file)
@@ -38,6 +42,11 @@ int shimClose(sqlite3_file* file)
 {
     sqlite3_file* real = realOf(file);
     const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    auto* shim = reinterpret_cast<ShimFile*>(file);
+    if (shim->holding) {
+        shim->holding = false;
+        --s_holding;
+    }
     file->pMethods = nullptr;
     return rc;
 }
@@ -80,14 +89,27 @@ int shimFileSize(sqlite3_file* file, sqlite3_int64* size)
 int shimLock(sqlite3_file* file, int level)
 {
     sqlite3_file* real = realOf(file);
-    return real->pMethods->xLock(real, level);
+    const int rc = real->pMethods->xLock(real, level);
+    auto* shim = reinterpret_cast<ShimFile*>(file);
+    if (rc == SQLITE_OK && shim->mainDb && !shim->holding) {
+        shim->holding = true;
+        ++s_holding;
+    }
+    return rc;
 }
 
 int shimUnlock(sqlite3_file* file, int level)
 {
     sqlite3_file* real = realOf(file);
     const int rc = real->pMethods->xUnlock(real, level);
-    if (level == SQLITE_LOCK_NONE && reinterpret_cast<ShimFile*>(file)->mainDb && !t_inReadEnd) {
+    auto* shim = reinterpret_cast<ShimFile*>(file);
+    if (level != SQLITE_LOCK_NONE || !shim->mainDb || !shim->holding)
+        return rc;
+    shim->holding = false;
+    // Only while no other connection of this process reads: another PC's save made here must not wait
+    // for a read that the thread making it holds on another connection (the end of a snapshot of
+    // several connections lets them go one by one).
+    if (--s_holding == 0 && !t_inReadEnd) {
         const std::lock_guard lock(s_readEndMutex);
         if (s_state.readEnd) {
             t_inReadEnd = true;
@@ -199,6 +221,7 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     shim->base.pMethods = nullptr;
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
     shim->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    shim->holding = false;
     std::memset(shim->real, 0, size_t(s_state.real->szOsFile));
     const int rc = s_state.real->xOpen(s_state.real, name, shim->real, flags, outFlags);
     // The engine calls xClose whenever pMethods is set, also after a failed open.
