@@ -303,7 +303,8 @@ TEST_F(BillWindowTest, ARemarkTheVoucherCannotPrintIsRefusedSayingHowMuchFits)
         << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("전표 ") + kind + QStringLiteral("의 비고 칸에는"))) << refusal.toStdString();
     EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
-    const QRegularExpressionMatch room = QRegularExpression(QStringLiteral("한 줄에 한글 (\\d+)자씩 (\\d+)줄까지")).match(refusal);
+    const QRegularExpressionMatch room =
+        QRegularExpression(QStringLiteral("한 줄에 한글 (\\d+)자씩 (\\d+)줄까지")).match(refusal);
     ASSERT_TRUE(room.hasMatch()) << refusal.toStdString();
     const int characters = room.captured(1).toInt();
     const int fullLines = room.captured(2).toInt();
@@ -670,56 +671,109 @@ TEST_F(BillWindowTest, ItemChecksStopTheSaveAndFocusTheirField)
 }
 
 // The same items typed through the real Korean input method (ibus-hangul, 2-set keys sent through the X
-// server) at 150, 50 and 0 ms a key, with the program's own goods lookup, which offers to register goods
-// it does not find: every syllable is composed in the goods box, each item is stored once with its own
-// goods and count, nothing is asked and no goods are registered.
-class BillWindowRealImeTest : public BillWindowTest {};
+// server), with the program's own goods lookup, which offers to register goods it does not find: every
+// syllable is composed in the goods box, each item is stored once with its own goods and count, nothing
+// is asked and no goods are registered.
+class BillWindowRealImeTest : public BillWindowTest {
+protected:
+    /// The goods of the three items, in stock, and the program's own lookups.
+    void prepareThreeItems()
+    {
+        for (const QString& name : m_names)
+            m_goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+        lookups.reset();
+        RegisterBillsWindows();
+        m_goodsBefore = DBGetCount(QStringLiteral("product"));
+        m_key = billWithItems();
+    }
+    void TearDown() override
+    {
+        BillLookups::registerLookups({});
+        BillWindowTest::TearDown();
+    }
 
-TEST_F(BillWindowRealImeTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
-{
-    SKIP_WITHOUT_REAL_INPUT_METHOD();
-    const QStringList names{QStringLiteral("클램프"), QStringLiteral("강관"), QStringLiteral("용접기")};
-    QList<qint64> goods;
-    for (const QString& name : names)
-        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
-    lookups.reset();
-    RegisterBillsWindows();
-    const struct Unregister {
-        ~Unregister() { BillLookups::registerLookups({}); }
-    } unregister;
-    const int goodsBefore = DBGetCount(QStringLiteral("product"));
-    const qint64 key = billWithItems();
-    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "rkdrhks", "Return", "7",
-                                                    "Return", "F2", "dydwjqrl", "Return", "2", "Return", "F2", "Escape"});
-    for (const int delayMs : {150, 50, 0}) {
-        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+    /// Opens the item dialog of the bill with F2 in its window and has type() type the three items into
+    /// it (Esc last); each is saved once as typed.
+    void expectTheThreeItemsSaved(const std::function<void(QDialog&)>& type, const QString& look)
+    {
         testMessages().clear();
-        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        FrmBill_Sub& window = open(UpdateModeEdit, m_key);
         const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
         // The program's own message, for the program's time.
         ShownFloatMessages shown(500);
-        std::unique_ptr<QProcess> typing;
         bool closed = false;
         DialogService::pushDriver([&](QDialog& dialog) {
             Activate(dialog);
-            typing = RealInputMethod::type(keys, delayMs);
-            closed = QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && !dialog.isVisible(); }, 30000);
+            type(dialog);
+            closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
+            if (!closed)
+                dialog.reject();
         });
         window.spList().SetFocus();
         Press(window, Qt::Key_F2);
         EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-        ASSERT_TRUE(typing);
-        EXPECT_EQ(0, typing->exitCode()) << "xdotool";
 
         EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
-        EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
-        const QStringList saved = itemsAfter(key, lastBefore, names, goods);
+        EXPECT_EQ(m_goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+        const QStringList saved = itemsAfter(m_key, lastBefore, m_names, m_goods);
         EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관 7"), QStringLiteral("용접기 2")}), saved);
         QCoreApplication::processEvents();
-        WindowLook::grab(window, QStringLiteral("bill-typed-through-the-input-method-%1ms").arg(delayMs));
+        WindowLook::grab(window, look);
         if (FrmFloatMsg* message = FrmFloatMsg::current())
             message->accept();
+    }
+
+    const QStringList m_names{QStringLiteral("클램프"), QStringLiteral("강관"), QStringLiteral("용접기")};
+    QList<qint64> m_goods;
+    int m_goodsBefore = 0;
+    qint64 m_key = 0;
+};
+
+// At 150, 50 and 0 ms a key.
+TEST_F(BillWindowRealImeTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    prepareThreeItems();
+    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "rkdrhks", "Return", "7",
+                                                    "Return", "F2", "dydwjqrl", "Return", "2", "Return", "F2", "Escape"});
+    for (const int delayMs : {150, 50, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        std::unique_ptr<QProcess> typing;
+        expectTheThreeItemsSaved(
+            [&](QDialog&) {
+                typing = RealInputMethod::type(keys, delayMs);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning; }, 30000));
+                EXPECT_EQ(0, typing->exitCode()) << "xdotool";
+            },
+            QStringLiteral("bill-typed-through-the-input-method-%1ms").arg(delayMs));
+    }
+}
+
+// The same while the program is late: its thread is held as the dialog opens and each time the focus
+// enters a box (after the goods lookup, and in the save that F2 runs), while the keys after are typed,
+// so that it finds them all waiting when it goes on. The parts end in the middle of the goods name after
+// each F2 (ㄱ of 강관, 요 of 용접기): saving and clearing the dialog do not break the syllable the input
+// method is composing, so that the goods are found, not offered for registration.
+TEST_F(BillWindowRealImeTest, ItemsTypedWhileTheProgramIsHeldAtEachMoveAreSavedAsTyped)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    prepareThreeItems();
+    using RealInputMethod::keys;
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "10", "Return", "F2", "r"}),
+                                   keys({"kdrhks", "Return", "7", "Return", "F2", "dy"}),
+                                   keys({"dwjqrl", "Return", "2", "Return", "F2", "Escape"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        std::unique_ptr<RealInputMethod::HeldTyping> typing;
+        expectTheThreeItemsSaved(
+            [&](QDialog& dialog) {
+                typing =
+                    std::make_unique<RealInputMethod::HeldTyping>(parts, delayMs, RealInputMethod::focusEntersTextBoxOf(dialog));
+                typing->start();
+            },
+            QStringLiteral("bill-typed-while-held-%1ms").arg(delayMs));
+        EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
     }
 }
 
@@ -736,11 +790,7 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
     MessageService* const scripted = setMessageService(&boxes);
     const struct Restore {
         MessageService* scripted;
-        ~Restore()
-        {
-            setMessageService(scripted);
-            BillLookups::registerLookups({});
-        }
+        ~Restore() { setMessageService(scripted); }
     } restore{scripted};
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
     const qint64 key = billWithItems();
