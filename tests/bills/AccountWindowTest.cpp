@@ -46,6 +46,14 @@ protected:
         repair = AccountBuilder(QStringLiteral("장비 수리비")).date(QStringLiteral("2024-03-10")).price(120000).insert();
     }
     static QString total(FrmAccount_Edit& book) { return book.findChild<DUText*>(QStringLiteral("txtPriceSum"))->Text(); }
+    /// The book opened over the whole period and listed again (F5), on the entry row, the last.
+    FrmAccount_Edit& bookOnTheEntryRow()
+    {
+        FrmAccount_Edit& book = openBook();
+        book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true);
+        press(book, Qt::Key_F5);
+        return book;
+    }
     static std::optional<AccountRow> stored(qint64 key) { return AccountRepo::byKey(key); }
 
     qint64 fuel = 0;
@@ -152,9 +160,7 @@ TEST_F(CashBookTest, AnEntryTypedAheadIsStoredAsShown)
     for (const bool atOnce : {false, true}) {
         SCOPED_TRACE(atOnce ? "all at once" : "a turn each");
         const QtWarnings warnings;
-        FrmAccount_Edit& book = openBook();
-        book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true);
-        press(book, Qt::Key_F5);
+        FrmAccount_Edit& book = bookOnTheEntryRow();
         SpreadGrid& grid = book.spList();
         const int row = grid.MaxRows();
         ASSERT_EQ(ColCategory, grid.ActiveCol());
@@ -195,9 +201,7 @@ protected:
     /// what the grid shows of the row and what is stored of it.
     std::pair<QStringList, QStringList> entryTyped(const std::function<void(FrmAccount_Edit&)>& type)
     {
-        FrmAccount_Edit& book = openBook();
-        book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true);
-        press(book, Qt::Key_F5);
+        FrmAccount_Edit& book = bookOnTheEntryRow();
         SpreadGrid& grid = book.spList();
         const int row = grid.MaxRows();
         EXPECT_EQ(ColCategory, grid.ActiveCol());

@@ -702,13 +702,7 @@ protected:
         // The program's own message, for the program's time.
         ShownFloatMessages shown(500);
         bool closed = false;
-        DialogService::pushDriver([&](QDialog& dialog) {
-            Activate(dialog);
-            type(dialog);
-            closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
-            if (!closed)
-                dialog.reject();
-        });
+        RealInputMethod::typeIntoNextDialog(type, closed);
         window.spList().SetFocus();
         Press(window, Qt::Key_F2);
         EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";

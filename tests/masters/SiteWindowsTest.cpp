@@ -618,13 +618,7 @@ protected:
         const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(site_code) FROM site")).toLongLong();
         const ShownFloatMessages shown(500);
         bool closed = false;
-        DialogService::pushDriver([&](QDialog& d) {
-            Activate(d);
-            type(d);
-            closed = QTest::qWaitFor([&] { return !d.isVisible(); }, 30000);
-            if (!closed)
-                d.reject();
-        });
+        RealInputMethod::typeIntoNextDialog(type, closed);
         press(list, Qt::Key_F2);
         EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
         EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();

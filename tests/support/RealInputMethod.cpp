@@ -1,12 +1,17 @@
 #include "support/RealInputMethod.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QTest>
 #include <cstdlib>
 #include <xcb/xcb.h>
+
+#include "support/UserInput.h"
+#include "ui/DialogService.h"
 
 namespace RealInputMethod {
 
@@ -96,6 +101,18 @@ HeldTyping::HoldAt focusEntersTextBoxOf(QWidget& window)
         const auto* box = event->type() == QEvent::FocusIn ? qobject_cast<QLineEdit*>(watched) : nullptr;
         return box && window && box->window() == window;
     };
+}
+
+void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed)
+{
+    closed = false;
+    DialogService::pushDriver([type = std::move(type), &closed](QDialog& dialog) {
+        Activate(dialog);
+        type(dialog);
+        closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
+        if (!closed)
+            dialog.reject();
+    });
 }
 
 }  // namespace RealInputMethod

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QProcess;
 class QWidget;
 
@@ -63,6 +64,11 @@ private:
 
 /// A hold point: the focus entering a text box of the window (an entry box, a grid's cell editor).
 HeldTyping::HoldAt focusEntersTextBoxOf(QWidget& window);
+
+/// Has the next dialog the program shows typed into: made the active window, type() types into it, and
+/// the dialog is waited for until it closes (the keys typed end with one that closes it), for 30 s at
+/// the most; closed tells whether it did, a dialog still open then is closed.
+void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed);
 
 }  // namespace RealInputMethod
 
