@@ -108,9 +108,9 @@ TEST(KeyPacerTest, KeysThatArriveBeforeTheProgramTookInTheLastOneAreSentAgainInO
     EXPECT_EQ(XCB_MOD_MASK_SHIFT, desk.fromServer.front().state) << "and its modifiers";
 
     // Keys that arrive while one is on its way back are kept behind it, even one that another program
-    // sent.
+    // sent of the same key as the one on its way.
     EXPECT_TRUE(desk.arrives(key(XCB_KEY_PRESS, 11, 120)));
-    auto foreign = key(XCB_KEY_PRESS, 12, 130);
+    auto foreign = key(XCB_KEY_RELEASE, 10, 130);
     foreign.response_type |= kSent;
     EXPECT_TRUE(desk.arrives(foreign));
     EXPECT_FALSE(desk.serverDelivers()) << "the key sent again passes";
@@ -121,8 +121,8 @@ TEST(KeyPacerTest, KeysThatArriveBeforeTheProgramTookInTheLastOneAreSentAgainInO
     }
     const QStringList taken{QStringLiteral("passed 10"), QStringLiteral("composed 10"), QStringLiteral("step 10")};
     const QStringList after{QStringLiteral("sent 11"),     QStringLiteral("passed 11"), QStringLiteral("composed 11"),
-                            QStringLiteral("step 11"),     QStringLiteral("sent 12"),   QStringLiteral("passed 12"),
-                            QStringLiteral("composed 12"), QStringLiteral("step 12")};
+                            QStringLiteral("step 11"),     QStringLiteral("sent 10"),   QStringLiteral("passed 10"),
+                            QStringLiteral("composed 10"), QStringLiteral("step 10")};
     EXPECT_EQ(taken + QStringList{QStringLiteral("sent 10")} + taken + after, desk.log);
 
     Desk::turn();
