@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n libxcb1-dev
   libgtest-dev libgmock-dev locales
   libxlsxwriter-dev libmariadb-dev libarchive-dev libssl-dev
   qtkeychain-qt6-dev

@@ -336,6 +336,9 @@ private:
         int c1, r1, c2, r2;
     };
     Block block() const;
+    /// The first syllable the input method composes while no cell is being edited, into the active
+    /// cell's editor.
+    void composeIntoNewEditor(const QInputMethodEvent& first);
     void forgetDroppedRowHeights();
     void forgetDroppedColumnSettings();
     void editBlockStyle(const SpreadModel::StyleEdit& edit);

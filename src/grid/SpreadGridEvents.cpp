@@ -78,16 +78,44 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
 
 void SpreadGrid::inputMethodEvent(QInputMethodEvent* event)
 {
-    // Text the input method commits while no cell is being edited opens the active cell's editor, as a
-    // typed key does, and goes into it (the view opens the editor without handing the text on).
-    if (state() != EditingState && !event->commitString().isEmpty() && currentIndex().isValid()
-        && edit(currentIndex(), AnyKeyPressed, nullptr)) {
-        if (QWidget* editor = indexWidget(currentIndex())) {
-            QCoreApplication::sendEvent(editor, event);
+    if (state() != EditingState && currentIndex().isValid()) {
+        if (!event->preeditString().isEmpty()) {
+            composeIntoNewEditor(*event);
             return;
+        }
+        // Text the input method commits while no cell is being edited opens the active cell's editor, as
+        // a typed key does, and goes into it (the view opens the editor without handing the text on).
+        if (!event->commitString().isEmpty() && edit(currentIndex(), AnyKeyPressed, nullptr)) {
+            if (QWidget* editor = indexWidget(currentIndex())) {
+                QCoreApplication::sendEvent(editor, event);
+                return;
+            }
         }
     }
     QTableView::inputMethodEvent(event);
+}
+
+void SpreadGrid::composeIntoNewEditor(const QInputMethodEvent& first)
+{
+    // The view opens the active cell's editor without the focus and shows the first syllable being
+    // composed in it. It would hand the editor the focus once that syllable is committed, which is when
+    // the next one has begun: a move of the focus tells the input method to end what it composes, so the
+    // next syllable would be cut off after its first letter (원가 stored as "원ㄱㅏ"), and the input
+    // method hands the committed syllable over once more as the focus moves, which the view takes as a
+    // search for a row that begins with it (the entry going on in a stored row). The editor takes the
+    // focus at once instead, as a popup takes it, which leaves the input method composing; the view stops
+    // waiting for the commit (which shows the cell's text in the editor again, all selected), and the
+    // editor shows the syllable anew.
+    QInputMethodEvent composing(first.preeditString(), first.attributes());
+    QTableView::inputMethodEvent(&composing);
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor || editor->hasFocus() || editor->focusPolicy() == Qt::NoFocus)
+        return;
+    editor->setFocus(Qt::PopupFocusReason);
+    QInputMethodEvent waitEnded;
+    QTableView::inputMethodEvent(&waitEnded);
+    QInputMethodEvent shownAgain(first.preeditString(), first.attributes());
+    QCoreApplication::sendEvent(editor, &shownAgain);
 }
 
 void SpreadGrid::emitMouseDown(QMouseEvent* event, QWidget* source)

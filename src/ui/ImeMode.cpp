@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/KeyPacer.h"
+
 namespace {
 
 constexpr char kModeProperty[] = "IMEMode";
@@ -56,4 +58,5 @@ void SetHangulMode(bool hangul, QWidget* control)
 void PrepareInputMethod()
 {
     qputenv("IBUS_ENABLE_SYNC_MODE", "1");
+    KeyPacer::install();
 }

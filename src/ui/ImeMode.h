@@ -31,5 +31,7 @@ void SetHangulMode(bool hangul, QWidget* control);
 /// (digits, Enter, F2) reach the program in the order typed, among the syllables it composes. Qt hands
 /// them to the input method and back one at a time instead of queueing them behind the syllables of the
 /// keys typed after them, so that a save typed ahead of the next goods name runs before that name is
-/// composed, and the name lands whole in the box the save moved to.
+/// composed, and the name lands whole in the box the save moved to. The application, once made, takes
+/// the keys of the window system at its own pace (KeyPacer), so that however late the program is, the
+/// input method composes no key typed after an Enter or F2 before the program has moved on.
 void PrepareInputMethod();

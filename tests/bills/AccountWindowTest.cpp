@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <vector>
@@ -20,11 +21,13 @@
 #include "grid/print/SpreadFpPreview.h"
 #include "grid/print/modSpreadPrint.h"
 #include "shell/SearchWindow.h"
+#include "support/RealInputMethod.h"
 #include "support/RecordingPreview.h"
 #include "support/PrintedPdf.h"
 #include "support/QtWarnings.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeAhead.h"
+#include "support/UserInput.h"
 #include "support/WindowLook.h"
 #include "support/builders/AccountBuilder.h"
 #include "ui/FormPrinter.h"
@@ -43,6 +46,14 @@ protected:
         repair = AccountBuilder(QStringLiteral("장비 수리비")).date(QStringLiteral("2024-03-10")).price(120000).insert();
     }
     static QString total(FrmAccount_Edit& book) { return book.findChild<DUText*>(QStringLiteral("txtPriceSum"))->Text(); }
+    /// The book opened over the whole period and listed again (F5), on the entry row, the last.
+    FrmAccount_Edit& bookOnTheEntryRow()
+    {
+        FrmAccount_Edit& book = openBook();
+        book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true);
+        press(book, Qt::Key_F5);
+        return book;
+    }
     static std::optional<AccountRow> stored(qint64 key) { return AccountRepo::byKey(key); }
 
     qint64 fuel = 0;
@@ -149,9 +160,7 @@ TEST_F(CashBookTest, AnEntryTypedAheadIsStoredAsShown)
     for (const bool atOnce : {false, true}) {
         SCOPED_TRACE(atOnce ? "all at once" : "a turn each");
         const QtWarnings warnings;
-        FrmAccount_Edit& book = openBook();
-        book.findChild<QCheckBox*>(QStringLiteral("chkTerm"))->setChecked(true);
-        press(book, Qt::Key_F5);
+        FrmAccount_Edit& book = bookOnTheEntryRow();
         SpreadGrid& grid = book.spList();
         const int row = grid.MaxRows();
         ASSERT_EQ(ColCategory, grid.ActiveCol());
@@ -168,8 +177,9 @@ TEST_F(CashBookTest, AnEntryTypedAheadIsStoredAsShown)
         ASSERT_TRUE(stored);
         const QStringList shown{grid.sheet().text(ColCategory, row), grid.sheet().text(ColItem, row),
                                 grid.sheet().value(ColPrice, row).toString(), grid.sheet().text(ColRemark, row)};
-        EXPECT_EQ((QStringList{QStringLiteral("원가"), QStringLiteral("수리비"), QStringLiteral("120000"), QStringLiteral("비고")}),
-                  shown);
+        EXPECT_EQ(
+            (QStringList{QStringLiteral("원가"), QStringLiteral("수리비"), QStringLiteral("120000"), QStringLiteral("비고")}),
+            shown);
         EXPECT_EQ(shown, (QStringList{stored->account_check, stored->account_name, QString::number(stored->account_price),
                                       stored->account_bigo}));
         EXPECT_EQ(row + 1, grid.MaxRows()) << "one new entry row after the stored one";
@@ -180,6 +190,84 @@ TEST_F(CashBookTest, AnEntryTypedAheadIsStoredAsShown)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(4, entries());
+}
+
+// The same entry typed through the real Korean input method (ibus-hangul, 2-set keys sent through the X
+// server), with 확인 as the remark: each cell's editor opens on its first key and takes the syllables
+// composed in it whole.
+class CashBookRealImeTest : public CashBookTest {
+protected:
+    /// Starts an entry in the opened book (F5), has type() type it, and waits until its remark is stored:
+    /// what the grid shows of the row and what is stored of it.
+    std::pair<QStringList, QStringList> entryTyped(const std::function<void(FrmAccount_Edit&)>& type)
+    {
+        FrmAccount_Edit& book = bookOnTheEntryRow();
+        SpreadGrid& grid = book.spList();
+        const int row = grid.MaxRows();
+        EXPECT_EQ(ColCategory, grid.ActiveCol());
+        Activate(*book.window());
+        type(book);
+        const auto storedRow = [&] { return AccountRepo::byKey(grid.sheet().text(ColKey, row).toLongLong()); };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::optional<AccountRow> entry = storedRow();
+                return entry && !entry->account_bigo.isEmpty();
+            },
+            30000))
+            << "the remark was not stored";
+        const QStringList shown{grid.sheet().text(ColCategory, row), grid.sheet().text(ColItem, row),
+                                grid.sheet().value(ColPrice, row).toString(), grid.sheet().text(ColRemark, row)};
+        QStringList kept;
+        if (const std::optional<AccountRow> entry = storedRow())
+            kept = QStringList{entry->account_check, entry->account_name, QString::number(entry->account_price),
+                               entry->account_bigo};
+        book.CloseWindow();
+        QCoreApplication::processEvents();
+        return {shown, kept};
+    }
+
+    const QStringList m_typed{QStringLiteral("원가"), QStringLiteral("수리비"), QStringLiteral("120000"), QStringLiteral("확인")};
+};
+
+TEST_F(CashBookRealImeTest, AnEntryTypedAheadIsStoredAsComposed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    // 원가 Enter Tab 수리비 Enter Tab 120000 Enter Tab 확인 Enter.
+    const QStringList keys = RealInputMethod::keys(
+        {"dnjsrk", "Return", "Tab", "tnflql", "Return", "Tab", "120000", "Return", "Tab", "ghkrdls", "Return"});
+    for (const int delayMs : {50, 12, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        std::unique_ptr<QProcess> typing;
+        const auto [shown, kept] = entryTyped([&](FrmAccount_Edit&) {
+            typing = RealInputMethod::type(keys, delayMs);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning; }, 30000));
+        });
+        EXPECT_EQ(m_typed, shown);
+        EXPECT_EQ(m_typed, kept);
+    }
+}
+
+// The same while the program is late: its thread is held each time the focus enters a cell's editor,
+// while the keys after are typed, the parts ending in the middle of the first syllable of the next cell
+// (ㅅ of 수리비, ㅎ of 확인).
+TEST_F(CashBookRealImeTest, AnEntryTypedWhileTheProgramIsHeldAtEachCellIsStoredAsComposed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    using RealInputMethod::keys;
+    const QList<QStringList> parts{keys({"dnjsrk", "Return", "Tab", "t"}),
+                                   keys({"nflql", "Return", "Tab", "120000", "Return", "Tab", "g"}), keys({"hkrdls", "Return"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        std::unique_ptr<RealInputMethod::HeldTyping> typing;
+        const auto [shown, kept] = entryTyped([&](FrmAccount_Edit& book) {
+            typing = std::make_unique<RealInputMethod::HeldTyping>(parts, delayMs,
+                                                                   RealInputMethod::focusEntersTextBoxOf(*book.window()));
+            typing->start();
+        });
+        EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
+        EXPECT_EQ(m_typed, shown);
+        EXPECT_EQ(m_typed, kept);
+    }
 }
 
 // A stored entry corrected in place: the whole row is written with new edit stamps; leaving a cell as

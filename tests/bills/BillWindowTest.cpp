@@ -8,18 +8,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QElapsedTimer>
-#include <QTimer>
 
-#include "BillWindowFixture.h"
+#include "BillWindowTestFixture.h"
 #include "bills/Register.h"
 #include "bills/repo/BillRepo.h"
 #include "bills/windows/FrmBill_Sub.h"
@@ -33,7 +28,6 @@
 #include "shell/GridSource.h"
 #include "movements/repo/MovementRepo.h"
 #include "support/FiguresShownWhole.h"
-#include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
 #include "support/TypeAhead.h"
@@ -44,91 +38,9 @@
 #include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/FrmFloatMsg.h"
-#include "ui/QtMessageService.h"
 #include "ui/SpreadCellAccess.h"
 
 namespace {
-
-using Box = FrmBill_Sub::Box;
-using ItemBox = FrmBill_Sub_Sub::Box;
-
-template <class T>
-T* child(QWidget& window, const QString& name)
-{
-    T* found = window.findChild<T*>(name);
-    EXPECT_NE(nullptr, found) << name.toStdString();
-    return found;
-}
-
-DUText* box(QWidget& window, int index)
-{
-    return child<DUText>(window, QStringLiteral("txtData_%1").arg(index));
-}
-
-bool focused(QWidget& window, QWidget* w)
-{
-    QWidget* f = window.focusWidget();
-    return f && (w == f || w->isAncestorOf(f));
-}
-
-class BillWindowTest : public BillTest {
-protected:
-    void TearDown() override
-    {
-        bill.reset();
-        list.reset();
-        BillTest::TearDown();
-    }
-    /// The bill window loaded, set up by the list stand-in and shown.
-    FrmBill_Sub& open(qint32 mode, qint64 key)
-    {
-        list = std::make_unique<FakeCaller>(QStringLiteral("FrmBill_Admin"));
-        bill = std::make_unique<FrmBill_Sub>();
-        bill->SetFormMode(mode, list.get(), key);
-        bill->show();
-        Activate(*bill);
-        return *bill;
-    }
-    /// Types into a location box and presses Enter: the lookup runs and the focus moves on.
-    void lookUp(int index, const QString& text)
-    {
-        TypeInto(box(*bill, index), text);
-        Press(*bill, Qt::Key_Return);
-    }
-    QString stored(const char* column, qint64 key)
-    {
-        return DBGetValue(QStringLiteral("SELECT %1 FROM bill_master WHERE billm_code = ?").arg(QLatin1String(column)), {key})
-            .toString();
-    }
-    /// A stored bill from (seoul, daehan) to (busan, minguk) received on 2024-03-04, with two items.
-    qint64 billWithItems()
-    {
-        const qint64 key = BillBuilder().serial(QStringLiteral("2024030401")).from(seoul, daehan).to(busan, minguk).insert();
-        exec(QStringLiteral("UPDATE bill_master SET billm_in_date = '2024-03-04', billm_check = '(구매팀)' WHERE billm_code = ?"),
-             {key});
-        item(key, rebar, 5);
-        item(key, digger, 1);
-        return key;
-    }
-
-    /// The items of a bill stored after the movement lastBefore, as "<goods name> <leaving count>", the
-    /// goods named by their place in goods.
-    static QStringList itemsAfter(qint64 billKey, qint64 lastBefore, const QStringList& names, const QList<qint64>& goods)
-    {
-        QStringList saved;
-        DBQueryRows(QStringLiteral("SELECT prod_code, pmove_out_count FROM product_move WHERE billm_code = ? AND pmove_code > ?"
-                                   " ORDER BY pmove_code"),
-                    {billKey, lastBefore}, [&](const QueryRow& row) {
-                        saved << QStringLiteral("%1 %2")
-                                     .arg(names.value(goods.indexOf(row.fieldInteger(0)), QStringLiteral("?")))
-                                     .arg(row.fieldReal(1));
-                    });
-        return saved;
-    }
-
-    std::unique_ptr<FakeCaller> list;
-    std::unique_ptr<FrmBill_Sub> bill;
-};
 
 TEST_F(BillWindowTest, ANewBillIsStoredAtOnceAndClosingSavesItOnceMore)
 {
@@ -767,137 +679,6 @@ TEST_F(BillWindowTest, ItemChecksStopTheSaveAndFocusTheirField)
     EXPECT_TRUE(focused(dialog, box(dialog, ItemBox::OutCount)));
     EXPECT_TRUE(billWindow.calls.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
-}
-
-// The same items typed through the real Korean input method (ibus-hangul, 2-set keys sent through the X
-// server) at 150, 50 and 0 ms a key, with the program's own goods lookup, which offers to register goods
-// it does not find: every syllable is composed in the goods box, each item is stored once with its own
-// goods and count, nothing is asked and no goods are registered.
-class BillWindowRealImeTest : public BillWindowTest {};
-
-TEST_F(BillWindowRealImeTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
-{
-    SKIP_WITHOUT_REAL_INPUT_METHOD();
-    const QStringList names{QStringLiteral("클램프"), QStringLiteral("강관"), QStringLiteral("용접기")};
-    QList<qint64> goods;
-    for (const QString& name : names)
-        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
-    lookups.reset();
-    RegisterBillsWindows();
-    const struct Unregister {
-        ~Unregister() { BillLookups::registerLookups({}); }
-    } unregister;
-    const int goodsBefore = DBGetCount(QStringLiteral("product"));
-    const qint64 key = billWithItems();
-    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "rkdrhks", "Return", "7",
-                                                    "Return", "F2", "dydwjqrl", "Return", "2", "Return", "F2", "Escape"});
-    for (const int delayMs : {150, 50, 0}) {
-        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
-        testMessages().clear();
-        FrmBill_Sub& window = open(UpdateModeEdit, key);
-        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
-        // The program's own message, for the program's time.
-        ShownFloatMessages shown(500);
-        std::unique_ptr<QProcess> typing;
-        bool closed = false;
-        DialogService::pushDriver([&](QDialog& dialog) {
-            Activate(dialog);
-            typing = RealInputMethod::type(keys, delayMs);
-            closed = QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && !dialog.isVisible(); }, 30000);
-        });
-        window.spList().SetFocus();
-        Press(window, Qt::Key_F2);
-        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-        ASSERT_TRUE(typing);
-        EXPECT_EQ(0, typing->exitCode()) << "xdotool";
-
-        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
-        EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
-        const QStringList saved = itemsAfter(key, lastBefore, names, goods);
-        EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관 7"), QStringLiteral("용접기 2")}), saved);
-        QCoreApplication::processEvents();
-        WindowLook::grab(window, QStringLiteral("bill-typed-through-the-input-method-%1ms").arg(delayMs));
-        if (FrmFloatMsg* message = FrmFloatMsg::current())
-            message->accept();
-    }
-}
-
-// A goods name the program does not know, typed through the real input method with the quantity right
-// behind it, as fast as the keys go: the program's own question "새로 등록하시겠습니까?" (default 예)
-// waits for a key pressed after it showed. The quantity and its Enter typed ahead neither answer it nor
-// land in a box; the Esc pressed once it shows answers 아니요, and nothing is registered.
-TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfterItShowed)
-{
-    SKIP_WITHOUT_REAL_INPUT_METHOD();
-    lookups.reset();
-    RegisterBillsWindows();
-    QtMessageService boxes;
-    MessageService* const scripted = setMessageService(&boxes);
-    const struct Restore {
-        MessageService* scripted;
-        ~Restore()
-        {
-            setMessageService(scripted);
-            BillLookups::registerLookups({});
-        }
-    } restore{scripted};
-    const int goodsBefore = DBGetCount(QStringLiteral("product"));
-    const qint64 key = billWithItems();
-    const int itemsBefore = itemCount(key);
-    FrmBill_Sub& window = open(UpdateModeEdit, key);
-    QString goodsText;
-    QString countText;
-    bool asked = false;
-    bool answered = false;
-    DialogService::pushDriver([&](QDialog& dialog) {
-        Activate(dialog);
-        const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
-        std::unique_ptr<QProcess> typing;
-        std::unique_ptr<QProcess> escape;
-        // The question runs its own loop: once it shows, every key typed ahead has been sent and it has the
-        // keyboard (the window system has moved its focus there), Esc, as a clerk presses it on seeing the
-        // question. Any other box, the same one asked again, or the question still showing long after the
-        // Esc is closed as a failure so that nothing waits for it.
-        QPointer<QMessageBox> first;
-        QElapsedTimer sinceEscape;
-        QTimer whileAsked;
-        QObject::connect(&whileAsked, &QTimer::timeout, [&] {
-            QMessageBox* shown = question();
-            if (!shown || !typing || typing->state() != QProcess::NotRunning)
-                return;
-            if (!escape) {
-                if (QApplication::activeWindow() != shown)
-                    return;
-                first = shown;
-                asked = shown->text().contains(QStringLiteral("새로 등록하시겠습니까?"));
-                WindowLook::grab(*shown, QStringLiteral("bill-unknown-goods-question"));
-                escape = RealInputMethod::type({QStringLiteral("Escape")}, 0);
-                sinceEscape.start();
-            } else if (shown != first) {
-                ADD_FAILURE() << "another box: " << shown->text().toStdString();
-                shown->close();
-            } else if (escape->state() == QProcess::NotRunning && sinceEscape.elapsed() > 10000) {
-                ADD_FAILURE() << "the Esc pressed after the question showed did not answer it";
-                shown->reject();
-            }
-        });
-        whileAsked.start(5);
-        // 철판 Enter 2 Enter.
-        typing = RealInputMethod::type(RealInputMethod::keys({"cjfvks", "Return", "2", "Return"}), 0);
-        answered = QTest::qWaitFor([&] { return escape && escape->state() == QProcess::NotRunning && !question(); }, 15000);
-        goodsText = box(dialog, ItemBox::Goods)->Text();
-        countText = box(dialog, ItemBox::OutCount)->Text();
-        dialog.reject();
-    });
-    window.spList().SetFocus();
-    Press(window, Qt::Key_F2);
-    EXPECT_TRUE(asked) << "the question did not show, or the keys typed ahead answered it";
-    EXPECT_TRUE(answered) << "the Esc pressed after it showed did not answer it";
-    EXPECT_EQ(QStringLiteral("철판"), goodsText);
-    EXPECT_NE(QStringLiteral("2"), countText) << "the quantity typed ahead of the question reached its box";
-    EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
-    EXPECT_EQ(itemsBefore, itemCount(key));
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
+#include <map>
 
 #include "MasterWindowFixture.h"
 #include "controls/DUDateAdv.h"
 #include "core/SettingsStore.h"
 #include "core/WaitNotice.h"
+#include "db/modMDB_Func.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "masters/repo/SiteRepo.h"
 #include "masters/windows/FrmSite_Admin.h"
@@ -603,36 +605,77 @@ TEST_F(SiteWindowTest, EnterInTheZipBoxStaysThereAndLooksUpOnlyWithoutAnAddress)
     EXPECT_TRUE(hasFocus(field(*edit, Zip))) << "Enter is swallowed in the zip box";
 }
 
-// The same through the real Korean input method (ibus-hangul, 2-set keys sent through the X server) at
-// 150, 50 and 0 ms a key.
-class SiteWindowRealImeTest : public SiteWindowTest {};
+// The same through the real Korean input method (ibus-hangul, 2-set keys sent through the X server).
+class SiteWindowRealImeTest : public SiteWindowTest {
+protected:
+    /// Opens a new site from the list with F2, has type() type into it, and waits for the dialog to close:
+    /// the sites stored meanwhile in the order stored, as name/person/hidden (then deleted), and no box
+    /// shown.
+    QStringList sitesTyped(const std::function<void(QDialog&)>& type)
+    {
+        auto& list = openList<FrmSite_Admin>();
+        testMessages().clear();
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(site_code) FROM site")).toLongLong();
+        const ShownFloatMessages shown(500);
+        bool closed = false;
+        RealInputMethod::typeIntoNextDialog(type, closed);
+        press(list, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        std::map<qint64, QString> byKey;
+        for (const SiteRow& site : SiteRepo::list(1, QString(), true)) {
+            if (site.site_code > lastBefore)
+                byKey[site.site_code] = QStringLiteral("%1/%2/%3").arg(site.site_name, site.site_empname).arg(site.hidden);
+        }
+        QStringList stored;
+        for (const auto& [key, text] : byKey)
+            stored << text;
+        exec(QStringLiteral("DELETE FROM site WHERE site_code > ?"), {lastBefore});
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+        return stored;
+    }
+
+    const QStringList m_typedSites{QStringLiteral("대구 교량 현장/김/0"), QStringLiteral("광주 공장/이/0")};
+};
 
 TEST_F(SiteWindowRealImeTest, EnterFromThePersonInChargeGoesOverTheTicksToTheName)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
-    auto& list = openList<FrmSite_Admin>();
-    const QStringList names{QStringLiteral("대구 교량 현장"), QStringLiteral("광주 공장")};
     // 김 Enter 대구 교량 현장 F2, 이 Enter 광주 공장 F2, Esc.
     const QStringList keys = RealInputMethod::keys({"rla", "Return", "eorn", "space", "ryfid", "space", "guswkd", "F2", "dl",
                                                     "Return", "rhkdwn", "space", "rhdwkd", "F2", "Escape"});
     for (const int delayMs : {150, 50, 0}) {
         SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
-        testMessages().clear();
-        const ShownFloatMessages shown(500);
         std::unique_ptr<QProcess> typing;
-        bool closed = false;
-        DialogService::pushDriver([&](QDialog& d) {
-            Activate(d);
+        const QStringList stored = sitesTyped([&](QDialog&) {
             typing = RealInputMethod::type(keys, delayMs);
-            closed = QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && !d.isVisible(); }, 30000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning; }, 30000));
         });
-        press(list, Qt::Key_F2);
-        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ((QStringList{QStringLiteral("대구 교량 현장/김/0"), QStringLiteral("광주 공장/이/0")}), storedSites(names));
-        exec(QStringLiteral("DELETE FROM site WHERE site_name IN (?, ?)"), {names[0], names[1]});
-        if (FrmFloatMsg* message = FrmFloatMsg::current())
-            message->accept();
+        EXPECT_EQ(m_typedSites, stored);
+    }
+}
+
+// The same while the program is late: its thread is held as the dialog opens and each time the focus
+// enters a box (after Enter, and in the save that F2 runs), while the keys after are typed, so that it
+// finds them all waiting when it goes on. The parts end in the middle of the first syllable after each
+// Enter and F2 (ㄷ of 대구, ㅇ of 이, 과 of 광주): what the program does as it moves on does not break
+// the syllable the input method is composing, and every name is stored whole.
+TEST_F(SiteWindowRealImeTest, KeysTypedWhileTheProgramIsHeldAtEachMoveAreStoredWhole)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    using RealInputMethod::keys;
+    const QList<QStringList> parts{keys({"rla", "Return", "e"}), keys({"orn", "space", "ryfid", "space", "guswkd", "F2", "d"}),
+                                   keys({"l", "Return", "rhk"}), keys({"dwn", "space", "rhdwkd", "F2", "Escape"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        std::unique_ptr<RealInputMethod::HeldTyping> typing;
+        const QStringList stored = sitesTyped([&](QDialog& d) {
+            typing = std::make_unique<RealInputMethod::HeldTyping>(parts, delayMs, RealInputMethod::focusEntersTextBoxOf(d));
+            typing->start();
+        });
+        EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
+        EXPECT_EQ(m_typedSites, stored);
     }
 }
 

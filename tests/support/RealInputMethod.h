@@ -1,9 +1,14 @@
 #pragma once
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
+class QDialog;
 class QProcess;
+class QWidget;
 
 /// The cases that type through a real Korean input method: they run on the virtual X screen that
 /// scripts/test.sh starts, with ibus-daemon and its Hangul engine (2-set layout, Hangul mode), and send
@@ -25,6 +30,45 @@ QStringList keys(std::initializer_list<const char*> parts);
 /// Starts typing the keys through the X server to the window that has the keyboard, a press and a
 /// release each, delayMs apart (0: as fast as the server takes them); the process ends when all are sent.
 std::unique_ptr<QProcess> type(const QStringList& keys, int delayMs);
+
+/// Keys typed through the X server in parts while the program's thread is held, as a busy computer holds
+/// it: each part is typed while the program waits, so that when it goes on, every key of the part has
+/// reached it and waits to be read. The first part is typed by start(), each next one when the program
+/// comes to the next hold point (an event that holdAt picks, such as the focus entering a box, before the
+/// program handles it), until no part is left. Split a word between parts to have the program go on in
+/// the middle of a syllable.
+class HeldTyping final : public QObject {
+public:
+    using HoldAt = std::function<bool(QObject* watched, QEvent* event)>;
+    HeldTyping(QList<QStringList> parts, int delayMs, HoldAt holdAt);
+    ~HeldTyping() override;
+
+    /// Types the first part.
+    void start();
+    /// Every part has been typed; false if xdotool failed.
+    bool done() const { return m_next == m_parts.size() && m_failed.isEmpty(); }
+    /// What went wrong with typing, if anything.
+    QString failure() const { return m_failed; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void typeNext();
+
+    QList<QStringList> m_parts;
+    int m_delayMs;
+    HoldAt m_holdAt;
+    qsizetype m_next = 0;
+    QString m_failed;
+};
+
+/// A hold point: the focus entering a text box of the window (an entry box, a grid's cell editor).
+HeldTyping::HoldAt focusEntersTextBoxOf(QWidget& window);
+
+/// Has the next dialog the program shows typed into: made the active window, type() types into it, and
+/// the dialog is waited for until it closes (the keys typed end with one that closes it), for 30 s at
+/// the most; closed tells whether it did, a dialog still open then is closed.
+void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed);
 
 }  // namespace RealInputMethod
 

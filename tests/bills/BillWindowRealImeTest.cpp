@@ -1,0 +1,199 @@
+// The bill window's item dialog typed into through the real Korean input method (ibus-hangul, 2-set keys
+// sent through the X server), with the program's own goods lookup and question boxes.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include "BillWindowTestFixture.h"
+#include "bills/Register.h"
+#include "grid/SpreadGrid.h"
+#include "support/RealInputMethod.h"
+#include "support/ScriptedMessageService.h"
+#include "support/ShownFloatMessages.h"
+#include "support/WindowLook.h"
+#include "support/builders/ProductBuilder.h"
+#include "ui/DialogService.h"
+#include "ui/FrmFloatMsg.h"
+#include "ui/QtMessageService.h"
+
+namespace {
+
+// Items of a bill typed through the real Korean input method (ibus-hangul, 2-set keys sent through the X
+// server), with the program's own goods lookup, which offers to register goods it does not find: every
+// syllable is composed in the goods box, each item is stored once with its own goods and count, nothing
+// is asked and no goods are registered.
+class BillWindowRealImeTest : public BillWindowTest {
+protected:
+    /// The goods of the three items, in stock, and the program's own lookups.
+    void prepareThreeItems()
+    {
+        for (const QString& name : m_names)
+            m_goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+        lookups.reset();
+        RegisterBillsWindows();
+        m_goodsBefore = DBGetCount(QStringLiteral("product"));
+        m_key = billWithItems();
+    }
+    void TearDown() override
+    {
+        BillLookups::registerLookups({});
+        BillWindowTest::TearDown();
+    }
+
+    /// Opens the item dialog of the bill with F2 in its window and has type() type the three items into
+    /// it (Esc last); each is saved once as typed.
+    void expectTheThreeItemsSaved(const std::function<void(QDialog&)>& type, const QString& look)
+    {
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, m_key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        // The program's own message, for the program's time.
+        ShownFloatMessages shown(500);
+        bool closed = false;
+        RealInputMethod::typeIntoNextDialog(type, closed);
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(3, testMessages().floatTexts().count(QStringLiteral("자료가 저장되었습니다.")));
+        EXPECT_EQ(m_goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+        const QStringList saved = itemsAfter(m_key, lastBefore, m_names, m_goods);
+        EXPECT_EQ((QStringList{QStringLiteral("클램프 10"), QStringLiteral("강관 7"), QStringLiteral("용접기 2")}), saved);
+        QCoreApplication::processEvents();
+        WindowLook::grab(window, look);
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+    }
+
+    const QStringList m_names{QStringLiteral("클램프"), QStringLiteral("강관"), QStringLiteral("용접기")};
+    QList<qint64> m_goods;
+    int m_goodsBefore = 0;
+    qint64 m_key = 0;
+};
+
+// At 150, 50 and 0 ms a key.
+TEST_F(BillWindowRealImeTest, ItemsTypedAheadOfTheSavedMessageAreSavedAsTyped)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    prepareThreeItems();
+    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "rkdrhks", "Return", "7",
+                                                    "Return", "F2", "dydwjqrl", "Return", "2", "Return", "F2", "Escape"});
+    for (const int delayMs : {150, 50, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        std::unique_ptr<QProcess> typing;
+        expectTheThreeItemsSaved(
+            [&](QDialog&) {
+                typing = RealInputMethod::type(keys, delayMs);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning; }, 30000));
+                EXPECT_EQ(0, typing->exitCode()) << "xdotool";
+            },
+            QStringLiteral("bill-typed-through-the-input-method-%1ms").arg(delayMs));
+    }
+}
+
+// The same while the program is late: its thread is held as the dialog opens and each time the focus
+// enters a box (after the goods lookup, and in the save that F2 runs), while the keys after are typed,
+// so that it finds them all waiting when it goes on. The parts end in the middle of the goods name after
+// each F2 (ㄱ of 강관, 요 of 용접기): saving and clearing the dialog do not break the syllable the input
+// method is composing, so that the goods are found, not offered for registration.
+TEST_F(BillWindowRealImeTest, ItemsTypedWhileTheProgramIsHeldAtEachMoveAreSavedAsTyped)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    prepareThreeItems();
+    using RealInputMethod::keys;
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "10", "Return", "F2", "r"}),
+                                   keys({"kdrhks", "Return", "7", "Return", "F2", "dy"}),
+                                   keys({"dwjqrl", "Return", "2", "Return", "F2", "Escape"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        std::unique_ptr<RealInputMethod::HeldTyping> typing;
+        expectTheThreeItemsSaved(
+            [&](QDialog& dialog) {
+                typing =
+                    std::make_unique<RealInputMethod::HeldTyping>(parts, delayMs, RealInputMethod::focusEntersTextBoxOf(dialog));
+                typing->start();
+            },
+            QStringLiteral("bill-typed-while-held-%1ms").arg(delayMs));
+        EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
+    }
+}
+
+// A goods name the program does not know, typed through the real input method with the quantity right
+// behind it, as fast as the keys go: the program's own question "새로 등록하시겠습니까?" (default 예)
+// waits for a key pressed after it showed. The quantity and its Enter typed ahead neither answer it nor
+// land in a box; the Esc pressed once it shows answers 아니요, and nothing is registered.
+TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfterItShowed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    lookups.reset();
+    RegisterBillsWindows();
+    QtMessageService boxes;
+    MessageService* const scripted = setMessageService(&boxes);
+    const struct Restore {
+        MessageService* scripted;
+        ~Restore() { setMessageService(scripted); }
+    } restore{scripted};
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    const int itemsBefore = itemCount(key);
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    QString goodsText;
+    QString countText;
+    bool asked = false;
+    bool answered = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+        std::unique_ptr<QProcess> typing;
+        std::unique_ptr<QProcess> escape;
+        // The question runs its own loop: once it shows, every key typed ahead has been sent and it has the
+        // keyboard (the window system has moved its focus there), Esc, as a clerk presses it on seeing the
+        // question. Any other box, the same one asked again, or the question still showing long after the
+        // Esc is closed as a failure so that nothing waits for it.
+        QPointer<QMessageBox> first;
+        QElapsedTimer sinceEscape;
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+            QMessageBox* shown = question();
+            if (!shown || !typing || typing->state() != QProcess::NotRunning)
+                return;
+            if (!escape) {
+                if (QApplication::activeWindow() != shown)
+                    return;
+                first = shown;
+                asked = shown->text().contains(QStringLiteral("새로 등록하시겠습니까?"));
+                WindowLook::grab(*shown, QStringLiteral("bill-unknown-goods-question"));
+                escape = RealInputMethod::type({QStringLiteral("Escape")}, 0);
+                sinceEscape.start();
+            } else if (shown != first) {
+                ADD_FAILURE() << "another box: " << shown->text().toStdString();
+                shown->close();
+            } else if (escape->state() == QProcess::NotRunning && sinceEscape.elapsed() > 10000) {
+                ADD_FAILURE() << "the Esc pressed after the question showed did not answer it";
+                shown->reject();
+            }
+        });
+        whileAsked.start(5);
+        // 철판 Enter 2 Enter.
+        typing = RealInputMethod::type(RealInputMethod::keys({"cjfvks", "Return", "2", "Return"}), 0);
+        answered = QTest::qWaitFor([&] { return escape && escape->state() == QProcess::NotRunning && !question(); }, 15000);
+        goodsText = box(dialog, ItemBox::Goods)->Text();
+        countText = box(dialog, ItemBox::OutCount)->Text();
+        dialog.reject();
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(asked) << "the question did not show, or the keys typed ahead answered it";
+    EXPECT_TRUE(answered) << "the Esc pressed after it showed did not answer it";
+    EXPECT_EQ(QStringLiteral("철판"), goodsText);
+    EXPECT_NE(QStringLiteral("2"), countText) << "the quantity typed ahead of the question reached its box";
+    EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+    EXPECT_EQ(itemsBefore, itemCount(key));
+}
+
+}  // namespace
