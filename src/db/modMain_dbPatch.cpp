@@ -3,13 +3,11 @@
 #include <sqlite3.h>
 
 #include <QString>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/DecimalDigits.h"
+#include "core/FreeMemory.h"
 #include "core/modMsgBox.h"
 #include "db/DBTransaction.h"
 #include "db/OptionValues.h"
@@ -155,9 +153,7 @@ public:
             DBExecute(QStringLiteral("PRAGMA temp_store = DEFAULT"), {}, DBExecOption::NoMessage);
         if (sqlite3* db = DBNativeHandle())
             sqlite3_db_release_memory(db);
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        ReturnFreeMemory();
     }
     UpgradeMemory(const UpgradeMemory&) = delete;
     UpgradeMemory& operator=(const UpgradeMemory&) = delete;

@@ -2,6 +2,11 @@
 // date order, the locations that earn nothing, fees per unit, and the failure contract.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <algorithm>
+#include <iterator>
+#include <random>
+
 #include "SettlementFixture.h"
 #include "calc/rules/EquipmentFees.h"
 #include "calc/rules/FrmCalculation_2.h"
@@ -115,6 +120,154 @@ TEST(EquipmentFeeSpanTest, MovesOutCloseOpenSpansStartedOnOrBeforeTheirDate)
         for (const FeeSpan& s : builder.finish())
             spans.emplace_back(s.quantity, s.returned);
         EXPECT_EQ(c.spans, spans);
+    }
+}
+
+/// The spans of one goods item by the rule stated plainly: a move out reads every span of the goods in
+/// order, and the rest of a split span is put right after it in the list.
+struct PlainSpans {
+    void add(const FeeMove& move)
+    {
+        const bool arrivalOnly = move.pmove_check == kIn;
+        if (!arrivalOnly) {
+            const StockLocation source(SiteCode(move.out_site), ClientCode(move.out_client));
+            double q = move.outCount + move.outQuality;
+            bool closed = false;
+            for (size_t i = 0; i < spans.size() && q > 0; ++i) {
+                FeeSpan& span = spans[i];
+                if (!span.returned.isEmpty() || !(span.at == source) || span.start > move.pmove_date_in)
+                    continue;
+                closed = true;
+                if (span.quantity <= q) {
+                    q -= span.quantity;
+                    span.returned = move.pmove_date_in;
+                    continue;
+                }
+                FeeSpan rest = span;
+                rest.quantity = span.quantity - q;
+                span.quantity = q;
+                span.returned = move.pmove_date_in;
+                q = 0;
+                spans.insert(spans.begin() + qsizetype(i) + 1, rest);
+            }
+            if (closed && !move.pmove_date_in.isEmpty() && move.pmove_date_in < keepFrom)
+                std::erase_if(spans, [this](const FeeSpan& s) { return !s.returned.isEmpty() && s.returned < keepFrom; });
+        }
+        const StockLocation destination(SiteCode(move.in_site), ClientCode(move.in_client));
+        if (!IsChargedLocation(destination))
+            return;
+        FeeSpan span;
+        span.pmove_code = move.pmove_code;
+        span.prod_code = move.prod_code;
+        span.at = destination;
+        span.quantity = arrivalOnly ? move.inCount : move.outCount;
+        span.pmove_price_md = move.pmove_price_md;
+        span.start = move.pmove_date_in;
+        spans.push_back(span);
+    }
+    QString keepFrom;
+    std::vector<FeeSpan> spans;
+};
+
+/// A span as a line: every field that the builder sets, numbers bit for bit.
+QString Line(const FeeSpan& s)
+{
+    return QStringLiteral("%1 %2 %3/%4 %5 %6 %7 %8")
+        .arg(s.pmove_code)
+        .arg(s.prod_code)
+        .arg(s.at.site())
+        .arg(s.at.client())
+        .arg(QString::asprintf("%.17g", s.quantity), s.pmove_price_md, s.start, s.returned);
+}
+
+/// Where two lists of spans part: "" when they are equal.
+QString Difference(const std::vector<FeeSpan>& expected, const std::vector<FeeSpan>& actual)
+{
+    for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        const QString e = i < expected.size() ? Line(expected[i]) : QStringLiteral("none");
+        const QString a = i < actual.size() ? Line(actual[i]) : QStringLiteral("none");
+        if (e != a)
+            return QStringLiteral("span %1 of %2/%3: expected %4, got %5")
+                .arg(i)
+                .arg(expected.size())
+                .arg(actual.size())
+                .arg(e, a);
+    }
+    return {};
+}
+
+// A busy goods item (thousands of moves over several places, stock arriving in batches and leaving in
+// smaller lots, so that spans are split again and again, and every location that earns nothing): the
+// builder keeps the spans of the rule stated plainly, in the same order, at every point and at the end;
+// also with moves that precede the spans they meet, moves on the empty date, a period kept from the
+// middle of the moves, and a start from spans some of which are closed.
+TEST(EquipmentFeeSpanTest, ABusyItemsSpansAreThoseOfTheRuleStatedPlainly)
+{
+    struct Case {
+        const char* name;
+        /// One move in so many is dated some days back (0: none), one in so many on the empty date.
+        unsigned back;
+        unsigned empty;
+        const char* keepFrom;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"in date order, the whole history kept", 0, 0, "2000-01-01", false},
+        {"in date order, kept from the middle", 0, 0, "2012-06-01", false},
+        {"some moves before the spans they meet", 7, 0, "2012-06-01", false},
+        {"some moves on the empty date", 0, 11, "2012-06-01", false},
+        {"from spans open and closed, before and in the kept period", 5, 13, "2012-06-01", true},
+    };
+    const StockLocation places[] = {At(100, 30),           At(101, 30), At(102, 31), At(103, 32),
+                                    StockLocation::none(), At(2, 2),    At(2, 7)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11u);
+        PlainSpans plain{QString::fromLatin1(c.keepFrom), {}};
+        FeeSpanBuilder builder(plain.keepFrom);
+        if (c.resumed) {
+            for (int i = 0; i < 40; ++i) {
+                FeeSpan s;
+                s.pmove_code = 1 + i;
+                s.prod_code = 5;
+                s.at = places[i % 4];
+                s.quantity = 1 + i % 3;
+                s.start = QDate(2010, 1, 1).addDays(i).toString(Qt::ISODate);
+                if (i % 4 == 3)
+                    s.returned = QDate(2011 + i % 3, 3, 1).toString(Qt::ISODate);
+                plain.spans.push_back(s);
+            }
+            builder.resume(5, plain.spans);
+        }
+        QDate day(2010, 6, 1);
+        for (int i = 0; i < 6000; ++i) {
+            if (random() % 3 == 0)
+                day = day.addDays(1);
+            QString date = day.toString(Qt::ISODate);
+            if (c.back && random() % c.back == 0)
+                date = day.addDays(-int(random() % 40)).toString(Qt::ISODate);
+            if (c.empty && random() % c.empty == 0)
+                date.clear();
+            const unsigned kind = random() % 5;
+            const StockLocation from = places[random() % 7];
+            const StockLocation to = places[random() % 7];
+            // Batches of up to 40 in, lots of 1 to 6 (some of a half) out or on to another place.
+            const double lot = 1 + double(random() % 6) + (random() % 4 == 0 ? 0.5 : 0);
+            const FeeMove m = kind < 2   ? Move(kIn, 100 + i, StockLocation::none(), to, date, double(1 + random() % 40))
+                              : kind < 4 ? Move(kVoucher, 100 + i, from, to, date, lot)
+                                         : Move(kOut, 100 + i, from, StockLocation::none(), date, lot);
+            plain.add(m);
+            builder.add(m);
+            if (i % 499 == 0) {
+                ASSERT_EQ(QString(), Difference(plain.spans, builder.current())) << "after move " << i;
+            } else if (i % 701 == 0) {
+                std::vector<FeeSpan> open;
+                std::copy_if(plain.spans.begin(), plain.spans.end(), std::back_inserter(open),
+                             [](const FeeSpan& s) { return s.returned.isEmpty(); });
+                ASSERT_EQ(QString(), Difference(open, builder.openSpans())) << "after move " << i;
+            }
+        }
+        EXPECT_EQ(QString(), Difference(plain.spans, builder.finish()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "calc/repo/FeeMoveRepo.h"
@@ -48,6 +49,12 @@ bool IsChargedLocation(StockLocation at);
 std::vector<FeeSpan> BuildFeeSpans(const QStringList& classNames, const QString& keepFrom, const QString& endDate);
 
 /// Adds one movement to spans being built; BuildFeeSpans runs it over the ledger, tests over a list.
+///
+/// The cost of a movement does not grow with the spans its goods item has (a common item of a centre,
+/// clamps or pipes, carries a large share of the ledger and has hundreds of thousands of spans): the
+/// open spans are also kept per location, oldest first, so that a movement out reads those of its
+/// source only, and the rest of a split span is linked in right after it instead of moved into the
+/// middle of a list. The spans are put in their order when they are asked for (current(), the sink).
 class FeeSpanBuilder {
 public:
     /// Takes the kept spans of one goods item, in order, when the builder moves on from it.
@@ -60,20 +67,66 @@ public:
     /// took all its earlier moves) instead of from none: its moves from that date on then build what
     /// the builder that took every move of it builds, but for the spans closed before that date.
     void resume(qint64 prodCode, std::vector<FeeSpan> openSpans);
-    /// The spans of the goods of the last move added, as they stand after it (the kept ones, in order).
-    const std::vector<FeeSpan>& current() const { return m_current; }
+    /// The spans of the goods of the last move added, as they stand after it (the kept ones, in order);
+    /// valid until the next call.
+    const std::vector<FeeSpan>& current();
     /// Those of them still open (no return date), in order.
     std::vector<FeeSpan> openSpans() const;
     /// Every kept span, the open ones included; the builder is spent.
     std::vector<FeeSpan> finish();
 
 private:
+    /// The open spans at one location, by their places in m_spans, in the order of the goods' spans;
+    /// kGone marks one closed since, which is dropped when such marks outnumber the rest.
+    struct Queue {
+        std::vector<quint32> spans;
+        /// Every entry before it is gone.
+        size_t head = 0;
+        size_t gone = 0;
+    };
+    struct LocationHash {
+        size_t operator()(const StockLocation& at) const noexcept;
+    };
+    static constexpr quint32 kNone = ~quint32(0);
+    static constexpr quint32 kGone = ~quint32(0);
+
     void flushGoods();
+    /// Starts a goods item over: no spans, nothing indexed.
+    void clearGoods();
+    /// Takes `q` back from the open spans of a location dated on or before `date`, oldest first; true
+    /// when it took from any.
+    bool takeBack(Queue& queue, const QString& date, double q);
+    /// Puts a span in a free place of m_spans and links it in after `after` (kNone: first); its place.
+    quint32 place(FeeSpan&& span, quint32 after);
+    /// Unlinks a span and frees its place.
+    void letGo(quint32 slot);
+    /// Lets go the spans closed before keepFrom, after a move that closed some.
+    void letGoClosed();
+    Queue& queueAt(const StockLocation& at);
+    /// Puts m_spans in the spans' order, without free places, and the queues' entries with them.
+    void putInOrder();
+    /// Indexes the spans of m_spans, in order, as they are: links and queues.
+    void indexInOrder();
+
     QString m_keepFrom;
     GoodsSink m_sink;
     qint64 m_goods = -1;
-    /// The spans of the current goods in the order they were opened.
-    std::vector<FeeSpan> m_current;
+    /// The spans of the current goods, linked in their order: the order they were opened in, the rest
+    /// of a split span right after it. Places of spans let go are reused.
+    std::vector<FeeSpan> m_spans;
+    std::vector<quint32> m_next;
+    std::vector<quint32> m_previous;
+    quint32 m_first = kNone;
+    quint32 m_last = kNone;
+    std::vector<quint32> m_free;
+    /// m_spans holds the spans in their order, without free places.
+    bool m_inOrder = true;
+    std::unordered_map<StockLocation, quint32, LocationHash> m_queueOf;
+    std::vector<Queue> m_queues;
+    /// The spans a move out dated before keepFrom closes, let go with the move.
+    std::vector<quint32> m_closing;
+    /// Spans were resumed closed before keepFrom: they go with the first that a move lets go.
+    bool m_resumedClosed = false;
     std::vector<FeeSpan> m_done;
 };
 

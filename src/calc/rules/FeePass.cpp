@@ -10,6 +10,7 @@
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
 #include "calc/rules/LedgerScan.h"
+#include "core/FreeMemory.h"
 #include "core/RecordSpill.h"
 #include "core/WorkerThreads.h"
 #include "db/DBReadRun.h"
@@ -232,6 +233,9 @@ constexpr size_t kPartGoods = 64;
 constexpr size_t kScanShare = 4;
 constexpr double kScanBytes = 96.0 * (1 << 20);
 constexpr double kScanBytesPerMove = 12;
+/// The threads of a run with passes over the ledger: each holds the heap of its pieces and parts, which
+/// the goods with the most moves of a ledger make large.
+constexpr int kMostScanThreads = 6;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
@@ -304,14 +308,16 @@ public:
 
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
+        const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
         // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
+        if (!rounds.empty())
+            threads = std::min(threads, kMostScanThreads);
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
         std::vector<std::unique_ptr<DBReadConnection>> connections;
         if (threads > 1)
             connections = FeeMoveRepo::readConnections(threads);
         LedgerScan scan(connections, [this] { stepProgress(); });
-        const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
         m_progressTotal = qint64(parts + rounds.size() * size_t(scan.pieces()));
         if (m_progress)
             m_progress(0, m_progressTotal);
@@ -328,6 +334,9 @@ public:
             m_scan = &scan;
             runParts(from, to, connections);
             m_scan = nullptr;
+            // What the round's threads let go lies free in their heaps: handed back to the system before
+            // the next pass reads, so that the next round does not stand on top of it.
+            ReturnFreeMemory();
         }
         // Kept once the run has read everything: a write never stands between its reads.
         if (!m_waiting->empty())
