@@ -235,7 +235,7 @@ constexpr double kScanBytes = 96.0 * (1 << 20);
 constexpr double kScanBytesPerMove = 12;
 /// The threads of a run with passes over the ledger: each holds the heap of its pieces and parts, which
 /// the goods with the most moves of a ledger make large.
-constexpr int kMostScanThreads = 6;
+constexpr int kMostScanThreads = 4;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
