@@ -39,8 +39,9 @@ QString newerBuildText();
 
 /// Inside a save's write transaction on db: throws AppError (DBError::kNewerBuild, newerBuildText())
 /// when a newer build marked the file. A mark that cannot be read counts as none.
+void refuseNewer(sqlite3* db);
+
 /// The statement that marks a file with this build's way (CreateNewDatabase runs it in its transaction).
 QString markStatement();
-void refuseNewer(sqlite3* db);
 
 }  // namespace SharingMark

@@ -26,8 +26,8 @@ public:
     void failWritesFrom(int nth, int resultCode);
     /// Calls `each` every time a connection lets go of its last lock on a database file (a statement has
     /// read to its end, a transaction is over) and no other connection of the process holds one: the
-    /// moment between two reads where another PC may commit. On the thread that read, one call at a time, never from inside itself (what `each` does
-    /// on another connection calls nothing). An empty function calls nothing.
+    /// moment between two reads where another PC may commit. On the thread that read, one call at a time, never from inside
+    /// itself (what `each` does on another connection calls nothing). An empty function calls nothing.
     void onReadEnd(std::function<void()> each);
     /// No write fails.
     void disarm();

@@ -105,7 +105,7 @@ private:
     Queue& queueAt(const StockLocation& at);
     /// Puts m_spans in the spans' order, without free places, and the queues' entries with them.
     void putInOrder();
-    /// Indexes the spans of m_spans, in order, as they are: links and queues.
+    /// Links the spans of m_spans in the order they stand in.
     void indexInOrder();
 
     QString m_keepFrom;
