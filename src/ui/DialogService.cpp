@@ -4,8 +4,14 @@
 #include <QDialog>
 
 #include <deque>
+#include <optional>
+
+#include "ui/InputClock.h"
+#include "ui/TypedAheadGuard.h"
 
 namespace {
+
+const char* const kChooser = "equipChooser";
 
 std::deque<DialogService::Driver>& drivers()
 {
@@ -34,6 +40,9 @@ int drive(QDialog& dialog, const DialogService::Driver& driver)
 
 int ExecDialog(QDialog& dialog)
 {
+    std::optional<TypedAheadGuard> guard;
+    if (dialog.property(kChooser).toBool())
+        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Chooser);
     if (!drivers().empty()) {
         DialogService::Driver driver = std::move(drivers().front());
         drivers().pop_front();
@@ -42,6 +51,11 @@ int ExecDialog(QDialog& dialog)
     if (unexpectedHandler())
         return drive(dialog, unexpectedHandler());
     return dialog.exec();
+}
+
+void MarkAsChooser(QDialog& dialog)
+{
+    dialog.setProperty(kChooser, true);
 }
 
 namespace DialogService {

@@ -11,6 +11,13 @@ class QDialog;
 /// rejects), hides it and returns its result.
 int ExecDialog(QDialog& dialog);
 
+/// Marks a chooser: a dialog that lets the user pick something for the window it opens over (a search
+/// window, the calendar, the zip-code window), which the program may open in the middle of the user's
+/// typing (a lookup that found several records). Run by ExecDialog, it takes only the keys pressed after
+/// it became the active window (TypedAheadGuard): the keys typed before were meant for the window below
+/// and are dropped, as the question boxes drop theirs.
+void MarkAsChooser(QDialog& dialog);
+
 namespace DialogService {
 using Driver = std::function<void(QDialog&)>;
 /// Queues a driver for the next dialog (tests).

@@ -10,6 +10,7 @@
 
 #include "BillWindowTestFixture.h"
 #include "bills/Register.h"
+#include "goods/windows/FrmProduct_Search.h"
 #include "grid/SpreadGrid.h"
 #include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
@@ -120,6 +121,69 @@ TEST_F(BillWindowRealImeTest, ItemsTypedWhileTheProgramIsHeldAtEachMoveAreSavedA
             },
             QStringLiteral("bill-typed-while-held-%1ms").arg(delayMs));
         EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
+    }
+}
+
+// A goods name that two goods hold (클램프 and 광폭클램프) typed with its quantity right behind it, as
+// fast as the keys go, while the program is held: the goods picker that the lookup opens takes only the
+// keys pressed after it showed. The quantity and Enter typed ahead neither move its row nor choose; the
+// Enter pressed once it shows takes its first row (클램프, the exact name), and the quantity typed again
+// in the quantity box is stored, as the same choice stores it on an idle computer.
+TEST_F(BillWindowRealImeTest, TheGoodsPickerTakesOnlyKeysPressedAfterItShowed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프")};
+    QList<qint64> goods;
+    for (const QString& name : names)
+        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+    lookups.reset();
+    RegisterBillsWindows();
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    using RealInputMethod::keys;
+    // 클램프 Enter 3 Enter typed at once; Enter on seeing the picker; 3 Enter F2 Esc once the quantity box
+    // has the focus.
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "3", "Return"}), keys({"Return"}),
+                                   keys({"3", "Return", "F2", "Escape"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        int pickersShown = 0;
+        std::unique_ptr<RealInputMethod::HeldTyping> typing;
+        bool closed = false;
+        RealInputMethod::typeIntoNextDialog(
+            [&](QDialog& dialog) {
+                QPointer<QWidget> count = box(dialog, ItemBox::OutCount);
+                // Held as the picker becomes the active window, then as the quantity box takes the focus
+                // after it.
+                const auto holdAt = [&pickersShown, count](QObject* watched, QEvent* event) {
+                    if (event->type() == QEvent::WindowActivate && qobject_cast<FrmProduct_Search*>(watched))
+                        return ++pickersShown == 1;
+                    const auto* widget = qobject_cast<QWidget*>(watched);
+                    return pickersShown > 0 && event->type() == QEvent::FocusIn && widget && count
+                           && (widget == count || count->isAncestorOf(widget));
+                };
+                typing = std::make_unique<RealInputMethod::HeldTyping>(parts, delayMs, holdAt);
+                typing->start();
+            },
+            closed);
+        // The picker runs as the program runs it, on the keys typed.
+        bool pickerClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        EXPECT_TRUE(pickerClosed);
+        EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
+        EXPECT_EQ(1, pickersShown);
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+        EXPECT_EQ(QStringList{QStringLiteral("클램프 3")}, itemsAfter(key, lastBefore, names, goods));
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+        bill.reset();
     }
 }
 

@@ -115,4 +115,17 @@ void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed)
     });
 }
 
+void runNextDialogOnTheKeysTyped(bool& closed)
+{
+    closed = false;
+    DialogService::pushDriver([&closed](QDialog& dialog) {
+        Activate(dialog);
+        closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
+        if (!closed)
+            dialog.reject();
+        if (QWidget* below = dialog.parentWidget())
+            Activate(*below->window());
+    });
+}
+
 }  // namespace RealInputMethod

@@ -70,6 +70,12 @@ HeldTyping::HoldAt focusEntersTextBoxOf(QWidget& window);
 /// the most; closed tells whether it did, a dialog still open then is closed.
 void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed);
 
+/// Has the next dialog the program shows run on the keys typed, as a chooser that the program opens in
+/// the middle of the typing: made the active window, waited for until it closes, for 30 s at the most
+/// (closed tells whether it did; one still open then is closed), and the window it was opened from made
+/// the active one again, as a window manager gives the keyboard back to the window below.
+void runNextDialogOnTheKeysTyped(bool& closed);
+
 }  // namespace RealInputMethod
 
 #define SKIP_WITHOUT_REAL_INPUT_METHOD()                                                                                         \
