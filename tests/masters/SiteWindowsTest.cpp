@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <map>
@@ -18,8 +19,10 @@
 #include "masters/repo/SiteRepo.h"
 #include "masters/windows/FrmSite_Admin.h"
 #include "masters/windows/FrmSite_Sub.h"
+#include "masters/windows/frmZipcode.h"
 #include "shell/EditDialog.h"
 #include "support/RealInputMethod.h"
+#include "support/builders/PostDatabaseBuilder.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
 #include "support/TypeAhead.h"
@@ -676,6 +679,55 @@ TEST_F(SiteWindowRealImeTest, KeysTypedWhileTheProgramIsHeldAtEachMoveAreStoredW
         });
         EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
         EXPECT_EQ(m_typedSites, stored);
+    }
+}
+
+// A town name that two zip codes hold, typed into the zip box with the detail address right behind it while
+// the program is held: the zip-code list that Enter opens takes only the keys pressed after it showed. The
+// detail and Enter typed ahead neither move its row nor choose; Down and Enter pressed once it shows take
+// the second row, and the detail typed again once the focus is in the detail box lands there, as the same
+// choice does on an idle computer.
+TEST_F(SiteWindowRealImeTest, TheZipCodeListTakesOnlyKeysPressedAfterItShowed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    PostDatabaseBuilder()
+        .row(QStringLiteral("135080"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"))
+        .row(QStringLiteral("135081"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼1동"))
+        .write(folder().filePath(QStringLiteral("DBS/dbPost.mdb")));
+    RegisterZipCodeWindow();
+    using RealInputMethod::keys;
+    // 역삼 Enter 123 Enter typed at once; Down Enter on seeing the list; 123 in the detail box.
+    const QList<QStringList> parts{keys({"durtka", "Return", "123", "Return"}), keys({"Down", "Return"}), keys({"123"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        testMessages().clear();
+        const std::unique_ptr<FrmSite_Sub> edit = openEdit(nullptr, UpdateModeNew);
+        QPointer<DUText> detail = field(*edit, Detail);
+        field(*edit, Zip)->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasFocus(field(*edit, Zip)); }, 1000));
+        bool listClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(listClosed);
+        int listsShown = 0;
+        // Held as the list becomes the active window, then as the detail box takes the focus after it.
+        RealInputMethod::HeldTyping typing(parts, delayMs, [&listsShown, detail](QObject* watched, QEvent* event) {
+            if (event->type() == QEvent::WindowActivate && watched->objectName() == QLatin1String("frmZipcode"))
+                return ++listsShown == 1;
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            return listsShown > 0 && event->type() == QEvent::FocusIn && widget && detail
+                   && (widget == detail || detail->isAncestorOf(widget));
+        });
+        typing.start();
+        // Waited for until the last key has landed; the checks below tell what came of the typing.
+        (void)QTest::qWaitFor([&] { return typing.done() && detail && detail->Text() == QLatin1String("123"); }, 15000);
+        EXPECT_TRUE(typing.done()) << typing.failure().toStdString();
+        EXPECT_TRUE(listClosed);
+        EXPECT_EQ(1, listsShown);
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QStringLiteral("135-081"), field(*edit, Zip)->Text());
+        EXPECT_EQ(QStringLiteral("서울 강남구 역삼1동"), field(*edit, Address)->Text());
+        EXPECT_EQ(QStringLiteral("123"), field(*edit, Detail)->Text());
+        DialogService::clearDrivers();
+        edit->reject();
     }
 }
 
