@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 #include "BillWindowTestFixture.h"
 #include "bills/Register.h"
@@ -258,6 +260,91 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
     EXPECT_NE(QStringLiteral("2"), countText) << "the quantity typed ahead of the question reached its box";
     EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
     EXPECT_EQ(itemsBefore, itemCount(key));
+}
+
+// An item saved with F2 shows "자료가 저장되었습니다." at the centre of the screen, and the next goods
+// name, unknown, opens the question "새로 등록하시겠습니까?" there while the message still shows: a click
+// through the X server on the question's 아니요 answers it, nothing is registered and the message is left
+// to its time.
+TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프")};
+    const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert()};
+    lookups.reset();
+    RegisterBillsWindows();
+    QtMessageService boxes;
+    MessageService* const scripted = setMessageService(&boxes);
+    const struct Restore {
+        MessageService* scripted;
+        ~Restore() { setMessageService(scripted); }
+    } restore{scripted};
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+    bool messageShown = false;
+    bool clicked = false;
+    bool leftOpen = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        std::unique_ptr<QProcess> clicking;
+        QPointer<QMessageBox> asked;
+        QElapsedTimer sinceClick;
+        // The question runs its own loop: once it is the active window, 아니요 is clicked; a question still
+        // showing long after the click, or another box, is closed as a failure so that nothing waits for it.
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            if (!clicking) {
+                if (QApplication::activeWindow() != question)
+                    return;
+                FrmFloatMsg* message = FrmFloatMsg::current();
+                messageShown = message && message->isVisible();
+                // The test screen has no window manager to keep the message, a window that stays on top,
+                // above the windows that open after it: raised as one would.
+                if (messageShown) {
+                    message->raise();
+                    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+                    std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+                }
+                for (QAbstractButton* button : question->buttons()) {
+                    if (question->buttonRole(button) == QMessageBox::NoRole)
+                        clicking = RealInputMethod::click(button->mapToGlobal(button->rect().center()));
+                }
+                asked = question;
+                sinceClick.start();
+            } else if (question != asked) {
+                ADD_FAILURE() << "another box: " << question->text().toStdString();
+                question->reject();
+            } else if (clicking->state() == QProcess::NotRunning && sinceClick.elapsed() > 3000) {
+                leftOpen = true;
+                question->reject();
+            }
+        });
+        whileAsked.start(5);
+        // 클램프 Enter 10 Enter F2 (saved), 철판 Enter (unknown).
+        const std::unique_ptr<QProcess> typing =
+            RealInputMethod::type(RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "cjfvks", "Return"}), 0);
+        clicked = QTest::qWaitFor(
+            [&] {
+                return clicking && clicking->state() == QProcess::NotRunning
+                       && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            },
+            15000);
+        dialog.reject();
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(messageShown) << "the question did not open while the saved message showed";
+    EXPECT_TRUE(clicked) << "the question did not show";
+    EXPECT_FALSE(leftOpen) << "the click on 아니요 did not answer the question";
+    EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+    EXPECT_EQ(QStringList{QStringLiteral("클램프 10")}, itemsAfter(key, lastBefore, names, goods));
+    if (FrmFloatMsg* message = FrmFloatMsg::current())
+        message->accept();
 }
 
 }  // namespace

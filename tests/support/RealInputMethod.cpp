@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -113,6 +114,16 @@ void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed)
         if (!closed)
             dialog.reject();
     });
+}
+
+std::unique_ptr<QProcess> click(const QPoint& global)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral("xdotool"),
+                   QStringList{QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                               QStringLiteral("click"), QStringLiteral("1")});
+    return process;
 }
 
 void runNextDialogOnTheKeysTyped(bool& closed)
