@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/InputClock.h"
+#include "ui/TypedAheadGuard.h"
 #include "ui/WindowParts.h"
 
 FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
@@ -38,9 +40,10 @@ FrmWaitForOthers::~FrmWaitForOthers()
 
 QString FrmWaitForOthers::textFor(qint64 seconds)
 {
-    return QStringLiteral("다른 PC에서 자료를 저장하거나 보고서·백업을 위해 읽고 있어, 그 작업이 끝나기를 기다리고 있습니다.\n"
-                          "끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n"
-                          "기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 저장하지 않으며, 입력한 내용은 화면에 그대로 남습니다.")
+    return QStringLiteral(
+               "다른 PC에서 자료를 저장하거나 보고서·백업을 위해 읽고 있어, 그 작업이 끝나기를 기다리고 있습니다.\n"
+               "끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n"
+               "기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 저장하지 않으며, 입력한 내용은 화면에 그대로 남습니다.")
         .arg(seconds);
 }
 
@@ -54,6 +57,7 @@ bool FrmWaitForOthers::waiting(qint64 waitedMs)
             qApp->installEventFilter(this);
             m_filtering = true;
         }
+        m_guard = std::make_unique<TypedAheadGuard>(*this, InputClock::program());
         show();
         raise();
         activateWindow();
@@ -66,6 +70,7 @@ bool FrmWaitForOthers::waiting(qint64 waitedMs)
 
 void FrmWaitForOthers::over()
 {
+    m_guard.reset();
     endFiltering();
     hide();
     m_stopped = false;

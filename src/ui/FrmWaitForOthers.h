@@ -1,16 +1,19 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
 #include "core/WaitNotice.h"
 
 class QLabel;
+class TypedAheadGuard;
 
 /// The window of a save that waits for another PC (core/WaitNotice.h): shown once the wait has lasted a
 /// second, it says that another PC is saving or reading and how to stop waiting, and counts the seconds.
 /// While it shows, only its button takes the user's input: the other windows take neither keys nor
 /// clicks, their timers wait until it is gone, and none can start another operation on the database in
 /// the middle of the save. The button ("기다리지 않기", Esc or the window's close box) stops the wait:
-/// nothing is saved and the window that saves keeps what was typed.
+/// nothing is saved and the window that saves keeps what was typed. A key pressed before the window
+/// showed (an Esc typed right after the F2 that saves) was meant for the window that saves: it is dropped.
 class FrmWaitForOthers final : public QDialog, public WaitNotice {
     Q_OBJECT
 public:
@@ -39,4 +42,7 @@ private:
     QLabel* m_text;
     bool m_stopped = false;
     bool m_filtering = false;
+    /// While it shows: only the keys pressed after it showed reach it (an Esc typed after the F2 that
+    /// saved, to close the window that saved, does not stop the save).
+    std::unique_ptr<TypedAheadGuard> m_guard;
 };
