@@ -16,7 +16,7 @@ FrmCalendar::FrmCalendar(QWidget* parent)
     setObjectName(QStringLiteral("FrmCalendar"));
     setWindowTitle(QStringLiteral("날짜 선택"));
     // The keys typed before it showed were meant for the date box below.
-    MarkAsChooser(*this);
+    TakeOnlyKeysPressedAfterShown(*this);
 
     m_monthView = new QCalendarWidget(this);
     m_monthView->setObjectName(QStringLiteral("MonthView1"));

@@ -58,7 +58,7 @@ FrmEasyDate::FrmEasyDate(QWidget* parent)
     setObjectName(QStringLiteral("FrmEasyDate"));
     setWindowTitle(QStringLiteral("기간 간편설정"));
     // The keys typed before it showed were meant for the window below.
-    MarkAsChooser(*this);
+    TakeOnlyKeysPressedAfterShown(*this);
     setFixedSize(Twips::toPixelsX(5970), Twips::toPixelsY(3510));
     buildTopStrip();
     buildRows();

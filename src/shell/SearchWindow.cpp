@@ -27,7 +27,7 @@ SearchWindow::SearchWindow(SearchWindowDef def, QWidget* parent)
     setWindowTitle(m_def.caption);
     setModal(true);
     // Opened by a lookup in the middle of the typing: the keys typed ahead were meant for the caller.
-    MarkAsChooser(*this);
+    TakeOnlyKeysPressedAfterShown(*this);
     WindowParts::SetDialogSize(*this, m_def.width, m_def.height);
     buildControls();
     connectGrid();

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kChooser = "equipChooser";
+const char* const kKeysAfterShown = "equipKeysAfterShown";
 
 std::deque<DialogService::Driver>& drivers()
 {
@@ -41,8 +41,8 @@ int drive(QDialog& dialog, const DialogService::Driver& driver)
 int ExecDialog(QDialog& dialog)
 {
     std::optional<TypedAheadGuard> guard;
-    if (dialog.property(kChooser).toBool())
-        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Chooser);
+    if (dialog.property(kKeysAfterShown).toBool())
+        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window);
     if (!drivers().empty()) {
         DialogService::Driver driver = std::move(drivers().front());
         drivers().pop_front();
@@ -53,9 +53,9 @@ int ExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-void MarkAsChooser(QDialog& dialog)
+void TakeOnlyKeysPressedAfterShown(QDialog& dialog, bool only)
 {
-    dialog.setProperty(kChooser, true);
+    dialog.setProperty(kKeysAfterShown, only);
 }
 
 namespace DialogService {

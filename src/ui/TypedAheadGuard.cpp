@@ -43,7 +43,7 @@ TypedAheadGuard::TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind) 
     if (window.isActiveWindow())
         m_shown = InputClock::localNow();
     QCoreApplication::instance()->installEventFilter(this);
-    if (m_kind == Kind::Chooser) {
+    if (m_kind == Kind::Window) {
         m_nativeKeys = QGuiApplication::platformName() == QLatin1String("xcb");
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -51,7 +51,7 @@ TypedAheadGuard::TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind) 
 
 TypedAheadGuard::~TypedAheadGuard()
 {
-    if (m_kind == Kind::Chooser) {
+    if (m_kind == Kind::Window) {
         if (QCoreApplication* app = QCoreApplication::instance())
             app->removeNativeEventFilter(this);
     }
@@ -83,13 +83,13 @@ bool TypedAheadGuard::keyTypedAhead(const QEvent& event)
             return false;
         }
         // Handed on by the input method (or sent by the program on a key it handles): a question has no
-        // box that takes the input method, a chooser judges it by the key it comes from.
+        // box that takes the input method, a window to work in judges it by the key it comes from.
         return m_kind == Kind::Question || m_lastPressAhead;
     }
     if (event.spontaneous())
         m_clock.note(stamp, InputClock::localNow());
     const bool ahead = stampedAhead(stamp);
-    if (m_kind == Kind::Chooser && press && event.spontaneous() && !m_nativeKeys)
+    if (m_kind == Kind::Window && press && event.spontaneous() && !m_nativeKeys)
         m_lastPressAhead = ahead;
     return ahead;
 }

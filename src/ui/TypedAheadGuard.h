@@ -21,14 +21,15 @@ class QWidget;
 ///    while a box below had the focus: it is dropped, as is every key and composed text sent to a window
 ///    other than the question while it asks (the input method hands its keys to whatever has the focus
 ///    when it is done with them).
-///  - A chooser (a search window, the calendar, the zip-code window, ...) lets the user pick something
-///    for the window below, may have a box that takes the input method, and opens windows of its own (an
-///    edit window, a question, a drop-down list). What the input method composes or hands on carries no
-///    stamp: it comes from the key the window system handed over last, and is dropped when that key was
-///    typed ahead. Keys and composed text made after it showed reach every window as always.
+///  - A window to work in: a chooser (a search window, the calendar, the zip-code window, ...) that lets
+///    the user pick something for the window below, or the edit window of a stored record. It may have
+///    boxes that take the input method, and opens windows of its own (an edit window, a question, a
+///    drop-down list). What the input method composes or hands on carries no stamp: it comes from the key
+///    the window system handed over last, and is dropped when that key was typed ahead. Keys and composed
+///    text made after it showed reach every window as always.
 class TypedAheadGuard final : public QObject, public QAbstractNativeEventFilter {
 public:
-    enum class Kind { Question, Chooser };
+    enum class Kind { Question, Window };
 
     TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind = Kind::Question);
     ~TypedAheadGuard() override;
@@ -48,7 +49,7 @@ private:
     Kind m_kind;
     /// Local time at which the window became the active window.
     std::optional<qint64> m_shown;
-    /// Chooser: whether the last key press the window system handed over was typed ahead.
+    /// A window to work in: whether the last key press the window system handed over was typed ahead.
     bool m_lastPressAhead = true;
     /// The window system hands keys over as X events, seen here before the input method takes them.
     bool m_nativeKeys = false;

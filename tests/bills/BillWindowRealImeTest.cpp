@@ -12,6 +12,8 @@
 
 #include "BillWindowTestFixture.h"
 #include "bills/Register.h"
+#include "core/SettingsStore.h"
+#include "db/QueryRow.h"
 #include "goods/windows/FrmProduct_Search.h"
 #include "grid/SpreadGrid.h"
 #include "support/RealInputMethod.h"
@@ -343,6 +345,67 @@ TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
     EXPECT_FALSE(leftOpen) << "the click on 아니요 did not answer the question";
     EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
     EXPECT_EQ(QStringList{QStringLiteral("클램프 10")}, itemsAfter(key, lastBefore, names, goods));
+    if (FrmFloatMsg* message = FrmFloatMsg::current())
+        message->accept();
+}
+
+// Without 계속 등록하기 the item dialog closes when F2 saves, and what the clerk types on for a next item
+// goes to the bill's grid, whose Enter opens the stored item there with the focus in its 비고. Typed while
+// the program is held, the keys behind that Enter reach the stored item's window before it shows: they
+// are dropped, and the item keeps its 비고 (it became "3\n" and was saved by the F2 typed after it). The Esc
+// pressed once the window shows closes it.
+TEST_F(BillWindowRealImeTest, KeysTypedAheadOfAStoredItemsWindowLeaveTheItemAsItWas)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("철근"), QStringLiteral("굴삭기")};
+    const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert(), rebar,
+                              digger};
+    lookups.reset();
+    RegisterBillsWindows();
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMBILL_SUB_SUB_CHKCUNTINUE"), QStringLiteral("0"));
+    const qint64 key = billWithItems();
+    // Stored items complete enough to be saved again as they are.
+    exec(
+        QStringLiteral(
+            "UPDATE product_move SET pmove_date_access = '2024-03-04', pmove_date_in = '2024-03-04', pmove_price_md = '월당' WHERE billm_code = ?"),
+        {key});
+    using RealInputMethod::keys;
+    // 클램프 Enter 10 Enter F2 as the dialog opens; Enter 3 Enter F2 once the grid has the focus again; Esc
+    // once the stored item's window shows.
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "10", "Return", "F2"}), keys({"Return", "3", "Return", "F2"}),
+                                   keys({"Escape"})};
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    SpreadGrid& grid = window.spList();
+    const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+    bool gridTookFocus = false;
+    // Held as the grid takes the focus back after the item dialog, then as the stored item's window becomes
+    // the active one.
+    RealInputMethod::HeldTyping typing(parts, 0, [&](QObject* watched, QEvent* event) {
+        if (!gridTookFocus) {
+            gridTookFocus = event->type() == QEvent::FocusIn && watched == &grid;
+            return gridTookFocus;
+        }
+        return event->type() == QEvent::WindowActivate && qobject_cast<FrmBill_Sub_Sub*>(watched);
+    });
+    bool newClosed = false;
+    RealInputMethod::runNextDialogOnTheKeysTyped(newClosed, [&](QDialog&) { typing.start(); });
+    bool storedClosed = false;
+    RealInputMethod::runNextDialogOnTheKeysTyped(storedClosed);
+    grid.SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typing.done() && storedClosed; }, 15000))
+        << "the stored item's window did not open and close";
+    EXPECT_TRUE(newClosed) << "F2 closes the item dialog";
+    EXPECT_TRUE(typing.done()) << typing.failure().toStdString();
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QStringList{QStringLiteral("클램프 10")}, itemsAfter(key, lastBefore, names, goods));
+    QStringList remarks;
+    DBQueryRows(QStringLiteral("SELECT pmove_bigo FROM product_move WHERE billm_code = ? AND pmove_bigo <> ''"), {key},
+                [&](const QueryRow& row) { remarks << row.fieldText(0); });
+    EXPECT_EQ(QStringList(), remarks) << "a stored item's 비고 was changed";
+    EXPECT_EQ(QStringList({QStringLiteral("철근 5"), QStringLiteral("굴삭기 1"), QStringLiteral("클램프 10")}),
+              itemsAfter(key, 0, names, goods));
+    DialogService::clearDrivers();
     if (FrmFloatMsg* message = FrmFloatMsg::current())
         message->accept();
 }

@@ -25,6 +25,7 @@
 #include "support/builders/PostDatabaseBuilder.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
+#include "support/StampedKeys.h"
 #include "support/TypeAhead.h"
 #include "support/UserInput.h"
 #include "support/builders/ClientBuilder.h"
@@ -609,6 +610,32 @@ TEST_F(SiteWindowTest, EnterInTheZipBoxStaysThereAndLooksUpOnlyWithoutAnAddress)
 }
 
 // The same through the real Korean input method (ibus-hangul, 2-set keys sent through the X server).
+// A list row opened with Enter while the clerk types on: the edit window of the stored site takes only
+// the keys pressed after it showed, so that no key typed blind changes the site (an Esc typed ahead does
+// not close it; pressed after it showed, it does). The window of a new site, opened with F2, takes the keys
+// typed right after F2: the clerk who asks for a new record types it at once.
+TEST_F(SiteWindowTest, AStoredSitesWindowTakesOnlyKeysPressedAfterItShowed)
+{
+    const qint64 seoul = site(QStringLiteral("서울현장"));
+    auto& list = openList<FrmSite_Admin>();
+    SpreadGrid& grid = list.spList();
+    grid.SetActiveCell(3, rowOf(grid, seoul));
+    grid.SetFocus();
+    StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { press(list, Qt::Key_Return); }, Qt::Key_Escape, QString());
+
+    bool typedAheadClosed = false;
+    const quint32 typedAhead = StampedKeys::now();
+    StampedKeys::waitMs(5);
+    DialogService::pushDriver([&](QDialog& d) {
+        Activate(d);
+        StampedKeys::waitMs(5);
+        StampedKeys::press(Qt::Key_Escape, QString(), typedAhead);
+        typedAheadClosed = !d.isVisible();
+    });
+    press(list, Qt::Key_F2);
+    EXPECT_TRUE(typedAheadClosed) << "the new site's window dropped a key typed right after F2";
+}
+
 class SiteWindowRealImeTest : public SiteWindowTest {
 protected:
     /// Opens a new site from the list with F2, has type() type into it, and waits for the dialog to close:

@@ -126,11 +126,13 @@ std::unique_ptr<QProcess> click(const QPoint& global)
     return process;
 }
 
-void runNextDialogOnTheKeysTyped(bool& closed)
+void runNextDialogOnTheKeysTyped(bool& closed, std::function<void(QDialog&)> type)
 {
     closed = false;
-    DialogService::pushDriver([&closed](QDialog& dialog) {
+    DialogService::pushDriver([&closed, type = std::move(type)](QDialog& dialog) {
         Activate(dialog);
+        if (type)
+            type(dialog);
         closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
         if (!closed)
             dialog.reject();

@@ -76,10 +76,11 @@ void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed);
 std::unique_ptr<QProcess> click(const QPoint& global);
 
 /// Has the next dialog the program shows run on the keys typed, as a chooser that the program opens in
-/// the middle of the typing: made the active window, waited for until it closes, for 30 s at the most
-/// (closed tells whether it did; one still open then is closed), and the window it was opened from made
-/// the active one again, as a window manager gives the keyboard back to the window below.
-void runNextDialogOnTheKeysTyped(bool& closed);
+/// the middle of the typing: made the active window, type() called (when given) to start the typing,
+/// waited for until it closes, for 30 s at the most (closed tells whether it did; one still open then is
+/// closed), and the window it was opened from made the active one again, as a window manager gives the
+/// keyboard back to the window below.
+void runNextDialogOnTheKeysTyped(bool& closed, std::function<void(QDialog&)> type = {});
 
 }  // namespace RealInputMethod
 

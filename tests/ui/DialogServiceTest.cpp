@@ -46,7 +46,7 @@ struct PickingDialog {
         choose->setDefault(true);
         QObject::connect(choose, &QPushButton::clicked, &dialog, &QDialog::accept);
         if (chooser)
-            MarkAsChooser(dialog);
+            TakeOnlyKeysPressedAfterShown(dialog);
     }
     QDialog dialog;
     QLineEdit* search = new QLineEdit(&dialog);

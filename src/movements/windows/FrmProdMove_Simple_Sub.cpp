@@ -48,7 +48,7 @@ FrmProdMove_Simple_Sub::FrmProdMove_Simple_Sub(QWidget* parent)
     setWindowTitle(QStringLiteral("물품 검색(고유장비)"));
     setModal(true);
     // Opened from the stock grid: the keys typed ahead (each of which ticks a row here) were meant for it.
-    MarkAsChooser(*this);
+    TakeOnlyKeysPressedAfterShown(*this);
     WindowParts::SetDialogSize(*this, kWidth, kHeight);
     buildControls();
     connectGrid();
