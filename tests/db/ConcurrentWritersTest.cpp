@@ -32,13 +32,14 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
 #include "support/SavingWriter.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
 
-class ConcurrentWritersTest : public DbFixture {
+class ConcurrentWritersTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -168,7 +169,7 @@ protected:
 // spends the run failing each save after the busy time-out while the others save hundreds, though the
 // engine's own wait polls ever more slowly and the writer that just committed takes the lock again at
 // once.
-TEST_F(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThrough)
+TEST_P(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThrough)
 {
     DBTerminate();
     // The program's own busy time-out, not the fixture's short one.
@@ -188,7 +189,7 @@ public:
 // over, each save would let it go first for half the busy time-out (a second here); were it passed over
 // anew at every save, each would wait a fifth of a second for it. (On a busy machine a save may take that
 // long of its own now and then, but not most of them.)
-TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
+TEST_P(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
 {
     SetDBBusyTimeout(2000);
     constexpr int kSaves = 10;
@@ -203,7 +204,7 @@ TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
 // Three PCs saving without pause while a fourth hangs with its waiting mark held from the start: each
 // gets its share of the saves and none is refused. (How long their saves wait beside it is measured by
 // the writers' benchmark: a bound on it here would fail on a busy machine.)
-TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEachGetTheirSavesThrough)
+TEST_P(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEachGetTheirSavesThrough)
 {
     DBTerminate();
     SetDBBusyTimeout(3000);
@@ -216,7 +217,7 @@ TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEach
 // writer does) and never takes its turn shows another byte at every look: it is let go for one moment,
 // not at every save of this PC. Were it let go at every save, each would wait for the write lock to lie
 // free a while (50 ms) first.
-TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGoOnceNotAtEverySave)
+TEST_P(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGoOnceNotAtEverySave)
 {
     SetDBBusyTimeout(3000);
     constexpr int kSaves = 40;
@@ -232,7 +233,7 @@ TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGo
 
 // Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
 // third waits, a save gives up after the busy time-out, not after twice that.
-TEST_F(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
+TEST_P(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
 {
     constexpr int kTimeoutMs = 400;
     SetDBBusyTimeout(kTimeoutMs);
@@ -277,7 +278,7 @@ bool anotherWaits(const QString& databaseFile)
 
 // A writer of another PC that has waited for the write lock longer than a mark may stand on one byte is
 // still let go first when the lock comes free: it keeps its mark fresh while it waits.
-TEST_F(ConcurrentWritersTest, AWriterWaitingLongerThanAMarkStandsIsStillLetGoFirst)
+TEST_P(ConcurrentWritersTest, AWriterWaitingLongerThanAMarkStandsIsStillLetGoFirst)
 {
     constexpr int kTimeoutMs = 1200;
     // Both connect while the file is free; then the other PC writes, and the waiter starts its save.
@@ -401,7 +402,7 @@ private:
 // turns, the reports' reads): only a regular file of the folder that the program may read serves.
 // Anything else never stops the program (a pipe would wait for a writer without end), is never followed
 // out of the folder nor made there, and the saves go on without the file, the user told once, and why.
-TEST_F(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
+TEST_P(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
 {
     const QString outside = folder().filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(outside));
@@ -487,5 +488,7 @@ TEST_F(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAlone
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, ConcurrentWritersTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "db/LongReads.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 #include "support/SavingWriter.h"
 
 namespace {
@@ -52,7 +53,7 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-class ReadOneStateTest : public DbFixture {
+class ReadOneStateTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -82,7 +83,7 @@ struct Case {
 // returns, and is in the file afterwards; a statement that a thread of the last run runs at the moment
 // of the save is interrupted rather than holding the save back, and that run, spoilt, is made again
 // and reads the saved row.
-TEST_F(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheRunDoesAfter)
+TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheRunDoesAfter)
 {
     for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
         SCOPED_TRACE(c.name);
@@ -243,7 +244,7 @@ struct ReadsOn {
 // Another PC saves patiently (its waiting window installed) while this PC's report reads: its save waits
 // until the report has read, rather than spoiling the report's run, however long the report reads on; then
 // it is in the file.
-TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
+TEST_P(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
 {
     for (const ReadsOn readsOn : {ReadsOn{"briefly", 0}, ReadsOn{"longer than a report's mark stands on one byte unseen",
                                                                  3 * LongReads::kMarkStandsMs}}) {
@@ -279,7 +280,7 @@ TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpo
 // report to end before it commits: this PC's save waits for the other PC's, which no longer waits for
 // this PC's report (its run spoilt by this PC's own save in any case). Both are stored at once, and the
 // report reads one state.
-TEST_F(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
+TEST_P(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
 {
     DBTerminate();
     AnotherPcSaving clerk(dbPath(), 2);
@@ -312,7 +313,7 @@ TEST_F(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWait
 // A run in which the clerk of this PC saves (from the event loop) and that then ends as usual is spoilt
 // all the same, whether it holds the lock or not: what it read before the save and after it are of two
 // states. It is made again, and the figures are those of one state.
-TEST_F(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
+TEST_P(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
 {
     for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
         SCOPED_TRACE(c.name);
@@ -338,5 +339,7 @@ TEST_F(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
         EXPECT_FALSE(DBInTransaction());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, ReadOneStateTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace
