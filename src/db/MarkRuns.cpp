@@ -1,5 +1,7 @@
 #include "db/MarkRuns.h"
 
+#include <set>
+
 #include "db/ByteLocks.h"
 
 namespace MarkRuns {
@@ -21,21 +23,24 @@ public:
     void find(long long from, long long to)
     {
         while (from < to) {
+            // One mark for each run: the rest of a run whose mark is found is not asked about.
+            if (m_runs.count(m_area.runOf(from)) > 0) {
+                from = runStart(from) + m_area.runBytes;
+                continue;
+            }
             ByteLocks::Range answer;
             if (!held(from, to, &answer))
                 return;
             if (to - from == 1) {
-                m_found.push_back(from);
+                markOn(from);
                 return;
             }
             long long byte = hint(from, to, answer);
             if (byte >= 0) {
                 if (held(byte, byte + 1, nullptr)) {
-                    m_found.push_back(byte);
-                    // One mark for each run: the rest of the byte's run is not asked about.
-                    const long long runStart = m_area.first + m_area.runOf(byte) * m_area.runBytes;
-                    find(from, std::max(from, runStart));
-                    from = std::min(to, runStart + m_area.runBytes);
+                    markOn(byte);
+                    find(from, std::max(from, runStart(byte)));
+                    from = std::min(to, runStart(byte) + m_area.runBytes);
                 } else {
                     find(from, byte);
                     from = byte + 1;
@@ -51,6 +56,13 @@ public:
     const std::vector<long long>& found() const { return m_found; }
 
 private:
+    long long runStart(long long byte) const { return m_area.first + m_area.runOf(byte) * m_area.runBytes; }
+    void markOn(long long byte)
+    {
+        m_found.push_back(byte);
+        m_runs.insert(m_area.runOf(byte));
+    }
+
     bool held(long long from, long long to, ByteLocks::Range* answer)
     {
         if (m_probes <= 0)
@@ -85,6 +97,7 @@ private:
     std::vector<long long> m_likely;
     int m_probes;
     std::vector<long long> m_found;
+    std::set<long long> m_runs;
 };
 
 }  // namespace

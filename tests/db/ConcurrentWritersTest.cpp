@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppError.h"
+#include "db/ByteLocks.h"
 #include "db/DBTransaction.h"
 #include "db/Recordset.h"
 #include "db/WriterTurns.h"
@@ -487,6 +488,40 @@ TEST_P(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAlone
             EXPECT_EQ(QByteArray("kept"), kept.readAll());
         }
     }
+}
+
+// On a file system that takes no byte-range locks (a share whose lock service does not answer), the files
+// beside the database are of no use: the user is told once for each, and why, and saves go on without them.
+TEST_P(ConcurrentWritersTest, SideFilesWhoseLocksTheSystemRefusesAreToldOfOnceAndSavesGoOn)
+{
+    const QStringList cannotUse = {QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다."),
+                                   QStringLiteral("여러 PC의 보고서와 저장을 맞추는 파일을 쓸 수 없습니다.")};
+    const QString reason = QStringLiteral("이유) 이 파일이 있는 폴더(공유 폴더)가 파일 잠금을 받지 않습니다. 서버의 공유 "
+                                          "설정에서 잠금을 쓸 수 있게 해야 합니다.");
+    DBTerminate();
+    ByteLocks::answerAs(ByteLocks::Answers::None);
+    for (int connect = 0; connect < 2; ++connect) {
+        SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
+        testMessages().clear();
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        QString refusal;
+        EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
+        QStringList firstLines;
+        for (const ScriptedMessageService::Record& record : testMessages().records()) {
+            const QStringList lines = record.text.split(QStringLiteral("\r\n"));
+            firstLines.append(lines.value(0));
+            EXPECT_EQ(MsgIcon::Warning, record.icon);
+            EXPECT_TRUE(lines.contains(reason)) << lines.join(QLatin1Char('|')).toStdString();
+        }
+        firstLines.sort();
+        QStringList expected = connect == 0 ? cannotUse : QStringList();
+        expected.sort();
+        EXPECT_EQ(expected, firstLines);
+        DBTerminate();
+    }
+    ByteLocks::answerAs(GetParam());
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    EXPECT_EQ(2, DBGetCount(QStringLiteral("saves"), QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, ConcurrentWritersTest, LockAnswers::bothWays(), LockAnswers::name);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <atomic>
 #include <signal.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/LockAnswers.h"
+#include "support/ReportingProcess.h"
 #include "support/SavingWriter.h"
 
 namespace {
@@ -337,6 +339,49 @@ TEST_P(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
         EXPECT_EQ(1, reads.back().first);
         EXPECT_EQ(1, reads.back().second);
         EXPECT_FALSE(DBInTransaction());
+    }
+}
+
+/// A save of another PC that waits, and which PC's report looks at it first.
+struct WaitingSaver {
+    const char* name;
+    bool frozen;
+    bool firstLookHere;
+};
+
+// A report about to begin lets the saves of other PCs that wait commit first, for a second at most. A PC
+// frozen while its save waits holds up one report for that second, not every report on every PC: its mark
+// is seen standing, by this PC or by another whose report looked first, and passed over from then on. A
+// save whose PC runs on is let go first by every report.
+TEST_P(ReadOneStateTest, ASaverFrozenWhileItWaitsHoldsUpOneReportAndALiveOneEveryReport)
+{
+    const WaitingSaver savers[] = {
+        {"a saver frozen while it waits, seen first by this PC", true, true},
+        {"a saver frozen while it waits, seen first by another PC", true, false},
+        {"a saver that waits on", false, true},
+    };
+    for (const WaitingSaver& saver : savers) {
+        SCOPED_TRACE(saver.name);
+        DBTerminate();
+        WaitingSaverProcess waiting(dbPath());
+        ASSERT_TRUE(waiting.waiting() && (!saver.frozen || waiting.stop())) << "the other PC's save did not wait";
+        bool firstWaited = false;
+        std::unique_ptr<ProcessHoldingLocks> otherReport;
+        if (saver.firstLookHere) {
+            ASSERT_TRUE(DBConnect(dbPath(), QString()));
+            firstWaited = LongReads::letWaitingSaversGo(DBNativeHandle());
+        } else {
+            // Another PC's report looks first, and that PC runs on.
+            otherReport = std::make_unique<ProcessHoldingLocks>(
+                [database = dbPath()] {
+                    return DBConnect(database, QString()) && LongReads::letWaitingSaversGo(DBNativeHandle());
+                },
+                [] { ::pause(); });
+            firstWaited = otherReport->locked();
+            ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        }
+        EXPECT_TRUE(firstWaited) << "the first report did not let the waiting save go first";
+        EXPECT_EQ(!saver.frozen, LongReads::letWaitingSaversGo(DBNativeHandle())) << "the next report on this PC";
     }
 }
 

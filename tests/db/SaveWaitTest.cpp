@@ -274,6 +274,37 @@ TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
     EXPECT_EQ(8, saved());
 }
 
+// What one PC learns of a report's mark that stands serves the others: once another PC's save has seen it
+// stand, and while that PC runs on, a save of this PC passes it over at once instead of watching it stand
+// for a second of its own (so that several PCs saving after a freeze wait about a second in all, not a
+// second each).
+TEST_P(SaveWaitTest, AReadersMarkThatAnotherPcSawStandingHoldsNoSaveOfThisPcUp)
+{
+    const struct Reader {
+        const char* name;
+        ReportingProcess::Meanwhile meanwhile;
+        bool frozen;
+    } readers[] = {
+        {"a report frozen while it works", ReportingProcess::Meanwhile::Works, true},
+        {"a report asleep in its reads", ReportingProcess::Meanwhile::Sleeps, false},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        DBTerminate();
+        ReportingProcess report(dbPath(), reader.meanwhile);
+        ASSERT_TRUE(report.reading() && (!reader.frozen || report.stop())) << "the report's PC did not begin to read";
+        // Another PC saves first, patiently (the wait notice of this process, inherited), and runs on.
+        const ProcessHoldingLocks otherPc(
+            [database = dbPath()] { return DBConnect(database, QString(), false, false) && save() == 0; }, [] { ::pause(); });
+        ASSERT_TRUE(otherPc.locked()) << "the other PC's save failed";
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        m_notice = ScriptedNotice();
+        EXPECT_EQ(0, save());
+        EXPECT_EQ(-1, m_notice.longest) << "this PC's save watched the mark stand anew";
+    }
+    EXPECT_EQ(4, saved());
+}
+
 INSTANTIATE_TEST_SUITE_P(Locks, SaveWaitTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace
