@@ -1,9 +1,20 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "db/ByteLocks.h"
+
+namespace ByteLocks {
+/// How a case's failure names the way the locks were answered.
+inline void PrintTo(Answers answers, std::ostream* out)
+{
+    *out << (answers == Answers::RangeAsked ? "the range asked, as over a share"
+             : answers == Answers::None     ? "no locks"
+                                            : "the holder's lock");
+}
+}  // namespace ByteLocks
 
 /// The cases of a suite of several PCs on one database file, run both ways the file system under the file
 /// may answer questions about its byte-range locks: as a local disk answers them, and as the Linux SMB
