@@ -47,14 +47,14 @@ constexpr long long kEngineReadLockBytes = 510;
 constexpr long long kEngineWriteLock = 0x40000000LL + 1;
 
 /// The reports' marks, and the notes of those seen standing.
-constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader,
-                                    kFirstReaderMark + (long long)kReaderRuns* kMarksOfAReader};
+constexpr long long kReadsBytes = static_cast<long long>(kReaderRuns) * kMarksOfAReader;
+constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader, kFirstReaderMark + kReadsBytes};
 /// The waiting savers' marks, past the reports' notes, and the notes of those seen standing.
 constexpr int kSaverRuns = 256;
 constexpr int kMarksOfASaver = 16;
-constexpr MarkRuns::Area kSaversArea{kReadsArea.notes + (long long)kReaderRuns * kMarksOfAReader, kSaverRuns, kMarksOfASaver,
-                                     kReadsArea.notes + (long long)kReaderRuns* kMarksOfAReader
-                                         + (long long)kSaverRuns* kMarksOfASaver};
+constexpr long long kSaversBytes = static_cast<long long>(kSaverRuns) * kMarksOfASaver;
+constexpr MarkRuns::Area kSaversArea{kReadsArea.notes + kReadsBytes, kSaverRuns, kMarksOfASaver,
+                                     kReadsArea.notes + kReadsBytes + kSaversBytes};
 constexpr std::chrono::milliseconds kMarkStands{kMarkStandsMs};
 
 /// The processor time, in milliseconds, that the process has spent on every thread but the calling one.
