@@ -8,14 +8,15 @@
 //
 // Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
 // after another PC's save (every connection reads the file's pages again, as in the loop), then over the
-// loop: the report runs and their times, the runs that needed the locked last run (counted as the read
-// transactions the program's connection began) and the time from the locked run's start to the report's
-// end, the saves made and refused (a voucher's header and its item are two saves, as two presses of the
-// save key), the save waits (p50, p90, p99, max), and the plain reads' times (p50, p90, p99, max) and
-// failures.
+// loop: the report runs and their times, the runs made again (spoilt by another PC's save; counted from
+// the looks at the file's commits that each run without the lock makes), the runs that needed the locked
+// last run (counted as the read transactions the program's connection began) and the time from the
+// locked run's start to the report's end, the saves made and refused (a voucher's header and its item
+// are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
+// reads' times (p50, p90, p99, max) and failures.
 //
-// The loop runs both ways the side files' locks may be answered (ByteLocks::Answers): as on a local disk, and
-// as the Linux SMB client answers them over a share (every process of the loop answers so);
+// The loop runs both ways the side files' locks may be answered (ByteLocks::Answers): as on a local disk,
+// and as the Linux SMB client answers them over a share (every process of the loop answers so);
 // BENCH_LOCK_ANSWERS=disk or =share runs one.
 //
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
@@ -306,10 +307,14 @@ int g_lockedRuns = 0;
 QElapsedTimer g_lockedSince;
 /// How long the last locked run held the lock (from its BEGIN to its COMMIT).
 double g_heldMs = 0;
+/// The looks at the file's commits (two for each run without the lock: before its reads and after them).
+int g_commitLooks = 0;
 
 int countBegins(unsigned, void*, void*, void* sql)
 {
     const char* text = static_cast<const char*>(sql);
+    if (std::strcmp(text, "PRAGMA data_version") == 0)
+        ++g_commitLooks;
     if (std::strcmp(text, "BEGIN") == 0 && g_lockedRuns++ == 0)
         g_lockedSince.start();
     if (std::strcmp(text, "COMMIT") == 0 && g_lockedRuns > 0 && g_heldMs == 0)
@@ -381,6 +386,8 @@ int orchestrate(int argc, char** argv)
             int lockedRuns = 0;
             int lockStarts = 0;
             int failedRuns = 0;
+            int runsAgain = 0;
+            int mostAgain = 0;
             std::vector<std::vector<double>> times(list.size());
             std::vector<double> locked;
             std::vector<double> held;
@@ -390,6 +397,7 @@ int orchestrate(int argc, char** argv)
                 for (size_t r = 0; r < list.size(); ++r) {
                     g_lockedRuns = 0;
                     g_heldMs = 0;
+                    g_commitLooks = 0;
                     QElapsedTimer clock;
                     clock.start();
                     try {
@@ -404,6 +412,9 @@ int orchestrate(int argc, char** argv)
                         held.push_back(g_heldMs);
                     }
                     ++runs;
+                    const int again = std::max(0, g_commitLooks / 2 + g_lockedRuns - 1);
+                    runsAgain += again;
+                    mostAgain = std::max(mostAgain, again);
                     lockStarts += g_lockedRuns;
                     lockedRuns += g_lockedRuns > 0 ? 1 : 0;
                 }
@@ -421,6 +432,7 @@ int orchestrate(int argc, char** argv)
             const Outcome reads = outcomeOf(*children[3]);
             std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
                         seconds, runs, failedRuns, lockedRuns, lockStarts);
+            std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
             for (size_t r = 0; r < list.size(); ++r)
                 std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
             std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
