@@ -185,9 +185,11 @@ TEST_F(ZipCodeFileTest, AFileThatChangedSinceItWasCheckedIsCheckedAgainBeforeItI
 }
 
 // Every opening and every search asks its wait, as the engine works, whether it may go on: one that runs
-// past the time limit stops, the file is refused for it and the lookup finds nothing. (The limit of 0
-// stops each at the engine's first question, which a file of a few thousand rows always brings.)
-TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStopped)
+// past the time limit stops and the lookup finds nothing. It says that it took too long, and neither
+// calls the file bad nor sends the user for a new one (a sound file on a busy PC or a slow network takes
+// as long): the next lookup reads the file. (The limit of 0 stops each at the engine's first question,
+// which a file of a few thousand rows always brings.)
+TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStoppedAndTheFileIsNotRefused)
 {
     PostDatabaseBuilder::writeMadeBy(
         dbFile(), {kPostTable, QStringLiteral("INSERT INTO Post WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
@@ -196,11 +198,11 @@ TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStopped)
     struct Case {
         const char* what;
         bool openedFirst;
-        const char* reason;
+        const char* said;
     };
     const Case cases[] = {
-        {"the check of the file at its opening", false, "확인하는 데 너무 오래 걸려"},
-        {"a search", true, "검색이 너무 오래 걸려"},
+        {"the check of the file at its opening", false, "우편번호 DB 파일을 확인하는 데 너무 오래 걸려 멈추었습니다. (0초 넘게)"},
+        {"a search", true, "우편번호를 찾는 데 너무 오래 걸려 멈추었습니다. (0초 넘게)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +214,98 @@ TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStopped)
         }
         ZipCodeConnection::setTimeLimitMilliseconds(0);
         EXPECT_FALSE(lookup(QStringLiteral("000002")));
-        expectRefused(c.reason);
+        const QStringList boxes = testMessages().boxTexts();
+        ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(c.said) + QStringLiteral("\r\n") + QDir::toNativeSeparators(dbFile())))
+            << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains(QStringLiteral("사용할 수 없습니다"))) << "the file was called bad";
+        EXPECT_FALSE(boxes[0].contains(QStringLiteral("새 파일"))) << "a new file was advised";
+        EXPECT_EQ(kNotFound, boxes[1]);
+
+        testMessages().clear();
+        ZipCodeConnection::setTimeLimitMilliseconds(ZipCodeConnection::kDefaultTimeLimitMs);
+        EXPECT_TRUE(lookup(QStringLiteral("000002")));
+        EXPECT_EQ(QStringLiteral("000-002"), zip);
+        EXPECT_EQ(QStringList(), testMessages().boxTexts());
+    }
+}
+
+// After one refused file the lookups stayed off for the rest of the run, even when a good file was back.
+// A file that was refused, or missing, is left alone while it stays as it was, and checked again once it
+// changed: put back by another PC's update (a new file renamed into its place) or written over in place.
+TEST_F(ZipCodeFileTest, ARefusedOrMissingFileIsCheckedAgainOnceItChanged)
+{
+    const QString unusable = QStringLiteral("우편번호 DB를 열 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
+    const QString missing = QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
+    // A good file larger than every bad one, so that one written over it in place changes its size too.
+    PostDatabaseBuilder good;
+    for (int i = 0; i < 400; ++i)
+        good.row(QStringLiteral("%1").arg(10000 + i, 6, 10, QLatin1Char('0')), QStringLiteral("서울"), QStringLiteral("강남구"),
+                 QStringLiteral("역삼%1동").arg(i));
+    const QString goodFile = folder.filePath(QStringLiteral("good.mdb"));
+    good.write(goodFile);
+    QFile goodBytes(goodFile);
+    ASSERT_TRUE(goodBytes.open(QIODevice::ReadOnly));
+    const QByteArray goodContents = goodBytes.readAll();
+
+    struct Bad {
+        const char* what;
+        std::function<void()> write;  // null: no file
+        const char* firstBox;         // the start of what the first lookup says
+        QString laterBox;             // what each later lookup says while the file stays
+    };
+    const Bad bads[] = {
+        {"no file", nullptr, "우편번호 DB를 찾을 수 없습니다.", missing},
+        {"an empty file",
+         [&] {
+             QFile f(dbFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         "우편번호 DB 파일을 사용할 수 없습니다.", unusable},
+        {"Post an endless recursive view",
+         [&] { PostDatabaseBuilder::writeMadeBy(dbFile(), {endlessView(QStringLiteral("'역삼동'"))}); },
+         "우편번호 DB 파일을 사용할 수 없습니다.", unusable},
+    };
+    struct Back {
+        const char* how;
+        std::function<void()> put;
+    };
+    const Back backs[] = {
+        {"renamed into its place",
+         [&] {
+             const QString next = dbFile() + QStringLiteral(".next");
+             ASSERT_TRUE(QFile::copy(goodFile, next));
+             ASSERT_EQ(0, ::rename(QFile::encodeName(next).constData(), QFile::encodeName(dbFile()).constData()));
+         }},
+        {"written over in place",
+         [&] {
+             QFile f(dbFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(goodContents.size(), f.write(goodContents));
+         }},
+    };
+    for (const Bad& bad : bads) {
+        for (const Back& back : backs) {
+            SCOPED_TRACE(std::string(bad.what) + ", then a good file " + back.how);
+            QDir(folder.filePath(QStringLiteral("DBS"))).removeRecursively();
+            QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
+            if (bad.write)
+                bad.write();
+            restart();
+            EXPECT_FALSE(lookup(QStringLiteral("010007")));
+            EXPECT_TRUE(testMessages().boxTexts().value(0).startsWith(QString::fromUtf8(bad.firstBox)))
+                << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+            // Left alone while it stays as it was.
+            testMessages().clear();
+            EXPECT_FALSE(lookup(QStringLiteral("010007")));
+            EXPECT_EQ((QStringList{bad.laterBox, kNotFound}), testMessages().boxTexts());
+
+            back.put();
+            testMessages().clear();
+            EXPECT_TRUE(lookup(QStringLiteral("010007")));
+            EXPECT_EQ(QStringLiteral("서울 강남구 역삼7동"), address);
+            EXPECT_EQ(QStringList(), testMessages().boxTexts());
+        }
     }
 }
 
