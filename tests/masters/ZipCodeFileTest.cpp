@@ -238,12 +238,11 @@ TEST_F(ZipCodeFileTest, ARefusedOrMissingFileIsCheckedAgainOnceItChanged)
     const QString unusable = QStringLiteral("우편번호 DB를 열 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
     const QString missing = QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
     // A good file larger than every bad one, so that one written over it in place changes its size too.
-    PostDatabaseBuilder good;
-    for (int i = 0; i < 400; ++i)
-        good.row(QStringLiteral("%1").arg(10000 + i, 6, 10, QLatin1Char('0')), QStringLiteral("서울"), QStringLiteral("강남구"),
-                 QStringLiteral("역삼%1동").arg(i));
     const QString goodFile = folder.filePath(QStringLiteral("good.mdb"));
-    good.write(goodFile);
+    PostDatabaseBuilder::writeMadeBy(
+        goodFile, {kPostTable, QStringLiteral("INSERT INTO Post WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < 399) SELECT printf('%06d', 10000 + i), '서울', '강남구', "
+                                              "'역삼' || i || '동', '' FROM n")});
     QFile goodBytes(goodFile);
     ASSERT_TRUE(goodBytes.open(QIODevice::ReadOnly));
     const QByteArray goodContents = goodBytes.readAll();
