@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "db/SideDatabase.h"
+#include "db/modMDB_Func.h"
 #include "masters/repo/PostRepo.h"
 #include "masters/windows/ZipCodeConnection.h"
 #include "masters/windows/frmZipcode.h"
@@ -28,6 +30,7 @@
 #include "ui/PolledWait.h"
 #include "ui/ZipCodeLookup.h"
 #include "ui/ZipCodeWindow.h"
+#include "support/LockingProcess.h"
 #include "support/MemoryLimitedChild.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -88,6 +91,7 @@ protected:
         ZipCodeConnection::setTimeLimitMilliseconds(ZipCodeConnection::kDefaultTimeLimitMs);
         PolledWait::setWindowDelayMilliseconds(400);
         PostRepo::setBounds({});
+        SetDBBusyTimeout(3000);
     }
 
     QString dbFile() const { return folder.filePath(QStringLiteral("DBS/dbPost.mdb")); }
@@ -306,6 +310,30 @@ TEST_F(ZipCodeFileTest, ARefusedOrMissingFileIsCheckedAgainOnceItChanged)
             EXPECT_EQ(QStringList(), testMessages().boxTexts());
         }
     }
+}
+
+// A sound file that another program holds locked (as one that writes it) cannot be read now: the lookup
+// says so, without calling the file bad, and the next lookup reads it once it is let go, though the file
+// itself did not change.
+TEST_F(ZipCodeFileTest, AFileAnotherProgramHoldsIsSaidSoAndReadAtTheNextLookup)
+{
+    writeOneRow();
+    restart();
+    SetDBBusyTimeout(20);
+    // The engine's lock bytes: a writer's exclusive lock on them keeps every reader out.
+    auto writer = std::make_unique<LockingProcess>(dbFile(), F_WRLCK, 0x40000000, 512);
+    ASSERT_TRUE(writer->locked());
+    EXPECT_FALSE(lookup(QStringLiteral("06234")));
+    EXPECT_EQ((QStringList{QStringLiteral("다른 프로그램이 우편번호 DB 파일을 쓰고 있어 지금은 읽을 수 없습니다.\r\n")
+                               + QDir::toNativeSeparators(dbFile()) + QStringLiteral("\r\n\r\n잠시 뒤 다시 찾아 보세요."),
+                           kNotFound}),
+              testMessages().boxTexts());
+
+    writer.reset();
+    testMessages().clear();
+    EXPECT_TRUE(lookup(QStringLiteral("06234")));
+    EXPECT_EQ(QStringList(), testMessages().boxTexts());
+    SetDBBusyTimeout(3000);
 }
 
 // A planted file whose schema takes long to read (tens of thousands of views) held the window's thread
