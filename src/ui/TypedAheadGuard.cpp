@@ -120,7 +120,7 @@ bool TypedAheadGuard::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         // A question takes no key for another window while it asks.
-        const bool dropped = m_kind == Kind::Question && !inWindow(watched) ? true : keyTypedAhead(*event);
+        const bool dropped = (m_kind == Kind::Question && !inWindow(watched)) || keyTypedAhead(*event);
         if (!dropped)
             return false;
         // Claimed, so that no shortcut runs on a dropped key.
