@@ -233,9 +233,6 @@ constexpr size_t kPartGoods = 64;
 constexpr size_t kScanShare = 4;
 constexpr double kScanBytes = 96.0 * (1 << 20);
 constexpr double kScanBytesPerMove = 12;
-/// The threads of a run with passes over the ledger: each holds the heap of its pieces and parts, which
-/// the goods with the most moves of a ledger make large.
-constexpr int kMostScanThreads = 4;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
@@ -311,8 +308,6 @@ public:
         const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
         // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
-        if (!rounds.empty())
-            threads = std::min(threads, kMostScanThreads);
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
         std::vector<std::unique_ptr<DBReadConnection>> connections;
         if (threads > 1)
@@ -598,11 +593,15 @@ void RunPass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<Sh
              const QString& keepFrom, SharedFeeSpans::Progress progress, const QStringList& classNames, const QString& endDate,
              bool fromStates)
 {
-    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
-    if (fromStates)
-        pass.fromStates(classNames, endDate);
-    else
-        pass.onWholeLedger(classNames, endDate);
+    {
+        Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
+        if (fromStates)
+            pass.fromStates(classNames, endDate);
+        else
+            pass.onWholeLedger(classNames, endDate);
+    }
+    // What the pass's threads let go lies free in their heaps: handed back before the report goes on.
+    ReturnFreeMemory();
 }
 
 }  // namespace FeeRuns
