@@ -267,30 +267,6 @@ PackedFeeMoves& PackedReader::moves()
     return m->packed;
 }
 
-void openingMoves(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QString& before,
-                  const std::function<void(const OpeningMove&)>& each)
-{
-    const QString sql =
-        QStringLiteral("SELECT pmove_code, prod_code, pmove_in_site, pmove_in_client, IFNULL(pmove_date_in, ''), CASE WHEN"
-                       " pmove_check = ? THEN IFNULL(pmove_out_count, 0) + IFNULL(pmove_out_quality, 0)"
-                       " ELSE IFNULL(pmove_in_count, 0) + IFNULL(pmove_in_quality, 0) END"
-                       " FROM product_move INDEXED BY product_move_in_stock WHERE prod_code >= ? AND prod_code <= ? AND ")
-        + BuiltInRows::CountedMovement(QStringLiteral("pmove_code"))
-        + QStringLiteral(" AND pmove_check IN (?, ?) AND IFNULL(pmove_date_in, '') < ?");
-    const QVariantList values{MovementKind::kVoucher, firstCode, lastCode, MovementKind::kIn, MovementKind::kVoucher, before};
-    OpeningMove m;
-    const auto row = [&](const QueryRow& r) {
-        m.pmove_code = r.fieldInteger(0);
-        m.prod_code = r.fieldInteger(1);
-        m.in_site = r.fieldInteger(2);
-        m.in_client = r.fieldInteger(3);
-        m.pmove_date_in = r.fieldUtf8(4);
-        m.brought = r.fieldReal(5);
-        each(m);
-    };
-    DBQueryRowsOn(connection, sql, values, row);
-}
-
 qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before)
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ? AND ")
@@ -301,6 +277,11 @@ qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const Q
     const auto row = [&count](const QueryRow& r) { count = r.fieldInteger(0); };
     DBQueryRowsOn(connection, sql, values, row);
     return count;
+}
+
+qint64 movesDatedFrom(const QString& from)
+{
+    return DBGetValue(QStringLiteral("SELECT COUNT(*) FROM product_move WHERE pmove_date_in >= ?"), {from}).toLongLong();
 }
 
 std::pair<qint64, qint64> keyRange()
