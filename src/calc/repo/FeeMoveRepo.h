@@ -156,6 +156,10 @@ public:
     void ofKeys(qint64 firstKey, qint64 lastKey, qint64 firstCode, qint64 lastCode, const QString& to);
     /// Keeps only the moves of the goods that `keep` takes, from the next read on.
     void onlyGoods(std::function<bool(qint64 prodCode)> keep);
+    /// Hands each move read (of the goods kept) first to `take`, from the next read on, as the row
+    /// holds it: one it gives true for goes no further (it is neither kept nor handed on). For a read
+    /// that only looks at many of its moves, which need not be packed then.
+    void takeFirst(std::function<bool(qint64 prodCode, const FeeMoveFields& move)> take);
     /// Hands each move read on to `each` instead of keeping it, from the next read on (its texts are
     /// kept all the same: moves().texts holds them by the move's positions).
     void handOn(std::function<void(const PackedFeeMoves::Move&)> each);

@@ -206,17 +206,18 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
             return goods >= 0 && size_t(goods) >= firstGoods && size_t(goods) - firstGoods < m_codes.size();
         };
         thread->reader->onlyGoods(inPass);
-        thread->reader->handOn([this, self, &goodsOf, firstGoods, digesting](const PackedFeeMoves::Move& m) {
-            const size_t goods = size_t(self->goodsOf(m.prod_code, goodsOf)) - firstGoods;
-            if (digesting) {
+        // The moves a goods' digest takes are digested as the row holds them, never packed.
+        if (digesting)
+            thread->reader->takeFirst([this, self, &goodsOf, firstGoods](qint64 code, const FeeMoveFields& move) {
+                const size_t goods = size_t(self->goodsOf(code, goodsOf)) - firstGoods;
                 const QByteArray& before = m_digestBefore[goods];
-                const PackedFeeMoves& read = self->reader->moves();
-                if (!before.isEmpty() && read.utf8[m.dateIn] < before) {
-                    self->digests[goods] += MoveDigest(read.fields(m));
-                    return;
-                }
-            }
-            self->pack(m, goods, m_partGoods);
+                if (before.isEmpty() || !(move.dateIn < QByteArrayView(before)))
+                    return false;
+                self->digests[goods] += MoveDigest(move);
+                return true;
+            });
+        thread->reader->handOn([this, self, &goodsOf, firstGoods](const PackedFeeMoves::Move& m) {
+            self->pack(m, size_t(self->goodsOf(m.prod_code, goodsOf)) - firstGoods, m_partGoods);
         });
         m_threads.push_back(std::move(thread));
     }
