@@ -1,9 +1,11 @@
-// Kept fee states planted in the shared file by another PC, or left by a damaged file: a state that does
-// not read back whole and sane, one of more spans than its goods can have open, and one the ledger does
-// not bear out (spans of movements it never had, of other goods or kinds, at other places or dates,
-// holding more than their movement brought) is counted from the ledger instead, without ever making
-// room for what it claims: the runs give the ledger's figures and keep the recounted state in its
-// place, and the check tells it.
+// Kept fee states planted in the shared file by another PC, left by a damaged file or by an earlier
+// build, or whose ledger another tool changed behind the triggers' back: a state that does not read back
+// whole and sane, one of more spans than its goods can have open, one the ledger does not bear out
+// (spans of movements it never had, of other goods or kinds, at other places or dates, holding more than
+// their movement brought), and any other that is not what this build counts from the ledger as it
+// stands (its tag fails) is counted from the ledger instead, without ever making room for what it
+// claims: the runs give the ledger's figures and keep the recounted state in its place, tagged, and the
+// check tells it. A state whose tag holds is believed.
 #include <gtest/gtest.h>
 
 #include <cmath>
