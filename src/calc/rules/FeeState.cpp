@@ -234,25 +234,23 @@ void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastC
                 FeeMoveRepo::PackedReader reader(connection);
                 size_t from = 0;
                 size_t to = 0;
-                reader.handOn([&](const PackedFeeMoves::Move& m) {
+                reader.takeFirst([&](qint64 code, const FeeMoveFields& move) {
                     // The states are in the order of their goods' codes, as the moves come mostly.
-                    if (from == to || kept[from].code != m.prod_code) {
-                        const auto byCode = [](const Kept& k, qint64 code) { return k.code < code; };
-                        from = size_t(std::lower_bound(kept.begin(), kept.end(), m.prod_code, byCode) - kept.begin());
-                        for (to = from; to < kept.size() && kept[to].code == m.prod_code;)
+                    if (from == to || kept[from].code != code) {
+                        const auto byCode = [](const Kept& k, qint64 c) { return k.code < c; };
+                        from = size_t(std::lower_bound(kept.begin(), kept.end(), code, byCode) - kept.begin());
+                        for (to = from; to < kept.size() && kept[to].code == code;)
                             ++to;
                     }
-                    if (from == to)
-                        return;
-                    const FeeMoveFields fields = reader.moves().fields(m);
                     std::optional<FeeDigest> digest;
                     for (size_t i = from; i < to; ++i) {
-                        if (fields.dateIn < stateDates[i]) {
+                        if (move.dateIn < QByteArrayView(stateDates[i])) {
                             if (!digest)
-                                digest = MoveDigest(fields);
+                                digest = MoveDigest(move);
                             kept[i].ledger += *digest;
                         }
                     }
+                    return true;
                 });
                 reader.ofGoodsBefore(kept.front().code, kept.back().code, latest);
             }
