@@ -11,16 +11,17 @@
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class LockWaitsTest : public DbFixture {};
+class LockWaitsTest : public DbFixture, public LockAnswers {};
 
 // Two steps of a backup, each of them kept waiting by another PC's save for more than half the busy
 // time-out: each waits its own time-out and copies its pages, the second as the first.
-TEST_F(LockWaitsTest, EachStepOfABackupWaitsTheBusyTimeOutFromItsOwnStart)
+TEST_P(LockWaitsTest, EachStepOfABackupWaitsTheBusyTimeOutFromItsOwnStart)
 {
     constexpr int kTimeoutMs = 1000;
     constexpr auto kHeld = std::chrono::milliseconds(600);
@@ -67,5 +68,7 @@ TEST_F(LockWaitsTest, EachStepOfABackupWaitsTheBusyTimeOutFromItsOwnStart)
     EXPECT_EQ(SQLITE_OK, steps[0]);
     EXPECT_EQ(SQLITE_OK, steps[1]) << "the second step gave up before its own busy time-out";
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockWaitsTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

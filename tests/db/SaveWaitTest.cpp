@@ -17,6 +17,7 @@
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
 #include "support/ReportingProcess.h"
 
@@ -37,7 +38,7 @@ public:
     void over() override { ++overs; }
 };
 
-class SaveWaitTest : public DbFixture {
+class SaveWaitTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -83,7 +84,7 @@ const Holder kHolders[] = {
     {"another PC's report", "BEGIN; SELECT count(*) FROM saves", "COMMIT"},
 };
 
-TEST_F(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
+TEST_P(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
 {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.name);
@@ -109,7 +110,7 @@ TEST_F(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
     }
 }
 
-TEST_F(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
+TEST_P(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
 {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.name);
@@ -139,7 +140,7 @@ struct ReadingReport {
 // holds the read lock while it reads): a save that waits for it does not ask for the lock meanwhile
 // (which would keep every new reader out), so that a third PC's plain reads go on; it commits once the
 // report is done.
-TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
+TEST_P(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
 {
     const ReadingReport reports[] = {
         {"a report of this build",
@@ -191,7 +192,7 @@ TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhi
 
 // While the notice lets the event loop run, no other statement starts on the program's connection (its
 // save waits below on the call stack).
-TEST_F(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
+TEST_P(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
 {
     OtherPc other(dbPath());
     other.exec("BEGIN IMMEDIATE");
@@ -208,7 +209,7 @@ TEST_F(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
     EXPECT_EQ(1, saved());
 }
 
-TEST_F(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
+TEST_P(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
 {
     setWaitNotice(nullptr);
     OtherPc other(dbPath());
@@ -230,7 +231,7 @@ struct IdleReader {
 // A report's mark that stands without a read going on (its PC frozen in the middle of a report, its
 // program blocked in something other than reading, or a mark of the first byte that no report holds)
 // holds the next save up for about a second at most, and the saves after it not at all.
-TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
+TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
 {
     const auto planted = [](short type) {
         return [type](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
@@ -272,5 +273,38 @@ TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
     }
     EXPECT_EQ(8, saved());
 }
+
+// What one PC learns of a report's mark that stands serves the others: once another PC's save has seen it
+// stand, and while that PC runs on, a save of this PC passes it over at once instead of watching it stand
+// for a second of its own (so that several PCs saving after a freeze wait about a second in all, not a
+// second each).
+TEST_P(SaveWaitTest, AReadersMarkThatAnotherPcSawStandingHoldsNoSaveOfThisPcUp)
+{
+    const struct Reader {
+        const char* name;
+        ReportingProcess::Meanwhile meanwhile;
+        bool frozen;
+    } readers[] = {
+        {"a report frozen while it works", ReportingProcess::Meanwhile::Works, true},
+        {"a report asleep in its reads", ReportingProcess::Meanwhile::Sleeps, false},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        DBTerminate();
+        ReportingProcess report(dbPath(), reader.meanwhile);
+        ASSERT_TRUE(report.reading() && (!reader.frozen || report.stop())) << "the report's PC did not begin to read";
+        // Another PC saves first, patiently (the wait notice of this process, inherited), and runs on.
+        const ProcessHoldingLocks otherPc(
+            [database = dbPath()] { return DBConnect(database, QString(), false, false) && save() == 0; }, [] { ::pause(); });
+        ASSERT_TRUE(otherPc.locked()) << "the other PC's save failed";
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        m_notice = ScriptedNotice();
+        EXPECT_EQ(0, save());
+        EXPECT_EQ(-1, m_notice.longest) << "this PC's save watched the mark stand anew";
+    }
+    EXPECT_EQ(4, saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, SaveWaitTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

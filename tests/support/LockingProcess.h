@@ -49,6 +49,13 @@ public:
     bool locked() const { return m_locked; }
     /// The child's process id (-1 when it did not start).
     pid_t child() const { return m_child; }
+    /// Freezes the child (as SIGSTOP does to a PC's program); true once it stands still.
+    bool stop()
+    {
+        int status = 0;
+        return m_child > 0 && ::kill(m_child, SIGSTOP) == 0 && ::waitpid(m_child, &status, WUNTRACED) == m_child
+               && WIFSTOPPED(status);
+    }
 
     /// Locks (or with F_UNLCK lets go of) bytes of an open file; true when done.
     static bool lockBytes(int fd, short type, off_t start, off_t length)
