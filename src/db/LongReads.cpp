@@ -89,6 +89,9 @@ int descriptorOf(const QByteArray& path)
 /// for kMarkStandsMs, for as long as it stands there.
 struct SeenReads : MarkRuns::Standing {
     bool passedOver = false;
+    /// Whether it was seen on another byte than at an earlier look: its process worked since.
+    bool seenMoving = false;
+    int looks = 0;
 };
 
 }  // namespace
@@ -243,21 +246,41 @@ bool ofAnother(sqlite3* db, Mark mark)
     return file && ByteLocks::heldByAnother(file->fd, int(mark), 1);
 }
 
-bool readsGoOn(sqlite3* db)
+OthersReports othersReports(sqlite3* db)
 {
     ReadersFile* file = fileOf(db);
     if (!file)
-        return false;
+        return {};
     const auto now = Clock::now();
     file->seen = MarkRuns::lookAgain(file->fd, kFirstReaderMark, kReaderRuns, kMarksOfAReader, file->seen, file->lastLook, now,
                                      kMaxProbes);
     file->lastLook = now;
-    bool reads = false;
+    OthersReports reports;
     for (SeenReads& mark : file->seen) {
         mark.passedOver = (mark.passedOver && !mark.moved) || now - mark.since >= std::chrono::milliseconds(kMarkStandsMs);
-        reads = reads || !mark.passedOver;
+        mark.seenMoving = mark.seenMoving || (mark.looks++ > 0 && mark.moved);
+        if (!mark.passedOver) {
+            reports.working = reports.working || mark.seenMoving;
+            reports.undecided = reports.undecided || !mark.seenMoving;
+        }
     }
-    return reads || (ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file));
+    reports.marksTheFirstByte = ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file);
+    return reports;
+}
+
+bool readsGoOn(sqlite3* db)
+{
+    return othersReports(db).any();
+}
+
+bool readLockOfAnother(sqlite3* db)
+{
+    // Asked of the database file itself, whether or not the file of the marks serves.
+    const char* const name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!name || !*name)
+        return false;
+    const int fd = descriptorOf(QByteArray(name));
+    return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineReadLockStart, kEngineReadLockBytes);
 }
 
 void letWaitingSaversGo(sqlite3* db)

@@ -90,10 +90,27 @@ private:
 /// True while another process holds the mark's byte on db's file (for Reads: the first byte).
 bool ofAnother(sqlite3* db, Mark mark);
 
-/// For a save about to commit on db: true while a report of another process reads (its mark moves, or
-/// it holds the first byte and another process holds the database file's read lock). Only on the
-/// program's thread.
+/// What a save about to commit on db finds of the reports of other processes.
+struct OthersReports {
+    /// A report's mark was seen to move: its process works, and its reads end.
+    bool working = false;
+    /// A report's mark not yet seen to move, nor standing long enough to be passed over.
+    bool undecided = false;
+    /// A report of the builds before this one holds the first byte while another process holds the
+    /// database file's read lock (whether that report works, no one can tell).
+    bool marksTheFirstByte = false;
+    bool any() const { return working || undecided || marksTheFirstByte; }
+};
+/// Only on the program's thread.
+OthersReports othersReports(sqlite3* db);
+
+/// For a save about to commit on db: true while a report of another process reads (othersReports). Only
+/// on the program's thread.
 bool readsGoOn(sqlite3* db);
+
+/// True while another process holds the engine's read lock on db's database file (reads, whatever it
+/// reads for): a commit would keep every other process's reads out until that read ends.
+bool readLockOfAnother(sqlite3* db);
 
 /// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait.
 void letWaitingSaversGo(sqlite3* db);

@@ -38,11 +38,4 @@ public:
 
     /// True once the child reads.
     bool reading() const { return locked(); }
-    /// Freezes the child (as SIGSTOP does to a PC's program); true once it stands still.
-    bool stop()
-    {
-        int status = 0;
-        return child() > 0 && ::kill(child(), SIGSTOP) == 0 && ::waitpid(child(), &status, WUNTRACED) == child()
-               && WIFSTOPPED(status);
-    }
 };

@@ -25,7 +25,7 @@ TEST(WaitForOthersTest, AWaitOfMoreThanASecondIsShownWithTheSecondsAndTheWayToSt
     EXPECT_TRUE(window.isModal());
     const auto* text = window.findChild<QLabel*>(QStringLiteral("lblWait"));
     ASSERT_NE(nullptr, text);
-    EXPECT_EQ(FrmWaitForOthers::textFor(2), text->text());
+    EXPECT_EQ(FrmWaitForOthers::textFor(WaitCause(), 2), text->text());
     EXPECT_TRUE(text->text().contains(QStringLiteral("다른 PC")));
     EXPECT_TRUE(text->text().contains(QStringLiteral("[기다리지 않기]")));
     WindowLook::grab(window, QStringLiteral("wait-for-others"));
