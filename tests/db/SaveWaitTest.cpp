@@ -205,6 +205,9 @@ TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhi
         EXPECT_FALSE(report) << "the save did not wait for the report";
         EXPECT_GT(reads, 0);
         EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+        // The clerk is told that the save lets another PC's report read first, and for how long at most.
+        ASSERT_FALSE(m_notice.causes.empty());
+        EXPECT_EQ((WaitCause{WaitCause::Waiter::Save, WaitCause::Other::Report, SaveWait::yieldMs()}), m_notice.causes.front());
     }
 }
 
