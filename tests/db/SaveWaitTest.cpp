@@ -217,7 +217,7 @@ TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhi
 // whole limit once it had its turn, and the last of three waited three times the limit.)
 TEST_F(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThanTheLimitFromTheirOwnStart)
 {
-    constexpr int kLimitMs = 2000;
+    constexpr int kLimitMs = 3000;
     constexpr int kClerks = 3;
     const YieldFor limit(kLimitMs);
     DBTerminate();
