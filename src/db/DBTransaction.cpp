@@ -135,12 +135,14 @@ std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, qint64 
 {
     // The engine's commit first takes the lock that lets no new reader in, and then waits for the readers
     // there are. A working report's reads end: once the save has let it read as long as it may, the
-    // commit waits for them. A read that does not end (its PC frozen in it) would keep every other PC's
-    // reads out for as long as it stands: the commit waits for it without that lock.
+    // commit waits for them, where every report seen works. A read that may not end (a report's PC frozen
+    // in it, a read of no report, a report of an earlier build) would keep every other PC's reads out for
+    // as long as it stands: the commit waits for it without that lock.
     const LongReads::OthersReports reports = LongReads::othersReports(db);
     if (waitedMs < SaveWait::yieldMs() && reports.any())
         return WaitCause::Other::Report;
-    if (!reports.working && LongReads::readLockOfAnother(db))
+    const bool readsEnd = reports.working && !reports.undecided && !reports.standing;
+    if (!readsEnd && LongReads::readLockOfAnother(db))
         return WaitCause::Other::Read;
     return std::nullopt;
 }

@@ -262,6 +262,8 @@ OthersReports othersReports(sqlite3* db)
         if (!mark.passedOver) {
             reports.working = reports.working || mark.seenMoving;
             reports.undecided = reports.undecided || !mark.seenMoving;
+        } else {
+            reports.standing = true;
         }
     }
     reports.marksTheFirstByte = ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file);

@@ -96,6 +96,8 @@ struct OthersReports {
     bool working = false;
     /// A report's mark not yet seen to move, nor standing long enough to be passed over.
     bool undecided = false;
+    /// A report's mark that stands (passed over): its PC may be frozen in the middle of a read.
+    bool standing = false;
     /// A report of the builds before this one holds the first byte while another process holds the
     /// database file's read lock (whether that report works, no one can tell).
     bool marksTheFirstByte = false;

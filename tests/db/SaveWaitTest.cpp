@@ -241,10 +241,12 @@ TEST_F(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThan
     EXPECT_EQ(kClerks, saved());
 }
 
-/// A read of another PC that does not end: a process that begins to read and is frozen in it.
+/// A read of another PC that does not end: a process that begins to read and is frozen in it, alone or
+/// beside a report of a third PC that works on.
 struct FrozenRead {
     const char* name;
     std::function<bool(const QByteArray& database)> begin;
+    bool besideAWorkingReport = false;
 };
 
 /// Opens the database file for a read in the child, or nullptr.
@@ -301,6 +303,8 @@ TEST_F(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
              return fd >= 0 && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, 0, 1) && inARunThatHoldsTheLock(openToRead(database));
          }},
         {"a plain read in a statement", [](const QByteArray& database) { return inAStatement(openToRead(database)); }},
+        {"a report of this build in a statement, beside another PC's report that works on",
+         [](const QByteArray& database) { return marksAReport(database) && inAStatement(openToRead(database)); }, true},
     };
     for (const FrozenRead& read : reads) {
         SCOPED_TRACE(read.name);
@@ -310,6 +314,11 @@ TEST_F(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
                                                             [] { ::pause(); });
         ASSERT_TRUE(reader->locked()) << "the other PC did not begin to read";
         ASSERT_TRUE(reader->stop());
+        std::unique_ptr<ReportingProcess> working;
+        if (read.besideAWorkingReport) {
+            working = std::make_unique<ReportingProcess>(dbPath(), ReportingProcess::Meanwhile::Works);
+            ASSERT_TRUE(working->reading()) << "the working report's PC did not begin to read";
+        }
         ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
         OtherPc third(dbPath());
         int reads = 0;
@@ -329,6 +338,7 @@ TEST_F(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
         EXPECT_EQ(WaitCause::Other::Read, m_notice.causes.back().other) << "the clerk is not told what the save waits for";
         EXPECT_EQ(0, saved());
         reader.reset();
+        working.reset();
         m_notice = ScriptedNotice();
         EXPECT_EQ(0, save()) << "the save after the read was gone";
         EXPECT_EQ(1, saved());
