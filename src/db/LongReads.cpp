@@ -270,11 +270,6 @@ OthersReports othersReports(sqlite3* db)
     return reports;
 }
 
-bool readsGoOn(sqlite3* db)
-{
-    return othersReports(db).any();
-}
-
 bool readLockOfAnother(sqlite3* db)
 {
     // Asked of the database file itself, whether or not the file of the marks serves.

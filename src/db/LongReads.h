@@ -36,7 +36,8 @@ struct sqlite3;
 namespace LongReads {
 
 /// How long a save lets other PCs' reads go before it asks for the lock all the same (several reporting
-/// PCs whose reads overlap would otherwise keep it waiting without end).
+/// PCs whose reads overlap would otherwise keep it waiting without end), counted from the save's start, its
+/// wait for other PCs' saves before it included (SaveWait::yieldMs).
 inline constexpr int kYieldMs = 30000;
 /// How long a report about to begin lets the savers that wait for other PCs' reads commit first.
 inline constexpr int kLetSaversGoMs = 1000;
@@ -105,10 +106,6 @@ struct OthersReports {
 };
 /// Only on the program's thread.
 OthersReports othersReports(sqlite3* db);
-
-/// For a save about to commit on db: true while a report of another process reads (othersReports). Only
-/// on the program's thread.
-bool readsGoOn(sqlite3* db);
 
 /// True while another process holds the engine's read lock on db's database file (reads, whatever it
 /// reads for): a commit would keep every other process's reads out until that read ends.
