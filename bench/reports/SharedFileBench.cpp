@@ -16,7 +16,8 @@
 //
 // BENCH_BESIDE adds another PC to the loop: "earlier" a PC of an earlier build that knows neither the marks
 // nor the waits (it saves a cash-book row every 0.3 to 2 s with the engine's own busy time-out of 3 s, as
-// such builds did, and counts its saves refused); "frozen" a PC whose report is frozen (as SIGSTOP freezes
+// such builds did, and counts its saves refused; a refused commit keeps its lock while its clerk reads the
+// message, 1 to 2 s); "frozen" a PC whose report is frozen (as SIGSTOP freezes
 // it) for 45 s in the middle of a read, in a statement or in the run that holds the read lock, at most once
 // in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go. This process and the plain reader show
 // their waits as the program does (a wait notice that never stops a wait), where the build has it; the
@@ -282,6 +283,7 @@ int earlierWriter(const QString& file)
     std::fflush(stdout);
     std::minstd_rand random(unsigned(::getpid()));
     std::uniform_int_distribution<int> pause(300, 2000);
+    std::uniform_int_distribution<int> messageRead(1000, 2000);
     int saved = 0;
     int refused = 0;
     while (!stopWithin(pause(random))) {
@@ -294,6 +296,11 @@ int earlierWriter(const QString& file)
                   " COMMIT";
             if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
                 return true;
+            // Its commit, refused, leaves the save's transaction as it was, with the lock that keeps new
+            // readers out, while its clerk reads the message of the refusal (a second or two); the save is
+            // given up when it is closed.
+            if (sqlite3_get_autocommit(db) == 0)
+                ::poll(nullptr, 0, messageRead(random));
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return false;
         });
