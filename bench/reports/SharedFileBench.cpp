@@ -8,20 +8,26 @@
 //
 // Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
 // after another PC's save (every connection reads the file's pages again, as in the loop), then over the
-// loop: the report runs and their times, the runs that needed the locked last run (counted as the read
-// transactions the program's connection began) and the time from the locked run's start to the report's
-// end, the saves made and refused (a voucher's header and its item are two saves, as two presses of the
-// save key), the save waits (p50, p90, p99, max), and the plain reads' times (p50, p90, p99, max) and
-// failures.
+// loop: the report runs and their times, the runs made again (spoilt by another PC's save; counted from
+// the looks at the file's commits that each run without the lock makes), the runs that needed the locked
+// last run (counted as the read transactions the program's connection began) and the time from the
+// locked run's start to the report's end, the saves made and refused (a voucher's header and its item
+// are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
+// reads' times (p50, p90, p99, max) and failures.
+//
+// The loop runs both ways the side files' locks may be answered (ByteLocks::Answers): as on a local disk,
+// and as the Linux SMB client answers them over a share (every process of the loop answers so);
+// BENCH_LOCK_ANSWERS=disk or =share runs one.
 //
 // BENCH_BESIDE adds another PC to the loop: "earlier" a PC of an earlier build that knows neither the marks
 // nor the waits (it saves a cash-book row every 0.3 to 2 s with the engine's own busy time-out of 3 s, as
-// such builds did, and counts its saves refused; a refused commit keeps its lock while its clerk reads the
-// message, 1 to 2 s); "frozen" a PC whose report is frozen (as SIGSTOP freezes
-// it) for 45 s in the middle of a read, in a statement or in the run that holds the read lock, at most once
-// in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go. This process and the plain reader show
-// their waits as the program does (a wait notice that never stops a wait), where the build has it; the
-// longest waits of the plain reads and the report runs that failed are printed with the rest.
+// such builds did, and counts its saves refused; a refused commit keeps its lock for 1 to 2 s, as while its
+// clerk reads the message, before the save is given up); "frozen" a PC whose report is frozen (as SIGSTOP
+// freezes it) for 45 s in the middle of a read, in a statement or in the run that holds the read lock, at
+// most once in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go. This process and the plain
+// reader show their waits as the program does (a wait notice that never stops a wait), where the build has
+// it; the plain reads that waited past the busy time-out and the report runs that failed are printed with
+// the rest.
 //
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
@@ -42,8 +48,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +66,7 @@
 #include "core/AppState.h"
 #include "core/UpdateMode.h"
 #include "core/WaitNotice.h"
+#include "db/ByteLocks.h"
 #include "db/LongReads.h"
 #include "db/SqliteSupport.h"
 #include "movements/rows/MovementRow.h"
@@ -297,8 +304,8 @@ int earlierWriter(const QString& file)
             if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
                 return true;
             // Its commit, refused, leaves the save's transaction as it was, with the lock that keeps new
-            // readers out, while its clerk reads the message of the refusal (a second or two); the save is
-            // given up when it is closed.
+            // readers out, for a second or two (as while its clerk reads the message of the refusal); the
+            // save is given up then.
             if (sqlite3_get_autocommit(db) == 0)
                 ::poll(nullptr, 0, messageRead(random));
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -438,16 +445,38 @@ Outcome outcomeOf(QProcess& child)
     return outcome;
 }
 
+/// The ways the side files' locks are answered, each measured in turn (BENCH_LOCK_ANSWERS=disk or =share
+/// measures one).
+struct Way {
+    const char* name;
+    const char* key;
+    ByteLocks::Answers answers;
+};
+const Way kWays[] = {
+    {"as on a local disk (the holder's lock named)", "disk", ByteLocks::Answers::System},
+    {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked},
+};
+
+bool wanted(const Way& way)
+{
+    const QByteArray only = qgetenv("BENCH_LOCK_ANSWERS");
+    return only.isEmpty() || only == way.key;
+}
+
 /// Read transactions begun on the program's connection (the locked runs), and when the first of the
 /// report run began.
 int g_lockedRuns = 0;
 QElapsedTimer g_lockedSince;
 /// How long the last locked run held the lock (from its BEGIN to its COMMIT).
 double g_heldMs = 0;
+/// The looks at the file's commits (two for each run without the lock: before its reads and after them).
+int g_commitLooks = 0;
 
 int countBegins(unsigned, void*, void*, void* sql)
 {
     const char* text = static_cast<const char*>(sql);
+    if (std::strcmp(text, "PRAGMA data_version") == 0)
+        ++g_commitLooks;
     if (std::strcmp(text, "BEGIN") == 0 && g_lockedRuns++ == 0)
         g_lockedSince.start();
     if (std::strcmp(text, "COMMIT") == 0 && g_lockedRuns > 0 && g_heldMs == 0)
@@ -493,102 +522,117 @@ int orchestrate(int argc, char** argv)
             std::fflush(stdout);
         }
         sqlite3_close(other);
-        std::vector<std::unique_ptr<QProcess>> children;
-        const auto start = [&](const QStringList& args) {
-            auto child = std::make_unique<QProcess>();
-            child->setProcessChannelMode(QProcess::SeparateChannels);
-            child->setStandardErrorFile(QProcess::nullDevice());
-            child->start(QCoreApplication::applicationFilePath(), args);
-            child->waitForReadyRead(60000);
-            children.push_back(std::move(child));
-        };
-        for (int kind = 1; kind <= 3; ++kind)
-            start({QStringLiteral("--writer"), QString::number(kind), file});
-        start({QStringLiteral("--reader"), file});
-        const QString beside = qEnvironmentVariable("BENCH_BESIDE");
-        if (beside == QLatin1String("earlier"))
-            start({QStringLiteral("--earlier"), file});
-        std::unique_ptr<Freezer> freezer;
-        if (beside == QLatin1String("frozen")) {
-            const int every =
-                qEnvironmentVariableIsEmpty("BENCH_FROZEN_EVERY") ? 15 : qEnvironmentVariableIntValue("BENCH_FROZEN_EVERY");
-            freezer = std::make_unique<Freezer>(file, every);
-        }
-        // The reports wait for other PCs' saves as the program's windows make them wait, where the build can.
-        PatientClerk clerk;
-        WaitNotice* const before = setWaitNotice(&clerk);
-
-        const int loops =
-            qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4) : qEnvironmentVariableIntValue("BENCH_LOOPS");
-        sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, countBegins, nullptr);
-        int runs = 0;
-        int lockedRuns = 0;
-        int lockStarts = 0;
-        int failedRuns = 0;
-        std::vector<std::vector<double>> times(list.size());
-        std::vector<double> locked;
-        std::vector<double> held;
-        QElapsedTimer all;
-        all.start();
-        for (int loop = 0; loop < loops; ++loop) {
-            for (size_t r = 0; r < list.size(); ++r) {
-                g_lockedRuns = 0;
-                g_heldMs = 0;
-                QElapsedTimer clock;
-                clock.start();
-                try {
-                    list[r].run();
-                } catch (const AppError& error) {
-                    ++failedRuns;
-                    std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
-                }
-                times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
-                if (g_lockedRuns > 0) {
-                    locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
-                    held.push_back(g_heldMs);
-                }
-                ++runs;
-                lockStarts += g_lockedRuns;
-                lockedRuns += g_lockedRuns > 0 ? 1 : 0;
+        for (const Way& way : kWays) {
+            if (!wanted(way))
+                continue;
+            // Every process answers so, the children started below too.
+            ByteLocks::answerAs(way.answers);
+            std::printf("\n   -- the side files' locks answered %s\n", way.name);
+            std::vector<std::unique_ptr<QProcess>> children;
+            const auto start = [&](const QStringList& args) {
+                auto child = std::make_unique<QProcess>();
+                child->setProcessChannelMode(QProcess::SeparateChannels);
+                child->setStandardErrorFile(QProcess::nullDevice());
+                child->start(QCoreApplication::applicationFilePath(), args);
+                child->waitForReadyRead(60000);
+                children.push_back(std::move(child));
+            };
+            for (int kind = 1; kind <= 3; ++kind)
+                start({QStringLiteral("--writer"), QString::number(kind), file});
+            start({QStringLiteral("--reader"), file});
+            const QString beside = qEnvironmentVariable("BENCH_BESIDE");
+            if (beside == QLatin1String("earlier"))
+                start({QStringLiteral("--earlier"), file});
+            std::unique_ptr<Freezer> freezer;
+            if (beside == QLatin1String("frozen")) {
+                const int every =
+                    qEnvironmentVariableIsEmpty("BENCH_FROZEN_EVERY") ? 15 : qEnvironmentVariableIntValue("BENCH_FROZEN_EVERY");
+                freezer = std::make_unique<Freezer>(file, every);
             }
+            // The reports wait for other PCs' saves as the program's windows make them wait, where the build can.
+            PatientClerk clerk;
+            WaitNotice* const before = setWaitNotice(&clerk);
+
+            const int loops = qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4)
+                                                                         : qEnvironmentVariableIntValue("BENCH_LOOPS");
+            sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, countBegins, nullptr);
+            int runs = 0;
+            int lockedRuns = 0;
+            int lockStarts = 0;
+            int failedRuns = 0;
+            int runsAgain = 0;
+            int mostAgain = 0;
+            std::vector<std::vector<double>> times(list.size());
+            std::vector<double> locked;
+            std::vector<double> held;
+            QElapsedTimer all;
+            all.start();
+            for (int loop = 0; loop < loops; ++loop) {
+                for (size_t r = 0; r < list.size(); ++r) {
+                    g_lockedRuns = 0;
+                    g_heldMs = 0;
+                    g_commitLooks = 0;
+                    QElapsedTimer clock;
+                    clock.start();
+                    try {
+                        list[r].run();
+                    } catch (const AppError& error) {
+                        ++failedRuns;
+                        std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
+                    }
+                    times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
+                    if (g_lockedRuns > 0) {
+                        locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
+                        held.push_back(g_heldMs);
+                    }
+                    ++runs;
+                    const int again = std::max(0, g_commitLooks / 2 + g_lockedRuns - 1);
+                    runsAgain += again;
+                    mostAgain = std::max(mostAgain, again);
+                    lockStarts += g_lockedRuns;
+                    lockedRuns += g_lockedRuns > 0 ? 1 : 0;
+                }
+            }
+            const double seconds = double(all.elapsed()) / 1000.0;
+            setWaitNotice(before);
+            int freezes = 0;
+            if (freezer) {
+                freezes = freezer->freezes;
+                freezer.reset();
+            }
+            sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
+            Outcome saves;
+            for (size_t c = 0; c < 3; ++c) {
+                const Outcome o = outcomeOf(*children[c]);
+                saves.done += o.done;
+                saves.failed += o.failed;
+                saves.times.insert(saves.times.end(), o.times.begin(), o.times.end());
+                std::printf("   writer %zu: %d saved, %d refused\n", c + 1, o.done, o.failed);
+            }
+            const Outcome reads = outcomeOf(*children[3]);
+            if (children.size() > 4) {
+                const Outcome earlier = outcomeOf(*children[4]);
+                std::printf("   the PC of an earlier build: %d saved, %d refused; wait %s\n", earlier.done, earlier.failed,
+                            spread(earlier.times).c_str());
+            }
+            if (freezer || beside == QLatin1String("frozen"))
+                std::printf("   the frozen PC was frozen %d times for 45 s in the middle of a read\n", freezes);
+            std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
+                        seconds, runs, failedRuns, lockedRuns, lockStarts);
+            std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
+            for (size_t r = 0; r < list.size(); ++r)
+                std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
+            std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
+                        spread(held).c_str(), spread(locked).c_str());
+            std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
+            const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
+            const auto pastTimeOut = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 3000; });
+            std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more, %ld of 3 s or more; time %s\n", reads.done,
+                        reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
+            std::printf("   load %s\n", bench::loadAverage().c_str());
+            std::fflush(stdout);
         }
-        const double seconds = double(all.elapsed()) / 1000.0;
-        setWaitNotice(before);
-        int freezes = 0;
-        if (freezer) {
-            freezes = freezer->freezes;
-            freezer.reset();
-        }
-        sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
-        Outcome saves;
-        for (size_t c = 0; c < 3; ++c) {
-            const Outcome o = outcomeOf(*children[c]);
-            saves.done += o.done;
-            saves.failed += o.failed;
-            saves.times.insert(saves.times.end(), o.times.begin(), o.times.end());
-            std::printf("   writer %zu: %d saved, %d refused\n", c + 1, o.done, o.failed);
-        }
-        const Outcome reads = outcomeOf(*children[3]);
-        if (children.size() > 4) {
-            const Outcome earlier = outcomeOf(*children[4]);
-            std::printf("   the PC of an earlier build: %d saved, %d refused; wait %s\n", earlier.done, earlier.failed,
-                        spread(earlier.times).c_str());
-        }
-        if (beside == QLatin1String("frozen"))
-            std::printf("   the frozen PC was frozen %d times for 45 s in the middle of a read\n", freezes);
-        std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
-                    seconds, runs, failedRuns, lockedRuns, lockStarts);
-        for (size_t r = 0; r < list.size(); ++r)
-            std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
-        std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
-                    spread(held).c_str(), spread(locked).c_str());
-        std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
-        const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
-        const auto pastTimeOut = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 3000; });
-        std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more, %ld of 3 s or more; time %s\n", reads.done,
-                    reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
-        std::printf("   load %s\n", bench::loadAverage().c_str());
-        std::fflush(stdout);
+        ByteLocks::answerAs(ByteLocks::Answers::System);
         DBTerminate();
     }
     return 0;

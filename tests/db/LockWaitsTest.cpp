@@ -22,16 +22,17 @@
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/LockingProcess.h"
+#include "support/LockAnswers.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class LockWaitsTest : public DbFixture {};
+class LockWaitsTest : public DbFixture, public LockAnswers {};
 
 // Two steps of a backup, each of them kept waiting by another PC's save for more than half the busy
 // time-out: each waits its own time-out and copies its pages, the second as the first.
-TEST_F(LockWaitsTest, EachStepOfABackupWaitsTheBusyTimeOutFromItsOwnStart)
+TEST_P(LockWaitsTest, EachStepOfABackupWaitsTheBusyTimeOutFromItsOwnStart)
 {
     constexpr int kTimeoutMs = 1000;
     constexpr auto kHeld = std::chrono::milliseconds(600);
@@ -152,7 +153,7 @@ const SavesRead kReads[] = {
 // time-out before it commits: each kind of read waits for it, shown to the user as the wait of a read for
 // another PC's save, and then sees its row; with nothing to show the wait, the read is refused after the busy
 // time-out as before.
-TEST_F(LockWaitsTest, AReadWaitsForASlowSaveOfAnotherPcWhereTheWaitIsShown)
+TEST_P(LockWaitsTest, AReadWaitsForASlowSaveOfAnotherPcWhereTheWaitIsShown)
 {
     constexpr int kTimeoutMs = 200;
     exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
@@ -203,5 +204,7 @@ TEST_F(LockWaitsTest, AReadWaitsForASlowSaveOfAnotherPcWhereTheWaitIsShown)
         EXPECT_EQ(WaitCause::Other::Save, told.other) << "the user is not told that it waits for another PC's save";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockWaitsTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+#include <signal.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -24,6 +26,8 @@
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/SavingProcess.h"
+#include "support/LockAnswers.h"
+#include "support/ReportingProcess.h"
 #include "support/SavingWriter.h"
 
 namespace {
@@ -50,7 +54,7 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-class ReadOneStateTest : public DbFixture {
+class ReadOneStateTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -80,7 +84,7 @@ struct Case {
 // returns, and is in the file afterwards; a statement that a thread of the last run runs at the moment
 // of the save is interrupted rather than holding the save back, and that run, spoilt, is made again
 // and reads the saved row.
-TEST_F(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheRunDoesAfter)
+TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheRunDoesAfter)
 {
     for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
         SCOPED_TRACE(c.name);
@@ -171,7 +175,7 @@ struct ReadsOn {
 // Another PC saves patiently (its waiting window installed) while this PC's report reads: its save waits
 // until the report has read, rather than spoiling the report's run, however long the report reads on; then
 // it is in the file.
-TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
+TEST_P(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
 {
     for (const ReadsOn readsOn : {ReadsOn{"briefly", 0}, ReadsOn{"longer than a report's mark stands on one byte unseen",
                                                                  3 * LongReads::kMarkStandsMs}}) {
@@ -207,7 +211,7 @@ TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpo
 // report to end before it commits: this PC's save waits for the other PC's, which no longer waits for
 // this PC's report (its run spoilt by this PC's own save in any case). Both are stored at once, and the
 // report reads one state.
-TEST_F(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
+TEST_P(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
 {
     DBTerminate();
     SavingProcess clerk(dbPath(), 2);
@@ -240,7 +244,7 @@ TEST_F(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWait
 // A run in which the clerk of this PC saves (from the event loop) and that then ends as usual is spoilt
 // all the same, whether it holds the lock or not: what it read before the save and after it are of two
 // states. It is made again, and the figures are those of one state.
-TEST_F(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
+TEST_P(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
 {
     for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
         SCOPED_TRACE(c.name);
@@ -266,5 +270,50 @@ TEST_F(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
         EXPECT_FALSE(DBInTransaction());
     }
 }
+
+/// A save of another PC that waits, and which PC's report looks at it first.
+struct WaitingSaver {
+    const char* name;
+    bool frozen;
+    bool firstLookHere;
+};
+
+// A report about to begin lets the saves of other PCs that wait commit first, for a second at most. A PC
+// frozen while its save waits holds up one report for that second, not every report on every PC: its mark
+// is seen standing, by this PC or by another whose report looked first, and passed over from then on. A
+// save whose PC runs on is let go first by every report.
+TEST_P(ReadOneStateTest, ASaverFrozenWhileItWaitsHoldsUpOneReportAndALiveOneEveryReport)
+{
+    const WaitingSaver savers[] = {
+        {"a saver frozen while it waits, seen first by this PC", true, true},
+        {"a saver frozen while it waits, seen first by another PC", true, false},
+        {"a saver that waits on", false, true},
+    };
+    for (const WaitingSaver& saver : savers) {
+        SCOPED_TRACE(saver.name);
+        DBTerminate();
+        WaitingSaverProcess waiting(dbPath());
+        ASSERT_TRUE(waiting.waiting() && (!saver.frozen || waiting.stop())) << "the other PC's save did not wait";
+        bool firstWaited = false;
+        std::unique_ptr<ProcessHoldingLocks> otherReport;
+        if (saver.firstLookHere) {
+            ASSERT_TRUE(DBConnect(dbPath(), QString()));
+            firstWaited = LongReads::letWaitingSaversGo(DBNativeHandle());
+        } else {
+            // Another PC's report looks first, and that PC runs on.
+            otherReport = std::make_unique<ProcessHoldingLocks>(
+                [database = dbPath()] {
+                    return DBConnect(database, QString()) && LongReads::letWaitingSaversGo(DBNativeHandle());
+                },
+                [] { ::pause(); });
+            firstWaited = otherReport->locked();
+            ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        }
+        EXPECT_TRUE(firstWaited) << "the first report did not let the waiting save go first";
+        EXPECT_EQ(!saver.frozen, LongReads::letWaitingSaversGo(DBNativeHandle())) << "the next report on this PC";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ReadOneStateTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
 #include "support/ReportingProcess.h"
 #include "support/SavingProcess.h"
@@ -56,7 +57,7 @@ private:
     int m_before;
 };
 
-class SaveWaitTest : public DbFixture {
+class SaveWaitTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -102,7 +103,7 @@ const Holder kHolders[] = {
     {"another PC's report", "BEGIN; SELECT count(*) FROM saves", "COMMIT"},
 };
 
-TEST_F(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
+TEST_P(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
 {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.name);
@@ -128,7 +129,7 @@ TEST_F(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
     }
 }
 
-TEST_F(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
+TEST_P(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
 {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.name);
@@ -158,7 +159,7 @@ struct ReadingReport {
 // holds the read lock while it reads): a save that waits for it does not ask for the lock meanwhile
 // (which would keep every new reader out), so that a third PC's plain reads go on; it commits once the
 // report is done.
-TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
+TEST_P(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
 {
     const ReadingReport reports[] = {
         {"a report of this build",
@@ -215,7 +216,7 @@ TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhi
 // the write lock one behind another, and each lets the report read first only until it has waited the limit
 // since its own start, its wait for the saves before it counted in. (Before, each let the report read the
 // whole limit once it had its turn, and the last of three waited three times the limit.)
-TEST_F(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThanTheLimitFromTheirOwnStart)
+TEST_P(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThanTheLimitFromTheirOwnStart)
 {
     constexpr int kLimitMs = 3000;
     constexpr int kClerks = 3;
@@ -287,7 +288,7 @@ bool marksAReport(const QByteArray& database)
 // every other PC out, so that a third PC's reads go on meanwhile; the clerk is told that the save waits for
 // another PC's read, and can stop waiting, and nothing is stored then; once the read is gone, the save goes
 // through.
-TEST_F(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeStopped)
+TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeStopped)
 {
     constexpr int kLimitMs = 300;
     constexpr int kStopAfterMs = kLimitMs + LongReads::kMarkStandsMs + 500;
@@ -347,7 +348,7 @@ TEST_F(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
 
 // While the notice lets the event loop run, no other statement starts on the program's connection (its
 // save waits below on the call stack).
-TEST_F(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
+TEST_P(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
 {
     OtherPc other(dbPath());
     other.exec("BEGIN IMMEDIATE");
@@ -364,7 +365,7 @@ TEST_F(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
     EXPECT_EQ(1, saved());
 }
 
-TEST_F(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
+TEST_P(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
 {
     setWaitNotice(nullptr);
     OtherPc other(dbPath());
@@ -386,7 +387,7 @@ struct IdleReader {
 // A report's mark that stands without a read going on (its PC frozen in the middle of a report, its
 // program blocked in something other than reading, or a mark of the first byte that no report holds)
 // holds the next save up for about a second at most, and the saves after it not at all.
-TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
+TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
 {
     const auto planted = [](short type) {
         return [type](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
@@ -428,5 +429,38 @@ TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
     }
     EXPECT_EQ(8, saved());
 }
+
+// What one PC learns of a report's mark that stands serves the others: once another PC's save has seen it
+// stand, and while that PC runs on, a save of this PC passes it over at once instead of watching it stand
+// for a second of its own (so that several PCs saving after a freeze wait about a second in all, not a
+// second each).
+TEST_P(SaveWaitTest, AReadersMarkThatAnotherPcSawStandingHoldsNoSaveOfThisPcUp)
+{
+    const struct Reader {
+        const char* name;
+        ReportingProcess::Meanwhile meanwhile;
+        bool frozen;
+    } readers[] = {
+        {"a report frozen while it works", ReportingProcess::Meanwhile::Works, true},
+        {"a report asleep in its reads", ReportingProcess::Meanwhile::Sleeps, false},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        DBTerminate();
+        ReportingProcess report(dbPath(), reader.meanwhile);
+        ASSERT_TRUE(report.reading() && (!reader.frozen || report.stop())) << "the report's PC did not begin to read";
+        // Another PC saves first, patiently (the wait notice of this process, inherited), and runs on.
+        const ProcessHoldingLocks otherPc(
+            [database = dbPath()] { return DBConnect(database, QString(), false, false) && save() == 0; }, [] { ::pause(); });
+        ASSERT_TRUE(otherPc.locked()) << "the other PC's save failed";
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        m_notice = ScriptedNotice();
+        EXPECT_EQ(0, save());
+        EXPECT_EQ(-1, m_notice.longest) << "this PC's save watched the mark stand anew";
+    }
+    EXPECT_EQ(4, saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, SaveWaitTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

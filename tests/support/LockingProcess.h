@@ -51,7 +51,7 @@ public:
     bool locked() const { return m_locked; }
     /// The child's process id (-1 when it did not start).
     pid_t child() const { return m_child; }
-    /// Freezes the child (as SIGSTOP does to a PC's program), its locks held; true once it stands still.
+    /// Freezes the child (as SIGSTOP does to a PC's program); true once it stands still.
     bool stop()
     {
         int status = 0;
