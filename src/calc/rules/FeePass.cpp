@@ -257,9 +257,6 @@ constexpr size_t kPartGoods = 64;
 constexpr size_t kScanShare = 4;
 constexpr double kScanBytes = 96.0 * (1 << 20);
 constexpr double kScanBytesPerMove = 12;
-/// The threads of a run with passes over the ledger: each holds the heap of its pieces and parts, which
-/// the goods with the most moves of a ledger make large.
-constexpr int kMostScanThreads = 4;
 /// The goods with a state are read in passes over the ledger too when they are many and one in
 /// kDigestScanShare of the register's goods or more: the digests of their states want every move of
 /// them before the state's date, which the goods index fetches row by row.
@@ -345,8 +342,6 @@ public:
         const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
         // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
-        if (!rounds.empty())
-            threads = std::min(threads, kMostScanThreads);
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
         std::vector<std::unique_ptr<DBReadConnection>> connections;
         if (threads > 1)
@@ -695,11 +690,15 @@ void RunPass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<Sh
              const QString& keepFrom, SharedFeeSpans::Progress progress, const QStringList& classNames, const QString& endDate,
              bool fromStates)
 {
-    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
-    if (fromStates)
-        pass.fromStates(classNames, endDate);
-    else
-        pass.onWholeLedger(classNames, endDate);
+    {
+        Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
+        if (fromStates)
+            pass.fromStates(classNames, endDate);
+        else
+            pass.onWholeLedger(classNames, endDate);
+    }
+    // What the pass's threads let go lies free in their heaps: handed back before the report goes on.
+    ReturnFreeMemory();
 }
 
 }  // namespace FeeRuns
