@@ -99,18 +99,33 @@ int descriptorOf(const QByteArray& path)
 #endif
 }
 
+/// Another process's mark as this process saw it, and whether it was ever seen to move: its holder worked
+/// since this process first saw it.
+struct SeenMark : MarkRuns::Standing {
+    bool seenMoving = false;
+    int looks = 0;
+};
+
 /// The marks of one kind of other processes as this process saw them, and when it looked last (the
 /// program's thread only).
 struct Looks {
-    std::vector<MarkRuns::Standing> seen;
+    std::vector<SeenMark> seen;
     Clock::time_point lastLook;
+
+    /// Looks again at `now`.
+    void look(int fd, const MarkRuns::Area& area, Clock::time_point now)
+    {
+        seen = MarkRuns::lookAgain(fd, area, seen, lastLook, now, kMarkStands, kMaxProbes);
+        lastLook = now;
+        for (SeenMark& mark : seen)
+            mark.seenMoving = mark.seenMoving || (mark.looks++ > 0 && mark.moved);
+    }
 
     /// Looks again at `now`; true while one of the marks does not stand.
     bool liveMark(int fd, const MarkRuns::Area& area, Clock::time_point now)
     {
-        seen = MarkRuns::lookAgain(fd, area, seen, lastLook, now, kMarkStands, kMaxProbes);
-        lastLook = now;
-        return std::any_of(seen.begin(), seen.end(), [](const MarkRuns::Standing& mark) { return !mark.stands; });
+        look(fd, area, now);
+        return std::any_of(seen.begin(), seen.end(), [](const SeenMark& mark) { return !mark.stands; });
     }
 };
 
@@ -327,16 +342,35 @@ bool ofAnother(sqlite3* db, Mark mark)
     return file && ByteLocks::heldByAnother(file->fd, int(mark), 1);
 }
 
-bool readsGoOn(sqlite3* db)
+OthersReports othersReports(sqlite3* db)
 {
     ReadersFile* file = fileOf(db);
     if (!file)
-        return false;
-    if (file->reads.liveMark(file->fd, kReadsArea, Clock::now()))
-        return true;
+        return {};
+    file->reads.look(file->fd, kReadsArea, Clock::now());
+    OthersReports reports;
+    for (const SeenMark& mark : file->reads.seen) {
+        if (mark.stands) {
+            reports.standing = true;
+        } else {
+            reports.working = reports.working || mark.seenMoving;
+            reports.undecided = reports.undecided || !mark.seenMoving;
+        }
+    }
     // A holder of the first byte whose reads no mark shows is a report of a build before the marks, which
     // is waited for while it reads.
-    return file->reads.seen.empty() && ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file);
+    reports.marksTheFirstByte = file->reads.seen.empty() && ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file);
+    return reports;
+}
+
+bool readLockOfAnother(sqlite3* db)
+{
+    // Asked of the database file itself, whether or not the file of the marks serves.
+    const char* const name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!name || !*name)
+        return false;
+    const int fd = descriptorOf(QByteArray(name));
+    return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineReadLockStart, kEngineReadLockBytes);
 }
 
 bool letWaitingSaversGo(sqlite3* db)

@@ -42,7 +42,8 @@ struct sqlite3;
 namespace LongReads {
 
 /// How long a save lets other PCs' reads go before it asks for the lock all the same (several reporting
-/// PCs whose reads overlap would otherwise keep it waiting without end).
+/// PCs whose reads overlap would otherwise keep it waiting without end), counted from the save's start, its
+/// wait for other PCs' saves before it included (SaveWait::yieldMs).
 inline constexpr int kYieldMs = 30000;
 /// How long a report about to begin lets the savers that wait for other PCs' reads commit first.
 inline constexpr int kLetSaversGoMs = 1000;
@@ -97,10 +98,26 @@ private:
 /// the second), as the builds before the moving marks say it.
 bool ofAnother(sqlite3* db, Mark mark);
 
-/// For a save about to commit on db: true while a report of another process reads (its mark does not
-/// stand; or no report's mark is to be seen, another process holds the first byte, and another the
-/// database file's read lock). Only on the program's thread.
-bool readsGoOn(sqlite3* db);
+/// What a save about to commit on db finds of the reports of other processes.
+struct OthersReports {
+    /// A report's mark was seen to move: its process works, and its reads end.
+    bool working = false;
+    /// A report's mark not yet seen to move, nor standing.
+    bool undecided = false;
+    /// A report's mark that stands: its PC may be frozen in the middle of a read.
+    bool standing = false;
+    /// No report's mark is to be seen, another process holds the first byte, and another the database
+    /// file's read lock: a report of a build before the marks reads (whether it works, no one can tell).
+    bool marksTheFirstByte = false;
+    /// Whether a report reads that a save lets read first.
+    bool any() const { return working || undecided || marksTheFirstByte; }
+};
+/// Only on the program's thread.
+OthersReports othersReports(sqlite3* db);
+
+/// True while another process holds the engine's read lock on db's database file (reads, whatever it
+/// reads for): a commit would keep every other process's reads out until that read ends.
+bool readLockOfAnother(sqlite3* db);
 
 /// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait (a saver's mark
 /// that does not stand; or none to be seen, another process holding the second byte, and another the

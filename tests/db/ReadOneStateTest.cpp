@@ -4,8 +4,6 @@
 // holds the read lock on the program's connection and on read connections of other threads. Another PC's
 // save that waits patiently waits for the report's reads instead of spoiling them.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +25,7 @@
 #include "db/LongReads.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/SavingProcess.h"
 #include "support/LockAnswers.h"
 #include "support/ReportingProcess.h"
 #include "support/SavingWriter.h"
@@ -167,76 +166,6 @@ TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheR
     }
 }
 
-/// A clerk of another PC who saves one row patiently (the waiting window installed), in a process of its
-/// own: it connects at once, and at go() begins its save, says when it is about to commit, and commits.
-/// The calling process's connection must be closed while it starts: a forked process must not share it.
-class AnotherPcSaving {
-public:
-    AnotherPcSaving(const QString& database, int n)
-    {
-        int go[2];
-        int committing[2];
-        if (::pipe(go) != 0 || ::pipe(committing) != 0)
-            return;
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::close(go[1]);
-            ::close(committing[0]);
-            SetDBBusyTimeout(3000);
-            PatientClerk clerk;
-            setWaitNotice(&clerk);
-            char byte = 0;
-            if (!DBConnect(database, QString()) || ::read(go[0], &byte, 1) != 1)
-                ::_exit(2);
-            try {
-                DBTransaction transaction;
-                DBExecute(QStringLiteral("INSERT INTO saves (n) VALUES (?)"), {n}, DBExecOption::Raise | DBExecOption::NoMessage);
-                if (::write(committing[1], &byte, 1) != 1)
-                    ::_exit(3);
-                transaction.commit();
-            } catch (const AppError&) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        ::close(committing[1]);
-        m_go = go[1];
-        m_committing = committing[0];
-    }
-    ~AnotherPcSaving()
-    {
-        ::close(m_go);
-        ::close(m_committing);
-        if (m_child > 0 && !m_ended) {
-            ::kill(m_child, SIGKILL);
-            ::waitpid(m_child, nullptr, 0);
-        }
-    }
-    AnotherPcSaving(const AnotherPcSaving&) = delete;
-    AnotherPcSaving& operator=(const AnotherPcSaving&) = delete;
-
-    /// Lets the clerk save, and waits until the save is about to commit; false when it did not get there.
-    bool saveUntilItCommits()
-    {
-        char byte = 1;
-        return m_child > 0 && ::write(m_go, &byte, 1) == 1 && ::read(m_committing, &byte, 1) == 1;
-    }
-    /// Waits for the clerk's save to end; true when it was stored.
-    bool saved()
-    {
-        int status = 0;
-        m_ended = m_child > 0 && ::waitpid(m_child, &status, 0) == m_child;
-        return m_ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t m_child = -1;
-    int m_go = -1;
-    int m_committing = -1;
-    bool m_ended = false;
-};
-
 /// How long this PC's report reads on once another PC's save waits for it.
 struct ReadsOn {
     const char* name;
@@ -253,7 +182,7 @@ TEST_P(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpo
         SCOPED_TRACE(readsOn.name);
         exec(QStringLiteral("DELETE FROM saves"));
         DBTerminate();
-        AnotherPcSaving clerk(dbPath(), 2);
+        SavingProcess clerk(dbPath(), 2);
         ASSERT_TRUE(DBConnect(dbPath(), QString()));
         Counter other(dbPath());
         int runs = 0;
@@ -285,7 +214,7 @@ TEST_P(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpo
 TEST_P(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
 {
     DBTerminate();
-    AnotherPcSaving clerk(dbPath(), 2);
+    SavingProcess clerk(dbPath(), 2);
     ASSERT_TRUE(DBConnect(dbPath(), QString()));
     PatientClerk thisClerk;
     WaitNotice* const before = setWaitNotice(&thisClerk);
