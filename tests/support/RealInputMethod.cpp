@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -112,6 +113,31 @@ void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed)
         closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
         if (!closed)
             dialog.reject();
+    });
+}
+
+std::unique_ptr<QProcess> click(const QPoint& global)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral("xdotool"),
+                   QStringList{QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                               QStringLiteral("click"), QStringLiteral("1")});
+    return process;
+}
+
+void runNextDialogOnTheKeysTyped(bool& closed, std::function<void(QDialog&)> type)
+{
+    closed = false;
+    DialogService::pushDriver([&closed, type = std::move(type)](QDialog& dialog) {
+        Activate(dialog);
+        if (type)
+            type(dialog);
+        closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
+        if (!closed)
+            dialog.reject();
+        if (QWidget* below = dialog.parentWidget())
+            Activate(*below->window());
     });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QDialog;
+class QPoint;
 class QProcess;
 class QWidget;
 
@@ -69,6 +70,17 @@ HeldTyping::HoldAt focusEntersTextBoxOf(QWidget& window);
 /// the dialog is waited for until it closes (the keys typed end with one that closes it), for 30 s at
 /// the most; closed tells whether it did, a dialog still open then is closed.
 void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed);
+
+/// Starts a click of the left mouse button at a point of the screen through the X server, as a mouse
+/// makes it; the process ends once the server has taken the click.
+std::unique_ptr<QProcess> click(const QPoint& global);
+
+/// Has the next dialog the program shows run on the keys typed, as a chooser that the program opens in
+/// the middle of the typing: made the active window, type() called (when given) to start the typing,
+/// waited for until it closes, for 30 s at the most (closed tells whether it did; one still open then is
+/// closed), and the window it was opened from made the active one again, as a window manager gives the
+/// keyboard back to the window below.
+void runNextDialogOnTheKeysTyped(bool& closed, std::function<void(QDialog&)> type = {});
 
 }  // namespace RealInputMethod
 
