@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ui/KeyPacer.h"
+#include "ui/PreeditEcho.h"
 
 namespace {
 
@@ -63,4 +64,5 @@ void PrepareInputMethod()
     // scrolls a notch at a time; touch screens and pens act as a mouse.
     qputenv("QT_XCB_NO_XI2", "1");
     KeyPacer::install();
+    PreeditEcho::install();
 }
