@@ -53,11 +53,17 @@ bool notBefore(uint32_t number, uint32_t other)
     return int32_t(number - other) >= 0;
 }
 
-bool programHas(xcb_window_t window)
+QWindow* programWindow(xcb_window_t window)
 {
     const QWindowList windows = QGuiApplication::allWindows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [window](const QWindow* w) { return w->handle() && w->winId() == window; });
+    const auto found =
+        std::find_if(windows.begin(), windows.end(), [window](const QWindow* w) { return w->handle() && w->winId() == window; });
+    return found == windows.end() ? nullptr : *found;
+}
+
+bool programHas(xcb_window_t window)
+{
+    return programWindow(window) != nullptr;
 }
 
 xcb_connection_t* programConnection()
@@ -67,8 +73,8 @@ xcb_connection_t* programConnection()
 }
 
 /// The window of the program a kept event goes to. A key goes to the window it was made for while the
-/// program still has it, else to the one with the focus; any other event only to the window it was made
-/// for.
+/// program still shows it, else to the one with the focus (a key typed after the key that closed a
+/// window is for the window below); any other event only to the window it was made for.
 std::optional<xcb_window_t> addressOf(xcb_raw_generic_event_t& event)
 {
     xcb_window_t* window = nullptr;
@@ -85,12 +91,13 @@ std::optional<xcb_window_t> addressOf(xcb_raw_generic_event_t& event)
     case XCB_CLIENT_MESSAGE: window = &reinterpret_cast<xcb_client_message_event_t&>(event).window; break;
     default: return std::nullopt;
     }
-    if (programHas(*window))
-        return *window;
+    const QWindow* made = programWindow(*window);
     const uint8_t kind = kindOf(event);
     if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
-        return std::nullopt;
-    if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->handle()) {
+        return made ? std::optional(*window) : std::nullopt;
+    if (made && made->isVisible())
+        return *window;
+    if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->handle() && focus->isVisible()) {
         *window = xcb_window_t(focus->winId());
         return *window;
     }
@@ -117,8 +124,15 @@ std::optional<uint32_t> sendToProgram(xcb_raw_generic_event_t& event)
     return cookie.sequence;
 }
 
-bool focusInProgram()
+bool focusStaysInProgram(const xcb_raw_generic_event_t& change)
 {
+    // The focus leaves a window the program has closed for the one the window manager gives it next,
+    // the program's own window below as a rule, or for none when there is no window manager.
+    if (kindOf(change) == XCB_FOCUS_OUT) {
+        const QWindow* window = programWindow(reinterpret_cast<const xcb_focus_out_event_t&>(change).event);
+        if (!window || !window->isVisible())
+            return true;
+    }
     xcb_connection_t* connection = programConnection();
     if (!connection)
         return false;
@@ -145,7 +159,7 @@ void installOnApplication()
         return;
     KeyPacer::WindowSystem system;
     system.resend = sendToProgram;
-    system.focusInProgram = focusInProgram;
+    system.focusStaysInProgram = focusStaysInProgram;
     system.protocols = atom(connection, "WM_PROTOCOLS");
     system.deleteWindow = atom(connection, "WM_DELETE_WINDOW");
     system.takeFocus = atom(connection, "WM_TAKE_FOCUS");
@@ -241,7 +255,7 @@ bool KeyPacer::nativeEventFilter(const QByteArray& eventType, void* message, qin
         const bool moveKept = (m_sent && movesFocus(*m_sent))
                               || std::any_of(m_kept.begin(), m_kept.end(),
                                              [this](const xcb_raw_generic_event_t& kept) { return movesFocus(kept); });
-        wait = moveKept || !m_system.focusInProgram();
+        wait = moveKept || !m_system.focusStaysInProgram(event);
     }
     if (wait)
         m_kept.push_back(event);

@@ -36,8 +36,9 @@ public:
         /// program. The number of the request that sent it, or none when no window of the program can take
         /// it: the event is dropped, as the window system drops an event for a window that is gone.
         std::function<std::optional<uint32_t>(xcb_raw_generic_event_t& event)> resend;
-        /// Whether the window system's keyboard focus is on a window of the program now.
-        std::function<bool()> focusInProgram;
+        /// Whether a change of the keyboard focus keeps it within the program: the focus is on a window
+        /// of the program now, or the window that lost it is one the program has closed.
+        std::function<bool(const xcb_raw_generic_event_t& change)> focusStaysInProgram;
         /// The window manager's protocols and the messages among them that close or focus a window, and
         /// its request to activate a window.
         xcb_atom_t protocols = XCB_NONE;

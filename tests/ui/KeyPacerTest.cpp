@@ -101,7 +101,8 @@ public:
                                            fromServer.push_back(sent);
                                            return request;
                                        },
-                                       [this] { return focusHere; }, Protocols, DeleteWindow, TakeFocus, ActiveWindow})
+                                       [this](const xcb_raw_generic_event_t&) { return focusHere; }, Protocols, DeleteWindow,
+                                       TakeFocus, ActiveWindow})
     {
     }
 
