@@ -37,6 +37,17 @@ bool isUserInput(uint8_t kind)
            || kind == XCB_MOTION_NOTIFY || kind == XCB_ENTER_NOTIFY || kind == XCB_LEAVE_NOTIFY;
 }
 
+/// The window manager's message of a kind, or of its protocols one of a kind.
+bool isMessage(const xcb_raw_generic_event_t& event, xcb_atom_t type, xcb_atom_t protocols, xcb_atom_t protocol)
+{
+    if (kindOf(event) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+    if (message.format != 32 || message.type == XCB_NONE)
+        return false;
+    return message.type == type || (message.type == protocols && protocol != XCB_NONE && message.data.data32[0] == protocol);
+}
+
 /// The same event, whoever sent it: all but the sent bit and the number the server gives each event.
 bool sameEvent(const xcb_raw_generic_event_t& a, const xcb_raw_generic_event_t& b)
 {
@@ -197,15 +208,8 @@ KeyPacer::Order KeyPacer::orderOf(const xcb_generic_event_t& event) const
     case XCB_ENTER_NOTIFY:
     case XCB_LEAVE_NOTIFY: return Order::InTurn;
     case XCB_CLIENT_MESSAGE: {
-        const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
-        if (message.format != 32 || message.type == XCB_NONE)
-            return Order::Free;
-        if (message.type == m_system.activeWindow)
-            return Order::Paced;
-        const xcb_atom_t protocol = message.data.data32[0];
-        const bool closesOrFocuses =
-            protocol != XCB_NONE && (protocol == m_system.deleteWindow || protocol == m_system.takeFocus);
-        return message.type == m_system.protocols && closesOrFocuses ? Order::Paced : Order::Free;
+        const auto& raw = reinterpret_cast<const xcb_raw_generic_event_t&>(event);
+        return closesWindow(raw) || movesFocus(raw) ? Order::Paced : Order::Free;
     }
     default: return Order::Free;
     }
@@ -213,15 +217,12 @@ KeyPacer::Order KeyPacer::orderOf(const xcb_generic_event_t& event) const
 
 bool KeyPacer::movesFocus(const xcb_raw_generic_event_t& event) const
 {
-    const uint8_t kind = kindOf(event);
-    if (isFocusChange(kind))
-        return true;
-    if (kind != XCB_CLIENT_MESSAGE)
-        return false;
-    const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
-    return message.format == 32 && message.type != XCB_NONE
-           && (message.type == m_system.activeWindow
-               || (message.type == m_system.protocols && message.data.data32[0] == m_system.takeFocus));
+    return isFocusChange(kindOf(event)) || isMessage(event, m_system.activeWindow, m_system.protocols, m_system.takeFocus);
+}
+
+bool KeyPacer::closesWindow(const xcb_raw_generic_event_t& event) const
+{
+    return isMessage(event, XCB_NONE, m_system.protocols, m_system.deleteWindow);
 }
 
 bool KeyPacer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

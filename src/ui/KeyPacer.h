@@ -67,6 +67,8 @@ private:
     Order orderOf(const xcb_generic_event_t& event) const;
     /// A change of the keyboard focus, or the window manager's request to activate or focus a window.
     bool movesFocus(const xcb_raw_generic_event_t& event) const;
+    /// The window manager's request to close a window.
+    bool closesWindow(const xcb_raw_generic_event_t& event) const;
     /// Takes the next kept event out once the program has had the turns of the event loop given.
     void passed(int turns);
     void sendNext();
