@@ -5,12 +5,15 @@
 //   equipcenter --version
 //   equipcenter [--program-folder DIR]
 //   equipcenter [--program-folder DIR] --create-database [--admin-id ID]
+//   equipcenter [--program-folder DIR] --check-stock [--rebuild]
+//   equipcenter [--program-folder DIR] --lower-sharing-mark N --no-newer-build-uses-the-file
 //
 // --create-database makes a new installation's database "DBS/dbMain.mdb" below the program folder
 // with its first user (ID "ADMIN" unless given). The first user's password is read from the environment
 // variable EQUIP_ADMIN_PASSWORD (never from the command line, which other users can see); without it a
 // password is generated and printed once, as the last lines of the output. The installation's database
-// password (db/DBPasswordConfig.h) encrypts it.
+// password (db/DBPasswordConfig.h) encrypts it. --lower-sharing-mark lowers the database file's sharing
+// mark N, which no build of the office uses any more, to this build's (shell/SharingMarkCommand.h).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +49,7 @@
 #include "ui/AppFonts.h"
 #include "ui/ImeMode.h"
 #include "shell/MainWindowLauncher.h"
+#include "shell/SharingMarkCommand.h"
 #include "ui/FrmWaitForOthers.h"
 #include "ui/QtMessageService.h"
 #include "ui/QtTranslations.h"
@@ -218,6 +222,12 @@ int main(int argc, char** argv)
         const int rc = checkStock(args);
         setSecretStore(nullptr);
         return rc;
+    }
+    if (SharingMarkCommand::asked(args)) {
+        const SharingMarkCommand::Result result = SharingMarkCommand::run(args);
+        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s\n", qUtf8Printable(result.text));
+        setSecretStore(nullptr);
+        return result.exitCode;
     }
     if (args.contains(QStringLiteral("--create-database"))) {
         const int rc = createDatabase(args);

@@ -39,35 +39,112 @@ void syncFolder(const QString& folder)
 #endif
 }
 
-bool renameNew(const QString& from, const QString& to)
+namespace {
+
+#ifndef Q_OS_WIN
+/// The errors by which a file system says that it lacks a call altogether, rather than refusing it.
+bool lacksCall(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+/// True when what stands under `path` now, itself and not what a link names, is the file `file`.
+bool standsThere(const char* path, const struct stat& file)
+{
+    struct stat standing {};
+    return ::lstat(path, &standing) == 0 && standing.st_dev == file.st_dev && standing.st_ino == file.st_ino;
+}
+#endif
+
+RenameCalls& calls()
+{
+    static RenameCalls inForce = systemRenameCalls();
+    return inForce;
+}
+
+}  // namespace
+
+RenameCalls systemRenameCalls()
+{
+    RenameCalls system;
+#ifndef Q_OS_WIN
+    system.renameNoReplace = [](const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+        errno = ENOSYS;
+        return -1;
+#endif
+    };
+    system.link = [](const char* from, const char* to) { return ::link(from, to); };
+    system.unlink = [](const char* path) { return ::unlink(path); };
+    system.makeNew = [](const char* path) { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); };
+#endif
+    system.rename = [](const char* from, const char* to) { return std::rename(from, to); };
+    return system;
+}
+
+void setRenameCallsForTests(RenameCalls replacement)
+{
+    const RenameCalls system = systemRenameCalls();
+    RenameCalls& inForce = calls();
+    inForce.renameNoReplace = replacement.renameNoReplace ? replacement.renameNoReplace : system.renameNoReplace;
+    inForce.link = replacement.link ? replacement.link : system.link;
+    inForce.unlink = replacement.unlink ? replacement.unlink : system.unlink;
+    inForce.makeNew = replacement.makeNew ? replacement.makeNew : system.makeNew;
+    inForce.rename = replacement.rename ? replacement.rename : system.rename;
+}
+
+Renamed renameNew(const QString& from, const QString& to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
+    const RenameCalls& system = calls();
 #ifdef Q_OS_WIN
     // The system's rename never replaces a file here.
-    return std::rename(source.constData(), target.constData()) == 0;
+    return system.rename(source.constData(), target.constData()) == 0 ? Renamed::Yes : Renamed::No;
 #else
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    // Other refusals are the rename's own; these say that the file system cannot keep what stands.
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP)
-        return false;
-#endif
+    if (system.renameNoReplace(source.constData(), target.constData()) == 0)
+        return Renamed::Yes;
+    // Other refusals are the rename's own.
+    if (!lacksCall(errno))
+        return Renamed::No;
     // A second name made for the file stands only where none stood; then the first one goes.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
+    if (system.link(source.constData(), target.constData()) == 0) {
+        if (system.unlink(source.constData()) == 0)
+            return Renamed::Yes;
+        return Renamed::AlsoUnderOldName;
     }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS)
-        return false;
-    // No second names on this file system either.
-    struct stat standing {};
-    if (::lstat(target.constData(), &standing) == 0) {
+    if (errno != EPERM && !lacksCall(errno))
+        return Renamed::No;
+    // No second names on this file system either: the name is taken by a new empty file, made only where
+    // nothing stands, and the file renamed over that one, as long as it is still the one made here.
+    const int fd = system.makeNew(target.constData());
+    if (fd < 0)
+        return Renamed::No;
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        const int unknown = errno;
+        ::close(fd);
+        system.unlink(target.constData());
+        errno = unknown;
+        return Renamed::No;
+    }
+    ::close(fd);
+    if (!standsThere(target.constData(), made)) {
         errno = EEXIST;
-        return false;
+        return Renamed::No;
     }
-    return std::rename(source.constData(), target.constData()) == 0;
+    if (system.rename(source.constData(), target.constData()) == 0)
+        return Renamed::Yes;
+    const int refused = errno;
+    // The empty file goes again; what another put there meanwhile stays.
+    if (standsThere(target.constData(), made))
+        system.unlink(target.constData());
+    errno = refused;
+    return Renamed::No;
 #endif
 }
 

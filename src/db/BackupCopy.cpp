@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtDebug>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -78,7 +79,8 @@ AppError copyError(const QString& step, int error)
 /// readable and writable by its owner only from its first byte on, and locked by this process from its
 /// first moment to its last, so that the clean-up of another backup (lockedByAnother) leaves it alone.
 /// The lock belongs to this object's own open file. Removes the file when it goes unless put in place.
-/// Each step that writes it asks `fault` first (tests).
+/// Each write and the sync ask `fault` first (tests; the rename's refusals come from below the call:
+/// FileSync::setRenameCallsForTests).
 class HeldPartial {
 public:
     HeldPartial(const QString& path, std::function<int(DBBackupFileStep)> fault) : m_path(path), m_fault(std::move(fault))
@@ -165,12 +167,17 @@ public:
     }
     /// Gives the complete copy the name `target` (FileSync::renameNew: the system's rename, never over
     /// anything that stands there), and keeps it. Renamed while still held, so that no clean-up takes the
-    /// complete copy for one cut short.
+    /// complete copy for one cut short. Where the system gave the new name but kept the hidden one as well,
+    /// the copy is made: the hidden name is a second name of the same file, which the next backup's
+    /// clean-up takes away (the file stays under its own name).
     void putInPlace(const QString& target)
     {
-        refuseIfFaulted(DBBackupFileStep::Rename, kNotPutInPlace);
-        if (!FileSync::renameNew(m_path, target))
+        const FileSync::Renamed renamed = FileSync::renameNew(m_path, target);
+        if (renamed == FileSync::Renamed::No)
             throw copyError(kNotPutInPlace, errno);
+        if (renamed == FileSync::Renamed::AlsoUnderOldName)
+            qWarning().noquote() << QStringLiteral("backup %1 made; its hidden name %2 stays until the next backup: %3")
+                                        .arg(target, m_path, QString::fromLocal8Bit(std::strerror(errno)));
         m_kept = true;
     }
 

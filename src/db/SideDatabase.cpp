@@ -139,12 +139,12 @@ SideDatabase::Read::~Read()
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-SideDatabase::Stamp SideDatabase::stamp() const
+SideDatabase::Stamp SideDatabase::fileStamp(const QString& path)
 {
     Stamp stamp;
 #ifdef Q_OS_UNIX
     struct stat status {};
-    if (::stat(QFile::encodeName(m_path).constData(), &status) == 0) {
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         stamp.device = qint64(status.st_dev);
         stamp.inode = qint64(status.st_ino);
         stamp.size = qint64(status.st_size);
@@ -152,13 +152,19 @@ SideDatabase::Stamp SideDatabase::stamp() const
         stamp.changedNs = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
     }
 #else
-    const QFileInfo file(m_path);
+    const QFileInfo file(path);
     if (file.exists()) {
         stamp.size = file.size();
         stamp.modifiedNs = file.lastModified().toMSecsSinceEpoch() * 1000000;
         stamp.changedNs = file.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
     }
 #endif
+    return stamp;
+}
+
+SideDatabase::Stamp SideDatabase::stamp() const
+{
+    Stamp stamp = fileStamp(m_path);
     stamp.commits = value(QStringLiteral("PRAGMA data_version")).toLongLong();
     return stamp;
 }

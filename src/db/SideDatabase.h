@@ -97,6 +97,9 @@ public:
     /// The stamp of the file now; taken inside a Read, it stands for what that read reads. A file gone
     /// from the path has size -1. Throws AppError.
     Stamp stamp() const;
+    /// The stamp of the file at `path` as the system tells it, without a connection: its commits are 0,
+    /// so it is compared only with another such stamp. A missing file has size -1.
+    static Stamp fileStamp(const QString& path);
 
 private:
     SideDatabase(sqlite3* db, QString path, std::unique_ptr<Proceed> proceed);

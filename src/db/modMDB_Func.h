@@ -291,9 +291,10 @@ struct DBCommitMark {
 };
 /// The mark now (reads the database). Throws AppError.
 DBCommitMark DBCommitMarkNow();
-/// The steps of a backup that write its copy: the partial copy's bytes (each write), their sync to the
-/// disk, and the rename that puts the complete copy in place.
-enum class DBBackupFileStep { Write, Sync, Rename };
+/// The steps of a backup that write its copy: the partial copy's bytes (each write) and their sync to the
+/// disk. (The rename that puts the complete copy in place is refused at the system's call instead:
+/// FileSync::setRenameCallsForTests.)
+enum class DBBackupFileStep { Write, Sync };
 /// How a backup copies (DBBackupTo, db/BackupCopy.h): in passes over the file, each in steps under the read
 /// lock, between which other PCs save without waiting.
 struct DBBackupPace {

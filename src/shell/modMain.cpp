@@ -171,8 +171,9 @@ StartupOutcome StartApp()
     if (!InitApp())
         return StartupOutcome::EndAtOnce;
     // A file that a newer build shares its own way is left as it is, the upgrade included.
-    if (SharingMark::meet() == SharingMark::Meeting::Newer) {
-        MsgWarn(SharingMark::newerBuildText(), g_sAppTitle);
+    int marked = 0;
+    if (SharingMark::meet(&marked) == SharingMark::Meeting::Newer) {
+        MsgWarn(SharingMark::newerBuildText(marked), g_sAppTitle);
         return StartupOutcome::EndAtOnce;
     }
     UpgradeProgressWindow upgradeProgress;

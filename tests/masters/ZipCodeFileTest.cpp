@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "core/AppError.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "db/SideDatabase.h"
+#include "db/modMDB_Func.h"
 #include "masters/repo/PostRepo.h"
 #include "masters/windows/ZipCodeConnection.h"
 #include "masters/windows/frmZipcode.h"
@@ -28,6 +30,7 @@
 #include "ui/PolledWait.h"
 #include "ui/ZipCodeLookup.h"
 #include "ui/ZipCodeWindow.h"
+#include "support/LockingProcess.h"
 #include "support/MemoryLimitedChild.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -88,6 +91,7 @@ protected:
         ZipCodeConnection::setTimeLimitMilliseconds(ZipCodeConnection::kDefaultTimeLimitMs);
         PolledWait::setWindowDelayMilliseconds(400);
         PostRepo::setBounds({});
+        SetDBBusyTimeout(3000);
     }
 
     QString dbFile() const { return folder.filePath(QStringLiteral("DBS/dbPost.mdb")); }
@@ -185,9 +189,11 @@ TEST_F(ZipCodeFileTest, AFileThatChangedSinceItWasCheckedIsCheckedAgainBeforeItI
 }
 
 // Every opening and every search asks its wait, as the engine works, whether it may go on: one that runs
-// past the time limit stops, the file is refused for it and the lookup finds nothing. (The limit of 0
-// stops each at the engine's first question, which a file of a few thousand rows always brings.)
-TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStopped)
+// past the time limit stops and the lookup finds nothing. It says that it took too long, and neither
+// calls the file bad nor sends the user for a new one (a sound file on a busy PC or a slow network takes
+// as long): the next lookup reads the file. (The limit of 0 stops each at the engine's first question,
+// which a file of a few thousand rows always brings.)
+TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStoppedAndTheFileIsNotRefused)
 {
     PostDatabaseBuilder::writeMadeBy(
         dbFile(), {kPostTable, QStringLiteral("INSERT INTO Post WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
@@ -196,11 +202,11 @@ TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStopped)
     struct Case {
         const char* what;
         bool openedFirst;
-        const char* reason;
+        const char* said;
     };
     const Case cases[] = {
-        {"the check of the file at its opening", false, "확인하는 데 너무 오래 걸려"},
-        {"a search", true, "검색이 너무 오래 걸려"},
+        {"the check of the file at its opening", false, "우편번호 DB 파일을 확인하는 데 너무 오래 걸려 멈추었습니다. (0초 넘게)"},
+        {"a search", true, "우편번호를 찾는 데 너무 오래 걸려 멈추었습니다. (0초 넘게)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,8 +218,122 @@ TEST_F(ZipCodeFileTest, AnOpeningOrASearchThatRunsPastTheTimeLimitIsStopped)
         }
         ZipCodeConnection::setTimeLimitMilliseconds(0);
         EXPECT_FALSE(lookup(QStringLiteral("000002")));
-        expectRefused(c.reason);
+        const QStringList boxes = testMessages().boxTexts();
+        ASSERT_EQ(2, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(c.said) + QStringLiteral("\r\n") + QDir::toNativeSeparators(dbFile())))
+            << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains(QStringLiteral("사용할 수 없습니다"))) << "the file was called bad";
+        EXPECT_FALSE(boxes[0].contains(QStringLiteral("새 파일"))) << "a new file was advised";
+        EXPECT_EQ(kNotFound, boxes[1]);
+
+        testMessages().clear();
+        ZipCodeConnection::setTimeLimitMilliseconds(ZipCodeConnection::kDefaultTimeLimitMs);
+        EXPECT_TRUE(lookup(QStringLiteral("000002")));
+        EXPECT_EQ(QStringLiteral("000-002"), zip);
+        EXPECT_EQ(QStringList(), testMessages().boxTexts());
     }
+}
+
+// After one refused file the lookups stayed off for the rest of the run, even when a good file was back.
+// A file that was refused, or missing, is left alone while it stays as it was, and checked again once it
+// changed: put back by another PC's update (a new file renamed into its place) or written over in place.
+TEST_F(ZipCodeFileTest, ARefusedOrMissingFileIsCheckedAgainOnceItChanged)
+{
+    const QString unusable = QStringLiteral("우편번호 DB를 열 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
+    const QString missing = QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
+    // A good file larger than every bad one, so that one written over it in place changes its size too.
+    const QString goodFile = folder.filePath(QStringLiteral("good.mdb"));
+    PostDatabaseBuilder::writeMadeBy(
+        goodFile, {kPostTable, QStringLiteral("INSERT INTO Post WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < 399) SELECT printf('%06d', 10000 + i), '서울', '강남구', "
+                                              "'역삼' || i || '동', '' FROM n")});
+    QFile goodBytes(goodFile);
+    ASSERT_TRUE(goodBytes.open(QIODevice::ReadOnly));
+    const QByteArray goodContents = goodBytes.readAll();
+
+    struct Bad {
+        const char* what;
+        std::function<void()> write;  // null: no file
+        const char* firstBox;         // the start of what the first lookup says
+        QString laterBox;             // what each later lookup says while the file stays
+    };
+    const Bad bads[] = {
+        {"no file", nullptr, "우편번호 DB를 찾을 수 없습니다.", missing},
+        {"an empty file",
+         [&] {
+             QFile f(dbFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         "우편번호 DB 파일을 사용할 수 없습니다.", unusable},
+        {"Post an endless recursive view",
+         [&] { PostDatabaseBuilder::writeMadeBy(dbFile(), {endlessView(QStringLiteral("'역삼동'"))}); },
+         "우편번호 DB 파일을 사용할 수 없습니다.", unusable},
+    };
+    struct Back {
+        const char* how;
+        std::function<void()> put;
+    };
+    const Back backs[] = {
+        {"renamed into its place",
+         [&] {
+             const QString next = dbFile() + QStringLiteral(".next");
+             ASSERT_TRUE(QFile::copy(goodFile, next));
+             ASSERT_EQ(0, ::rename(QFile::encodeName(next).constData(), QFile::encodeName(dbFile()).constData()));
+         }},
+        {"written over in place",
+         [&] {
+             QFile f(dbFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(goodContents.size(), f.write(goodContents));
+         }},
+    };
+    for (const Bad& bad : bads) {
+        for (const Back& back : backs) {
+            SCOPED_TRACE(std::string(bad.what) + ", then a good file " + back.how);
+            QDir(folder.filePath(QStringLiteral("DBS"))).removeRecursively();
+            QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
+            if (bad.write)
+                bad.write();
+            restart();
+            EXPECT_FALSE(lookup(QStringLiteral("010007")));
+            EXPECT_TRUE(testMessages().boxTexts().value(0).startsWith(QString::fromUtf8(bad.firstBox)))
+                << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+            // Left alone while it stays as it was.
+            testMessages().clear();
+            EXPECT_FALSE(lookup(QStringLiteral("010007")));
+            EXPECT_EQ((QStringList{bad.laterBox, kNotFound}), testMessages().boxTexts());
+
+            back.put();
+            testMessages().clear();
+            EXPECT_TRUE(lookup(QStringLiteral("010007")));
+            EXPECT_EQ(QStringLiteral("서울 강남구 역삼7동"), address);
+            EXPECT_EQ(QStringList(), testMessages().boxTexts());
+        }
+    }
+}
+
+// A sound file that another program holds locked (as one that writes it) cannot be read now: the lookup
+// says so, without calling the file bad, and the next lookup reads it once it is let go, though the file
+// itself did not change.
+TEST_F(ZipCodeFileTest, AFileAnotherProgramHoldsIsSaidSoAndReadAtTheNextLookup)
+{
+    writeOneRow();
+    restart();
+    SetDBBusyTimeout(20);
+    // The engine's lock bytes: a writer's exclusive lock on them keeps every reader out.
+    auto writer = std::make_unique<LockingProcess>(dbFile(), F_WRLCK, 0x40000000, 512);
+    ASSERT_TRUE(writer->locked());
+    EXPECT_FALSE(lookup(QStringLiteral("06234")));
+    EXPECT_EQ((QStringList{QStringLiteral("다른 프로그램이 우편번호 DB 파일을 쓰고 있어 지금은 읽을 수 없습니다.\r\n")
+                               + QDir::toNativeSeparators(dbFile()) + QStringLiteral("\r\n\r\n잠시 뒤 다시 찾아 보세요."),
+                           kNotFound}),
+              testMessages().boxTexts());
+
+    writer.reset();
+    testMessages().clear();
+    EXPECT_TRUE(lookup(QStringLiteral("06234")));
+    EXPECT_EQ(QStringList(), testMessages().boxTexts());
+    SetDBBusyTimeout(3000);
 }
 
 // A planted file whose schema takes long to read (tens of thousands of views) held the window's thread

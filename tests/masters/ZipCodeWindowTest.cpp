@@ -191,8 +191,9 @@ TEST_F(ZipCodeWindowTest, TheOnlyRowWithoutACodeIsRefused)
 }
 
 // Without the zip-code file each lookup says once, in plain words, that the file is missing, and
-// finds nothing; no box of the database layer with a statement shows.
-TEST_F(ZipCodeWindowTest, MissingFileIsSaidOncePerLookupAndEveryLookupThenFails)
+// finds nothing; no box of the database layer with a statement shows. Once the file is there, the next
+// lookup finds it.
+TEST_F(ZipCodeWindowTest, MissingFileIsSaidOncePerLookupAndTheFileIsTakenOnceItIsThere)
 {
     const QString missing = QStringLiteral("우편번호 DB를 찾을 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile());
     EXPECT_FALSE(lookup(QStringLiteral("역삼")));
@@ -202,25 +203,51 @@ TEST_F(ZipCodeWindowTest, MissingFileIsSaidOncePerLookupAndEveryLookupThenFails)
     EXPECT_EQ(MsgIcon::Warning, first[0].icon);
     EXPECT_EQ(kNotFound, first[1].text);
 
-    // The file appearing later is not picked up: the connection was tried when the window was first made.
-    writeRows();
     testMessages().clear();
     EXPECT_FALSE(lookup(QStringLiteral("역삼")));
     EXPECT_EQ((QStringList{missing, kNotFound}), testMessages().boxTexts());
+
+    writeRows();
+    testMessages().clear();
+    EXPECT_TRUE(lookup(QStringLiteral("135080")));
+    EXPECT_EQ(QStringLiteral("135-080"), zip);
+    EXPECT_EQ(QStringList(), testMessages().boxTexts());
 }
 
-TEST_F(ZipCodeWindowTest, AFileThatIsNoDatabaseCannotBeConnected)
+// A zip-code file that is empty (zero bytes) answered in the engine's English ("3343 : Unrecognized
+// database format"). A file that is no database at all is refused as the other files that cannot serve
+// are, with the reason in Korean and the way to a new file.
+TEST_F(ZipCodeWindowTest, AFileThatIsEmptyOrNoDatabaseIsRefusedInKorean)
 {
-    QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
-    QFile file(dbFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
-    EXPECT_FALSE(lookup(QStringLiteral("역삼")));
-    ASSERT_FALSE(testMessages().records().empty());
-    EXPECT_TRUE(testMessages().records()[0].text.startsWith(QStringLiteral("DB 연결 실패\r\n")));
-    EXPECT_EQ(QStringLiteral("오류"), testMessages().records()[0].title);
-    EXPECT_EQ(kNotFound, testMessages().boxTexts().last());
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an empty file", QByteArray(), "파일이 비어 있습니다. (0바이트)"},
+        {"a file of other bytes", QByteArray(4096, 'x'), "데이터베이스 파일이 아닙니다."},
+        {"a file that begins as a database and is none", QByteArray("SQLite format 3", 16) + QByteArray(4080, '\xff'),
+         "파일이 손상되었거나 우편번호 DB 파일의 형식이 아닙니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterZipCodeWindow();
+        testMessages().clear();
+        QDir().mkpath(folder.filePath(QStringLiteral("DBS")));
+        QFile file(dbFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_FALSE(lookup(QStringLiteral("역삼")));
+        EXPECT_EQ((QStringList{
+                      QStringLiteral("우편번호 DB 파일을 사용할 수 없습니다.\r\n") + QDir::toNativeSeparators(dbFile())
+                          + QStringLiteral("\r\n\r\n") + QString::fromUtf8(c.reason)
+                          + QStringLiteral("\r\n\r\n우편번호 검색 창의 '최신 우편번호 업그레이드' 버튼으로 새 파일을 받으세요."),
+                      kNotFound}),
+                  testMessages().boxTexts());
+        EXPECT_EQ(QStringLiteral("오류"), testMessages().records().front().title);
+    }
 }
 
 // A zip-code file put in the folder by hand is checked as one the update takes in: a file whose searches

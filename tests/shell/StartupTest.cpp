@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -27,6 +28,7 @@
 #include "shell/FrmLogin.h"
 #include "ui/FrmProgress.h"
 #include "shell/MainWindowLauncher.h"
+#include "shell/SharingMarkCommand.h"
 #include "shell/UpgradeProgressWindow.h"
 #include "ui/SingleInstance.h"
 #include "ui/cFpPreview.h"
@@ -279,28 +281,78 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A file that a newer build of the program marked as shared its own way: the start says so, with what to
-// do, and ends before anything is written to the file (the schema upgrade it would otherwise make
-// included).
+// A file that a newer build of the program marked as shared its own way: the start says so, naming the
+// file's mark and this build's and the command that lowers the mark, and ends before anything is written
+// to the file (the schema upgrade it would otherwise make included).
 TEST_F(StartupTest, AFileThatANewerBuildMarkedIsLeftAsItIsAndTheStartEndsWithAWord)
 {
     markEnvironmentChecked();
     MakeDatabase(dbsFile());
+    const int marked = SharingMark::kOwnWay + 1;
     RunOnDatabase(dbsFile(), {QStringLiteral("UPDATE options SET optvalue = '0' WHERE optname = 'dbver'"),
-                              QStringLiteral("PRAGMA user_version = %1").arg(SharingMark::kOwnWay + 1)});
+                              QStringLiteral("PRAGMA user_version = %1").arg(marked)});
     const QByteArray before = fileBytes(dbsFile());
 
     EXPECT_EQ(StartupOutcome::EndAtOnce, Main());
     const QStringList texts = testMessages().boxTexts();
     ASSERT_EQ(1, texts.size()) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("새 버전의 프로그램이 이 자료 파일을 사용하고 있습니다")))
+    EXPECT_TRUE(texts[0].startsWith(
+        QStringLiteral("이 자료 파일에는 이 PC의 프로그램보다 새 버전의 프로그램이 쓰는 공유 표시가 있습니다.")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(
+        QStringLiteral("(이 파일의 공유 표시 %1, 이 PC 프로그램의 공유 표시 %2)").arg(marked).arg(SharingMark::kOwnWay)))
         << texts[0].toStdString();
     EXPECT_TRUE(texts[0].contains(QStringLiteral("이 PC의 프로그램을 새 버전으로 업데이트"))) << "the words say what to do";
+    EXPECT_TRUE(texts[0].endsWith(SharingMark::wayBackCommand(marked))) << "and name the way back: " << texts[0].toStdString();
     EXPECT_EQ(nullptr, shownLoginWindow());
     EXPECT_EQ(QStringLiteral("<none>"),
               setting(QStringLiteral("VuDeveVerez"), QStringLiteral("Config"), QStringLiteral("AppID")));
     DBTerminate();
     EXPECT_EQ(before, fileBytes(dbsFile())) << "the file was written";
+}
+
+// The way back the start names, run as the office would type it: without the confirmation it changes
+// nothing; with it the mark is this build's again and the next start shows the login window. The
+// command opens the file the start opens (the installation's database folder, here one that is not
+// the program folder's "DBS").
+TEST_F(StartupTest, TheCommandTheStartNamesLowersAMarkNoBuildUsesAndTheNextStartGoesOn)
+{
+    markEnvironmentChecked();
+    const QString elsewhere = folder.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    SaveSetting(kTitle, QString::fromUtf8(StartupSettings::kConfigSection), QString::fromUtf8(StartupSettings::kDbPathKey),
+                elsewhere);
+    const QString file = elsewhere + QStringLiteral("/dbMain.mdb");
+    MakeDatabase(file);
+    const int marked = SharingMark::kOwnWay + 7;
+    RunOnDatabase(file, {QStringLiteral("PRAGMA user_version = %1").arg(marked)});
+
+    ASSERT_EQ(StartupOutcome::EndAtOnce, Main());
+    const QString box = testMessages().boxTexts().value(0);
+    const QStringList command = QProcess::splitCommand(box.split(QStringLiteral("\r\n")).last());
+    ASSERT_GE(command.size(), 5) << box.toStdString();
+    // As main() is given them: the program, then its options; the program folder is this one.
+    EXPECT_EQ(ProgramFolder::path(), ProgramFolder::resolve(command, QString(), QStringLiteral("/nowhere")));
+    DBTerminate();
+    SingleInstance::release();
+    testMessages().clear();
+
+    QStringList unconfirmed = command;
+    unconfirmed.removeAll(QString::fromLatin1(SharingMark::kNoNewerBuildOption));
+    const QByteArray before = fileBytes(file);
+    const SharingMarkCommand::Result refused = SharingMarkCommand::run(unconfirmed);
+    EXPECT_EQ(2, refused.exitCode) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains(QString::fromLatin1(SharingMark::kNoNewerBuildOption))) << "says what is missing";
+    EXPECT_EQ(before, fileBytes(file));
+
+    const SharingMarkCommand::Result lowered = SharingMarkCommand::run(command);
+    EXPECT_EQ(0, lowered.exitCode) << lowered.text.toStdString();
+    EXPECT_TRUE(lowered.text.contains(QDir::toNativeSeparators(file))) << "names the file it lowered";
+    EXPECT_TRUE(testMessages().records().empty());
+
+    ASSERT_EQ(StartupOutcome::LoginShown, Main());
+    EXPECT_EQ(SharingMark::kOwnWay, DBGetValue(QStringLiteral("PRAGMA user_version")).toInt());
+    EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
 // A file made by the builds before the mark is marked with this build's way at start.

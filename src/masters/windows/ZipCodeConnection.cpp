@@ -1,6 +1,7 @@
 #include "masters/windows/ZipCodeConnection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QtDebug>
@@ -40,9 +41,23 @@ QString reasonOf(const AppError& failed)
     if (dynamic_cast<const PostRepo::Refusal*>(&failed))
         return failed.description();
     qWarning().noquote() << QStringLiteral("zip-code file %1: %2").arg(ZipCodeConnection::filePath(), failed.description());
-    if (failed.number() == DBError::kLocked)
-        return QStringLiteral("다른 프로그램이 파일을 쓰고 있어 읽을 수 없습니다.");
     return QStringLiteral("파일이 손상되어 읽을 수 없습니다.");
+}
+
+/// Why a file is no database at all, from its first bytes (a zip-code file has no password, so it begins
+/// with the engine's header): empty when it begins as a database does, or cannot be read (the opening
+/// then says why).
+QString noDatabase(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(16);
+    if (head.isEmpty() && file.size() == 0)
+        return QStringLiteral("파일이 비어 있습니다. (0바이트)");
+    if (head != QByteArray("SQLite format 3", 16))
+        return QStringLiteral("데이터베이스 파일이 아닙니다.");
+    return {};
 }
 
 }  // namespace
@@ -60,9 +75,9 @@ void ZipCodeConnection::setTimeLimitMilliseconds(qint64 milliseconds)
     g_timeLimitMs = milliseconds;
 }
 
-void ZipCodeConnection::openOnFirstUse()
+void ZipCodeConnection::openForLookup()
 {
-    if (m_used)
+    if (m_used && (m_db || SideDatabase::fileStamp(filePath()) == m_tried))
         return;
     open();
 }
@@ -78,6 +93,8 @@ ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
     m_used = true;
     close();
     const QString path = filePath();
+    // Taken before anything of the file is read: a file that changes from here on is tried again.
+    m_tried = SideDatabase::fileStamp(path);
     m_warned = true;
     m_state = OpenResult::Failed;
     if (!QFileInfo(path).isFile()) {
@@ -85,14 +102,25 @@ ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
         warnMissing(path);
         return m_state;
     }
+    if (const QString reason = noDatabase(path); !reason.isEmpty()) {
+        refuse(reason);
+        return m_state;
+    }
     std::unique_ptr<SideDatabase> db;
     try {
         db = SideDatabase::open(path, true, [&wait] { return wait.proceed(); });
     } catch (const AppError& error) {
-        if (wait.end() == ServedWait::End::Finished)
-            MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
-                        + error.description(),
-                    QStringLiteral("오류"));
+        if (wait.end() == ServedWait::End::Finished) {
+            qWarning().noquote() << QStringLiteral("zip-code file %1 not opened: %2").arg(path, error.description());
+            if (error.number() == DBError::kLocked)
+                heldByAnother(error);
+            else if (!QFileInfo(path).isReadable())
+                MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number())
+                            + QStringLiteral(" : 파일을 읽을 권한이 없습니다."),
+                        QStringLiteral("오류"));
+            else
+                refuse(QStringLiteral("파일이 손상되었거나 우편번호 DB 파일의 형식이 아닙니다."));
+        }
     }
     if (db) {
         try {
@@ -107,18 +135,21 @@ ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
             }
             m_db = std::move(db);
         } catch (const AppError& refused) {
-            if (wait.end() == ServedWait::End::Finished)
+            if (wait.end() == ServedWait::End::Finished && refused.number() == DBError::kLocked
+                && !dynamic_cast<const PostRepo::Refusal*>(&refused))
+                heldByAnother(refused);
+            else if (wait.end() == ServedWait::End::Finished)
                 refuse(reasonOf(refused));
         }
     }
     if (m_db) {
         m_warned = false;
         m_state = OpenResult::Opened;
-    } else if (wait.end() == ServedWait::End::TimedOut) {
-        refuse(QStringLiteral("파일을 확인하는 데 너무 오래 걸려 멈추었습니다. (%1초 넘게)").arg(g_timeLimitMs / 1000));
-    } else if (wait.end() == ServedWait::End::Cancelled) {
-        // The user stopped it: nothing is wrong with the file as far as is known. The next use tries again.
+    } else if (wait.end() != ServedWait::End::Finished) {
+        // Stopped: nothing is wrong with the file as far as is known. The next lookup tries again.
         m_used = false;
+        if (wait.end() == ServedWait::End::TimedOut)
+            tooLong(QStringLiteral("우편번호 DB 파일을 확인하는 데"));
     }
     return m_state;
 }
@@ -149,11 +180,15 @@ std::optional<std::vector<PostRow>> ZipCodeConnection::search(const QString& tex
                 return std::nullopt;
         }
     } catch (const AppError& failed) {
-        if (wait.end() == ServedWait::End::Finished)
+        // Another program that holds the file says nothing against it: the connection stays.
+        if (wait.end() == ServedWait::End::Finished && failed.number() == DBError::kLocked
+            && !dynamic_cast<const PostRepo::Refusal*>(&failed))
+            heldByAnother(failed);
+        else if (wait.end() == ServedWait::End::Finished)
             refuse(reasonOf(failed));
     }
     if (wait.end() == ServedWait::End::TimedOut)
-        refuse(QStringLiteral("검색이 너무 오래 걸려 멈추었습니다. (%1초 넘게)").arg(g_timeLimitMs / 1000));
+        tooLong(QStringLiteral("우편번호를 찾는 데"));
     return std::nullopt;
 }
 
@@ -166,6 +201,26 @@ void ZipCodeConnection::refuse(const QString& reason)
                 + QStringLiteral("\r\n\r\n") + reason + QStringLiteral("\r\n\r\n")
                 + QStringLiteral("우편번호 검색 창의 '최신 우편번호 업그레이드' 버튼으로 새 파일을 받으세요."),
             QStringLiteral("오류"));
+}
+
+void ZipCodeConnection::heldByAnother(const AppError& error)
+{
+    qWarning().noquote() << QStringLiteral("zip-code file %1 held: %2").arg(filePath(), error.description());
+    // Nothing is wrong with the file as far as is known: a lookup without a connection tries again.
+    m_used = false;
+    m_warned = true;
+    MsgWarn(QStringLiteral("다른 프로그램이 우편번호 DB 파일을 쓰고 있어 지금은 읽을 수 없습니다.\r\n")
+                + QDir::toNativeSeparators(filePath()) + QStringLiteral("\r\n\r\n잠시 뒤 다시 찾아 보세요."),
+            QStringLiteral("오류"));
+}
+
+void ZipCodeConnection::tooLong(const QString& what)
+{
+    m_warned = true;
+    MsgWarn(what + QStringLiteral(" 너무 오래 걸려 멈추었습니다. (%1초 넘게)\r\n").arg(g_timeLimitMs / 1000)
+            + QDir::toNativeSeparators(filePath()) + QStringLiteral("\r\n\r\n")
+            + QStringLiteral("다른 프로그램이나 PC가 파일을 쓰고 있거나, 디스크나 네트워크가 느린 것일 수 있습니다. 잠시 뒤 "
+                             "다시 찾아 보세요."));
 }
 
 void ZipCodeConnection::warnMissing(const QString& path)

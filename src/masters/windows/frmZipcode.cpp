@@ -388,7 +388,7 @@ void RegisterZipCodeWindow()
 {
     auto connection = std::make_shared<ZipCodeConnection>();
     ZipCodeWindowFactory::set([connection]() -> std::unique_ptr<ZipCodeWindow> {
-        connection->openOnFirstUse();
+        connection->openForLookup();
         return std::make_unique<frmZipcode>(connection, QApplication::activeWindow());
     });
 }

@@ -91,5 +91,7 @@ private:
 };
 
 /// Installs the zip-code window for the zip-code lookup: the window object's connection is opened when
-/// the first lookup loads it and is kept for every later one. The program's main() calls it.
+/// the first lookup loads it and is kept for every later one; a lookup that finds none opens the file
+/// again when it changed since it was tried (ZipCodeConnection::openForLookup). The program's main()
+/// calls it.
 void RegisterZipCodeWindow();
