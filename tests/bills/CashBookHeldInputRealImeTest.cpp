@@ -127,6 +127,7 @@ TEST_F(CashBookHeldInputRealImeTest, AnEntryTypedBeforeTheFocusWentToAnotherProg
         const Action toOther = RealInputMethod::focusTo(other.window());
         const Action toProgram = RealInputMethod::focusTo(program);
         std::unique_ptr<RealInputMethod::HeldActions> holding;
+        ASSERT_EQ(QString(), RealInputMethod::act({toProgram})) << "the book given the keyboard first";
         if (back == Back::NotBusy) {
             const QString failed = RealInputMethod::act({typing(entry, 12)});
             EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
