@@ -118,10 +118,6 @@ TEST_F(SiteWindowHeldInputRealImeTest, ASiteTypedBeforeTheFocusWentToAnotherProg
     const QStringList next = RealInputMethod::keys({"dl", "Return", "rhkdwn", "space", "rhdwkd", "F2", "Escape"});
     std::unique_ptr<RealInputMethod::HeldActions> holding;
     const QStringList stored = sitesTyped([&](QDialog& d) {
-        // Shown and given the keyboard first: Qt asks for the focus of a window it has not seen shown
-        // only once it has, which would take the focus back from the other program.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        ASSERT_EQ(QString(), RealInputMethod::act({RealInputMethod::focusTo(quint32(d.winId()))}));
         holding = std::make_unique<RealInputMethod::HeldActions>(
             QList<QList<Action>>{{typing(site, 0), RealInputMethod::focusTo(other.window())},
                                  {typing(RealInputMethod::keys({"asdfghjkl"}), 15)}},

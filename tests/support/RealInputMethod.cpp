@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include "support/UserInput.h"
@@ -109,6 +110,7 @@ void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed)
     closed = false;
     DialogService::pushDriver([type = std::move(type), &closed](QDialog& dialog) {
         Activate(dialog);
+        EXPECT_EQ(QString(), giveKeyboardTo(dialog));
         type(dialog);
         closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
         if (!closed)
@@ -172,6 +174,13 @@ Action clickOn(QWidget& widget)
 Action focusTo(quint32 window)
 {
     return [window] { return QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}; };
+}
+
+QString giveKeyboardTo(QWidget& window)
+{
+    if (!QTest::qWaitForWindowExposed(&window, 10000))
+        return QStringLiteral("the window did not show");
+    return act({focusTo(quint32(window.winId()))});
 }
 
 QString act(const QList<Action>& actions)

@@ -80,6 +80,11 @@ Action clickOn(QWidget& widget);
 /// window manager gives it when the user clicks that window.
 Action focusTo(quint32 window);
 
+/// Waits until the window shows and gives it the keyboard focus of the X server, as a click on it does:
+/// Qt asks for the focus of a window only once it has seen it shown, which a busy program sees late, so
+/// that keys typed before would reach the window below. Empty, or what went wrong.
+QString giveKeyboardTo(QWidget& window);
+
 /// Does the actions in turn as on a computer that is not busy: the program's event loop turns while each
 /// is done and until the program has taken in every event it caused. Empty, or what went wrong.
 QString act(const QList<Action>& actions);
@@ -129,7 +134,8 @@ private:
     QString m_pressed;
 };
 
-/// Has the next dialog the program shows typed into: made the active window, type() types into it, and
+/// Has the next dialog the program shows typed into: made the active window and given the keyboard
+/// (giveKeyboardTo), type() types into it, and
 /// the dialog is waited for until it closes (the keys typed end with one that closes it), for 30 s at
 /// the most; closed tells whether it did, a dialog still open then is closed.
 void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed);
