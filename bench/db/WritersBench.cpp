@@ -11,15 +11,34 @@
 // made by the writer that made fewest, the saves refused and the saves' waits (longest, 99th percentile,
 // median); for each pair the wall-clock milliseconds per save (the run's time from the writers' start to
 // their last save's end, over the saves made) beside the other PC and alone, and their ratio.
+//
+// Then two more:
+// - reports beside patient saves: this process runs reports (one state's reads, as DBReadOneState makes
+//   them) that read for 0.3, 1.5 and 3 s, BENCH_REPORTS (4 unless set) of each, while three writer
+//   processes save patiently every 0.3 to 2 s; printed: the runs made again (spoilt by a save), the reports
+//   that needed the locked run, and the saves' waits;
+// - first come, first saved: another PC holds the write lock for 1.5 s; a writer begins its save at once,
+//   another 0.7 s later (when the first one's mark, were it taken for standing, would be passed over); the
+//   lock is let go and the order of their saves noted, BENCH_TURNS (10 unless set) times.
+//
+// Everything runs both ways the side files' locks may be answered (ByteLocks::Answers): as on a local
+// disk, and as the Linux SMB client answers them over a share; BENCH_LOCK_ANSWERS=disk or =share runs one.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
+#include "db/ByteLocks.h"
+#include "db/DBReadRun.h"
 #include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -63,6 +82,118 @@ double run(const QString& file, const char* beside, const std::function<std::sha
     return saves.saved > 0 ? wallMs / saves.saved : wallMs;
 }
 
+/// Reports of `readMs` each beside three writers saving patiently every 0.3 to 2 s.
+void reportsBesidePatientSaves(const QString& file, int reports)
+{
+    std::printf("\n== reports beside three writers saving patiently every 0.3-2 s, %d reports of each length\n", reports);
+    for (const int readMs : {300, 1500, 3000}) {
+        bench::WriterProcesses saving(file, 3, 300, 2000, true);
+        if (!DBConnect(file, QString(), false, false))
+            std::abort();
+        int again = 0;
+        int mostAgain = 0;
+        int locked = 0;
+        for (int r = 0; r < reports; ++r) {
+            int runs = 0;
+            DBReadOneState([&] {
+                ++runs;
+                QElapsedTimer reading;
+                reading.start();
+                while (reading.elapsed() < readMs)
+                    DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
+            });
+            again += runs - 1;
+            mostAgain = std::max(mostAgain, runs - 1);
+            locked += runs > 3 ? 1 : 0;
+        }
+        DBTerminate();
+        const bench::SaveWaits saves = saving.stop();
+        std::printf("  reads of %4d ms: runs made again %2d (at most %d in one report), locked runs %d of %d; saves %d made, "
+                    "%d refused, wait median %4d ms, p99 %5d ms, longest %5d ms\n",
+                    readMs, again, mostAgain, locked, reports, saves.saved, saves.refused, saves.percentile(0.5),
+                    saves.percentile(0.99), saves.longest());
+        std::fflush(stdout);
+    }
+}
+
+/// A writer process that connects and, at its word, saves once as the writer `id`.
+struct WriterAtAWord {
+    pid_t child = -1;
+    int go = -1;
+
+    WriterAtAWord(const QString& file, int id)
+    {
+        int ready[2];
+        int word[2];
+        if (::pipe(ready) != 0 || ::pipe(word) != 0)
+            std::abort();
+        child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(word[1]);
+            SetDBBusyTimeout(10000);
+            char byte = 1;
+            if (!DBConnect(file, QString(), false, false) || ::write(ready[1], &byte, 1) != 1 || ::read(word[0], &byte, 1) != 1)
+                ::_exit(2);
+            WriterTally tally;
+            tally.saveOnce(id);
+            ::_exit(tally.saved == 1 ? 0 : 1);
+        }
+        ::close(ready[1]);
+        ::close(word[0]);
+        char byte = 0;
+        if (::read(ready[0], &byte, 1) != 1)
+            std::abort();
+        ::close(ready[0]);
+        go = word[1];
+    }
+    void save() const
+    {
+        const char byte = 1;
+        if (::write(go, &byte, 1) != 1)
+            std::abort();
+    }
+    bool saved() const
+    {
+        int status = 0;
+        ::close(go);
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+/// Two writers that begin their saves 0.7 s apart while another PC holds the write lock for 1.5 s: how often
+/// the first come saves first.
+void firstComeFirstSaved(const QString& file, int turns)
+{
+    int firstFirst = 0;
+    int failed = 0;
+    for (int turn = 0; turn < turns; ++turn) {
+        WriterAtAWord first(file, 1);
+        WriterAtAWord second(file, 2);
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(other, "DELETE FROM saves; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        first.save();
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        second.save();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        const bool saved = first.saved() && second.saved();
+        sqlite3_stmt* order = nullptr;
+        int firstWriter = 0;
+        if (sqlite3_prepare_v2(other, "SELECT writer FROM saves ORDER BY rowid LIMIT 1", -1, &order, nullptr) == SQLITE_OK
+            && sqlite3_step(order) == SQLITE_ROW)
+            firstWriter = sqlite3_column_int(order, 0);
+        sqlite3_finalize(order);
+        sqlite3_close(other);
+        failed += saved ? 0 : 1;
+        firstFirst += firstWriter == 1 ? 1 : 0;
+    }
+    std::printf("\n== first come, first saved: the first writer saved first %d of %d times (%d turns with a save refused)\n",
+                firstFirst, turns, failed);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main()
@@ -100,16 +231,33 @@ int main()
          },
          true},
     };
-    std::printf("%d writers saving without pause, %d s each run, %d pairs of runs; load %s\n", writers, seconds, runs,
-                bench::loadAverage().c_str());
-    for (const Beside& other : others) {
-        std::printf("\n== %s%s\n", other.name, other.patient ? " (the writers wait patiently)" : "");
-        const bench::Pair pair = bench::pairFigures(
-            runs, [&] { return run(file, other.name, other.start, other.patient, writers, seconds); },
-            [&] { return run(file, "alone", {}, other.patient, writers, seconds); });
-        std::printf("   ms per save: beside %.2f, alone %.2f; ratio median %.2f, min %.2f, max %.2f; load %s\n", pair.work.median,
-                    pair.baseline.median, pair.medianRatio, pair.minRatio, pair.maxRatio, bench::loadAverage().c_str());
-        std::fflush(stdout);
+    const char* only = std::getenv("BENCH_LOCK_ANSWERS");
+    const struct Way {
+        const char* name;
+        const char* key;
+        ByteLocks::Answers answers;
+    } ways[] = {
+        {"as on a local disk (the holder's lock named)", "disk", ByteLocks::Answers::System},
+        {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked}};
+    for (const Way& way : ways) {
+        if (only && std::strcmp(only, way.key) != 0)
+            continue;
+        ByteLocks::answerAs(way.answers);
+        std::printf("\n######## the side files' locks answered %s\n", way.name);
+        std::printf("%d writers saving without pause, %d s each run, %d pairs of runs; load %s\n", writers, seconds, runs,
+                    bench::loadAverage().c_str());
+        for (const Beside& other : others) {
+            std::printf("\n== %s%s\n", other.name, other.patient ? " (the writers wait patiently)" : "");
+            const bench::Pair pair = bench::pairFigures(
+                runs, [&] { return run(file, other.name, other.start, other.patient, writers, seconds); },
+                [&] { return run(file, "alone", {}, other.patient, writers, seconds); });
+            std::printf("   ms per save: beside %.2f, alone %.2f; ratio median %.2f, min %.2f, max %.2f; load %s\n",
+                        pair.work.median, pair.baseline.median, pair.medianRatio, pair.minRatio, pair.maxRatio,
+                        bench::loadAverage().c_str());
+            std::fflush(stdout);
+        }
+        reportsBesidePatientSaves(file, envInt("BENCH_REPORTS", 4));
+        firstComeFirstSaved(file, envInt("BENCH_TURNS", 10));
     }
     return 0;
 }

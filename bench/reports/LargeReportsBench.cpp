@@ -19,7 +19,7 @@
 // over paired, interleaved runs (median, min, max), the wall-clock time of one more run after them and the
 // peak resident memory of the process during that run (VmHWM, reset before it through
 // /proc/self/clear_refs), and the same of the first run, before the paired ones. BENCH_THREADS sets the
-// threads of the fee runs (calc/rules/SharedFeeSpans.h).
+// threads of the fee runs (calc/rules/SharedFeeSpans.h: four at most).
 // BENCH_COLD=1 drops the kept fee states before every run of a report and before each report's dump.
 // BENCH_KEY=password compares each report on an encrypted copy of the database (made once beside it,
 // reports-<size>-keyed.mdb) with the same report on the plain file instead of with its floor: paired,
@@ -30,9 +30,11 @@
 // those reports; BENCH_SHAPE=even or uneven runs on that shape of the ledger only (support/ReportsLedger.h:
 // movements spread alike over goods and pairs, or unevenly as in a real centre; both by default, even
 // first, each size in turn); BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements); BENCH_FIRST=1 runs
-// each report once, its first run alone, and prints the process's resident peak since it started too: with
-// BENCH_ONLY naming one report, the peak of a fresh process that opens the database and runs that report
-// (the fee reports are to stay under 300 MB at 10,000,000 movements, cold and warm). Build with
+// each report once, its first run alone, with the CPU time of every thread of the process during it, and
+// prints the process's resident peak since it started too: with BENCH_ONLY naming one report, the peak of
+// a fresh process that opens the database and runs that report; naming several, the peak of the reports
+// opened one after the other in one process (the fee reports are to stay under 300 MB at 10,000,000
+// movements, cold and warm, alone and in a row). Build with
 // -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
 // build-bench/bench/reports/large_reports_bench [sizes].
 #include <malloc.h>
@@ -345,6 +347,8 @@ double statusMb(const char* key)
 /// memory at the start and the peak during the run, in MB.
 struct Once {
     double wallMs = 0;
+    /// CPU time of every thread of the process (user and system) during the run.
+    double cpuMs = 0;
     double startMb = 0;
     double peakMb = 0;
     /// The process's resident high-water mark since it started, before the reset.
@@ -357,9 +361,16 @@ Once runOnce(const std::function<void()>& work)
     std::ofstream("/proc/self/clear_refs") << "5";
     Once once;
     once.startMb = statusMb("VmRSS");
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    const double cpuStart = cpuMs();
     const auto start = std::chrono::steady_clock::now();
     work();
     once.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    once.cpuMs = cpuMs() - cpuStart;
     once.peakMb = statusMb("VmHWM");
     once.processPeakMb = std::max(before, once.peakMb);
     return once;
@@ -532,9 +543,10 @@ int main(int argc, char** argv)
             // paired runs, then one more run of each side.
             const Once first = runOnce(run);
             if (qEnvironmentVariable("BENCH_FIRST") == QLatin1String("1")) {
-                std::printf("   first run: wall: report %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
-                            " process peak %.0f MB\n   load %s\n",
-                            first.wallMs, first.peakMb, first.startMb, first.processPeakMb, bench::loadAverage().c_str());
+                std::printf(
+                    "   first run: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
+                    " process peak %.0f MB\n   load %s\n",
+                    first.wallMs, first.cpuMs, first.peakMb, first.startMb, first.processPeakMb, bench::loadAverage().c_str());
                 std::fflush(stdout);
                 continue;
             }

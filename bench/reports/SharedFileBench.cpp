@@ -8,29 +8,50 @@
 //
 // Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
 // after another PC's save (every connection reads the file's pages again, as in the loop), then over the
-// loop: the report runs and their times, the runs that needed the locked last run (counted as the read
-// transactions the program's connection began) and the time from the locked run's start to the report's
-// end, the saves made and refused (a voucher's header and its item are two saves, as two presses of the
-// save key), the save waits (p50, p90, p99, max), and the plain reads' times (p50, p90, p99, max) and
-// failures.
+// loop: the report runs and their times, the runs made again (spoilt by another PC's save; counted from
+// the looks at the file's commits that each run without the lock makes), the runs that needed the locked
+// last run (counted as the read transactions the program's connection began) and the time from the
+// locked run's start to the report's end, the saves made and refused (a voucher's header and its item
+// are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
+// reads' times (p50, p90, p99, max) and failures.
+//
+// The loop runs both ways the side files' locks may be answered (ByteLocks::Answers): as on a local disk,
+// and as the Linux SMB client answers them over a share (every process of the loop answers so);
+// BENCH_LOCK_ANSWERS=disk or =share runs one.
+//
+// BENCH_BESIDE adds another PC to the loop: "earlier" a PC of an earlier build that knows neither the marks
+// nor the waits (it saves a cash-book row every 0.3 to 2 s with the engine's own busy time-out of 3 s, as
+// such builds did, and counts its saves refused; a refused commit keeps its lock for 1 to 2 s, as while its
+// clerk reads the message, before the save is given up); "frozen" a PC whose report is frozen (as SIGSTOP
+// freezes it) for 45 s in the middle of a read, in a statement or in the run that holds the read lock, at
+// most once in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go. This process and the plain
+// reader show their waits as the program does (a wait notice that never stops a wait), where the build has
+// it; the plain reads that waited past the busy time-out and the report runs that failed are printed with
+// the rest.
 //
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
 // large_reports_bench; BENCH_MAKE_ONLY=1 makes them and measures nothing). Build with -DEQUIP_BUILD_BENCH=ON
 // -DCMAKE_BUILD_TYPE=Release; run build-bench/bench/reports/shared_file_bench [sizes].
 #include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bills/rows/AccountRow.h"
@@ -45,6 +66,9 @@
 #include "core/AppState.h"
 #include "core/UpdateMode.h"
 #include "core/WaitNotice.h"
+#include "db/ByteLocks.h"
+#include "db/LongReads.h"
+#include "db/SqliteSupport.h"
 #include "movements/rows/MovementRow.h"
 #include "movements/rows/StockMatrixOptions.h"
 #include "movements/rules/MoveLog.h"
@@ -228,6 +252,8 @@ int reader(const QString& file)
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
+    PatientClerk clerk;
+    setWaitNotice(&clerk);
     std::printf("ready\n");
     std::fflush(stdout);
     std::minstd_rand random(unsigned(::getpid()));
@@ -251,6 +277,148 @@ int reader(const QString& file)
     std::printf("\n");
     return 0;
 }
+
+/// A PC of an earlier build: saves a cash-book row every 0.3 to 2 s through the bare engine, with its busy
+/// time-out of 3 s and neither marks nor a patient wait, until its input closes, then prints its saves.
+int earlierWriter(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
+    sqlite3_busy_timeout(db, 3000);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::minstd_rand random(unsigned(::getpid()));
+    std::uniform_int_distribution<int> pause(300, 2000);
+    std::uniform_int_distribution<int> messageRead(1000, 2000);
+    int saved = 0;
+    int refused = 0;
+    while (!stopWithin(pause(random))) {
+        const bool ok = timed([&] {
+            const QByteArray sql =
+                "BEGIN IMMEDIATE; INSERT INTO account (account_date, account_check, account_name, account_price,"
+                " account_insemp, account_insdate, account_editemp, account_editdate) VALUES ('"
+                + kToday.toUtf8()
+                + "', '제조원가', '소모품비', 1000, 1, datetime('now'), 1, datetime('now'));"
+                  " COMMIT";
+            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                return true;
+            // Its commit, refused, leaves the save's transaction as it was, with the lock that keeps new
+            // readers out, for a second or two (as while its clerk reads the message of the refusal); the
+            // save is given up then.
+            if (sqlite3_get_autocommit(db) == 0)
+                ::poll(nullptr, 0, messageRead(random));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        });
+        ++(ok ? saved : refused);
+    }
+    sqlite3_close(db);
+    std::printf("result %d %d", saved, refused);
+    for (double w : g_waits)
+        std::printf(" %.1f", w);
+    std::printf("\n");
+    return 0;
+}
+
+/// The PC whose report is frozen: every 2 to 5 s it reads as a report of this build does (its marks held),
+/// for 2 s, in a statement or in a run that holds the read lock, by turns, and says 'r' on its output when it
+/// has begun; the orchestrator freezes it then, now and again (Freezer). Ends when its input closes.
+int frozenReader(const QString& file)
+{
+    SetDBBusyTimeout(3000);
+    if (!DBConnect(file, QString()))
+        return 2;
+    std::minstd_rand random(unsigned(::getpid()));
+    std::uniform_int_distribution<int> pause(2000, 5000);
+    for (int n = 0; !stopWithin(pause(random)); ++n) {
+        const LongReads::Hold reads(DBNativeHandle(), LongReads::Mark::Reads);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (n % 2 == 0) {
+                SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"), {});
+                bool said = false;
+                while (clock.elapsed() < 2000 && statement.step()) {
+                    if (!said && ::write(STDOUT_FILENO, "r", 1) == 1)
+                        said = true;
+                }
+            } else {
+                SqliteSupport::ReadLock lock;
+                if (lock.take(DBNativeHandle()) == SQLITE_OK && ::write(STDOUT_FILENO, "r", 1) == 1) {
+                    while (clock.elapsed() < 2000)
+                        bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
+                }
+            }
+        } catch (const AppError&) {
+        }
+    }
+    DBTerminate();
+    return 0;
+}
+
+/// Starts the frozen reader and freezes it for 45 s in the middle of a read, at most once in `everyS` seconds
+/// after it was let go, until stopped.
+class Freezer {
+public:
+    Freezer(const QString& file, int everyS)
+    {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            std::abort();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            for (const int fd : {in[0], in[1], out[0], out[1]})
+                ::close(fd);
+            const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+            const QByteArray path = file.toLocal8Bit();
+            ::execl(self.constData(), self.constData(), "--frozen", path.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_input = in[1];
+        m_output = out[0];
+        m_control = std::thread([this, everyS] {
+            auto thawed = std::chrono::steady_clock::now() - std::chrono::seconds(everyS);
+            char said = 0;
+            while (::read(m_output, &said, 1) == 1) {
+                if (m_stop || std::chrono::steady_clock::now() - thawed < std::chrono::seconds(everyS))
+                    continue;
+                ::kill(m_pid, SIGSTOP);
+                ++freezes;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+                while (!m_stop && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ::kill(m_pid, SIGCONT);
+                thawed = std::chrono::steady_clock::now();
+            }
+        });
+    }
+    ~Freezer()
+    {
+        m_stop = true;
+        ::kill(m_pid, SIGCONT);
+        ::close(m_input);
+        ::waitpid(m_pid, nullptr, 0);
+        m_control.join();
+        ::close(m_output);
+    }
+    Freezer(const Freezer&) = delete;
+    Freezer& operator=(const Freezer&) = delete;
+
+    std::atomic<int> freezes{0};
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_control;
+};
 
 /// What a child printed last: its two counts and its times.
 struct Outcome {
@@ -277,16 +445,38 @@ Outcome outcomeOf(QProcess& child)
     return outcome;
 }
 
+/// The ways the side files' locks are answered, each measured in turn (BENCH_LOCK_ANSWERS=disk or =share
+/// measures one).
+struct Way {
+    const char* name;
+    const char* key;
+    ByteLocks::Answers answers;
+};
+const Way kWays[] = {
+    {"as on a local disk (the holder's lock named)", "disk", ByteLocks::Answers::System},
+    {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked},
+};
+
+bool wanted(const Way& way)
+{
+    const QByteArray only = qgetenv("BENCH_LOCK_ANSWERS");
+    return only.isEmpty() || only == way.key;
+}
+
 /// Read transactions begun on the program's connection (the locked runs), and when the first of the
 /// report run began.
 int g_lockedRuns = 0;
 QElapsedTimer g_lockedSince;
 /// How long the last locked run held the lock (from its BEGIN to its COMMIT).
 double g_heldMs = 0;
+/// The looks at the file's commits (two for each run without the lock: before its reads and after them).
+int g_commitLooks = 0;
 
 int countBegins(unsigned, void*, void*, void* sql)
 {
     const char* text = static_cast<const char*>(sql);
+    if (std::strcmp(text, "PRAGMA data_version") == 0)
+        ++g_commitLooks;
     if (std::strcmp(text, "BEGIN") == 0 && g_lockedRuns++ == 0)
         g_lockedSince.start();
     if (std::strcmp(text, "COMMIT") == 0 && g_lockedRuns > 0 && g_heldMs == 0)
@@ -332,76 +522,117 @@ int orchestrate(int argc, char** argv)
             std::fflush(stdout);
         }
         sqlite3_close(other);
-        std::vector<std::unique_ptr<QProcess>> children;
-        const auto start = [&](const QStringList& args) {
-            auto child = std::make_unique<QProcess>();
-            child->setProcessChannelMode(QProcess::SeparateChannels);
-            child->setStandardErrorFile(QProcess::nullDevice());
-            child->start(QCoreApplication::applicationFilePath(), args);
-            child->waitForReadyRead(60000);
-            children.push_back(std::move(child));
-        };
-        for (int kind = 1; kind <= 3; ++kind)
-            start({QStringLiteral("--writer"), QString::number(kind), file});
-        start({QStringLiteral("--reader"), file});
-
-        const int loops =
-            qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4) : qEnvironmentVariableIntValue("BENCH_LOOPS");
-        sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, countBegins, nullptr);
-        int runs = 0;
-        int lockedRuns = 0;
-        int lockStarts = 0;
-        int failedRuns = 0;
-        std::vector<std::vector<double>> times(list.size());
-        std::vector<double> locked;
-        std::vector<double> held;
-        QElapsedTimer all;
-        all.start();
-        for (int loop = 0; loop < loops; ++loop) {
-            for (size_t r = 0; r < list.size(); ++r) {
-                g_lockedRuns = 0;
-                g_heldMs = 0;
-                QElapsedTimer clock;
-                clock.start();
-                try {
-                    list[r].run();
-                } catch (const AppError& error) {
-                    ++failedRuns;
-                    std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
-                }
-                times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
-                if (g_lockedRuns > 0) {
-                    locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
-                    held.push_back(g_heldMs);
-                }
-                ++runs;
-                lockStarts += g_lockedRuns;
-                lockedRuns += g_lockedRuns > 0 ? 1 : 0;
+        for (const Way& way : kWays) {
+            if (!wanted(way))
+                continue;
+            // Every process answers so, the children started below too.
+            ByteLocks::answerAs(way.answers);
+            std::printf("\n   -- the side files' locks answered %s\n", way.name);
+            std::vector<std::unique_ptr<QProcess>> children;
+            const auto start = [&](const QStringList& args) {
+                auto child = std::make_unique<QProcess>();
+                child->setProcessChannelMode(QProcess::SeparateChannels);
+                child->setStandardErrorFile(QProcess::nullDevice());
+                child->start(QCoreApplication::applicationFilePath(), args);
+                child->waitForReadyRead(60000);
+                children.push_back(std::move(child));
+            };
+            for (int kind = 1; kind <= 3; ++kind)
+                start({QStringLiteral("--writer"), QString::number(kind), file});
+            start({QStringLiteral("--reader"), file});
+            const QString beside = qEnvironmentVariable("BENCH_BESIDE");
+            if (beside == QLatin1String("earlier"))
+                start({QStringLiteral("--earlier"), file});
+            std::unique_ptr<Freezer> freezer;
+            if (beside == QLatin1String("frozen")) {
+                const int every =
+                    qEnvironmentVariableIsEmpty("BENCH_FROZEN_EVERY") ? 15 : qEnvironmentVariableIntValue("BENCH_FROZEN_EVERY");
+                freezer = std::make_unique<Freezer>(file, every);
             }
+            // The reports wait for other PCs' saves as the program's windows make them wait, where the build can.
+            PatientClerk clerk;
+            WaitNotice* const before = setWaitNotice(&clerk);
+
+            const int loops = qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4)
+                                                                         : qEnvironmentVariableIntValue("BENCH_LOOPS");
+            sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, countBegins, nullptr);
+            int runs = 0;
+            int lockedRuns = 0;
+            int lockStarts = 0;
+            int failedRuns = 0;
+            int runsAgain = 0;
+            int mostAgain = 0;
+            std::vector<std::vector<double>> times(list.size());
+            std::vector<double> locked;
+            std::vector<double> held;
+            QElapsedTimer all;
+            all.start();
+            for (int loop = 0; loop < loops; ++loop) {
+                for (size_t r = 0; r < list.size(); ++r) {
+                    g_lockedRuns = 0;
+                    g_heldMs = 0;
+                    g_commitLooks = 0;
+                    QElapsedTimer clock;
+                    clock.start();
+                    try {
+                        list[r].run();
+                    } catch (const AppError& error) {
+                        ++failedRuns;
+                        std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
+                    }
+                    times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
+                    if (g_lockedRuns > 0) {
+                        locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
+                        held.push_back(g_heldMs);
+                    }
+                    ++runs;
+                    const int again = std::max(0, g_commitLooks / 2 + g_lockedRuns - 1);
+                    runsAgain += again;
+                    mostAgain = std::max(mostAgain, again);
+                    lockStarts += g_lockedRuns;
+                    lockedRuns += g_lockedRuns > 0 ? 1 : 0;
+                }
+            }
+            const double seconds = double(all.elapsed()) / 1000.0;
+            setWaitNotice(before);
+            int freezes = 0;
+            if (freezer) {
+                freezes = freezer->freezes;
+                freezer.reset();
+            }
+            sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
+            Outcome saves;
+            for (size_t c = 0; c < 3; ++c) {
+                const Outcome o = outcomeOf(*children[c]);
+                saves.done += o.done;
+                saves.failed += o.failed;
+                saves.times.insert(saves.times.end(), o.times.begin(), o.times.end());
+                std::printf("   writer %zu: %d saved, %d refused\n", c + 1, o.done, o.failed);
+            }
+            const Outcome reads = outcomeOf(*children[3]);
+            if (children.size() > 4) {
+                const Outcome earlier = outcomeOf(*children[4]);
+                std::printf("   the PC of an earlier build: %d saved, %d refused; wait %s\n", earlier.done, earlier.failed,
+                            spread(earlier.times).c_str());
+            }
+            if (freezer || beside == QLatin1String("frozen"))
+                std::printf("   the frozen PC was frozen %d times for 45 s in the middle of a read\n", freezes);
+            std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
+                        seconds, runs, failedRuns, lockedRuns, lockStarts);
+            std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
+            for (size_t r = 0; r < list.size(); ++r)
+                std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
+            std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
+                        spread(held).c_str(), spread(locked).c_str());
+            std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
+            const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
+            const auto pastTimeOut = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 3000; });
+            std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more, %ld of 3 s or more; time %s\n", reads.done,
+                        reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
+            std::printf("   load %s\n", bench::loadAverage().c_str());
+            std::fflush(stdout);
         }
-        const double seconds = double(all.elapsed()) / 1000.0;
-        sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
-        Outcome saves;
-        for (size_t c = 0; c < 3; ++c) {
-            const Outcome o = outcomeOf(*children[c]);
-            saves.done += o.done;
-            saves.failed += o.failed;
-            saves.times.insert(saves.times.end(), o.times.begin(), o.times.end());
-            std::printf("   writer %zu: %d saved, %d refused\n", c + 1, o.done, o.failed);
-        }
-        const Outcome reads = outcomeOf(*children[3]);
-        std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
-                    seconds, runs, failedRuns, lockedRuns, lockStarts);
-        for (size_t r = 0; r < list.size(); ++r)
-            std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
-        std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
-                    spread(held).c_str(), spread(locked).c_str());
-        std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
-        const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
-        std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more; time %s\n", reads.done, reads.failed, long(stalls),
-                    spread(reads.times).c_str());
-        std::printf("   load %s\n", bench::loadAverage().c_str());
-        std::fflush(stdout);
+        ByteLocks::answerAs(ByteLocks::Answers::System);
         DBTerminate();
     }
     return 0;
@@ -417,5 +648,9 @@ int main(int argc, char** argv)
         return writer(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "--reader") == 0)
         return reader(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--earlier") == 0)
+        return earlierWriter(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--frozen") == 0)
+        return frozenReader(QString::fromLocal8Bit(argv[2]));
     return orchestrate(argc, argv);
 }

@@ -1,17 +1,46 @@
 #pragma once
 #include <QtGlobal>
 
+/// What a wait for another PC is about: what of this PC waits, for what of the other PC, and for a save
+/// that lets another PC's report read first, how long it does so at most (counted from the save's start).
+struct WaitCause {
+    /// What of this PC waits.
+    enum class Waiter {
+        /// A save (the user's confirmation of what was typed).
+        Save,
+        /// A read (a report or a list), which another PC's save keeps out of the file.
+        Read,
+    };
+    /// What of the other PC it waits for.
+    enum class Other {
+        /// A save of another PC, which holds the file's write lock.
+        Save,
+        /// A report of another PC that reads, which a save lets finish first, for limitMs at most.
+        Report,
+        /// A read of another PC that goes on (a report, a backup, a list) and that no save can hurry: a save
+        /// waits for its end without keeping the other PCs' reads out.
+        Read,
+    };
+    Waiter waiter = Waiter::Save;
+    Other other = Other::Save;
+    qint64 limitMs = 0;
+
+    friend bool operator==(const WaitCause&, const WaitCause&) = default;
+};
+
 /// What the user sees while the program waits for another PC (a save that waits until another PC's save
-/// or report lets go of the database file), and how they stop waiting. The database services call it
-/// between the tries of the wait; the program installs a window that says so after a second and offers a
-/// button to stop waiting (ui/FrmWaitForOthers.h). Without one nothing is shown and no one can stop the
-/// wait.
+/// or report lets go of the database file, a read that waits for another PC's save), and how they stop
+/// waiting. The database services call it between the tries of the wait; the program installs a window that
+/// says so after a second and offers a button to stop waiting (ui/FrmWaitForOthers.h). Without one nothing is
+/// shown and no one can stop the wait.
 class WaitNotice {
 public:
     virtual ~WaitNotice() = default;
     /// Called again and again while the wait lasts, every tenth of a second or so, with how long it has
     /// lasted. False once the user chose to stop waiting.
     virtual bool waiting(qint64 waitedMs) = 0;
+    /// What the wait is for: told before the first waiting() of a wait, and again whenever it changes.
+    virtual void waitingFor(const WaitCause& cause) { Q_UNUSED(cause); }
     /// The wait is over, however it ended.
     virtual void over() = 0;
 };

@@ -6,10 +6,17 @@
 
 #include <string>
 
+#include "core/FreeMemory.h"
+
 WorkerThreads& WorkerThreads::instance()
 {
     static WorkerThreads threads;
     return threads;
+}
+
+WorkerThreads::WorkerThreads()
+{
+    HoldLittleFreeMemory();
 }
 
 WorkerThreads::~WorkerThreads()

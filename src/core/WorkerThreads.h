@@ -12,7 +12,8 @@
 /// Threads made once and kept for the program's life, for a computation that splits its work over
 /// several threads: a thread made anew for every run takes its memory from an allocator pool of its
 /// own, and what it freed stays there when it ends, so that runs one after the other would leave more
-/// and more memory behind.
+/// and more memory behind. What each thread's pool keeps free is held small (HoldLittleFreeMemory,
+/// core/FreeMemory.h) from the first use of the threads on.
 ///
 /// The threads are named "equip-worker-" and their number.
 ///
@@ -32,7 +33,7 @@ public:
     void run(int count, const std::function<void(int)>& work, const std::function<void()>& alongside);
 
 private:
-    WorkerThreads() = default;
+    WorkerThreads();
     void loop(int index);
 
     std::mutex m_mutex;

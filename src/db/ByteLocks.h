@@ -29,11 +29,29 @@ struct Range {
     long long length = 0;
 };
 
+/// How the file system under the files answers the calls below. Every process answers as the system does,
+/// unless a test or a benchmark has its processes answer as another file system would: then the
+/// environment's EQUIP_LOCK_ANSWERS ("range-asked", "none"), which child processes inherit, says how.
+enum class Answers {
+    /// As the system under the file answers (a local disk's names the holder's lock when asked).
+    System,
+    /// As the Linux SMB client answers for a file on a share: it can only try a lock on the server, so it
+    /// answers faithfully whether the range asked is held, but names the range asked, not the holder's.
+    RangeAsked,
+    /// As a file system without byte-range locks (a network mount whose lock service does not run): every
+    /// lock and every question fails (ENOLCK).
+    None,
+};
+/// How this process answers from now on, and the child processes it starts after.
+void answerAs(Answers answers);
+Answers answers();
+
 /// Opens, made when missing, the small file `path` beside a database whose bytes carry locks. Reading is
 /// enough for shared locks and for asking about others', so a file that another user made serves as well.
 /// The open never waits (a pipe of that name would wait for a writer), never follows a link (whose target
-/// may lie anywhere, or be made by the open), and the file serves only when it is a regular file. The
-/// descriptor (closed with closeSideFile), or -1 with why, in the user's words, in `reason` when given.
+/// may lie anywhere, or be made by the open), and the file serves only when it is a regular file whose
+/// bytes the system locks (a share whose lock service does not answer refuses them). The descriptor
+/// (closed with closeSideFile), or -1 with why, in the user's words, in `reason` when given.
 int openSideFile(const QString& path, QString* reason = nullptr);
 void closeSideFile(int fd);
 /// openSideFile, and where the file cannot serve, a warning, once in a run for each file: `cannotUse` (what
@@ -45,8 +63,10 @@ int openSideFileOrSay(const QString& path, const QString& cannotUse, const QStri
 bool setLock(int fd, Lock lock, long long start, long long length, Owner owner = Owner::Process);
 
 /// True when another holds a lock on some byte of the `length` bytes from `start` (0: to the end of the
-/// file); the system names one at a time, given in `held` when asked for. The usual locks of this
-/// process are never named: they never stand in its own way.
+/// file): this much every file system answers faithfully, a network share's too. The system names one lock
+/// at a time, given in `held` when asked for, but over a share what it names may be the range asked
+/// rather than the holder's (Answers::RangeAsked): take it as a hint to be checked. The usual locks of
+/// this process are never named on a local disk: they never stand in its own way.
 bool heldByAnother(int fd, long long start, long long length, Range* held = nullptr);
 
 }  // namespace ByteLocks

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "core/AppState.h"
 #include "db/DBConnectionState.h"
 #include "db/DBErrors.h"
 #include "db/SqliteSupport.h"
@@ -13,6 +14,11 @@ namespace DBConnectionState {
 
 void showQueryFailure(const AppError& error, const QString& sql, bool withStatement)
 {
+    // The user's own choice to stop waiting for another PC: said as it is.
+    if (error.number() == DBError::kCancelled) {
+        showBox(error.description(), g_sAppTitle, MsgIcon::Information);
+        return;
+    }
     QString firstLine = error.description();
     QString title = QStringLiteral("ERROR");
     if (error.number() == DBError::kNoConnection) {

@@ -1,12 +1,16 @@
 #include "db/DBReadRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <vector>
 
+#include "core/AppError.h"
 #include "core/WaitNotice.h"
+#include "db/DBErrors.h"
 #include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
+#include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -39,6 +43,13 @@ bool readsHoldingTheLock(const std::function<void()>& reads, int connections)
     return true;
 }
 
+/// Whether a run failed because another PC's save kept one of its reads out, and the run may wait for it:
+/// the user sees the wait and can stop it, and no wait of this PC's own is under way below.
+bool keptOutByASave(const AppError& error)
+{
+    return error.number() == DBError::kLocked && waitNotice() && !SaveWait::waiting();
+}
+
 }  // namespace
 
 void DBReadOneState(const std::function<void()>& reads)
@@ -61,16 +72,26 @@ void DBReadOneState(const std::function<void()>& reads)
     int connections = 0;
     for (int run = 0;; ++run) {
         afterReads.clear();
-        if (run >= kFreeRuns) {
-            if (readsHoldingTheLock(reads, connections))
+        try {
+            if (run >= kFreeRuns) {
+                if (readsHoldingTheLock(reads, connections))
+                    break;
+                continue;
+            }
+            const DBCommitMark before = DBCommitMarkNow();
+            reads();
+            connections = std::max(connections, ReadSnapshot::takenAtOnce());
+            if (DBCommitMarkNow() == before)
                 break;
-            continue;
+        } catch (const AppError& error) {
+            if (!keptOutByASave(error))
+                throw;
+            // A read of the run (on a thread of its own, whose wait shows nothing) waited for another PC's
+            // save past the busy time-out: the report waits for that save as the program's reads do, and
+            // the run, which does not count, is made again.
+            SaveWait::untilReadable(DBNativeHandle(), SaveWait::Clock::now() - std::chrono::milliseconds(DBBusyTimeout()));
+            --run;
         }
-        const DBCommitMark before = DBCommitMarkNow();
-        reads();
-        connections = std::max(connections, ReadSnapshot::takenAtOnce());
-        if (DBCommitMarkNow() == before)
-            break;
     }
     s_afterReads = nullptr;
     announced.reset();

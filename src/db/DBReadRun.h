@@ -18,9 +18,13 @@
 /// it lets the snapshot go, and the run, spoilt, is made again, whatever it threw. Inside a transaction
 /// of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
 ///
-/// What `reads` throws passes on at once, without a run again; so does a failure to read the marks
-/// (AppError). Work queued by DBAfterReads runs once the last run is over and read one state, and is
-/// dropped with a run that does not count. Shows nothing. Only on the program's thread.
+/// A read of a run that another PC's save keeps out of the file past the busy time-out (on a thread of the
+/// run, whose wait shows nothing) fails the run; where a WaitNotice is installed the run then waits for that
+/// save as a read of the program's connection does (SaveWait), shown after a second and stopped by the user
+/// (AppError, DBError::kCancelled), and is made again, not counted among the runs above. Otherwise what
+/// `reads` throws passes on at once, without a run again; so does a failure to read the marks (AppError). Work queued by
+/// DBAfterReads runs once the last run is over and read one state, and is dropped with a run that does not count. Shows nothing.
+/// Only on the program's thread.
 void DBReadOneState(const std::function<void()>& reads);
 
 /// DBReadOneState of reads that give a value: the value of the run that counts.

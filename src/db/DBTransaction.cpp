@@ -54,7 +54,7 @@ DBTransaction::DBTransaction()
         // From its start to its end: a report of another PC about to begin lets it commit first.
         if (waitNotice())
             m_saving.emplace(db, LongReads::Mark::SaveWaits);
-        SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
+        SaveWait::untilDone(db, SaveWait::Waiter{WaitCause::Waiter::Save, m_since}, [db](SaveWait::Try& attempt) {
             const SaveWait::BusyFor busy(db, attempt.ms);
             const WriterTurns::WaitForWriteLock turn(db, attempt.ms);
             SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -100,13 +100,20 @@ void DBTransaction::commit()
         // scope is in the file, and the commit must not say otherwise. A commit waits for other PCs'
         // readers (a commit that finds them is tried again as it is); a save that waits patiently asks
         // for the lock only once no other PC's report reads, so that other PCs' reads go on meanwhile
-        // and the report's run is not spoilt (LongReads).
+        // and the report's run is not spoilt (LongReads), or once it has let them read as long as it
+        // may, and never while a read of another PC that does not work on holds the file.
         if (m_savepoint.isEmpty()) {
-            SaveWait::untilDone(db, [db](const SaveWait::Try& attempt) {
-                if (attempt.patient && attempt.waitedMs < LongReads::kYieldMs && LongReads::readsGoOn(db)) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
-                    return false;
+            SaveWait::untilDone(db, SaveWait::Waiter{WaitCause::Waiter::Save, m_since}, [this, db](SaveWait::Try& attempt) {
+                if (attempt.patient && !m_commitTried) {
+                    if (const std::optional<WaitCause::Other> other = reasonToWait(db, attempt.waitedMs)) {
+                        attempt.other = *other;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
+                        return false;
+                    }
                 }
+                // A commit that is refused now waits for other PCs' reads to end.
+                attempt.other = WaitCause::Other::Read;
+                m_commitTried = true;
                 const SaveWait::BusyFor busy(db, attempt.ms);
                 SqliteSupport::exec(db, QStringLiteral("COMMIT"));
                 return true;
@@ -122,6 +129,22 @@ void DBTransaction::commit()
     closeScope();
     m_saving.reset();
     m_ownSave.reset();
+}
+
+std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, qint64 waitedMs) const
+{
+    // The engine's commit first takes the lock that lets no new reader in, and then waits for the readers
+    // there are. A working report's reads end: once the save has let it read as long as it may, the
+    // commit waits for them, where every report seen works. A read that may not end (a report's PC frozen
+    // in it, a read of no report, a report of an earlier build) would keep every other PC's reads out for
+    // as long as it stands: the commit waits for it without that lock.
+    const LongReads::OthersReports reports = LongReads::othersReports(db);
+    if (waitedMs < SaveWait::yieldMs() && reports.any())
+        return WaitCause::Other::Report;
+    const bool readsEnd = reports.working && !reports.undecided && !reports.standing;
+    if (!readsEnd && LongReads::readLockOfAnother(db))
+        return WaitCause::Other::Read;
+    return std::nullopt;
 }
 
 void DBTransaction::rollback()

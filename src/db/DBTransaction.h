@@ -2,7 +2,9 @@
 #include <QString>
 #include <optional>
 
+#include "core/WaitNotice.h"
 #include "db/LongReads.h"
+#include "db/SaveWait.h"
 
 struct sqlite3;
 
@@ -39,7 +41,11 @@ public:
     DBTransaction& operator=(const DBTransaction&) = delete;
 
     /// Makes the statements permanent, waiting for other PCs' readers as the start waits for the write
-    /// lock. Throws AppError when the engine refuses or the user stopped waiting (the transaction is then
+    /// lock. A save that waits patiently lets the working reports of other PCs read first until it has
+    /// waited SaveWait::yieldMs() since its start, all its waits together (for other PCs' saves before it as
+    /// well), and commits then; a read of another PC that does not work on (its PC frozen, or a report of an
+    /// earlier build) it waits for without the lock that keeps the other PCs' reads out, as long as the user
+    /// lets it. Throws AppError when the engine refuses or the user stopped waiting (the transaction is then
     /// rolled back); calling it twice throws as well.
     void commit();
     /// Undoes the statements now; the destructor does nothing more. No failure escapes.
@@ -55,6 +61,14 @@ private:
     std::optional<LongReads::OwnSave> m_ownSave;
     void closeScope();
 
+    /// Whether a commit should wait before it asks for the lock that keeps readers out, and for what.
+    std::optional<WaitCause::Other> reasonToWait(sqlite3* db, qint64 waitedMs) const;
+
+    /// When the save began: its waits are counted from there.
+    SaveWait::Clock::time_point m_since = SaveWait::Clock::now();
+    /// Whether a commit was tried: one that found readers keeps the others out from then on (the engine
+    /// holds its pending lock), and the commit is tried again until they are gone.
+    bool m_commitTried = false;
     sqlite3* m_db = nullptr;
     bool m_scopeOpen = false;  // the connection refuses statements while this is open and autocommit is back
     bool m_active = false;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -36,12 +37,25 @@ constexpr Clock::duration kBeat = MarkRuns::kLeastMove;
 /// The processor time the process must have spent (on any thread but the one moving the mark) for the
 /// mark to move: a process blocked or asleep spends none.
 constexpr double kWorkPerMoveMs = 1;
-/// At most this many locks are asked about in one look at the marks.
-constexpr int kMaxProbes = 64;
-/// The engine's read lock on a database file: shared locks on 510 bytes from two bytes past its pending
-/// byte, at 1 GiB.
+/// At most this many questions to the system in one look at the marks: over a share each mark found anew
+/// takes a score of them.
+constexpr int kMaxProbes = 256;
+/// The engine's locks on a database file: its read lock, shared locks on 510 bytes from two bytes past
+/// its pending byte at 1 GiB, and its write lock on the byte past the pending byte.
 constexpr long long kEngineReadLockStart = 0x40000000LL + 2;
 constexpr long long kEngineReadLockBytes = 510;
+constexpr long long kEngineWriteLock = 0x40000000LL + 1;
+
+/// The reports' marks, and the notes of those seen standing.
+constexpr long long kReadsBytes = static_cast<long long>(kReaderRuns) * kMarksOfAReader;
+constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader, kFirstReaderMark + kReadsBytes};
+/// The waiting savers' marks, past the reports' notes, and the notes of those seen standing.
+constexpr int kSaverRuns = 256;
+constexpr int kMarksOfASaver = 16;
+constexpr long long kSaversBytes = static_cast<long long>(kSaverRuns) * kMarksOfASaver;
+constexpr MarkRuns::Area kSaversArea{kReadsArea.notes + kReadsBytes, kSaverRuns, kMarksOfASaver,
+                                     kReadsArea.notes + kReadsBytes + kSaversBytes};
+constexpr std::chrono::milliseconds kMarkStands{kMarkStandsMs};
 
 /// The processor time, in milliseconds, that the process has spent on every thread but the calling one.
 double othersWorkMs()
@@ -85,16 +99,41 @@ int descriptorOf(const QByteArray& path)
 #endif
 }
 
-/// A report's mark of another process as a save of this one saw it: passed over once it stood on one byte
-/// for kMarkStandsMs, for as long as it stands there.
-struct SeenReads : MarkRuns::Standing {
-    bool passedOver = false;
+/// Another process's mark as this process saw it, and whether it was ever seen to move: its holder worked
+/// since this process first saw it.
+struct SeenMark : MarkRuns::Standing {
+    bool seenMoving = false;
+    int looks = 0;
+};
+
+/// The marks of one kind of other processes as this process saw them, and when it looked last (the
+/// program's thread only).
+struct Looks {
+    std::vector<SeenMark> seen;
+    Clock::time_point lastLook;
+
+    /// Looks again at `now`.
+    void look(int fd, const MarkRuns::Area& area, Clock::time_point now)
+    {
+        seen = MarkRuns::lookAgain(fd, area, seen, lastLook, now, kMarkStands, kMaxProbes);
+        lastLook = now;
+        for (SeenMark& mark : seen)
+            mark.seenMoving = mark.seenMoving || (mark.looks++ > 0 && mark.moved);
+    }
+
+    /// Looks again at `now`; true while one of the marks does not stand.
+    bool liveMark(int fd, const MarkRuns::Area& area, Clock::time_point now)
+    {
+        look(fd, area, now);
+        return std::any_of(seen.begin(), seen.end(), [](const SeenMark& mark) { return !mark.stands; });
+    }
 };
 
 }  // namespace
 
-/// The file's descriptor and this process's marks on it. The marks of its reads are taken, moved and let
-/// go under `lock`: they move on a thread of their own while the process works.
+/// The file's descriptor and this process's marks on it. The marks are taken, moved and let go under
+/// `lock`: they move on a thread of their own, the reads' mark while the process works, the waiting
+/// saver's while the process runs.
 struct ReadersFile {
     int fd = -1;
     QByteArray databaseFile;
@@ -105,30 +144,33 @@ struct ReadersFile {
     std::mutex lock;
     std::condition_variable wake;
     MarkRuns::OwnMark readsMark;
+    MarkRuns::OwnMark saverMark;
     bool firstByte = false;
+    bool secondByte = false;
     bool beating = false;
     std::thread beat;
     std::minstd_rand random{std::random_device{}()};
-    /// The reports' marks of other processes as this process's saves saw them, and when they looked last
-    /// (the program's thread only).
-    std::vector<SeenReads> seen;
-    Clock::time_point lastLook;
+    /// The other processes' reports' marks as this process's saves saw them, and their savers' marks as
+    /// its reports saw them.
+    Looks reads;
+    Looks savers;
 
     ~ReadersFile()
     {
         stopAnnouncing();
+        stopSayingWaits();
         ByteLocks::closeSideFile(fd);
     }
 
     /// Takes the marks of this process's reads, and moves the moving one while the process works.
     void announce()
     {
-        const std::lock_guard<std::mutex> guard(lock);
-        firstByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::Reads), 1);
-        if (!readsMark.take(fd, kFirstReaderMark, kReaderRuns, kMarksOfAReader, random))
-            return;
-        beating = true;
-        beat = std::thread([this] { moveWhileWorking(); });
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            firstByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::Reads), 1);
+            readsMark.take(fd, kReadsArea, random);
+        }
+        beatWhileMarked();
     }
 
     /// Lets go of the marks of this process's reads.
@@ -136,31 +178,81 @@ struct ReadersFile {
     {
         {
             const std::lock_guard<std::mutex> guard(lock);
-            beating = false;
+            readsMark.release();
+            if (firstByte)
+                ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::Reads), 1);
+            firstByte = false;
         }
-        wake.notify_all();
-        if (beat.joinable())
-            beat.join();
-        const std::lock_guard<std::mutex> guard(lock);
-        readsMark.release();
-        if (firstByte)
-            ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::Reads), 1);
-        firstByte = false;
+        beatWhileMarked();
     }
 
-    void moveWhileWorking()
+    /// Takes the marks of a save of this process that waits, and moves the moving one while the process
+    /// runs; false when the system takes neither.
+    bool sayWaits()
+    {
+        bool marked = false;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            secondByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::SaveWaits), 1);
+            marked = saverMark.take(fd, kSaversArea, random) || secondByte;
+        }
+        beatWhileMarked();
+        return marked;
+    }
+
+    void stopSayingWaits()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            saverMark.release();
+            if (secondByte)
+                ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::SaveWaits), 1);
+            secondByte = false;
+        }
+        beatWhileMarked();
+    }
+
+    /// Starts the thread that moves the marks when one is held, and ends it when none is (the program's
+    /// thread only).
+    void beatWhileMarked()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        const bool marked = readsMark.held() || saverMark.held();
+        if (marked == beating)
+            return;
+        beating = marked;
+        if (marked) {
+            if (beat.joinable()) {
+                guard.unlock();
+                beat.join();
+                guard.lock();
+            }
+            beat = std::thread([this] { moveWhileMarked(); });
+            return;
+        }
+        guard.unlock();
+        wake.notify_all();
+        beat.join();
+    }
+
+    void moveWhileMarked()
     {
         std::unique_lock<std::mutex> guard(lock);
         double worked = othersWorkMs();
-        auto moved = Clock::now();
+        auto readsMoved = Clock::now();
+        auto saverMoved = readsMoved;
         while (beating) {
             wake.wait_for(guard, kBeat);
+            if (!beating)
+                break;
             const double work = othersWorkMs();
             const auto now = Clock::now();
-            if (beating && now - moved >= kBeat && work - worked >= kWorkPerMoveMs && readsMark.move(random)) {
+            if (readsMark.held() && now - readsMoved >= kBeat && work - worked >= kWorkPerMoveMs && readsMark.move(random)) {
                 worked = work;
-                moved = now;
+                readsMoved = now;
             }
+            if (saverMark.held() && now - saverMoved >= kBeat && saverMark.move(random))
+                saverMoved = now;
         }
     }
 };
@@ -177,6 +269,13 @@ bool engineReadLockOfAnother(const ReadersFile& file)
 {
     const int fd = descriptorOf(file.databaseFile);
     return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineReadLockStart, kEngineReadLockBytes);
+}
+
+/// True while another process holds the engine's write lock on the database file.
+bool engineWriteLockOfAnother(const ReadersFile& file)
+{
+    const int fd = descriptorOf(file.databaseFile);
+    return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineWriteLock, 1);
 }
 
 }  // namespace
@@ -206,7 +305,7 @@ Hold::Hold(sqlite3* db, Mark mark) : m_mark(mark)
     if (mark == Mark::Reads) {
         if (file->held[int(mark)]++ == 0 && file->saving == 0)
             file->announce();
-    } else if (file->held[int(mark)] > 0 || ByteLocks::setLock(file->fd, ByteLocks::Lock::Shared, int(mark), 1)) {
+    } else if (file->held[int(mark)] > 0 || file->sayWaits()) {
         ++file->held[int(mark)];
     } else {
         return;
@@ -219,7 +318,7 @@ Hold::~Hold()
     if (!m_file || --m_file->held[int(m_mark)] > 0)
         return;
     if (m_mark == Mark::SaveWaits)
-        ByteLocks::setLock(m_file->fd, ByteLocks::Lock::None, int(m_mark), 1);
+        m_file->stopSayingWaits();
     else if (m_file->saving == 0)
         m_file->stopAnnouncing();
 }
@@ -243,28 +342,57 @@ bool ofAnother(sqlite3* db, Mark mark)
     return file && ByteLocks::heldByAnother(file->fd, int(mark), 1);
 }
 
-bool readsGoOn(sqlite3* db)
+OthersReports othersReports(sqlite3* db)
+{
+    ReadersFile* file = fileOf(db);
+    if (!file)
+        return {};
+    file->reads.look(file->fd, kReadsArea, Clock::now());
+    OthersReports reports;
+    for (const SeenMark& mark : file->reads.seen) {
+        if (mark.stands) {
+            reports.standing = true;
+        } else {
+            reports.working = reports.working || mark.seenMoving;
+            reports.undecided = reports.undecided || !mark.seenMoving;
+        }
+    }
+    // A holder of the first byte whose reads no mark shows is a report of a build before the marks, which
+    // is waited for while it reads.
+    reports.marksTheFirstByte = file->reads.seen.empty() && ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file);
+    return reports;
+}
+
+bool readLockOfAnother(sqlite3* db)
+{
+    // Asked of the database file itself, whether or not the file of the marks serves.
+    const char* const name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!name || !*name)
+        return false;
+    const int fd = descriptorOf(QByteArray(name));
+    return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineReadLockStart, kEngineReadLockBytes);
+}
+
+bool letWaitingSaversGo(sqlite3* db)
 {
     ReadersFile* file = fileOf(db);
     if (!file)
         return false;
-    const auto now = Clock::now();
-    file->seen = MarkRuns::lookAgain(file->fd, kFirstReaderMark, kReaderRuns, kMarksOfAReader, file->seen, file->lastLook, now,
-                                     kMaxProbes);
-    file->lastLook = now;
-    bool reads = false;
-    for (SeenReads& mark : file->seen) {
-        mark.passedOver = (mark.passedOver && !mark.moved) || now - mark.since >= std::chrono::milliseconds(kMarkStandsMs);
-        reads = reads || !mark.passedOver;
-    }
-    return reads || (ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file));
-}
-
-void letWaitingSaversGo(sqlite3* db)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLetSaversGoMs);
-    while (ofAnother(db, Mark::SaveWaits) && std::chrono::steady_clock::now() < until)
+    // A holder of the second byte whose wait no mark shows is a save of a build before the marks, which
+    // is let go first while it holds the write lock.
+    const auto saversWait = [&](Clock::time_point now) {
+        return file->savers.liveMark(file->fd, kSaversArea, now)
+               || (file->savers.seen.empty() && ofAnother(db, Mark::SaveWaits) && engineWriteLockOfAnother(*file));
+    };
+    // The last look is made when the time is up, so that a mark seen first at the first look and standing
+    // since is found standing then (and noted for the others).
+    const auto start = Clock::now();
+    bool waited = false;
+    for (auto now = start; saversWait(now) && now - start < std::chrono::milliseconds(kLetSaversGoMs); now = Clock::now()) {
+        waited = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return waited;
 }
 
 }  // namespace LongReads

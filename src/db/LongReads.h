@@ -12,31 +12,38 @@ struct sqlite3;
 /// save that commits between two reads of a report spoils the report's run. So a report announces its
 /// reads in a small file beside the database ("<file>-readers"), and a save that waits patiently
 /// (SaveWait) asks for the lock to commit only once no other PC's report reads, for up to kYieldMs; while
-/// a save waits (for reads, or for another PC's save before it) it says so, by a shared lock on the
-/// second byte, and a report about to begin lets such savers commit first (for up to kLetSaversGoMs), so
-/// that reports one after the other do not keep a save waiting: each save waits for one report's run at
-/// most. The byte-range locks travel over the network share like the engine's own, and the system drops
-/// them when a process ends.
+/// a save waits (for reads, or for another PC's save before it) it says so, and a report about to begin
+/// lets such savers commit first (for up to kLetSaversGoMs), so that reports one after the other do not
+/// keep a save waiting: each save waits for one report's run at most. The byte-range locks travel over
+/// the network share like the engine's own, and the system drops them when a process ends.
 ///
 /// A report marks one byte of a run of kMarksOfAReader bytes of its own, chosen at random among
 /// kReaderRuns runs from kFirstReaderMark, and while its process works (reads, or works out its figures
-/// between its reads) it moves the mark to another byte of its run every tenth of a second or so. A mark
-/// that stands on one byte for kMarkStandsMs is no read going on (its PC frozen, cut off from the share,
-/// or its program blocked in something other than reading): a save passes over it then, and at once from
-/// then on for as long as it stands there. A process that saves while its own report reads lets go of the
-/// report's marks until its save ends: its save does not wait for its own reads, and another PC's save
-/// that it waits for does not wait for them either. A report also holds the first byte, as the builds
-/// before this one announce their reads (and wait for them); a save of this build waits for a holder of
-/// the first byte only while another process holds the database file's read lock, so that a report of
-/// such a build is waited for while it reads and a mark left there without a read costs nothing.
+/// between its reads) it moves the mark to another byte of its run every tenth of a second or so. A save
+/// that waits marks a byte of a run of its own likewise, among runs of its own kind, and moves it every
+/// tenth of a second for as long as its process runs. A mark that stands on one byte for kMarkStandsMs is
+/// no read going on, or no save waiting (its PC frozen, cut off from the share, or its program blocked in
+/// something other than reading): a save, or a report about to begin, passes over it then, and at once
+/// from then on for as long as it stands there; and so does every other process, which finds it noted as
+/// standing (MarkRuns). A process that saves while its own report reads lets go of the report's marks
+/// until its save ends: its save does not wait for its own reads, and another PC's save that it waits for
+/// does not wait for them either.
 ///
-/// The file is only ever a regular file of the database's folder; where it cannot be made or is anything
-/// else, nothing is announced and saves commit as they would without it, and on a connection that may
-/// save the user is told once, and why, in the user's words.
+/// A report also holds the first byte, and a waiting save the second, as the builds before these marks
+/// announce their reads and waits (and wait for them); this build waits for a holder of the first byte
+/// only while no report's mark is to be seen and another process holds the database file's read lock,
+/// and lets a holder of the second byte go first only while no saver's mark is to be seen and another
+/// process holds the database's write lock: a report or a save of such a build is waited for while it
+/// reads or saves, and a byte left held without one costs nothing.
+///
+/// The file is only ever a regular file of the database's folder whose bytes the system locks; where it
+/// cannot be made, is anything else or takes no locks, nothing is announced and saves commit as they would
+/// without it, and on a connection that may save the user is told once, and why, in the user's words.
 namespace LongReads {
 
 /// How long a save lets other PCs' reads go before it asks for the lock all the same (several reporting
-/// PCs whose reads overlap would otherwise keep it waiting without end).
+/// PCs whose reads overlap would otherwise keep it waiting without end), counted from the save's start, its
+/// wait for other PCs' saves before it included (SaveWait::yieldMs).
 inline constexpr int kYieldMs = 30000;
 /// How long a report about to begin lets the savers that wait for other PCs' reads commit first.
 inline constexpr int kLetSaversGoMs = 1000;
@@ -44,7 +51,7 @@ inline constexpr int kLetSaversGoMs = 1000;
 inline constexpr int kFirstReaderMark = 16;
 inline constexpr int kReaderRuns = 256;
 inline constexpr int kMarksOfAReader = 16;
-/// How long a report's mark may stand on one byte before saves pass over it.
+/// How long a report's or a saver's mark may stand on one byte before it is passed over.
 inline constexpr int kMarkStandsMs = 1000;
 
 /// Opens the file of databaseFile for db, released when db closes. `warn`: when the file cannot serve,
@@ -57,7 +64,7 @@ struct ReadersFile;
 enum class Mark {
     /// A report reads (its moving mark, and the first byte).
     Reads = 0,
-    /// A save waits for another PC (the second byte).
+    /// A save waits for another PC (its moving mark, and the second byte).
     SaveWaits = 1,
 };
 
@@ -87,15 +94,34 @@ private:
     ReadersFile* m_file = nullptr;
 };
 
-/// True while another process holds the mark's byte on db's file (for Reads: the first byte).
+/// True while another process holds the mark's byte on db's file (for Reads the first byte, for SaveWaits
+/// the second), as the builds before the moving marks say it.
 bool ofAnother(sqlite3* db, Mark mark);
 
-/// For a save about to commit on db: true while a report of another process reads (its mark moves, or
-/// it holds the first byte and another process holds the database file's read lock). Only on the
-/// program's thread.
-bool readsGoOn(sqlite3* db);
+/// What a save about to commit on db finds of the reports of other processes.
+struct OthersReports {
+    /// A report's mark was seen to move: its process works, and its reads end.
+    bool working = false;
+    /// A report's mark not yet seen to move, nor standing.
+    bool undecided = false;
+    /// A report's mark that stands: its PC may be frozen in the middle of a read.
+    bool standing = false;
+    /// No report's mark is to be seen, another process holds the first byte, and another the database
+    /// file's read lock: a report of a build before the marks reads (whether it works, no one can tell).
+    bool marksTheFirstByte = false;
+    /// Whether a report reads that a save lets read first.
+    bool any() const { return working || undecided || marksTheFirstByte; }
+};
+/// Only on the program's thread.
+OthersReports othersReports(sqlite3* db);
 
-/// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait.
-void letWaitingSaversGo(sqlite3* db);
+/// True while another process holds the engine's read lock on db's database file (reads, whatever it
+/// reads for): a commit would keep every other process's reads out until that read ends.
+bool readLockOfAnother(sqlite3* db);
+
+/// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait (a saver's mark
+/// that does not stand; or none to be seen, another process holding the second byte, and another the
+/// database's write lock). True when it waited. Only on the program's thread.
+bool letWaitingSaversGo(sqlite3* db);
 
 }  // namespace LongReads

@@ -1,6 +1,6 @@
 #include "db/MarkRuns.h"
 
-#include <algorithm>
+#include <set>
 
 #include "db/ByteLocks.h"
 
@@ -8,56 +8,161 @@ namespace MarkRuns {
 
 namespace {
 
-/// Collects the first bytes of the locks that other processes hold in [from, to): the system names one
-/// conflicting lock at a time, so the range is asked about again on both sides of each one found.
-void heldMarks(int fd, long long from, long long to, std::vector<long long>& bytes, int& probes)
-{
-    while (from < to && probes > 0) {
-        ByteLocks::Range held;
-        --probes;
-        if (!ByteLocks::heldByAnother(fd, from, to - from, &held))
-            return;
-        const long long start = std::max(held.start, from);
-        const long long end = held.length == 0 ? to : std::min(to, held.start + held.length);
-        if (end <= start)
-            return;
-        bytes.push_back(start);
-        heldMarks(fd, from, start, bytes, probes);
-        from = end;
+/// A look for the marks of an area, within a number of questions to the system.
+class Search {
+public:
+    Search(int fd, const Area& area, const std::vector<long long>& likely, int probes)
+        : m_fd(fd), m_area(area), m_likely(likely), m_probes(probes)
+    {
+        std::sort(m_likely.begin(), m_likely.end());
     }
-}
+
+    /// Finds the marks in [from, to): whether a range is held is all that is believed. Where the system
+    /// names a lock within the range asked, or a mark stood at the last look, that byte is asked about
+    /// alone; else the range is halved (at a run's border where it spans several runs).
+    void find(long long from, long long to)
+    {
+        while (from < to) {
+            // One mark for each run: the rest of a run whose mark is found is not asked about.
+            if (m_runs.count(m_area.runOf(from)) > 0) {
+                from = runStart(from) + m_area.runBytes;
+                continue;
+            }
+            ByteLocks::Range answer;
+            if (!held(from, to, &answer))
+                return;
+            if (to - from == 1) {
+                markOn(from);
+                return;
+            }
+            long long byte = hint(from, to, answer);
+            if (byte >= 0) {
+                if (held(byte, byte + 1, nullptr)) {
+                    markOn(byte);
+                    find(from, std::max(from, runStart(byte)));
+                    from = std::min(to, runStart(byte) + m_area.runBytes);
+                } else {
+                    find(from, byte);
+                    from = byte + 1;
+                }
+                continue;
+            }
+            const long long middle = halfway(from, to);
+            find(from, middle);
+            from = middle;
+        }
+    }
+
+    const std::vector<long long>& found() const { return m_found; }
+
+private:
+    long long runStart(long long byte) const { return m_area.first + m_area.runOf(byte) * m_area.runBytes; }
+    void markOn(long long byte)
+    {
+        m_found.push_back(byte);
+        m_runs.insert(m_area.runOf(byte));
+    }
+
+    bool held(long long from, long long to, ByteLocks::Range* answer)
+    {
+        if (m_probes <= 0)
+            return false;
+        --m_probes;
+        return ByteLocks::heldByAnother(m_fd, from, to - from, answer);
+    }
+
+    /// The byte of [from, to) to ask about alone, or -1: the first byte of the lock the system named when
+    /// it named less than the range asked, else the first byte where a mark stood at the last look.
+    long long hint(long long from, long long to, const ByteLocks::Range& answer) const
+    {
+        const long long namedEnd = answer.length == 0 ? to : answer.start + answer.length;
+        const long long named = std::max(answer.start, from);
+        if ((answer.start > from || namedEnd < to) && named < to && namedEnd > from)
+            return named;
+        const auto likely = std::lower_bound(m_likely.begin(), m_likely.end(), from);
+        return likely != m_likely.end() && *likely < to ? *likely : -1;
+    }
+
+    long long halfway(long long from, long long to) const
+    {
+        const long long firstRun = m_area.runOf(from);
+        const long long lastRun = m_area.runOf(to - 1);
+        if (lastRun > firstRun)
+            return m_area.first + (firstRun + (lastRun - firstRun + 1) / 2) * m_area.runBytes;
+        return from + (to - from) / 2;
+    }
+
+    int m_fd;
+    const Area& m_area;
+    std::vector<long long> m_likely;
+    int m_probes;
+    std::vector<long long> m_found;
+    std::set<long long> m_runs;
+};
 
 }  // namespace
 
-std::vector<long long> othersMarks(int fd, long long start, long long length, int maxProbes)
+std::vector<long long> othersMarks(int fd, const Area& area, const std::vector<long long>& likely, int maxProbes)
 {
-    std::vector<long long> bytes;
-    int probes = maxProbes;
-    heldMarks(fd, start, start + length, bytes, probes);
-    return bytes;
+    Search search(fd, area, likely, maxProbes);
+    search.find(area.first, area.end());
+    return search.found();
 }
 
-bool OwnMark::take(int fd, long long first, int runs, int runBytes, std::minstd_rand& random)
+bool notedByAnother(int fd, const Area& area, long long byte)
 {
-    const long long run = std::uniform_int_distribution<long long>(0, runs - 1)(random);
-    const long long runStart = first + run * runBytes;
-    const long long byte = runStart + std::uniform_int_distribution<long long>(0, runBytes - 1)(random);
+    return ByteLocks::heldByAnother(fd, area.noteOf(byte), 1);
+}
+
+bool note(int fd, const Area& area, long long byte, bool standing)
+{
+    return ByteLocks::setLock(fd, standing ? ByteLocks::Lock::Shared : ByteLocks::Lock::None, area.noteOf(byte), 1);
+}
+
+bool OwnMark::take(int fd, const Area& area, std::minstd_rand& random)
+{
+    std::uniform_int_distribution<long long> anyByte(area.first, area.end() - 1);
+    // A byte that another process notes is passed over: a few tries find one that none notes.
+    long long byte = anyByte(random);
+    for (int tries = 0; tries < 8 && notedByAnother(fd, area, byte); ++tries)
+        byte = anyByte(random);
     if (!ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
         return false;
     m_fd = fd;
-    m_runStart = runStart;
-    m_runBytes = runBytes;
+    m_area = area;
     m_byte = byte;
     return true;
 }
 
 bool OwnMark::move(std::minstd_rand& random)
 {
-    if (m_fd < 0 || m_runBytes < 2)
+    if (m_fd < 0)
         return false;
-    // Another byte of the run, any of them alike.
-    const long long step = std::uniform_int_distribution<long long>(1, m_runBytes - 1)(random);
-    const long long byte = m_runStart + (m_byte - m_runStart + step) % m_runBytes;
+    const long long runStart = m_area.first + m_area.runOf(m_byte) * m_area.runBytes;
+    const long long runBytes = m_area.runBytes;
+    if (runBytes > 1) {
+        // The other bytes of the run, from one chosen at random on, any of them alike.
+        const long long step = std::uniform_int_distribution<long long>(1, runBytes - 1)(random);
+        for (long long i = 0; i < runBytes - 1; ++i) {
+            const long long byte = runStart + (m_byte - runStart + step + i) % runBytes;
+            if (byte != m_byte && !notedByAnother(m_fd, m_area, byte))
+                return moveTo(byte);
+        }
+    }
+    if (m_area.runs < 2)
+        return false;
+    // Every other byte of the run is noted: a byte of another run, which other processes take for a new mark.
+    std::uniform_int_distribution<long long> anyByte(m_area.first, m_area.end() - 1);
+    for (int tries = 0; tries < 8; ++tries) {
+        const long long byte = anyByte(random);
+        if (m_area.runOf(byte) != m_area.runOf(m_byte) && !notedByAnother(m_fd, m_area, byte))
+            return moveTo(byte);
+    }
+    return false;
+}
+
+bool OwnMark::moveTo(long long byte)
+{
     if (!ByteLocks::setLock(m_fd, ByteLocks::Lock::Shared, byte, 1))
         return false;
     ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_byte, 1);

@@ -1,10 +1,11 @@
 #include "db/SaveWait.h"
 
-#include <QElapsedTimer>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "core/AppError.h"
-#include "core/WaitNotice.h"
 #include "db/DBErrors.h"
 #include "db/LongReads.h"
 #include "db/SqliteSupport.h"
@@ -14,38 +15,67 @@ namespace SaveWait {
 
 namespace {
 
-/// The first try of a save that the user may stop waits this long at most in the engine: the notice
-/// shows a wait that lasts longer.
+/// The first try of a wait that the user may stop lasts until the wait has lasted this long at most: the
+/// notice shows a wait that lasts longer.
 constexpr int kFirstTryMs = 1000;
 /// The later tries: the notice's window takes the user's click between them.
 constexpr int kTryMs = 200;
 
 bool s_waiting = false;
+int s_yieldMs = LongReads::kYieldMs;
+
+qint64 msSince(Clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+AppError stopped(WaitCause::Waiter waiter)
+{
+    if (waiter == WaitCause::Waiter::Read)
+        return AppError(DBError::kCancelled,
+                        QStringLiteral("다른 PC의 저장이 끝나기를 기다리다 읽기를 그만두었습니다. 자료는 바뀌지 않았습니다.\r\n"
+                                       "잠시 후 다시 하십시오."));
+    return AppError(DBError::kCancelled,
+                    QStringLiteral("다른 PC의 작업이 끝나기를 기다리다 저장을 그만두었습니다. 아무것도 저장하지 않았습니다.\r\n"
+                                   "입력한 내용은 그대로 있으니 잠시 후 다시 저장하십시오."));
+}
+
+AppError locked()
+{
+    return AppError(DBError::kLocked, QStringLiteral("database is locked"));
+}
 
 }  // namespace
 
-void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt)
+void untilDone(sqlite3* db, const Waiter& waiter, const std::function<bool(Try&)>& attempt)
 {
     WaitNotice* const notice = waitNotice();
     if (!notice) {
-        if (!attempt(Try{DBBusyTimeout(), false, 0}))
-            throw AppError(DBError::kLocked, QStringLiteral("database is locked"));
+        Try once;
+        once.ms = DBBusyTimeout();
+        once.waitedMs = msSince(waiter.since);
+        if (!attempt(once))
+            throw locked();
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
-    // From its first try on (which may wait a second in the engine), other PCs' reports let it save
+    // From its first try on (which may wait a second in the engine), other PCs' reports let a save go
     // before they begin (LongReads).
-    const LongReads::Hold saverWaits(db, LongReads::Mark::SaveWaits);
-    bool told = false;
+    std::optional<LongReads::Hold> saverWaits;
+    if (waiter.what == WaitCause::Waiter::Save)
+        saverWaits.emplace(db, LongReads::Mark::SaveWaits);
+    std::optional<WaitCause> told;
     const auto over = [&] {
         if (told)
             notice->over();
     };
+    const int firstTryMs = std::min(kFirstTryMs, std::max(DBBusyTimeout(), 1));
     for (int tries = 0;; ++tries) {
+        Try next;
+        next.patient = true;
+        next.waitedMs = msSince(waiter.since);
+        next.ms = tries == 0 && next.waitedMs < firstTryMs ? int(firstTryMs - next.waitedMs) : kTryMs;
         try {
-            const int ms = tries == 0 ? std::min(kFirstTryMs, std::max(DBBusyTimeout(), 1)) : kTryMs;
-            if (attempt(Try{ms, true, clock.elapsed()})) {
+            if (attempt(next)) {
                 over();
                 return;
             }
@@ -55,24 +85,71 @@ void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt)
                 throw;
             }
         }
-        told = true;
+        const WaitCause cause{waiter.what, next.other, s_yieldMs};
+        if (told != cause) {
+            notice->waitingFor(cause);
+            told = cause;
+        }
         s_waiting = true;
-        const bool goOn = notice->waiting(clock.elapsed());
+        const bool goOn = notice->waiting(msSince(waiter.since));
         s_waiting = false;
         if (!goOn) {
             over();
-            throw AppError(DBError::kCancelled,
-                           QStringLiteral("다른 PC의 작업이 끝나기를 기다리다 저장을 그만두었습니다. 아무것도 저장하지 않았습니다.\r\n"
-                                          "입력한 내용은 그대로 있으니 잠시 후 다시 저장하십시오."));
+            throw stopped(waiter.what);
         }
     }
+}
+
+void attach(sqlite3* db)
+{
+    SqliteSupport::setReadWait(db, [db](const std::function<bool()>& tryOnce) {
+        // Without a notice a read waits the busy time-out in the engine, as before; nor does a read wait
+        // patiently inside another wait (which refuses it in any case).
+        if (!waitNotice() || s_waiting)
+            return false;
+        untilDone(db, Waiter{WaitCause::Waiter::Read, Clock::now()}, [db, &tryOnce](Try& attempt) {
+            const BusyFor busy(db, attempt.ms);
+            if (!tryOnce())
+                throw locked();
+            return true;
+        });
+        return true;
+    });
+}
+
+void untilReadable(sqlite3* db, Clock::time_point since)
+{
+    untilDone(db, Waiter{WaitCause::Waiter::Read, since}, [db](Try& attempt) {
+        const BusyFor busy(db, attempt.ms);
+        SqliteSupport::ReadLock lock;
+        const int rc = lock.take(db);
+        if (rc != SQLITE_OK)
+            throw SqliteSupport::engineError(db, rc);
+        return true;
+    });
+}
+
+bool waiting()
+{
+    return s_waiting;
 }
 
 void refuseWhileWaiting()
 {
     if (s_waiting)
-        throw AppError(DBError::kLocked, QStringLiteral("다른 PC를 기다리는 저장이 끝나지 않아 이 작업을 할 수 없습니다. "
-                                                        "저장이 끝난 뒤 다시 하십시오."));
+        throw AppError(DBError::kLocked,
+                       QStringLiteral("다른 PC를 기다리는 저장이나 읽기가 끝나지 않아 이 작업을 할 수 없습니다. "
+                                      "그 작업이 끝난 뒤 다시 하십시오."));
+}
+
+int yieldMs()
+{
+    return s_yieldMs;
+}
+
+void setYieldMs(int milliseconds)
+{
+    s_yieldMs = milliseconds;
 }
 
 BusyFor::BusyFor(sqlite3* db, int milliseconds) : m_db(db)

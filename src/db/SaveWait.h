@@ -1,41 +1,74 @@
 #pragma once
 #include <QtGlobal>
+#include <chrono>
 #include <functional>
+
+#include "core/WaitNotice.h"
 
 struct sqlite3;
 
-/// How a save on the program's connection waits for the locks of the database file that other PCs
-/// hold: the write lock that another PC's save holds, before it begins, and the readers of other PCs
-/// (a report's last run, a backup's copy), before it commits.
+/// How a save or a read on the program's connection waits for the locks of the database file that other PCs
+/// hold: a save for the write lock that another PC's save holds, before it begins, and for the readers of other
+/// PCs (a report's run, a backup's copy), before it commits; a read for another PC's save that holds the file
+/// while it commits.
 ///
-/// Without a WaitNotice installed (core/WaitNotice.h) a save waits up to the busy time-out in all and is
-/// refused then (DBError::kLocked), as a statement is. With one (the program's window) it waits
-/// patiently, outside the engine's busy handler: each try waits in the engine a short while, and between
-/// the tries the notice is told how long the save has waited (it shows the wait after a second) and may
-/// stop it (DBError::kCancelled). A commit that fails as locked leaves its transaction as it was, so the
-/// next try commits the same statements.
+/// Without a WaitNotice installed (core/WaitNotice.h) a save or a read waits up to the busy time-out in all and
+/// is refused then (DBError::kLocked), as a statement is. With one (the program's window) it waits patiently,
+/// outside the engine's busy handler: each try waits in the engine a short while, and between the tries the
+/// notice is told what the wait is for and how long it has lasted since the save or the read began (it shows
+/// the wait after a second) and may stop it (DBError::kCancelled). A commit that fails as locked leaves its
+/// transaction as it was, so the next try commits the same statements.
 namespace SaveWait {
 
-/// One try of a save's wait.
+using Clock = std::chrono::steady_clock;
+
+/// One try of a wait.
 struct Try {
     /// How long the try may wait in the engine (milliseconds).
     int ms = 0;
-    /// Whether the save waits patiently (a notice is installed), and how long it has waited so far.
+    /// Whether the wait is patient (a notice is installed), and how long it has lasted so far.
     bool patient = false;
     qint64 waitedMs = 0;
+    /// What the try found in its way when it did not go through: the attempt says so, for the notice.
+    WaitCause::Other other = WaitCause::Other::Save;
+};
+
+/// Who waits, and since when: a save's waits (for the write lock, for other PCs' readers) are counted from
+/// the save's start, all of them together.
+struct Waiter {
+    WaitCause::Waiter what = WaitCause::Waiter::Save;
+    Clock::time_point since = Clock::now();
 };
 
 /// Runs `attempt`, one try of a statement on db that takes a lock, until it goes through: a try answers
-/// true when it did, false when it did not try this time, and throws AppError with DBError::kLocked when
-/// the lock was not had in its time. While a patient save waits, the reports of other PCs let it save
-/// before they begin (LongReads). Throws AppError: DBError::kCancelled when the user stopped waiting,
-/// DBError::kLocked when the time ran out, whatever else a try throws at once. Only on the program's
-/// thread.
-void untilDone(sqlite3* db, const std::function<bool(const Try&)>& attempt);
+/// true when it did, false when it did not try this time (after a pause of its own), and throws AppError with
+/// DBError::kLocked when the lock was not had in its time. While a patient save waits, the reports of other
+/// PCs let it save before they begin (LongReads). Throws AppError: DBError::kCancelled when the user stopped
+/// waiting, DBError::kLocked when the time ran out, whatever else a try throws at once. Only on the
+/// program's thread.
+void untilDone(sqlite3* db, const Waiter& waiter, const std::function<bool(Try&)>& attempt);
 
-/// Throws AppError (DBError::kLocked) while a save waits and the notice lets the event loop run: no
-/// other statement may start on the program's connection then (its save waits below on the call stack).
+/// Lets the reads on db (the program's connection) wait patiently, as a save does, for another PC's save
+/// that keeps them out of the file: each read that begins outside a transaction (SqliteSupport::Statement).
+void attach(sqlite3* db);
+
+/// Waits until a read on db could begin (no other PC's save keeps the file), patiently when a notice is
+/// installed: for a read that failed as locked on another connection (a thread of a report), which began
+/// `since`. Throws AppError as untilDone.
+void untilReadable(sqlite3* db, Clock::time_point since);
+
+/// True while a wait lets the event loop run (the notice's window shows): the caller's save or read waits
+/// below on the call stack.
+bool waiting();
+
+/// Throws AppError (DBError::kLocked) while a save or a read waits and the notice lets the event loop run:
+/// no other statement may start on the program's connection then (it waits below on the call stack).
 void refuseWhileWaiting();
+
+/// How long a save lets other PCs' reports read before it commits all the same, counted from the save's
+/// start (LongReads::kYieldMs; tests shorten it).
+int yieldMs();
+void setYieldMs(int milliseconds);
 
 /// db's busy time-out set to `milliseconds` for one try, and the program's busy time-out set back after.
 class BusyFor {

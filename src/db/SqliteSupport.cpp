@@ -44,6 +44,9 @@ std::mutex g_keptLock;
 std::vector<sqlite3*> g_keeping;
 std::vector<KeptStatement> g_kept;
 
+/// The way reads on db wait for another connection's write lock, or nullptr (defined with db's busy wait).
+const ReadWait* readWaitOf(sqlite3* db);
+
 bool keeps(sqlite3* db)
 {
     return std::find(g_keeping.begin(), g_keeping.end(), db) != g_keeping.end();
@@ -190,6 +193,7 @@ Statement::~Statement()
 
 void Statement::rebind(const QVariantList& values)
 {
+    m_stepped = false;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     if (sqlite3_bind_parameter_count(m_stmt) != values.size())
@@ -252,8 +256,25 @@ bool Statement::step()
 {
     if (transactionEndedByEngine(m_db))
         throw transactionEndedError();
-    newWait(m_db);
-    const int rc = sqlite3_step(m_stmt);
+    int rc = SQLITE_OK;
+    const auto tryOnce = [this, &rc] {
+        newWait(m_db);
+        rc = sqlite3_step(m_stmt);
+        if ((rc & 0xff) != SQLITE_BUSY)
+            return true;
+        // Outside a transaction a statement refused as busy runs again from its start.
+        sqlite3_reset(m_stmt);
+        return false;
+    };
+    // A read that begins: the one step that may find another connection's write lock in its way.
+    const ReadWait* const readWait = m_stepped ? nullptr : readWaitOf(m_db);
+    m_stepped = true;
+    const bool waited = readWait && *readWait && sqlite3_get_autocommit(m_db) && sqlite3_stmt_readonly(m_stmt)
+                        && sqlite3_column_count(m_stmt) > 0 && (*readWait)(tryOnce);
+    if (!waited) {
+        newWait(m_db);
+        rc = sqlite3_step(m_stmt);
+    }
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -410,6 +431,7 @@ struct BusyWait {
     bool fresh = true;
     std::minstd_rand random{std::random_device{}()};
     std::function<void()> whileBusy;
+    ReadWait readWait;
 };
 
 const char* const kBusyWaitKey = "equip.busyWait";
@@ -417,6 +439,12 @@ const char* const kBusyWaitKey = "equip.busyWait";
 BusyWait* busyWaitOf(sqlite3* db)
 {
     return static_cast<BusyWait*>(sqlite3_get_clientdata(db, kBusyWaitKey));
+}
+
+const ReadWait* readWaitOf(sqlite3* db)
+{
+    const BusyWait* wait = busyWaitOf(db);
+    return wait ? &wait->readWait : nullptr;
 }
 
 int waitWhileBusy(void* context, int attempts)
@@ -464,6 +492,12 @@ void setWhileBusy(sqlite3* db, std::function<void()> task)
 {
     if (auto* wait = busyWaitOf(db))
         wait->whileBusy = std::move(task);
+}
+
+void setReadWait(sqlite3* db, ReadWait wait)
+{
+    if (auto* busy = busyWaitOf(db))
+        busy->readWait = std::move(wait);
 }
 
 void newWait(sqlite3* db)

@@ -54,6 +54,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     /// The text, when the connection keeps its statements.
     QByteArray m_text;
+    /// Whether it has run since it was prepared or bound: only its first step takes the read lock.
+    bool m_stepped = false;
 };
 
 /// Lets the connection keep up to a few dozen prepared statements for reuse (the most recently used).
@@ -111,6 +113,13 @@ void newWait(sqlite3* db);
 /// Something to do at every pause of db's wait for another connection's lock (a waiting writer keeps
 /// its mark fresh), until it is set empty. Needs a busy time-out set on db.
 void setWhileBusy(sqlite3* db, std::function<void()> task);
+/// How a read on db that begins outside a transaction (the first step of a statement that gives rows and
+/// writes nothing) waits for another connection's write lock: `wait` is given the read's one try (which
+/// waits in the engine for db's busy time-out, and answers false when the lock stood in its way all that
+/// time) and runs it until it goes through, answering true; or it answers false without running it, and the
+/// read then waits the busy time-out as any statement does. Set empty, reads wait as any statement does.
+using ReadWait = std::function<bool(const std::function<bool()>& tryOnce)>;
+void setReadWait(sqlite3* db, ReadWait wait);
 
 /// Opens an existing file (never creates one, and refuses an empty one) or, when create is set, a new
 /// one. Applies the key when

@@ -33,11 +33,14 @@ constexpr std::chrono::milliseconds kMarkStale{500};
 constexpr std::chrono::milliseconds kFreeLockGrace{50};
 constexpr std::chrono::milliseconds kStillGrace{200};
 constexpr int kFreeLooks = 20;
-/// At most this many locks are asked about in one look at the marks.
-constexpr int kMaxProbes = 64;
+/// At most this many questions to the system in one look at the marks: over a share each mark found anew
+/// takes a score of them.
+constexpr int kMaxProbes = 256;
+/// The waiters' marks, and past them the notes of those seen standing.
+constexpr MarkRuns::Area kWaitersArea{0, kWaitingMarks / kMarksOfAWaiter, kMarksOfAWaiter, kWaitingMarks};
 
-/// A waiter of another process seen standing (its run of bytes marked in every look of this process), the
-/// byte of its mark and since when that stands, and whether it holds this process back no longer.
+/// A waiter of another process seen (its run of bytes marked in every look of this process), the byte of its
+/// mark and since when that stands, and whether it holds this process back no longer.
 struct SeenWaiter : MarkRuns::Standing {
     /// The looks that found the write lock free while the waiter stood, and the first of them.
     int freeLooks = 0;
@@ -77,8 +80,9 @@ bool writeLockFree(sqlite3* db)
 bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, Clock::duration grace, Clock::duration stillGrace,
                 bool lockFree)
 {
-    turns.seen = MarkRuns::lookAgain(turns.fd, 0, kWaitingMarks / kMarksOfAWaiter, kMarksOfAWaiter, turns.seen, turns.lastLook,
-                                     now, kMaxProbes);
+    // A mark that stood its half second is noted for the other processes; one that stood for a shorter
+    // busy time-out is passed over by this process alone.
+    turns.seen = MarkRuns::lookAgain(turns.fd, kWaitersArea, turns.seen, turns.lastLook, now, kMarkStale, kMaxProbes);
     turns.lastLook = now;
     bool waiting = false;
     for (SeenWaiter& waiter : turns.seen) {
@@ -86,7 +90,7 @@ bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, 
         if (lockFree && waiter.freeLooks++ == 0)
             waiter.firstFree = now;
         const Clock::duration freeFor = waiter.movedWhileFree ? grace : stillGrace;
-        if (now - waiter.since >= stale || (waiter.freeLooks >= kFreeLooks && now - waiter.firstFree >= freeFor))
+        if (waiter.stands || now - waiter.since >= stale || (waiter.freeLooks >= kFreeLooks && now - waiter.firstFree >= freeFor))
             waiter.passedOver = true;
         waiting = waiting || !waiter.passedOver;
     }
@@ -133,7 +137,7 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
     // The run of bytes this wait marks in, chosen at random: another PC knows the waiter by it while the
     // mark moves.
-    if (m_mark.take(turns->fd, 0, kWaitingMarks / kMarksOfAWaiter, kMarksOfAWaiter, turns->random)) {
+    if (m_mark.take(turns->fd, kWaitersArea, turns->random)) {
         m_markedAt = Clock::now().time_since_epoch().count();
         m_random = &turns->random;
         SqliteSupport::setWhileBusy(db, [this] { moveStaleMark(); });

@@ -103,6 +103,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         if (!readOnly)
             WriterTurns::attach(db, databaseFile);
         LongReads::attach(db, databaseFile, !readOnly);
+        SaveWait::attach(db);
         s_db = db;
         s_dbPassword = password;
         s_failedObject = false;

@@ -12,9 +12,9 @@ FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmWaitForOthers"));
-    setWindowTitle(QStringLiteral("저장 대기"));
+    setWindowTitle(titleFor(m_cause));
     setWindowModality(Qt::ApplicationModal);
-    m_text = new QLabel(textFor(1), this);
+    m_text = new QLabel(textFor(m_cause, 1), this);
     m_text->setObjectName(QStringLiteral("lblWait"));
     m_text->setWordWrap(true);
     auto* const stop = new QPushButton(QStringLiteral("기다리지 않기"), this);
@@ -36,12 +36,44 @@ FrmWaitForOthers::~FrmWaitForOthers()
     endFiltering();
 }
 
-QString FrmWaitForOthers::textFor(qint64 seconds)
+QString FrmWaitForOthers::titleFor(const WaitCause& cause)
 {
-    return QStringLiteral("다른 PC에서 자료를 저장하거나 보고서·백업을 위해 읽고 있어, 그 작업이 끝나기를 기다리고 있습니다.\n"
-                          "끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n"
-                          "기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 저장하지 않으며, 입력한 내용은 화면에 그대로 남습니다.")
-        .arg(seconds);
+    return cause.waiter == WaitCause::Waiter::Read ? QStringLiteral("읽기 대기") : QStringLiteral("저장 대기");
+}
+
+QString FrmWaitForOthers::textFor(const WaitCause& cause, qint64 seconds)
+{
+    const bool reads = cause.waiter == WaitCause::Waiter::Read;
+    QString what;
+    switch (cause.other) {
+    case WaitCause::Other::Save:
+        what = QStringLiteral("다른 PC에서 자료를 저장하고 있어, 그 저장이 끝나기를 기다리고 있습니다.\n");
+        break;
+    case WaitCause::Other::Report:
+        what = QStringLiteral("다른 PC의 보고서가 자료를 읽고 있어, 그 보고서가 먼저 읽도록 기다리고 있습니다.\n"
+                              "보고서가 끝나거나, 저장을 시작한 지 %1초가 지나면 저장합니다.\n")
+                   .arg((cause.limitMs + 999) / 1000);
+        break;
+    case WaitCause::Other::Read:
+        what = QStringLiteral("다른 PC가 자료를 읽고 있어(보고서·백업·목록), 그 읽기가 끝나기를 기다리고 있습니다. 그 PC가 "
+                              "멈추었거나 읽기가 오래 걸리면 오래 기다릴 수 있습니다. 기다리는 동안에도 다른 PC들은 자료를 "
+                              "읽을 수 있습니다.\n");
+        break;
+    }
+    const QString when = reads ? QStringLiteral("끝나는 대로 읽습니다. (기다린 시간 %1초)\n\n")
+                               : QStringLiteral("끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n");
+    const QString stop = reads
+                             ? QStringLiteral("기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 읽던 작업(보고서·목록)을 "
+                                              "그만두며, 자료는 바뀌지 않습니다.")
+                             : QStringLiteral("기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 저장하지 않으며, 입력한 "
+                                              "내용은 화면에 그대로 남습니다.");
+    return what + when.arg(seconds) + stop;
+}
+
+void FrmWaitForOthers::waitingFor(const WaitCause& cause)
+{
+    m_cause = cause;
+    setWindowTitle(titleFor(cause));
 }
 
 bool FrmWaitForOthers::waiting(qint64 waitedMs)
@@ -58,7 +90,7 @@ bool FrmWaitForOthers::waiting(qint64 waitedMs)
         raise();
         activateWindow();
     }
-    m_text->setText(textFor(waitedMs / 1000));
+    m_text->setText(textFor(m_cause, waitedMs / 1000));
     // Paints the window and takes the click of its button; the save's next try waits in the engine.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return !m_stopped;
@@ -69,6 +101,7 @@ void FrmWaitForOthers::over()
     endFiltering();
     hide();
     m_stopped = false;
+    m_cause = WaitCause();
 }
 
 void FrmWaitForOthers::reject()

@@ -5,8 +5,10 @@
 
 class QLabel;
 
-/// The window of a save that waits for another PC (core/WaitNotice.h): shown once the wait has lasted a
-/// second, it says that another PC is saving or reading and how to stop waiting, and counts the seconds.
+/// The window of a save or a read that waits for another PC (core/WaitNotice.h): shown once the wait has
+/// lasted a second, it says what waits ("저장 대기", "읽기 대기") and for what of the other PC (its save, its
+/// report, which a save lets read first for a time it names, or a read that goes on), and how to stop
+/// waiting, and counts the seconds since the save or the read began.
 /// While it shows, only its button takes the user's input: the other windows take neither keys nor
 /// clicks, their timers wait until it is gone, and none can start another operation on the database in
 /// the middle of the save. The button ("기다리지 않기", Esc or the window's close box) stops the wait:
@@ -18,13 +20,15 @@ public:
     ~FrmWaitForOthers() override;
 
     bool waiting(qint64 waitedMs) override;
+    void waitingFor(const WaitCause& cause) override;
     void over() override;
 
     /// A wait shorter than this shows nothing.
     static constexpr int kShowAfterMs = 1000;
 
-    /// The text for a wait of that many whole seconds.
-    static QString textFor(qint64 seconds);
+    /// The window's title and text for a wait of that many whole seconds.
+    static QString titleFor(const WaitCause& cause);
+    static QString textFor(const WaitCause& cause, qint64 seconds);
 
 public slots:
     void reject() override;
@@ -37,6 +41,7 @@ private:
     void endFiltering();
 
     QLabel* m_text;
+    WaitCause m_cause;
     bool m_stopped = false;
     bool m_filtering = false;
 };

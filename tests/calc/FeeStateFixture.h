@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SettlementFixture.h"
+#include "calc/repo/FeeStateRepo.h"
+#include "calc/rules/FeeState.h"
 #include "calc/rules/FeeStateCheck.h"
 #include "calc/rules/FrmCalculation_2.h"
 #include "calc/rules/SharedFeeSpans.h"
@@ -132,6 +134,41 @@ protected:
     }
 
     qint32 keptStates(const QString& where = QString()) { return DBGetCount(QStringLiteral("product_fee_state"), where); }
+
+    /// `count` goods more, each with one stock-in before the states' date: with them the goods with a
+    /// state are many, and the runs read their states' ledgers in a pass over the whole ledger.
+    std::vector<qint64> quietGoods(int count)
+    {
+        std::vector<qint64> list;
+        DBTransaction transaction;
+        for (int g = 0; g < count; ++g) {
+            list.push_back(goods(QStringLiteral("비계 %1").arg(g), QStringLiteral("자 재")));
+            stockIn(list.back(), kSite, QStringLiteral("2009-03-01"), 1, kMonthly);
+        }
+        transaction.commit();
+        return list;
+    }
+
+    /// Keeps goods `g`'s state at `date` as a run keeps it, counted from the ledger and tagged, in place
+    /// of any kept there.
+    void keepCounted(qint64 g, const QString& date)
+    {
+        DBTransaction transaction;
+        FeeStateRepo::replace(CountKeptStates(g, {date}));
+        transaction.commit();
+    }
+
+    /// Goods `g`'s state kept at `date`: its bytes and its tag (empty when none is kept).
+    std::pair<QByteArray, QByteArray> keptState(qint64 g, const QString& date)
+    {
+        std::pair<QByteArray, QByteArray> state;
+        DBQueryRows(QStringLiteral("SELECT fstate_spans, fstate_digest FROM product_fee_state WHERE prod_code = ? AND"
+                                   " fstate_date = ?"),
+                    {g, date}, [&state](const QueryRow& row) {
+                        state = {row.fieldBlob(0).toByteArray(), row.fieldBlob(1).toByteArray()};
+                    });
+        return state;
+    }
 
     /// 150 goods more, so that the work runs in parts on several threads, and 1,500 random moves of them,
     /// some of fractional counts; and 40 stock-ins of goods a each at prices of its own (more fee terms

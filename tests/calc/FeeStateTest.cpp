@@ -218,11 +218,9 @@ TEST_F(FeeStateTest, EveryStartOnEveryThreadGivesTheWholeLedgersFigures)
         recode(far, goodsList.back());
     }
     // States of the year before only, for most goods, and one that does not read.
-    exec(QStringLiteral("UPDATE product_fee_state SET fstate_date = '2009-01-01'"));
-    for (qint64 g : goodsList) {
-        const std::vector<FeeState> counted = CountFeeStates(g, {QStringLiteral("2009-01-01")});
-        exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ?"), {counted.front().pack(), g});
-    }
+    exec(QStringLiteral("DELETE FROM product_fee_state"));
+    for (qint64 g : goodsList)
+        keepCounted(g, QStringLiteral("2009-01-01"));
     exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = x'0203' WHERE prod_code = ?"), {goodsList[5]});
     SharedFeeSpans::setThreads(3);
     expectSameFeesAsAlone(goodsList);
@@ -503,6 +501,37 @@ TEST_F(FeeStateTest, CheckFindsTamperedStatesAndRebuildMendsThem)
     EXPECT_EQ(0, keptStates(QStringLiteral("prod_code = 999")));
     EXPECT_EQ(3, keptStates());
     expectSameFeesAsAlone({a, b});
+}
+
+// The check compares each state's tag too: a state as counted whose tag fails (the price of a span
+// closed before its date corrected behind the triggers' back, or the tag damaged) differs, and the
+// rebuild tags it anew; a state of a build before the tags that equals the recount is no difference (the
+// reports count it again once).
+TEST_F(FeeStateTest, TheCheckTellsAStateWhoseTagFails)
+{
+    const QString date = QStringLiteral("2010-01-01");
+    // A stock-in of b whose goods all left before the states' date.
+    stockIn(b, kOtherSite, QStringLiteral("2009-02-01"), 1, kDaily);
+    stockOut(b, kOtherSite, QStringLiteral("2009-03-01"), 1);
+    expectSameFeesAsAlone({a, b});
+    expectKeptEqualsLedger();
+    exec(QStringLiteral("UPDATE product_fee_state SET fstate_digest = NULL WHERE prod_code = ?"), {a});
+    exec(QStringLiteral("DROP TRIGGER product_move_fee_state_update"));
+    exec(QStringLiteral("UPDATE product_move SET pmove_price_day = 2000 WHERE prod_code = ? AND pmove_date_in = '2009-02-01'"),
+         {b});
+    const QStringList told{
+        QStringLiteral("fee state of prod %1 at %2: kept as counted, its digest does not match the ledger").arg(b).arg(date)};
+    EXPECT_EQ(told, CheckFeeStates(false).differences);
+    const StockBalanceCheckResult rebuilt = CheckFeeStates(true);
+    EXPECT_EQ(told, rebuilt.differences);
+    EXPECT_TRUE(rebuilt.rebuilt) << qPrintable(rebuilt.failure);
+    EXPECT_EQ(CountKeptStates(b, {date}).front().digest, keptState(b, date).second);
+    EXPECT_EQ(CountKeptStates(a, {date}).front().digest, keptState(a, date).second);
+    exec(QStringLiteral("UPDATE product_fee_state SET fstate_digest = zeroblob(16) WHERE prod_code = ?"), {a});
+    EXPECT_EQ(
+        QStringList{
+            QStringLiteral("fee state of prod %1 at %2: kept as counted, its digest does not match the ledger").arg(a).arg(date)},
+        CheckFeeStates(false).differences);
 }
 
 /// Another PC that tries to save a stock-in, without waiting for a lock, whenever the program's connection

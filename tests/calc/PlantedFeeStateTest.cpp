@@ -1,17 +1,25 @@
-// Kept fee states planted in the shared file by another PC, or left by a damaged file: a state that does
-// not read back whole and sane, one of more spans than its goods can have open, and one the ledger does
-// not bear out (spans of movements it never had, of other goods or kinds, at other places or dates,
-// holding more than their movement brought) is counted from the ledger instead, without ever making
-// room for what it claims: the runs give the ledger's figures and keep the recounted state in its
-// place, and the check tells it.
+// Kept fee states planted in the shared file by another PC, left by a damaged file or by an earlier
+// build, or whose ledger another tool changed behind the triggers' back: a state that does not read back
+// whole and sane, one of more spans than its goods can have open, one the ledger does not bear out
+// (spans of movements it never had, of other goods or kinds, at other places or dates, holding more than
+// their movement brought), and any other that is not what this build counts from the ledger as it
+// stands (its tag fails) is counted from the ledger instead, without ever making room for what it
+// claims: the runs give the ledger's figures and keep the recounted state in its place, tagged, and the
+// check tells it. A state whose tag holds is believed.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+
 #include "FeeStateFixture.h"
 #include "calc/rules/FeeState.h"
+#include "calc/rules/FeeStateDigest.h"
 #include "core/ByteCodec.h"
 #include "support/AllocationFault.h"
 #include "support/MemoryLimitedChild.h"
@@ -170,35 +178,244 @@ TEST_F(FeeStateTest, AStateTheLedgerDoesNotBearOutIsCountedFromTheLedger)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-// A state within what the ledger bears out is believed, though it differs from a recount (a span holding
-// less than its movement brought, as no pass makes it): the runs start from it instead of reading the
-// goods' history, and leave it kept. Only the maintenance check, which recounts every state, finds it.
-TEST_F(FeeStateTest, AStateTheLedgerBearsOutIsBelieved)
+/// Another tool on the shared file, writing plain SQL with the file's triggers turned off (as a database
+/// browser or a script can): what it changes in the ledger drops no kept state.
+class AnotherTool {
+public:
+    explicit AnotherTool(const QString& path)
+    {
+        EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr));
+        int triggers = 1;
+        EXPECT_EQ(SQLITE_OK, sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers));
+        EXPECT_EQ(0, triggers);
+    }
+    ~AnotherTool() { sqlite3_close(m_db); }
+    AnotherTool(const AnotherTool&) = delete;
+    AnotherTool& operator=(const AnotherTool&) = delete;
+    void exec(const QString& sql)
+    {
+        char* message = nullptr;
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message))
+            << qPrintable(sql) << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+/// Counts the passes over the ledger in its stored order that the program's connection starts (the fee
+/// runs on one thread read on it).
+class LedgerPasses {
+public:
+    LedgerPasses() { sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, &LedgerPasses::started, this); }
+    ~LedgerPasses() { sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr); }
+    LedgerPasses(const LedgerPasses&) = delete;
+    LedgerPasses& operator=(const LedgerPasses&) = delete;
+    int count = 0;
+
+private:
+    static int started(unsigned, void* context, void*, void* text)
+    {
+        if (QByteArray(static_cast<const char*>(text)).contains("AS m NOT INDEXED WHERE"))
+            ++static_cast<LedgerPasses*>(context)->count;
+        return 0;
+    }
+};
+
+/// The span of movement `key` in a state.
+FeeSpan& spanOf(FeeState& state, qint64 key)
 {
-    expectSameFeesAsAlone({a, b});
-    const QString date = QStringLiteral("2010-01-01");
-    FeeState state = CountFeeStates(a, {date}).front();
-    ASSERT_EQ(7, state.openSpans.front().quantity);
-    state.openSpans.front().quantity = 6;
-    const QByteArray planted = state.pack();
-    exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ? AND fstate_date = ?"),
-         {planted, a, date});
-    FrmCalculation_2 alone;
-    alone.SetFormMode(QStringLiteral("모두보기"), QStringLiteral("2010-01-01"), QStringLiteral("2010-12-31"));
-    ASSERT_TRUE(alone.Refresh_Sheet());
-    FrmCalculation_2 shared;
-    shared.SetFormMode(QStringLiteral("모두보기"), QStringLiteral("2010-01-01"), QStringLiteral("2010-12-31"));
-    shared.ShareLedgerRead(std::make_shared<SharedFeeSpans>());
-    ASSERT_TRUE(shared.Refresh_Sheet());
-    EXPECT_LT(shared.GetTotal(a), alone.GetTotal(a));
-    EXPECT_EQ(alone.GetTotal(b), shared.GetTotal(b));
-    EXPECT_EQ(planted,
-              DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND fstate_date = ?"),
-                         {a, date})
-                  .toByteArray());
-    const StockBalanceCheckResult check = CheckFeeStates(false);
-    EXPECT_EQ(QStringList{QStringLiteral("fee state of prod %1 at %2: kept 2, counted 2 open spans").arg(a).arg(date)},
-              check.differences);
+    const auto span =
+        std::find_if(state.openSpans.begin(), state.openSpans.end(), [key](const FeeSpan& s) { return s.pmove_code == key; });
+    if (span == state.openSpans.end())
+        throw std::runtime_error("no span of that movement");
+    return *span;
+}
+
+/// Goods a's state changed behind the program's back after it was kept.
+class ChangedStateTest : public FeeStateTest {
+protected:
+    /// Each change in turn, to a state kept afresh: the runs give the ledger's figures and keep the
+    /// recount in the state's place, tagged. With `many` goods more, so that the runs read the states'
+    /// ledgers in a pass over the whole ledger rather than through the goods index.
+    void expectEachChangeCountedAgain(bool many)
+    {
+        const QString date = QStringLiteral("2010-01-01");
+        // A stock-in of a whose goods all left before the states' date.
+        stockIn(a, At(12, 22), QStringLiteral("2009-06-01"), 4, kDaily);
+        stockOut(a, At(12, 22), QStringLiteral("2009-08-01"), 4);
+        const qint64 monthly = keyOf(a, kIn, QStringLiteral("2009-05-10"));
+        const qint64 goodsLeft = keyOf(a, kIn, QStringLiteral("2009-06-01"));
+        const qint64 leaving = keyOf(a, kOut, QStringLiteral("2009-08-01"));
+        const qint64 sent = keyOf(a, kVoucher, QStringLiteral("2009-11-20"));
+        const auto planted = [this, date](const std::function<void(FeeState&)>& change) {
+            return std::function<void()>([this, date, change] {
+                FeeState state = CountFeeStates(a, {date}).front();
+                change(state);
+                exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ? WHERE prod_code = ? AND fstate_date = ?"),
+                     {state.pack(), a, date});
+            });
+        };
+        const auto byTool = [this](const QString& sql) {
+            return std::function<void()>([this, sql] { AnotherTool(dbPath()).exec(sql); });
+        };
+        constexpr double kBelow2To53 = 9007199254740990.0;
+        const struct {
+            const char* name;
+            std::function<void()> change;
+        } cases[] = {
+            {"spans priced a thousand times over", planted([](FeeState& state) {
+                 for (FeeSpan& span : state.openSpans) {
+                     span.pmove_price_month *= 1000;
+                     span.pmove_price_day *= 1000;
+                 }
+             })},
+            {"a span of a stock-in whose goods had left", planted([goodsLeft](FeeState& state) {
+                 FeeSpan span = state.openSpans.front();
+                 span.pmove_code = goodsLeft;
+                 span.at = At(12, 22);
+                 span.quantity = 4;
+                 span.start = QStringLiteral("2009-06-01");
+                 span.pmove_price_md = kDaily.basis;
+                 span.pmove_price_month = kDaily.perMonth;
+                 span.pmove_price_day = kDaily.perDay;
+                 span.pmove_date_end.clear();
+                 const auto later = std::find_if(state.openSpans.begin(), state.openSpans.end(),
+                                                 [&span](const FeeSpan& s) { return s.start > span.start; });
+                 state.openSpans.insert(later, span);
+             })},
+            {"the part a voucher took away put back",
+             planted([monthly](FeeState& state) { spanOf(state, monthly).quantity = 10; })},
+            {"a span left out", planted([sent](FeeState& state) {
+                 std::erase_if(state.openSpans, [sent](const FeeSpan& s) { return s.pmove_code == sent; });
+             })},
+            {"prices just below 2^53", planted([kBelow2To53](FeeState& state) {
+                 for (FeeSpan& span : state.openSpans) {
+                     span.pmove_price_month = kBelow2To53;
+                     span.pmove_price_day = kBelow2To53;
+                 }
+             })},
+            {"a span holding less than its movement brought",
+             planted([monthly](FeeState& state) { spanOf(state, monthly).quantity = 6; })},
+            {"another goods' state with its tag",
+             [this, date] {
+                 exec(QStringLiteral("UPDATE product_fee_state SET (fstate_spans, fstate_digest) = (SELECT fstate_spans,"
+                                     " fstate_digest FROM product_fee_state WHERE prod_code = ? AND fstate_date = ?)"
+                                     " WHERE prod_code = ? AND fstate_date = ?"),
+                      {b, date, a, date});
+             }},
+            {"kept by an earlier build, without a tag",
+             [this] { exec(QStringLiteral("UPDATE product_fee_state SET fstate_digest = NULL WHERE prod_code = ?"), {a}); }},
+            {"a price corrected by another tool",
+             byTool(QStringLiteral("UPDATE product_move SET pmove_price_month = 45000.75 WHERE pmove_code = %1").arg(monthly))},
+            {"a date corrected by another tool",
+             byTool(QStringLiteral("UPDATE product_move SET pmove_date_in = '2010-02-01' WHERE pmove_code = %1").arg(sent))},
+            {"a stock-out's count corrected by another tool",
+             byTool(QStringLiteral("UPDATE product_move SET pmove_out_count = 1 WHERE pmove_code = %1").arg(leaving))},
+            {"a stock-out deleted by another tool",
+             byTool(QStringLiteral("DELETE FROM product_move WHERE pmove_code = %1").arg(leaving))},
+        };
+        std::vector<qint64> runsGoods{a, b};
+        if (many)
+            for (qint64 g : quietGoods(100))
+                runsGoods.push_back(g);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            exec(QStringLiteral("DELETE FROM product_fee_state"));
+            expectSameFeesAsAlone(runsGoods);
+            ASSERT_EQ(CountKeptStates(a, {date}).front().bytes, keptState(a, date).first);
+            c.change();
+            {
+                const LedgerPasses passes;
+                expectSameFeesAsAlone(runsGoods);
+                EXPECT_EQ(many ? 1 : 0, passes.count) << "the states' ledgers read in a pass over the ledger";
+            }
+            const FeeStateRepo::KeptState counted = CountKeptStates(a, {date}).front();
+            EXPECT_EQ(std::make_pair(counted.bytes, counted.digest), keptState(a, date)) << "kept anew";
+            expectKeptEqualsLedger();
+        }
+        EXPECT_TRUE(testMessages().records().empty());
+    }
+};
+
+// A kept state is believed only while it is the one this build counts from the ledger as it stands.
+// Changed behind the program's back after it was kept (planted by another PC: priced a thousand times
+// over, a span of a stock-in whose goods had left, the part a voucher took away put back, a span left
+// out, prices just below 2^53, a span holding less than its movement brought, another goods' state with
+// its tag; kept by an earlier build, without a tag; or its ledger corrected by another tool with the
+// triggers off: a price, a date, a stock-out's count, a stock-out deleted), it is counted from the
+// ledger: the runs give the ledger's figures and keep the recount in its place, tagged. With few goods,
+// whose states' ledgers the goods index reads...
+TEST_F(ChangedStateTest, AStateThatIsNotWhatTheLedgerCountsIsCountedAgainAndKeptAnew)
+{
+    expectEachChangeCountedAgain(false);
+}
+
+// ... and with many, whose ledgers one pass over the whole ledger reads.
+TEST_F(ChangedStateTest, AStateThatIsNotWhatTheLedgerCountsIsCountedAgainInAPassOverTheLedger)
+{
+    expectEachChangeCountedAgain(true);
+}
+
+// A state whose tag holds is believed: the runs start from it rather than from the goods' first moves,
+// and leave it kept. A tag made by the program's own hand holds for a state that differs from a recount
+// (a span holding less than its movement brought, here) as only someone who reads the program makes
+// one; only the maintenance check, which recounts every state, finds it. Alike for a state at the date
+// the runs start from and at an earlier one (from which they go on to that date, keeping what they
+// reach there), and when the goods index reads the states' ledgers or a pass over the whole ledger does.
+TEST_F(FeeStateTest, AStateWhoseTagHoldsIsBelieved)
+{
+    const QString runsDate = QStringLiteral("2010-01-01");
+    std::vector<qint64> runsGoods{a, b};
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many ? "many goods" : "few goods");
+        if (many)
+            for (qint64 g : quietGoods(100))
+                runsGoods.push_back(g);
+        // The runs' own date, the states kept by a run; an earlier one, states kept of every goods.
+        for (const QString& date : {runsDate, QStringLiteral("2009-07-01")}) {
+            SCOPED_TRACE(qPrintable(date));
+            exec(QStringLiteral("DELETE FROM product_fee_state"));
+            if (date == runsDate)
+                expectSameFeesAsAlone(runsGoods);
+            else
+                for (qint64 g : runsGoods)
+                    keepCounted(g, date);
+            std::vector<FeeDigest> ledgers;
+            FeeState state = CountFeeStates(a, {date}, &ledgers).front();
+            ASSERT_EQ(date == runsDate ? 7 : 10, state.openSpans.front().quantity);
+            state.openSpans.front().quantity = 6;
+            const QByteArray planted = state.pack();
+            const QByteArray tag = StateTag(a, date.toUtf8(), ledgers.front(), planted).bytes();
+            exec(QStringLiteral("UPDATE product_fee_state SET fstate_spans = ?, fstate_digest = ? WHERE prod_code = ? AND"
+                                " fstate_date = ?"),
+                 {planted, tag, a, date});
+            FrmCalculation_2 alone;
+            alone.SetFormMode(QStringLiteral("모두보기"), runsDate, QStringLiteral("2010-12-31"));
+            ASSERT_TRUE(alone.Refresh_Sheet());
+            FrmCalculation_2 shared;
+            shared.SetFormMode(QStringLiteral("모두보기"), runsDate, QStringLiteral("2010-12-31"));
+            shared.ShareLedgerRead(std::make_shared<SharedFeeSpans>());
+            {
+                const LedgerPasses passes;
+                ASSERT_TRUE(shared.Refresh_Sheet());
+                EXPECT_EQ(many ? 1 : 0, passes.count) << "the states' ledgers read in a pass over the ledger";
+            }
+            EXPECT_LT(shared.GetTotal(a), alone.GetTotal(a));
+            EXPECT_EQ(alone.GetTotal(b), shared.GetTotal(b));
+            EXPECT_EQ(std::make_pair(planted, tag), keptState(a, date));
+            QStringList differences{QStringLiteral("fee state of prod %1 at %2: kept %3, counted %3 open spans")
+                                        .arg(a)
+                                        .arg(date)
+                                        .arg(state.openSpans.size())};
+            // What the runs reached from the earlier state and kept at their own date differs likewise.
+            if (date != runsDate)
+                differences.append(
+                    QStringLiteral("fee state of prod %1 at %2: kept 2, counted 2 open spans").arg(a).arg(runsDate));
+            EXPECT_EQ(differences, CheckFeeStates(false).differences);
+        }
+    }
 }
 
 /// A state of goods `prod` whose spans all open on `start` at a site, from `spans` movements from

@@ -3,6 +3,8 @@
 // caller's, and ranked in the order of its bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/TextPool.h"
 
 namespace {
@@ -35,6 +37,37 @@ TEST(TextPoolTest, NumbersStayWhileThePoolGrows)
     for (int i = kTexts - 1; i >= 0; --i)
         ASSERT_EQ(quint32(i), pool.id(QByteArray::number(i)));
     EXPECT_EQ(size_t(kTexts), pool.texts().size());
+}
+
+// Texts of every size up to well past the short ones read as words, each told apart from those that differ
+// from it in one byte wherever that byte stands, or in their size alone (a text and the same with a zero
+// byte more).
+TEST(TextPoolTest, TextsThatDifferInOneByteAnywhereAreToldApart)
+{
+    TextPool pool;
+    std::vector<QByteArray> texts;
+    for (int size = 0; size <= 24; ++size) {
+        const QByteArray base = QByteArray("2024-06-15|월당|abcdefghij").left(size);
+        texts.push_back(base);
+        texts.push_back(base + '\0');
+        for (int at = 0; at < size; ++at) {
+            QByteArray other = base;
+            other[at] = char(other[at] ^ 0x41);
+            texts.push_back(other);
+        }
+    }
+    std::vector<quint32> ids;
+    for (const QByteArray& t : texts)
+        ids.push_back(pool.id(t));
+    std::vector<QByteArray> distinct = texts;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), pool.utf8().size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toHex().constData());
+        EXPECT_EQ(texts[i], pool.utf8()[ids[i]]);
+        EXPECT_EQ(ids[i], pool.id(texts[i]));
+    }
 }
 
 // Over the caller's lists: the texts already in them keep their numbers, new ones are added to them and

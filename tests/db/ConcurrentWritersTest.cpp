@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppError.h"
+#include "db/ByteLocks.h"
 #include "db/DBTransaction.h"
 #include "db/Recordset.h"
 #include "db/WriterTurns.h"
@@ -32,13 +33,14 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
 #include "support/SavingWriter.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
 
-class ConcurrentWritersTest : public DbFixture {
+class ConcurrentWritersTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -168,7 +170,7 @@ protected:
 // spends the run failing each save after the busy time-out while the others save hundreds, though the
 // engine's own wait polls ever more slowly and the writer that just committed takes the lock again at
 // once.
-TEST_F(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThrough)
+TEST_P(ConcurrentWritersTest, ThreeWritersSavingWithoutPauseEachGetTheirSavesThrough)
 {
     DBTerminate();
     // The program's own busy time-out, not the fixture's short one.
@@ -188,7 +190,7 @@ public:
 // over, each save would let it go first for half the busy time-out (a second here); were it passed over
 // anew at every save, each would wait a fifth of a second for it. (On a busy machine a save may take that
 // long of its own now and then, but not most of them.)
-TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
+TEST_P(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
 {
     SetDBBusyTimeout(2000);
     constexpr int kSaves = 10;
@@ -203,7 +205,7 @@ TEST_F(ConcurrentWritersTest, AWaiterThatNeverTakesItsTurnHoldsNoSaveBack)
 // Three PCs saving without pause while a fourth hangs with its waiting mark held from the start: each
 // gets its share of the saves and none is refused. (How long their saves wait beside it is measured by
 // the writers' benchmark: a bound on it here would fail on a busy machine.)
-TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEachGetTheirSavesThrough)
+TEST_P(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEachGetTheirSavesThrough)
 {
     DBTerminate();
     SetDBBusyTimeout(3000);
@@ -216,7 +218,7 @@ TEST_F(ConcurrentWritersTest, ThreeWritersBesideAWaiterThatNeverTakesItsTurnEach
 // writer does) and never takes its turn shows another byte at every look: it is let go for one moment,
 // not at every save of this PC. Were it let go at every save, each would wait for the write lock to lie
 // free a while (50 ms) first.
-TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGoOnceNotAtEverySave)
+TEST_P(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGoOnceNotAtEverySave)
 {
     SetDBBusyTimeout(3000);
     constexpr int kSaves = 40;
@@ -232,7 +234,7 @@ TEST_F(ConcurrentWritersTest, AWaiterThatMovesItsMarkButNeverTakesItsTurnIsLetGo
 
 // Letting others go first and waiting for the lock share one busy time-out: while another PC writes and a
 // third waits, a save gives up after the busy time-out, not after twice that.
-TEST_F(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
+TEST_P(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
 {
     constexpr int kTimeoutMs = 400;
     SetDBBusyTimeout(kTimeoutMs);
@@ -277,7 +279,7 @@ bool anotherWaits(const QString& databaseFile)
 
 // A writer of another PC that has waited for the write lock longer than a mark may stand on one byte is
 // still let go first when the lock comes free: it keeps its mark fresh while it waits.
-TEST_F(ConcurrentWritersTest, AWriterWaitingLongerThanAMarkStandsIsStillLetGoFirst)
+TEST_P(ConcurrentWritersTest, AWriterWaitingLongerThanAMarkStandsIsStillLetGoFirst)
 {
     constexpr int kTimeoutMs = 1200;
     // Both connect while the file is free; then the other PC writes, and the waiter starts its save.
@@ -401,7 +403,7 @@ private:
 // turns, the reports' reads): only a regular file of the folder that the program may read serves.
 // Anything else never stops the program (a pipe would wait for a writer without end), is never followed
 // out of the folder nor made there, and the saves go on without the file, the user told once, and why.
-TEST_F(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
+TEST_P(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
 {
     const QString outside = folder().filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(outside));
@@ -487,5 +489,41 @@ TEST_F(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAlone
         }
     }
 }
+
+// On a file system that takes no byte-range locks (a share whose lock service does not answer), the files
+// beside the database are of no use: the user is told once for each, and why, and saves go on without them.
+TEST_P(ConcurrentWritersTest, SideFilesWhoseLocksTheSystemRefusesAreToldOfOnceAndSavesGoOn)
+{
+    const QStringList cannotUse = {QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다."),
+                                   QStringLiteral("여러 PC의 보고서와 저장을 맞추는 파일을 쓸 수 없습니다.")};
+    const QString reason = QStringLiteral("이유) 이 파일이 있는 폴더(공유 폴더)가 파일 잠금을 받지 않습니다. 서버의 공유 "
+                                          "설정에서 잠금을 쓸 수 있게 해야 합니다.");
+    DBTerminate();
+    ByteLocks::answerAs(ByteLocks::Answers::None);
+    for (int connect = 0; connect < 2; ++connect) {
+        SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
+        testMessages().clear();
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        QString refusal;
+        EXPECT_TRUE(saveOnce(1, &refusal)) << refusal.toStdString();
+        QStringList firstLines;
+        for (const ScriptedMessageService::Record& record : testMessages().records()) {
+            const QStringList lines = record.text.split(QStringLiteral("\r\n"));
+            firstLines.append(lines.value(0));
+            EXPECT_EQ(MsgIcon::Warning, record.icon);
+            EXPECT_TRUE(lines.contains(reason)) << lines.join(QLatin1Char('|')).toStdString();
+        }
+        firstLines.sort();
+        QStringList expected = connect == 0 ? cannotUse : QStringList();
+        expected.sort();
+        EXPECT_EQ(expected, firstLines);
+        DBTerminate();
+    }
+    ByteLocks::answerAs(GetParam());
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    EXPECT_EQ(2, DBGetCount(QStringLiteral("saves"), QString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ConcurrentWritersTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

@@ -4,14 +4,13 @@
 // holds the read lock on the program's connection and on read connections of other threads. Another PC's
 // save that waits patiently waits for the report's reads instead of spoiling them.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
 #include <signal.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -26,6 +25,9 @@
 #include "db/LongReads.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/SavingProcess.h"
+#include "support/LockAnswers.h"
+#include "support/ReportingProcess.h"
 #include "support/SavingWriter.h"
 
 namespace {
@@ -52,7 +54,7 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-class ReadOneStateTest : public DbFixture {
+class ReadOneStateTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -82,7 +84,7 @@ struct Case {
 // returns, and is in the file afterwards; a statement that a thread of the last run runs at the moment
 // of the save is interrupted rather than holding the save back, and that run, spoilt, is made again
 // and reads the saved row.
-TEST_F(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheRunDoesAfter)
+TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheRunDoesAfter)
 {
     for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
         SCOPED_TRACE(c.name);
@@ -164,76 +166,6 @@ TEST_F(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheR
     }
 }
 
-/// A clerk of another PC who saves one row patiently (the waiting window installed), in a process of its
-/// own: it connects at once, and at go() begins its save, says when it is about to commit, and commits.
-/// The calling process's connection must be closed while it starts: a forked process must not share it.
-class AnotherPcSaving {
-public:
-    AnotherPcSaving(const QString& database, int n)
-    {
-        int go[2];
-        int committing[2];
-        if (::pipe(go) != 0 || ::pipe(committing) != 0)
-            return;
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::close(go[1]);
-            ::close(committing[0]);
-            SetDBBusyTimeout(3000);
-            PatientClerk clerk;
-            setWaitNotice(&clerk);
-            char byte = 0;
-            if (!DBConnect(database, QString()) || ::read(go[0], &byte, 1) != 1)
-                ::_exit(2);
-            try {
-                DBTransaction transaction;
-                DBExecute(QStringLiteral("INSERT INTO saves (n) VALUES (?)"), {n}, DBExecOption::Raise | DBExecOption::NoMessage);
-                if (::write(committing[1], &byte, 1) != 1)
-                    ::_exit(3);
-                transaction.commit();
-            } catch (const AppError&) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        ::close(committing[1]);
-        m_go = go[1];
-        m_committing = committing[0];
-    }
-    ~AnotherPcSaving()
-    {
-        ::close(m_go);
-        ::close(m_committing);
-        if (m_child > 0 && !m_ended) {
-            ::kill(m_child, SIGKILL);
-            ::waitpid(m_child, nullptr, 0);
-        }
-    }
-    AnotherPcSaving(const AnotherPcSaving&) = delete;
-    AnotherPcSaving& operator=(const AnotherPcSaving&) = delete;
-
-    /// Lets the clerk save, and waits until the save is about to commit; false when it did not get there.
-    bool saveUntilItCommits()
-    {
-        char byte = 1;
-        return m_child > 0 && ::write(m_go, &byte, 1) == 1 && ::read(m_committing, &byte, 1) == 1;
-    }
-    /// Waits for the clerk's save to end; true when it was stored.
-    bool saved()
-    {
-        int status = 0;
-        m_ended = m_child > 0 && ::waitpid(m_child, &status, 0) == m_child;
-        return m_ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t m_child = -1;
-    int m_go = -1;
-    int m_committing = -1;
-    bool m_ended = false;
-};
-
 /// How long this PC's report reads on once another PC's save waits for it.
 struct ReadsOn {
     const char* name;
@@ -243,14 +175,14 @@ struct ReadsOn {
 // Another PC saves patiently (its waiting window installed) while this PC's report reads: its save waits
 // until the report has read, rather than spoiling the report's run, however long the report reads on; then
 // it is in the file.
-TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
+TEST_P(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpoilsNoRun)
 {
     for (const ReadsOn readsOn : {ReadsOn{"briefly", 0}, ReadsOn{"longer than a report's mark stands on one byte unseen",
                                                                  3 * LongReads::kMarkStandsMs}}) {
         SCOPED_TRACE(readsOn.name);
         exec(QStringLiteral("DELETE FROM saves"));
         DBTerminate();
-        AnotherPcSaving clerk(dbPath(), 2);
+        SavingProcess clerk(dbPath(), 2);
         ASSERT_TRUE(DBConnect(dbPath(), QString()));
         Counter other(dbPath());
         int runs = 0;
@@ -279,10 +211,10 @@ TEST_F(ReadOneStateTest, AnotherPcsSaveThatWaitsPatientlyWaitsForTheReportAndSpo
 // report to end before it commits: this PC's save waits for the other PC's, which no longer waits for
 // this PC's report (its run spoilt by this PC's own save in any case). Both are stored at once, and the
 // report reads one state.
-TEST_F(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
+TEST_P(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWaitsForThatReport)
 {
     DBTerminate();
-    AnotherPcSaving clerk(dbPath(), 2);
+    SavingProcess clerk(dbPath(), 2);
     ASSERT_TRUE(DBConnect(dbPath(), QString()));
     PatientClerk thisClerk;
     WaitNotice* const before = setWaitNotice(&thisClerk);
@@ -312,7 +244,7 @@ TEST_F(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWait
 // A run in which the clerk of this PC saves (from the event loop) and that then ends as usual is spoilt
 // all the same, whether it holds the lock or not: what it read before the save and after it are of two
 // states. It is made again, and the figures are those of one state.
-TEST_F(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
+TEST_P(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
 {
     for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
         SCOPED_TRACE(c.name);
@@ -338,5 +270,50 @@ TEST_F(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
         EXPECT_FALSE(DBInTransaction());
     }
 }
+
+/// A save of another PC that waits, and which PC's report looks at it first.
+struct WaitingSaver {
+    const char* name;
+    bool frozen;
+    bool firstLookHere;
+};
+
+// A report about to begin lets the saves of other PCs that wait commit first, for a second at most. A PC
+// frozen while its save waits holds up one report for that second, not every report on every PC: its mark
+// is seen standing, by this PC or by another whose report looked first, and passed over from then on. A
+// save whose PC runs on is let go first by every report.
+TEST_P(ReadOneStateTest, ASaverFrozenWhileItWaitsHoldsUpOneReportAndALiveOneEveryReport)
+{
+    const WaitingSaver savers[] = {
+        {"a saver frozen while it waits, seen first by this PC", true, true},
+        {"a saver frozen while it waits, seen first by another PC", true, false},
+        {"a saver that waits on", false, true},
+    };
+    for (const WaitingSaver& saver : savers) {
+        SCOPED_TRACE(saver.name);
+        DBTerminate();
+        WaitingSaverProcess waiting(dbPath());
+        ASSERT_TRUE(waiting.waiting() && (!saver.frozen || waiting.stop())) << "the other PC's save did not wait";
+        bool firstWaited = false;
+        std::unique_ptr<ProcessHoldingLocks> otherReport;
+        if (saver.firstLookHere) {
+            ASSERT_TRUE(DBConnect(dbPath(), QString()));
+            firstWaited = LongReads::letWaitingSaversGo(DBNativeHandle());
+        } else {
+            // Another PC's report looks first, and that PC runs on.
+            otherReport = std::make_unique<ProcessHoldingLocks>(
+                [database = dbPath()] {
+                    return DBConnect(database, QString()) && LongReads::letWaitingSaversGo(DBNativeHandle());
+                },
+                [] { ::pause(); });
+            firstWaited = otherReport->locked();
+            ASSERT_TRUE(DBConnect(dbPath(), QString()));
+        }
+        EXPECT_TRUE(firstWaited) << "the first report did not let the waiting save go first";
+        EXPECT_EQ(!saver.frozen, LongReads::letWaitingSaversGo(DBNativeHandle())) << "the next report on this PC";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ReadOneStateTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

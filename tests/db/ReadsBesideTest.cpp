@@ -17,11 +17,12 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 #include "support/TestProgramFolder.h"
 
 namespace {
 
-class ReadsBesideTest : public DbFixture {};
+class ReadsBesideTest : public DbFixture, public LockAnswers {};
 
 qint64 countOn(DBReadConnection& connection, const QString& table)
 {
@@ -31,7 +32,7 @@ qint64 countOn(DBReadConnection& connection, const QString& table)
     return count;
 }
 
-TEST_F(ReadsBesideTest, AReadConnectionSeesWhatIsCommittedAndWritesNothing)
+TEST_P(ReadsBesideTest, AReadConnectionSeesWhatIsCommittedAndWritesNothing)
 {
     exec(QStringLiteral("CREATE TABLE t (v)"));
     exec(QStringLiteral("INSERT INTO t VALUES (1)"));
@@ -156,7 +157,7 @@ TEST(ReadConnectionTest, ConnectionsTakenAtOnceAreTheKeptOnesAndNewOnesThatEachR
     EXPECT_THROW(DBReadConnection::take(2), AppError) << "no database open";
 }
 
-TEST_F(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
+TEST_P(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
 {
     exec(QStringLiteral("CREATE TABLE n (g INTEGER, v)"));
     exec(QStringLiteral("CREATE TABLE d (g INTEGER, v DOUBLE)"));
@@ -204,5 +205,7 @@ TEST_F(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
     }
     EXPECT_EQ(0.0, EngineTotal().value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, ReadsBesideTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

@@ -8,17 +8,22 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
 #include "db/DBErrors.h"
+#include "db/LongReads.h"
 #include "db/DBTransaction.h"
+#include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
+#include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
 #include "support/ReportingProcess.h"
+#include "support/SavingProcess.h"
 
 namespace {
 
@@ -29,15 +34,30 @@ public:
     std::function<bool(qint64 waitedMs)> answer = [](qint64) { return true; };
     qint64 longest = -1;
     int overs = 0;
+    /// What the wait was said to be for, each time it was told.
+    std::vector<WaitCause> causes;
     bool waiting(qint64 waitedMs) override
     {
         longest = std::max(longest, waitedMs);
         return answer(waitedMs);
     }
+    void waitingFor(const WaitCause& cause) override { causes.push_back(cause); }
     void over() override { ++overs; }
 };
 
-class SaveWaitTest : public DbFixture {
+/// The time a save lets other PCs' reports read first, shortened for a test.
+class YieldFor {
+public:
+    explicit YieldFor(int milliseconds) : m_before(SaveWait::yieldMs()) { SaveWait::setYieldMs(milliseconds); }
+    ~YieldFor() { SaveWait::setYieldMs(m_before); }
+    YieldFor(const YieldFor&) = delete;
+    YieldFor& operator=(const YieldFor&) = delete;
+
+private:
+    int m_before;
+};
+
+class SaveWaitTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
     {
@@ -83,7 +103,7 @@ const Holder kHolders[] = {
     {"another PC's report", "BEGIN; SELECT count(*) FROM saves", "COMMIT"},
 };
 
-TEST_F(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
+TEST_P(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
 {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.name);
@@ -109,7 +129,7 @@ TEST_F(SaveWaitTest, ASaveWaitsForAnotherPcPastTheBusyTimeOutAndGoesThrough)
     }
 }
 
-TEST_F(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
+TEST_P(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
 {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.name);
@@ -139,7 +159,7 @@ struct ReadingReport {
 // holds the read lock while it reads): a save that waits for it does not ask for the lock meanwhile
 // (which would keep every new reader out), so that a third PC's plain reads go on; it commits once the
 // report is done.
-TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
+TEST_P(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhile)
 {
     const ReadingReport reports[] = {
         {"a report of this build",
@@ -186,12 +206,149 @@ TEST_F(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhi
         EXPECT_FALSE(report) << "the save did not wait for the report";
         EXPECT_GT(reads, 0);
         EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+        // The clerk is told that the save lets another PC's report read first, and for how long at most.
+        ASSERT_FALSE(m_notice.causes.empty());
+        EXPECT_EQ((WaitCause{WaitCause::Waiter::Save, WaitCause::Other::Report, SaveWait::yieldMs()}), m_notice.causes.front());
+    }
+}
+
+// Clerks of several PCs save at the same moment while another PC's report works on: their saves queue for
+// the write lock one behind another, and each lets the report read first only until it has waited the limit
+// since its own start, its wait for the saves before it counted in. (Before, each let the report read the
+// whole limit once it had its turn, and the last of three waited three times the limit.)
+TEST_P(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThanTheLimitFromTheirOwnStart)
+{
+    constexpr int kLimitMs = 3000;
+    constexpr int kClerks = 3;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    ReportingProcess report(dbPath(), ReportingProcess::Meanwhile::Works);
+    ASSERT_TRUE(report.reading()) << "the report's PC did not begin to read";
+    std::vector<std::unique_ptr<SavingProcess>> clerks;
+    for (int n = 1; n <= kClerks; ++n)
+        clerks.push_back(std::make_unique<SavingProcess>(dbPath(), n));
+    for (const auto& clerk : clerks)
+        ASSERT_TRUE(clerk->save());
+    for (const auto& clerk : clerks) {
+        qint64 ms = -1;
+        EXPECT_TRUE(clerk->saved(&ms)) << "a clerk's save failed";
+        // The report reads on all along: each save let it read first as long as it may.
+        EXPECT_GE(ms, kLimitMs);
+        // A limit more counts one save's turn after another's twice over; the bound leaves the rest for a
+        // busy machine.
+        EXPECT_LT(ms, 2 * kLimitMs) << "a save let the report read longer than the limit from its own start";
+    }
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    EXPECT_EQ(kClerks, saved());
+}
+
+/// A read of another PC that does not end: a process that begins to read and is frozen in it, alone or
+/// beside a report of a third PC that works on.
+struct FrozenRead {
+    const char* name;
+    std::function<bool(const QByteArray& database)> begin;
+    bool besideAWorkingReport = false;
+};
+
+/// Opens the database file for a read in the child, or nullptr.
+sqlite3* openToRead(const QByteArray& database)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+/// A statement that has given its first row and reads on (its read lock held).
+bool inAStatement(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    return db && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master", -1, &statement, nullptr) == SQLITE_OK
+           && sqlite3_step(statement) == SQLITE_ROW;
+}
+
+/// A run that holds the read lock from its first read to its last.
+bool inARunThatHoldsTheLock(sqlite3* db)
+{
+    return db && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM saves", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+/// The marks of a report of this build on the file (held until the child ends).
+bool marksAReport(const QByteArray& database)
+{
+    if (!DBConnect(QString::fromUtf8(database), QString(), false, false))
+        return false;
+    new LongReads::Hold(DBNativeHandle(), LongReads::Mark::Reads);
+    return true;
+}
+
+// Another PC is frozen in the middle of a read (its program stopped, as SIGSTOP stops it): a save that
+// waits for that read, once it has let it read as long as it may, waits for it without the lock that keeps
+// every other PC out, so that a third PC's reads go on meanwhile; the clerk is told that the save waits for
+// another PC's read, and can stop waiting, and nothing is stored then; once the read is gone, the save goes
+// through.
+TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeStopped)
+{
+    constexpr int kLimitMs = 300;
+    constexpr int kStopAfterMs = kLimitMs + LongReads::kMarkStandsMs + 500;
+    const YieldFor limit(kLimitMs);
+    const FrozenRead reads[] = {
+        {"a report of this build in a statement",
+         [](const QByteArray& database) { return marksAReport(database) && inAStatement(openToRead(database)); }},
+        {"a report of this build in its run that holds the lock",
+         [](const QByteArray& database) { return marksAReport(database) && inARunThatHoldsTheLock(openToRead(database)); }},
+        {"a report of the builds before, in its run that holds the lock",
+         [](const QByteArray& database) {
+             const int fd = ::open((database + "-readers").constData(), O_RDONLY);
+             return fd >= 0 && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, 0, 1) && inARunThatHoldsTheLock(openToRead(database));
+         }},
+        {"a plain read in a statement", [](const QByteArray& database) { return inAStatement(openToRead(database)); }},
+        {"a report of this build in a statement, beside another PC's report that works on",
+         [](const QByteArray& database) { return marksAReport(database) && inAStatement(openToRead(database)); }, true},
+    };
+    for (const FrozenRead& read : reads) {
+        SCOPED_TRACE(read.name);
+        exec(QStringLiteral("DELETE FROM saves"));
+        DBTerminate();
+        auto reader = std::make_unique<ProcessHoldingLocks>([&read, file = dbPath().toUtf8()] { return read.begin(file); },
+                                                            [] { ::pause(); });
+        ASSERT_TRUE(reader->locked()) << "the other PC did not begin to read";
+        ASSERT_TRUE(reader->stop());
+        std::unique_ptr<ReportingProcess> working;
+        if (read.besideAWorkingReport) {
+            working = std::make_unique<ReportingProcess>(dbPath(), ReportingProcess::Meanwhile::Works);
+            ASSERT_TRUE(working->reading()) << "the working report's PC did not begin to read";
+        }
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        OtherPc third(dbPath());
+        int reads = 0;
+        int readsRefused = 0;
+        m_notice = ScriptedNotice();
+        m_notice.answer = [&](qint64 waitedMs) {
+            ++reads;
+            if (third.tryExec("SELECT count(*) FROM saves") != SQLITE_OK)
+                ++readsRefused;
+            return waitedMs < kStopAfterMs;
+        };
+        EXPECT_EQ(DBError::kCancelled, save());
+        EXPECT_GE(m_notice.longest, kStopAfterMs);
+        EXPECT_GT(reads, 0);
+        EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+        ASSERT_FALSE(m_notice.causes.empty());
+        EXPECT_EQ(WaitCause::Other::Read, m_notice.causes.back().other) << "the clerk is not told what the save waits for";
+        EXPECT_EQ(0, saved());
+        reader.reset();
+        working.reset();
+        m_notice = ScriptedNotice();
+        EXPECT_EQ(0, save()) << "the save after the read was gone";
+        EXPECT_EQ(1, saved());
     }
 }
 
 // While the notice lets the event loop run, no other statement starts on the program's connection (its
 // save waits below on the call stack).
-TEST_F(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
+TEST_P(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
 {
     OtherPc other(dbPath());
     other.exec("BEGIN IMMEDIATE");
@@ -208,7 +365,7 @@ TEST_F(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
     EXPECT_EQ(1, saved());
 }
 
-TEST_F(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
+TEST_P(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
 {
     setWaitNotice(nullptr);
     OtherPc other(dbPath());
@@ -230,7 +387,7 @@ struct IdleReader {
 // A report's mark that stands without a read going on (its PC frozen in the middle of a report, its
 // program blocked in something other than reading, or a mark of the first byte that no report holds)
 // holds the next save up for about a second at most, and the saves after it not at all.
-TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
+TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
 {
     const auto planted = [](short type) {
         return [type](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
@@ -272,5 +429,38 @@ TEST_F(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
     }
     EXPECT_EQ(8, saved());
 }
+
+// What one PC learns of a report's mark that stands serves the others: once another PC's save has seen it
+// stand, and while that PC runs on, a save of this PC passes it over at once instead of watching it stand
+// for a second of its own (so that several PCs saving after a freeze wait about a second in all, not a
+// second each).
+TEST_P(SaveWaitTest, AReadersMarkThatAnotherPcSawStandingHoldsNoSaveOfThisPcUp)
+{
+    const struct Reader {
+        const char* name;
+        ReportingProcess::Meanwhile meanwhile;
+        bool frozen;
+    } readers[] = {
+        {"a report frozen while it works", ReportingProcess::Meanwhile::Works, true},
+        {"a report asleep in its reads", ReportingProcess::Meanwhile::Sleeps, false},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        DBTerminate();
+        ReportingProcess report(dbPath(), reader.meanwhile);
+        ASSERT_TRUE(report.reading() && (!reader.frozen || report.stop())) << "the report's PC did not begin to read";
+        // Another PC saves first, patiently (the wait notice of this process, inherited), and runs on.
+        const ProcessHoldingLocks otherPc(
+            [database = dbPath()] { return DBConnect(database, QString(), false, false) && save() == 0; }, [] { ::pause(); });
+        ASSERT_TRUE(otherPc.locked()) << "the other PC's save failed";
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        m_notice = ScriptedNotice();
+        EXPECT_EQ(0, save());
+        EXPECT_EQ(-1, m_notice.longest) << "this PC's save watched the mark stand anew";
+    }
+    EXPECT_EQ(4, saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, SaveWaitTest, LockAnswers::bothWays(), LockAnswers::name);
 
 }  // namespace

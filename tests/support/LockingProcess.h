@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <memory>
 #include <random>
@@ -49,6 +51,13 @@ public:
     bool locked() const { return m_locked; }
     /// The child's process id (-1 when it did not start).
     pid_t child() const { return m_child; }
+    /// Freezes the child (as SIGSTOP does to a PC's program); true once it stands still.
+    bool stop()
+    {
+        int status = 0;
+        return m_child > 0 && ::kill(m_child, SIGSTOP) == 0 && ::waitpid(m_child, &status, WUNTRACED) == m_child
+               && WIFSTOPPED(status);
+    }
 
     /// Locks (or with F_UNLCK lets go of) bytes of an open file; true when done.
     static bool lockBytes(int fd, short type, off_t start, off_t length)
@@ -125,4 +134,63 @@ private:
             })
     {
     }
+};
+
+/// Another PC's save as the builds before this one make it, in a process of its own that opens the database
+/// file at once: at hold() it begins a save, writes a row into "saves (n)", and holds the lock that keeps
+/// every reader out of the file (as its commit does while it writes), until commit() tells it to commit.
+/// Started while the calling process's connection is closed (a forked child must not share it).
+class SlowSaveProcess : public ProcessHoldingLocks {
+public:
+    explicit SlowSaveProcess(const QString& databaseFile)
+        : SlowSaveProcess(std::make_shared<Save>(QFile::encodeName(databaseFile)))
+    {
+    }
+
+    /// Tells the child to begin its save and waits until it holds the file; true when it does.
+    bool hold() { return tell('h'); }
+    /// Tells the child to commit, and waits until it has; true when the commit went through.
+    bool commit() { return tell('c'); }
+
+private:
+    struct Save {
+        explicit Save(const QByteArray& file) : file(file)
+        {
+            if (::pipe(word) != 0 || ::pipe(done) != 0)
+                word[0] = word[1] = done[0] = done[1] = -1;
+        }
+        ~Save()
+        {
+            for (const int fd : {word[0], word[1], done[0], done[1]})
+                ::close(fd);
+        }
+        QByteArray file;
+        int word[2];
+        int done[2];
+        sqlite3* db = nullptr;
+    };
+
+    explicit SlowSaveProcess(const std::shared_ptr<Save>& save)
+        : ProcessHoldingLocks(
+            [save] { return sqlite3_open_v2(save->file.constData(), &save->db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK; },
+            [save] {
+                char word = 0;
+                if (::read(save->word[0], &word, 1) != 1)
+                    ::pause();
+                const char* const sql = word == 'h' ? "BEGIN EXCLUSIVE; INSERT INTO saves (n) VALUES (1)" : "COMMIT";
+                const char done = sqlite3_exec(save->db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 1 : 0;
+                if (::write(save->done[1], &done, 1) != 1)
+                    ::_exit(2);
+            }),
+          m_save(save)
+    {
+    }
+
+    bool tell(char word)
+    {
+        char done = 0;
+        return ::write(m_save->word[1], &word, 1) == 1 && ::read(m_save->done[0], &done, 1) == 1 && done == 1;
+    }
+
+    std::shared_ptr<Save> m_save;
 };

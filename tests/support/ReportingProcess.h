@@ -38,11 +38,27 @@ public:
 
     /// True once the child reads.
     bool reading() const { return locked(); }
-    /// Freezes the child (as SIGSTOP does to a PC's program); true once it stands still.
-    bool stop()
+};
+
+/// A save of another PC that waits, in a process of its own: a forked child that connects to the database
+/// file and says that a save waits as a save does while it waits (LongReads), until it is ended; stop()
+/// freezes it as a PC that hangs while its save waits. The calling process's connection must be closed
+/// while it starts.
+class WaitingSaverProcess : public ProcessHoldingLocks {
+public:
+    explicit WaitingSaverProcess(const QString& databaseFile)
+        : ProcessHoldingLocks(
+            [databaseFile] {
+                if (!DBConnect(databaseFile, QString(), false, false))
+                    return false;
+                // Held until the child is ended.
+                new LongReads::Hold(DBNativeHandle(), LongReads::Mark::SaveWaits);
+                return true;
+            },
+            [] { ::pause(); })
     {
-        int status = 0;
-        return child() > 0 && ::kill(child(), SIGSTOP) == 0 && ::waitpid(child(), &status, WUNTRACED) == child()
-               && WIFSTOPPED(status);
     }
+
+    /// True once the child says that its save waits.
+    bool waiting() const { return locked(); }
 };

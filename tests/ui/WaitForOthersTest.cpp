@@ -25,12 +25,63 @@ TEST(WaitForOthersTest, AWaitOfMoreThanASecondIsShownWithTheSecondsAndTheWayToSt
     EXPECT_TRUE(window.isModal());
     const auto* text = window.findChild<QLabel*>(QStringLiteral("lblWait"));
     ASSERT_NE(nullptr, text);
-    EXPECT_EQ(FrmWaitForOthers::textFor(2), text->text());
+    EXPECT_EQ(FrmWaitForOthers::textFor(WaitCause(), 2), text->text());
     EXPECT_TRUE(text->text().contains(QStringLiteral("다른 PC")));
     EXPECT_TRUE(text->text().contains(QStringLiteral("[기다리지 않기]")));
     WindowLook::grab(window, QStringLiteral("wait-for-others"));
     window.over();
     EXPECT_FALSE(window.isVisible());
+}
+
+/// What a wait is for, and what the window then says: its title, words naming what it waits for, and what
+/// stopping the wait does.
+struct Shown {
+    const char* name;
+    WaitCause cause;
+    const char* title;
+    const char* waitsFor;
+    const char* stopping;
+};
+const Shown kShown[] = {
+    {"a save behind another PC's save",
+     {WaitCause::Waiter::Save, WaitCause::Other::Save, 30000},
+     "저장 대기",
+     "다른 PC에서 자료를 저장하고 있어",
+     "저장하지 않으며"},
+    {"a save that lets another PC's report read first",
+     {WaitCause::Waiter::Save, WaitCause::Other::Report, 30000},
+     "저장 대기",
+     "저장을 시작한 지 30초가 지나면 저장합니다",
+     "저장하지 않으며"},
+    {"a save behind another PC's read that goes on",
+     {WaitCause::Waiter::Save, WaitCause::Other::Read, 30000},
+     "저장 대기",
+     "그 읽기가 끝나기를 기다리고",
+     "저장하지 않으며"},
+    {"a read behind another PC's save",
+     {WaitCause::Waiter::Read, WaitCause::Other::Save, 30000},
+     "읽기 대기",
+     "끝나는 대로 읽습니다",
+     "읽던 작업(보고서·목록)을 그만두며"},
+};
+
+// The window says what of this PC waits for what of the other PC, and for a save that lets a report read
+// first, until when; told of another cause while it shows, it says the new one.
+TEST(WaitForOthersTest, TheWindowSaysWhatWaitsAndForWhat)
+{
+    FrmWaitForOthers window;
+    for (const Shown& shown : kShown) {
+        SCOPED_TRACE(shown.name);
+        window.waitingFor(shown.cause);
+        ASSERT_TRUE(window.waiting(2500));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(QString::fromUtf8(shown.title), window.windowTitle());
+        const QString text = window.findChild<QLabel*>(QStringLiteral("lblWait"))->text();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown.waitsFor))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown.stopping))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("기다린 시간 2초"))) << text.toStdString();
+    }
+    window.over();
 }
 
 /// Each way the user stops the wait.

@@ -34,24 +34,49 @@ const QString kPackedColumns = QStringLiteral(
     " m.pmove_in_quality, IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day,"
     " IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, '')");
 
-PackedFeeMoves::Move packedMove(const QueryRow& row, TextPool& pool)
+/// A row of a packed read as the span builder reads it, its texts valid while the row is.
+FeeMoveFields rowFields(const QueryRow& row)
+{
+    FeeMoveFields f;
+    f.pmove_code = row.fieldInteger(0);
+    f.kind = quint8(row.fieldInteger(2));
+    f.out_site = row.fieldInteger(3);
+    f.out_client = row.fieldInteger(4);
+    f.in_site = row.fieldInteger(5);
+    f.in_client = row.fieldInteger(6);
+    f.out = row.fieldReal(7) + row.fieldReal(8);
+    f.in = row.fieldReal(9) + row.fieldReal(10);
+    f.priceMd = row.fieldUtf8(11);
+    f.month = row.fieldReal(12);
+    f.day = row.fieldReal(13);
+    f.dateIn = row.fieldUtf8(14);
+    f.dateEnd = row.fieldUtf8(15);
+    return f;
+}
+
+PackedFeeMoves::Move packedMove(const FeeMoveFields& f, qint64 prodCode, TextPool& pool)
 {
     PackedFeeMoves::Move m;
-    m.pmove_code = row.fieldInteger(0);
-    m.prod_code = row.fieldInteger(1);
-    m.kind = quint8(row.fieldInteger(2));
-    m.out_site = row.fieldInteger(3);
-    m.out_client = row.fieldInteger(4);
-    m.in_site = row.fieldInteger(5);
-    m.in_client = row.fieldInteger(6);
-    m.out = row.fieldReal(7) + row.fieldReal(8);
-    m.in = row.fieldReal(9) + row.fieldReal(10);
-    m.priceMd = pool.id(row.fieldUtf8(11));
-    m.pmove_price_month = row.fieldReal(12);
-    m.pmove_price_day = row.fieldReal(13);
-    m.dateIn = pool.id(row.fieldUtf8(14));
-    m.dateEnd = pool.id(row.fieldUtf8(15));
+    m.pmove_code = f.pmove_code;
+    m.prod_code = prodCode;
+    m.kind = f.kind;
+    m.out_site = f.out_site;
+    m.out_client = f.out_client;
+    m.in_site = f.in_site;
+    m.in_client = f.in_client;
+    m.out = f.out;
+    m.in = f.in;
+    m.priceMd = pool.id(f.priceMd);
+    m.pmove_price_month = f.month;
+    m.pmove_price_day = f.day;
+    m.dateIn = pool.id(f.dateIn);
+    m.dateEnd = pool.id(f.dateEnd);
     return m;
+}
+
+PackedFeeMoves::Move packedMove(const QueryRow& row, TextPool& pool)
+{
+    return packedMove(rowFields(row), row.fieldInteger(1), pool);
 }
 
 /// The most moves room is made for ahead of the read (about 400 MB).
@@ -195,6 +220,7 @@ struct PackedReader::Impl {
     TextPool pool{packed.texts, packed.utf8};
     QVariantList kinds{MovementKind::kIn, MovementKind::kVoucher, MovementKind::kIn, MovementKind::kOut, MovementKind::kVoucher};
     std::function<bool(qint64)> keep;
+    std::function<bool(qint64, const FeeMoveFields&)> take;
     std::function<void(const PackedFeeMoves::Move&)> handOn;
 
     void read(const QString& where, QVariantList values, bool indexed = true)
@@ -207,12 +233,16 @@ struct PackedReader::Impl {
             + QStringLiteral(" WHERE ") + kFeeMoves + QStringLiteral(" AND ") + where;
         values = kinds + values;
         const auto each = [this](const QueryRow& row) {
-            if (keep && !keep(row.fieldInteger(1)))
+            const qint64 prodCode = row.fieldInteger(1);
+            if (keep && !keep(prodCode))
+                return;
+            const FeeMoveFields fields = rowFields(row);
+            if (take && take(prodCode, fields))
                 return;
             if (handOn)
-                handOn(packedMove(row, pool));
+                handOn(packedMove(fields, prodCode, pool));
             else
-                packed.moves.push_back(packedMove(row, pool));
+                packed.moves.push_back(packedMove(fields, prodCode, pool));
         };
         DBQueryRowsOn(connection, sql, values, each);
     }
@@ -257,6 +287,11 @@ void PackedReader::onlyGoods(std::function<bool(qint64 prodCode)> keep)
     m->keep = std::move(keep);
 }
 
+void PackedReader::takeFirst(std::function<bool(qint64 prodCode, const FeeMoveFields& move)> take)
+{
+    m->take = std::move(take);
+}
+
 void PackedReader::handOn(std::function<void(const PackedFeeMoves::Move&)> each)
 {
     m->handOn = std::move(each);
@@ -265,30 +300,6 @@ void PackedReader::handOn(std::function<void(const PackedFeeMoves::Move&)> each)
 PackedFeeMoves& PackedReader::moves()
 {
     return m->packed;
-}
-
-void openingMoves(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QString& before,
-                  const std::function<void(const OpeningMove&)>& each)
-{
-    const QString sql =
-        QStringLiteral("SELECT pmove_code, prod_code, pmove_in_site, pmove_in_client, IFNULL(pmove_date_in, ''), CASE WHEN"
-                       " pmove_check = ? THEN IFNULL(pmove_out_count, 0) + IFNULL(pmove_out_quality, 0)"
-                       " ELSE IFNULL(pmove_in_count, 0) + IFNULL(pmove_in_quality, 0) END"
-                       " FROM product_move INDEXED BY product_move_in_stock WHERE prod_code >= ? AND prod_code <= ? AND ")
-        + BuiltInRows::CountedMovement(QStringLiteral("pmove_code"))
-        + QStringLiteral(" AND pmove_check IN (?, ?) AND IFNULL(pmove_date_in, '') < ?");
-    const QVariantList values{MovementKind::kVoucher, firstCode, lastCode, MovementKind::kIn, MovementKind::kVoucher, before};
-    OpeningMove m;
-    const auto row = [&](const QueryRow& r) {
-        m.pmove_code = r.fieldInteger(0);
-        m.prod_code = r.fieldInteger(1);
-        m.in_site = r.fieldInteger(2);
-        m.in_client = r.fieldInteger(3);
-        m.pmove_date_in = r.fieldUtf8(4);
-        m.brought = r.fieldReal(5);
-        each(m);
-    };
-    DBQueryRowsOn(connection, sql, values, row);
 }
 
 qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before)
@@ -301,6 +312,11 @@ qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const Q
     const auto row = [&count](const QueryRow& r) { count = r.fieldInteger(0); };
     DBQueryRowsOn(connection, sql, values, row);
     return count;
+}
+
+qint64 movesDatedFrom(const QString& from)
+{
+    return DBGetValue(QStringLiteral("SELECT COUNT(*) FROM product_move WHERE pmove_date_in >= ?"), {from}).toLongLong();
 }
 
 std::pair<qint64, qint64> keyRange()

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -31,6 +32,27 @@ struct FeeMove {
     double pmove_price_day = 0;
     QString pmove_date_in;
     QString pmove_date_end;
+};
+
+/// A move as the span builder reads it, with its texts as the engine holds them (UTF-8, valid while the
+/// list it comes from is): what the digests of the kept fee states are made of (calc/rules/FeeStateDigest.h),
+/// the same from every list the fee runs read.
+struct FeeMoveFields {
+    qint64 pmove_code = 0;
+    /// 0 a stock-in, 1 a voucher item, 2 a stock-out.
+    quint8 kind = 0;
+    qint64 out_site = 1;
+    qint64 out_client = 1;
+    qint64 in_site = 1;
+    qint64 in_client = 1;
+    /// Leaving count plus leaving second count; arriving count plus arriving second count.
+    double out = 0;
+    double in = 0;
+    QByteArrayView priceMd;
+    double month = 0;
+    double day = 0;
+    QByteArrayView dateIn;
+    QByteArrayView dateEnd;
 };
 
 /// The moves forEachMove hands on, in the ledger's stored order and packed for a report's one read of
@@ -68,6 +90,12 @@ struct PackedFeeMoves {
     void sortForSpans();
     /// A move as the span builder takes it; its goods' class is left as `into` holds it.
     void fill(const Move& m, FeeMove& into) const;
+    /// A move's fields, its texts as held here.
+    FeeMoveFields fields(const Move& m) const
+    {
+        return {m.pmove_code, m.kind,          m.out_site,          m.out_client,      m.in_site,      m.in_client,    m.out,
+                m.in,         utf8[m.priceMd], m.pmove_price_month, m.pmove_price_day, utf8[m.dateIn], utf8[m.dateEnd]};
+    }
     /// The kind of movement of a move's kind (Move::kind).
     static const QString& kindText(quint8 kind);
 };
@@ -128,6 +156,10 @@ public:
     void ofKeys(qint64 firstKey, qint64 lastKey, qint64 firstCode, qint64 lastCode, const QString& to);
     /// Keeps only the moves of the goods that `keep` takes, from the next read on.
     void onlyGoods(std::function<bool(qint64 prodCode)> keep);
+    /// Hands each move read (of the goods kept) first to `take`, from the next read on, as the row
+    /// holds it: one it gives true for goes no further (it is neither kept nor handed on). For a read
+    /// that only looks at many of its moves, which need not be packed then.
+    void takeFirst(std::function<bool(qint64 prodCode, const FeeMoveFields& move)> take);
     /// Hands each move read on to `each` instead of keeping it, from the next read on (its texts are
     /// kept all the same: moves().texts holds them by the move's positions).
     void handOn(std::function<void(const PackedFeeMoves::Move&)> each);
@@ -138,31 +170,13 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-/// A stock-in or voucher item as the goods index holds it: all but its fee terms.
-struct OpeningMove {
-    qint64 pmove_code = 0;
-    qint64 prod_code = 0;
-    qint64 in_site = 1;
-    qint64 in_client = 1;
-    /// Its date as UTF-8 ("" for none), valid only during the call it is handed to.
-    QByteArrayView pmove_date_in;
-    /// What it brought to its destination: a stock-in its arriving count plus second count, a voucher
-    /// item those that left its source (as the span builder takes them).
-    double brought = 0;
-};
-
-/// Every stock-in and voucher item (row 1 left out) of the goods from `firstCode` to `lastCode` dated
-/// before `before` (byte by byte; an empty or missing date comes first), handed to `each` in the order of
-/// the goods index: read from it alone, in one walk over the goods' entries, where a look-up of each
-/// movement by its key would read a row of the table. On the connection given (the program's own when
-/// null); throws DBQueryError when the read fails.
-void openingMoves(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QString& before,
-                  const std::function<void(const OpeningMove&)>& each);
-
 /// How many stock-ins and voucher items (row 1 left out) of the goods are dated before `before` (byte by
 /// byte; an empty or missing date comes first): the most spans it can have open at that date. Counted in
 /// the goods index, on the connection given (the program's own when null).
 qint64 openingMovesBefore(DBReadConnection* connection, qint64 prodCode, const QString& before);
+
+/// How many rows of the ledger are dated on or after `from` (byte by byte), counted in the date index.
+qint64 movesDatedFrom(const QString& from);
 
 /// The smallest and the largest key of the ledger (0 and -1 when it has no movement).
 std::pair<qint64, qint64> keyRange();

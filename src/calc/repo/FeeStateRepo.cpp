@@ -72,8 +72,8 @@ constexpr int kOtherDatesKept = 2;
 /// States written by one run of the insert.
 constexpr size_t kRowsPerWrite = 500;
 
-const QString kInsert =
-    QStringLiteral("INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans) VALUES (?, ?, ?)");
+const QString kInsert = QStringLiteral(
+    "INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans, fstate_digest) VALUES (?, ?, ?, ?)");
 
 }  // namespace
 
@@ -85,17 +85,21 @@ const TableDef& table()
         ColumnDef spans;
         spans.name = QStringLiteral("fstate_spans");
         spans.type = ColumnType::Blob;
-        TableDef t{
-            kTable,
-            QString(),
-            0,
-            // The date compares byte by byte, as the ledger's dates are ordered for the spans.
-            {notNull(IntegerColumn(QStringLiteral("prod_code"))), notNull(CaseTextColumn(QStringLiteral("fstate_date"))), spans},
-            {IndexDef{QStringLiteral("product_fee_state_key"),
-                      {QStringLiteral("prod_code"), QStringLiteral("fstate_date")},
-                      true,
-                      QString()}},
-            {}};
+        // The state's tag (calc/rules/FeeStateDigest.h); none in the states of the builds before it.
+        ColumnDef digest;
+        digest.name = QStringLiteral("fstate_digest");
+        digest.type = ColumnType::Blob;
+        TableDef t{kTable,
+                   QString(),
+                   0,
+                   // The date compares byte by byte, as the ledger's dates are ordered for the spans.
+                   {notNull(IntegerColumn(QStringLiteral("prod_code"))), notNull(CaseTextColumn(QStringLiteral("fstate_date"))),
+                    spans, digest},
+                   {IndexDef{QStringLiteral("product_fee_state_key"),
+                             {QStringLiteral("prod_code"), QStringLiteral("fstate_date")},
+                             true,
+                             QString()}},
+                   {}};
         t.triggers = triggers();
         return t;
     }();
@@ -126,6 +130,11 @@ std::vector<Goods> goods(const QStringList& classNames)
     return list;
 }
 
+qint64 goodsCount()
+{
+    return DBGetValue(QStringLiteral("SELECT COUNT(*) FROM product WHERE prod_code > 1")).toLongLong();
+}
+
 QHash<qint64, QString> latestDates(const QString& date)
 {
     QHash<qint64, QString> latest;
@@ -135,14 +144,16 @@ QHash<qint64, QString> latestDates(const QString& date)
     return latest;
 }
 
-void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates, qint64 largest,
-            const std::function<void(qint64 code, const QString& date, qint64 size, QByteArrayView bytes)>& each)
+void states(
+    DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates, qint64 largest,
+    const std::function<void(qint64 code, const QString& date, qint64 size, QByteArrayView bytes, QByteArrayView digest)>& each)
 {
     // The engine gives a blob's type and size from the row's header, without reading the blob.
     QString sql =
         QStringLiteral("SELECT prod_code, fstate_date, CASE WHEN typeof(fstate_spans) = 'blob' THEN length(fstate_spans)"
                        " ELSE 0 END AS size, CASE WHEN typeof(fstate_spans) = 'blob' AND length(fstate_spans) <= ?"
-                       " THEN fstate_spans END FROM product_fee_state WHERE prod_code >= ? AND prod_code <= ?");
+                       " THEN fstate_spans END, CASE WHEN typeof(fstate_digest) = 'blob' AND length(fstate_digest) <= 64"
+                       " THEN fstate_digest END FROM product_fee_state WHERE prod_code >= ? AND prod_code <= ?");
     QVariantList values{largest, firstCode, lastCode};
     if (!dates.isEmpty()) {
         sql += QStringLiteral(" AND fstate_date IN (") + DBPlaceholders(dates.size()) + QLatin1Char(')');
@@ -150,7 +161,9 @@ void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, con
             values.append(d);
     }
     sql += QStringLiteral(" ORDER BY prod_code, fstate_date");
-    const auto row = [&each](const QueryRow& r) { each(r.fieldInteger(0), r.fieldText(1), r.fieldInteger(2), r.fieldBlob(3)); };
+    const auto row = [&each](const QueryRow& r) {
+        each(r.fieldInteger(0), r.fieldText(1), r.fieldInteger(2), r.fieldBlob(3), r.fieldBlob(4));
+    };
     DBQueryRowsOn(connection, sql, values, row);
 }
 
@@ -179,8 +192,8 @@ bool store(const QString& date, const StateSource& states, const DBCommitMark& m
             rows.clear();
         };
         qint64 written = 0;
-        const bool whole = states([&](qint64 code, QByteArrayView bytes) {
-            rows.push_back({code, date, bytes.toByteArray()});
+        const bool whole = states([&](qint64 code, QByteArrayView bytes, QByteArrayView digest) {
+            rows.push_back({code, date, bytes.toByteArray(), digest.toByteArray()});
             ++written;
             if (rows.size() == kRowsPerWrite)
                 write();
@@ -203,12 +216,12 @@ bool store(const QString& date, const StateSource& states, const DBCommitMark& m
     }
 }
 
-void replace(const std::vector<std::tuple<qint64, QString, QByteArray>>& states)
+void replace(const std::vector<KeptState>& states)
 {
     std::vector<QVariantList> rows;
     rows.reserve(states.size());
-    for (const auto& [code, date, bytes] : states)
-        rows.push_back({code, date, bytes});
+    for (const KeptState& state : states)
+        rows.push_back({state.code, state.date, state.bytes, state.digest});
     if (!rows.empty())
         DBExecuteEach(kInsert, rows);
 }

@@ -13,13 +13,14 @@
 #include "db/modMDB_Func.h"
 
 /// The kept fee states `product_fee_state`: per goods item and date (the first day of a year), the
-/// spans the goods has open at the start of that date, packed (calc/rules/FeeState.h), so that the fee
-/// runs of a report start there instead of at the ledger's first movement. The program makes a state
-/// when a run first needs it and keeps it (the states of three dates at most); triggers drop every
-/// state that a write makes wrong, in the write's own transaction: a movement inserted, changed or
-/// deleted drops the states of its goods (before and after a change) dated after the movement's date,
-/// and a goods row inserted, deleted or given another code drops its states. So a kept state is either
-/// what a recount from the ledger gives or gone. Reads and writes throw AppError and show nothing
+/// spans the goods has open at the start of that date, packed (calc/rules/FeeState.h), and the state's
+/// tag (calc/rules/FeeStateDigest.h), so that the fee runs of a report start there instead of at the
+/// ledger's first movement. The program makes a state when a run first needs it and keeps it (the states
+/// of three dates at most); triggers drop every state that a write makes wrong, in the write's own
+/// transaction: a movement inserted, changed or deleted drops the states of its goods (before and after a
+/// change) dated after the movement's date, and a goods row inserted, deleted or given another code drops
+/// its states. A write that passes the triggers by (a tool that turns them off, a damaged file) or a state
+/// written by another hand is caught by the tag. Reads and writes throw AppError and show nothing
 /// (db/modMDB_Func.h's repository convention).
 namespace FeeStateRepo {
 
@@ -39,22 +40,29 @@ struct Goods {
 /// by code.
 std::vector<Goods> goods(const QStringList& classNames);
 
+/// How many goods the register holds (the built-in row left out).
+qint64 goodsCount();
+
 /// For each goods that has a state dated on or before `date`, the latest such date.
 QHash<qint64, QString> latestDates(const QString& date);
 
 /// The states of the goods from `firstCode` to `lastCode` at any of the dates (at every date when none
 /// are given), by code and date, read on the connection given (the program's own when null): each goods'
-/// code, the state's date, its size in bytes and, when that is at most `largest`, its bytes (valid during
-/// the call only). The bytes of a larger state are not read from the file: they come empty, as do those
-/// of a value that is no blob (the program keeps none such; its size counts 0).
-void states(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates, qint64 largest,
-            const std::function<void(qint64 code, const QString& date, qint64 size, QByteArrayView bytes)>& each);
+/// code, the state's date, its size in bytes and, when that is at most `largest`, its bytes, and its tag
+/// (both valid during the call only). The bytes of a larger state are not read from the file: they come
+/// empty, as do those of a value that is no blob (the program keeps none such; its size counts 0); the
+/// tag comes empty when there is none (a state of an earlier build) or it is no blob of a few bytes.
+void states(
+    DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates, qint64 largest,
+    const std::function<void(qint64 code, const QString& date, qint64 size, QByteArrayView bytes, QByteArrayView digest)>& each);
 
 /// The bytes of one kept state, read whole; empty when there is none or it is no blob.
 QByteArray stateBytes(DBReadConnection* connection, qint64 code, const QString& date);
 
-/// The states to keep, by goods code: hands each to `each` and gives true when it handed on all of them.
-using StateSource = std::function<bool(const std::function<void(qint64 code, QByteArrayView bytes)>& each)>;
+/// The states to keep, by goods code, each with its tag: hands each to `each` and gives true when it
+/// handed on all of them.
+using StateSource =
+    std::function<bool(const std::function<void(qint64 code, QByteArrayView bytes, QByteArrayView digest)>& each)>;
 
 /// Keeps states of one date (replacing any kept for the same goods and date) in one write transaction,
 /// written a few hundred at a time as `states` hands them on, when nothing was committed since `mark` was
@@ -64,9 +72,16 @@ using StateSource = std::function<bool(const std::function<void(qint64 code, QBy
 /// hand on all of them); shows nothing and throws nothing.
 bool store(const QString& date, const StateSource& states, const DBCommitMark& mark);
 
+/// A state to write: its goods, date, bytes and tag.
+struct KeptState {
+    qint64 code = 0;
+    QString date;
+    QByteArray bytes;
+    QByteArray digest;
+};
 /// Writes states (replacing any kept for the same goods and date), within the caller's transaction.
 /// Throws AppError.
-void replace(const std::vector<std::tuple<qint64, QString, QByteArray>>& states);
+void replace(const std::vector<KeptState>& states);
 /// Drops every state of a goods, within the caller's transaction. Throws AppError.
 void removeGoods(qint64 code);
 

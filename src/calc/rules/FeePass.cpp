@@ -20,6 +20,13 @@ namespace FeeRuns {
 
 namespace {
 
+/// A state reached for a goods that is to keep one: its goods, its bytes and its tag.
+struct NewState {
+    qint64 code;
+    QByteArray bytes;
+    FeeDigest tag;
+};
+
 /// What the work on some goods gives: for each span handed to a run, the run, the goods (its position
 /// in the goods list) and the run's fees in the order of its periods; and the states reached for goods
 /// that are to keep one.
@@ -30,7 +37,7 @@ struct Output {
     };
     std::vector<Record> records;
     std::vector<double> fees;
-    std::vector<std::pair<qint64, QByteArray>> states;
+    std::vector<NewState> states;
 };
 
 /// The moves of one goods in a list ordered for the spans: a packed list (PackedFeeMoves) or the moves
@@ -86,14 +93,17 @@ public:
 
     /// One goods item (its position in the goods list), from its state at a date (its open spans there)
     /// or from none, with its moves from that date on in order (in up to two ranges, one after the
-    /// other). With keepState, the state it reaches at the state date is packed into the output.
+    /// other). With keepState, the state it reaches at the state date is packed into the output with its
+    /// tag, the digest of the goods' ledger before the state date being `ledger` (that before the start's
+    /// date; none without a start) and the moves from the start on before the state date.
     template <class First, class Second = MoveRange>
-    void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const First& first,
-               const Second& second, bool keepState, Output& out)
+    void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const FeeDigest& ledger,
+               const First& first, const Second& second, bool keepState, Output& out)
     {
         m_goods = &g;
         m_index = index;
         m_move.prod_classname = g.className;
+        m_ledger = start ? ledger : FeeDigest();
         m_movedBefore = start && start->movedBefore;
         m_builder.resume(g.code, start ? std::move(start->openSpans) : std::vector<FeeSpan>());
         // Every run takes the moves before the state's date: after them every group holds the goods.
@@ -102,7 +112,7 @@ public:
         add(first, out);
         add(second, out);
         if (!m_kept)
-            out.states.emplace_back(g.code, packState());
+            putState(out);
         handPending(nullptr, out);
     }
 
@@ -114,9 +124,13 @@ private:
         for (const typename List::Move* m = range.begin; m != range.end; ++m) {
             const QByteArray& date = dateBytes(*range.list, *m);
             const bool before = date < m_stateDate;
-            if (!m_kept && !before) {
-                out.states.emplace_back(m_goods->code, packState());
-                m_kept = true;
+            if (!m_kept) {
+                if (before) {
+                    m_ledger += MoveDigest(range.list->fields(*m));
+                } else {
+                    putState(out);
+                    m_kept = true;
+                }
             }
             m_takers.clear();
             for (size_t t = 0; t < m_groups.size(); ++t)
@@ -131,6 +145,14 @@ private:
             range.list->fill(*m, m_move);
             m_builder.add(m_move);
         }
+    }
+
+    /// Puts the state of the goods in work before the move about to be added into the output, tagged.
+    void putState(Output& out)
+    {
+        QByteArray bytes = packState();
+        const FeeDigest tag = StateTag(m_goods->code, m_stateDate, m_ledger, bytes);
+        out.states.push_back({m_goods->code, std::move(bytes), tag});
     }
 
     /// The state of the goods in work before the move about to be added. Before the state's date, which
@@ -193,6 +215,8 @@ private:
     quint32 m_index = 0;
     /// The goods in work had a move before the state's date; its state was packed (or is not kept).
     bool m_movedBefore = false;
+    /// The digest of the goods' ledger before the state's date as far as its moves were added.
+    FeeDigest m_ledger;
     bool m_kept = false;
     /// The builder's spans while they are lent to a state (packState).
     bool m_lending = false;
@@ -233,9 +257,10 @@ constexpr size_t kPartGoods = 64;
 constexpr size_t kScanShare = 4;
 constexpr double kScanBytes = 96.0 * (1 << 20);
 constexpr double kScanBytesPerMove = 12;
-/// The threads of a run with passes over the ledger: each holds the heap of its pieces and parts, which
-/// the goods with the most moves of a ledger make large.
-constexpr int kMostScanThreads = 4;
+/// The goods with a state are read in passes over the ledger too when they are many and one in
+/// kDigestScanShare of the register's goods or more: the digests of their states want every move of
+/// them before the state's date, which the goods index fetches row by row.
+constexpr size_t kDigestScanShare = 8;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
 class Pass {
@@ -263,7 +288,7 @@ public:
                 ++j;
             m_goods.push_back({moves[i].prod_code, packed.texts[moves[i].className], moves[i].classNull});
             const MoveRange range{moves.data() + i, moves.data() + j, &packed};
-            work.goods(quint32(m_goods.size() - 1), m_goods.back(), std::nullopt, range, MoveRange{}, false, out);
+            work.goods(quint32(m_goods.size() - 1), m_goods.back(), std::nullopt, FeeDigest(), range, MoveRange{}, false, out);
             replay(out);
             out.records.clear();
             out.fees.clear();
@@ -272,14 +297,19 @@ public:
     }
 
     /// From the states kept at the first day of the year of the earliest keep date: the goods are worked
-    /// on in parts by several threads, each part reading its goods' moves from that day (or from an earlier
-    /// kept state's date) to the latest end date through the goods index, every goods starting from its
-    /// state (or from its first move, read on its own, when it has none).
+    /// on in parts by several threads, every goods starting from its state (or from an earlier kept
+    /// state's date, or from its first move when it has none or its state's tag fails). Each part reads
+    /// its goods' moves from that day (or that earlier date) to the latest end date through the goods
+    /// index, and the digests of the ledger its states are checked against; or, when the run's goods
+    /// are many, passes over the ledger read every goods' moves from its state's date on (all of them
+    /// for a goods without a state) and digest those before it, so that no goods' moves are fetched row
+    /// by row.
     void fromStates(const QStringList& classNames, const QString& endDate)
     {
         m_stateDate = m_keepFrom.left(4) + QStringLiteral("-01-01");
         m_mark = DBCommitMarkNow();
         m_goods = FeeStateRepo::goods(classNames);
+        m_wholeRegister = classNames.isEmpty();
         const QHash<qint64, QString> latest = FeeStateRepo::latestDates(m_stateDate);
         // An earlier date kept for many goods (the year before, when a new year began) is worth reading
         // its moves for all goods; goods with no state or an older one read their own moves.
@@ -305,14 +335,13 @@ public:
 
         m_endDate = endDate;
         m_stateUtf8 = m_stateDate.toUtf8();
+        m_baseUtf8 = m_baseDate.toUtf8();
 
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
         const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
         // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
-        if (!rounds.empty())
-            threads = std::min(threads, kMostScanThreads);
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
         std::vector<std::unique_ptr<DBReadConnection>> connections;
         if (threads > 1)
@@ -326,11 +355,17 @@ public:
         else
             tableGoodsByCode();
         for (const auto& [from, to] : rounds) {
-            // The goods of these parts that start from their first move take every move from one pass.
+            // Every goods of these parts takes its moves from one pass; those before its state's date are
+            // digested there instead.
             std::vector<qint64> codes;
-            for (size_t g = from * kPartGoods; g < std::min(m_goods.size(), to * kPartGoods); ++g)
+            std::vector<QByteArray> digestBefore;
+            for (size_t g = from * kPartGoods; g < std::min(m_goods.size(), to * kPartGoods); ++g) {
                 codes.push_back(m_goods[g].code);
-            scan.read(from, kPartGoods, std::move(codes), m_endDate, [this](qint64 code) { return goodsFromFirstMove(code); });
+                digestBefore.push_back(startDate(g));
+            }
+            scan.read(
+                from, kPartGoods, std::move(codes), m_endDate, [this](qint64 code) { return goodsInScan(code); },
+                std::move(digestBefore));
             m_scan = &scan;
             runParts(from, to, connections);
             m_scan = nullptr;
@@ -338,20 +373,40 @@ public:
             // the next pass reads, so that the next round does not stand on top of it.
             ReturnFreeMemory();
         }
-        // Kept once the run has read everything: a write never stands between its reads.
+        // Kept once the run has read everything: a write never stands between its reads. Each waits
+        // with its tag before its bytes.
         if (!m_waiting->empty())
             DBAfterReads([date = m_stateDate, states = std::move(m_waiting), mark = m_mark] {
                 FeeStateRepo::store(
-                    date, [&states](const auto& each) { return states->read(each); }, mark);
+                    date,
+                    [&states](const auto& each) {
+                        return states->read([&each](qint64 code, QByteArrayView record) {
+                            if (record.size() >= FeeDigest::kBytes)
+                                each(code, record.sliced(FeeDigest::kBytes), record.first(FeeDigest::kBytes));
+                        });
+                    },
+                    mark);
             });
     }
 
 private:
     enum class Start : quint8 { Kept, Earlier, First };
 
-    /// The position of a goods of the pass that starts from its first move, -1 for any other: looked up
-    /// for every move of a pass over the ledger, in a table by code where the codes lie close together.
-    int goodsFromFirstMove(qint64 code) const
+    /// The date of the state a goods starts from (UTF-8), empty for one that starts from its first move.
+    const QByteArray& startDate(size_t goods) const
+    {
+        static const QByteArray none;
+        switch (m_start[goods]) {
+        case Start::Kept: return m_stateUtf8;
+        case Start::Earlier: return m_baseUtf8;
+        case Start::First: break;
+        }
+        return none;
+    }
+
+    /// The position of a goods of the pass, -1 for a code the run does not take: looked up for every move
+    /// of a pass over the ledger, in a table by code where the codes lie close together.
+    int goodsInScan(qint64 code) const
     {
         if (!m_goodsByCode.empty()) {
             if (code < m_goods.front().code)
@@ -363,11 +418,10 @@ private:
                                         [](const FeeStateRepo::Goods& goods, qint64 c) { return goods.code < c; });
         if (g == m_goods.end() || g->code != code)
             return -1;
-        const auto index = size_t(g - m_goods.begin());
-        return m_start[index] == Start::First ? int(index) : -1;
+        return int(g - m_goods.begin());
     }
 
-    /// Makes the table of goodsFromFirstMove when the codes span at most a few times their number.
+    /// Makes the table of goodsInScan when the codes span at most a few times their number.
     void tableGoodsByCode()
     {
         if (m_goods.empty())
@@ -378,21 +432,30 @@ private:
             return;
         m_goodsByCode.assign(size_t(span) + 1, -1);
         for (size_t i = 0; i < m_goods.size(); ++i)
-            if (m_start[i] == Start::First)
-                m_goodsByCode[size_t(quint64(m_goods[i].code) - quint64(m_goods.front().code))] = qint32(i);
+            m_goodsByCode[size_t(quint64(m_goods[i].code) - quint64(m_goods.front().code))] = qint32(i);
     }
 
-    /// The parts whose goods that start from their first move are taken from passes over the ledger, in
-    /// rounds of parts whose moves fit kScanBytes; none when those goods are few (the goods index reads
-    /// their moves for less).
+    /// The parts whose goods are taken from passes over the ledger, in rounds of parts whose kept moves
+    /// fit kScanBytes; none when the goods index reads their moves for less: the goods that start from
+    /// their first move are few, and so are the goods with a state (or they are a small share of the
+    /// register): each move of theirs before the state's date would be fetched for its digest row by row.
     std::vector<std::pair<size_t, size_t>> scanRounds(size_t parts) const
     {
         const auto first = size_t(std::count(m_start.begin(), m_start.end(), Start::First));
-        if (first < kPartGoods || first * kScanShare < m_goods.size())
+        const size_t others = m_goods.size() - first;
+        const bool firstMany = first >= kPartGoods && first * kScanShare >= m_goods.size();
+        const bool othersMany =
+            others >= kPartGoods && (m_wholeRegister || m_goods.size() * kDigestScanShare >= size_t(FeeStateRepo::goodsCount()));
+        if (!firstMany && !othersMany)
             return {};
         const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
         const double keys = lastKey < firstKey ? 0 : double(lastKey) - double(firstKey) + 1;
-        const double moves = keys * double(first) / double(m_goods.size());
+        // A pass keeps every move of the goods that start from their first move, and those of the others
+        // from the date they start from on: the share of the ledger dated from it.
+        double kept = double(first);
+        if (others > 0 && keys > 0)
+            kept += double(others) * std::min(1.0, double(FeeMoveRepo::movesDatedFrom(m_readFrom)) / keys);
+        const double moves = keys * kept / double(m_goods.size());
         const auto rounds = std::clamp<size_t>(size_t(moves * kScanBytesPerMove / kScanBytes) + 1, 1, parts);
         std::vector<std::pair<size_t, size_t>> list;
         for (size_t r = 0; r < rounds; ++r)
@@ -415,76 +478,105 @@ private:
             runOnThreads(from, to, connections);
     }
 
+    /// A kept state believed: its bytes, the most spans its goods can have open and the digest of its
+    /// goods' ledger before its date.
+    struct Believed {
+        QByteArray bytes;
+        quint64 mostSpans = FeeState::kAnySpans;
+        FeeDigest ledger;
+    };
+
     /// The work on one part of the goods, on a connection (the program's own when null).
     Output part(size_t index, DBReadConnection* connection)
     {
         Output out;
         const size_t first = index * kPartGoods;
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
+        // From a pass over the ledger every goods' moves from its start's date on, and the digests of
+        // those before it.
         const ScannedMoves scanned = m_scan ? m_scan->take(index) : ScannedMoves();
-        // Goods whose moves a pass over the ledger read need nothing more.
-        bool anyRead = false;
+        bool anyState = false;
         for (size_t i = first; i < last; ++i)
-            anyRead = anyRead || !fromScan(i);
-        // Each kept state with the most spans its goods can have open.
-        QHash<qint64, std::pair<QByteArray, quint64>> kept;
-        QHash<qint64, std::pair<QByteArray, quint64>> earlier;
+            anyState = anyState || m_start[i] != Start::First;
+        // Each kept state whose tag holds, and the goods' ledger digest before its date.
+        QHash<qint64, Believed> kept;
+        QHash<qint64, Believed> earlier;
         QStringList dates{m_stateDate};
         if (!m_baseDate.isEmpty())
             dates.append(m_baseDate);
-        if (anyRead)
-            ReadKeptStates(connection, m_goods[first].code, m_goods[last - 1].code, dates,
-                           [&](qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans) {
-                               (date == m_stateDate ? kept : earlier).insert(code, {bytes.toByteArray(), mostSpans});
-                           });
-        // The goods that start from their first move, or whose kept state does not read, read their
-        // own moves before the date the period's read begins: a run of such goods side by side in one
-        // read (a statement per goods costs more than the moves of most goods).
+        LedgerDigestOf known;
+        if (m_scan)
+            known = [this](qint64 code, const QString& date) -> std::optional<FeeDigest> {
+                const int g = goodsInScan(code);
+                if (g < 0 || startDate(size_t(g)).isEmpty() || date.toUtf8() != startDate(size_t(g)))
+                    return std::nullopt;
+                return m_scan->ledgerDigest(size_t(g));
+            };
+        if (anyState)
+            ReadKeptStates(
+                connection, m_goods[first].code, m_goods[last - 1].code, dates,
+                [&](const KeptFeeState& k) {
+                    (k.date == m_stateDate ? kept : earlier).insert(k.code, {k.bytes.toByteArray(), k.mostSpans, k.ledger});
+                },
+                KeptStateTrust::Tagged, known);
         std::vector<std::optional<FeeState>> starts(last - first);
+        std::vector<FeeDigest> ledgers(last - first);
+        for (size_t i = first; i < last; ++i) {
+            if (m_start[i] == Start::First)
+                continue;
+            const FeeStateRepo::Goods& g = m_goods[i];
+            const bool fromKept = m_start[i] == Start::Kept;
+            const Believed b = (fromKept ? kept : earlier).value(g.code);
+            starts[i - first] = FeeState::unpack(b.bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate, b.mostSpans);
+            ledgers[i - first] = b.ledger;
+        }
+        // The goods without a start read their own moves before the date their other moves begin (that
+        // of their state in a pass over the ledger, which gives a goods without one all of its moves): a
+        // run of such goods side by side in one read (a statement per goods costs more than the moves of
+        // most goods).
         FeeMoveRepo::PackedReader own(connection);
         size_t runFrom = last;
+        QString runBefore;
         const auto readRun = [&](size_t end) {
             if (runFrom == last)
                 return;
             if (end - runFrom == 1)
-                own.ofGoods(m_goods[runFrom].code, m_readFrom);
+                own.ofGoods(m_goods[runFrom].code, runBefore);
             else
-                own.ofGoodsBefore(m_goods[runFrom].code, m_goods[end - 1].code, m_readFrom);
+                own.ofGoodsBefore(m_goods[runFrom].code, m_goods[end - 1].code, runBefore);
             runFrom = last;
         };
         for (size_t i = first; i < last; ++i) {
-            const FeeStateRepo::Goods& g = m_goods[i];
-            if (fromScan(i))
-                continue;
-            if (m_start[i] != Start::First) {
-                const bool fromKept = m_start[i] == Start::Kept;
-                const auto [bytes, mostSpans] = (fromKept ? kept : earlier).value(g.code);
-                starts[i - first] = FeeState::unpack(bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate, mostSpans);
-            }
-            if (!starts[i - first]) {
-                if (runFrom == last)
-                    runFrom = i;
-            } else {
+            const bool reads = !starts[i - first] && !(m_scan && m_start[i] == Start::First);
+            const QString before = m_scan ? QString::fromUtf8(startDate(i)) : m_readFrom;
+            if (runFrom != last && (!reads || before != runBefore))
                 readRun(i);
+            if (reads && runFrom == last) {
+                runFrom = i;
+                runBefore = before;
             }
         }
         readRun(last);
         PackedFeeMoves& ownMoves = own.moves();
         ownMoves.sortForSpans();
+        GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
+        if (m_scan) {
+            for (size_t i = first; i < last; ++i) {
+                const FeeStateRepo::Goods& g = m_goods[i];
+                const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
+                const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
+                work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, movesOf(scanned, i - first),
+                           !fromKept, out);
+            }
+            return out;
+        }
         // The part's moves of the period, read through the goods index: memory follows the part.
         FeeMoveRepo::PackedReader period(connection);
-        if (anyRead)
-            period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
+        period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
         PackedFeeMoves& periodMoves = period.moves();
         periodMoves.sortForSpans();
-        GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
-            if (fromScan(i)) {
-                // Every move of it up to the end, from the pass over the ledger.
-                work.goods(quint32(i), g, std::nullopt, movesOf(scanned, i - first), MoveRange{}, true, out);
-                continue;
-            }
             MoveRange moves = movesOf(periodMoves, g.code);
             const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
             if (fromKept) {
@@ -493,13 +585,10 @@ private:
                     ++moves.begin;
             }
             const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
-            work.goods(quint32(i), g, std::move(starts[i - first]), history, moves, !fromKept, out);
+            work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, moves, !fromKept, out);
         }
         return out;
     }
-
-    /// True for a goods whose moves a pass over the ledger read.
-    bool fromScan(size_t goods) const { return m_scan && m_start[goods] == Start::First; }
 
     void runAlone(size_t from, size_t to)
     {
@@ -562,10 +651,10 @@ private:
     }
 
     /// Adds states to those to be kept.
-    void keep(const std::vector<std::pair<qint64, QByteArray>>& states)
+    void keep(const std::vector<NewState>& states)
     {
-        for (const auto& [code, bytes] : states)
-            m_waiting->add(code, bytes);
+        for (const NewState& state : states)
+            m_waiting->add(state.code, state.tag.bytes() + state.bytes);
     }
 
     std::vector<EndGroup> m_groups;
@@ -578,6 +667,9 @@ private:
     QString m_readFrom;
     QString m_endDate;
     QByteArray m_stateUtf8;
+    QByteArray m_baseUtf8;
+    /// The run takes every goods of the register (no class chosen).
+    bool m_wholeRegister = false;
     std::vector<Start> m_start;
     std::vector<std::optional<Output>> m_outputs;
     DBCommitMark m_mark;
@@ -598,11 +690,15 @@ void RunPass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<Sh
              const QString& keepFrom, SharedFeeSpans::Progress progress, const QStringList& classNames, const QString& endDate,
              bool fromStates)
 {
-    Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
-    if (fromStates)
-        pass.fromStates(classNames, endDate);
-    else
-        pass.onWholeLedger(classNames, endDate);
+    {
+        Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
+        if (fromStates)
+            pass.fromStates(classNames, endDate);
+        else
+            pass.onWholeLedger(classNames, endDate);
+    }
+    // What the pass's threads let go lies free in their heaps: handed back before the report goes on.
+    ReturnFreeMemory();
 }
 
 }  // namespace FeeRuns

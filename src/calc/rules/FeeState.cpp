@@ -56,9 +56,6 @@ QByteArray FeeState::pack() const
 
 namespace {
 
-/// The most spans of kept states unpacked at once, waiting for the read of their movements.
-constexpr size_t kSpansCheckedAtOnce = 16384;
-
 /// The fewest bytes a packed span takes: three integers, a text position, three numbers and three
 /// more text positions, each number with its form byte.
 constexpr quint64 kLeastSpanBytes = 13;
@@ -184,114 +181,99 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
     return state;
 }
 
-namespace {
-
-/// A span of a kept state waiting to be checked: the movement it names, the state (its position among
-/// those read) and the span.
-struct NamedMove {
-    qint64 key;
-    size_t state;
-    const FeeSpan* span;
-};
-
-/// Whether an opening movement of the ledger is the one that opened a span of goods `code`: of that
-/// goods, on the span's date, at its place, having brought no less than the span holds.
-bool opened(const FeeMoveRepo::OpeningMove& m, qint64 code, const FeeSpan& span)
-{
-    return m.prod_code == code && span.quantity <= m.brought
-           && span.at == StockLocation(SiteCode(m.in_site), ClientCode(m.in_client))
-           && QAnyStringView(span.start) == QAnyStringView(QUtf8StringView(m.pmove_date_in));
-}
-
-}  // namespace
-
 void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
-                    const std::function<void(qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans)>& each,
-                    KeptStateTrust trust)
+                    const std::function<void(const KeptFeeState& state)>& each, KeptStateTrust trust, const LedgerDigestOf& known)
 {
     struct Kept {
         qint64 code;
         QString date;
         qint64 size;
         QByteArray bytes;
+        QByteArray tag;
         quint64 mostSpans = FeeState::kAnySpans;
-        std::optional<FeeState> state = std::nullopt;
+        FeeDigest ledger;
     };
     std::vector<Kept> kept;
     FeeStateRepo::states(connection, firstCode, lastCode, dates, kFewStateBytes,
-                         [&kept](qint64 code, const QString& date, qint64 size, QByteArrayView bytes) {
-                             kept.push_back({code, date, size, bytes.toByteArray()});
+                         [&kept](qint64 code, const QString& date, qint64 size, QByteArrayView bytes, QByteArrayView tag) {
+                             kept.push_back({code, date, size, bytes.toByteArray(), tag.toByteArray(), FeeState::kAnySpans, {}});
                          });
-    // Every state, small or large, is checked against the movements its spans name: a state the ledger
-    // does not bear out reads as none, and is counted from the ledger. No two spans of a state name one
-    // movement (unpack takes no two of one date, and a span's date must be its movement's), so a state
-    // borne out holds no more spans than its goods has stock-ins and voucher items before its date, and
-    // no span more than its movement brought. The movements are read in one walk over the waiting
-    // states' goods in the goods index, once their spans are many (so that the states waiting unpacked
-    // stay a few megabytes) and at the end.
-    size_t handed = 0;
-    size_t waitingSpans = 0;
-    const auto checkWaiting = [&](size_t end) {
-        // The spans waiting by the movement each names, and how many of each state's the walk over the
-        // goods' opening movements finds opened as they stand.
-        std::vector<NamedMove> named;
-        named.reserve(waitingSpans);
-        QString latest;
-        for (size_t i = handed; i < end; ++i) {
-            if (!kept[i].state)
-                continue;
-            latest = std::max(latest, kept[i].date);
-            for (const FeeSpan& span : kept[i].state->openSpans)
-                named.push_back({span.pmove_code, i, &span});
-        }
-        const auto byKey = [](const NamedMove& x, const NamedMove& y) { return x.key < y.key; };
-        std::sort(named.begin(), named.end(), byKey);
-        const size_t first = handed;
-        std::vector<size_t> found(end - first, 0);
-        if (!named.empty())
-            FeeMoveRepo::openingMoves(
-                connection, kept[handed].code, kept[end - 1].code, latest, [&](const FeeMoveRepo::OpeningMove& m) {
-                    const auto [from, to] =
-                        std::equal_range(named.begin(), named.end(), NamedMove{m.pmove_code, 0, nullptr}, byKey);
-                    for (auto n = from; n != to; ++n)
-                        if (opened(m, kept[n->state].code, *n->span))
-                            ++found[n->state - first];
-                });
-        for (; handed < end; ++handed) {
-            Kept& k = kept[handed];
-            if (trust == KeptStateTrust::BorneOut && (!k.state || found[handed - first] != k.state->openSpans.size()))
-                k.bytes.clear();
-            k.state.reset();
-            each(k.code, k.date, k.bytes, k.mostSpans);
-            k.bytes = QByteArray();
-        }
-        waitingSpans = 0;
-    };
-    for (size_t i = 0; i < kept.size(); ++i) {
-        Kept& k = kept[i];
-        if (k.size > kFewStateBytes) {
-            // Read only when its size is within what its goods can have open; checked again on the bytes
-            // read, which another PC may have replaced meanwhile.
-            const qint64 moves = FeeMoveRepo::openingMovesBefore(connection, k.code, k.date);
-            const auto within = [moves](qint64 size) { return size <= kStateHeadBytes + moves * kMostSpanBytes; };
-            if (within(k.size))
-                k.bytes = FeeStateRepo::stateBytes(connection, k.code, k.date);
-            if (!within(k.bytes.size()))
-                k.bytes.clear();
-            k.mostSpans = quint64(moves);
-        }
-        if (trust == KeptStateTrust::BorneOut)
-            k.state = FeeState::unpack(k.bytes, k.code, QString(), k.date, k.mostSpans);
-        waitingSpans += k.state ? k.state->openSpans.size() : 0;
-        if (waitingSpans >= kSpansCheckedAtOnce)
-            checkWaiting(i + 1);
+    for (Kept& k : kept) {
+        if (k.size <= kFewStateBytes || (trust == KeptStateTrust::Tagged && k.tag.isEmpty()))
+            continue;
+        // Read only when its size is within what its goods can have open; checked again on the bytes
+        // read, which another PC may have replaced meanwhile.
+        const qint64 moves = FeeMoveRepo::openingMovesBefore(connection, k.code, k.date);
+        const auto within = [moves](qint64 size) { return size <= kStateHeadBytes + moves * kMostSpanBytes; };
+        if (within(k.size))
+            k.bytes = FeeStateRepo::stateBytes(connection, k.code, k.date);
+        if (!within(k.bytes.size()))
+            k.bytes.clear();
+        k.mostSpans = quint64(moves);
     }
-    checkWaiting(kept.size());
+    if (trust == KeptStateTrust::Tagged) {
+        if (known) {
+            for (Kept& k : kept) {
+                const std::optional<FeeDigest> ledger = k.tag.isEmpty() ? std::nullopt : known(k.code, k.date);
+                if (ledger)
+                    k.ledger = *ledger;
+                else
+                    k.tag.clear();
+            }
+        } else {
+            // The moves of the states' goods before the latest of their dates, in one walk over the goods
+            // index: each counts in the digest of every state of its goods dated after it.
+            QString latest;
+            for (const Kept& k : kept)
+                if (!k.tag.isEmpty())
+                    latest = std::max(latest, k.date);
+            if (!latest.isEmpty()) {
+                std::vector<QByteArray> stateDates(kept.size());
+                for (size_t i = 0; i < kept.size(); ++i)
+                    stateDates[i] = kept[i].date.toUtf8();
+                FeeMoveRepo::PackedReader reader(connection);
+                size_t from = 0;
+                size_t to = 0;
+                reader.takeFirst([&](qint64 code, const FeeMoveFields& move) {
+                    // The states are in the order of their goods' codes, as the moves come mostly.
+                    if (from == to || kept[from].code != code) {
+                        const auto byCode = [](const Kept& k, qint64 c) { return k.code < c; };
+                        from = size_t(std::lower_bound(kept.begin(), kept.end(), code, byCode) - kept.begin());
+                        for (to = from; to < kept.size() && kept[to].code == code;)
+                            ++to;
+                    }
+                    std::optional<FeeDigest> digest;
+                    for (size_t i = from; i < to; ++i) {
+                        if (move.dateIn < QByteArrayView(stateDates[i])) {
+                            if (!digest)
+                                digest = MoveDigest(move);
+                            kept[i].ledger += *digest;
+                        }
+                    }
+                    return true;
+                });
+                reader.ofGoodsBefore(kept.front().code, kept.back().code, latest);
+            }
+        }
+    }
+    for (Kept& k : kept) {
+        KeptFeeState state{k.code, k.date, k.bytes, k.mostSpans, k.tag, k.ledger};
+        if (trust == KeptStateTrust::Tagged) {
+            const std::optional<FeeDigest> tag = FeeDigest::fromBytes(k.tag);
+            if (!tag || *tag != StateTag(k.code, k.date.toUtf8(), k.ledger, k.bytes))
+                state.bytes = QByteArrayView();
+            state.tag = QByteArrayView();
+        }
+        each(state);
+        k.bytes = QByteArray();
+    }
 }
 
-std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates)
+std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates, std::vector<FeeDigest>* ledgers)
 {
     std::vector<FeeState> states;
+    if (ledgers)
+        ledgers->clear();
     if (dates.empty())
         return states;
     FeeMoveRepo::PackedReader reader;
@@ -301,14 +283,33 @@ std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>
     FeeSpanBuilder builder(dates.front(), [](std::vector<FeeSpan>&) {});
     builder.resume(prodCode, {});
     FeeMove move;
+    FeeDigest ledger;
     size_t next = 0;
     for (const QString& date : dates) {
         const QByteArray before = date.toUtf8();
         for (; next < packed.moves.size() && packed.utf8[packed.moves[next].dateIn] < before; ++next) {
             packed.fill(packed.moves[next], move);
             builder.add(move);
+            if (ledgers)
+                ledger += MoveDigest(packed.fields(packed.moves[next]));
         }
         states.push_back({builder.openSpans(), next > 0});
+        if (ledgers)
+            ledgers->push_back(ledger);
     }
     return states;
+}
+
+std::vector<FeeStateRepo::KeptState> CountKeptStates(qint64 prodCode, const std::vector<QString>& dates)
+{
+    std::vector<FeeDigest> ledgers;
+    const std::vector<FeeState> counted = CountFeeStates(prodCode, dates, &ledgers);
+    std::vector<FeeStateRepo::KeptState> kept;
+    kept.reserve(dates.size());
+    for (size_t i = 0; i < dates.size(); ++i) {
+        QByteArray bytes = counted[i].pack();
+        const QByteArray tag = StateTag(prodCode, dates[i].toUtf8(), ledgers[i], bytes).bytes();
+        kept.push_back({prodCode, dates[i], std::move(bytes), tag});
+    }
+    return kept;
 }

@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/EquipmentFees.h"
+#include "calc/rules/FeeStateDigest.h"
 
 class DBReadConnection;
 
@@ -45,38 +47,60 @@ struct FeeState {
                                           quint64 mostSpans = kAnySpans);
 };
 
-/// A kept state is believed only within what its goods can have open at its date: each open span was
-/// opened by a stock-in or voucher item of its own before the date. Every state, small or large, is
-/// checked against the movements its spans name (ReadKeptStates). The bytes of a state of up to
-/// kFewStateBytes are read with those of its neighbours; a larger one only when its size is within
-/// kMostSpanBytes (besides kStateHeadBytes) for each such movement of its goods, and then with their count
-/// as the most spans it may hold; beyond that it is not read from the file at all.
+/// A kept state is read from the file only within what its goods can have open at its date: the bytes of
+/// a state of up to kFewStateBytes are read with those of its neighbours; a larger one only when its size
+/// is within kMostSpanBytes (besides kStateHeadBytes) for each stock-in and voucher item of its goods
+/// before the date, and then with their count as the most spans it may hold; beyond that it is not read
+/// from the file at all.
 constexpr qint64 kFewStateBytes = qint64(16) << 10;
 constexpr qint64 kMostSpanBytes = 256;
 constexpr qint64 kStateHeadBytes = 32;
 
 /// How far ReadKeptStates believes a kept state.
 enum class KeptStateTrust {
-    /// As far as the ledger bears it out (the fee runs).
-    BorneOut,
-    /// Within its size bound only (the maintenance check, which compares each state with a recount).
+    /// Only when its tag is the one this build gives it from the ledger as it stands (the fee runs).
+    Tagged,
+    /// As kept, within its size bound (the maintenance check, which compares each state with a recount).
     WithinSize,
 };
 
+/// A kept state as ReadKeptStates hands it on (its views valid during the call only).
+struct KeptFeeState {
+    qint64 code = 0;
+    QString date;
+    /// Empty for a state beyond its bound and, Tagged, for one whose tag fails.
+    QByteArrayView bytes;
+    /// The most spans it may hold (for unpack).
+    quint64 mostSpans = FeeState::kAnySpans;
+    /// Its tag as kept (WithinSize), empty when it has none.
+    QByteArrayView tag;
+    /// Tagged, of a state believed: the digest of its goods' ledger before its date, from which a run
+    /// that goes on from the state digests the ledger before a later date.
+    FeeDigest ledger;
+};
+
+/// The digest of the ledger of goods `code` before `date`, when a pass over the ledger made it.
+using LedgerDigestOf = std::function<std::optional<FeeDigest>(qint64 code, const QString& date)>;
+
 /// The kept states of the goods from `firstCode` to `lastCode` at the dates (every date when none are
-/// given), read on the connection given (the program's own when null) within those bounds, handed on by
-/// code and date: each goods' code, the state's date, its bytes and the most spans it may hold (for
-/// unpack). The bytes come empty, which reads as none, for a state beyond its bound and, BorneOut, for
-/// one that does not unpack and one the ledger does not bear out: each of its spans must be one that a
-/// stock-in or voucher item of its goods opened before the date (the movement of the span's key, of the
-/// span's date and place), holding no more than that movement brought. So no state is believed with more
-/// spans than its goods can have open, nor a span with more than its movement brought. The movements are
-/// read from the goods index, those of many states in one walk; the fee terms of the spans, which it does
-/// not hold, are not compared (the maintenance check compares them). Throws AppError when a read fails.
+/// given), read on the connection given (the program's own when null) within their size bounds, handed
+/// on by code and date. Tagged, a state is handed on with its bytes only when its tag is StateTag of its
+/// goods, date and bytes and of the digest of the goods' stock-ins, voucher items and stock-outs before
+/// its date as the ledger holds them now: `known` gives that digest where a pass over the ledger made it
+/// (a state whose digest it lacks is not believed), else the movements are read here, of all the states'
+/// goods in one walk over the goods index. So a state is believed only while it is the one this build
+/// counts from the ledger as it stands: not one planted or damaged, one of an earlier build (no tag), nor
+/// one whose ledger another tool changed behind the triggers' back. Throws AppError when a read fails.
 void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
-                    const std::function<void(qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans)>& each,
-                    KeptStateTrust trust = KeptStateTrust::BorneOut);
+                    const std::function<void(const KeptFeeState& state)>& each, KeptStateTrust trust = KeptStateTrust::Tagged,
+                    const LedgerDigestOf& known = {});
 
 /// The states of one goods item at each of the dates (ascending), counted from its movements in the
-/// ledger. Throws AppError when the read fails.
-std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates);
+/// ledger, and when `ledgers` is given the digest of its ledger before each date there. Throws AppError
+/// when the read fails.
+std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>& dates,
+                                     std::vector<FeeDigest>* ledgers = nullptr);
+
+/// The states of one goods item at each of the dates (ascending), counted from the ledger, packed and
+/// tagged as a run keeps them. Throws AppError when the read fails.
+std::vector<FeeStateRepo::KeptState> CountKeptStates(qint64 prodCode, const std::vector<QString>& dates);

@@ -16,12 +16,13 @@ constexpr size_t kGoodsPerTransaction = 500;
 
 /// Every kept date of each goods, ascending.
 using KeptDates = std::map<qint64, std::vector<QString>>;
-/// A kept state: its date, its bytes (none when beyond what its goods can have open) and the most spans
-/// it may hold.
+/// A kept state: its date, its bytes (none when beyond what its goods can have open), the most spans it
+/// may hold and its tag (none from the builds before tags).
 struct Kept {
     QString date;
     QByteArray bytes;
     quint64 mostSpans = 0;
+    QByteArray tag;
 };
 /// The kept states of one goods, by date.
 using States = std::vector<Kept>;
@@ -41,15 +42,16 @@ std::map<qint64, States> statesOf(StockBalanceRepo::CodeRange codes)
     std::map<qint64, States> states;
     ReadKeptStates(
         nullptr, codes.first, codes.last, {},
-        [&states](qint64 code, const QString& date, QByteArrayView bytes, quint64 mostSpans) {
-            states[code].push_back({date, bytes.toByteArray(), mostSpans});
+        [&states](const KeptFeeState& k) {
+            states[k.code].push_back({k.date, k.bytes.toByteArray(), k.mostSpans, k.tag.toByteArray()});
         },
         KeptStateTrust::WithinSize);
     return states;
 }
 
 /// Compares one goods' kept states with its ledger, noting their dates; appends a line per difference.
-/// False when any differs.
+/// False when any differs: its bytes, or its tag where it has one (a state of a build before the tags
+/// that equals the recount is no difference; the reports count it again once).
 bool compareGoods(QStringList& differences, const QSet<qint64>& goods, qint64 code, const States& list, KeptDates& kept)
 {
     std::vector<QString>& dates = kept[code];
@@ -61,18 +63,26 @@ bool compareGoods(QStringList& differences, const QSet<qint64>& goods, qint64 co
                 QStringLiteral("fee state of prod %1 at %2: the goods is not in the register").arg(code).arg(state.date));
         return false;
     }
-    const std::vector<FeeState> counted = CountFeeStates(code, dates);
+    const std::vector<FeeStateRepo::KeptState> counted = CountKeptStates(code, dates);
     bool equal = true;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (counted[i].pack() == list[i].bytes)
+        if (counted[i].bytes == list[i].bytes) {
+            if (list[i].tag.isEmpty() || list[i].tag == counted[i].digest)
+                continue;
+            equal = false;
+            differences.append(QStringLiteral("fee state of prod %1 at %2: kept as counted, its digest does not match the ledger")
+                                   .arg(code)
+                                   .arg(list[i].date));
             continue;
+        }
         equal = false;
         const std::optional<FeeState> state = FeeState::unpack(list[i].bytes, code, QString(), list[i].date, list[i].mostSpans);
+        const std::optional<FeeState> recount = FeeState::unpack(counted[i].bytes, code, QString(), list[i].date);
         differences.append(QStringLiteral("fee state of prod %1 at %2: kept %3, counted %4 open spans")
                                .arg(code)
                                .arg(list[i].date)
                                .arg(state ? QString::number(state->openSpans.size()) : QStringLiteral("unreadable"))
-                               .arg(counted[i].openSpans.size()));
+                               .arg(recount ? QString::number(recount->openSpans.size()) : QStringLiteral("unreadable")));
     }
     return equal;
 }
@@ -115,15 +125,14 @@ void rebuildAll(const KeptDates& kept)
     while (next != kept.end()) {
         // The ledger is read inside the write transaction: no other PC can write between.
         DBTransaction transaction;
-        std::vector<std::tuple<qint64, QString, QByteArray>> states;
+        std::vector<FeeStateRepo::KeptState> states;
         for (size_t n = 0; n < kGoodsPerTransaction && next != kept.end(); ++n, ++next) {
             const auto& [code, dates] = *next;
             FeeStateRepo::removeGoods(code);
             if (!goods.contains(code))
                 continue;
-            const std::vector<FeeState> counted = CountFeeStates(code, dates);
-            for (size_t i = 0; i < dates.size(); ++i)
-                states.emplace_back(code, dates[i], counted[i].pack());
+            for (FeeStateRepo::KeptState& state : CountKeptStates(code, dates))
+                states.push_back(std::move(state));
         }
         FeeStateRepo::replace(states);
         transaction.commit();

@@ -105,6 +105,8 @@ struct LedgerScan::Thread {
     std::unordered_map<Place, quint32, PlaceHash> placeIds;
     /// The terms of each goods of the pass, by the goods' position in the pass.
     std::vector<std::vector<Terms>> goodsTerms;
+    /// The digest of the moves of each goods of the pass that the thread read before the goods' date.
+    std::vector<FeeDigest> digests;
     qint64 lastCode = -1;
     int lastGoods = -1;
 
@@ -173,12 +175,17 @@ LedgerScan::LedgerScan(std::vector<std::unique_ptr<DBReadConnection>>& connectio
 LedgerScan::~LedgerScan() = default;
 
 void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> codes, const QString& to,
-                      const std::function<int(qint64 prodCode)>& goodsOf)
+                      const std::function<int(qint64 prodCode)>& goodsOf, std::vector<QByteArray> digestBefore)
 {
     m_firstPart = firstPart;
     m_partGoods = std::max<size_t>(partGoods, 1);
     Q_ASSERT(m_partGoods <= kMostPartGoods);
     m_codes = std::move(codes);
+    m_digestBefore = std::move(digestBefore);
+    m_digestBefore.resize(m_codes.size());
+    const bool digesting =
+        std::any_of(m_digestBefore.begin(), m_digestBefore.end(), [](const QByteArray& d) { return !d.isEmpty(); });
+    m_digests.assign(digesting ? m_codes.size() : 0, FeeDigest());
     m_threads.clear();
     m_slabs = std::make_unique<Slabs>();
     const size_t threadCount = std::max<size_t>(m_connections.size(), 1);
@@ -189,6 +196,7 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
         thread->slabs = m_slabs.get();
         thread->parts.resize((m_codes.size() + m_partGoods - 1) / m_partGoods);
         thread->goodsTerms.resize(m_codes.size());
+        thread->digests.assign(m_digests.size(), FeeDigest());
         // No place (1, 1), the side of a stock-in or stock-out that is none, is place 0 of every thread,
         // named without a lookup.
         thread->placeId(1, 1);
@@ -198,6 +206,16 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
             return goods >= 0 && size_t(goods) >= firstGoods && size_t(goods) - firstGoods < m_codes.size();
         };
         thread->reader->onlyGoods(inPass);
+        // The moves a goods' digest takes are digested as the row holds them, never packed.
+        if (digesting)
+            thread->reader->takeFirst([this, self, &goodsOf, firstGoods](qint64 code, const FeeMoveFields& move) {
+                const size_t goods = size_t(self->goodsOf(code, goodsOf)) - firstGoods;
+                const QByteArray& before = m_digestBefore[goods];
+                if (before.isEmpty() || !(move.dateIn < QByteArrayView(before)))
+                    return false;
+                self->digests[goods] += MoveDigest(move);
+                return true;
+            });
         thread->reader->handOn([this, self, &goodsOf, firstGoods](const PackedFeeMoves::Move& m) {
             self->pack(m, size_t(self->goodsOf(m.prod_code, goodsOf)) - firstGoods, m_partGoods);
         });
@@ -217,6 +235,7 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
             readPiece(piece, *m_threads.front());
             m_pieceDone();
         }
+        sumDigests();
         return;
     }
     std::mutex mutex;
@@ -256,6 +275,16 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
         }
     };
     WorkerThreads::instance().run(int(m_connections.size()), worker, reportPieces);
+    sumDigests();
+}
+
+void LedgerScan::sumDigests()
+{
+    for (const std::unique_ptr<Thread>& thread : m_threads) {
+        for (size_t g = 0; g < m_digests.size(); ++g)
+            m_digests[g] += thread->digests[g];
+        thread->digests = {};
+    }
 }
 
 std::optional<std::pair<qint64, qint64>> LedgerScan::keysOfPiece(qint64 firstKey, qint64 lastKey, int piece, int pieces)
@@ -394,4 +423,13 @@ void ScannedMoves::fill(const Move& m, FeeMove& into) const
     into.pmove_price_day = t.day;
     into.pmove_date_in = m_texts[m.dateIn];
     into.pmove_date_end = m_texts[m.dateEnd];
+}
+
+FeeMoveFields ScannedMoves::fields(const Move& m) const
+{
+    const auto& [outSite, outClient] = m_places[m.from];
+    const auto& [inSite, inClient] = m_places[m.into];
+    const Terms& t = m_terms[m.terms];
+    return {m.pmove_code,      m.kind,  outSite, outClient,        inSite,           inClient, m.out, m.in,
+            m_utf8[t.priceMd], t.month, t.day,   m_utf8[m.dateIn], m_utf8[m.dateEnd]};
 }

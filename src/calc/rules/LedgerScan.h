@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/repo/FeeMoveRepo.h"
+#include "calc/rules/FeeStateDigest.h"
 
 class DBReadConnection;
 
@@ -47,6 +48,8 @@ public:
     const QByteArray& dateBytes(const Move& m) const { return m_utf8[m.dateIn]; }
     /// A move as the span builder takes it; its goods' class is left as `into` holds it.
     void fill(const Move& m, FeeMove& into) const;
+    /// A move's fields, its texts as held here.
+    FeeMoveFields fields(const Move& m) const;
     size_t size() const { return m_moves.size(); }
 
 private:
@@ -79,10 +82,20 @@ public:
     /// `goodsOf` finds (its position in the goods list of the run, -1 for one the pass does not take)
     /// among `codes`, the codes of the goods of the parts from `firstPart` on, ascending, `partGoods` to a
     /// part (the last one fewer; at most kMostPartGoods): goods i of the list belongs to part i / partGoods. What an earlier pass
-    /// read and was not taken goes. Throws what a piece's read threw (DBQueryError, or std::bad_alloc
-    /// when memory ran out), once every piece has stopped.
+    /// read and was not taken goes. Where `digestBefore` gives a goods of the list a date (UTF-8; none
+    /// when empty or not given), its moves dated before it are not kept but summed into the digest of its
+    /// ledger before that date (calc/rules/FeeStateDigest.h, ledgerDigest). Throws what a piece's read
+    /// threw (DBQueryError, or std::bad_alloc when memory ran out), once every piece has stopped.
     void read(size_t firstPart, size_t partGoods, std::vector<qint64> codes, const QString& to,
-              const std::function<int(qint64 prodCode)>& goodsOf);
+              const std::function<int(qint64 prodCode)>& goodsOf, std::vector<QByteArray> digestBefore = {});
+
+    /// The digest of the moves dated before its date in `digestBefore` of the goods at `goods` in the goods
+    /// list of the run (one of the last pass's parts).
+    FeeDigest ledgerDigest(size_t goods) const
+    {
+        const size_t at = goods - m_firstPart * m_partGoods;
+        return goods >= m_firstPart * m_partGoods && at < m_digests.size() ? m_digests[at] : FeeDigest();
+    }
 
     /// The moves the last pass read for a part, ordered for the spans; they are let go here. Safe on
     /// several threads at once for different parts.
@@ -100,6 +113,8 @@ public:
 private:
     struct Slabs;
     struct Thread;
+    /// Sums the digests the threads made.
+    void sumDigests();
     std::vector<std::unique_ptr<DBReadConnection>>& m_connections;
     std::function<void()> m_pieceDone;
     int m_pieces = 1;
@@ -107,6 +122,8 @@ private:
     size_t m_partGoods = 1;
     /// The codes of the goods of the pass's parts.
     std::vector<qint64> m_codes;
+    std::vector<QByteArray> m_digestBefore;
+    std::vector<FeeDigest> m_digests;
     std::unique_ptr<Slabs> m_slabs;
     std::vector<std::unique_ptr<Thread>> m_threads;
 };

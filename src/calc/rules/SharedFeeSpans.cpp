@@ -32,6 +32,7 @@ void SharedFeeSpans::unsubscribe(int id)
 namespace {
 
 int g_threads = 0;
+int g_processors = 0;
 qsizetype g_statesInMemory = 0;
 /// The bytes of new states that wait in memory unless set.
 constexpr qsizetype kStatesInMemory = qsizetype(4) << 20;
@@ -61,11 +62,15 @@ void SharedFeeSpans::setThreads(int threads)
     g_threads = threads;
 }
 
+void SharedFeeSpans::setProcessors(int processors)
+{
+    g_processors = processors;
+}
+
 int SharedFeeSpans::threads()
 {
-    if (g_threads > 0)
-        return g_threads;
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int processors = g_processors > 0 ? g_processors : int(std::thread::hardware_concurrency());
+    return std::clamp(g_threads > 0 ? g_threads : processors, 1, kMostThreads);
 }
 
 void SharedFeeSpans::setStatesInMemory(qsizetype bytes)

@@ -66,10 +66,15 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
     void setProgress(Progress progress);
 
-    /// How many threads work on the goods (1: the calling thread alone); the machine's cores, at most 8,
-    /// unless set.
+    /// How many threads work on the goods (1: the calling thread alone): the machine's processors, or the
+    /// number set, and never more than kMostThreads, however many processors the machine has. Each thread
+    /// holds the movements, spans and fees of the parts it works on, and of the goods with the most moves
+    /// of a ledger they are many: a run's memory follows its threads, and must not grow with the machine.
+    static constexpr int kMostThreads = 4;
     static void setThreads(int threads);
     static int threads();
+    /// The processors of the machine as the runs take them (0: as the system tells).
+    static void setProcessors(int processors);
 
     /// The bytes of new states to be kept that wait in memory during a read; more wait in a temporary
     /// file, encrypted (core/RecordSpill.h). 4 MB unless set (0: back to that).

@@ -1,0 +1,266 @@
+// The marks that processes of several PCs hold in runs of bytes of a file beside the database, as another
+// process finds and judges them: each where it stands, whether the file system names the holder's lock or
+// only the range asked (as over a share); a mark seen standing noted for the other processes, and never
+// taken for standing again once its holder moves it, however long after the look before.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "db/ByteLocks.h"
+#include "db/MarkRuns.h"
+#include "support/LockAnswers.h"
+#include "support/LockingProcess.h"
+#include "support/TestProgramFolder.h"
+
+namespace {
+
+using Clock = MarkRuns::Clock;
+using namespace std::chrono_literals;
+
+/// The marks of the cases: eight runs of sixteen bytes from byte 16, their notes past them.
+constexpr MarkRuns::Area kArea{16, 8, 16, 16 + 8 * 16};
+
+class MarkRunsTest : public testing::Test, public LockAnswers {
+protected:
+    void SetUp() override
+    {
+        QFile made(sideFile());
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    QString sideFile() const { return m_folder.filePath(QStringLiteral("dbMain.mdb-readers")); }
+
+private:
+    TestProgramFolder m_folder;
+};
+
+/// A lock of another process: `length` bytes from `start`.
+struct Held {
+    long long start;
+    long long length;
+};
+
+/// Locks that other processes hold, and the runs in which marks are to be found.
+struct Planted {
+    const char* name;
+    std::vector<Held> locks;
+    std::set<long long> runs;
+};
+
+std::string bytesOf(const std::vector<long long>& bytes)
+{
+    std::string text;
+    for (const long long byte : bytes)
+        text += std::to_string(byte) + " ";
+    return text;
+}
+
+// Whatever the file system names when asked, every run that another process marks is found once, on a
+// byte that it holds, and nothing else is taken for a mark.
+TEST_P(MarkRunsTest, EveryMarkOfAnotherProcessIsFoundOnAByteItHolds)
+{
+    const Planted cases[] = {
+        {"no mark", {}, {}},
+        {"one mark within a run", {{16 + 3 * 16 + 5, 1}}, {3}},
+        {"the first and the last byte of the runs", {{16, 1}, {16 + 8 * 16 - 1, 1}}, {0, 7}},
+        {"marks in several runs", {{16 + 16 + 15, 1}, {16 + 4 * 16, 1}, {16 + 6 * 16 + 7, 1}}, {1, 4, 6}},
+        {"a mark in every run",
+         {{16 + 2, 1}, {32 + 3, 1}, {48 + 5, 1}, {64 + 7, 1}, {80 + 11, 1}, {96 + 13, 1}, {112, 1}, {128 + 15, 1}},
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"a holder moving its mark holds two bytes of its run", {{16 + 2 * 16 + 3, 1}, {16 + 2 * 16 + 9, 1}}, {2}},
+        {"a lock over two whole runs", {{16 + 16, 32}}, {1, 2}},
+        {"locks before the runs and on their notes", {{0, 1}, {15, 1}, {kArea.notes, 1}, {kArea.notes + 40, 3}}, {}},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessHoldingLocks other(
+            [file = QFile::encodeName(sideFile()), locks = c.locks] {
+                const int fd = ::open(file.constData(), O_RDONLY);
+                bool locked = fd >= 0;
+                for (const Held& held : locks)
+                    locked = locked && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, held.start, held.length);
+                return locked;
+            },
+            [] { ::pause(); });
+        ASSERT_TRUE(other.locked());
+        const int fd = ByteLocks::openSideFile(sideFile());
+        ASSERT_GE(fd, 0);
+        const std::vector<long long> found = MarkRuns::othersMarks(fd, kArea, {}, 256);
+        ByteLocks::closeSideFile(fd);
+        std::set<long long> runs;
+        for (const long long byte : found) {
+            EXPECT_TRUE(runs.insert(kArea.runOf(byte)).second) << "two marks in one run: " << bytesOf(found);
+            EXPECT_TRUE(std::any_of(c.locks.begin(), c.locks.end(),
+                                    [byte](const Held& held) { return byte >= held.start && byte < held.start + held.length; }))
+                << byte << " is held by no one";
+        }
+        EXPECT_EQ(c.runs, runs) << "found " << bytesOf(found);
+    }
+}
+
+/// A mark of another process, taken and moved as the program's holders do (MarkRuns::OwnMark) at the test's
+/// word: a forked child that answers each request through a pipe.
+class MarkHolder {
+public:
+    explicit MarkHolder(const QString& file)
+    {
+        int requests[2];
+        int answers[2];
+        if (::pipe(requests) != 0 || ::pipe(answers) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(requests[1]);
+            ::close(answers[0]);
+            serve(file, requests[0], answers[1]);
+        }
+        ::close(requests[0]);
+        ::close(answers[1]);
+        m_requests = requests[1];
+        m_answers = answers[0];
+    }
+    ~MarkHolder()
+    {
+        ::close(m_requests);
+        ::close(m_answers);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    MarkHolder(const MarkHolder&) = delete;
+    MarkHolder& operator=(const MarkHolder&) = delete;
+
+    /// The byte of the mark (-1 when it was not taken).
+    long long byte() { return ask('b', 0); }
+    /// Moves the mark once; the byte it is on then.
+    long long move() { return ask('m', 0); }
+    /// Whether another process than the holder notes the mark on `byte` as standing.
+    bool noted(long long byte) { return ask('n', byte) == 1; }
+
+private:
+    struct Request {
+        char what;
+        long long byte;
+    };
+
+    long long ask(char what, long long byte)
+    {
+        const Request request{what, byte};
+        long long answer = -2;
+        if (::write(m_requests, &request, sizeof request) != sizeof request
+            || ::read(m_answers, &answer, sizeof answer) != sizeof answer)
+            return -2;
+        return answer;
+    }
+
+    [[noreturn]] static void serve(const QString& file, int requests, int answers)
+    {
+        const int fd = ByteLocks::openSideFile(file);
+        std::minstd_rand random(unsigned(::getpid()));
+        MarkRuns::OwnMark mark;
+        const bool taken = fd >= 0 && mark.take(fd, kArea, random);
+        Request request{};
+        while (::read(requests, &request, sizeof request) == sizeof request) {
+            long long answer = -1;
+            if (request.what == 'm' && taken)
+                mark.move(random);
+            if ((request.what == 'm' || request.what == 'b') && taken)
+                answer = mark.byte();
+            if (request.what == 'n')
+                answer = MarkRuns::notedByAnother(fd, kArea, request.byte) ? 1 : 0;
+            if (::write(answers, &answer, sizeof answer) != sizeof answer)
+                break;
+        }
+        ::_exit(0);
+    }
+
+    pid_t m_child = -1;
+    int m_requests = -1;
+    int m_answers = -1;
+};
+
+// A mark that stood for its time is found standing and noted, for the holder and every other process to
+// see; once its holder moves it, it never comes back to the noted byte, so a look however long after the
+// one before finds it moved (a live mark), not standing (once in sixteen times, before). The note is let go
+// when the mark has left its byte.
+TEST_P(MarkRunsTest, AMarkSeenStandingIsNotedAndFoundMovedOnceItsHolderMovesItHoweverLongAfter)
+{
+    MarkHolder holder(sideFile());
+    const long long stood = holder.byte();
+    ASSERT_GE(stood, kArea.first) << "the holder took no mark";
+    const int fd = ByteLocks::openSideFile(sideFile());
+    ASSERT_GE(fd, 0);
+    // Looks a twentieth of a second apart, on the test's own clock, for as long as a mark may stand.
+    const auto start = Clock::now();
+    std::vector<MarkRuns::Standing> seen;
+    auto last = start - 1h;
+    for (auto now = start; now <= start + 1s; now += 50ms) {
+        seen = MarkRuns::lookAgain(fd, kArea, seen, last, now, 1s, 256);
+        last = now;
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ(stood, seen[0].byte);
+        EXPECT_EQ(now - start >= 1s, seen[0].stands) << "at " << (now - start) / 1ms << " ms";
+    }
+    EXPECT_TRUE(seen[0].noted);
+    EXPECT_TRUE(holder.noted(stood)) << "the note is not to be seen by another process";
+
+    // The holder works on: it moves its mark time and again, and never onto the noted byte.
+    long long at = stood;
+    for (int moves = 0; moves < 300 && (moves == 0 || at != stood); ++moves)
+        at = holder.move();
+    EXPECT_NE(stood, at) << "the holder came back to the byte noted standing";
+    seen = MarkRuns::lookAgain(fd, kArea, seen, last, last + 1h, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(at, seen[0].byte);
+    EXPECT_TRUE(seen[0].moved);
+    EXPECT_FALSE(seen[0].stands) << "the live mark is taken for one that stands";
+    EXPECT_FALSE(holder.noted(stood)) << "the note outlived the mark's stand";
+    ByteLocks::closeSideFile(fd);
+}
+
+// What one process learns of a standing mark serves another: a process that looks at the mark for the
+// first time, once the first has noted it, finds it standing at once, and notes it too, so that the note
+// outlives the first process's; a mark that moved since is no longer taken for standing.
+TEST_P(MarkRunsTest, AMarkThatAnotherProcessNotesStandsAtTheFirstLook)
+{
+    MarkHolder holder(sideFile());
+    const long long stood = holder.byte();
+    ASSERT_GE(stood, kArea.first) << "the holder took no mark";
+    // The first looker, in a process of its own, watches the mark stand and notes it.
+    const ProcessHoldingLocks first(
+        [file = sideFile()] {
+            const int fd = ByteLocks::openSideFile(file);
+            std::vector<MarkRuns::Standing> seen;
+            const auto start = Clock::now();
+            for (auto now = start; now <= start + 1s; now += 50ms)
+                seen = MarkRuns::lookAgain(fd, kArea, seen, now - 50ms, now, 1s, 256);
+            return seen.size() == 1 && seen[0].noted;
+        },
+        [] { ::pause(); });
+    ASSERT_TRUE(first.locked()) << "the first looker did not note the mark";
+
+    const int fd = ByteLocks::openSideFile(sideFile());
+    ASSERT_GE(fd, 0);
+    const auto now = Clock::now();
+    std::vector<MarkRuns::Standing> seen =
+        MarkRuns::lookAgain(fd, kArea, std::vector<MarkRuns::Standing>{}, now - 1h, now, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_TRUE(seen[0].stands) << "the other process's note was not taken";
+    EXPECT_TRUE(seen[0].noted);
+    const long long moved = holder.move();
+    seen = MarkRuns::lookAgain(fd, kArea, seen, now, now + 50ms, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(moved, seen[0].byte);
+    EXPECT_FALSE(seen[0].stands);
+    ByteLocks::closeSideFile(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, MarkRunsTest, LockAnswers::bothWays(), LockAnswers::name);
+
+}  // namespace
