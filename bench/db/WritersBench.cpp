@@ -21,8 +21,10 @@
 //   another 0.7 s later (when the first one's mark, were it taken for standing, would be passed over); the
 //   lock is let go and the order of their saves noted, BENCH_TURNS (10 unless set) times.
 //
-// Everything runs both ways the side files' locks may be answered (ByteLocks::Answers): as on a local
-// disk, and as the Linux SMB client answers them over a share; BENCH_LOCK_ANSWERS=disk or =share runs one.
+// Everything runs each way the side files' locks may be answered (ByteLocks::Answers): as on a local
+// disk, as the Linux SMB client answers them over a share, and as it answers them over a share without
+// POSIX semantics (the process's own locks named too); BENCH_LOCK_ANSWERS=disk, =share or =share-own runs
+// one.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -238,7 +240,10 @@ int main()
         ByteLocks::Answers answers;
     } ways[] = {
         {"as on a local disk (the holder's lock named)", "disk", ByteLocks::Answers::System},
-        {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked}};
+        {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked},
+        {"as over a share without POSIX semantics (the range asked and this process's own locks named, as the Linux SMB "
+         "client does against a Windows server)",
+         "share-own", ByteLocks::Answers::RangeAskedOwnToo}};
     for (const Way& way : ways) {
         if (only && std::strcmp(only, way.key) != 0)
             continue;

@@ -15,9 +15,10 @@
 // are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
 // reads' times (p50, p90, p99, max) and failures.
 //
-// The loop runs both ways the side files' locks may be answered (ByteLocks::Answers): as on a local disk,
-// and as the Linux SMB client answers them over a share (every process of the loop answers so);
-// BENCH_LOCK_ANSWERS=disk or =share runs one.
+// The loop runs each way the side files' locks may be answered (ByteLocks::Answers): as on a local disk,
+// as the Linux SMB client answers them over a share, and as it answers them over a share without POSIX
+// semantics, where the process's own locks are named too (every process of the loop answers so);
+// BENCH_LOCK_ANSWERS=disk, =share or =share-own runs one.
 //
 // BENCH_BESIDE adds another PC to the loop: "earlier" a PC of an earlier build that knows neither the marks
 // nor the waits (it saves a cash-book row every 0.3 to 2 s with the engine's own busy time-out of 3 s, as
@@ -445,8 +446,8 @@ Outcome outcomeOf(QProcess& child)
     return outcome;
 }
 
-/// The ways the side files' locks are answered, each measured in turn (BENCH_LOCK_ANSWERS=disk or =share
-/// measures one).
+/// The ways the side files' locks are answered, each measured in turn (BENCH_LOCK_ANSWERS=disk, =share or
+/// =share-own measures one).
 struct Way {
     const char* name;
     const char* key;
@@ -455,6 +456,9 @@ struct Way {
 const Way kWays[] = {
     {"as on a local disk (the holder's lock named)", "disk", ByteLocks::Answers::System},
     {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked},
+    {"as over a share without POSIX semantics (the range asked and this process's own locks named, as the Linux SMB client "
+     "does against a Windows server)",
+     "share-own", ByteLocks::Answers::RangeAskedOwnToo},
 };
 
 bool wanted(const Way& way)

@@ -48,7 +48,7 @@ bool lockedByAnother(const QString& path)
     if (fd < 0)
         return false;
     const bool locked = ByteLocks::heldByAnother(fd, 0, 0);  // the whole file
-    ::close(fd);
+    ByteLocks::closeSideFile(fd);
     return locked;
 #else
     Q_UNUSED(path);

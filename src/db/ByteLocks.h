@@ -31,13 +31,20 @@ struct Range {
 
 /// How the file system under the files answers the calls below. Every process answers as the system does,
 /// unless a test or a benchmark has its processes answer as another file system would: then the
-/// environment's EQUIP_LOCK_ANSWERS ("range-asked", "none"), which child processes inherit, says how.
+/// environment's EQUIP_LOCK_ANSWERS ("range-asked", "range-asked-own-too", "none"), which child processes
+/// inherit, says how.
 enum class Answers {
     /// As the system under the file answers (a local disk's names the holder's lock when asked).
     System,
     /// As the Linux SMB client answers for a file on a share: it can only try a lock on the server, so it
     /// answers faithfully whether the range asked is held, but names the range asked, not the holder's.
     RangeAsked,
+    /// As the Linux SMB client answers for a file on a share without POSIX semantics (a Windows server's, a
+    /// Samba server's over SMB2 or 3 unless mounted with `posix`): as RangeAsked, but it first looks in its
+    /// own list of the locks that this PC holds on the file, and names any of them that overlaps the range
+    /// (an exclusive question passes over none): a lock of this very process too, on any descriptor, the
+    /// engine's own among them.
+    RangeAskedOwnToo,
     /// As a file system without byte-range locks (a network mount whose lock service does not run): every
     /// lock and every question fails (ENOLCK).
     None,
@@ -53,6 +60,8 @@ Answers answers();
 /// bytes the system locks (a share whose lock service does not answer refuses them). The descriptor
 /// (closed with closeSideFile), or -1 with why, in the user's words, in `reason` when given.
 int openSideFile(const QString& path, QString* reason = nullptr);
+/// Closes a descriptor of a file whose bytes carry locks: the process lets go of every lock it holds on the
+/// file then, through whichever descriptor it set them.
 void closeSideFile(int fd);
 /// openSideFile, and where the file cannot serve, a warning, once in a run for each file: `cannotUse` (what
 /// the file is for, that it cannot be used), the file, why, and `meanwhile` (what goes on without it).
@@ -66,7 +75,31 @@ bool setLock(int fd, Lock lock, long long start, long long length, Owner owner =
 /// file): this much every file system answers faithfully, a network share's too. The system names one lock
 /// at a time, given in `held` when asked for, but over a share what it names may be the range asked
 /// rather than the holder's (Answers::RangeAsked): take it as a hint to be checked. The usual locks of
-/// this process are never named on a local disk: they never stand in its own way.
+/// this process are never named on a local disk: they never stand in its own way. Where the system names
+/// them (namesOwnLocks), the locks this process set with setLock are left out of the question: only the
+/// bytes of the range that none of them covers are asked about, and a byte that this process holds itself
+/// counts as held by no other (which it cannot tell).
 bool heldByAnother(int fd, long long start, long long length, Range* held = nullptr);
+
+/// Whether the system under fd's file names this process's own usual locks when asked whether another
+/// holds a range (a share without POSIX semantics: Answers::RangeAskedOwnToo): a lock on a byte of its own
+/// is set for a moment and asked about through the same descriptor. Learnt once for each file system.
+bool namesOwnLocks(int fd);
+
+/// What is known of other processes' locks on a range of a file.
+enum class Others {
+    /// No other holds a lock on a byte of the range.
+    Free,
+    /// Another holds one.
+    Hold,
+    /// The system would name this process's own lock on the range as well, and there is one: whether
+    /// another holds one beside it cannot be told.
+    NotKnown,
+};
+/// What is known of other processes' locks on `length` bytes from `start` of a file that this process
+/// also locks otherwise than through setLock (the database file, which the engine locks): as heldByAnother
+/// where the system never names the process's own locks, or while the process holds none on the range
+/// (the system's table of locks tells, whoever set them); NotKnown otherwise.
+Others othersOn(int fd, long long start, long long length);
 
 }  // namespace ByteLocks

@@ -137,12 +137,15 @@ std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, qint64 
     // there are. A working report's reads end: once the save has let it read as long as it may, the
     // commit waits for them, where every report seen works. A read that may not end (a report's PC frozen
     // in it, a read of no report, a report of an earlier build) would keep every other PC's reads out for
-    // as long as it stands: the commit waits for it without that lock.
+    // as long as it stands: the commit waits for it without that lock. Where no read of another PC can be
+    // known (a share whose system names this PC's own read lock, which the save holds, as another's), the
+    // commit waits for the readers there are in the engine, as it did before it looked: it never waits for
+    // a read that may be its own.
     const LongReads::OthersReports reports = LongReads::othersReports(db);
     if (waitedMs < SaveWait::yieldMs() && reports.any())
         return WaitCause::Other::Report;
     const bool readsEnd = reports.working && !reports.undecided && !reports.standing;
-    if (!readsEnd && LongReads::readLockOfAnother(db))
+    if (!readsEnd && LongReads::readLockOfAnother(db) == ByteLocks::Others::Hold)
         return WaitCause::Other::Read;
     return std::nullopt;
 }

@@ -264,18 +264,14 @@ ReadersFile* fileOf(sqlite3* db)
     return db ? static_cast<ReadersFile*>(sqlite3_get_clientdata(db, kReadersKey)) : nullptr;
 }
 
-/// True while another process holds the engine's read lock on the database file.
-bool engineReadLockOfAnother(const ReadersFile& file)
+/// What is known of other processes' hold of the engine's lock on `length` bytes from `start` of the
+/// database file `path`: where the system names this process's own locks as well, nothing while this
+/// process holds the lock itself (its connection in a transaction, a report's connection that reads). A
+/// file that does not open is held by no one.
+ByteLocks::Others engineLockOfAnother(const QByteArray& path, long long start, long long length)
 {
-    const int fd = descriptorOf(file.databaseFile);
-    return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineReadLockStart, kEngineReadLockBytes);
-}
-
-/// True while another process holds the engine's write lock on the database file.
-bool engineWriteLockOfAnother(const ReadersFile& file)
-{
-    const int fd = descriptorOf(file.databaseFile);
-    return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineWriteLock, 1);
+    const int fd = descriptorOf(path);
+    return fd >= 0 ? ByteLocks::othersOn(fd, start, length) : ByteLocks::Others::Free;
 }
 
 }  // namespace
@@ -338,7 +334,8 @@ OwnSave::~OwnSave()
 bool ofAnother(sqlite3* db, Mark mark)
 {
     const ReadersFile* file = fileOf(db);
-    // The locks of this process never stand in the way of its own: the system names only others'.
+    // The locks of this process never count: where the system names them too, ByteLocks leaves them out
+    // (and a byte this process holds itself counts as no other's).
     return file && ByteLocks::heldByAnother(file->fd, int(mark), 1);
 }
 
@@ -358,19 +355,21 @@ OthersReports othersReports(sqlite3* db)
         }
     }
     // A holder of the first byte whose reads no mark shows is a report of a build before the marks, which
-    // is waited for while it reads.
-    reports.marksTheFirstByte = file->reads.seen.empty() && ofAnother(db, Mark::Reads) && engineReadLockOfAnother(*file);
+    // is waited for while it reads; where whether another reads cannot be told, while it holds the byte, as
+    // the builds before the marks waited for it.
+    reports.marksTheFirstByte =
+        file->reads.seen.empty() && ofAnother(db, Mark::Reads)
+        && engineLockOfAnother(file->databaseFile, kEngineReadLockStart, kEngineReadLockBytes) != ByteLocks::Others::Free;
     return reports;
 }
 
-bool readLockOfAnother(sqlite3* db)
+ByteLocks::Others readLockOfAnother(sqlite3* db)
 {
     // Asked of the database file itself, whether or not the file of the marks serves.
     const char* const name = db ? sqlite3_db_filename(db, "main") : nullptr;
     if (!name || !*name)
-        return false;
-    const int fd = descriptorOf(QByteArray(name));
-    return fd >= 0 && ByteLocks::heldByAnother(fd, kEngineReadLockStart, kEngineReadLockBytes);
+        return ByteLocks::Others::Free;
+    return engineLockOfAnother(QByteArray(name), kEngineReadLockStart, kEngineReadLockBytes);
 }
 
 bool letWaitingSaversGo(sqlite3* db)
@@ -379,10 +378,12 @@ bool letWaitingSaversGo(sqlite3* db)
     if (!file)
         return false;
     // A holder of the second byte whose wait no mark shows is a save of a build before the marks, which
-    // is let go first while it holds the write lock.
+    // is let go first while it holds the write lock; where whether another holds that cannot be told, while
+    // it holds the byte, as the builds before the marks let it go.
     const auto saversWait = [&](Clock::time_point now) {
         return file->savers.liveMark(file->fd, kSaversArea, now)
-               || (file->savers.seen.empty() && ofAnother(db, Mark::SaveWaits) && engineWriteLockOfAnother(*file));
+               || (file->savers.seen.empty() && ofAnother(db, Mark::SaveWaits)
+                   && engineLockOfAnother(file->databaseFile, kEngineWriteLock, 1) != ByteLocks::Others::Free);
     };
     // The last look is made when the time is up, so that a mark seen first at the first look and standing
     // since is found standing then (and noted for the others).

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "db/ByteLocks.h"
+
 struct sqlite3;
 
 /// The long reads of the database (a report's reads of one state, whose last run holds the read lock for
@@ -34,7 +36,10 @@ struct sqlite3;
 /// only while no report's mark is to be seen and another process holds the database file's read lock,
 /// and lets a holder of the second byte go first only while no saver's mark is to be seen and another
 /// process holds the database's write lock: a report or a save of such a build is waited for while it
-/// reads or saves, and a byte left held without one costs nothing.
+/// reads or saves, and a byte left held without one costs nothing. Over a share whose system names this
+/// process's own locks when asked about others' (ByteLocks::namesOwnLocks), whether another holds the
+/// engine's lock cannot be told while this process holds it too: such a holder of the byte is then waited
+/// for, or let go first, as the builds before the marks did.
 ///
 /// The file is only ever a regular file of the database's folder whose bytes the system locks; where it
 /// cannot be made, is anything else or takes no locks, nothing is announced and saves commit as they would
@@ -95,7 +100,8 @@ private:
 };
 
 /// True while another process holds the mark's byte on db's file (for Reads the first byte, for SaveWaits
-/// the second), as the builds before the moving marks say it.
+/// the second), as the builds before the moving marks say it. Where the system names this process's own
+/// locks as well (ByteLocks::namesOwnLocks), a byte that this process holds itself counts as no other's.
 bool ofAnother(sqlite3* db, Mark mark);
 
 /// What a save about to commit on db finds of the reports of other processes.
@@ -107,7 +113,8 @@ struct OthersReports {
     /// A report's mark that stands: its PC may be frozen in the middle of a read.
     bool standing = false;
     /// No report's mark is to be seen, another process holds the first byte, and another the database
-    /// file's read lock: a report of a build before the marks reads (whether it works, no one can tell).
+    /// file's read lock (or whether another does cannot be told: ByteLocks::Others::NotKnown): a report of a
+    /// build before the marks reads (whether it works, no one can tell).
     bool marksTheFirstByte = false;
     /// Whether a report reads that a save lets read first.
     bool any() const { return working || undecided || marksTheFirstByte; }
@@ -115,13 +122,16 @@ struct OthersReports {
 /// Only on the program's thread.
 OthersReports othersReports(sqlite3* db);
 
-/// True while another process holds the engine's read lock on db's database file (reads, whatever it
-/// reads for): a commit would keep every other process's reads out until that read ends.
-bool readLockOfAnother(sqlite3* db);
+/// Whether another process holds the engine's read lock on db's database file (reads, whatever it reads
+/// for): a commit would keep every other process's reads out until that read ends. Where the system names
+/// this process's own locks as well (a share without POSIX semantics), it cannot be told while this process
+/// holds the read lock itself, as its connection does in every transaction: NotKnown then.
+ByteLocks::Others readLockOfAnother(sqlite3* db);
 
 /// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait (a saver's mark
 /// that does not stand; or none to be seen, another process holding the second byte, and another the
-/// database's write lock). True when it waited. Only on the program's thread.
+/// database's write lock, or whether another does cannot be told). True when it waited. Only on the
+/// program's thread.
 bool letWaitingSaversGo(sqlite3* db);
 
 }  // namespace LongReads

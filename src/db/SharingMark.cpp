@@ -64,7 +64,8 @@ bool markedByAnother(const QString& databaseFile, const char* suffix)
     if (fd < 0)
         return false;
     const bool held = ByteLocks::heldByAnother(fd, 0, 0);
-    ::close(fd);
+    // Closing it lets go of every lock this process holds on the file: ByteLocks forgets them too.
+    ByteLocks::closeSideFile(fd);
     return held;
 #else
     Q_UNUSED(databaseFile);

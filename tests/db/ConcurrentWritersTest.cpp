@@ -524,6 +524,6 @@ TEST_P(ConcurrentWritersTest, SideFilesWhoseLocksTheSystemRefusesAreToldOfOnceAn
     EXPECT_EQ(2, DBGetCount(QStringLiteral("saves"), QString()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, ConcurrentWritersTest, LockAnswers::bothWays(), LockAnswers::name);
+INSTANTIATE_TEST_SUITE_P(Locks, ConcurrentWritersTest, LockAnswers::everyWay(), LockAnswers::name);
 
 }  // namespace

@@ -205,6 +205,6 @@ TEST_P(LockWaitsTest, AReadWaitsForASlowSaveOfAnotherPcWhereTheWaitIsShown)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, LockWaitsTest, LockAnswers::bothWays(), LockAnswers::name);
+INSTANTIATE_TEST_SUITE_P(Locks, LockWaitsTest, LockAnswers::everyWay(), LockAnswers::name);
 
 }  // namespace

@@ -47,11 +47,13 @@ struct Held {
     long long length;
 };
 
-/// Locks that other processes hold, and the runs in which marks are to be found.
+/// Locks that other processes hold, and the runs in which marks are to be found; `own`: bytes that the
+/// looking process marks itself meanwhile (its own mark, its notes), which are no other's.
 struct Planted {
     const char* name;
     std::vector<Held> locks;
     std::set<long long> runs;
+    std::vector<long long> own = {};
 };
 
 std::string bytesOf(const std::vector<long long>& bytes)
@@ -63,7 +65,8 @@ std::string bytesOf(const std::vector<long long>& bytes)
 }
 
 // Whatever the file system names when asked, every run that another process marks is found once, on a
-// byte that it holds, and nothing else is taken for a mark.
+// byte that it holds, and nothing else is taken for a mark: the looker's own marks neither, also where the
+// system names them as another's.
 TEST_P(MarkRunsTest, EveryMarkOfAnotherProcessIsFoundOnAByteItHolds)
 {
     const Planted cases[] = {
@@ -77,6 +80,12 @@ TEST_P(MarkRunsTest, EveryMarkOfAnotherProcessIsFoundOnAByteItHolds)
         {"a holder moving its mark holds two bytes of its run", {{16 + 2 * 16 + 3, 1}, {16 + 2 * 16 + 9, 1}}, {2}},
         {"a lock over two whole runs", {{16 + 16, 32}}, {1, 2}},
         {"locks before the runs and on their notes", {{0, 1}, {15, 1}, {kArea.notes, 1}, {kArea.notes + 40, 3}}, {}},
+        {"the looker's own mark alone", {}, {}, {16 + 2 * 16 + 7}},
+        {"the looker's own mark and another's in one run", {{16 + 5 * 16 + 1, 1}}, {5}, {16 + 5 * 16 + 12}},
+        {"the looker's own marks beside others' in other runs",
+         {{16 + 3, 1}, {16 + 7 * 16 + 15, 1}},
+         {0, 7},
+         {16 + 16 + 4, 16 + 4 * 16, 16 + 6 * 16 + 15, kArea.notes + 9}},
     };
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +101,8 @@ TEST_P(MarkRunsTest, EveryMarkOfAnotherProcessIsFoundOnAByteItHolds)
         ASSERT_TRUE(other.locked());
         const int fd = ByteLocks::openSideFile(sideFile());
         ASSERT_GE(fd, 0);
+        for (const long long byte : c.own)
+            ASSERT_TRUE(ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1));
         const std::vector<long long> found = MarkRuns::othersMarks(fd, kArea, {}, 256);
         ByteLocks::closeSideFile(fd);
         std::set<long long> runs;
@@ -261,6 +272,6 @@ TEST_P(MarkRunsTest, AMarkThatAnotherProcessNotesStandsAtTheFirstLook)
     ByteLocks::closeSideFile(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, MarkRunsTest, LockAnswers::bothWays(), LockAnswers::name);
+INSTANTIATE_TEST_SUITE_P(Locks, MarkRunsTest, LockAnswers::everyWay(), LockAnswers::name);
 
 }  // namespace

@@ -314,6 +314,6 @@ TEST_P(ReadOneStateTest, ASaverFrozenWhileItWaitsHoldsUpOneReportAndALiveOneEver
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, ReadOneStateTest, LockAnswers::bothWays(), LockAnswers::name);
+INSTANTIATE_TEST_SUITE_P(Locks, ReadOneStateTest, LockAnswers::everyWay(), LockAnswers::name);
 
 }  // namespace

@@ -206,6 +206,6 @@ TEST_P(ReadsBesideTest, ASumOfReadValuesIsTheEnginesTotal)
     EXPECT_EQ(0.0, EngineTotal().value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, ReadsBesideTest, LockAnswers::bothWays(), LockAnswers::name);
+INSTANTIATE_TEST_SUITE_P(Locks, ReadsBesideTest, LockAnswers::everyWay(), LockAnswers::name);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,45 @@ TEST_P(SaveWaitTest, ASaveThatTheUserStopsStoresNothing)
         EXPECT_EQ(0, save());
         exec(QStringLiteral("DELETE FROM saves"));
     }
+}
+
+/// What stands beside a save while no other PC reads: the other PCs' connection, started while this PC has
+/// none (a forked process must not share it); null for none.
+struct NoReadBeside {
+    const char* name;
+    std::function<std::shared_ptr<void>(const QString& database)> start;
+};
+
+// A save that no read of another PC holds up commits at once, without a wait to show, whatever this PC holds
+// itself meanwhile (its own read lock, which the save holds from its start, and its own marks): over a share
+// that names this PC's own locks as another's, a save would otherwise wait for its own read until the clerk
+// stopped it, every save, every time.
+TEST_P(SaveWaitTest, ASaveThatNoReadOfAnotherPcHoldsUpCommitsAtOnce)
+{
+    const NoReadBeside others[] = {
+        {"no other PC", [](const QString&) -> std::shared_ptr<void> { return nullptr; }},
+        {"another PC connected, reading nothing",
+         [](const QString& database) -> std::shared_ptr<void> { return std::make_shared<OtherPc>(database); }},
+        {"another PC whose save waits, reading nothing",
+         [](const QString& database) -> std::shared_ptr<void> {
+             auto saver = std::make_shared<WaitingSaverProcess>(database);
+             return saver->waiting() ? saver : nullptr;
+         }},
+    };
+    for (const NoReadBeside& other : others) {
+        SCOPED_TRACE(other.name);
+        DBTerminate();
+        const std::shared_ptr<void> beside = other.start(dbPath());
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        for (int n = 0; n < 3; ++n) {
+            m_notice = ScriptedNotice();
+            // A save held up stops after a while, rather than waiting for ever.
+            m_notice.answer = [](qint64 waitedMs) { return waitedMs < 3000; };
+            EXPECT_EQ(0, save());
+            EXPECT_EQ(-1, m_notice.longest) << "the save waited for " << m_notice.longest << " ms";
+        }
+    }
+    EXPECT_EQ(9, saved());
 }
 
 /// A report of another PC that reads, in a process of its own, until the object ends; null when it did
@@ -287,9 +327,12 @@ bool marksAReport(const QByteArray& database)
 // waits for that read, once it has let it read as long as it may, waits for it without the lock that keeps
 // every other PC out, so that a third PC's reads go on meanwhile; the clerk is told that the save waits for
 // another PC's read, and can stop waiting, and nothing is stored then; once the read is gone, the save goes
-// through.
+// through. Over a share that names this PC's own locks as another's, no read of another PC can be known
+// while the save holds its own read lock: the commit then waits for the read in the engine, as a save did
+// before it looked, with the lock that keeps the third PC out; the rest holds all the same.
 TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeStopped)
 {
+    const bool readsKnown = GetParam() != ByteLocks::Answers::RangeAskedOwnToo;
     constexpr int kLimitMs = 300;
     constexpr int kStopAfterMs = kLimitMs + LongReads::kMarkStandsMs + 500;
     const YieldFor limit(kLimitMs);
@@ -334,7 +377,9 @@ TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
         EXPECT_EQ(DBError::kCancelled, save());
         EXPECT_GE(m_notice.longest, kStopAfterMs);
         EXPECT_GT(reads, 0);
-        EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+        if (readsKnown) {
+            EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+        }
         ASSERT_FALSE(m_notice.causes.empty());
         EXPECT_EQ(WaitCause::Other::Read, m_notice.causes.back().other) << "the clerk is not told what the save waits for";
         EXPECT_EQ(0, saved());
@@ -377,18 +422,28 @@ TEST_P(SaveWaitTest, WithoutANoticeASaveIsRefusedAfterTheBusyTimeOut)
 
 /// Another PC whose mark says that a report reads while no read goes on (started while this PC has no
 /// connection: a forked process must not share it), and whether the first save beside it sees a report's
-/// mark to wait for (until it has stood a while).
+/// mark to wait for (until it has stood a while); `firstByteAlone`: a mark as the builds before the moving
+/// marks make it.
 struct IdleReader {
     const char* name;
     std::function<std::unique_ptr<ProcessHoldingLocks>(const QString& database)> start;
     bool firstSaveWaits;
+    bool firstByteAlone = false;
 };
 
 // A report's mark that stands without a read going on (its PC frozen in the middle of a report, its
 // program blocked in something other than reading, or a mark of the first byte that no report holds)
-// holds the next save up for about a second at most, and the saves after it not at all.
+// holds the next save up for about a second at most, and the saves after it not at all. Over a share that
+// names this PC's own locks as another's, whether a holder of the first byte alone reads cannot be told
+// (the save holds the read lock itself): every save lets it read first for as long as it may, as the builds
+// before the moving marks did (the limit shortened here), and then commits.
 TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
 {
+    constexpr int kShortLimitMs = 1500;
+    const bool firstByteToldApart = GetParam() != ByteLocks::Answers::RangeAskedOwnToo;
+    std::optional<YieldFor> limit;
+    if (!firstByteToldApart)
+        limit.emplace(kShortLimitMs);
     const auto planted = [](short type) {
         return [type](const QString& database) -> std::unique_ptr<ProcessHoldingLocks> {
             return std::make_unique<LockingProcess>(database + QStringLiteral("-readers"), type, 0, 1);
@@ -406,8 +461,8 @@ TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
              return std::make_unique<ReportingProcess>(database, ReportingProcess::Meanwhile::Sleeps);
          },
          true},
-        {"a shared lock on the first byte", planted(F_RDLCK), false},
-        {"an exclusive lock on the first byte", planted(F_WRLCK), false},
+        {"a shared lock on the first byte", planted(F_RDLCK), false, true},
+        {"an exclusive lock on the first byte", planted(F_WRLCK), false, true},
     };
     for (const IdleReader& reader : readers) {
         SCOPED_TRACE(reader.name);
@@ -415,6 +470,16 @@ TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
         const std::unique_ptr<ProcessHoldingLocks> other = reader.start(dbPath());
         ASSERT_TRUE(other && other->locked()) << "the other PC did not mark the file";
         ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        if (reader.firstByteAlone && !firstByteToldApart) {
+            for (int n = 0; n < 2; ++n) {
+                m_notice = ScriptedNotice();
+                EXPECT_EQ(0, save());
+                EXPECT_GE(m_notice.longest, kShortLimitMs) << "the save did not let the byte's holder read first";
+                ASSERT_FALSE(m_notice.causes.empty());
+                EXPECT_EQ(WaitCause::Other::Report, m_notice.causes.front().other);
+            }
+            continue;
+        }
         m_notice = ScriptedNotice();
         QElapsedTimer clock;
         clock.start();
@@ -461,6 +526,6 @@ TEST_P(SaveWaitTest, AReadersMarkThatAnotherPcSawStandingHoldsNoSaveOfThisPcUp)
     EXPECT_EQ(4, saved());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, SaveWaitTest, LockAnswers::bothWays(), LockAnswers::name);
+INSTANTIATE_TEST_SUITE_P(Locks, SaveWaitTest, LockAnswers::everyWay(), LockAnswers::name);
 
 }  // namespace
