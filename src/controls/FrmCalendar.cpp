@@ -7,6 +7,7 @@
 
 #include "controls/DateText.h"
 #include "core/Clock.h"
+#include "ui/DialogService.h"
 
 FrmCalendar::FrmCalendar(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
@@ -14,6 +15,8 @@ FrmCalendar::FrmCalendar(QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmCalendar"));
     setWindowTitle(QStringLiteral("날짜 선택"));
+    // The keys typed before it showed were meant for the date box below.
+    TakeOnlyKeysPressedAfterShown(*this);
 
     m_monthView = new QCalendarWidget(this);
     m_monthView->setObjectName(QStringLiteral("MonthView1"));

@@ -8,6 +8,7 @@
 #include "controls/DateText.h"
 #include "controls/EasyDateRules.h"
 #include "core/Clock.h"
+#include "ui/DialogService.h"
 #include "ui/Twips.h"
 
 namespace {
@@ -56,6 +57,8 @@ FrmEasyDate::FrmEasyDate(QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmEasyDate"));
     setWindowTitle(QStringLiteral("기간 간편설정"));
+    // The keys typed before it showed were meant for the window below.
+    TakeOnlyKeysPressedAfterShown(*this);
     setFixedSize(Twips::toPixelsX(5970), Twips::toPixelsY(3510));
     buildTopStrip();
     buildRows();

@@ -13,6 +13,7 @@
 #include "core/modMsgBox.h"
 #include "db/modMDB_Func.h"
 #include "shell/WindowParts.h"
+#include "ui/DialogService.h"
 #include "ui/FormStyle.h"
 #include "ui/SSPanel.h"
 #include "ui/chameleonButton.h"
@@ -101,6 +102,9 @@ void EditDialog::ClearFields()
 void EditDialog::SetFormMode(qint32 Mode, QWidget* Frm, qint64 iCode, const QString& sName)
 {
     m_mode = Mode;
+    // A stored record changes only by keys typed on seeing it: what was typed before its window showed
+    // (Enter on a list row and the keys behind it) was meant for the list.
+    TakeOnlyKeysPressedAfterShown(*this, Mode == UpdateModeEdit);
     m_chkCun->hide();
     if (Frm)
         m_caller = Frm;

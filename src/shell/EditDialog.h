@@ -54,7 +54,8 @@ enum class SaveOutcome {
 ///
 /// Keys: Esc and 닫기 (Alt+C) close at once, nothing saved, nothing asked; F2 (after the entity's
 /// normalising step) gives 저장 the focus and saves, as a click on 저장 does: also when the field being
-/// left takes the focus back.
+/// left takes the focus back. The window of a stored record takes only the keys pressed after it showed
+/// (TakeOnlyKeysPressedAfterShown); a new record's takes the keys typed right after the key that opened it.
 ///
 /// An entity derives from it: builds its fields in its constructor (txtData, txtBigo, mbDate and
 /// others, laid out with FormBars, the bottom bar passed to placeButtonBar), calls Form_Load() last, and

@@ -26,6 +26,8 @@ SearchWindow::SearchWindow(SearchWindowDef def, QWidget* parent)
     setObjectName(m_def.name);
     setWindowTitle(m_def.caption);
     setModal(true);
+    // Opened by a lookup in the middle of the typing: the keys typed ahead were meant for the caller.
+    TakeOnlyKeysPressedAfterShown(*this);
     WindowParts::SetDialogSize(*this, m_def.width, m_def.height);
     buildControls();
     connectGrid();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "AppVersion.h"
 #include "core/AppState.h"
@@ -72,6 +73,12 @@ frmAbout::frmAbout(QWidget* parent)
     cmdSysInfo->setGeometry(Twips::toPixelRect(4245, 3075, 1260, 345));
     cmdSysInfo->setAutoDefault(false);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+
+    // Both buttons as wide as the wider caption needs in the window's font, at the right edge.
+    const int right = Twips::toPixelsX(4245 + 1260);
+    const int width = std::max({cmdOK->width(), cmdOK->sizeHint().width(), cmdSysInfo->sizeHint().width()});
+    for (QPushButton* button : {cmdOK, cmdSysInfo})
+        button->setGeometry(right - width, button->y(), width, std::max(button->height(), button->sizeHint().height()));
 }
 
 QString frmAbout::versionText()

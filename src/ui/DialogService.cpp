@@ -4,8 +4,14 @@
 #include <QDialog>
 
 #include <deque>
+#include <optional>
+
+#include "ui/InputClock.h"
+#include "ui/TypedAheadGuard.h"
 
 namespace {
+
+const char* const kKeysAfterShown = "equipKeysAfterShown";
 
 std::deque<DialogService::Driver>& drivers()
 {
@@ -34,6 +40,9 @@ int drive(QDialog& dialog, const DialogService::Driver& driver)
 
 int ExecDialog(QDialog& dialog)
 {
+    std::optional<TypedAheadGuard> guard;
+    if (dialog.property(kKeysAfterShown).toBool())
+        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window);
     if (!drivers().empty()) {
         DialogService::Driver driver = std::move(drivers().front());
         drivers().pop_front();
@@ -42,6 +51,11 @@ int ExecDialog(QDialog& dialog)
     if (unexpectedHandler())
         return drive(dialog, unexpectedHandler());
     return dialog.exec();
+}
+
+void TakeOnlyKeysPressedAfterShown(QDialog& dialog, bool only)
+{
+    dialog.setProperty(kKeysAfterShown, only);
 }
 
 namespace DialogService {

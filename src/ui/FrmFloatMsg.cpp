@@ -65,10 +65,48 @@ FrmFloatMsg::~FrmFloatMsg()
 
 bool FrmFloatMsg::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched != this && watched->isWidgetType() && isVisible()) {
+            auto* window = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = window->windowType();
+            if (window->isWindow() && (type == Qt::Dialog || type == Qt::Window || type == Qt::Sheet)) {
+                m_opened = window;
+                keepClearOf(*window);
+            }
+        }
+        return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // A window places and sizes itself as it shows (a message box centres itself once it knows its
+        // size).
+        if (watched == m_opened && isVisible())
+            keepClearOf(*m_opened);
+        return false;
+    default: break;
+    }
     // The press that makes a double click is taken by a button as a second click: dropped while the
     // message shows, so that a double click on 저장 saves once and does not go on to save the cleared
     // window (and meet its required fields).
     return event->type() == QEvent::MouseButtonDblClick && isVisible() && qobject_cast<QAbstractButton*>(watched);
+}
+
+void FrmFloatMsg::keepClearOf(const QWidget& window)
+{
+    const QRect other = window.frameGeometry();
+    const QRect mine = frameGeometry();
+    if (!other.intersects(mine))
+        return;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : other.united(mine);
+    const int gap = Twips::toPixelsY(60);
+    int top = other.top() - gap - mine.height();
+    if (top < room.top()) {
+        top = other.bottom() + 1 + gap;
+        if (top + mine.height() > room.bottom() + 1)
+            top = room.top();
+    }
+    move(mine.left(), top);
 }
 
 void FrmFloatMsg::InitForm(const QString& strMsg, int lDelay, quint32)

@@ -13,6 +13,10 @@ class QTimer;
 /// as always; clicks elsewhere reach their windows too, except the second press of a double click on a
 /// button (the 저장 that showed the message, clicked twice out of habit), which is not taken as a second
 /// click on the cleared window.
+///
+/// A window that opens while it shows (a question, which opens at the centre of the screen too) is not
+/// covered by it: the message moves out of the window's way, above it where the screen has room, else
+/// below it, so that a click meant for the window reaches it.
 class FrmFloatMsg : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +40,10 @@ protected:
 
 private:
     void unloadIfRunning();
+    void keepClearOf(const QWidget& window);
 
     QLabel* m_lblMsg;
     QTimer* m_timer;
+    /// The last window that opened while the message showed.
+    QPointer<QWidget> m_opened;
 };

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/InputClock.h"
+#include "ui/TypedAheadGuard.h"
 #include "ui/WindowParts.h"
 
 FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
@@ -86,6 +88,7 @@ bool FrmWaitForOthers::waiting(qint64 waitedMs)
             qApp->installEventFilter(this);
             m_filtering = true;
         }
+        m_guard = std::make_unique<TypedAheadGuard>(*this, InputClock::program());
         show();
         raise();
         activateWindow();
@@ -98,6 +101,7 @@ bool FrmWaitForOthers::waiting(qint64 waitedMs)
 
 void FrmWaitForOthers::over()
 {
+    m_guard.reset();
     endFiltering();
     hide();
     m_stopped = false;

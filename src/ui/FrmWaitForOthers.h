@@ -1,9 +1,11 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
 #include "core/WaitNotice.h"
 
 class QLabel;
+class TypedAheadGuard;
 
 /// The window of a save or a read that waits for another PC (core/WaitNotice.h): shown once the wait has
 /// lasted a second, it says what waits ("저장 대기", "읽기 대기") and for what of the other PC (its save, its
@@ -12,7 +14,8 @@ class QLabel;
 /// While it shows, only its button takes the user's input: the other windows take neither keys nor
 /// clicks, their timers wait until it is gone, and none can start another operation on the database in
 /// the middle of the save. The button ("기다리지 않기", Esc or the window's close box) stops the wait:
-/// nothing is saved and the window that saves keeps what was typed.
+/// nothing is saved and the window that saves keeps what was typed. A key pressed before the window
+/// showed (an Esc typed right after the F2 that saves) was meant for the window that saves: it is dropped.
 class FrmWaitForOthers final : public QDialog, public WaitNotice {
     Q_OBJECT
 public:
@@ -44,4 +47,7 @@ private:
     WaitCause m_cause;
     bool m_stopped = false;
     bool m_filtering = false;
+    /// While it shows: only the keys pressed after it showed reach it (an Esc typed after the F2 that
+    /// saved, to close the window that saved, does not stop the save).
+    std::unique_ptr<TypedAheadGuard> m_guard;
 };

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ui/KeyPacer.h"
+#include "ui/PreeditEcho.h"
 
 namespace {
 
@@ -58,5 +59,10 @@ void SetHangulMode(bool hangul, QWidget* control)
 void PrepareInputMethod()
 {
     qputenv("IBUS_ENABLE_SYNC_MODE", "1");
+    // The mouse as the X server's core events, which the key pacer can keep behind the keys typed before
+    // a click and send again (the extended input's events cannot be sent again). The mouse wheel still
+    // scrolls a notch at a time; touch screens and pens act as a mouse.
+    qputenv("QT_XCB_NO_XI2", "1");
     KeyPacer::install();
+    PreeditEcho::install();
 }

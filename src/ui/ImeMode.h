@@ -33,5 +33,7 @@ void SetHangulMode(bool hangul, QWidget* control);
 /// keys typed after them, so that a save typed ahead of the next goods name runs before that name is
 /// composed, and the name lands whole in the box the save moved to. The application, once made, takes
 /// the keys of the window system at its own pace (KeyPacer), so that however late the program is, the
-/// input method composes no key typed after an Enter or F2 before the program has moved on.
+/// input method composes no key typed after an Enter or F2 before the program has moved on, and a click
+/// or the focus leaving the program comes after the keys typed before it; a syllable that Qt commits as
+/// the focus leaves a box is not committed again into the next box (PreeditEcho).
 void PrepareInputMethod();

@@ -4,8 +4,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
-#include <xcb/xcb.h>
+#include <cstring>
 
 namespace {
 
@@ -19,64 +20,167 @@ QEvent::Type takenIn()
 /// The X server marks an event that a client sent (rather than the server made) in the type's top bit.
 constexpr uint8_t kSentBit = 0x80;
 
-bool isKey(const xcb_generic_event_t& event)
+uint8_t kindOf(const xcb_raw_generic_event_t& event)
 {
-    const uint8_t kind = event.response_type & ~kSentBit;
-    return kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE;
+    return event.response_type & ~kSentBit;
 }
 
-/// The same key event, whoever sent it (the server numbers each event it sends in sequence).
-bool sameKey(const xcb_key_press_event_t& a, const xcb_key_press_event_t& b)
+bool isFocusChange(uint8_t kind)
 {
-    return (a.response_type & ~kSentBit) == (b.response_type & ~kSentBit) && a.detail == b.detail && a.time == b.time
-           && a.root == b.root && a.event == b.event && a.child == b.child && a.root_x == b.root_x && a.root_y == b.root_y
-           && a.event_x == b.event_x && a.event_y == b.event_y && a.state == b.state && a.same_screen == b.same_screen;
+    return kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT;
 }
 
-/// The window of the program a kept key goes to: the one it was made for while the program still has
-/// it, else the one with the focus.
-std::optional<xcb_window_t> programWindow(xcb_window_t made)
+/// Input that Qt holds back together while it takes in only other events.
+bool isUserInput(uint8_t kind)
 {
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        if (window->handle() && window->winId() == made)
-            return made;
+    return kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE
+           || kind == XCB_MOTION_NOTIFY || kind == XCB_ENTER_NOTIFY || kind == XCB_LEAVE_NOTIFY;
+}
+
+/// The window manager's message of a kind, or of its protocols one of a kind.
+bool isMessage(const xcb_raw_generic_event_t& event, xcb_atom_t type, xcb_atom_t protocols, xcb_atom_t protocol)
+{
+    if (kindOf(event) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+    if (message.format != 32 || message.type == XCB_NONE)
+        return false;
+    return message.type == type || (message.type == protocols && protocol != XCB_NONE && message.data.data32[0] == protocol);
+}
+
+/// The same event, whoever sent it: all but the sent bit and the number the server gives each event.
+bool sameEvent(const xcb_raw_generic_event_t& a, const xcb_raw_generic_event_t& b)
+{
+    constexpr size_t kAfterNumber = offsetof(xcb_raw_generic_event_t, pad);
+    return kindOf(a) == kindOf(b) && a.pad0 == b.pad0
+           && std::memcmp(reinterpret_cast<const char*>(&a) + kAfterNumber, reinterpret_cast<const char*>(&b) + kAfterNumber,
+                          sizeof a - kAfterNumber)
+                  == 0;
+}
+
+/// Whether a request (or the event a request made) came after another, across the wrap of the numbers.
+bool notBefore(uint32_t number, uint32_t other)
+{
+    return int32_t(number - other) >= 0;
+}
+
+QWindow* programWindow(xcb_window_t window)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    const auto found =
+        std::find_if(windows.begin(), windows.end(), [window](const QWindow* w) { return w->handle() && w->winId() == window; });
+    return found == windows.end() ? nullptr : *found;
+}
+
+bool programHas(xcb_window_t window)
+{
+    return programWindow(window) != nullptr;
+}
+
+xcb_connection_t* programConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+/// The window of the program a kept event goes to. A key goes to the window it was made for while the
+/// program still shows it, else to the one with the focus (a key typed after the key that closed a
+/// window is for the window below); any other event only to the window it was made for.
+std::optional<xcb_window_t> addressOf(xcb_raw_generic_event_t& event)
+{
+    xcb_window_t* window = nullptr;
+    switch (kindOf(event)) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: window = &reinterpret_cast<xcb_key_press_event_t&>(event).event; break;
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: window = &reinterpret_cast<xcb_focus_in_event_t&>(event).event; break;
+    case XCB_CLIENT_MESSAGE: window = &reinterpret_cast<xcb_client_message_event_t&>(event).window; break;
+    default: return std::nullopt;
     }
-    if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->handle())
-        return xcb_window_t(focus->winId());
+    const QWindow* made = programWindow(*window);
+    const uint8_t kind = kindOf(event);
+    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+        return made ? std::optional(*window) : std::nullopt;
+    if (made && made->isVisible())
+        return *window;
+    if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->handle() && focus->isVisible()) {
+        *window = xcb_window_t(focus->winId());
+        return *window;
+    }
     return std::nullopt;
 }
 
-/// Sends the key to the program's own window through the X server. Sent with no event mask, the event
-/// goes to the client that made the window, the program itself; the server has taken it once the
+/// Sends the event to the program's own window through the X server. Sent with no event mask, the
+/// event goes to the client that made the window, the program itself; the server has taken it once the
 /// request is checked.
-bool sendToProgram(xcb_key_press_event_t& key)
+std::optional<uint32_t> sendToProgram(xcb_raw_generic_event_t& event)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
-        return false;
-    const std::optional<xcb_window_t> window = programWindow(key.event);
+    xcb_connection_t* connection = programConnection();
+    if (!connection)
+        return std::nullopt;
+    const std::optional<xcb_window_t> window = addressOf(event);
     if (!window)
-        return false;
-    key.event = *window;
-    xcb_connection_t* connection = x11->connection();
+        return std::nullopt;
     const xcb_void_cookie_t cookie =
-        xcb_send_event_checked(connection, false, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+        xcb_send_event_checked(connection, false, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
         std::free(error);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return cookie.sequence;
+}
+
+bool focusStaysInProgram(const xcb_raw_generic_event_t& change)
+{
+    // The focus leaves a window the program has closed for the one the window manager gives it next,
+    // the program's own window below as a rule, or for none when there is no window manager.
+    if (kindOf(change) == XCB_FOCUS_OUT) {
+        const QWindow* window = programWindow(reinterpret_cast<const xcb_focus_out_event_t&>(change).event);
+        if (!window || !window->isVisible())
+            return true;
+    }
+    xcb_connection_t* connection = programConnection();
+    if (!connection)
+        return false;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool ours = reply && programHas(reply->focus);
+    std::free(reply);
+    return ours;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    std::free(reply);
+    return value;
 }
 
 void installOnApplication()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    app->installNativeEventFilter(new KeyPacer(sendToProgram, app));
+    xcb_connection_t* connection = programConnection();
+    if (!connection)
+        return;
+    KeyPacer::WindowSystem system;
+    system.resend = sendToProgram;
+    system.focusStaysInProgram = focusStaysInProgram;
+    system.protocols = atom(connection, "WM_PROTOCOLS");
+    system.deleteWindow = atom(connection, "WM_DELETE_WINDOW");
+    system.takeFocus = atom(connection, "WM_TAKE_FOCUS");
+    system.activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
+    app->installNativeEventFilter(new KeyPacer(std::move(system), app));
 }
 
 }  // namespace
 
-KeyPacer::KeyPacer(Resend resend, QObject* parent) : QObject(parent), m_resend(std::move(resend))
+KeyPacer::KeyPacer(WindowSystem system, QObject* parent) : QObject(parent), m_system(std::move(system))
 {
 }
 
@@ -91,32 +195,87 @@ void KeyPacer::install()
     added = true;
 }
 
-bool KeyPacer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+KeyPacer::Order KeyPacer::orderOf(const xcb_generic_event_t& event) const
 {
-    if (eventType != "xcb_generic_event_t" || !isKey(*static_cast<const xcb_generic_event_t*>(message)))
-        return false;
-    const auto& key = *static_cast<const xcb_key_press_event_t*>(message);
-    if (m_sent && (key.response_type & kSentBit) && sameKey(key, *m_sent)) {
-        m_sent.reset();
-        passed();
-        return false;
+    switch (event.response_type & ~kSentBit) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: return Order::Paced;
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: return Order::InTurn;
+    case XCB_CLIENT_MESSAGE: {
+        const auto& raw = reinterpret_cast<const xcb_raw_generic_event_t&>(event);
+        return closesWindow(raw) || movesFocus(raw) ? Order::Paced : Order::Free;
     }
-    if (m_turnsLeft > 0 || m_sent || !m_kept.empty()) {
-        m_kept.push_back(key);
-        return true;
+    default: return Order::Free;
     }
-    passed();
-    return false;
 }
 
-void KeyPacer::passed()
+bool KeyPacer::movesFocus(const xcb_raw_generic_event_t& event) const
 {
-    // What the input method makes of the key is posted to the program while Qt hands it the key, right
+    return isFocusChange(kindOf(event)) || isMessage(event, m_system.activeWindow, m_system.protocols, m_system.takeFocus);
+}
+
+bool KeyPacer::closesWindow(const xcb_raw_generic_event_t& event) const
+{
+    return isMessage(event, XCB_NONE, m_system.protocols, m_system.deleteWindow);
+}
+
+bool KeyPacer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto& generic = *static_cast<const xcb_generic_event_t*>(message);
+    const Order order = orderOf(generic);
+    if (order == Order::Free)
+        return false;
+    xcb_raw_generic_event_t event;
+    std::memcpy(&event, message, sizeof event);
+
+    if (m_sent && (event.response_type & kSentBit) && sameEvent(event, *m_sent)) {
+        m_sent.reset();
+        passed(order == Order::Paced ? 2 : 1);
+        return false;
+    }
+    // Qt reads the user's input in the order the server made it, and takes some of it out of its queue
+    // unread (a move of the mouse that another follows, the window entered right after one left): input
+    // made after the event sent again arriving first tells that Qt took that one out.
+    if (m_sent && isUserInput(kindOf(event)) && notBefore(generic.full_sequence, m_sentRequest)) {
+        m_sent.reset();
+        passed(1);
+    }
+
+    bool wait = m_sent || !m_kept.empty() || (order == Order::Paced && m_turnsLeft > 0);
+    if (wait && movesFocus(event)) {
+        // A move of the focus within the program (the program opened or closed a window) is taken in at
+        // once; the focus leaving the program, and coming back after it left, wait their turn.
+        const bool moveKept = (m_sent && movesFocus(*m_sent))
+                              || std::any_of(m_kept.begin(), m_kept.end(),
+                                             [this](const xcb_raw_generic_event_t& kept) { return movesFocus(kept); });
+        wait = moveKept || !m_system.focusStaysInProgram(event);
+    }
+    if (wait)
+        m_kept.push_back(event);
+    else if (order == Order::Paced)
+        passed(2);
+    return wait;
+}
+
+void KeyPacer::passed(int turns)
+{
+    // What the input method makes of a key is posted to the program while Qt hands it the key, right
     // after this returns: posted at low priority, the pacer's own event is taken after all of it. What
     // the program queues in turn as it takes that in (a text selected once the focus has moved, an edit
-    // closed a turn later) is taken before the pacer's second turn.
-    m_turnsLeft = 2;
-    QCoreApplication::postEvent(this, new QEvent(takenIn()), Qt::LowEventPriority);
+    // closed a turn later) is taken before the pacer's second turn. Any other event sent again is let
+    // through a turn before the next is sent: Qt looks ahead in its queue as it takes some in.
+    const bool counting = m_turnsLeft > 0;
+    m_turnsLeft = std::max(m_turnsLeft, turns);
+    if (!counting)
+        QCoreApplication::postEvent(this, new QEvent(takenIn()), Qt::LowEventPriority);
 }
 
 bool KeyPacer::event(QEvent* event)
@@ -133,9 +292,11 @@ bool KeyPacer::event(QEvent* event)
 void KeyPacer::sendNext()
 {
     while (!m_sent && !m_kept.empty()) {
-        xcb_key_press_event_t key = m_kept.front();
+        xcb_raw_generic_event_t event = m_kept.front();
         m_kept.pop_front();
-        if (m_resend(key))
-            m_sent = key;
+        if (const std::optional<uint32_t> request = m_system.resend(event)) {
+            m_sent = event;
+            m_sentRequest = *request;
+        }
     }
 }

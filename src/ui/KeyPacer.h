@@ -4,10 +4,12 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <xcb/xproto.h>
+#include <xcb/xcb.h>
 
 /// Hands the keys of the X window system to the program one at a time: a key reaches Qt, and through it
-/// the input method, only once the program has taken in what the input method made of the key before.
+/// the input method, only once the program has taken in what the input method made of the key before;
+/// what the user does after a key (a click, the focus given to another program, the window manager's
+/// request to close a window) reaches the program after the key, in the order it was done.
 ///
 /// Qt hands each key to the input method as it reads the key from the X server, while the program takes
 /// in what the input method made of it (text composed, keys handed on) a turn of the event loop later.
@@ -18,20 +20,38 @@
 /// composed half-way: 광주 arrives as "과ㅇ주". Kept to the program's pace, the input method has seen no
 /// key after the Enter when the move resets it, however late the program is.
 ///
-/// A key that arrives while the program has not yet taken in the results of the key before is kept, and
-/// sent again to the program's window through the X server once it has, in the order typed; Qt then reads
-/// it as it reads any key (a key sent again carries its modifiers and its time stamp with it).
+/// An event that arrives while the program has not yet taken in the results of the key before, or while
+/// an earlier event is kept, is kept, and sent again to the program's window through the X server once
+/// the program has, in the order it came; Qt then reads it as it reads any (an event sent again carries
+/// its modifiers, its position and its time stamp with it). Kept so are the keys, the mouse's buttons,
+/// moves and crossings of windows, the focus leaving the program or coming back to it, and the window
+/// manager's requests to close, activate or focus a window. A move of the focus from one window of the
+/// program to another, which the program asks for as it opens or closes a window, is taken in at once:
+/// the keys typed after the key that opened a window belong to that window.
 class KeyPacer final : public QObject, public QAbstractNativeEventFilter {
 public:
-    /// Sends a kept key to the program again; it may readdress the key to another window of the program.
-    /// False when no window of the program can take it: the key is dropped, as the window system would.
-    using Resend = std::function<bool(xcb_key_press_event_t& key)>;
+    /// What the pacer needs of the window system.
+    struct WindowSystem {
+        /// Sends a kept event to the program again; it may readdress a key to another window of the
+        /// program. The number of the request that sent it, or none when no window of the program can take
+        /// it: the event is dropped, as the window system drops an event for a window that is gone.
+        std::function<std::optional<uint32_t>(xcb_raw_generic_event_t& event)> resend;
+        /// Whether a change of the keyboard focus keeps it within the program: the focus is on a window
+        /// of the program now, or the window that lost it is one the program has closed.
+        std::function<bool(const xcb_raw_generic_event_t& change)> focusStaysInProgram;
+        /// The window manager's protocols and the messages among them that close or focus a window, and
+        /// its request to activate a window.
+        xcb_atom_t protocols = XCB_NONE;
+        xcb_atom_t deleteWindow = XCB_NONE;
+        xcb_atom_t takeFocus = XCB_NONE;
+        xcb_atom_t activeWindow = XCB_NONE;
+    };
 
-    /// A pacer that sends the keys it kept through resend (tests), not installed anywhere.
-    explicit KeyPacer(Resend resend, QObject* parent = nullptr);
+    /// A pacer on the window system given (tests), not installed anywhere.
+    explicit KeyPacer(WindowSystem system, QObject* parent = nullptr);
     ~KeyPacer() override;
 
-    /// Installs a pacer on the application being made, sending kept keys to the program's own windows
+    /// Installs a pacer on the application being made, sending kept events to the program's own windows
     /// through the X server; on another window system it lets every event pass.
     static void install();
 
@@ -41,15 +61,25 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void passed();
+    /// How an event of the user's is taken in: after what came before it; paced events also hold back
+    /// the next one until the program has taken in their results.
+    enum class Order { Free, InTurn, Paced };
+    Order orderOf(const xcb_generic_event_t& event) const;
+    /// A change of the keyboard focus, or the window manager's request to activate or focus a window.
+    bool movesFocus(const xcb_raw_generic_event_t& event) const;
+    /// The window manager's request to close a window.
+    bool closesWindow(const xcb_raw_generic_event_t& event) const;
+    /// Takes the next kept event out once the program has had the turns of the event loop given.
+    void passed(int turns);
     void sendNext();
 
-    Resend m_resend;
-    /// Keys that arrived while the program was taking in an earlier one, oldest first.
-    std::deque<xcb_key_press_event_t> m_kept;
-    /// The key sent again, until Qt reads it.
-    std::optional<xcb_key_press_event_t> m_sent;
-    /// The turns of the event loop until the program has taken in what the input method made of the key
-    /// that passed last (none: it has).
+    WindowSystem m_system;
+    /// Events that arrived while the program was taking in an earlier one, oldest first.
+    std::deque<xcb_raw_generic_event_t> m_kept;
+    /// The event sent again, until Qt reads it, and the number of the request that sent it.
+    std::optional<xcb_raw_generic_event_t> m_sent;
+    uint32_t m_sentRequest = 0;
+    /// The turns of the event loop until the program has taken in the results of the event that passed
+    /// last (none: it has).
     int m_turnsLeft = 0;
 };

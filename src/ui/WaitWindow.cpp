@@ -7,7 +7,9 @@
 
 #include "core/AppState.h"
 #include "ui/FormStyle.h"
+#include "ui/InputClock.h"
 #include "ui/ServedWait.h"
+#include "ui/TypedAheadGuard.h"
 
 WaitWindow::WaitWindow(const QString& text, WaitControl& control, QWidget* parent) : QDialog(parent), m_control(control)
 {
@@ -28,7 +30,10 @@ WaitWindow::WaitWindow(const QString& text, WaitControl& control, QWidget* paren
     layout->addLayout(buttons);
     SetFormStyle(this);
     cancel->setFocus(Qt::OtherFocusReason);
+    m_guard = std::make_unique<TypedAheadGuard>(*this, InputClock::program());
 }
+
+WaitWindow::~WaitWindow() = default;
 
 void WaitWindow::reject()
 {

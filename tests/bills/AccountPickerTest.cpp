@@ -11,6 +11,7 @@
 #include "goods/windows/FrmProdInfo_Sub.h"
 #include "shell/WindowCalls.h"
 #include "support/ScriptedMessageService.h"
+#include "support/StampedKeys.h"
 #include "support/builders/AccountBuilder.h"
 #include "support/builders/ProductBuilder.h"
 
@@ -73,7 +74,10 @@ TEST_F(AccountPickerTest, AnswersByCallerAndByTheWayOfChoosing)
         ASSERT_EQ(c.kind == std::string("구분") ? 2 : 3, grid.MaxRows());
         grid.SetActiveCell(1, 2);
         switch (c.way) {
-        case Way::Enter: grid.SetFocus(); QTest::keyClick(&grid, Qt::Key_Return); break;
+        case Way::Enter:
+            grid.SetFocus();
+            QTest::keyClick(&grid, Qt::Key_Return);
+            break;
         case Way::DoubleClick: emit grid.DblClick(2, 2); break;
         case Way::Select: picker.findChild<QPushButton*>(QStringLiteral("btnSel"))->click(); break;
         case Way::HeaderDoubleClick: emit grid.DblClick(2, 0); break;
@@ -82,6 +86,18 @@ TEST_F(AccountPickerTest, AnswersByCallerAndByTheWayOfChoosing)
         EXPECT_EQ(c.calls, caller.calls);
         EXPECT_EQ(c.way != Way::HeaderDoubleClick, picker.isHidden());
     }
+}
+
+// The picker opens over the cash book's cell while the clerk may go on typing: an Enter typed before it
+// showed chooses nothing; one pressed once it shows hands over the first row.
+TEST_F(AccountPickerTest, TakesOnlyKeysPressedAfterItShowed)
+{
+    Caller caller(QStringLiteral("FrmAccount_Edit"));
+    FrmAccount_Search picker;
+    picker.SetFormMode(&caller, QStringLiteral("항목"), QString());
+    picker.Refresh_Sheet();
+    StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { picker.showModal(); }, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(QStringList{QStringLiteral("InputData(FrmAccount_Search,항목,유류비)")}, caller.calls);
 }
 
 // The kind decides the column shown and searched; another kind lists nothing.

@@ -7,9 +7,14 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 #include "BillWindowTestFixture.h"
 #include "bills/Register.h"
+#include "core/SettingsStore.h"
+#include "db/QueryRow.h"
+#include "goods/windows/FrmProduct_Search.h"
 #include "grid/SpreadGrid.h"
 #include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
@@ -123,6 +128,69 @@ TEST_F(BillWindowRealImeTest, ItemsTypedWhileTheProgramIsHeldAtEachMoveAreSavedA
     }
 }
 
+// A goods name that two goods hold (클램프 and 광폭클램프) typed with its quantity right behind it, as
+// fast as the keys go, while the program is held: the goods picker that the lookup opens takes only the
+// keys pressed after it showed. The quantity and Enter typed ahead neither move its row nor choose; the
+// Enter pressed once it shows takes its first row (클램프, the exact name), and the quantity typed again
+// in the quantity box is stored, as the same choice stores it on an idle computer.
+TEST_F(BillWindowRealImeTest, TheGoodsPickerTakesOnlyKeysPressedAfterItShowed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프")};
+    QList<qint64> goods;
+    for (const QString& name : names)
+        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+    lookups.reset();
+    RegisterBillsWindows();
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    using RealInputMethod::keys;
+    // 클램프 Enter 3 Enter typed at once; Enter on seeing the picker; 3 Enter F2 Esc once the quantity box
+    // has the focus.
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "3", "Return"}), keys({"Return"}),
+                                   keys({"3", "Return", "F2", "Escape"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        int pickersShown = 0;
+        std::unique_ptr<RealInputMethod::HeldTyping> typing;
+        bool closed = false;
+        RealInputMethod::typeIntoNextDialog(
+            [&](QDialog& dialog) {
+                QPointer<QWidget> count = box(dialog, ItemBox::OutCount);
+                // Held as the picker becomes the active window, then as the quantity box takes the focus
+                // after it.
+                const auto holdAt = [&pickersShown, count](QObject* watched, QEvent* event) {
+                    if (event->type() == QEvent::WindowActivate && qobject_cast<FrmProduct_Search*>(watched))
+                        return ++pickersShown == 1;
+                    const auto* widget = qobject_cast<QWidget*>(watched);
+                    return pickersShown > 0 && event->type() == QEvent::FocusIn && widget && count
+                           && (widget == count || count->isAncestorOf(widget));
+                };
+                typing = std::make_unique<RealInputMethod::HeldTyping>(parts, delayMs, holdAt);
+                typing->start();
+            },
+            closed);
+        // The picker runs as the program runs it, on the keys typed.
+        bool pickerClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        EXPECT_TRUE(pickerClosed);
+        EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
+        EXPECT_EQ(1, pickersShown);
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+        EXPECT_EQ(QStringList{QStringLiteral("클램프 3")}, itemsAfter(key, lastBefore, names, goods));
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+        bill.reset();
+    }
+}
+
 // A goods name the program does not know, typed through the real input method with the quantity right
 // behind it, as fast as the keys go: the program's own question "새로 등록하시겠습니까?" (default 예)
 // waits for a key pressed after it showed. The quantity and its Enter typed ahead neither answer it nor
@@ -194,6 +262,152 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
     EXPECT_NE(QStringLiteral("2"), countText) << "the quantity typed ahead of the question reached its box";
     EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
     EXPECT_EQ(itemsBefore, itemCount(key));
+}
+
+// An item saved with F2 shows "자료가 저장되었습니다." at the centre of the screen, and the next goods
+// name, unknown, opens the question "새로 등록하시겠습니까?" there while the message still shows: a click
+// through the X server on the question's 아니요 answers it, nothing is registered and the message is left
+// to its time.
+TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프")};
+    const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert()};
+    lookups.reset();
+    RegisterBillsWindows();
+    QtMessageService boxes;
+    MessageService* const scripted = setMessageService(&boxes);
+    const struct Restore {
+        MessageService* scripted;
+        ~Restore() { setMessageService(scripted); }
+    } restore{scripted};
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const qint64 key = billWithItems();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+    bool messageShown = false;
+    bool clicked = false;
+    bool leftOpen = false;
+    DialogService::pushDriver([&](QDialog& dialog) {
+        Activate(dialog);
+        std::unique_ptr<QProcess> clicking;
+        QPointer<QMessageBox> asked;
+        QElapsedTimer sinceClick;
+        // The question runs its own loop: once it is the active window, 아니요 is clicked; a question still
+        // showing long after the click, or another box, is closed as a failure so that nothing waits for it.
+        QTimer whileAsked;
+        QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            if (!clicking) {
+                if (QApplication::activeWindow() != question)
+                    return;
+                FrmFloatMsg* message = FrmFloatMsg::current();
+                messageShown = message && message->isVisible();
+                // The test screen has no window manager to keep the message, a window that stays on top,
+                // above the windows that open after it: raised as one would.
+                if (messageShown) {
+                    message->raise();
+                    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+                    std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+                }
+                for (QAbstractButton* button : question->buttons()) {
+                    if (question->buttonRole(button) == QMessageBox::NoRole)
+                        clicking = RealInputMethod::click(button->mapToGlobal(button->rect().center()));
+                }
+                asked = question;
+                sinceClick.start();
+            } else if (question != asked) {
+                ADD_FAILURE() << "another box: " << question->text().toStdString();
+                question->reject();
+            } else if (clicking->state() == QProcess::NotRunning && sinceClick.elapsed() > 3000) {
+                leftOpen = true;
+                question->reject();
+            }
+        });
+        whileAsked.start(5);
+        // 클램프 Enter 10 Enter F2 (saved), 철판 Enter (unknown).
+        const std::unique_ptr<QProcess> typing =
+            RealInputMethod::type(RealInputMethod::keys({"zmffoavm", "Return", "10", "Return", "F2", "cjfvks", "Return"}), 0);
+        clicked = QTest::qWaitFor(
+            [&] {
+                return clicking && clicking->state() == QProcess::NotRunning
+                       && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            },
+            15000);
+        dialog.reject();
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(messageShown) << "the question did not open while the saved message showed";
+    EXPECT_TRUE(clicked) << "the question did not show";
+    EXPECT_FALSE(leftOpen) << "the click on 아니요 did not answer the question";
+    EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+    EXPECT_EQ(QStringList{QStringLiteral("클램프 10")}, itemsAfter(key, lastBefore, names, goods));
+    if (FrmFloatMsg* message = FrmFloatMsg::current())
+        message->accept();
+}
+
+// Without 계속 등록하기 the item dialog closes when F2 saves, and what the clerk types on for a next item
+// goes to the bill's grid, whose Enter opens the stored item there with the focus in its 비고. Typed while
+// the program is held, the keys behind that Enter reach the stored item's window before it shows: they
+// are dropped, and the item keeps its 비고 (it became "3\n" and was saved by the F2 typed after it). The Esc
+// pressed once the window shows closes it.
+TEST_F(BillWindowRealImeTest, KeysTypedAheadOfAStoredItemsWindowLeaveTheItemAsItWas)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("철근"), QStringLiteral("굴삭기")};
+    const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert(), rebar,
+                              digger};
+    lookups.reset();
+    RegisterBillsWindows();
+    SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("FRMBILL_SUB_SUB_CHKCUNTINUE"), QStringLiteral("0"));
+    const qint64 key = billWithItems();
+    // Stored items complete enough to be saved again as they are.
+    exec(
+        QStringLiteral(
+            "UPDATE product_move SET pmove_date_access = '2024-03-04', pmove_date_in = '2024-03-04', pmove_price_md = '월당' WHERE billm_code = ?"),
+        {key});
+    using RealInputMethod::keys;
+    // 클램프 Enter 10 Enter F2 as the dialog opens; Enter 3 Enter F2 once the grid has the focus again; Esc
+    // once the stored item's window shows.
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "10", "Return", "F2"}), keys({"Return", "3", "Return", "F2"}),
+                                   keys({"Escape"})};
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    SpreadGrid& grid = window.spList();
+    const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+    bool gridTookFocus = false;
+    // Held as the grid takes the focus back after the item dialog, then as the stored item's window becomes
+    // the active one.
+    RealInputMethod::HeldTyping typing(parts, 0, [&](QObject* watched, QEvent* event) {
+        if (!gridTookFocus) {
+            gridTookFocus = event->type() == QEvent::FocusIn && watched == &grid;
+            return gridTookFocus;
+        }
+        return event->type() == QEvent::WindowActivate && qobject_cast<FrmBill_Sub_Sub*>(watched);
+    });
+    bool newClosed = false;
+    RealInputMethod::runNextDialogOnTheKeysTyped(newClosed, [&](QDialog&) { typing.start(); });
+    bool storedClosed = false;
+    RealInputMethod::runNextDialogOnTheKeysTyped(storedClosed);
+    grid.SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typing.done() && storedClosed; }, 15000))
+        << "the stored item's window did not open and close";
+    EXPECT_TRUE(newClosed) << "F2 closes the item dialog";
+    EXPECT_TRUE(typing.done()) << typing.failure().toStdString();
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QStringList{QStringLiteral("클램프 10")}, itemsAfter(key, lastBefore, names, goods));
+    QStringList remarks;
+    DBQueryRows(QStringLiteral("SELECT pmove_bigo FROM product_move WHERE billm_code = ? AND pmove_bigo <> ''"), {key},
+                [&](const QueryRow& row) { remarks << row.fieldText(0); });
+    EXPECT_EQ(QStringList(), remarks) << "a stored item's 비고 was changed";
+    EXPECT_EQ(QStringList({QStringLiteral("철근 5"), QStringLiteral("굴삭기 1"), QStringLiteral("클램프 10")}),
+              itemsAfter(key, 0, names, goods));
+    DialogService::clearDrivers();
+    if (FrmFloatMsg* message = FrmFloatMsg::current())
+        message->accept();
 }
 
 }  // namespace

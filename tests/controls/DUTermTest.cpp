@@ -12,6 +12,7 @@
 #include "controls/FrmEasyDate.h"
 #include "ui/DialogService.h"
 #include "support/ScriptedMessageService.h"
+#include "support/StampedKeys.h"
 
 namespace {
 
@@ -255,6 +256,28 @@ TEST_F(DUTermTest, AConfirmedEmptyToDateEmptiesThePart)
     EXPECT_EQ(DateText::kEmptyMask, to()->shownText());
     EXPECT_EQ(QString(), m_term->Text2());
     EXPECT_EQ(today(), m_term->Text1());
+}
+
+// The calendar and the period picker open over the clerk's typing (a click on their button may come
+// while keys wait): a key typed before the picker showed neither chooses nor closes it; pressed after,
+// Enter chooses the calendar's day and Esc closes the period picker unconfirmed.
+TEST_F(DUTermTest, ThePickersTakeOnlyKeysPressedAfterTheyShowed)
+{
+    const struct {
+        const char* name;
+        QToolButton* button;
+        Qt::Key key;
+        QString text;
+    } cases[] = {{"the calendar of the to-date", m_term->findChild<QToolButton*>(QStringLiteral("cmdCaln_1")), Qt::Key_Return,
+                  QStringLiteral("\r")},
+                 {"the period picker", m_term->cmdAdvn(), Qt::Key_Escape, QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.button);
+        StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { QTest::mouseClick(c.button, Qt::LeftButton); }, c.key, c.text);
+    }
+    EXPECT_EQ(today(), m_term->Text1());
+    EXPECT_EQ(today(), m_term->Text2());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "goods/windows/FrmProduct_Sub.h"
 #include "goods/windows/GoodsLookup.h"
 #include "support/ScriptedMessageService.h"
+#include "support/StampedKeys.h"
 #include "support/builders/ProductBuilder.h"
 #include "ui/DialogService.h"
 
@@ -255,6 +256,16 @@ TEST_F(GoodsLookupTest, NoMatchOfferedToRegisterNewGoods)
     const qint64 key = DBGetValue(QStringLiteral("SELECT MAX(prod_code) FROM product")).toLongLong();
     EXPECT_EQ(QStringLiteral("InputData(FrmProduct_Sub,%1,발판,강재)").arg(key), entry.calls.first());
     EXPECT_EQ(kOffice, ProductRepo::byKey(key)->office_code);
+}
+
+// The picker opens after Enter in a goods box while the clerk goes on typing the quantity: an Enter typed
+// before it showed chooses nothing; one pressed once it shows takes the first row.
+TEST_F(GoodsLookupTest, ThePickerTakesOnlyKeysPressedAfterItShowed)
+{
+    StampedKeys::expectOnlyKeysPressedAfterItShowedAct(
+        [&] { EXPECT_EQ(LookupOutcome::Shown, GoodsLookup::Run(entry, QStringLiteral("비계"))); }, Qt::Key_Return,
+        QStringLiteral("\r"));
+    EXPECT_EQ(QStringList{QStringLiteral("InputData(FrmProduct_Search,%1,비계 파이프,48.6)").arg(pipe)}, entry.calls);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/EditDialog.h"
 #include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
+#include "support/StampedKeys.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/SiteBuilder.h"
 #include "ui/DialogService.h"
@@ -72,7 +73,8 @@ TEST_F(MasterSearchTest, ClientSearchMatchesNameOrShortNameWithinTheSitesClients
     const Case cases[] = {
         {"", -2, {2, alpha, beta}},   // 1 never, 2 always, other business places never
         {"알파", -2, {alpha, beta}},  // the short name matches too
-        {"ap", 0, {alpha}},          {"", 1, {2, alpha, beta}},   {"", assignedSite, {beta}}, {"알파", assignedSite, {beta}},
+        {"ap", 0, {alpha}},          {"", 1, {2, alpha, beta}},
+        {"", assignedSite, {beta}},  {"알파", assignedSite, {beta}},
         {"", emptySite, {}},         {"%", -2, {}},  // "%" is a plain character
     };
     for (const Case& c : cases) {
@@ -216,6 +218,32 @@ TEST_F(MasterSearchTest, SeveralMatchesShowTheWindowForAChoiceAndCloseLeavesTheB
         d.reject();
     });
     EXPECT_EQ(LookupOutcome::Shown, MasterLookup::LookupClient(entry, QStringLiteral("없음"), -2, {false, true}));
+}
+
+// Opened by Enter in a client or site box while the clerk goes on typing, the search window takes only the
+// keys pressed after it showed: an Enter typed ahead chooses nothing; one pressed once it shows takes the
+// first row.
+TEST_F(MasterSearchTest, TheSearchWindowsTakeOnlyKeysPressedAfterTheyShowed)
+{
+    const qint64 first = client(QStringLiteral("알파건설"));
+    client(QStringLiteral("알파상사"));
+    const qint64 firstSite = site(QStringLiteral("배정현장"));
+    site(QStringLiteral("배정창고"));
+    FakeEntryWindow entry(QStringLiteral("FrmBill_Sub"));
+    const struct {
+        const char* name;
+        std::function<LookupOutcome()> lookup;
+        qint64 firstRow;
+    } cases[] = {{"clients", [&] { return MasterLookup::LookupClient(entry, QStringLiteral("알파")); }, first},
+                 {"sites", [&] { return MasterLookup::LookupSite(entry, QStringLiteral("배정")); }, firstSite}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.answers.clear();
+        StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { EXPECT_EQ(LookupOutcome::Shown, c.lookup()); }, Qt::Key_Return,
+                                                           QStringLiteral("\r"));
+        ASSERT_EQ(1, entry.answers.size());
+        EXPECT_EQ(c.firstRow, entry.answers[0].code);
+    }
 }
 
 TEST_F(MasterSearchTest, NothingFoundShowsTheEntitysBoxAndNoFloatingMessage)

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <map>
@@ -18,10 +19,13 @@
 #include "masters/repo/SiteRepo.h"
 #include "masters/windows/FrmSite_Admin.h"
 #include "masters/windows/FrmSite_Sub.h"
+#include "masters/windows/frmZipcode.h"
 #include "shell/EditDialog.h"
 #include "support/RealInputMethod.h"
+#include "support/builders/PostDatabaseBuilder.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
+#include "support/StampedKeys.h"
 #include "support/TypeAhead.h"
 #include "support/UserInput.h"
 #include "support/builders/ClientBuilder.h"
@@ -606,6 +610,32 @@ TEST_F(SiteWindowTest, EnterInTheZipBoxStaysThereAndLooksUpOnlyWithoutAnAddress)
 }
 
 // The same through the real Korean input method (ibus-hangul, 2-set keys sent through the X server).
+// A list row opened with Enter while the clerk types on: the edit window of the stored site takes only
+// the keys pressed after it showed, so that no key typed blind changes the site (an Esc typed ahead does
+// not close it; pressed after it showed, it does). The window of a new site, opened with F2, takes the keys
+// typed right after F2: the clerk who asks for a new record types it at once.
+TEST_F(SiteWindowTest, AStoredSitesWindowTakesOnlyKeysPressedAfterItShowed)
+{
+    const qint64 seoul = site(QStringLiteral("서울현장"));
+    auto& list = openList<FrmSite_Admin>();
+    SpreadGrid& grid = list.spList();
+    grid.SetActiveCell(3, rowOf(grid, seoul));
+    grid.SetFocus();
+    StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { press(list, Qt::Key_Return); }, Qt::Key_Escape, QString());
+
+    bool typedAheadClosed = false;
+    const quint32 typedAhead = StampedKeys::now();
+    StampedKeys::waitMs(5);
+    DialogService::pushDriver([&](QDialog& d) {
+        Activate(d);
+        StampedKeys::waitMs(5);
+        StampedKeys::press(Qt::Key_Escape, QString(), typedAhead);
+        typedAheadClosed = !d.isVisible();
+    });
+    press(list, Qt::Key_F2);
+    EXPECT_TRUE(typedAheadClosed) << "the new site's window dropped a key typed right after F2";
+}
+
 class SiteWindowRealImeTest : public SiteWindowTest {
 protected:
     /// Opens a new site from the list with F2, has type() type into it, and waits for the dialog to close:
@@ -676,6 +706,55 @@ TEST_F(SiteWindowRealImeTest, KeysTypedWhileTheProgramIsHeldAtEachMoveAreStoredW
         });
         EXPECT_TRUE(typing->done()) << typing->failure().toStdString();
         EXPECT_EQ(m_typedSites, stored);
+    }
+}
+
+// A town name that two zip codes hold, typed into the zip box with the detail address right behind it while
+// the program is held: the zip-code list that Enter opens takes only the keys pressed after it showed. The
+// detail and Enter typed ahead neither move its row nor choose; Down and Enter pressed once it shows take
+// the second row, and the detail typed again once the focus is in the detail box lands there, as the same
+// choice does on an idle computer.
+TEST_F(SiteWindowRealImeTest, TheZipCodeListTakesOnlyKeysPressedAfterItShowed)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    PostDatabaseBuilder()
+        .row(QStringLiteral("135080"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"))
+        .row(QStringLiteral("135081"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼1동"))
+        .write(folder().filePath(QStringLiteral("DBS/dbPost.mdb")));
+    RegisterZipCodeWindow();
+    using RealInputMethod::keys;
+    // 역삼 Enter 123 Enter typed at once; Down Enter on seeing the list; 123 in the detail box.
+    const QList<QStringList> parts{keys({"durtka", "Return", "123", "Return"}), keys({"Down", "Return"}), keys({"123"})};
+    for (const int delayMs : {15, 0}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        testMessages().clear();
+        const std::unique_ptr<FrmSite_Sub> edit = openEdit(nullptr, UpdateModeNew);
+        QPointer<DUText> detail = field(*edit, Detail);
+        field(*edit, Zip)->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasFocus(field(*edit, Zip)); }, 1000));
+        bool listClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(listClosed);
+        int listsShown = 0;
+        // Held as the list becomes the active window, then as the detail box takes the focus after it.
+        RealInputMethod::HeldTyping typing(parts, delayMs, [&listsShown, detail](QObject* watched, QEvent* event) {
+            if (event->type() == QEvent::WindowActivate && watched->objectName() == QLatin1String("frmZipcode"))
+                return ++listsShown == 1;
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            return listsShown > 0 && event->type() == QEvent::FocusIn && widget && detail
+                   && (widget == detail || detail->isAncestorOf(widget));
+        });
+        typing.start();
+        // Waited for until the last key has landed; the checks below tell what came of the typing.
+        (void)QTest::qWaitFor([&] { return typing.done() && detail && detail->Text() == QLatin1String("123"); }, 15000);
+        EXPECT_TRUE(typing.done()) << typing.failure().toStdString();
+        EXPECT_TRUE(listClosed);
+        EXPECT_EQ(1, listsShown);
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QStringLiteral("135-081"), field(*edit, Zip)->Text());
+        EXPECT_EQ(QStringLiteral("서울 강남구 역삼1동"), field(*edit, Address)->Text());
+        EXPECT_EQ(QStringLiteral("123"), field(*edit, Detail)->Text());
+        DialogService::clearDrivers();
+        edit->reject();
     }
 }
 

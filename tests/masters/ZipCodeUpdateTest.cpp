@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSslServer>
@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -803,8 +804,12 @@ TEST_F(ZipCodeUpdateTest, WindowOffersToCancelTheDownloadAndServesTheUserMeanwhi
          }},
         {"Esc",
          [&](QDialog& d) {
-             QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
-             post(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+             // Pressed as the window system delivers a key, on the next turn of the download's loop.
+             QPointer<QWidget> focus = d.focusWidget() ? d.focusWidget() : &d;
+             QTimer::singleShot(0, focus, [focus] {
+                 if (focus)
+                     QTest::keyClick(focus, Qt::Key_Escape);
+             });
          }},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "masters/repo/PostRepo.h"
 #include "masters/windows/frmZipcode.h"
 #include "ui/DialogService.h"
+#include "support/StampedKeys.h"
 #include "ui/ZipCodeLookup.h"
 #include "ui/ZipCodeWindow.h"
 #include "support/ScriptedMessageService.h"
@@ -119,6 +120,16 @@ TEST_F(ZipCodeWindowTest, SeveralMatchesAreListedByCodeAndEnterTakesTheActiveRow
     EXPECT_EQ(QStringLiteral("135-081"), zip);
     EXPECT_EQ(QStringLiteral("서울 강남구 역삼1동"), address);
     EXPECT_TRUE(testMessages().records().empty());
+}
+
+// The list opens over the address the clerk is typing: an Enter typed before it showed takes no row; one
+// pressed once it shows takes the active one.
+TEST_F(ZipCodeWindowTest, TheListTakesOnlyKeysPressedAfterItShowed)
+{
+    writeRows();
+    StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { EXPECT_TRUE(lookup(QStringLiteral("역삼"))); }, Qt::Key_Return,
+                                                       QStringLiteral("\r"));
+    EXPECT_EQ(QStringLiteral("135-080"), zip);
 }
 
 TEST_F(ZipCodeWindowTest, DoubleClickOnARowChoosesIt)

@@ -17,6 +17,7 @@
 #include "movements/rows/MovementKind.h"
 #include "movements/windows/FrmProdMove_Simple.h"
 #include "movements/windows/FrmProdMove_Simple_Sub.h"
+#include "support/StampedKeys.h"
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
@@ -320,6 +321,24 @@ TEST_F(QuickStockInTest, UniqueEquipmentThroughTheUnitPicker)
     doubleClick(grid, col, row);
     EXPECT_EQ(QStringLiteral("3"), cell(grid, col, row));
     EXPECT_EQ(3, unitStockIns(busan, minguk));
+}
+
+// The unit picker opens on a double-click while keys may still wait: Space typed before it showed ticks no
+// unit; pressed once it shows, it ticks the active one.
+TEST_F(QuickStockInTest, TheUnitPickerTakesOnlyKeysPressedAfterItShowed)
+{
+    ProductBuilder().name(QStringLiteral("ABC")).goodsCode(QStringLiteral("U-1")).insert();
+    const qint64 moved = ProductBuilder().name(QStringLiteral("ABC")).goodsCode(QStringLiteral("U-2")).insert();
+    MovementBuilder(moved).kind(kIn).to(seoul, daehan).counts(1, 0, 1, 0).insert();
+    FrmProdMove_Simple& window = openQueried();
+    SpreadGrid& grid = window.spList();
+    const int col = colOf(grid, QStringLiteral("ABC"));
+    const int row = rowOf(grid, busan, minguk);
+    ASSERT_TRUE(col > 0 && row > 0);
+    StampedKeys::expectOnlyKeysPressedAfterItShowedAct(
+        [&] { doubleClick(grid, col, row); }, Qt::Key_Space, QStringLiteral(" "),
+        [](QDialog& d) { return dynamic_cast<FrmProdMove_Simple_Sub&>(d).isTicked(1); });
+    EXPECT_EQ(0, unitStockIns(busan, minguk)) << "closed without 완료";
 }
 
 // Both windows as a user sees them: no control outside its bar or window, every caption fitting, at the

@@ -28,6 +28,7 @@
 #include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
+#include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
 
@@ -478,6 +479,33 @@ TEST(FrmAboutTest, CaptionLabelsAndKeys)
         ExecDialog(box);
         EXPECT_FALSE(box.isVisible()) << key;
     }
+}
+
+// Both buttons show their captions whole in the house font: each is at least as wide as its style asks for
+// the caption ("시스템 정보(S)..." was cut at both ends), the two stand one above the other at the right
+// edge inside the window, clear of the description. With EQUIP_GRAB_DIR set, the window is written there.
+TEST(FrmAboutTest, TheButtonsShowTheirCaptionsWhole)
+{
+    TestProgramFolder folder;
+    frmAbout box;
+    box.show();
+    QCoreApplication::processEvents();
+    WindowLook::grab(box, QStringLiteral("frmAbout"));
+    const QRect description = box.findChild<QLabel*>(QStringLiteral("lblDescription"))->geometry();
+    QPushButton* ok = box.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    QPushButton* sysInfo = box.findChild<QPushButton*>(QStringLiteral("cmdSysInfo"));
+    ASSERT_NE(nullptr, ok);
+    ASSERT_NE(nullptr, sysInfo);
+    for (QPushButton* button : {ok, sysInfo}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut";
+        EXPECT_GE(button->height(), button->sizeHint().height()) << "the caption is cut";
+        EXPECT_TRUE(box.rect().contains(button->geometry())) << "outside the window";
+        EXPECT_FALSE(button->geometry().intersects(description));
+    }
+    EXPECT_EQ(ok->geometry().right(), sysInfo->geometry().right());
+    EXPECT_LT(ok->geometry().bottom(), sysInfo->geometry().top());
+    box.hide();
 }
 
 TEST(FrmAboutTest, SystemInformationWithoutAProgramShowsTheMessage)

@@ -4,10 +4,13 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QWidget>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include "support/UserInput.h"
@@ -108,11 +111,201 @@ void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed)
     closed = false;
     DialogService::pushDriver([type = std::move(type), &closed](QDialog& dialog) {
         Activate(dialog);
+        EXPECT_EQ(QString(), giveKeyboardTo(dialog));
         type(dialog);
         closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
         if (!closed)
             dialog.reject();
     });
+}
+
+std::unique_ptr<QProcess> click(const QPoint& global)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral("xdotool"),
+                   QStringList{QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                               QStringLiteral("click"), QStringLiteral("1")});
+    return process;
+}
+
+void runNextDialogOnTheKeysTyped(bool& closed, std::function<void(QDialog&)> type)
+{
+    closed = false;
+    DialogService::pushDriver([&closed, type = std::move(type)](QDialog& dialog) {
+        Activate(dialog);
+        if (type)
+            type(dialog);
+        closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
+        if (!closed)
+            dialog.reject();
+        if (QWidget* below = dialog.parentWidget())
+            Activate(*below->window());
+    });
+}
+
+}  // namespace RealInputMethod
+
+namespace RealInputMethod {
+
+namespace {
+
+/// Runs xdotool with the arguments; empty, or what went wrong. With the loop turning, the program takes
+/// in what arrives meanwhile; without, it reads nothing until the command is done.
+QString runXdotool(const QStringList& arguments, bool turnTheLoop)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("xdotool"), arguments);
+    const bool finished = turnTheLoop ? QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)
+                                      : process.waitForFinished(30000);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("xdotool %1 failed").arg(arguments.join(QLatin1Char(' ')));
+    return {};
+}
+
+/// Once a request made after them is answered, every event the X server made before has reached the
+/// program (the server sends each client its events and replies in order).
+void syncWithServer()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+}  // namespace
+
+Action typing(const QStringList& keys, int delayMs)
+{
+    return [keys, delayMs] {
+        return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} + keys;
+    };
+}
+
+Action clickAt(std::function<QPoint()> globalPoint)
+{
+    return [globalPoint = std::move(globalPoint)] {
+        const QPoint at = globalPoint();
+        return QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                           QStringLiteral("1")};
+    };
+}
+
+Action clickOn(QWidget& widget)
+{
+    return clickAt(
+        [widget = QPointer<QWidget>(&widget)] { return widget ? widget->mapToGlobal(widget->rect().center()) : QPoint(-1, -1); });
+}
+
+Action focusTo(quint32 window)
+{
+    return [window] { return QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}; };
+}
+
+QString giveKeyboardTo(QWidget& window)
+{
+    if (!QTest::qWaitForWindowExposed(&window, 10000))
+        return QStringLiteral("the window did not show");
+    return act({focusTo(quint32(window.winId()))});
+}
+
+QString act(const QList<Action>& actions)
+{
+    for (const Action& action : actions) {
+        if (QString failed = runXdotool(action(), true); !failed.isEmpty())
+            return failed;
+        syncWithServer();
+        // What the program does in turn (an editor opened, a row stored) takes a few turns of the loop.
+        QTest::qWait(30);
+    }
+    return {};
+}
+
+HeldActions::HeldActions(QList<QList<Action>> parts, HoldAt holdAt) : m_parts(std::move(parts)), m_holdAt(std::move(holdAt))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+HeldActions::~HeldActions() = default;
+
+void HeldActions::start()
+{
+    doNext();
+}
+
+bool HeldActions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_next > 0 && m_next < m_parts.size() && m_holdAt(watched, event))
+        doNext();
+    return false;
+}
+
+void HeldActions::doNext()
+{
+    // Done without turning the event loop: the program reads nothing meanwhile.
+    for (const Action& action : m_parts.at(m_next)) {
+        if (QString failed = runXdotool(action(), false); !failed.isEmpty() && m_failed.isEmpty())
+            m_failed = failed;
+    }
+    ++m_next;
+    syncWithServer();
+}
+
+OtherProgram::OtherProgram()
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(qgetenv("DISPLAY").constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    // In a corner of the screen, away from the program's windows.
+    const uint32_t values[] = {screen->white_pixel,
+                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(screen->width_in_pixels - 120),
+                      int16_t(screen->height_in_pixels - 120), 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(m_connection, window);
+    xcb_flush(m_connection);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+        std::free(event);
+        if (mapped) {
+            m_window = window;
+            break;
+        }
+    }
+}
+
+OtherProgram::~OtherProgram()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+QString OtherProgram::keysPressed()
+{
+    if (!m_window)
+        return {};
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const xcb_keycode_t first = setup->min_keycode;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, first, uint8_t(setup->max_keycode - first + 1)), nullptr);
+    // A request answered: every key the server made before has arrived.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS && map) {
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+            const xcb_keysym_t sym = xcb_get_keyboard_mapping_keysyms(map)[(key->detail - first) * map->keysyms_per_keycode];
+            const bool plain = (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9');
+            m_pressed += plain ? QChar(char16_t(sym)) : QLatin1Char('?');
+        }
+        std::free(event);
+    }
+    std::free(map);
+    return m_pressed;
 }
 
 }  // namespace RealInputMethod

@@ -1,14 +1,17 @@
 #pragma once
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 class QDialog;
+class QPoint;
 class QProcess;
 class QWidget;
+struct xcb_connection_t;
 
 /// The cases that type through a real Korean input method: they run on the virtual X screen that
 /// scripts/test.sh starts, with ibus-daemon and its Hangul engine (2-set layout, Hangul mode), and send
@@ -65,10 +68,89 @@ private:
 /// A hold point: the focus entering a text box of the window (an entry box, a grid's cell editor).
 HeldTyping::HoldAt focusEntersTextBoxOf(QWidget& window);
 
-/// Has the next dialog the program shows typed into: made the active window, type() types into it, and
+/// What a user does at the keyboard and the mouse, as the arguments of one xdotool command, made when it
+/// is done (a position on the screen is read then).
+using Action = std::function<QStringList()>;
+/// Keys typed, delayMs apart (0: as fast as the server takes them).
+Action typing(const QStringList& keys, int delayMs);
+/// A left click at a point of the screen.
+Action clickAt(std::function<QPoint()> globalPoint);
+/// A left click in the middle of a widget.
+Action clickOn(QWidget& widget);
+/// The keyboard focus given to a window of the X server (of the program or of another program), as the
+/// window manager gives it when the user clicks that window.
+Action focusTo(quint32 window);
+
+/// Waits until the window shows and gives it the keyboard focus of the X server, as a click on it does:
+/// Qt asks for the focus of a window only once it has seen it shown, which a busy program sees late, so
+/// that keys typed before would reach the window below. Empty, or what went wrong.
+QString giveKeyboardTo(QWidget& window);
+
+/// Does the actions in turn as on a computer that is not busy: the program's event loop turns while each
+/// is done and until the program has taken in every event it caused. Empty, or what went wrong.
+QString act(const QList<Action>& actions);
+
+/// The same done in parts while the program's thread is held, as HeldTyping types its parts: the first
+/// part by start(), each next one when the program comes to the next hold point.
+class HeldActions final : public QObject {
+public:
+    using HoldAt = HeldTyping::HoldAt;
+    HeldActions(QList<QList<Action>> parts, HoldAt holdAt);
+    ~HeldActions() override;
+
+    void start();
+    bool done() const { return m_next == m_parts.size() && m_failed.isEmpty(); }
+    QString failure() const { return m_failed; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void doNext();
+
+    QList<QList<Action>> m_parts;
+    HoldAt m_holdAt;
+    qsizetype m_next = 0;
+    QString m_failed;
+};
+
+/// A window of another program on the X screen (a client of the server of its own, as another program
+/// is): the focus can be given to it, and it keeps the keys it is given.
+class OtherProgram final {
+public:
+    OtherProgram();
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    /// Connected, with its window shown.
+    bool ready() const { return m_window != 0; }
+    quint32 window() const { return m_window; }
+    /// The keys pressed in its window so far, one character each (Latin letters and digits; "?" for
+    /// another key).
+    QString keysPressed();
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_window = 0;
+    QString m_pressed;
+};
+
+/// Has the next dialog the program shows typed into: made the active window and given the keyboard
+/// (giveKeyboardTo), type() types into it, and
 /// the dialog is waited for until it closes (the keys typed end with one that closes it), for 30 s at
 /// the most; closed tells whether it did, a dialog still open then is closed.
 void typeIntoNextDialog(std::function<void(QDialog&)> type, bool& closed);
+
+/// Starts a click of the left mouse button at a point of the screen through the X server, as a mouse
+/// makes it; the process ends once the server has taken the click.
+std::unique_ptr<QProcess> click(const QPoint& global);
+
+/// Has the next dialog the program shows run on the keys typed, as a chooser that the program opens in
+/// the middle of the typing: made the active window, type() called (when given) to start the typing,
+/// waited for until it closes, for 30 s at the most (closed tells whether it did; one still open then is
+/// closed), and the window it was opened from made the active one again, as a window manager gives the
+/// keyboard back to the window below.
+void runNextDialogOnTheKeysTyped(bool& closed, std::function<void(QDialog&)> type = {});
 
 }  // namespace RealInputMethod
 

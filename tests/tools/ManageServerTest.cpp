@@ -259,8 +259,10 @@ TEST_F(ManageServerTest, AFloodingServerHoldsALookUpOrATakingToItsBudgetAndIsNot
     SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerDefault"), QStringLiteral("127.0.0.1"));
     constexpr qint64 kBudgetMs = 1000;
     constexpr qint64 kFloodBytes = qint64(128) << 20;
-    // What the connection's buffers on both sides hold, beyond what the client read.
-    constexpr qint64 kTakenAtMost = qint64(24) << 20;
+    // What the client may read of one answer (a few megabytes), and what the connection's buffers on
+    // both sides hold beyond it: far less than the flood.
+    const qint64 takenAtMost = (qint64(4) << 20) + MySqlFlooder::bufferedAtMost();
+    ASSERT_LT(takenAtMost, kFloodBytes / 2);
     WaitBudget::setActionMilliseconds(kBudgetMs);
     struct Case {
         const char* what;
@@ -280,7 +282,7 @@ TEST_F(ManageServerTest, AFloodingServerHoldsALookUpOrATakingToItsBudgetAndIsNot
         EXPECT_EQ(modTLCashManage::kNoBalance, modTLCashManage::GetCurPoint(QStringLiteral("someone")));
         EXPECT_LT(clock.elapsed(), kBudgetMs + 700);
         EXPECT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_LT(lookUpServer.bytesSent(), kTakenAtMost);
+        EXPECT_LT(lookUpServer.bytesSent(), takenAtMost);
 
         MySqlFlooder takingServer(c.rowBytes, kFloodBytes);
         SaveSetting(g_sAppTitle, QStringLiteral("Config"), QStringLiteral("ManageServerPort"),
@@ -288,7 +290,7 @@ TEST_F(ManageServerTest, AFloodingServerHoldsALookUpOrATakingToItsBudgetAndIsNot
         clock.start();
         EXPECT_EQ(modTLCashManage::PointTaking::Unknown, modTLCashManage::TakeOnePoint(QStringLiteral("someone")));
         EXPECT_LT(clock.elapsed(), kBudgetMs + 700);
-        EXPECT_LT(takingServer.bytesSent(), kTakenAtMost);
+        EXPECT_LT(takingServer.bytesSent(), takenAtMost);
     }
 }
 

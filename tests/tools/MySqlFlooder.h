@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
+#include <QList>
 
 #include <atomic>
 #include <cerrno>
@@ -11,8 +13,8 @@
 /// A MySQL server on 127.0.0.1 that floods: it logs every client in (without TLS), answers a ping and
 /// the like with "OK", and answers every statement with a result of one column whose rows, each holding
 /// `rowBytes` bytes (with `rowBytes` 0: whose column descriptions, over and over), it sends at full speed
-/// -- until the client hangs up, `capBytes` went out or kGiveUpMs passed; then it ends the result. It counts the bytes the client's side took from it. It
-/// runs on a thread of its own and serves one connection after the other until it is destroyed.
+/// -- until the client hangs up, `capBytes` went out or kGiveUpMs passed; then it ends the result. It counts the bytes the
+/// client's side took from it. It runs on a thread of its own and serves one connection after the other until it is destroyed.
 class MySqlFlooder final : public MySqlWire::LookalikeServer {
 public:
     static constexpr int kGiveUpMs = 8000;
@@ -22,6 +24,23 @@ public:
 
     /// The bytes sent in all so far (what the clients' side of the connections took in).
     qint64 bytesSent() const { return m_sent; }
+
+    /// The most a connection's buffers on both sides may hold beyond what the client read: the largest
+    /// receive buffer and the largest send buffer the system grows a loopback connection's to (a client
+    /// that reads fast has its receive buffer grown, up to tens of megabytes on some systems).
+    static qint64 bufferedAtMost()
+    {
+        const auto largest = [](const char* file, qint64 otherwise) {
+            QFile limits(QString::fromLatin1(file));
+            if (!limits.open(QIODevice::ReadOnly))
+                return otherwise;
+            const QList<QByteArray> fields = limits.readAll().simplified().split(' ');
+            bool ok = false;
+            const qint64 bytes = fields.size() == 3 ? fields.at(2).toLongLong(&ok) : 0;
+            return ok && bytes > 0 ? bytes : otherwise;
+        };
+        return largest("/proc/sys/net/ipv4/tcp_rmem", qint64(16) << 20) + largest("/proc/sys/net/ipv4/tcp_wmem", qint64(4) << 20);
+    }
 
 private:
     void serve() override

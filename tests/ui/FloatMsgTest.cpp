@@ -271,6 +271,61 @@ TEST(FloatMsgTest, WhileAMessageShowsClicksAndKeysReachTheProgram)
     EXPECT_EQ(nullptr, FrmFloatMsg::current());
 }
 
+/// Clicks at a point of the screen over a window as the window system does: on the message where it shows
+/// there (it stays on top of every window), otherwise on the window's widget under the point.
+void clickOnScreen(QWidget& window, const QPoint& global)
+{
+    QWidget* target = &window;
+    FrmFloatMsg* message = FrmFloatMsg::current();
+    if (message && message->isVisible() && message->frameGeometry().contains(global))
+        target = message;
+    else if (QWidget* child = window.childAt(window.mapFromGlobal(global)))
+        target = child;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+}
+
+// The saved message shows at the centre of the screen, where a question opens too: a question that opens
+// while the message shows is not covered by it, so that a click on any of its buttons answers it (the
+// message stays until its time is up).
+TEST(FloatMsgTest, AQuestionThatOpensWhileTheMessageShowsIsNotCoveredByIt)
+{
+    QtMessageService service;
+    const struct {
+        const char* text;
+    } questions[] = {{"검색된 물품이 존재하지 않습니다.\r\n새로 등록하시겠습니까?"}, {"삭제하시겠습니까?"}};
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.text);
+        FrmFloatMsg::showMessage(QStringLiteral("자료가 저장되었습니다."), 60000);
+        ASSERT_NE(nullptr, FrmFloatMsg::current());
+        QRect covered;
+        QRect box;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(nullptr, question);
+            FrmFloatMsg* message = FrmFloatMsg::current();
+            ASSERT_NE(nullptr, message);
+            covered = message->isVisible() ? message->frameGeometry() : QRect();
+            box = question->frameGeometry();
+            for (QAbstractButton* button : question->buttons()) {
+                if (question->buttonRole(button) == QMessageBox::NoRole)
+                    clickOnScreen(*question, button->mapToGlobal(button->rect().center()));
+            }
+            answered = !question->isVisible();
+            if (!answered)
+                question->reject();
+        });
+        const int answer =
+            service.showMessage({QString::fromUtf8(q.text), QStringLiteral("t"), MsgIcon::None, MsgButtons::YesNo, vbYes});
+        EXPECT_TRUE(answered) << "the click on 아니요 did not answer the question";
+        EXPECT_EQ(vbNo, answer);
+        EXPECT_FALSE(covered.intersects(box)) << "the message covers the question";
+        ASSERT_NE(nullptr, FrmFloatMsg::current()) << "the message went before its time";
+        FrmFloatMsg::current()->accept();
+        settle();
+    }
+}
+
 // A message a modal window leaves as it closes (a mail sent) stays for its time after that window has
 // gone; over a modal window, a click on it still closes it.
 TEST(FloatMsgTest, AMessageLeftByAClosingModalWindowOutlivesIt)

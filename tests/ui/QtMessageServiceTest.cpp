@@ -1,14 +1,12 @@
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <gtest/gtest.h>
 
+#include "support/StampedKeys.h"
 #include "support/TypingWindow.h"
 #include "ui/InputClock.h"
 #include "ui/QtMessageService.h"
@@ -39,35 +37,6 @@ TEST(QtMessageServiceTest, EnterAnswersTheDefaultButton)
     EXPECT_EQ(vbOK, answerWithEnter({QStringLiteral("i"), QStringLiteral("필수입력"), MsgIcon::Information, MsgButtons::Ok, vbOK},
                                     &title));
     EXPECT_EQ(QStringLiteral("필수입력"), title);
-}
-
-/// A key pressed at stamp and released at once, as the window system hands it to the active window.
-void pressStamped(Qt::Key key, const QString& text, quint32 stamp)
-{
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QWidget* active = QApplication::activeWindow();
-        if (!active)
-            return;  // a key that closed its window
-        QWindow* window = active->windowHandle();
-        ASSERT_NE(nullptr, window);
-        QKeyEvent event(type, key, Qt::NoModifier, text);
-        event.setTimestamp(stamp);
-        // Delivered as from the window system (sendEvent would mark it as the program's own).
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        qApp->notify(window, &event);
-    }
-}
-
-/// A key handed on by a Korean input method: after it has composed what came before, it sends the key
-/// straight to whatever has the focus then, without a stamp.
-void forwardAsInputMethod(Qt::Key key, const QString& text)
-{
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(nullptr, focus);
-        QKeyEvent event(type, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(focus, &event);
-    }
 }
 
 // A clerk types a name, Enter, and goes on typing the quantity "2" and Enter without looking: the name
@@ -110,11 +79,11 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
             const qint64 activeAt = InputClock::localNow();
             // Typed right after Enter, before the box was there.
             if (c.inputMethod) {
-                forwardAsInputMethod(Qt::Key_2, QStringLiteral("2"));
-                forwardAsInputMethod(Qt::Key_Return, QStringLiteral("\r"));
+                StampedKeys::forward(Qt::Key_2, QStringLiteral("2"));
+                StampedKeys::forward(Qt::Key_Return, QStringLiteral("\r"));
             } else {
-                pressStamped(Qt::Key_2, QStringLiteral("2"), enterStamp);
-                pressStamped(Qt::Key_Return, QStringLiteral("\r"), enterStamp);
+                StampedKeys::press(Qt::Key_2, QStringLiteral("2"), enterStamp);
+                StampedKeys::press(Qt::Key_Return, QStringLiteral("\r"), enterStamp);
             }
             QCoreApplication::processEvents();
             typedAheadAnswered = !box->isVisible();
@@ -122,7 +91,7 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
                 return;
             // Pressed after the box showed.
             EXPECT_TRUE(QTest::qWaitFor([activeAt] { return InputClock::localNow() >= activeAt + 5; }, 1000));
-            pressStamped(Qt::Key_Escape, QString(), stampNow());
+            StampedKeys::press(Qt::Key_Escape, QString(), stampNow());
             if (box->isVisible()) {
                 ADD_FAILURE() << "a key pressed after the box showed did not answer it";
                 box->close();
@@ -137,10 +106,10 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
                 box->close();
         });
         rescue.start(3000);
-        pressStamped(Qt::Key_A, QStringLiteral("a"), stampNow());
-        pressStamped(Qt::Key_B, QStringLiteral("b"), stampNow());
+        StampedKeys::press(Qt::Key_A, QStringLiteral("a"), stampNow());
+        StampedKeys::press(Qt::Key_B, QStringLiteral("b"), stampNow());
         enterStamp = stampNow();
-        pressStamped(Qt::Key_Return, QStringLiteral("\r"), enterStamp);
+        StampedKeys::press(Qt::Key_Return, QStringLiteral("\r"), enterStamp);
         EXPECT_FALSE(typedAheadAnswered) << "keys typed before the question answered it";
         EXPECT_EQ(vbNo, answer);
         EXPECT_EQ(QStringLiteral("ab"), typing.first->text());

@@ -9,8 +9,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "ui/FrmWaitForOthers.h"
+#include "support/StampedKeys.h"
 #include "support/WindowLook.h"
+#include "ui/FrmWaitForOthers.h"
+#include "ui/ServedWait.h"
+#include "ui/WaitWindow.h"
 
 namespace {
 
@@ -126,6 +129,47 @@ TEST(WaitForOthersTest, KeysTypedOnForTheNextBoxDoNotStopTheWait)
         EXPECT_TRUE(window.waiting(1300)) << "stopped by key " << key;
     }
     window.over();
+}
+
+// The windows of a wait open in the middle of the clerk's typing (a save that waits for another PC, a
+// search that takes long): a key typed before the window showed, meant for the window that saves or
+// searches (Esc right after F2 to close it, Enter or a blank for the next box), stops nothing; the same key
+// pressed once the window shows stops the wait.
+TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheyShowed)
+{
+    const struct {
+        const char* name;
+        bool save;  // the save's window, else the window of a long search
+        Qt::Key key;
+        QString text;
+    } cases[] = {{"a save, Esc", true, Qt::Key_Escape, QString()},
+                 {"a search, Esc", false, Qt::Key_Escape, QString()},
+                 {"a search, Enter on its button", false, Qt::Key_Return, QStringLiteral("\r")},
+                 {"a search, a blank on its button", false, Qt::Key_Space, QStringLiteral(" ")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint32 typedAhead = StampedKeys::now();
+        StampedKeys::waitMs(5);
+        FrmWaitForOthers saving;
+        WaitControl searching;
+        std::unique_ptr<WaitWindow> searchWindow;
+        QWidget* window = &saving;
+        if (c.save) {
+            ASSERT_TRUE(saving.waiting(1200));
+        } else {
+            searchWindow = std::make_unique<WaitWindow>(QStringLiteral("우편번호를 찾고 있습니다."), searching);
+            searchWindow->show();
+            window = searchWindow.get();
+        }
+        const auto stopped = [&] { return c.save ? !saving.waiting(1300) : searching.cancelled(); };
+        Activate(*window);
+        StampedKeys::press(c.key, c.text, typedAhead);
+        EXPECT_FALSE(stopped()) << "a key typed before the window showed stopped the wait";
+        StampedKeys::waitMs(5);
+        StampedKeys::press(c.key, c.text, StampedKeys::now());
+        EXPECT_TRUE(stopped()) << "a key pressed after the window showed did not stop the wait";
+        saving.over();
+    }
 }
 
 // Another window's timer and keys while the wait shows: the timer goes off once the wait is over, the

@@ -83,6 +83,8 @@ frmZipcode::frmZipcode(std::shared_ptr<ZipCodeConnection> connection, QWidget* o
 {
     setObjectName(QStringLiteral("frmZipcode"));
     setWindowTitle(QStringLiteral("우편번호 검색"));
+    // Opened by the address lookup of an edit window: the keys typed ahead were meant for that window.
+    TakeOnlyKeysPressedAfterShown(*this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Twips::toPixelsX(8085), Twips::toPixelsY(6165));
 

@@ -18,6 +18,7 @@
 #include "movements/repo/QuickStockInRepo.h"
 #include "movements/rules/UnitStockIn.h"
 #include "shell/SearchWindow.h"
+#include "ui/DialogService.h"
 #include "ui/FormStyle.h"
 #include "ui/SSPanel.h"
 #include "ui/SpreadCellAccess.h"
@@ -46,6 +47,8 @@ FrmProdMove_Simple_Sub::FrmProdMove_Simple_Sub(QWidget* parent)
     setObjectName(QStringLiteral("FrmProdMove_Simple_Sub"));
     setWindowTitle(QStringLiteral("물품 검색(고유장비)"));
     setModal(true);
+    // Opened from the stock grid: the keys typed ahead (each of which ticks a row here) were meant for it.
+    TakeOnlyKeysPressedAfterShown(*this);
     WindowParts::SetDialogSize(*this, kWidth, kHeight);
     buildControls();
     connectGrid();
