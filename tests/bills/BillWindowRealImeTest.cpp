@@ -75,6 +75,13 @@ protected:
             message->accept();
     }
 
+    /// The program's own message and question boxes instead of the scripted ones, while it lives.
+    struct ProgramBoxes {
+        QtMessageService boxes;
+        MessageService* const scripted = setMessageService(&boxes);
+        ~ProgramBoxes() { setMessageService(scripted); }
+    };
+
     const QStringList m_names{QStringLiteral("클램프"), QStringLiteral("강관"), QStringLiteral("용접기")};
     QList<qint64> m_goods;
     int m_goodsBefore = 0;
@@ -200,12 +207,7 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     lookups.reset();
     RegisterBillsWindows();
-    QtMessageService boxes;
-    MessageService* const scripted = setMessageService(&boxes);
-    const struct Restore {
-        MessageService* scripted;
-        ~Restore() { setMessageService(scripted); }
-    } restore{scripted};
+    const ProgramBoxes boxes;
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
     const qint64 key = billWithItems();
     const int itemsBefore = itemCount(key);
@@ -275,12 +277,7 @@ TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
     const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert()};
     lookups.reset();
     RegisterBillsWindows();
-    QtMessageService boxes;
-    MessageService* const scripted = setMessageService(&boxes);
-    const struct Restore {
-        MessageService* scripted;
-        ~Restore() { setMessageService(scripted); }
-    } restore{scripted};
+    const ProgramBoxes boxes;
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
     const qint64 key = billWithItems();
     FrmBill_Sub& window = open(UpdateModeEdit, key);

@@ -63,14 +63,8 @@ protected:
     /// Does the actions as on a computer that is not busy, or all while the program's thread is held.
     static void perform(const QList<Action>& actions, bool held)
     {
-        if (!held) {
-            const QString failed = RealInputMethod::act(actions);
-            EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
-            return;
-        }
-        RealInputMethod::HeldActions holding({actions}, [](QObject*, QEvent*) { return false; });
-        holding.start();
-        EXPECT_TRUE(holding.done()) << holding.failure().toStdString();
+        const QString failed = RealInputMethod::act(actions, held);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
 
     qint64 m_lastBefore = 0;

@@ -375,18 +375,19 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
         // A column computed at every read by an expression of the file's can make each search take any
         // time and memory; a virtual table or a view runs code of the file's.
         {"a column computed at every read",
-         {{QStringLiteral("dbPost.mdb"), PostDatabaseBuilder::madeBy({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, "
-                                                                    "DONG TEXT AS (GUGUN || '동'), BUNJI TEXT)"),
-                                                     QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, BUNJI) VALUES "
-                                                                    "('06234', '서울', '강남구', '1')")})}},
+         {{QStringLiteral("dbPost.mdb"),
+           PostDatabaseBuilder::madeBy({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, "
+                                                       "DONG TEXT AS (GUGUN || '동'), BUNJI TEXT)"),
+                                        QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, BUNJI) VALUES "
+                                                       "('06234', '서울', '강남구', '1')")})}},
          {},
          Result::CheckFailed},
         {"a stored computed column",
          {{QStringLiteral("dbPost.mdb"),
            PostDatabaseBuilder::madeBy({QStringLiteral("CREATE TABLE Post (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG "
-                                      "TEXT, BUNJI TEXT, EXTRA TEXT AS (DONG || BUNJI) STORED)"),
-                       QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, DONG, BUNJI) VALUES "
-                                      "('06234', '서울', '강남구', '역삼동', '1')")})}},
+                                                       "TEXT, BUNJI TEXT, EXTRA TEXT AS (DONG || BUNJI) STORED)"),
+                                        QStringLiteral("INSERT INTO Post (ZIPCODE, SIDO, GUGUN, DONG, BUNJI) VALUES "
+                                                       "('06234', '서울', '강남구', '역삼동', '1')")})}},
          {},
          Result::CheckFailed},
         // A value far longer than any address made every search read it.
@@ -400,14 +401,15 @@ TEST_F(ZipCodeUpdateTest, BadOrHostileArchivesChangeNothing)
         {"a virtual table",
          {{QStringLiteral("dbPost.mdb"),
            PostDatabaseBuilder::madeBy({QStringLiteral("CREATE VIRTUAL TABLE Post USING fts4(ZIPCODE, SIDO, GUGUN, DONG, BUNJI)"),
-                       QStringLiteral("INSERT INTO Post VALUES ('06234', '서울', '강남구', '역삼동', '1')")})}},
+                                        QStringLiteral("INSERT INTO Post VALUES ('06234', '서울', '강남구', '역삼동', '1')")})}},
          {},
          Result::CheckFailed},
         {"a view",
          {{QStringLiteral("dbPost.mdb"),
-           PostDatabaseBuilder::madeBy({QStringLiteral("CREATE TABLE p (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT)"),
-                       QStringLiteral("INSERT INTO p VALUES ('06234', '서울', '강남구', '역삼동', '1')"),
-                       QStringLiteral("CREATE VIEW Post AS SELECT * FROM p")})}},
+           PostDatabaseBuilder::madeBy(
+               {QStringLiteral("CREATE TABLE p (ZIPCODE TEXT, SIDO TEXT, GUGUN TEXT, DONG TEXT, BUNJI TEXT)"),
+                QStringLiteral("INSERT INTO p VALUES ('06234', '서울', '강남구', '역삼동', '1')"),
+                QStringLiteral("CREATE VIEW Post AS SELECT * FROM p")})}},
          {},
          Result::CheckFailed},
     };
@@ -541,7 +543,8 @@ TEST_F(ZipCodeUpdateTest, WorkFoldersThatUpdatesCutShortLeftAreRemovedByTheNext)
         return path;
     };
     const QString old = workFolder("dbPost-update-Ab12Cd");
-    ASSERT_EQ(0, ::symlink(encoded(outside + QStringLiteral("/kept")).constData(), encoded(old + QStringLiteral("/link")).constData()));
+    ASSERT_EQ(
+        0, ::symlink(encoded(outside + QStringLiteral("/kept")).constData(), encoded(old + QStringLiteral("/link")).constData()));
     makeOld(old);
     workFolder("dbPost-update-Ef34Gh");  // made a moment ago
     const QString linkName = dbs + QStringLiteral("/dbPost-update-Ij56Kl");

@@ -221,6 +221,17 @@ QString act(const QList<Action>& actions)
     return {};
 }
 
+QString act(const QList<Action>& actions, bool held)
+{
+    if (!held)
+        return act(actions);
+    HeldActions holding({actions}, [](QObject*, QEvent*) { return false; });
+    holding.start();
+    if (holding.done())
+        return {};
+    return holding.failure().isEmpty() ? QStringLiteral("not every action was done") : holding.failure();
+}
+
 HeldActions::HeldActions(QList<QList<Action>> parts, HoldAt holdAt) : m_parts(std::move(parts)), m_holdAt(std::move(holdAt))
 {
     QCoreApplication::instance()->installEventFilter(this);

@@ -89,6 +89,10 @@ QString giveKeyboardTo(QWidget& window);
 /// Does the actions in turn as on a computer that is not busy: the program's event loop turns while each
 /// is done and until the program has taken in every event it caused. Empty, or what went wrong.
 QString act(const QList<Action>& actions);
+/// The actions done as act() does them (held false), or all at once while the program's thread is held,
+/// so that the program finds every event they caused waiting when it goes on (held true). Empty, or
+/// what went wrong.
+QString act(const QList<Action>& actions, bool held);
 
 /// The same done in parts while the program's thread is held, as HeldTyping types its parts: the first
 /// part by start(), each next one when the program comes to the next hold point.
