@@ -26,6 +26,8 @@ QString s_dbPassword;
 bool s_failedObject = false;
 int s_busyTimeoutMs = 3000;
 int s_connectTimeoutMs = 30000;
+/// Counts the openings of the program's connection: the commit counts of a mark start again with each.
+quint64 s_openings = 0;
 
 }  // namespace
 
@@ -105,6 +107,7 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         LongReads::attach(db, databaseFile, !readOnly);
         SaveWait::attach(db);
         s_db = db;
+        ++s_openings;
         s_dbPassword = password;
         s_failedObject = false;
         return true;
@@ -171,6 +174,7 @@ DBCommitMark DBCommitMarkNow()
     DBCommitMark mark;
     mark.othersCommits = DBGetValue(QStringLiteral("PRAGMA data_version")).toLongLong();
     mark.ownChanges = sqlite3_total_changes64(connection());
+    mark.opening = s_openings;
     return mark;
 }
 

@@ -287,6 +287,9 @@ struct DBCommitMark {
     qint64 othersCommits = 0;
     /// The rows the program's connection has changed since it opened.
     qint64 ownChanges = 0;
+    /// Which opening of the program's connection the counts are of (both start again with each), so that
+    /// marks read before and after the connection was opened anew never match.
+    quint64 opening = 0;
     friend bool operator==(const DBCommitMark&, const DBCommitMark&) = default;
 };
 /// The mark now (reads the database). Throws AppError.

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "SettlementFixture.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
@@ -32,6 +34,84 @@ inline const Period kPeriods[] = {{"2010-01-01", "2010-12-31"},
                                   {"2011-01-01", "2011-12-31"},
                                   {"2011-03-01", "2011-03-31"},
                                   {"2012-01-01", "2012-06-30"}};
+
+/// Another tool on the shared file, writing plain SQL with the file's triggers turned off (as a database
+/// browser or a script can): what it changes in the ledger drops no kept state.
+class AnotherTool {
+public:
+    explicit AnotherTool(const QString& path)
+    {
+        EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr));
+        int triggers = 1;
+        EXPECT_EQ(SQLITE_OK, sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers));
+        EXPECT_EQ(0, triggers);
+    }
+    ~AnotherTool() { sqlite3_close(m_db); }
+    AnotherTool(const AnotherTool&) = delete;
+    AnotherTool& operator=(const AnotherTool&) = delete;
+    void exec(const QString& sql)
+    {
+        char* message = nullptr;
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message))
+            << qPrintable(sql) << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+/// Counts the passes over the ledger in its stored order that the program's connection starts (the fee
+/// runs on one thread read on it).
+class LedgerPasses {
+public:
+    LedgerPasses() { sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, &LedgerPasses::started, this); }
+    ~LedgerPasses() { sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr); }
+    LedgerPasses(const LedgerPasses&) = delete;
+    LedgerPasses& operator=(const LedgerPasses&) = delete;
+    int count = 0;
+
+private:
+    static int started(unsigned, void* context, void*, void* text)
+    {
+        if (QByteArray(static_cast<const char*>(text)).contains("AS m NOT INDEXED WHERE"))
+            ++static_cast<LedgerPasses*>(context)->count;
+        return 0;
+    }
+};
+
+/// Counts the moves of the ledger that the program's connection reads (the fee runs on one thread read
+/// on it): the rows its statements give with a move's date, and those dated before `before`.
+class LedgerRows {
+public:
+    explicit LedgerRows(const QString& before) : m_before(before.toUtf8())
+    {
+        sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_ROW, &LedgerRows::row, this);
+    }
+    ~LedgerRows() { sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr); }
+    LedgerRows(const LedgerRows&) = delete;
+    LedgerRows& operator=(const LedgerRows&) = delete;
+    int rows = 0;
+    int rowsBefore = 0;
+
+private:
+    static int row(unsigned, void* context, void* statement, void*)
+    {
+        auto* self = static_cast<LedgerRows*>(context);
+        auto* s = static_cast<sqlite3_stmt*>(statement);
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            if (qstrcmp(sqlite3_column_name(s, c), "IFNULL(m.pmove_date_in, '')") != 0)
+                continue;
+            ++self->rows;
+            const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            if (QByteArray(date ? date : "") < self->m_before)
+                ++self->rowsBefore;
+            break;
+        }
+        return 0;
+    }
+    QByteArray m_before;
+};
 
 class FeeStateTest : public SettlementFixture {
 protected:

@@ -12,8 +12,6 @@
 #include <functional>
 #include <limits>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -177,51 +175,6 @@ TEST_F(FeeStateTest, AStateTheLedgerDoesNotBearOutIsCountedFromTheLedger)
     }
     EXPECT_TRUE(testMessages().records().empty());
 }
-
-/// Another tool on the shared file, writing plain SQL with the file's triggers turned off (as a database
-/// browser or a script can): what it changes in the ledger drops no kept state.
-class AnotherTool {
-public:
-    explicit AnotherTool(const QString& path)
-    {
-        EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr));
-        int triggers = 1;
-        EXPECT_EQ(SQLITE_OK, sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers));
-        EXPECT_EQ(0, triggers);
-    }
-    ~AnotherTool() { sqlite3_close(m_db); }
-    AnotherTool(const AnotherTool&) = delete;
-    AnotherTool& operator=(const AnotherTool&) = delete;
-    void exec(const QString& sql)
-    {
-        char* message = nullptr;
-        EXPECT_EQ(SQLITE_OK, sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message))
-            << qPrintable(sql) << ": " << (message ? message : "");
-        sqlite3_free(message);
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
-/// Counts the passes over the ledger in its stored order that the program's connection starts (the fee
-/// runs on one thread read on it).
-class LedgerPasses {
-public:
-    LedgerPasses() { sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, &LedgerPasses::started, this); }
-    ~LedgerPasses() { sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr); }
-    LedgerPasses(const LedgerPasses&) = delete;
-    LedgerPasses& operator=(const LedgerPasses&) = delete;
-    int count = 0;
-
-private:
-    static int started(unsigned, void* context, void*, void* text)
-    {
-        if (QByteArray(static_cast<const char*>(text)).contains("AS m NOT INDEXED WHERE"))
-            ++static_cast<LedgerPasses*>(context)->count;
-        return 0;
-    }
-};
 
 /// The span of movement `key` in a state.
 FeeSpan& spanOf(FeeState& state, qint64 key)

@@ -177,8 +177,10 @@ QByteArray stateBytes(DBReadConnection* connection, qint64 code, const QString& 
     return bytes;
 }
 
-bool store(const QString& date, const StateSource& states, const DBCommitMark& mark)
+bool store(const QString& date, const StateSource& states, const DBCommitMark& mark, std::optional<DBCommitMark>* markAfter)
 {
+    if (markAfter)
+        markAfter->reset();
     if (g_bDBReadOnly || DBInTransaction())
         return false;
     try {
@@ -208,12 +210,23 @@ bool store(const QString& date, const StateSource& states, const DBCommitMark& m
                                  " ORDER BY fstate_date DESC LIMIT ?)"),
                   {date, date, kOtherDatesKept}, DBExecOption::Raise | DBExecOption::NoMessage);
         transaction.commit();
-        return true;
     } catch (...) {
         // Kept only to go faster: a state not kept (a failed write, memory running out) is made again
         // next time.
         return false;
     }
+    if (markAfter) {
+        try {
+            // The program's own commit leaves the others' count as it was; another connection's since
+            // `mark` moves it.
+            const DBCommitMark after = DBCommitMarkNow();
+            if (after.othersCommits == mark.othersCommits && after.opening == mark.opening)
+                *markAfter = after;
+        } catch (...) {
+            // Not known: the next run reads the ledger.
+        }
+    }
+    return true;
 }
 
 void replace(const std::vector<KeptState>& states)

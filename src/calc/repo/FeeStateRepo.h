@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -69,8 +70,11 @@ using StateSource =
 /// read and the program's connection is free to write (no transaction of a caller open, not
 /// read-only), and drops the states of every date but this one and the two latest others, so that what
 /// is kept stays a few years' worth at most. False when nothing was kept (also when `states` could not
-/// hand on all of them); shows nothing and throws nothing.
-bool store(const QString& date, const StateSource& states, const DBCommitMark& mark);
+/// hand on all of them); shows nothing and throws nothing. When it kept them and no other connection
+/// committed since `mark`, `markAfter` (when given) is the mark right after the write, at which the file
+/// is what it was at `mark` but for the states written.
+bool store(const QString& date, const StateSource& states, const DBCommitMark& mark,
+           std::optional<DBCommitMark>* markAfter = nullptr);
 
 /// A state to write: its goods, date, bytes and tag.
 struct KeptState {

@@ -9,6 +9,7 @@
 #include "calc/repo/FeeMoveRepo.h"
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeeState.h"
+#include "calc/rules/FeeStateLedgers.h"
 #include "calc/rules/LedgerScan.h"
 #include "core/FreeMemory.h"
 #include "core/RecordSpill.h"
@@ -20,16 +21,22 @@ namespace FeeRuns {
 
 namespace {
 
-/// A state reached for a goods that is to keep one: its goods, its bytes and its tag.
+/// A state reached for a goods that is to keep one: its goods, its bytes, its tag and the digest of the
+/// goods' ledger before its date.
 struct NewState {
     qint64 code;
     QByteArray bytes;
     FeeDigest tag;
+    FeeDigest ledger;
 };
 
+/// The digest of a goods' ledger before a date.
+using GoodsLedger = std::pair<qint64, FeeDigest>;
+
 /// What the work on some goods gives: for each span handed to a run, the run, the goods (its position
-/// in the goods list) and the run's fees in the order of its periods; and the states reached for goods
-/// that are to keep one.
+/// in the goods list) and the run's fees in the order of its periods; the states reached for goods
+/// that are to keep one; and the digests of the ledgers of the kept states believed, before the date the
+/// run keeps states at and before the earlier date it goes on from.
 struct Output {
     struct Record {
         quint32 run;
@@ -38,6 +45,8 @@ struct Output {
     std::vector<Record> records;
     std::vector<double> fees;
     std::vector<NewState> states;
+    std::vector<GoodsLedger> believed;
+    std::vector<GoodsLedger> believedEarlier;
 };
 
 /// The moves of one goods in a list ordered for the spans: a packed list (PackedFeeMoves) or the moves
@@ -152,7 +161,7 @@ private:
     {
         QByteArray bytes = packState();
         const FeeDigest tag = StateTag(m_goods->code, m_stateDate, m_ledger, bytes);
-        out.states.push_back({m_goods->code, std::move(bytes), tag});
+        out.states.push_back({m_goods->code, std::move(bytes), tag, m_ledger});
     }
 
     /// The state of the goods in work before the move about to be added. Before the state's date, which
@@ -257,9 +266,9 @@ constexpr size_t kPartGoods = 64;
 constexpr size_t kScanShare = 4;
 constexpr double kScanBytes = 96.0 * (1 << 20);
 constexpr double kScanBytesPerMove = 12;
-/// The goods with a state are read in passes over the ledger too when they are many and one in
-/// kDigestScanShare of the register's goods or more: the digests of their states want every move of
-/// them before the state's date, which the goods index fetches row by row.
+/// The goods with a state are read in passes over the ledger too when those whose ledger's digest is not
+/// known are many and one in kDigestScanShare of the register's goods or more: the digests of their states
+/// want every move of them before the state's date, which the goods index fetches row by row.
 constexpr size_t kDigestScanShare = 8;
 
 /// The whole pass: the goods, the end groups, the runs and their sinks, and how the goods start.
@@ -303,7 +312,9 @@ public:
     /// index, and the digests of the ledger its states are checked against; or, when the run's goods
     /// are many, passes over the ledger read every goods' moves from its state's date on (all of them
     /// for a goods without a state) and digest those before it, so that no goods' moves are fetched row
-    /// by row.
+    /// by row. Where this process knows the digests of the goods' ledgers before those dates as they stand
+    /// (nothing was committed since it read or counted them, calc/rules/FeeStateLedgers.h), the states'
+    /// tags are checked against those, and the goods' moves before the dates are not read at all.
     void fromStates(const QStringList& classNames, const QString& endDate)
     {
         m_stateDate = m_keepFrom.left(4) + QStringLiteral("-01-01");
@@ -336,6 +347,11 @@ public:
         m_endDate = endDate;
         m_stateUtf8 = m_stateDate.toUtf8();
         m_baseUtf8 = m_baseDate.toUtf8();
+        // A read that ends before the state's date does not reach the state.
+        m_keepsStates = m_endDate.toUtf8() >= m_stateUtf8;
+        m_known = FeeStateLedgers::at(m_stateDate, m_mark);
+        if (!m_baseDate.isEmpty())
+            m_knownEarlier = FeeStateLedgers::at(m_baseDate, m_mark);
 
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
@@ -356,16 +372,18 @@ public:
             tableGoodsByCode();
         for (const auto& [from, to] : rounds) {
             // Every goods of these parts takes its moves from one pass; those before its state's date are
-            // digested there instead.
+            // digested there instead (or let go, where their digest is known).
             std::vector<qint64> codes;
             std::vector<QByteArray> digestBefore;
+            std::vector<char> digestKnown;
             for (size_t g = from * kPartGoods; g < std::min(m_goods.size(), to * kPartGoods); ++g) {
                 codes.push_back(m_goods[g].code);
                 digestBefore.push_back(startDate(g));
+                digestKnown.push_back(knownLedger(g) ? 1 : 0);
             }
             scan.read(
                 from, kPartGoods, std::move(codes), m_endDate, [this](qint64 code) { return goodsInScan(code); },
-                std::move(digestBefore));
+                std::move(digestBefore), std::move(digestKnown));
             m_scan = &scan;
             runParts(from, to, connections);
             m_scan = nullptr;
@@ -374,19 +392,35 @@ public:
             ReturnFreeMemory();
         }
         // Kept once the run has read everything: a write never stands between its reads. Each waits
-        // with its tag before its bytes.
-        if (!m_waiting->empty())
-            DBAfterReads([date = m_stateDate, states = std::move(m_waiting), mark = m_mark] {
-                FeeStateRepo::store(
-                    date,
-                    [&states](const auto& each) {
-                        return states->read([&each](qint64 code, QByteArrayView record) {
-                            if (record.size() >= FeeDigest::kBytes)
-                                each(code, record.sliced(FeeDigest::kBytes), record.first(FeeDigest::kBytes));
-                        });
-                    },
-                    mark);
-            });
+        // with its tag before its bytes. The digests of the ledgers that the run read or counted are
+        // remembered at a mark where they hold: that of the run's start when nothing has been committed
+        // since, or the one right after the states' write when nothing else was.
+        DBAfterReads([date = m_stateDate, earlierDate = m_baseDate, states = std::move(m_waiting), mark = m_mark,
+                      ledgers = std::move(m_ledgers), earlier = std::move(m_ledgersEarlier)]() mutable {
+            try {
+                std::optional<DBCommitMark> holds;
+                if (!states->empty())
+                    FeeStateRepo::store(
+                        date,
+                        [&states](const auto& each) {
+                            return states->read([&each](qint64 code, QByteArrayView record) {
+                                if (record.size() >= FeeDigest::kBytes)
+                                    each(code, record.sliced(FeeDigest::kBytes), record.first(FeeDigest::kBytes));
+                            });
+                        },
+                        mark, &holds);
+                // Inside a transaction of the caller's, what it wrote may yet be rolled back.
+                if (!holds && !DBInTransaction() && DBCommitMarkNow() == mark)
+                    holds = mark;
+                if (!holds)
+                    return;
+                FeeStateLedgers::remember(date, *holds, std::move(ledgers));
+                if (!earlierDate.isEmpty() && !earlier.empty())
+                    FeeStateLedgers::remember(earlierDate, *holds, std::move(earlier));
+            } catch (...) {
+                // Remembered only to go faster: the next run reads the ledger.
+            }
+        });
     }
 
 private:
@@ -402,6 +436,19 @@ private:
         case Start::First: break;
         }
         return none;
+    }
+
+    /// The digest of a goods' ledger before the date of the state it starts from, when this process knows
+    /// it as the ledger stands.
+    std::optional<FeeDigest> knownLedger(size_t goods) const
+    {
+        const FeeStateLedgers::Known* known = nullptr;
+        switch (m_start[goods]) {
+        case Start::Kept: known = m_known.get(); break;
+        case Start::Earlier: known = m_knownEarlier.get(); break;
+        case Start::First: break;
+        }
+        return known ? known->of(m_goods[goods].code) : std::nullopt;
     }
 
     /// The position of a goods of the pass, -1 for a code the run does not take: looked up for every move
@@ -437,15 +484,20 @@ private:
 
     /// The parts whose goods are taken from passes over the ledger, in rounds of parts whose kept moves
     /// fit kScanBytes; none when the goods index reads their moves for less: the goods that start from
-    /// their first move are few, and so are the goods with a state (or they are a small share of the
-    /// register): each move of theirs before the state's date would be fetched for its digest row by row.
+    /// their first move are few, and so are the goods with a state whose ledger's digest is not known
+    /// (or they are a small share of the register): each move of theirs before the state's date would be
+    /// fetched for its digest row by row.
     std::vector<std::pair<size_t, size_t>> scanRounds(size_t parts) const
     {
         const auto first = size_t(std::count(m_start.begin(), m_start.end(), Start::First));
         const size_t others = m_goods.size() - first;
+        size_t unknown = 0;
+        for (size_t g = 0; g < m_goods.size(); ++g)
+            if (m_start[g] != Start::First && !knownLedger(g))
+                ++unknown;
         const bool firstMany = first >= kPartGoods && first * kScanShare >= m_goods.size();
         const bool othersMany =
-            others >= kPartGoods && (m_wholeRegister || m_goods.size() * kDigestScanShare >= size_t(FeeStateRepo::goodsCount()));
+            unknown >= kPartGoods && (m_wholeRegister || m_goods.size() * kDigestScanShare >= size_t(FeeStateRepo::goodsCount()));
         if (!firstMany && !othersMany)
             return {};
         const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
@@ -504,13 +556,17 @@ private:
         QStringList dates{m_stateDate};
         if (!m_baseDate.isEmpty())
             dates.append(m_baseDate);
+        // Those this process knows as the ledger stands, else those of the pass over the ledger (none
+        // other is believed), or those read here through the goods index.
         LedgerDigestOf known;
-        if (m_scan)
+        if (m_scan || m_known || m_knownEarlier)
             known = [this](qint64 code, const QString& date) -> std::optional<FeeDigest> {
                 const int g = goodsInScan(code);
                 if (g < 0 || startDate(size_t(g)).isEmpty() || date.toUtf8() != startDate(size_t(g)))
                     return std::nullopt;
-                return m_scan->ledgerDigest(size_t(g));
+                if (const std::optional<FeeDigest> ledger = knownLedger(size_t(g)))
+                    return ledger;
+                return m_scan ? std::optional<FeeDigest>(m_scan->ledgerDigest(size_t(g))) : std::nullopt;
             };
         if (anyState)
             ReadKeptStates(
@@ -518,7 +574,7 @@ private:
                 [&](const KeptFeeState& k) {
                     (k.date == m_stateDate ? kept : earlier).insert(k.code, {k.bytes.toByteArray(), k.mostSpans, k.ledger});
                 },
-                KeptStateTrust::Tagged, known);
+                KeptStateTrust::Tagged, known, m_scan ? UnknownLedger::Distrusted : UnknownLedger::Read);
         std::vector<std::optional<FeeState>> starts(last - first);
         std::vector<FeeDigest> ledgers(last - first);
         for (size_t i = first; i < last; ++i) {
@@ -529,6 +585,8 @@ private:
             const Believed b = (fromKept ? kept : earlier).value(g.code);
             starts[i - first] = FeeState::unpack(b.bytes, g.code, g.className, fromKept ? m_stateDate : m_baseDate, b.mostSpans);
             ledgers[i - first] = b.ledger;
+            if (starts[i - first])
+                (fromKept ? out.believed : out.believedEarlier).emplace_back(g.code, b.ledger);
         }
         // The goods without a start read their own moves before the date their other moves begin (that
         // of their state in a pass over the ledger, which gives a goods without one all of its moves): a
@@ -566,7 +624,7 @@ private:
                 const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
                 const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
                 work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, movesOf(scanned, i - first),
-                           !fromKept, out);
+                           !fromKept && m_keepsStates, out);
             }
             return out;
         }
@@ -585,7 +643,8 @@ private:
                     ++moves.begin;
             }
             const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
-            work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, moves, !fromKept, out);
+            work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, moves,
+                       !fromKept && m_keepsStates, out);
         }
         return out;
     }
@@ -596,7 +655,7 @@ private:
         for (size_t p = from; p < to; ++p) {
             Output out = part(p, nullptr);
             replay(out);
-            keep(out.states);
+            keep(out);
             stepProgress();
         }
     }
@@ -642,7 +701,7 @@ private:
                     changed.notify_all();
                     lock.unlock();
                     replay(out);
-                    keep(out.states);
+                    keep(out);
                     stepProgress();
                 }
             });
@@ -650,11 +709,15 @@ private:
         WorkerThreads::instance().run(int(connections.size()), worker, replayInOrder);
     }
 
-    /// Adds states to those to be kept.
-    void keep(const std::vector<NewState>& states)
+    /// Adds a part's states to those to be kept, and the digests of its ledgers to those to remember.
+    void keep(const Output& out)
     {
-        for (const NewState& state : states)
+        for (const NewState& state : out.states) {
             m_waiting->add(state.code, state.tag.bytes() + state.bytes);
+            m_ledgers.emplace_back(state.code, state.ledger);
+        }
+        m_ledgers.insert(m_ledgers.end(), out.believed.begin(), out.believed.end());
+        m_ledgersEarlier.insert(m_ledgersEarlier.end(), out.believedEarlier.begin(), out.believedEarlier.end());
     }
 
     std::vector<EndGroup> m_groups;
@@ -676,6 +739,15 @@ private:
     /// The states to be kept once the report has read everything: those of a large ledger (several
     /// kilobytes a goods) wait in a temporary file, encrypted.
     std::shared_ptr<RecordSpill> m_waiting = std::make_shared<RecordSpill>(SharedFeeSpans::statesInMemory());
+    /// The read reaches the state's date: the goods without a state believed keep the one they reach.
+    bool m_keepsStates = false;
+    /// What this process knows of the goods' ledgers before the state's date and the earlier one.
+    std::shared_ptr<const FeeStateLedgers::Known> m_known;
+    std::shared_ptr<const FeeStateLedgers::Known> m_knownEarlier;
+    /// The digests of the goods' ledgers before the state's date (of the states believed and kept) and
+    /// before the earlier one (of the states believed there).
+    std::vector<GoodsLedger> m_ledgers;
+    std::vector<GoodsLedger> m_ledgersEarlier;
     /// The pass over the ledger that read the moves of the round in work, if any.
     LedgerScan* m_scan = nullptr;
     std::vector<qint32> m_goodsByCode;

@@ -182,7 +182,8 @@ std::optional<FeeState> FeeState::unpack(QByteArrayView bytes, qint64 prodCode, 
 }
 
 void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
-                    const std::function<void(const KeptFeeState& state)>& each, KeptStateTrust trust, const LedgerDigestOf& known)
+                    const std::function<void(const KeptFeeState& state)>& each, KeptStateTrust trust, const LedgerDigestOf& known,
+                    UnknownLedger unknown)
 {
     struct Kept {
         qint64 code;
@@ -212,48 +213,59 @@ void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastC
         k.mostSpans = quint64(moves);
     }
     if (trust == KeptStateTrust::Tagged) {
-        if (known) {
-            for (Kept& k : kept) {
-                const std::optional<FeeDigest> ledger = k.tag.isEmpty() ? std::nullopt : known(k.code, k.date);
-                if (ledger)
-                    k.ledger = *ledger;
-                else
-                    k.tag.clear();
-            }
-        } else {
-            // The moves of the states' goods before the latest of their dates, in one walk over the goods
-            // index: each counts in the digest of every state of its goods dated after it.
-            QString latest;
-            for (const Kept& k : kept)
-                if (!k.tag.isEmpty())
-                    latest = std::max(latest, k.date);
-            if (!latest.isEmpty()) {
-                std::vector<QByteArray> stateDates(kept.size());
-                for (size_t i = 0; i < kept.size(); ++i)
-                    stateDates[i] = kept[i].date.toUtf8();
-                FeeMoveRepo::PackedReader reader(connection);
-                size_t from = 0;
-                size_t to = 0;
-                reader.takeFirst([&](qint64 code, const FeeMoveFields& move) {
-                    // The states are in the order of their goods' codes, as the moves come mostly.
-                    if (from == to || kept[from].code != code) {
-                        const auto byCode = [](const Kept& k, qint64 c) { return k.code < c; };
-                        from = size_t(std::lower_bound(kept.begin(), kept.end(), code, byCode) - kept.begin());
-                        for (to = from; to < kept.size() && kept[to].code == code;)
-                            ++to;
+        // The states whose goods' moves before their dates are read here.
+        std::vector<char> toRead(kept.size(), 0);
+        for (size_t i = 0; i < kept.size(); ++i) {
+            Kept& k = kept[i];
+            if (k.tag.isEmpty())
+                continue;
+            const std::optional<FeeDigest> ledger = known ? known(k.code, k.date) : std::nullopt;
+            if (ledger)
+                k.ledger = *ledger;
+            else if (known && unknown == UnknownLedger::Distrusted)
+                k.tag.clear();
+            else
+                toRead[i] = 1;
+        }
+        // Their moves before the latest of their dates, in one walk over the goods index: each counts in
+        // the digest of every such state of its goods dated after it.
+        QString latest;
+        qint64 firstCode = 0;
+        qint64 lastCode = 0;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (!toRead[i])
+                continue;
+            if (latest.isEmpty())
+                firstCode = kept[i].code;
+            lastCode = kept[i].code;
+            latest = std::max(latest, kept[i].date);
+        }
+        if (!latest.isEmpty()) {
+            std::vector<QByteArray> stateDates(kept.size());
+            for (size_t i = 0; i < kept.size(); ++i)
+                stateDates[i] = kept[i].date.toUtf8();
+            FeeMoveRepo::PackedReader reader(connection);
+            size_t from = 0;
+            size_t to = 0;
+            reader.takeFirst([&](qint64 code, const FeeMoveFields& move) {
+                // The states are in the order of their goods' codes, as the moves come mostly.
+                if (from == to || kept[from].code != code) {
+                    const auto byCode = [](const Kept& k, qint64 c) { return k.code < c; };
+                    from = size_t(std::lower_bound(kept.begin(), kept.end(), code, byCode) - kept.begin());
+                    for (to = from; to < kept.size() && kept[to].code == code;)
+                        ++to;
+                }
+                std::optional<FeeDigest> digest;
+                for (size_t i = from; i < to; ++i) {
+                    if (toRead[i] && move.dateIn < QByteArrayView(stateDates[i])) {
+                        if (!digest)
+                            digest = MoveDigest(move);
+                        kept[i].ledger += *digest;
                     }
-                    std::optional<FeeDigest> digest;
-                    for (size_t i = from; i < to; ++i) {
-                        if (move.dateIn < QByteArrayView(stateDates[i])) {
-                            if (!digest)
-                                digest = MoveDigest(move);
-                            kept[i].ledger += *digest;
-                        }
-                    }
-                    return true;
-                });
-                reader.ofGoodsBefore(kept.front().code, kept.back().code, latest);
-            }
+                }
+                return true;
+            });
+            reader.ofGoodsBefore(firstCode, lastCode, latest);
         }
     }
     for (Kept& k : kept) {

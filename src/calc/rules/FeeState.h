@@ -79,21 +79,31 @@ struct KeptFeeState {
     FeeDigest ledger;
 };
 
-/// The digest of the ledger of goods `code` before `date`, when a pass over the ledger made it.
+/// The digest of the ledger of goods `code` before `date`, when a pass over the ledger made it or it is
+/// known otherwise (calc/rules/FeeStateLedgers.h).
 using LedgerDigestOf = std::function<std::optional<FeeDigest>(qint64 code, const QString& date)>;
+
+/// What ReadKeptStates does with a tagged state whose ledger digest `known` does not give.
+enum class UnknownLedger {
+    /// It is not believed (the digests of a pass over the ledger are all there are).
+    Distrusted,
+    /// Its goods' moves before its date are read for it.
+    Read,
+};
 
 /// The kept states of the goods from `firstCode` to `lastCode` at the dates (every date when none are
 /// given), read on the connection given (the program's own when null) within their size bounds, handed
 /// on by code and date. Tagged, a state is handed on with its bytes only when its tag is StateTag of its
 /// goods, date and bytes and of the digest of the goods' stock-ins, voucher items and stock-outs before
 /// its date as the ledger holds them now: `known` gives that digest where a pass over the ledger made it
-/// (a state whose digest it lacks is not believed), else the movements are read here, of all the states'
-/// goods in one walk over the goods index. So a state is believed only while it is the one this build
+/// or it is known to hold; a state whose digest it lacks is not believed (`unknown` Distrusted) or its
+/// goods' movements are read here (Read, and every state's without `known`), of all such states' goods
+/// in one walk over the goods index. So a state is believed only while it is the one this build
 /// counts from the ledger as it stands: not one planted or damaged, one of an earlier build (no tag), nor
 /// one whose ledger another tool changed behind the triggers' back. Throws AppError when a read fails.
 void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastCode, const QStringList& dates,
                     const std::function<void(const KeptFeeState& state)>& each, KeptStateTrust trust = KeptStateTrust::Tagged,
-                    const LedgerDigestOf& known = {});
+                    const LedgerDigestOf& known = {}, UnknownLedger unknown = UnknownLedger::Distrusted);
 
 /// The states of one goods item at each of the dates (ascending), counted from its movements in the
 /// ledger, and when `ledgers` is given the digest of its ledger before each date there. Throws AppError

@@ -175,7 +175,8 @@ LedgerScan::LedgerScan(std::vector<std::unique_ptr<DBReadConnection>>& connectio
 LedgerScan::~LedgerScan() = default;
 
 void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> codes, const QString& to,
-                      const std::function<int(qint64 prodCode)>& goodsOf, std::vector<QByteArray> digestBefore)
+                      const std::function<int(qint64 prodCode)>& goodsOf, std::vector<QByteArray> digestBefore,
+                      std::vector<char> digestKnown)
 {
     m_firstPart = firstPart;
     m_partGoods = std::max<size_t>(partGoods, 1);
@@ -183,9 +184,11 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
     m_codes = std::move(codes);
     m_digestBefore = std::move(digestBefore);
     m_digestBefore.resize(m_codes.size());
-    const bool digesting =
+    m_digestKnown = std::move(digestKnown);
+    m_digestKnown.resize(m_codes.size(), 0);
+    const bool before =
         std::any_of(m_digestBefore.begin(), m_digestBefore.end(), [](const QByteArray& d) { return !d.isEmpty(); });
-    m_digests.assign(digesting ? m_codes.size() : 0, FeeDigest());
+    m_digests.assign(before ? m_codes.size() : 0, FeeDigest());
     m_threads.clear();
     m_slabs = std::make_unique<Slabs>();
     const size_t threadCount = std::max<size_t>(m_connections.size(), 1);
@@ -206,14 +209,16 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
             return goods >= 0 && size_t(goods) >= firstGoods && size_t(goods) - firstGoods < m_codes.size();
         };
         thread->reader->onlyGoods(inPass);
-        // The moves a goods' digest takes are digested as the row holds them, never packed.
-        if (digesting)
+        // The moves a goods' digest takes are digested as the row holds them, never packed; those of a
+        // goods whose digest is known are let go.
+        if (before)
             thread->reader->takeFirst([this, self, &goodsOf, firstGoods](qint64 code, const FeeMoveFields& move) {
                 const size_t goods = size_t(self->goodsOf(code, goodsOf)) - firstGoods;
                 const QByteArray& before = m_digestBefore[goods];
                 if (before.isEmpty() || !(move.dateIn < QByteArrayView(before)))
                     return false;
-                self->digests[goods] += MoveDigest(move);
+                if (!m_digestKnown[goods])
+                    self->digests[goods] += MoveDigest(move);
                 return true;
             });
         thread->reader->handOn([this, self, &goodsOf, firstGoods](const PackedFeeMoves::Move& m) {

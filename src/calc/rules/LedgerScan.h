@@ -84,10 +84,12 @@ public:
     /// part (the last one fewer; at most kMostPartGoods): goods i of the list belongs to part i / partGoods. What an earlier pass
     /// read and was not taken goes. Where `digestBefore` gives a goods of the list a date (UTF-8; none
     /// when empty or not given), its moves dated before it are not kept but summed into the digest of its
-    /// ledger before that date (calc/rules/FeeStateDigest.h, ledgerDigest). Throws what a piece's read
-    /// threw (DBQueryError, or std::bad_alloc when memory ran out), once every piece has stopped.
+    /// ledger before that date (calc/rules/FeeStateDigest.h, ledgerDigest), or only let go where
+    /// `digestKnown` marks the goods (its caller knows that digest). Throws what a piece's read threw
+    /// (DBQueryError, or std::bad_alloc when memory ran out), once every piece has stopped.
     void read(size_t firstPart, size_t partGoods, std::vector<qint64> codes, const QString& to,
-              const std::function<int(qint64 prodCode)>& goodsOf, std::vector<QByteArray> digestBefore = {});
+              const std::function<int(qint64 prodCode)>& goodsOf, std::vector<QByteArray> digestBefore = {},
+              std::vector<char> digestKnown = {});
 
     /// The digest of the moves dated before its date in `digestBefore` of the goods at `goods` in the goods
     /// list of the run (one of the last pass's parts).
@@ -123,6 +125,7 @@ private:
     /// The codes of the goods of the pass's parts.
     std::vector<qint64> m_codes;
     std::vector<QByteArray> m_digestBefore;
+    std::vector<char> m_digestKnown;
     std::vector<FeeDigest> m_digests;
     std::unique_ptr<Slabs> m_slabs;
     std::vector<std::unique_ptr<Thread>> m_threads;
