@@ -47,4 +47,17 @@ read -r EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS < 
 export EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 || status=$?
+# What each failed case said, once more at the very end, where a log cut to its tail still shows it.
+if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+  echo "== what the failed tests said =="
+  while IFS=: read -r _ name; do
+    echo "-- $name"
+    awk -v name="$name" '$0 ~ "^[0-9]+/[0-9]+ Test: " && substr($0, index($0, ": ") + 2) == name { on = 1 }
+                         on && $0 ~ /^"/ && $0 ~ /" end time: / { on = 0 }
+                         on' Testing/Temporary/LastTest.log |
+      grep -E -A8 'Failure$|Google Test trace|Timeout|Exception|Segmentation|Abort' | head -24
+  done < Testing/Temporary/LastTestsFailed.log
+fi
+exit "$status"

@@ -121,11 +121,24 @@ bool note(int fd, const Area& area, long long byte, bool standing)
 
 bool OwnMark::take(int fd, const Area& area, std::minstd_rand& random)
 {
-    std::uniform_int_distribution<long long> anyByte(area.first, area.end() - 1);
+    // A run that no other process marks, looked for from one chosen at random on: two marks in one run
+    // would be found as one, and a live one would hide a standing one beside it. Where every run is marked
+    // (more processes than runs), any run serves.
+    const long long firstRun = std::uniform_int_distribution<long long>(0, area.runs - 1)(random);
+    long long run = firstRun;
+    for (long long i = 0; i < area.runs; ++i) {
+        const long long candidate = (firstRun + i) % area.runs;
+        if (!ByteLocks::heldByAnother(fd, area.first + candidate * area.runBytes, area.runBytes)) {
+            run = candidate;
+            break;
+        }
+    }
     // A byte that another process notes is passed over: a few tries find one that none notes.
-    long long byte = anyByte(random);
+    std::uniform_int_distribution<long long> anyByte(0, area.runBytes - 1);
+    const long long runStart = area.first + run * area.runBytes;
+    long long byte = runStart + anyByte(random);
     for (int tries = 0; tries < 8 && notedByAnother(fd, area, byte); ++tries)
-        byte = anyByte(random);
+        byte = runStart + anyByte(random);
     if (!ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
         return false;
     m_fd = fd;

@@ -124,8 +124,8 @@ std::vector<Seen> lookAgain(int fd, const Area& area, const std::vector<Seen>& b
 /// This process's mark on one byte of a run of bytes of a side file, held until released.
 class OwnMark {
 public:
-    /// Takes a mark on a byte that no other process notes, in one of the area's runs, chosen at random;
-    /// false when the system refuses.
+    /// Takes a mark on a byte that no other process notes, in a run that no other process marks (the first
+    /// such from one chosen at random; any run where every one is marked); false when the system refuses.
     bool take(int fd, const Area& area, std::minstd_rand& random);
     /// Moves the mark to another byte of its run that no other process notes (to such a byte of another
     /// run when there is none in its own), the new byte locked before the old one is let go, so that the

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,43 @@ TEST_P(MarkRunsTest, EveryMarkOfAnotherProcessIsFoundOnAByteItHolds)
                 << byte << " is held by no one";
         }
         EXPECT_EQ(c.runs, runs) << "found " << bytesOf(found);
+    }
+}
+
+// A mark is taken in a run that no other process marks, wherever that run lies (two marks in one run are
+// found as one: a live mark would hide a standing one beside it); where every run is marked, in any.
+TEST_P(MarkRunsTest, AMarkIsTakenInARunThatNoOtherProcessMarks)
+{
+    for (const long long freeRun : {0LL, 3LL, kArea.runs - 1LL, -1LL}) {
+        SCOPED_TRACE(freeRun < 0 ? std::string("every run marked") : "run " + std::to_string(freeRun) + " free");
+        std::vector<Held> marks;
+        for (long long run = 0; run < kArea.runs; ++run) {
+            if (run != freeRun)
+                marks.push_back({kArea.first + run * kArea.runBytes + run % kArea.runBytes, 1});
+        }
+        const ProcessHoldingLocks others(
+            [file = QFile::encodeName(sideFile()), marks] {
+                const int fd = ::open(file.constData(), O_RDONLY);
+                bool locked = fd >= 0;
+                for (const Held& held : marks)
+                    locked = locked && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, held.start, held.length);
+                return locked;
+            },
+            [] { ::pause(); });
+        ASSERT_TRUE(others.locked());
+        const int fd = ByteLocks::openSideFile(sideFile());
+        ASSERT_GE(fd, 0);
+        for (unsigned seed = 1; seed <= 24; ++seed) {
+            std::minstd_rand random(seed);
+            MarkRuns::OwnMark mark;
+            ASSERT_TRUE(mark.take(fd, kArea, random));
+            EXPECT_TRUE(mark.byte() >= kArea.first && mark.byte() < kArea.end()) << mark.byte();
+            if (freeRun >= 0) {
+                EXPECT_EQ(freeRun, kArea.runOf(mark.byte())) << "seed " << seed;
+            }
+            mark.release();
+        }
+        ByteLocks::closeSideFile(fd);
     }
 }
 

@@ -122,7 +122,7 @@ TEST(WaitForOthersTest, KeysTypedOnForTheNextBoxDoNotStopTheWait)
 {
     FrmWaitForOthers window;
     ASSERT_TRUE(window.waiting(1200));
-    QTest::qWaitForWindowExposed(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A}) {
         QWidget* const target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
         QTest::keyClick(target, key);
