@@ -218,6 +218,8 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
     bool answered = false;
     DialogService::pushDriver([&](QDialog& dialog) {
         Activate(dialog);
+        // The keys go where the X server's focus is: to the item window, as a window manager gives it.
+        EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(dialog));
         const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
         std::unique_ptr<QProcess> typing;
         std::unique_ptr<QProcess> escape;
@@ -287,6 +289,8 @@ TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
     bool leftOpen = false;
     DialogService::pushDriver([&](QDialog& dialog) {
         Activate(dialog);
+        // The keys go where the X server's focus is: to the item window, as a window manager gives it.
+        EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(dialog));
         std::unique_ptr<QProcess> clicking;
         QPointer<QMessageBox> asked;
         QElapsedTimer sinceClick;
