@@ -262,8 +262,10 @@ TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnother
     OtherPc other(dbPath());
     other.exec("BEGIN EXCLUSIVE");
     other.exec("INSERT INTO kept (n) VALUES (4)");
-    // The third PC: as soon as a partial copy is in the folder, it cleans the folder up as a backup does
-    // and tells how many files it removed (-1: it saw none within a few seconds).
+    // The third PC: once a partial copy has stood in the folder a while (the backup then waits for the other
+    // PC's save; a copy that a clean-up finds in the moment it is made, before its lock, is made again), it
+    // cleans the folder up as a backup does and tells how many files it removed (-1: it saw none within a few
+    // seconds).
     int result[2];
     ASSERT_EQ(0, ::pipe(result));
     const QString backups = m_backups;
@@ -274,8 +276,11 @@ TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnother
         QElapsedTimer clock;
         clock.start();
         int removed = -1;
+        qint64 seenAt = -1;
         while (removed < 0 && clock.elapsed() < 5000) {
-            if (!QDir(backups).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
+            if (seenAt < 0 && !QDir(backups).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
+                seenAt = clock.elapsed();
+            if (seenAt >= 0 && clock.elapsed() - seenAt >= 300)
                 removed = DBRemoveBackupPartials(backups, QRegularExpression(QStringLiteral("dbMain_[0-9_]+\\.mdb")));
             std::this_thread::yield();
         }
