@@ -54,10 +54,13 @@ if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
   echo "== what the failed tests said =="
   while IFS=: read -r _ name; do
     echo "-- $name"
-    awk -v name="$name" '$0 ~ "^[0-9]+/[0-9]+ Test: " && substr($0, index($0, ": ") + 2) == name { on = 1 }
-                         on && $0 ~ /^"/ && $0 ~ /" end time: / { on = 0 }
-                         on' Testing/Temporary/LastTest.log |
-      grep -E -A8 'Failure$|Google Test trace|Timeout|Exception|Segmentation|Abort' | head -24
+    block=$(awk -v name="$name" '$0 ~ "^[0-9]+/[0-9]+ Test: " && substr($0, index($0, ": ") + 2) == name { on = 1 }
+                                 on && $0 ~ /^"/ && $0 ~ /" end time: / { on = 0 }
+                                 on' Testing/Temporary/LastTest.log)
+    said=$(printf '%s\n' "$block" | grep -E -A8 'Failure$|Google Test trace|Exception|Segmentation|Abort' | head -24 || true)
+    # A case that crashed or ran out of time said no failure: its last lines.
+    [ -n "$said" ] || said=$(printf '%s\n' "$block" | tail -n 12)
+    printf '%s\n' "$said"
   done < Testing/Temporary/LastTestsFailed.log
 fi
 exit "$status"
