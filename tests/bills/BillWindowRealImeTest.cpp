@@ -296,8 +296,17 @@ TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
         QElapsedTimer sinceClick;
         // The question runs its own loop: once it is the active window, 아니요 is clicked; a question still
         // showing long after the click, or another box, is closed as a failure so that nothing waits for it.
+        bool messageKept = false;
         QTimer whileAsked;
         QObject::connect(&whileAsked, &QTimer::timeout, [&] {
+            // The message shows half a second, which a heavily loaded test machine can spend before the
+            // question opens: here it stays long enough for the question to open under it.
+            if (FrmFloatMsg* message = FrmFloatMsg::current(); !messageKept && message && message->isVisible()) {
+                if (auto* timer = message->findChild<QTimer*>(QStringLiteral("Timer1")); timer && timer->isActive()) {
+                    timer->start(10000);
+                    messageKept = true;
+                }
+            }
             auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!question)
                 return;
