@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +30,12 @@ using namespace std::chrono_literals;
 /// The marks of the cases: eight runs of sixteen bytes from byte 16, their notes past them.
 constexpr MarkRuns::Area kArea{16, 8, 16, 16 + 8 * 16};
 
+/// A lock of another process: `length` bytes from `start`.
+struct Held {
+    long long start;
+    long long length;
+};
+
 class MarkRunsTest : public testing::Test, public LockAnswers {
 protected:
     void SetUp() override
@@ -38,14 +45,22 @@ protected:
     }
     QString sideFile() const { return m_folder.filePath(QStringLiteral("dbMain.mdb-readers")); }
 
+    /// Another process holding shared locks on the side file, until it ends.
+    std::unique_ptr<ProcessHoldingLocks> holding(const std::vector<Held>& locks) const
+    {
+        return std::make_unique<ProcessHoldingLocks>(
+            [file = QFile::encodeName(sideFile()), locks] {
+                const int fd = ::open(file.constData(), O_RDONLY);
+                bool locked = fd >= 0;
+                for (const Held& held : locks)
+                    locked = locked && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, held.start, held.length);
+                return locked;
+            },
+            [] { ::pause(); });
+    }
+
 private:
     TestProgramFolder m_folder;
-};
-
-/// A lock of another process: `length` bytes from `start`.
-struct Held {
-    long long start;
-    long long length;
 };
 
 /// Locks that other processes hold, and the runs in which marks are to be found; `own`: bytes that the
@@ -90,16 +105,8 @@ TEST_P(MarkRunsTest, EveryMarkOfAnotherProcessIsFoundOnAByteItHolds)
     };
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProcessHoldingLocks other(
-            [file = QFile::encodeName(sideFile()), locks = c.locks] {
-                const int fd = ::open(file.constData(), O_RDONLY);
-                bool locked = fd >= 0;
-                for (const Held& held : locks)
-                    locked = locked && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, held.start, held.length);
-                return locked;
-            },
-            [] { ::pause(); });
-        ASSERT_TRUE(other.locked());
+        const auto other = holding(c.locks);
+        ASSERT_TRUE(other->locked());
         const int fd = ByteLocks::openSideFile(sideFile());
         ASSERT_GE(fd, 0);
         for (const long long byte : c.own)
@@ -128,16 +135,8 @@ TEST_P(MarkRunsTest, AMarkIsTakenInARunThatNoOtherProcessMarks)
             if (run != freeRun)
                 marks.push_back({kArea.first + run * kArea.runBytes + run % kArea.runBytes, 1});
         }
-        const ProcessHoldingLocks others(
-            [file = QFile::encodeName(sideFile()), marks] {
-                const int fd = ::open(file.constData(), O_RDONLY);
-                bool locked = fd >= 0;
-                for (const Held& held : marks)
-                    locked = locked && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, held.start, held.length);
-                return locked;
-            },
-            [] { ::pause(); });
-        ASSERT_TRUE(others.locked());
+        const auto others = holding(marks);
+        ASSERT_TRUE(others->locked());
         const int fd = ByteLocks::openSideFile(sideFile());
         ASSERT_GE(fd, 0);
         for (unsigned seed = 1; seed <= 24; ++seed) {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <map>
 
-#include "MasterWindowFixture.h"
+#include "SiteTypingFixture.h"
 #include "masters/repo/SiteRepo.h"
 #include "masters/windows/FrmSite_Admin.h"
 #include "support/RealInputMethod.h"
@@ -23,51 +23,14 @@ enum SiteField { EmpName, Name };
 using RealInputMethod::Action;
 using RealInputMethod::typing;
 
-class SiteWindowHeldInputRealImeTest : public MasterWindowTest {
+class SiteWindowHeldInputRealImeTest : public SiteTyping<MasterWindowTest> {
 protected:
-    /// Opens a new site from the list with F2, has type() type into it, and waits for the dialog to close:
-    /// the sites stored meanwhile in the order stored, as name/person/hidden (then deleted), and no box
-    /// shown.
-    QStringList sitesTyped(const std::function<void(QDialog&)>& type)
-    {
-        auto& list = openList<FrmSite_Admin>();
-        testMessages().clear();
-        m_lastBefore = DBGetValue(QStringLiteral("SELECT MAX(site_code) FROM site")).toLongLong();
-        const ShownFloatMessages shown(500);
-        bool closed = false;
-        RealInputMethod::typeIntoNextDialog(type, closed);
-        press(list, Qt::Key_F2);
-        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-        const QStringList stored = storedSites();
-        exec(QStringLiteral("DELETE FROM site WHERE site_code > ?"), {m_lastBefore});
-        if (FrmFloatMsg* message = FrmFloatMsg::current())
-            message->accept();
-        return stored;
-    }
-
-    /// The sites stored since the dialog opened, in the order stored.
-    QStringList storedSites() const
-    {
-        std::map<qint64, QString> byKey;
-        for (const SiteRow& site : SiteRepo::list(1, QString(), true)) {
-            if (site.site_code > m_lastBefore)
-                byKey[site.site_code] = QStringLiteral("%1/%2/%3").arg(site.site_name, site.site_empname).arg(site.hidden);
-        }
-        QStringList stored;
-        for (const auto& [key, text] : byKey)
-            stored << text;
-        return stored;
-    }
-
     /// Does the actions as on a computer that is not busy, or all while the program's thread is held.
     static void perform(const QList<Action>& actions, bool held)
     {
         const QString failed = RealInputMethod::act(actions, held);
         EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
-
-    qint64 m_lastBefore = 0;
 };
 
 // 담당직원 typed, a click on 현장명, the name typed, a click on 저장, Esc: each box takes what was typed in

@@ -22,6 +22,7 @@
 #include "masters/windows/frmZipcode.h"
 #include "shell/EditDialog.h"
 #include "support/RealInputMethod.h"
+#include "SiteTypingFixture.h"
 #include "support/builders/PostDatabaseBuilder.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
@@ -636,36 +637,8 @@ TEST_F(SiteWindowTest, AStoredSitesWindowTakesOnlyKeysPressedAfterItShowed)
     EXPECT_TRUE(typedAheadClosed) << "the new site's window dropped a key typed right after F2";
 }
 
-class SiteWindowRealImeTest : public SiteWindowTest {
+class SiteWindowRealImeTest : public SiteTyping<SiteWindowTest> {
 protected:
-    /// Opens a new site from the list with F2, has type() type into it, and waits for the dialog to close:
-    /// the sites stored meanwhile in the order stored, as name/person/hidden (then deleted), and no box
-    /// shown.
-    QStringList sitesTyped(const std::function<void(QDialog&)>& type)
-    {
-        auto& list = openList<FrmSite_Admin>();
-        testMessages().clear();
-        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(site_code) FROM site")).toLongLong();
-        const ShownFloatMessages shown(500);
-        bool closed = false;
-        RealInputMethod::typeIntoNextDialog(type, closed);
-        press(list, Qt::Key_F2);
-        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-        std::map<qint64, QString> byKey;
-        for (const SiteRow& site : SiteRepo::list(1, QString(), true)) {
-            if (site.site_code > lastBefore)
-                byKey[site.site_code] = QStringLiteral("%1/%2/%3").arg(site.site_name, site.site_empname).arg(site.hidden);
-        }
-        QStringList stored;
-        for (const auto& [key, text] : byKey)
-            stored << text;
-        exec(QStringLiteral("DELETE FROM site WHERE site_code > ?"), {lastBefore});
-        if (FrmFloatMsg* message = FrmFloatMsg::current())
-            message->accept();
-        return stored;
-    }
-
     const QStringList m_typedSites{QStringLiteral("대구 교량 현장/김/0"), QStringLiteral("광주 공장/이/0")};
 };
 
