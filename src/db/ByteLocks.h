@@ -76,15 +76,11 @@ bool setLock(int fd, Lock lock, long long start, long long length, Owner owner =
 /// at a time, given in `held` when asked for, but over a share what it names may be the range asked
 /// rather than the holder's (Answers::RangeAsked): take it as a hint to be checked. The usual locks of
 /// this process are never named on a local disk: they never stand in its own way. Where the system names
-/// them (namesOwnLocks), the locks this process set with setLock are left out of the question: only the
+/// them (a share without POSIX semantics: Answers::RangeAskedOwnToo, which a trial lock tells once for each
+/// file system), the locks this process set with setLock are left out of the question: only the
 /// bytes of the range that none of them covers are asked about, and a byte that this process holds itself
 /// counts as held by no other (which it cannot tell).
 bool heldByAnother(int fd, long long start, long long length, Range* held = nullptr);
-
-/// Whether the system under fd's file names this process's own usual locks when asked whether another
-/// holds a range (a share without POSIX semantics: Answers::RangeAskedOwnToo): a lock on a byte of its own
-/// is set for a moment and asked about through the same descriptor. Learnt once for each file system.
-bool namesOwnLocks(int fd);
 
 /// What is known of other processes' locks on a range of a file.
 enum class Others {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "db/DBErrors.h"
+#include "db/EngineFiles.h"
 #include "db/JetFunctions.h"
 #include "db/Recordset.h"
 
@@ -521,6 +522,7 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw AppError(DBError::kUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 
+    EngineFiles::install();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "db/ByteLocks.h"
+#include "db/OwnLocks.h"
 #include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
 #include "support/TestProgramFolder.h"
@@ -85,7 +87,13 @@ TEST_F(ByteLocksTest, TheProbeTellsWhetherTheFileSystemNamesTheProcesssOwnLocks)
         ByteLocks::answerAs(way.answers);
         const int fd = openToAsk();
         ASSERT_GE(fd, 0);
-        EXPECT_EQ(way.namesOwnLocks, ByteLocks::namesOwnLocks(fd));
+        OwnLocks::FileId id;
+        ASSERT_TRUE(OwnLocks::fileOf(fd, &id));
+        {
+            OwnLocks::Book& book = OwnLocks::book();
+            const std::lock_guard<std::mutex> guard(book.mutex);
+            EXPECT_EQ(way.namesOwnLocks, book.namesOwnLocks(fd, id));
+        }
         ByteLocks::closeSideFile(fd);
         EXPECT_TRUE(noLockLeft(fileName())) << "the probe left a lock behind";
     }

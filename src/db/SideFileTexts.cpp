@@ -1,0 +1,55 @@
+#include "db/SideFileTexts.h"
+
+#include <QDir>
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include "core/FileSync.h"
+
+namespace SideFileTexts {
+
+QString openFailure(int error)
+{
+    return FileSync::failureReason(error, QStringLiteral("데이터베이스 폴더"));
+}
+
+#ifdef Q_OS_UNIX
+QString notAFile(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("같은 이름의 폴더가 있습니다.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("같은 이름의 파이프가 있습니다.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("같은 이름의 소켓이 있습니다.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("같은 이름의 장치 파일이 있습니다.");
+    return QStringLiteral("일반 파일이 아닙니다.");
+}
+#endif
+
+QString lockFailure(int error)
+{
+    switch (error) {
+    case ENOLCK:
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+    case ENOSYS:
+    case EINVAL:
+        return QStringLiteral("이 파일이 있는 폴더(공유 폴더)가 파일 잠금을 받지 않습니다. 서버의 공유 설정에서 잠금을 "
+                              "쓸 수 있게 해야 합니다.");
+    default: return openFailure(error);
+    }
+}
+
+QString cannotServe(const QString& cannotUse, const QString& path, const QString& reason, const QString& meanwhile)
+{
+    return cannotUse + QStringLiteral("\r\n파일) ") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n이유) ") + reason
+           + QStringLiteral("\r\n") + meanwhile;
+}
+
+}  // namespace SideFileTexts

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+/// What the user is told of a file beside a database that cannot serve: why it does not open, what stands
+/// under its name instead, why its locks are refused, in the user's words.
+namespace SideFileTexts {
+
+/// Why the file could not be opened (errno).
+QString openFailure(int error);
+#ifdef Q_OS_UNIX
+/// What stands under the file's name instead of a regular file (its st_mode).
+QString notAFile(unsigned mode);
+#endif
+/// Why the system refused the file's locks (errno).
+QString lockFailure(int error);
+/// The warning that the file `path` cannot serve: `cannotUse` (what the file is for, that it cannot be
+/// used), the file, why, and `meanwhile` (what goes on without it).
+QString cannotServe(const QString& cannotUse, const QString& path, const QString& reason, const QString& meanwhile);
+
+}  // namespace SideFileTexts
