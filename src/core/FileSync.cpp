@@ -175,6 +175,17 @@ QString failureReason(int error, const QString& folder)
 #ifdef ESTALE
     case ESTALE: return QStringLiteral("네트워크 폴더와의 연결이 끊어졌거나 폴더가 바뀌었습니다.");
 #endif
+    // A file system that lacks the call (some network shares): the step cannot be had there at all.
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+        return folder
+               + QStringLiteral("가 있는 디스크나 공유 폴더가 이 파일 작업을 받지 않습니다(시스템 오류 번호 %1). 이 컴퓨터의 "
+                                "디스크에 있는 다른 폴더를 쓰거나, 서버의 공유 설정을 확인하십시오.")
+                     .arg(error);
     default: return QStringLiteral("파일을 다루지 못했습니다(시스템 오류 번호 %1).").arg(error);
     }
 }

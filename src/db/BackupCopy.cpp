@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <random>
@@ -39,15 +40,34 @@ void removePartial(const QString& partial)
     QFile::remove(partial + QStringLiteral("-journal"));
 }
 
-/// True while another process holds a lock on some byte of the file: a backup still at work on it (on
-/// this or another PC of a shared folder). A process that ended holds none.
+/// The byte of a partial copy that its backup holds locked (HeldPartial), and one beside it that a
+/// clean-up locks for a moment to learn whether the folder takes locks at all. Which bytes is of no
+/// matter: lockedByAnother asks about the whole file, and nothing else locks a partial copy (the engine
+/// never opens it).
+constexpr long long kHeldByte = 0x40000000 + 0x1000;
+constexpr long long kTrialByte = kHeldByte + 1;
+
+/// Where the folder takes no locks, how long a partial copy that changed stays taken for one that a
+/// backup still writes: a backup writes its copy without a pause that long (each wait for the read lock
+/// lasts 30 seconds at most).
+constexpr qint64 kUnlockedBackupQuietSecs = 10 * 60;
+
+/// True while another backup may still be at work on the partial copy (on this or another PC of a
+/// shared folder): it holds a lock on some byte of it. A process that ended holds none. Where the folder
+/// takes no locks (a share whose lock service does not run), no lock tells: a copy that changed in the
+/// last minutes counts as at work.
 bool lockedByAnother(const QString& path)
 {
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool locked = ByteLocks::heldByAnother(fd, 0, 0);  // the whole file
+    bool locked = ByteLocks::heldByAnother(fd, 0, 0);  // the whole file
+    if (!locked && !ByteLocks::setLock(fd, ByteLocks::Lock::Shared, kTrialByte, 1)) {
+        struct stat status {};
+        locked = ::fstat(fd, &status) == 0 && std::time(nullptr) - status.st_mtime < kUnlockedBackupQuietSecs;
+    }
+    // Closing it lets go of the trial lock.
     ByteLocks::closeSideFile(fd);
     return locked;
 #else
@@ -78,7 +98,9 @@ AppError copyError(const QString& step, int error)
 /// The partial copy of a backup at work: made new (never through a link, never over a file that stands),
 /// readable and writable by its owner only from its first byte on, and locked by this process from its
 /// first moment to its last, so that the clean-up of another backup (lockedByAnother) leaves it alone.
-/// The lock belongs to this object's own open file. Removes the file when it goes unless put in place.
+/// The lock belongs to this object's own open file. Where the folder takes no locks, the copy is made
+/// without it, as the files beside the database go on without theirs. Removes the file when it goes
+/// unless put in place.
 /// Each write and the sync ask `fault` first (tests; the rename's refusals come from below the call:
 /// FileSync::setRenameCallsForTests).
 class HeldPartial {
@@ -93,13 +115,17 @@ public:
             const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0)
                 throw copyError(kNotMade, errno);
+            // No other holds a lock on a file made just now: a lock refused is the folder's refusal of locks.
+            const bool locked = hold(fd);
             struct stat opened {};
             struct stat named {};
-            if (!hold(fd) || ::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 || opened.st_ino != named.st_ino
+            if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 || opened.st_ino != named.st_ino
                 || opened.st_dev != named.st_dev) {
                 ::close(fd);
                 continue;
             }
+            if (!locked)
+                qWarning().noquote() << QStringLiteral("the backup folder takes no locks: %1 is written without its lock").arg(path);
             held = fd;
         }
         if (held < 0)
@@ -189,12 +215,7 @@ private:
     }
 
 #ifdef Q_OS_UNIX
-    static bool hold(int fd)
-    {
-        // Which byte is of no matter: lockedByAnother asks about the whole file, and nothing else locks
-        // the partial copy (the engine never opens it).
-        return ByteLocks::setLock(fd, ByteLocks::Lock::Exclusive, 0x40000000 + 0x1000, 1, ByteLocks::Owner::OpenFile);
-    }
+    static bool hold(int fd) { return ByteLocks::setLock(fd, ByteLocks::Lock::Exclusive, kHeldByte, 1, ByteLocks::Owner::OpenFile); }
 #endif
 
     QString m_path;

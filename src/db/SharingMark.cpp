@@ -208,6 +208,10 @@ Lowering lower(int from, bool noNewerBuild)
         DBExecute(markStatement(), {}, DBExecOption::Raise | DBExecOption::NoMessage);
         transaction.commit();
     } catch (const AppError& error) {
+        if (error.number() == DBError::kCancelled)
+            return told(Lowered::Failed, marked,
+                        QStringLiteral("기다리기를 그만두어 공유 표시를 낮추지 않았습니다. 아무것도 바꾸지 않았습니다.\n"
+                                       "다른 PC의 저장이나 보고서가 끝난 뒤 다시 하십시오."));
         const QString why = error.number() == DBError::kLocked
                                 ? QStringLiteral("다른 PC가 이 파일에 저장하고 있습니다. 잠시 뒤 다시 하십시오.")
                                 : QString::number(error.number()) + QStringLiteral(" : ") + error.description();

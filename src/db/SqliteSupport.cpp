@@ -136,6 +136,13 @@ AppError engineError(int resultCode, const QString& message)
 
 AppError engineError(sqlite3* db, int resultCode)
 {
+    // The file the connection opened is no longer the one under its name (another program renamed a file
+    // over it, or moved it away): the engine writes it no more, and a new start opens the file as it is.
+    if (db && (resultCode & 0xff) == SQLITE_READONLY && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+        return AppError(DBError::kFail,
+                        QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
+                                       "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
+                                       "시작한 뒤 다시 저장하십시오."));
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     return engineError(resultCode, message);
 }

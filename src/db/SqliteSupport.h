@@ -19,7 +19,8 @@ namespace SqliteSupport {
 
 /// The error for an engine result code and message.
 AppError engineError(int resultCode, const QString& message);
-/// The error for the last failure on a connection.
+/// The error for the last failure on a connection (a write to a file that was replaced under the connection
+/// says so in the user's words, with what to do).
 AppError engineError(sqlite3* db, int resultCode);
 
 /// One prepared statement with its values bound, finalized when it goes. On a connection that keeps

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 /// The program's command that takes the office back from a sharing mark no build of it uses
 /// (db/SharingMark.h: a build tried once and removed, a tool that set the file's user version):
@@ -17,15 +18,18 @@ bool asked(const QStringList& arguments);
 
 /// What the command did: the exit code and what to tell the office (lines in its words).
 ///
-/// Exit codes: 0 lowered, or nothing to lower; 1 the file could not be opened or written (another PC's
-/// save held it past the wait); 2 no number after the option, or the confirmation missing; 3 the file's
+/// Exit codes: 0 lowered, or nothing to lower; 1 the file could not be opened or written, or the office
+/// stopped the wait for another PC's save; 2 no number after the option, or the confirmation missing; 3 the file's
 /// mark is another, or another PC is at work on the file (nothing was written).
 struct Result {
     int exitCode = 1;
     QString text;
 };
 
-/// Runs the command on the program's arguments. Opens the database for itself and closes it again.
-Result run(const QStringList& arguments);
+/// Runs the command on the program's arguments. Opens the database for itself and closes it again. While it
+/// waits for other PCs (their saves, as a save waits for them), it says so through `say` once the wait has
+/// lasted a second, with how to stop waiting (Ctrl+C: nothing is lowered then); `say` empty: on the
+/// terminal's error output.
+Result run(const QStringList& arguments, const std::function<void(const QString& line)>& say = {});
 
 }  // namespace SharingMarkCommand

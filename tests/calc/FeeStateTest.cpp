@@ -607,9 +607,14 @@ TEST_F(FeeStateTest, UpgradeAddsTheStatesToAnOlderFile)
     for (const TriggerDef& trigger : FeeStateRepo::table().triggers)
         exec(QStringLiteral("DROP TRIGGER ") + trigger.name);
     exec(QStringLiteral("DROP TABLE product_fee_state"));
-    // Without the table the runs read the whole ledger, with the same figures.
+    // Opened read-only, the file is not brought up to date: without the table the runs read the whole
+    // ledger, with the same figures.
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), true, false));
     expectSameFeesAsAlone({a, b});
     EXPECT_FALSE(FindSchemaGap().empty());
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(dbPath(), QString()));
 
     ASSERT_TRUE(DBPatch());
     EXPECT_TRUE(FindSchemaGap().empty());

@@ -19,6 +19,7 @@
 #include "calc/rules/FeeState.h"
 #include "calc/rules/FeeStateDigest.h"
 #include "core/ByteCodec.h"
+#include "db/SchemaSync.h"
 #include "support/AllocationFault.h"
 #include "support/MemoryLimitedChild.h"
 #include "support/ScriptedMessageService.h"
@@ -470,6 +471,30 @@ TEST_F(FeeStateTest, AStateOfMoreSpansThanItsGoodsCanHaveOpenIsCountedFromTheLed
                   DBGetValue(QStringLiteral("SELECT fstate_spans FROM product_fee_state WHERE prod_code = ? AND fstate_date = ?"),
                              {a, date})
                       .toByteArray());
+    }
+}
+
+// Another tool drops the kept states' table, or their tag's column, while the program runs (as a database
+// browser can): the reports give the whole ledger's figures at once, what the tool dropped is made again
+// after their reads, and the saves and the kept states go on, without a start in between.
+TEST_F(FeeStateTest, ReportsAndSavesGoOnAtOnceAfterAnotherToolDroppedTheKeptStates)
+{
+    const char* const drops[] = {"ALTER TABLE product_fee_state DROP COLUMN fstate_digest", "DROP TABLE product_fee_state"};
+    for (const char* drop : drops) {
+        SCOPED_TRACE(drop);
+        expectSameFeesAsAlone({a, b});
+        {
+            AnotherTool tool(dbPath());
+            tool.exec(QString::fromUtf8(drop));
+        }
+        testMessages().clear();
+        expectSameFeesAsAlone({a, b});
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(FindSchemaGap().empty()) << "not made again";
+        stockIn(a, kSite, QStringLiteral("2011-05-05"), 1, kMonthly);
+        expectSameFeesAsAlone({a, b});
+        EXPECT_GT(keptStates(), 0);
+        expectKeptEqualsLedger();
     }
 }
 

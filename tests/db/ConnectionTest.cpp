@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <future>
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
 #include "db/DBErrors.h"
+#include "db/DBTransaction.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -232,6 +234,38 @@ TEST_F(ConnectionTest, ReadOnlyConnectionRefusesWritesWithItsOwnMessage)
     EXPECT_EQ(QStringLiteral("읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다."), box.text);
     EXPECT_EQ(QStringLiteral("장비자재관리"), box.title);
     EXPECT_EQ(MsgIcon::None, box.icon);
+    EXPECT_EQ(QString::number(kCurrentDbVersion), DBGetValue(QStringLiteral("SELECT optvalue FROM options")).toString());
+}
+
+// The database file replaced under the running program (another program renamed a file over it, or moved
+// it away): the engine refuses every write to the file it opened, and the save says so in Korean, with
+// what to do, both to a window's save and to a statement's own write; nothing reaches either file.
+TEST_F(ConnectionTest, ASaveAfterTheFileWasReplacedUnderTheProgramSaysWhatHappenedAndWhatToDo)
+{
+    const QString expected = QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
+                                            "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
+                                            "시작한 뒤 다시 저장하십시오.");
+    g_sAppTitle = QStringLiteral("장비자재관리");
+    ASSERT_NO_THROW(CreateNewDatabase(path("main.mdb"), QString()));
+    ASSERT_TRUE(QFile::copy(path("main.mdb"), path("restored.mdb")));
+    ASSERT_TRUE(DBConnect(path("main.mdb"), QString(), false, false));
+    ASSERT_EQ(0, ::rename(QFile::encodeName(path("restored.mdb")).constData(), QFile::encodeName(path("main.mdb")).constData()));
+
+    EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE options SET optvalue = ?"), {QStringLiteral("9")}));
+    EXPECT_EQ(QStringLiteral("Error ") + QString::number(DBError::kFail) + QStringLiteral(": ") + expected,
+              testMessages().lastBox().text);
+    try {
+        DBTransaction transaction;
+        DBExecute(QStringLiteral("UPDATE options SET optvalue = ?"), {QStringLiteral("9")},
+                  DBExecOption::Raise | DBExecOption::NoMessage);
+        transaction.commit();
+        ADD_FAILURE() << "the save went through";
+    } catch (const AppError& error) {
+        EXPECT_EQ(DBError::kFail, error.number());
+        EXPECT_EQ(expected, error.description());
+    }
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(path("main.mdb"), QString(), true, false));
     EXPECT_EQ(QString::number(kCurrentDbVersion), DBGetValue(QStringLiteral("SELECT optvalue FROM options")).toString());
 }
 

@@ -113,9 +113,9 @@ TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheR
                 heldTheLock = DBInTransaction();
                 // In the last run a thread reads at the moment of the save, until it is stopped.
                 std::atomic<bool> stop = false;
+                std::atomic<bool> started = false;
                 std::thread reading;
                 if (heldTheLock) {
-                    std::atomic<bool> started = false;
                     reading = std::thread([&] {
                         try {
                             connections[0]->queryRows(

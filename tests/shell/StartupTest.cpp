@@ -2,6 +2,7 @@
 // settings, the missing database folder, the schema upgrade, and the shut-down services.
 #include <QApplication>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,7 @@
 #include "ui/SingleInstance.h"
 #include "ui/cFpPreview.h"
 #include "shell/modMain.h"
+#include "support/DbFixture.h"
 #include "support/PreviousVersion.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -353,6 +355,54 @@ TEST_F(StartupTest, TheCommandTheStartNamesLowersAMarkNoBuildUsesAndTheNextStart
     ASSERT_EQ(StartupOutcome::LoginShown, Main());
     EXPECT_EQ(SharingMark::kOwnWay, DBGetValue(QStringLiteral("PRAGMA user_version")).toInt());
     EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// The way back waits for another PC's save as a save does, past the statements' busy time-out: after a
+// second it says on the terminal what it waits for and how to stop waiting, and it lowers the mark once that
+// save is over; stopped (Ctrl+C), it lowers nothing and says so.
+TEST_F(StartupTest, TheWayBackWaitsForAnotherPcsSaveAsASaveDoes)
+{
+    MakeDatabase(dbsFile());
+    const int marked = SharingMark::kOwnWay + 1;
+    const QStringList command{QStringLiteral("equipcenter"), QString::fromLatin1(SharingMark::kLowerOption), QString::number(marked),
+                              QString::fromLatin1(SharingMark::kNoNewerBuildOption)};
+    const struct BusyTimeOutAfter {
+        int busy = DBBusyTimeout();
+        ~BusyTimeOutAfter() { SetDBBusyTimeout(busy); }
+    } busyAfter;
+    SetDBBusyTimeout(100);
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "waited for");
+        RunOnDatabase(dbsFile(), {QStringLiteral("PRAGMA user_version = %1").arg(marked)});
+        OtherPc other(dbsFile());
+        other.exec("BEGIN IMMEDIATE");
+        other.exec("CREATE TABLE meanwhile (n INTEGER)");
+        const QByteArray before = fileBytes(dbsFile());
+        QStringList said;
+        const SharingMarkCommand::Result result = SharingMarkCommand::run(command, [&](const QString& line) {
+            said.append(line);
+            if (stopped)
+                ::raise(SIGINT);  // the office presses Ctrl+C
+            else if (said.size() == 1)
+                other.exec("ROLLBACK");  // the other PC's save is over
+        });
+        other.tryExec("ROLLBACK");
+
+        ASSERT_FALSE(said.isEmpty()) << "said nothing while it waited: " << result.text.toStdString();
+        EXPECT_TRUE(said.front().contains(QStringLiteral("다른 PC에서 자료를 저장하고 있어"))) << said.front().toStdString();
+        EXPECT_TRUE(said.front().contains(QStringLiteral("Ctrl+C"))) << said.front().toStdString();
+        if (stopped) {
+            EXPECT_EQ(1, result.exitCode) << result.text.toStdString();
+            EXPECT_TRUE(result.text.contains(QStringLiteral("기다리기를 그만두어 공유 표시를 낮추지 않았습니다")))
+                << result.text.toStdString();
+            EXPECT_EQ(before, fileBytes(dbsFile())) << "the file was written";
+        } else {
+            EXPECT_EQ(0, result.exitCode) << result.text.toStdString();
+            ASSERT_TRUE(DBConnect(dbsFile(), QString()));
+            EXPECT_EQ(SharingMark::kOwnWay, DBGetValue(QStringLiteral("PRAGMA user_version")).toInt());
+            DBTerminate();
+        }
+    }
 }
 
 // A file made by the builds before the mark is marked with this build's way at start.

@@ -64,6 +64,8 @@ TEST_F(BackupTest, ACopyTheSystemRefusesIsNotReportedMadeAndSaysWhy)
         const char* reason;
         // Done while the backup copies, with the copy's name.
         std::function<void(const QString& copy)> meanwhile = {};
+        // The file system has no second names of a file, and refuses the plain rename with `error` too.
+        bool noOtherWay = false;
     };
     const Case cases[] = {
         {"a full disk at a write", DBBackupFileStep::Write, ENOSPC, kWrite, "디스크에 빈 공간이 없습니다."},
@@ -83,6 +85,14 @@ TEST_F(BackupTest, ACopyTheSystemRefusesIsNotReportedMadeAndSaysWhy)
          }},
         {"a folder made under the copy's name meanwhile", std::nullopt, 0, kRename, "같은 이름의 파일이 있습니다.",
          [](const QString& copy) { ASSERT_TRUE(QDir().mkdir(copy)); }},
+        {"a share that takes no way of renaming",
+         std::nullopt,
+         EINVAL,
+         kRename,
+         "백업 폴더가 있는 디스크나 공유 폴더가 이 파일 작업을 받지 않습니다(시스템 오류 번호 22). 이 컴퓨터의 디스크에 "
+         "있는 다른 폴더를 쓰거나, 서버의 공유 설정을 확인하십시오.",
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +121,16 @@ TEST_F(BackupTest, ACopyTheSystemRefusesIsNotReportedMadeAndSaysWhy)
             errno = c.error;
             return -1;
         };
+        if (c.noOtherWay) {
+            calls.link = [](const char*, const char*) {
+                errno = EPERM;
+                return -1;
+            };
+            calls.rename = [&c](const char*, const char*) {
+                errno = c.error;
+                return -1;
+            };
+        }
         FileSync::setRenameCallsForTests(calls);
         pace.afterStep = [&](qint64, qint64) {
             if (c.meanwhile && !done)

@@ -23,6 +23,7 @@
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
 #include "db/BackupCopy.h"
+#include "db/ByteLocks.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
@@ -251,6 +252,44 @@ TEST_F(BackupTest, APartialCopyAnotherPcIsStillWritingIsLeftAlone)
         ASSERT_TRUE(other.open(QIODevice::ReadOnly));
         EXPECT_EQ(QByteArray("SQLite format 3"), other.readAll()) << "the other PC's partial copy is untouched";
     }
+}
+
+// A backup folder on a file system that takes no byte-range locks (a share whose lock service does not
+// run): the backup is made all the same, as the files beside the database go on without their locks, and
+// again at the next backup. With no lock to ask about, a partial copy that changed a short while ago may be
+// another PC's backup at work, and stays; an older one, which no backup writes any more, is removed.
+TEST_F(BackupTest, ABackupIntoAFolderWithoutLocksIsMadeAndLeavesAFreshPartialCopyAlone)
+{
+    const struct AnswersAfter {
+        ~AnswersAfter() { ByteLocks::answerAs(ByteLocks::Answers::System); }
+    } systemAnswers;
+    ByteLocks::answerAs(ByteLocks::Answers::None);
+    ASSERT_TRUE(QDir().mkpath(m_backups));
+    const QString fresh = QStringLiteral(".dbMain_20261215_102959.mdb.part");
+    const QString old = QStringLiteral(".dbMain_20261214_090000.mdb.part");
+    for (const QString& name : {fresh, old}) {
+        QFile f(m_backups + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+    {
+        QFile f(m_backups + QLatin1Char('/') + old);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    EXPECT_TRUE(modBackUp::ExecBackUp(0, true, QString())) << testMessages().lastBox().text.toStdString();
+    Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 31, 0)));
+    modBackUp::resetForTests();
+    EXPECT_TRUE(modBackUp::ExecBackUp(0, true, QString())) << testMessages().lastBox().text.toStdString();
+
+    QStringList files = backupFiles();
+    files.sort();
+    QStringList expected{fresh, QStringLiteral("dbMain_20261215_103000.mdb"), QStringLiteral("dbMain_20261215_103100.mdb")};
+    expected.sort();
+    EXPECT_EQ(expected, files);
+    ByteLocks::answerAs(ByteLocks::Answers::System);
+    expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103100.mdb"), QString(), 3);
 }
 
 // A backup that waits for another PC's save keeps its partial copy, though the engine holds no lock on it

@@ -1,8 +1,13 @@
 #include "calc/repo/FeeStateRepo.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/AppError.h"
+#include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
 #include "db/SchemaRegistry.h"
+#include "db/SchemaSync.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -72,6 +77,46 @@ constexpr int kOtherDatesKept = 2;
 /// States written by one run of the insert.
 constexpr size_t kRowsPerWrite = 500;
 
+/// True when the open database has the table with every column the states are read and written by.
+bool whole()
+{
+    const std::vector<ColumnDef>& columns = FeeStateRepo::table().columns;
+    QVariantList values{kTable};
+    for (const ColumnDef& column : columns)
+        values.append(column.name);
+    return DBGetValue(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name IN (")
+                          + DBPlaceholders(qsizetype(columns.size())) + QLatin1Char(')'),
+                      values)
+               .toLongLong()
+           == qint64(columns.size());
+}
+
+/// Makes again what the open database lacks of the table (its columns, index and triggers), in a write
+/// transaction of its own: not inside a caller's transaction, nor on a read-only connection (the next
+/// start makes it then), nor when another PC's save holds the file.
+void makeAgain()
+{
+    if (g_bDBReadOnly || DBInTransaction())
+        return;
+    try {
+        DBTransaction transaction;
+        // Looked at under the write lock: another PC may have made it meanwhile.
+        const SchemaGap gap = FindSchemaGap();
+        // The registry holds a copy of the table's declaration: known by its name.
+        SchemaGap ours;
+        std::copy_if(gap.tables.begin(), gap.tables.end(), std::back_inserter(ours.tables),
+                     [](const TableDef* table) { return table->name == kTable; });
+        const auto isOurs = [](const auto& part) { return part.first->name == kTable; };
+        std::copy_if(gap.columns.begin(), gap.columns.end(), std::back_inserter(ours.columns), isOurs);
+        std::copy_if(gap.indexes.begin(), gap.indexes.end(), std::back_inserter(ours.indexes), isOurs);
+        std::copy_if(gap.triggers.begin(), gap.triggers.end(), std::back_inserter(ours.triggers), isOurs);
+        CloseSchemaGap(ours);
+        transaction.commit();
+    } catch (const AppError&) {
+        // Made at the next report or start.
+    }
+}
+
 const QString kInsert = QStringLiteral(
     "INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans, fstate_digest) VALUES (?, ?, ?, ?)");
 
@@ -108,9 +153,13 @@ const TableDef& table()
 
 bool available()
 {
-    return DBGetValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {kTable})
-               .toLongLong()
-           > 0;
+    if (whole())
+        return true;
+    // The start brings a file up to date: what a writable file lacks now, another tool dropped since (a
+    // database browser). It is made again once the reads of the caller's run are over, as the start makes
+    // it; the states, kept only to go faster, are counted anew. Until then the runs read the whole ledger.
+    DBAfterReads(makeAgain);
+    return false;
 }
 
 std::vector<Goods> goods(const QStringList& classNames)

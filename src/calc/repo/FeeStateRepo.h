@@ -28,7 +28,10 @@ namespace FeeStateRepo {
 /// The table's declaration, with its unique index on goods and date and the six triggers.
 const TableDef& table();
 
-/// True when the open database has the table (a file not brought up to date may lack it).
+/// True when the open database has the table with all its columns (a file opened read-only and not brought
+/// up to date may lack it). What a writable file lacks of it (another tool dropped the table or a column
+/// while the program runs) is made again, with its index and triggers, once the reads of the caller's run
+/// are over (DBAfterReads), in a write transaction of its own. Shows nothing.
 bool available();
 
 /// A goods item as the fee runs take it: its code and class ("" for none, classless then true).
