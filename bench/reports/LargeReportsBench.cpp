@@ -1,4 +1,4 @@
-// Reports 1 and 5 to 10 on the database of a large centre (support/ReportsLedger.h): 1,000,000 movements by
+// Reports 1, 3 and 5 to 10 on the database of a large centre (support/ReportsLedger.h): 1,000,000 movements by
 // default, any sizes on the command line (the generated database of each size is made once, or reused
 // from BENCH_DIR with BENCH_KEEP=1). Each report is run as its window asks for it with the window's filters
 // as it opens ("전체" or "모두보기" for the classes, the progress reported), for June 2024 (the period boxes
@@ -6,6 +6,10 @@
 // sqlite3 pass that reads once what the report's figures are made from:
 //  1  settlement summary of one pair: the pair's deliveries and moves out up to the month's end, with the
 //     goods' columns of the deliveries and the fee columns of both;
+//  3  stock of every goods group at every place ("모두보기", no name, the user's business place, the date box
+//     at the month's end), written into the window's grid, which stays from run to run and is emptied
+//     before each as the window empties it: both covering indexes of the ledger, the goods register and
+//     the places;
 //  5  usage-fee collection statement of every pair, all classes: the classes, the pairs, and the moves of
 //     the year to the month's end with their goods' columns (a move out before January 1 closes no
 //     batch of the year, so no figure depends on the moves before it);
@@ -31,7 +35,8 @@
 // movements spread alike over goods and pairs, or unevenly as in a real centre; both by default, even
 // first, each size in turn); BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements); BENCH_FIRST=1 runs
 // each report once, its first run alone, with the CPU time of every thread of the process during it, and
-// prints the process's resident peak since it started too: with BENCH_ONLY naming one report, the peak of
+// prints the process's resident peak since it started too (BENCH_RUNS=n: n runs one after the other, each
+// with its own peak, the process's since it started included): with BENCH_ONLY naming one report, the peak of
 // a fresh process that opens the database and runs that report; naming several, the peak of the reports
 // opened one after the other in one process (the fee reports are to stay under 300 MB at 10,000,000
 // movements, cold and warm, alone and in a row). Build with
@@ -41,11 +46,13 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "calc/repo/FeeStateRepo.h"
@@ -57,6 +64,10 @@
 #include "calc/rules/SettlementEngine.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
+#include "grid/SpreadGrid.h"
+#include "movements/rows/StockMatrixOptions.h"
+#include "movements/rules/StockMatrix.h"
+#include "movements/windows/StockMatrixSheet.h"
 #include "reports/repo/FeeStatementRepo.h"
 #include "reports/rules/CompanyFeeStatement.h"
 #include "reports/rules/CostSalesReport.h"
@@ -169,6 +180,27 @@ std::vector<CostSalesReport::Line> costSales()
     return CostSalesReport::build(kYear, kMonth, &g_none, QStringLiteral("원가내역 및 매출액"));
 }
 
+/// The stock report's matrix with the window's filters as it opens, the date box at the month's end.
+StockMatrix stockMatrix()
+{
+    StockMatrixFilter filter;
+    filter.className = kAllGoodsClasses;
+    filter.officeCode = g_nOfficeCode;
+    filter.referenceDate = QStringLiteral("2024-06-30");
+    return BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter);
+}
+
+/// The stock report window's grid, made once and kept as an open window keeps it.
+SpreadGrid& stockGrid()
+{
+    static SpreadGrid* grid = [] {
+        auto* made = new SpreadGrid;
+        StockMatrixSheet::DesignSheet(*made);
+        return made;
+    }();
+    return *grid;
+}
+
 std::vector<Report> reports()
 {
     std::vector<Report> list;
@@ -203,6 +235,38 @@ std::vector<Report> reports()
                               qUtf8Printable(g(r.pmove_price_day)), qUtf8Printable(r.pmove_date_in),
                               qUtf8Printable(r.return_date), r.used_days, qUtf8Printable(g(r.fee())));
          }});
+    list.push_back({"3", "stock of every goods group at every place, into the window's grid",
+                    [] {
+                        SpreadGrid& grid = stockGrid();
+                        StockMatrixSheet::ClearSheet(grid);
+                        StockMatrixSheet::ShowMatrix(grid, stockMatrix());
+                        bench::keep(grid.MaxRows());
+                    },
+                    [] {
+                        bench::keep(stepAll("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in,"
+                                            " pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality"
+                                            " FROM product_move INDEXED BY product_move_in_stock"));
+                        bench::keep(stepAll("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in,"
+                                            " pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"));
+                        bench::keep(stepAll("SELECT prod_code, office_code, prod_name, prod_stand FROM product"));
+                        locations();
+                    },
+                    [](FILE* out) {
+                        const StockMatrix m = stockMatrix();
+                        for (const GoodsGroup& g : m.columns())
+                            std::fprintf(out, "3 c %s|%s\n", g.name.toUtf8().constData(), g.stand.toUtf8().constData());
+                        for (const auto& r : m.rows())
+                            std::fprintf(out, "3 r %lld %lld\n", static_cast<long long>(r.at.site()),
+                                         static_cast<long long>(r.at.client()));
+                        for (int c = 0; c < m.columnCount(); ++c) {
+                            const std::span<const int> rows = m.cellRows(c);
+                            const std::span<const double> values = m.cellValues(c);
+                            for (size_t i = 0; i < rows.size(); ++i)
+                                std::fprintf(out, "3 %d %d %s\n", c, rows[i], qUtf8Printable(g(values[i])));
+                            std::fprintf(out, "3 t %d %s %s\n", c, qUtf8Printable(g(m.siteTotal(c))),
+                                         qUtf8Printable(g(m.depotTotal(c))));
+                        }
+                    }});
     list.push_back({"5", "usage-fee collection statement, every pair, all classes",
                     [] {
                         FeeStatementRepo source;
@@ -543,11 +607,15 @@ int main(int argc, char** argv)
             // paired runs, then one more run of each side.
             const Once first = runOnce(run);
             if (qEnvironmentVariable("BENCH_FIRST") == QLatin1String("1")) {
-                std::printf(
-                    "   first run: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
-                    " process peak %.0f MB\n   load %s\n",
-                    first.wallMs, first.cpuMs, first.peakMb, first.startMb, first.processPeakMb, bench::loadAverage().c_str());
-                std::fflush(stdout);
+                const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS"));
+                for (int n = 1; n <= runs; ++n) {
+                    const Once once = n == 1 ? first : runOnce(run);
+                    std::printf("   run %d: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
+                                " process peak %.0f MB\n   load %s\n",
+                                n, once.wallMs, once.cpuMs, once.peakMb, once.startMb, once.processPeakMb,
+                                bench::loadAverage().c_str());
+                    std::fflush(stdout);
+                }
                 continue;
             }
             const Once floorFirst = runOnce(r.floor);
