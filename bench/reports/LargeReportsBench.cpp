@@ -38,7 +38,8 @@
 // prints the process's resident peak since it started too (BENCH_RUNS=n: n runs one after the other, each
 // with its own peak, the process's since it started included): with BENCH_ONLY naming one report, the peak of
 // a fresh process that opens the database and runs that report; naming several, the peak of the reports
-// opened one after the other in one process (the fee reports are to stay under 300 MB at 10,000,000
+// opened one after the other in one process, in the order named, a report named twice run twice (3,8,9,10,3:
+// the loop of reports of a PC that keeps them open) (the fee reports are to stay under 300 MB at 10,000,000
 // movements, cold and warm, alone and in a row). Build with
 // -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
 // build-bench/bench/reports/large_reports_bench [sizes].
@@ -446,6 +447,25 @@ bool wanted(const char* number)
     return only.isEmpty() || only.contains(QLatin1String(number));
 }
 
+/// The reports to measure: those BENCH_ONLY names (all without it), in the list's order; with `asNamed`,
+/// in the order BENCH_ONLY names them, as often as it names them.
+std::vector<const Report*> inOrder(const std::vector<Report>& list, bool asNamed)
+{
+    std::vector<const Report*> order;
+    const QStringList only = qEnvironmentVariable("BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (asNamed && !only.isEmpty()) {
+        for (const QString& number : only)
+            for (const Report& r : list)
+                if (number == QLatin1String(r.number))
+                    order.push_back(&r);
+        return order;
+    }
+    for (const Report& r : list)
+        if (wanted(r.number))
+            order.push_back(&r);
+    return order;
+}
+
 /// The pair of the settlement summary: the first pair of the register that is not the depot's.
 Pair summaryPair()
 {
@@ -591,8 +611,10 @@ int main(int argc, char** argv)
             DBTerminate();
             continue;
         }
-        for (const Report& r : list) {
-            if (!wanted(r.number) || qEnvironmentVariable("BENCH_MEASURE") == QLatin1String("0"))
+        const bool firstRuns = qEnvironmentVariable("BENCH_FIRST") == QLatin1String("1");
+        for (const Report* measured : inOrder(list, firstRuns)) {
+            const Report& r = *measured;
+            if (qEnvironmentVariable("BENCH_MEASURE") == QLatin1String("0"))
                 continue;
             std::printf("\n-- report %s: %s\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
             std::fflush(stdout);
@@ -606,7 +628,7 @@ int main(int argc, char** argv)
             // The first run of each side on its own (a report may keep what it made for the next runs), the
             // paired runs, then one more run of each side.
             const Once first = runOnce(run);
-            if (qEnvironmentVariable("BENCH_FIRST") == QLatin1String("1")) {
+            if (firstRuns) {
                 const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS"));
                 for (int n = 1; n <= runs; ++n) {
                     const Once once = n == 1 ? first : runOnce(run);
