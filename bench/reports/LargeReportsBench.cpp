@@ -7,9 +7,9 @@
 //  1  settlement summary of one pair: the pair's deliveries and moves out up to the month's end, with the
 //     goods' columns of the deliveries and the fee columns of both;
 //  3  stock of every goods group at every place ("모두보기", no name, the user's business place, the date box
-//     at the month's end), written into the window's grid, which stays from run to run and is emptied
-//     before each as the window empties it: both covering indexes of the ledger, the goods register and
-//     the places;
+//     at the ledger's last day, as today in a ledger kept up to today), written into the window's grid,
+//     which stays from run to run and is emptied before each as the window empties it: both covering
+//     indexes of the ledger, the goods register and the places;
 //  5  usage-fee collection statement of every pair, all classes: the classes, the pairs, and the moves of
 //     the year to the month's end with their goods' columns (a move out before January 1 closes no
 //     batch of the year, so no figure depends on the moves before it);
@@ -181,13 +181,14 @@ std::vector<CostSalesReport::Line> costSales()
     return CostSalesReport::build(kYear, kMonth, &g_none, QStringLiteral("원가내역 및 매출액"));
 }
 
-/// The stock report's matrix with the window's filters as it opens, the date box at the month's end.
+/// The stock report's matrix with the window's filters as it opens, the date box at the ledger's last day
+/// (today, as the box holds it, in a ledger kept up to today: every movement counts).
 StockMatrix stockMatrix()
 {
     StockMatrixFilter filter;
     filter.className = kAllGoodsClasses;
     filter.officeCode = g_nOfficeCode;
-    filter.referenceDate = QStringLiteral("2024-06-30");
+    filter.referenceDate = QStringLiteral("2024-12-31");
     return BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter);
 }
 
