@@ -7,9 +7,9 @@
 //  1  settlement summary of one pair: the pair's deliveries and moves out up to the month's end, with the
 //     goods' columns of the deliveries and the fee columns of both;
 //  3  stock of every goods group at every place ("모두보기", no name, the user's business place, the date box
-//     at the ledger's last day, as today in a ledger kept up to today), written into the window's grid,
-//     which stays from run to run and is emptied before each as the window empties it: both covering
-//     indexes of the ledger, the goods register and the places;
+//     at the ledger's last day, as today in a ledger kept up to today), made and shown by the window's own
+//     query work (FrmReport_3::ShowStock) in a grid that stays from run to run, as an open window's does:
+//     both covering indexes of the ledger, the goods register and the places;
 //  5  usage-fee collection statement of every pair, all classes: the classes, the pairs, and the moves of
 //     the year to the month's end with their goods' columns (a move out before January 1 closes no
 //     batch of the year, so no figure depends on the moves before it);
@@ -78,6 +78,7 @@
 #include "reports/rules/SettlementSummary.h"
 #include "reports/rules/UsageFeeCollection.h"
 #include "reports/rules/WorkPerformance.h"
+#include "reports/windows/FrmReport_3.h"
 #include "support/BareRead.h"
 #include "support/PairedRuns.h"
 #include "support/ReportsLedger.h"
@@ -181,15 +182,15 @@ std::vector<CostSalesReport::Line> costSales()
     return CostSalesReport::build(kYear, kMonth, &g_none, QStringLiteral("원가내역 및 매출액"));
 }
 
-/// The stock report's matrix with the window's filters as it opens, the date box at the ledger's last day
-/// (today, as the box holds it, in a ledger kept up to today: every movement counts).
-StockMatrix stockMatrix()
+/// The stock report window's filters as it opens, the date box at the ledger's last day (today, as the box
+/// holds it, in a ledger kept up to today: every movement counts).
+StockMatrixFilter stockFilter()
 {
     StockMatrixFilter filter;
     filter.className = kAllGoodsClasses;
     filter.officeCode = g_nOfficeCode;
     filter.referenceDate = QStringLiteral("2024-12-31");
-    return BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter);
+    return filter;
 }
 
 /// The stock report window's grid, made once and kept as an open window keeps it.
@@ -239,10 +240,7 @@ std::vector<Report> reports()
          }});
     list.push_back({"3", "stock of every goods group at every place, into the window's grid",
                     [] {
-                        SpreadGrid& grid = stockGrid();
-                        StockMatrixSheet::ClearSheet(grid);
-                        StockMatrixSheet::ShowMatrix(grid, stockMatrix());
-                        bench::keep(grid.MaxRows());
+                        bench::keep(FrmReport_3::ShowStock(stockGrid(), stockFilter(), nullptr));
                     },
                     [] {
                         bench::keep(stepAll("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in,"
@@ -254,7 +252,7 @@ std::vector<Report> reports()
                         locations();
                     },
                     [](FILE* out) {
-                        const StockMatrix m = stockMatrix();
+                        const StockMatrix m = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), stockFilter());
                         for (const GoodsGroup& g : m.columns())
                             std::fprintf(out, "3 c %s|%s\n", g.name.toUtf8().constData(), g.stand.toUtf8().constData());
                         for (const auto& r : m.rows())
