@@ -133,7 +133,7 @@ namespace FeeMoveRepo {
 
 /// Every stock-in, stock-out and voucher item (row 1 and the built-in goods left out) dated up to the
 /// end date (an empty date included), of the goods of the classes given (empty: every class), handed
-/// to `each` with its goods' class (UTF-8; null for a goods without one) in the order the spans are built:
+/// to `each` with its goods' class (UTF-8, empty for a goods without one) in the order the spans are built:
 /// by goods, date, stock-ins before voucher items before stock-outs, then key. Streamed: nothing of the
 /// ledger is kept here.
 void forEachMove(const QStringList& classNames, const QString& endDate,
