@@ -1,4 +1,4 @@
-// Reports 1 and 5 to 10 on the database of a large centre (support/ReportsLedger.h): 1,000,000 movements by
+// Reports 1, 3 and 5 to 10 on the database of a large centre (support/ReportsLedger.h): 1,000,000 movements by
 // default, any sizes on the command line (the generated database of each size is made once, or reused
 // from BENCH_DIR with BENCH_KEEP=1). Each report is run as its window asks for it with the window's filters
 // as it opens ("전체" or "모두보기" for the classes, the progress reported), for June 2024 (the period boxes
@@ -6,6 +6,10 @@
 // sqlite3 pass that reads once what the report's figures are made from:
 //  1  settlement summary of one pair: the pair's deliveries and moves out up to the month's end, with the
 //     goods' columns of the deliveries and the fee columns of both;
+//  3  stock of every goods group at every place ("모두보기", no name, the user's business place, the date box
+//     at the ledger's last day, as today in a ledger kept up to today), made and shown by the window's own
+//     query work (FrmReport_3::ShowStock) in a grid that stays from run to run, as an open window's does:
+//     both covering indexes of the ledger, the goods register and the places;
 //  5  usage-fee collection statement of every pair, all classes: the classes, the pairs, and the moves of
 //     the year to the month's end with their goods' columns (a move out before January 1 closes no
 //     batch of the year, so no figure depends on the moves before it);
@@ -31,9 +35,11 @@
 // movements spread alike over goods and pairs, or unevenly as in a real centre; both by default, even
 // first, each size in turn); BENCH_REPS sets the repetitions (default 5, 3 from 10,000,000 movements); BENCH_FIRST=1 runs
 // each report once, its first run alone, with the CPU time of every thread of the process during it, and
-// prints the process's resident peak since it started too: with BENCH_ONLY naming one report, the peak of
+// prints the process's resident peak since it started too (BENCH_RUNS=n: n runs one after the other, each
+// with its own peak, the process's since it started included): with BENCH_ONLY naming one report, the peak of
 // a fresh process that opens the database and runs that report; naming several, the peak of the reports
-// opened one after the other in one process (the fee reports are to stay under 300 MB at 10,000,000
+// opened one after the other in one process, in the order named, a report named twice run twice (3,8,9,10,3:
+// the loop of reports of a PC that keeps them open) (the fee reports are to stay under 300 MB at 10,000,000
 // movements, cold and warm, alone and in a row). Build with
 // -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
 // build-bench/bench/reports/large_reports_bench [sizes].
@@ -41,11 +47,13 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "calc/repo/FeeStateRepo.h"
@@ -57,6 +65,10 @@
 #include "calc/rules/SettlementEngine.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
+#include "grid/SpreadGrid.h"
+#include "movements/rows/StockMatrixOptions.h"
+#include "movements/rules/StockMatrix.h"
+#include "movements/windows/StockMatrixSheet.h"
 #include "reports/repo/FeeStatementRepo.h"
 #include "reports/rules/CompanyFeeStatement.h"
 #include "reports/rules/CostSalesReport.h"
@@ -66,6 +78,7 @@
 #include "reports/rules/SettlementSummary.h"
 #include "reports/rules/UsageFeeCollection.h"
 #include "reports/rules/WorkPerformance.h"
+#include "reports/windows/FrmReport_3.h"
 #include "support/BareRead.h"
 #include "support/PairedRuns.h"
 #include "support/ReportsLedger.h"
@@ -169,6 +182,28 @@ std::vector<CostSalesReport::Line> costSales()
     return CostSalesReport::build(kYear, kMonth, &g_none, QStringLiteral("원가내역 및 매출액"));
 }
 
+/// The stock report window's filters as it opens, the date box at the ledger's last day (today, as the box
+/// holds it, in a ledger kept up to today: every movement counts).
+StockMatrixFilter stockFilter()
+{
+    StockMatrixFilter filter;
+    filter.className = kAllGoodsClasses;
+    filter.officeCode = g_nOfficeCode;
+    filter.referenceDate = QStringLiteral("2024-12-31");
+    return filter;
+}
+
+/// The stock report window's grid, made once and kept as an open window keeps it.
+SpreadGrid& stockGrid()
+{
+    static SpreadGrid* grid = [] {
+        auto* made = new SpreadGrid;
+        StockMatrixSheet::DesignSheet(*made);
+        return made;
+    }();
+    return *grid;
+}
+
 std::vector<Report> reports()
 {
     std::vector<Report> list;
@@ -203,6 +238,35 @@ std::vector<Report> reports()
                               qUtf8Printable(g(r.pmove_price_day)), qUtf8Printable(r.pmove_date_in),
                               qUtf8Printable(r.return_date), r.used_days, qUtf8Printable(g(r.fee())));
          }});
+    list.push_back({"3", "stock of every goods group at every place, into the window's grid",
+                    [] {
+                        bench::keep(FrmReport_3::ShowStock(stockGrid(), stockFilter(), nullptr));
+                    },
+                    [] {
+                        bench::keep(stepAll("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in,"
+                                            " pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality"
+                                            " FROM product_move INDEXED BY product_move_in_stock"));
+                        bench::keep(stepAll("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in,"
+                                            " pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"));
+                        bench::keep(stepAll("SELECT prod_code, office_code, prod_name, prod_stand FROM product"));
+                        locations();
+                    },
+                    [](FILE* out) {
+                        const StockMatrix m = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), stockFilter());
+                        for (const GoodsGroup& g : m.columns())
+                            std::fprintf(out, "3 c %s|%s\n", g.name.toUtf8().constData(), g.stand.toUtf8().constData());
+                        for (const auto& r : m.rows())
+                            std::fprintf(out, "3 r %lld %lld\n", static_cast<long long>(r.at.site()),
+                                         static_cast<long long>(r.at.client()));
+                        for (int c = 0; c < m.columnCount(); ++c) {
+                            const std::span<const int> rows = m.cellRows(c);
+                            const std::span<const double> values = m.cellValues(c);
+                            for (size_t i = 0; i < rows.size(); ++i)
+                                std::fprintf(out, "3 %d %d %s\n", c, rows[i], qUtf8Printable(g(values[i])));
+                            std::fprintf(out, "3 t %d %s %s\n", c, qUtf8Printable(g(m.siteTotal(c))),
+                                         qUtf8Printable(g(m.depotTotal(c))));
+                        }
+                    }});
     list.push_back({"5", "usage-fee collection statement, every pair, all classes",
                     [] {
                         FeeStatementRepo source;
@@ -382,6 +446,25 @@ bool wanted(const char* number)
     return only.isEmpty() || only.contains(QLatin1String(number));
 }
 
+/// The reports to measure: those BENCH_ONLY names (all without it), in the list's order; with `asNamed`,
+/// in the order BENCH_ONLY names them, as often as it names them.
+std::vector<const Report*> inOrder(const std::vector<Report>& list, bool asNamed)
+{
+    std::vector<const Report*> order;
+    const QStringList only = qEnvironmentVariable("BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (asNamed && !only.isEmpty()) {
+        for (const QString& number : only)
+            for (const Report& r : list)
+                if (number == QLatin1String(r.number))
+                    order.push_back(&r);
+        return order;
+    }
+    for (const Report& r : list)
+        if (wanted(r.number))
+            order.push_back(&r);
+    return order;
+}
+
 /// The pair of the settlement summary: the first pair of the register that is not the depot's.
 Pair summaryPair()
 {
@@ -527,8 +610,10 @@ int main(int argc, char** argv)
             DBTerminate();
             continue;
         }
-        for (const Report& r : list) {
-            if (!wanted(r.number) || qEnvironmentVariable("BENCH_MEASURE") == QLatin1String("0"))
+        const bool firstRuns = qEnvironmentVariable("BENCH_FIRST") == QLatin1String("1");
+        for (const Report* measured : inOrder(list, firstRuns)) {
+            const Report& r = *measured;
+            if (qEnvironmentVariable("BENCH_MEASURE") == QLatin1String("0"))
                 continue;
             std::printf("\n-- report %s: %s\n   load %s\n", r.number, r.title, bench::loadAverage().c_str());
             std::fflush(stdout);
@@ -542,12 +627,16 @@ int main(int argc, char** argv)
             // The first run of each side on its own (a report may keep what it made for the next runs), the
             // paired runs, then one more run of each side.
             const Once first = runOnce(run);
-            if (qEnvironmentVariable("BENCH_FIRST") == QLatin1String("1")) {
-                std::printf(
-                    "   first run: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
-                    " process peak %.0f MB\n   load %s\n",
-                    first.wallMs, first.cpuMs, first.peakMb, first.startMb, first.processPeakMb, bench::loadAverage().c_str());
-                std::fflush(stdout);
+            if (firstRuns) {
+                const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS"));
+                for (int n = 1; n <= runs; ++n) {
+                    const Once once = n == 1 ? first : runOnce(run);
+                    std::printf("   run %d: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
+                                " process peak %.0f MB\n   load %s\n",
+                                n, once.wallMs, once.cpuMs, once.peakMb, once.startMb, once.processPeakMb,
+                                bench::loadAverage().c_str());
+                    std::fflush(stdout);
+                }
                 continue;
             }
             const Once floorFirst = runOnce(r.floor);

@@ -10,6 +10,7 @@
 #include "SettlementFixture.h"
 #include "calc/rules/EquipmentFees.h"
 #include "calc/rules/FrmCalculation_2.h"
+#include "core/TextPool.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -71,22 +72,29 @@ TEST(EquipmentFeeCountTest, MonthsDaysAndFeesOfASpan)
     }
 }
 
-FeeMove Move(const QString& kind, qint64 pmove, StockLocation from, StockLocation to, const QString& date, double count)
+/// A text's UTF-8 bytes, kept for the moves that view them.
+QByteArrayView Kept(const QString& text)
+{
+    static TextPool texts;
+    return texts.utf8()[texts.id(text.toUtf8())];
+}
+
+FeeMove Move(FeeMove::Kind kind, qint64 pmove, StockLocation from, StockLocation to, const QString& date, double count)
 {
     FeeMove m;
     m.pmove_code = pmove;
     m.prod_code = 5;
-    m.pmove_check = kind;
+    m.kind = kind;
     m.out_site = from.site();
     m.out_client = from.client();
     m.in_site = to.site();
     m.in_client = to.client();
-    if (kind == kIn)
-        m.inCount = count;
+    if (kind == FeeMove::StockIn)
+        m.in = count;
     else
-        m.outCount = count;
-    m.pmove_price_md = QStringLiteral("월당");
-    m.pmove_date_in = date;
+        m.out = count;
+    m.priceMd = Kept(QStringLiteral("월당"));
+    m.dateIn = Kept(date);
     return m;
 }
 
@@ -113,9 +121,9 @@ TEST(EquipmentFeeSpanTest, MovesOutCloseOpenSpansStartedOnOrBeforeTheirDate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FeeSpanBuilder builder(QStringLiteral("2010-01-01"));
-        builder.add(Move(kIn, 2, StockLocation::none(), kSite, QStringLiteral("2010-01-10"), 2));
-        builder.add(Move(kIn, 3, StockLocation::none(), kSite, QStringLiteral("2010-02-05"), 1));
-        builder.add(Move(kOut, 4, kSite, StockLocation::none(), c.date, c.quantity));
+        builder.add(Move(FeeMove::StockIn, 2, StockLocation::none(), kSite, QStringLiteral("2010-01-10"), 2), QString());
+        builder.add(Move(FeeMove::StockIn, 3, StockLocation::none(), kSite, QStringLiteral("2010-02-05"), 1), QString());
+        builder.add(Move(FeeMove::StockOut, 4, kSite, StockLocation::none(), c.date, c.quantity), QString());
         std::vector<std::pair<double, QString>> spans;
         for (const FeeSpan& s : builder.finish())
             spans.emplace_back(s.quantity, s.returned);
@@ -128,29 +136,30 @@ TEST(EquipmentFeeSpanTest, MovesOutCloseOpenSpansStartedOnOrBeforeTheirDate)
 struct PlainSpans {
     void add(const FeeMove& move)
     {
-        const bool arrivalOnly = move.pmove_check == kIn;
+        const bool arrivalOnly = move.kind == FeeMove::StockIn;
+        const QString date = QString::fromUtf8(move.dateIn);
         if (!arrivalOnly) {
             const StockLocation source(SiteCode(move.out_site), ClientCode(move.out_client));
-            double q = move.outCount + move.outQuality;
+            double q = move.out;
             bool closed = false;
             for (size_t i = 0; i < spans.size() && q > 0; ++i) {
                 FeeSpan& span = spans[i];
-                if (!span.returned.isEmpty() || !(span.at == source) || span.start > move.pmove_date_in)
+                if (!span.returned.isEmpty() || !(span.at == source) || span.start > date)
                     continue;
                 closed = true;
                 if (span.quantity <= q) {
                     q -= span.quantity;
-                    span.returned = move.pmove_date_in;
+                    span.returned = date;
                     continue;
                 }
                 FeeSpan rest = span;
                 rest.quantity = span.quantity - q;
                 span.quantity = q;
-                span.returned = move.pmove_date_in;
+                span.returned = date;
                 q = 0;
                 spans.insert(spans.begin() + qsizetype(i) + 1, rest);
             }
-            if (closed && !move.pmove_date_in.isEmpty() && move.pmove_date_in < keepFrom)
+            if (closed && !date.isEmpty() && date < keepFrom)
                 std::erase_if(spans, [this](const FeeSpan& s) { return !s.returned.isEmpty() && s.returned < keepFrom; });
         }
         const StockLocation destination(SiteCode(move.in_site), ClientCode(move.in_client));
@@ -160,9 +169,9 @@ struct PlainSpans {
         span.pmove_code = move.pmove_code;
         span.prod_code = move.prod_code;
         span.at = destination;
-        span.quantity = arrivalOnly ? move.inCount : move.outCount;
-        span.pmove_price_md = move.pmove_price_md;
-        span.start = move.pmove_date_in;
+        span.quantity = arrivalOnly ? move.in : move.out;
+        span.pmove_price_md = QString::fromUtf8(move.priceMd);
+        span.start = date;
         spans.push_back(span);
     }
     QString keepFrom;
@@ -253,11 +262,11 @@ TEST(EquipmentFeeSpanTest, ABusyItemsSpansAreThoseOfTheRuleStatedPlainly)
             const StockLocation to = places[random() % 7];
             // Batches of up to 40 in, lots of 1 to 6 (some of a half) out or on to another place.
             const double lot = 1 + double(random() % 6) + (random() % 4 == 0 ? 0.5 : 0);
-            const FeeMove m = kind < 2   ? Move(kIn, 100 + i, StockLocation::none(), to, date, double(1 + random() % 40))
-                              : kind < 4 ? Move(kVoucher, 100 + i, from, to, date, lot)
-                                         : Move(kOut, 100 + i, from, StockLocation::none(), date, lot);
+            const FeeMove m = kind < 2 ? Move(FeeMove::StockIn, 100 + i, StockLocation::none(), to, date, double(1 + random() % 40))
+                              : kind < 4 ? Move(FeeMove::VoucherItem, 100 + i, from, to, date, lot)
+                                         : Move(FeeMove::StockOut, 100 + i, from, StockLocation::none(), date, lot);
             plain.add(m);
-            builder.add(m);
+            builder.add(m, QString());
             if (i % 499 == 0) {
                 ASSERT_EQ(QString(), Difference(plain.spans, builder.current())) << "after move " << i;
             } else if (i % 701 == 0) {

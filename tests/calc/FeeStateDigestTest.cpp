@@ -66,31 +66,31 @@ TEST(FeeStateDigestTest, EveryFieldOfAMoveChangesItsDigest)
     const QByteArray monthly("월당");
     const QByteArray dateIn("2009-05-10");
     const QByteArray dateEnd("2011-02-10");
-    const FeeMoveFields move{17, 1, 10, 20, 11, 21, 3, 0, monthly, 30000.5, 0, dateIn, dateEnd};
+    const FeeMove move{17, 5, 1, 10, 20, 11, 21, 3, 0, monthly, 30000.5, 0, dateIn, dateEnd};
     const QByteArray daily("일당");
     const QByteArray otherDate("2009-05-11");
     const QByteArray monthlyAndDate = monthly + dateIn.first(4);
     const QByteArray restOfDate = dateIn.sliced(4);
     const struct {
         const char* name;
-        std::function<void(FeeMoveFields&)> change;
+        std::function<void(FeeMove&)> change;
     } changes[] = {
-        {"key", [](FeeMoveFields& m) { m.pmove_code = 18; }},
-        {"kind", [](FeeMoveFields& m) { m.kind = 0; }},
-        {"site left", [](FeeMoveFields& m) { m.out_site = 12; }},
-        {"firm left", [](FeeMoveFields& m) { m.out_client = 22; }},
-        {"site reached", [](FeeMoveFields& m) { m.in_site = 12; }},
-        {"firm reached", [](FeeMoveFields& m) { m.in_client = 22; }},
-        {"counts left", [](FeeMoveFields& m) { m.out = 3000; }},
-        {"counts reached", [](FeeMoveFields& m) { m.in = 3; }},
-        {"counts reached of -0", [](FeeMoveFields& m) { m.in = -0.0; }},
-        {"fee basis", [&daily](FeeMoveFields& m) { m.priceMd = daily; }},
-        {"price a month", [](FeeMoveFields& m) { m.month = 30000500; }},
-        {"price a day", [](FeeMoveFields& m) { m.day = 1; }},
-        {"date", [&otherDate](FeeMoveFields& m) { m.dateIn = otherDate; }},
-        {"fee end", [](FeeMoveFields& m) { m.dateEnd = QByteArrayView(); }},
+        {"key", [](FeeMove& m) { m.pmove_code = 18; }},
+        {"kind", [](FeeMove& m) { m.kind = 0; }},
+        {"site left", [](FeeMove& m) { m.out_site = 12; }},
+        {"firm left", [](FeeMove& m) { m.out_client = 22; }},
+        {"site reached", [](FeeMove& m) { m.in_site = 12; }},
+        {"firm reached", [](FeeMove& m) { m.in_client = 22; }},
+        {"counts left", [](FeeMove& m) { m.out = 3000; }},
+        {"counts reached", [](FeeMove& m) { m.in = 3; }},
+        {"counts reached of -0", [](FeeMove& m) { m.in = -0.0; }},
+        {"fee basis", [&daily](FeeMove& m) { m.priceMd = daily; }},
+        {"price a month", [](FeeMove& m) { m.month = 30000500; }},
+        {"price a day", [](FeeMove& m) { m.day = 1; }},
+        {"date", [&otherDate](FeeMove& m) { m.dateIn = otherDate; }},
+        {"fee end", [](FeeMove& m) { m.dateEnd = QByteArrayView(); }},
         {"bytes of the date taken by the basis",
-         [&monthlyAndDate, &restOfDate](FeeMoveFields& m) {
+         [&monthlyAndDate, &restOfDate](FeeMove& m) {
              m.priceMd = monthlyAndDate;
              m.dateIn = restOfDate;
          }},
@@ -100,7 +100,7 @@ TEST(FeeStateDigestTest, EveryFieldOfAMoveChangesItsDigest)
     std::vector<FeeDigest> seen{digest};
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
-        FeeMoveFields changed = move;
+        FeeMove changed = move;
         c.change(changed);
         const FeeDigest other = MoveDigest(changed);
         for (const FeeDigest& before : seen) {

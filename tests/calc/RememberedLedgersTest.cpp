@@ -231,18 +231,17 @@ std::vector<std::pair<qint64, FeeDigest>> digests(std::initializer_list<qint64> 
     return list;
 }
 
-// What is remembered of a date is given only at the mark it was remembered at (not after a commit of
-// another connection, a change of the program's own, nor in the file opened anew with counts alike);
-// digests remembered at the same mark add to those of the date, at another they replace them; and only
-// the few dates used last are kept.
+// What is remembered of a date is given only at the mark it was remembered at: not after a commit of
+// another connection, a change of the program's own, nor in the file opened anew with counts alike, and
+// once asked for or remembered at such a later mark it is let go, never given again. Digests remembered
+// at the same mark add to those of the date; and only the few dates used last are kept. The marks are of
+// an opening no connection of the tests reaches, so that what earlier cases remembered plays no part.
 TEST(RememberedLedgers, AreGivenOnlyAtTheirMarkAndOfAFewDates)
 {
-    FeeStateLedgers::forget();
-    const DBCommitMark mark{7, 40, 3};
+    constexpr quint64 kOpening = ~quint64(0) - 1;
+    const DBCommitMark mark{7, 40, kOpening};
     const QString date = QStringLiteral("2011-01-01");
     FeeStateLedgers::remember(date, mark, digests({5, 3}, 1));
-    for (const DBCommitMark other : {DBCommitMark{8, 40, 3}, DBCommitMark{7, 41, 3}, DBCommitMark{7, 40, 4}})
-        EXPECT_EQ(nullptr, FeeStateLedgers::at(date, other));
     EXPECT_EQ(nullptr, FeeStateLedgers::at(QStringLiteral("2012-01-01"), mark));
     FeeStateLedgers::remember(date, mark, digests({9, 5}, 2));
     auto known = FeeStateLedgers::at(date, mark);
@@ -252,24 +251,43 @@ TEST(RememberedLedgers, AreGivenOnlyAtTheirMarkAndOfAFewDates)
     EXPECT_EQ(digests({9}, 2).front().second, known->of(9));
     EXPECT_EQ(std::nullopt, known->of(4));
     EXPECT_EQ(3u, known->size());
-    const DBCommitMark later{8, 40, 3};
+    // Three more dates, the first asked for again before the last comes: the one used longest ago goes.
+    FeeStateLedgers::remember(QStringLiteral("2010-01-01"), mark, digests({1}, 4));
+    FeeStateLedgers::remember(QStringLiteral("2009-01-01"), mark, digests({1}, 5));
+    EXPECT_NE(nullptr, FeeStateLedgers::at(date, mark));
+    FeeStateLedgers::remember(QStringLiteral("2008-01-01"), mark, digests({1}, 6));
+    EXPECT_NE(nullptr, FeeStateLedgers::at(date, mark));
+    EXPECT_EQ(nullptr, FeeStateLedgers::at(QStringLiteral("2010-01-01"), mark));
+    EXPECT_NE(nullptr, FeeStateLedgers::at(QStringLiteral("2009-01-01"), mark));
+    EXPECT_NE(nullptr, FeeStateLedgers::at(QStringLiteral("2008-01-01"), mark));
+    const struct {
+        const char* name;
+        DBCommitMark later;
+    } laterMarks[] = {
+        {"another connection committed", {8, 40, kOpening}},
+        {"the program's connection changed rows", {7, 41, kOpening}},
+        {"the file opened anew", {7, 40, kOpening + 1}},
+    };
+    for (const auto& l : laterMarks) {
+        SCOPED_TRACE(l.name);
+        FeeStateLedgers::remember(date, mark, digests({5, 3}, 7));
+        ASSERT_NE(nullptr, FeeStateLedgers::at(date, mark));
+        EXPECT_EQ(nullptr, FeeStateLedgers::at(date, l.later));
+        EXPECT_EQ(nullptr, FeeStateLedgers::at(date, mark)) << "let go";
+        EXPECT_EQ(nullptr, FeeStateLedgers::at(QStringLiteral("2009-01-01"), mark)) << "every date let go";
+    }
+    // Remembered at a later mark, a date's digests replace those of the earlier one and every other date
+    // of it goes.
+    const DBCommitMark later{8, 40, kOpening};
+    FeeStateLedgers::remember(date, mark, digests({5, 3}, 8));
+    FeeStateLedgers::remember(QStringLiteral("2009-01-01"), mark, digests({1}, 8));
     FeeStateLedgers::remember(date, later, digests({4}, 3));
-    EXPECT_EQ(nullptr, FeeStateLedgers::at(date, mark));
+    EXPECT_EQ(nullptr, FeeStateLedgers::at(QStringLiteral("2009-01-01"), later));
     known = FeeStateLedgers::at(date, later);
     ASSERT_NE(nullptr, known);
     EXPECT_EQ(1u, known->size());
     EXPECT_EQ(digests({4}, 3).front().second, known->of(4));
-    // Three more dates, the first asked for again before the last comes: the one used longest ago goes.
-    FeeStateLedgers::remember(QStringLiteral("2010-01-01"), later, digests({1}, 4));
-    FeeStateLedgers::remember(QStringLiteral("2009-01-01"), later, digests({1}, 5));
-    EXPECT_NE(nullptr, FeeStateLedgers::at(date, later));
-    FeeStateLedgers::remember(QStringLiteral("2008-01-01"), later, digests({1}, 6));
-    EXPECT_NE(nullptr, FeeStateLedgers::at(date, later));
-    EXPECT_EQ(nullptr, FeeStateLedgers::at(QStringLiteral("2010-01-01"), later));
-    EXPECT_NE(nullptr, FeeStateLedgers::at(QStringLiteral("2009-01-01"), later));
-    EXPECT_NE(nullptr, FeeStateLedgers::at(QStringLiteral("2008-01-01"), later));
-    FeeStateLedgers::forget();
-    EXPECT_EQ(nullptr, FeeStateLedgers::at(date, later));
+    EXPECT_EQ(nullptr, FeeStateLedgers::at(date, mark));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "calc/repo/FeeMoveRepo.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
 #include <new>
+#include <numeric>
+#include <unordered_map>
 
 #include "core/TextPool.h"
 #include "db/BuiltInRows.h"
@@ -26,7 +28,7 @@ void appendClasses(const QStringList& classNames, QString& sql, QVariantList& va
 const QString kFeeMoves =
     BuiltInRows::CountedMovement(QStringLiteral("m.pmove_code")) + QStringLiteral(" AND m.pmove_check IN (?, ?, ?)");
 
-/// The columns of a packed read, in the order packedMove reads them; the kinds' order (stock-in,
+/// The columns of every read of moves, in the order rowMove reads them; the kinds' order (stock-in,
 /// voucher item, stock-out) is bound as the first two values.
 const QString kPackedColumns = QStringLiteral(
     "SELECT m.pmove_code, m.prod_code, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_out_site,"
@@ -34,94 +36,200 @@ const QString kPackedColumns = QStringLiteral(
     " m.pmove_in_quality, IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day,"
     " IFNULL(m.pmove_date_in, ''), IFNULL(m.pmove_date_end, '')");
 
-/// A row of a packed read as the span builder reads it, its texts valid while the row is.
-FeeMoveFields rowFields(const QueryRow& row)
+/// A row of a read with kPackedColumns: its move, its texts valid while the row is.
+FeeMove rowMove(const QueryRow& row)
 {
-    FeeMoveFields f;
-    f.pmove_code = row.fieldInteger(0);
-    f.kind = quint8(row.fieldInteger(2));
-    f.out_site = row.fieldInteger(3);
-    f.out_client = row.fieldInteger(4);
-    f.in_site = row.fieldInteger(5);
-    f.in_client = row.fieldInteger(6);
-    f.out = row.fieldReal(7) + row.fieldReal(8);
-    f.in = row.fieldReal(9) + row.fieldReal(10);
-    f.priceMd = row.fieldUtf8(11);
-    f.month = row.fieldReal(12);
-    f.day = row.fieldReal(13);
-    f.dateIn = row.fieldUtf8(14);
-    f.dateEnd = row.fieldUtf8(15);
-    return f;
-}
-
-PackedFeeMoves::Move packedMove(const FeeMoveFields& f, qint64 prodCode, TextPool& pool)
-{
-    PackedFeeMoves::Move m;
-    m.pmove_code = f.pmove_code;
-    m.prod_code = prodCode;
-    m.kind = f.kind;
-    m.out_site = f.out_site;
-    m.out_client = f.out_client;
-    m.in_site = f.in_site;
-    m.in_client = f.in_client;
-    m.out = f.out;
-    m.in = f.in;
-    m.priceMd = pool.id(f.priceMd);
-    m.pmove_price_month = f.month;
-    m.pmove_price_day = f.day;
-    m.dateIn = pool.id(f.dateIn);
-    m.dateEnd = pool.id(f.dateEnd);
+    FeeMove m;
+    m.pmove_code = row.fieldInteger(0);
+    m.prod_code = row.fieldInteger(1);
+    m.kind = quint8(row.fieldInteger(2));
+    m.out_site = row.fieldInteger(3);
+    m.out_client = row.fieldInteger(4);
+    m.in_site = row.fieldInteger(5);
+    m.in_client = row.fieldInteger(6);
+    m.out = row.fieldReal(7) + row.fieldReal(8);
+    m.in = row.fieldReal(9) + row.fieldReal(10);
+    m.priceMd = row.fieldUtf8(11);
+    m.month = row.fieldReal(12);
+    m.day = row.fieldReal(13);
+    m.dateIn = row.fieldUtf8(14);
+    m.dateEnd = row.fieldUtf8(15);
     return m;
 }
 
-PackedFeeMoves::Move packedMove(const QueryRow& row, TextPool& pool)
+/// The most moves room is made for ahead of the read (about 200 MB).
+constexpr qint64 kReserveCap = 4'000'000;
+
+/// Fee terms told apart as they are stored: the prices bit for bit.
+struct TermsKey {
+    quint32 priceMd;
+    quint64 month;
+    quint64 day;
+    bool operator==(const TermsKey&) const = default;
+};
+struct TermsHash {
+    size_t operator()(const TermsKey& t) const
+    {
+        return size_t((t.month * 0x9E3779B97F4A7C15ull) ^ (t.day * 0xC2B2AE3D27D4EB4Full) ^ t.priceMd);
+    }
+};
+
+quint64 bitsOf(double value)
 {
-    return packedMove(rowFields(row), row.fieldInteger(1), pool);
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
-/// The most moves room is made for ahead of the read (about 400 MB).
-constexpr qint64 kReserveCap = 4'000'000;
+constexpr quint32 kNone = ~quint32(0);
 
 }  // namespace
 
-void PackedFeeMoves::sortForSpans()
+struct FeeMoveList::Lookup {
+    std::unordered_map<qint64, quint32> goods;
+    qint64 lastCode = 0;
+    quint32 lastGoods = kNone;
+    std::unordered_map<Place, quint32, PlaceHash> places;
+    std::unordered_map<TermsKey, quint32, TermsHash> terms;
+};
+
+FeeMoveList::FeeMoveList() : m_texts(std::make_unique<Texts>()) {}
+FeeMoveList::~FeeMoveList() = default;
+FeeMoveList::FeeMoveList(FeeMoveList&&) noexcept = default;
+FeeMoveList& FeeMoveList::operator=(FeeMoveList&&) noexcept = default;
+
+FeeMoveList::Lookup& FeeMoveList::lookup()
 {
-    const size_t count = texts.size();
-    std::vector<quint32> byBytes(count);
-    std::iota(byBytes.begin(), byBytes.end(), 0u);
-    std::sort(byBytes.begin(), byBytes.end(), [this](quint32 a, quint32 b) { return utf8[a] < utf8[b]; });
-    std::vector<quint32> rank(count);
-    for (size_t i = 0; i < count; ++i)
-        rank[byBytes[i]] = quint32(i);
-    SortMovesForSpans(moves, rank, [](const Move& m) { return m.prod_code; });
+    if (!m_lookup) {
+        m_lookup = std::make_unique<Lookup>();
+        for (size_t g = 0; g < m_codes.size(); ++g)
+            m_lookup->goods.emplace(m_codes[g], quint32(g));
+        for (size_t p = 0; p < m_places.size(); ++p)
+            m_lookup->places.emplace(m_places[p], quint32(p));
+        for (size_t t = 0; t < m_terms.size(); ++t)
+            m_lookup->terms.emplace(TermsKey{m_terms[t].priceMd, bitsOf(m_terms[t].month), bitsOf(m_terms[t].day)}, quint32(t));
+    }
+    return *m_lookup;
 }
 
-const QString& PackedFeeMoves::kindText(quint8 kind)
+void FeeMoveList::reserve(size_t moves)
 {
-    using namespace MovementKind;
-    static const QString kinds[] = {kIn, kVoucher, kOut};
-    return kinds[std::min<quint32>(kind, 2)];
+    m_entries.reserve(moves);
 }
 
-void PackedFeeMoves::fill(const Move& m, FeeMove& into) const
+void FeeMoveList::add(const FeeMove& move)
 {
-    into.pmove_code = m.pmove_code;
-    into.prod_code = m.prod_code;
-    into.pmove_check = kindText(m.kind);
-    into.out_site = m.out_site;
-    into.out_client = m.out_client;
-    into.in_site = m.in_site;
-    into.in_client = m.in_client;
-    // The counts of a side are packed as their sum.
-    into.outCount = m.out;
-    into.outQuality = 0;
-    into.inCount = m.in;
-    into.inQuality = 0;
-    into.pmove_price_md = texts[m.priceMd];
-    into.pmove_price_month = m.pmove_price_month;
-    into.pmove_price_day = m.pmove_price_day;
-    into.pmove_date_in = texts[m.dateIn];
-    into.pmove_date_end = texts[m.dateEnd];
+    Lookup& l = lookup();
+    if (l.lastGoods == kNone || move.prod_code != l.lastCode) {
+        const auto [at, added] = l.goods.try_emplace(move.prod_code, quint32(m_codes.size()));
+        if (added) {
+            Q_ASSERT(m_codes.size() < (size_t(1) << (32 - kKindBits)));
+            m_codes.push_back(move.prod_code);
+        }
+        l.lastCode = move.prod_code;
+        l.lastGoods = at->second;
+    }
+    const auto place = [this, &l](qint64 site, qint64 client) {
+        const auto [at, added] = l.places.try_emplace(Place(site, client), quint32(m_places.size()));
+        if (added)
+            m_places.emplace_back(site, client);
+        return at->second;
+    };
+    TextPool& pool = m_texts->pool;
+    const quint32 priceMd = pool.id(move.priceMd);
+    const auto [terms, newTerms] =
+        l.terms.try_emplace(TermsKey{priceMd, bitsOf(move.month), bitsOf(move.day)}, quint32(m_terms.size()));
+    if (newTerms)
+        m_terms.push_back({priceMd, move.month, move.day});
+    Entry e;
+    e.pmove_code = move.pmove_code;
+    e.out = move.out;
+    e.in = move.in;
+    e.dateIn = pool.id(move.dateIn);
+    e.dateEnd = pool.id(move.dateEnd);
+    e.from = place(move.out_site, move.out_client);
+    e.into = place(move.in_site, move.in_client);
+    e.terms = terms->second;
+    e.goodsAndKind = (l.lastGoods << kKindBits) | (move.kind & ((1u << kKindBits) - 1));
+    m_entries.push_back(e);
+    m_goodsStart.clear();
+}
+
+FeeMove FeeMoveList::at(size_t i) const
+{
+    const Entry& e = m_entries[i];
+    const Terms& t = m_terms[e.terms];
+    const std::vector<QByteArray>& utf8 = m_texts->utf8;
+    FeeMove m;
+    m.pmove_code = e.pmove_code;
+    m.prod_code = m_codes[e.goodsAndKind >> kKindBits];
+    m.kind = quint8(e.goodsAndKind & ((1u << kKindBits) - 1));
+    m.out_site = m_places[e.from].first;
+    m.out_client = m_places[e.from].second;
+    m.in_site = m_places[e.into].first;
+    m.in_client = m_places[e.into].second;
+    m.out = e.out;
+    m.in = e.in;
+    m.priceMd = utf8[t.priceMd];
+    m.month = t.month;
+    m.day = t.day;
+    m.dateIn = utf8[e.dateIn];
+    m.dateEnd = utf8[e.dateEnd];
+    return m;
+}
+
+void FeeMoveList::sortForSpans()
+{
+    // The goods numbered in the order of their codes.
+    if (!std::is_sorted(m_codes.begin(), m_codes.end())) {
+        std::vector<quint32> byCode(m_codes.size());
+        std::iota(byCode.begin(), byCode.end(), 0u);
+        std::sort(byCode.begin(), byCode.end(), [this](quint32 a, quint32 b) { return m_codes[a] < m_codes[b]; });
+        std::vector<quint32> renumbered(m_codes.size());
+        std::vector<qint64> codes(m_codes.size());
+        for (size_t i = 0; i < byCode.size(); ++i) {
+            renumbered[byCode[i]] = quint32(i);
+            codes[i] = m_codes[byCode[i]];
+        }
+        const quint32 kindMask = (1u << kKindBits) - 1;
+        for (Entry& e : m_entries)
+            e.goodsAndKind = (renumbered[e.goodsAndKind >> kKindBits] << kKindBits) | (e.goodsAndKind & kindMask);
+        m_codes = std::move(codes);
+        m_lookup.reset();
+    }
+    sortEntries();
+}
+
+void FeeMoveList::sortEntries()
+{
+    const std::vector<quint32> rank = m_texts->pool.ranks();
+    const quint32 kindMask = (1u << kKindBits) - 1;
+    std::sort(m_entries.begin(), m_entries.end(), [&rank, kindMask](const Entry& a, const Entry& b) {
+        if ((a.goodsAndKind >> kKindBits) != (b.goodsAndKind >> kKindBits))
+            return (a.goodsAndKind >> kKindBits) < (b.goodsAndKind >> kKindBits);
+        if (a.dateIn != b.dateIn)
+            return rank[a.dateIn] < rank[b.dateIn];
+        if ((a.goodsAndKind & kindMask) != (b.goodsAndKind & kindMask))
+            return (a.goodsAndKind & kindMask) < (b.goodsAndKind & kindMask);
+        return a.pmove_code < b.pmove_code;
+    });
+    m_goodsStart.assign(m_codes.size() + 1, m_entries.size());
+    size_t at = 0;
+    for (size_t g = 0; g < m_codes.size(); ++g) {
+        m_goodsStart[g] = at;
+        while (at < m_entries.size() && (m_entries[at].goodsAndKind >> kKindBits) == g)
+            ++at;
+    }
+}
+
+std::pair<size_t, size_t> FeeMoveList::ofGoods(qint64 code) const
+{
+    Q_ASSERT(m_goodsStart.size() == m_codes.size() + 1);
+    const auto at = std::lower_bound(m_codes.begin(), m_codes.end(), code);
+    if (at == m_codes.end() || *at != code || m_goodsStart.size() != m_codes.size() + 1)
+        return {0, 0};
+    const auto g = size_t(at - m_codes.begin());
+    return {m_goodsStart[g], m_goodsStart[g + 1]};
 }
 
 namespace FeeMoveRepo {
@@ -129,53 +237,32 @@ namespace FeeMoveRepo {
 BoundStatement movesStatement(const QStringList& classNames, const QString& endDate)
 {
     using namespace MovementKind;
-    QString sql =
-        QStringLiteral(
-            "SELECT m.pmove_code, m.prod_code, IFNULL(p.prod_classname, ''), m.pmove_check, m.pmove_out_site, m.pmove_out_client,"
-            " m.pmove_in_site, m.pmove_in_client, m.pmove_out_count, m.pmove_out_quality, m.pmove_in_count, m.pmove_in_quality,"
-            " IFNULL(m.pmove_price_md, ''), m.pmove_price_month, m.pmove_price_day, IFNULL(m.pmove_date_in, '') AS date_in,"
-            " IFNULL(m.pmove_date_end, '')"
-            // One pass over the ledger in its stored order, sorted once: walking the goods index instead would
-            // visit the same rows (every goods, all dates up to the end) one random seek at a time.
-            " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
-            " WHERE p.prod_code > 1 AND ")
-        + kFeeMoves + QStringLiteral(" AND IFNULL(m.pmove_date_in, '') <= ?");
-    QVariantList values{kIn, kOut, kVoucher, endDate};
+    QString sql = kPackedColumns
+                  + QStringLiteral(
+                      ", IFNULL(p.prod_classname, '')"
+                      // One pass over the ledger in its stored order, sorted once: walking the goods index instead
+                      // would visit the same rows (every goods, all dates up to the end) one random seek at a time.
+                      " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
+                      " WHERE p.prod_code > 1 AND ")
+                  + kFeeMoves + QStringLiteral(" AND IFNULL(m.pmove_date_in, '') <= ?");
+    QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
-    sql +=
-        QStringLiteral(" ORDER BY m.prod_code, date_in, CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END, m.pmove_code");
+    sql += QStringLiteral(
+        " ORDER BY m.prod_code, IFNULL(m.pmove_date_in, ''), CASE m.pmove_check WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END,"
+        " m.pmove_code");
     values.append(kIn);
     values.append(kVoucher);
     return {sql, values};
 }
 
-void forEachMove(const QStringList& classNames, const QString& endDate, const std::function<void(const FeeMove&)>& each)
+void forEachMove(const QStringList& classNames, const QString& endDate,
+                 const std::function<void(const FeeMove& move, QByteArrayView className)>& each)
 {
     const BoundStatement statement = movesStatement(classNames, endDate);
-    DBQueryRows(statement.sql, statement.values, [&each](const QueryRow& row) {
-        FeeMove m;
-        m.pmove_code = row.fieldInteger(0);
-        m.prod_code = row.fieldInteger(1);
-        m.prod_classname = row.fieldText(2);
-        m.pmove_check = row.fieldText(3);
-        m.out_site = row.fieldInteger(4);
-        m.out_client = row.fieldInteger(5);
-        m.in_site = row.fieldInteger(6);
-        m.in_client = row.fieldInteger(7);
-        m.outCount = row.fieldReal(8);
-        m.outQuality = row.fieldReal(9);
-        m.inCount = row.fieldReal(10);
-        m.inQuality = row.fieldReal(11);
-        m.pmove_price_md = row.fieldText(12);
-        m.pmove_price_month = row.fieldReal(13);
-        m.pmove_price_day = row.fieldReal(14);
-        m.pmove_date_in = row.fieldText(15);
-        m.pmove_date_end = row.fieldText(16);
-        each(m);
-    });
+    DBQueryRows(statement.sql, statement.values, [&each](const QueryRow& row) { each(rowMove(row), row.fieldUtf8(16)); });
 }
 
-PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
+FeeMoveList readPacked(const QStringList& classNames, const QString& endDate)
 {
     using namespace MovementKind;
     // The ledger in its stored order without sorting: the caller orders the packed moves itself, which
@@ -183,12 +270,11 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
     QString sql =
         kPackedColumns
         + QStringLiteral(
-            ", p.prod_classname"
             " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code WHERE p.prod_code > 1 AND ")
         + kFeeMoves + QStringLiteral(" AND IFNULL(m.pmove_date_in, '') <= ?");
     QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
-    PackedFeeMoves packed;
+    FeeMoveList packed;
     // Room for the whole ledger from the start: growing the list step by step would copy it and touch
     // twice its memory. The span of the keys bounds the number of moves and is read from the key's
     // tree at once (each of the two in a query of its own: together in one they would scan the ledger);
@@ -199,29 +285,22 @@ PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate)
             const qint64 span = row.fieldInteger(0);
             try {
                 if (span > 0)
-                    packed.moves.reserve(size_t(std::min(span, kReserveCap)));
+                    packed.reserve(size_t(std::min(span, kReserveCap)));
             } catch (const std::bad_alloc&) {
                 // No room ahead (a system that commits no memory it was not given): the list grows instead.
             }
         });
-    TextPool pool(packed.texts, packed.utf8);
-    DBQueryRows(sql, values, [&](const QueryRow& row) {
-        PackedFeeMoves::Move m = packedMove(row, pool);
-        m.classNull = row.fieldIsNull(16);
-        m.className = pool.id(row.fieldUtf8(16));
-        packed.moves.push_back(m);
-    });
+    DBQueryRows(sql, values, [&](const QueryRow& row) { packed.add(rowMove(row)); });
     return packed;
 }
 
 struct PackedReader::Impl {
     DBReadConnection* connection = nullptr;
-    PackedFeeMoves packed;
-    TextPool pool{packed.texts, packed.utf8};
+    FeeMoveList packed;
     QVariantList kinds{MovementKind::kIn, MovementKind::kVoucher, MovementKind::kIn, MovementKind::kOut, MovementKind::kVoucher};
     std::function<bool(qint64)> keep;
-    std::function<bool(qint64, const FeeMoveFields&)> take;
-    std::function<void(const PackedFeeMoves::Move&)> handOn;
+    std::function<bool(const FeeMove&)> take;
+    std::function<void(const FeeMove&)> handOn;
 
     void read(const QString& where, QVariantList values, bool indexed = true)
     {
@@ -233,16 +312,15 @@ struct PackedReader::Impl {
             + QStringLiteral(" WHERE ") + kFeeMoves + QStringLiteral(" AND ") + where;
         values = kinds + values;
         const auto each = [this](const QueryRow& row) {
-            const qint64 prodCode = row.fieldInteger(1);
-            if (keep && !keep(prodCode))
+            if (keep && !keep(row.fieldInteger(1)))
                 return;
-            const FeeMoveFields fields = rowFields(row);
-            if (take && take(prodCode, fields))
+            const FeeMove move = rowMove(row);
+            if (take && take(move))
                 return;
             if (handOn)
-                handOn(packedMove(fields, prodCode, pool));
+                handOn(move);
             else
-                packed.moves.push_back(packedMove(fields, prodCode, pool));
+                packed.add(move);
         };
         DBQueryRowsOn(connection, sql, values, each);
     }
@@ -287,17 +365,17 @@ void PackedReader::onlyGoods(std::function<bool(qint64 prodCode)> keep)
     m->keep = std::move(keep);
 }
 
-void PackedReader::takeFirst(std::function<bool(qint64 prodCode, const FeeMoveFields& move)> take)
+void PackedReader::takeFirst(std::function<bool(const FeeMove& move)> take)
 {
     m->take = std::move(take);
 }
 
-void PackedReader::handOn(std::function<void(const PackedFeeMoves::Move&)> each)
+void PackedReader::handOn(std::function<void(const FeeMove& move)> each)
 {
     m->handOn = std::move(each);
 }
 
-PackedFeeMoves& PackedReader::moves()
+FeeMoveList& PackedReader::moves()
 {
     return m->packed;
 }

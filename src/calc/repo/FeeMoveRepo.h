@@ -9,38 +9,22 @@
 #include <vector>
 
 #include "core/MappedBlocks.h"
+#include "core/TextPool.h"
 #include "db/TableDef.h"
 
 class DBReadConnection;
 
-/// One movement of the ledger as the equipment-fee calculator reads it.
+/// One movement of the ledger as the fee runs read it: what the spans are built from
+/// (calc/rules/EquipmentFees.h) and what the digests of the kept fee states are made of
+/// (calc/rules/FeeStateDigest.h), the same whichever read or list it comes from. Its texts are as the
+/// engine holds them (UTF-8), valid while the row being read or the list it was taken from is.
 struct FeeMove {
+    /// The kinds of move the fee runs read, in the order of the moves of one goods on one date.
+    enum Kind : quint8 { StockIn = 0, VoucherItem = 1, StockOut = 2 };
+
     qint64 pmove_code = 0;
     qint64 prod_code = 0;
-    QString prod_classname;
-    QString pmove_check;
-    qint64 out_site = 1;
-    qint64 out_client = 1;
-    qint64 in_site = 1;
-    qint64 in_client = 1;
-    double outCount = 0;
-    double outQuality = 0;
-    double inCount = 0;
-    double inQuality = 0;
-    QString pmove_price_md;
-    double pmove_price_month = 0;
-    double pmove_price_day = 0;
-    QString pmove_date_in;
-    QString pmove_date_end;
-};
-
-/// A move as the span builder reads it, with its texts as the engine holds them (UTF-8, valid while the
-/// list it comes from is): what the digests of the kept fee states are made of (calc/rules/FeeStateDigest.h),
-/// the same from every list the fee runs read.
-struct FeeMoveFields {
-    qint64 pmove_code = 0;
-    /// 0 a stock-in, 1 a voucher item, 2 a stock-out.
-    quint8 kind = 0;
+    quint8 kind = StockIn;
     qint64 out_site = 1;
     qint64 out_client = 1;
     qint64 in_site = 1;
@@ -48,6 +32,7 @@ struct FeeMoveFields {
     /// Leaving count plus leaving second count; arriving count plus arriving second count.
     double out = 0;
     double in = 0;
+    /// The fee basis ("월당", "일당", ...) and the prices a month and a day.
     QByteArrayView priceMd;
     double month = 0;
     double day = 0;
@@ -55,67 +40,92 @@ struct FeeMoveFields {
     QByteArrayView dateEnd;
 };
 
-/// The moves forEachMove hands on, in the ledger's stored order and packed for a report's one read of
-/// the ledger: every text that repeats (fee bases, dates, class names) is kept once in `texts`, each move
-/// names it by its position there.
-struct PackedFeeMoves {
-    struct Move {
-        qint64 pmove_code = 0;
-        qint64 prod_code = 0;
-        qint64 out_site = 1;
-        qint64 out_client = 1;
-        qint64 in_site = 1;
-        qint64 in_client = 1;
-        /// Leaving count plus leaving second count; arriving count plus arriving second count.
-        double out = 0;
-        double in = 0;
-        double pmove_price_month = 0;
-        double pmove_price_day = 0;
-        quint32 dateIn = 0;
-        quint32 dateEnd = 0;
-        quint32 className = 0;
-        quint32 priceMd = 0;
-        /// 0 a stock-in, 1 a voucher item, 2 a stock-out: the order of the moves of one goods on one date.
-        quint8 kind = 0;
-        /// The goods has no class at all (its class reads "").
-        bool classNull = false;
+/// Moves kept for the spans, each in 48 bytes: what repeats (goods, places, fee terms, texts) is kept once
+/// in the list and named by its position there. A goods with a large share of the ledger (a tenth of ten
+/// million moves) is held whole while its spans are built, so each byte of a move counts. Ordered for the
+/// spans (sortForSpans), a goods' moves are found at once.
+class FeeMoveList {
+public:
+    /// A place of a move (site and client), and its hash, as the list and the pass over the ledger
+    /// (calc/rules/LedgerScan.h) keep each once.
+    using Place = std::pair<qint64, qint64>;
+    struct PlaceHash {
+        size_t operator()(const Place& p) const
+        {
+            return size_t((quint64(p.first) * 0x9E3779B97F4A7C15ull) ^ (quint64(p.second) + 0x632BE59BD9B4E019ull));
+        }
     };
-    std::vector<Move, LargeListAllocator<Move>> moves;
-    /// The distinct texts, and each as the engine holds it (UTF-8), by which the engine orders them.
-    std::vector<QString> texts;
-    std::vector<QByteArray> utf8;
 
-    /// Orders the moves as the spans are built: goods, date (byte by byte), stock-ins before voucher
-    /// items before stock-outs, key.
+    FeeMoveList();
+    ~FeeMoveList();
+    FeeMoveList(FeeMoveList&&) noexcept;
+    FeeMoveList& operator=(FeeMoveList&&) noexcept;
+
+    /// Makes room for `moves` moves ahead.
+    void reserve(size_t moves);
+    /// Adds a move, its texts copied into the list's own.
+    void add(const FeeMove& move);
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    /// The move at `i`, its texts the list's own.
+    FeeMove at(size_t i) const;
+    /// Its date alone.
+    QByteArrayView dateIn(size_t i) const { return m_texts->utf8[m_entries[i].dateIn]; }
+
+    /// Orders the moves as the spans are built: goods (by code), date (byte by byte), stock-ins before
+    /// voucher items before stock-outs, key.
     void sortForSpans();
-    /// A move as the span builder takes it; its goods' class is left as `into` holds it.
-    void fill(const Move& m, FeeMove& into) const;
-    /// A move's fields, its texts as held here.
-    FeeMoveFields fields(const Move& m) const
-    {
-        return {m.pmove_code, m.kind,          m.out_site,          m.out_client,      m.in_site,      m.in_client,    m.out,
-                m.in,         utf8[m.priceMd], m.pmove_price_month, m.pmove_price_day, utf8[m.dateIn], utf8[m.dateEnd]};
-    }
-    /// The kind of movement of a move's kind (Move::kind).
-    static const QString& kindText(quint8 kind);
-};
+    /// The positions of goods `code`'s moves, [first, last), in a list ordered for the spans.
+    std::pair<size_t, size_t> ofGoods(qint64 code) const;
+    /// The codes of the goods of the moves, ascending in a list ordered for the spans.
+    const std::vector<qint64>& goodsCodes() const { return m_codes; }
 
-/// Orders moves as the spans are built: by goods (`goodsOf` a move, ascending), date (`rank` of its text,
-/// the texts' order by their bytes), stock-ins before voucher items before stock-outs, key.
-template <class Moves, class GoodsOf>
-void SortMovesForSpans(Moves& moves, const std::vector<quint32>& rank, GoodsOf goodsOf)
-{
-    using Move = typename Moves::value_type;
-    std::sort(moves.begin(), moves.end(), [&rank, &goodsOf](const Move& a, const Move& b) {
-        if (goodsOf(a) != goodsOf(b))
-            return goodsOf(a) < goodsOf(b);
-        if (a.dateIn != b.dateIn)
-            return rank[a.dateIn] < rank[b.dateIn];
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        return a.pmove_code < b.pmove_code;
-    });
-}
+private:
+    friend class LedgerScan;
+    /// A move: its goods and kind (goods << kKindBits | kind), places, fee terms and texts by position.
+    struct Entry {
+        qint64 pmove_code;
+        double out;
+        double in;
+        quint32 dateIn;
+        quint32 dateEnd;
+        quint32 from;
+        quint32 into;
+        quint32 terms;
+        quint32 goodsAndKind;
+    };
+    static_assert(sizeof(Entry) == 48);
+    /// A move's fee terms: its basis (a text's position) and prices.
+    struct Terms {
+        quint32 priceMd = 0;
+        double month = 0;
+        double day = 0;
+    };
+    /// The list's texts, each kept once, by position; apart from the list, so that their pool stays with
+    /// them when the list is moved.
+    struct Texts {
+        std::vector<QString> text;
+        std::vector<QByteArray> utf8;
+        TextPool pool{text, utf8};
+    };
+    /// What the list looks up while moves are added.
+    struct Lookup;
+    static constexpr int kKindBits = 2;
+
+    Lookup& lookup();
+    /// Orders the entries whose goods are numbered in the order of their codes.
+    void sortEntries();
+
+    std::vector<Entry, LargeListAllocator<Entry>> m_entries;
+    std::vector<qint64> m_codes;
+    std::vector<Place> m_places;
+    std::vector<Terms> m_terms;
+    std::unique_ptr<Texts> m_texts;
+    /// Once ordered for the spans: where the moves of the goods at each position of m_codes begin, and the
+    /// end of the last.
+    std::vector<size_t> m_goodsStart;
+    std::unique_ptr<Lookup> m_lookup;
+};
 
 /// The equipment-fee calculator's read of the movement ledger `product_move` joined with `product`.
 /// Failures throw DBQueryError and show nothing (the repository convention of db/modMDB_Func.h).
@@ -123,16 +133,17 @@ namespace FeeMoveRepo {
 
 /// Every stock-in, stock-out and voucher item (row 1 and the built-in goods left out) dated up to the
 /// end date (an empty date included), of the goods of the classes given (empty: every class), handed
-/// to `each` in the order the spans are built: by goods, date, stock-ins before voucher items before
-/// stock-outs, then key. Streamed: nothing of the ledger is kept here.
-void forEachMove(const QStringList& classNames, const QString& endDate, const std::function<void(const FeeMove&)>& each);
+/// to `each` with its goods' class (UTF-8, empty for a goods without one) in the order the spans are built:
+/// by goods, date, stock-ins before voucher items before stock-outs, then key. Streamed: nothing of the
+/// ledger is kept here.
+void forEachMove(const QStringList& classNames, const QString& endDate,
+                 const std::function<void(const FeeMove& move, QByteArrayView className)>& each);
 
 /// The same moves, unordered and packed. Throws DBQueryError when the read fails.
-PackedFeeMoves readPacked(const QStringList& classNames, const QString& endDate);
+FeeMoveList readPacked(const QStringList& classNames, const QString& endDate);
 
 /// Reads stock-ins, stock-outs and voucher items (row 1 left out) of the goods asked for (never the
-/// built-in goods) into one packed list, unordered, their texts kept once across the reads; the goods' classes are left
-/// to the caller (className 0, classNull false). Each read throws DBQueryError when it fails.
+/// built-in goods) into one packed list, unordered. Each read throws DBQueryError when it fails.
 class PackedReader {
 public:
     /// Reads on the connection given (for a thread of its own), the program's own when null.
@@ -159,11 +170,12 @@ public:
     /// Hands each move read (of the goods kept) first to `take`, from the next read on, as the row
     /// holds it: one it gives true for goes no further (it is neither kept nor handed on). For a read
     /// that only looks at many of its moves, which need not be packed then.
-    void takeFirst(std::function<bool(qint64 prodCode, const FeeMoveFields& move)> take);
-    /// Hands each move read on to `each` instead of keeping it, from the next read on (its texts are
-    /// kept all the same: moves().texts holds them by the move's positions).
-    void handOn(std::function<void(const PackedFeeMoves::Move&)> each);
-    PackedFeeMoves& moves();
+    void takeFirst(std::function<bool(const FeeMove& move)> take);
+    /// Hands each move read (of the goods kept, not taken first) on to `each` as the row holds it,
+    /// instead of keeping it, from the next read on.
+    void handOn(std::function<void(const FeeMove& move)> each);
+    /// The moves kept.
+    FeeMoveList& moves();
 
 private:
     struct Impl;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "calc/rules/CalcBasics.h"
-#include "movements/rows/MovementKind.h"
+#include "core/TextPool.h"
 
 bool IsChargedLocation(StockLocation at)
 {
@@ -44,25 +44,22 @@ void FeeSpanBuilder::clearGoods()
     m_resumedClosed = false;
 }
 
-void FeeSpanBuilder::add(const FeeMove& move)
+void FeeSpanBuilder::add(const FeeMove& move, const QString& className)
 {
-    using namespace MovementKind;
     if (move.prod_code != m_goods) {
         flushGoods();
         m_goods = move.prod_code;
     }
-    const bool arrivalOnly = move.pmove_check == kIn;
-    if (!arrivalOnly && move.pmove_check != kOut && move.pmove_check != kVoucher)
-        return;  // purchases and sales open and close nothing
-
+    const bool arrivalOnly = move.kind == FeeMove::StockIn;
+    const QString date = m_texts->text(move.dateIn);
     if (!arrivalOnly) {
         // Take the sent quantity back from the source, oldest open span first.
-        const double q = move.outCount + move.outQuality;
+        const double q = move.out;
         const auto queue = m_queueOf.find(StockLocation(SiteCode(move.out_site), ClientCode(move.out_client)));
-        const bool closed = q > 0 && queue != m_queueOf.end() && takeBack(m_queues[queue->second], move.pmove_date_in, q);
+        const bool closed = q > 0 && queue != m_queueOf.end() && takeBack(m_queues[queue->second], date, q);
         // Spans closed before the kept period earn nothing more: let them go. Those closed by earlier
         // moves are gone already, so only a move dated before the period can have any to let go.
-        if (closed && !move.pmove_date_in.isEmpty() && move.pmove_date_in < m_keepFrom)
+        if (closed && !date.isEmpty() && date < m_keepFrom)
             letGoClosed();
     }
 
@@ -72,14 +69,14 @@ void FeeSpanBuilder::add(const FeeMove& move)
     FeeSpan span;
     span.pmove_code = move.pmove_code;
     span.prod_code = move.prod_code;
-    span.prod_classname = move.prod_classname;
+    span.prod_classname = className;
     span.at = destination;
-    span.quantity = arrivalOnly ? move.inCount + move.inQuality : move.outCount + move.outQuality;
-    span.pmove_price_md = move.pmove_price_md;
-    span.pmove_price_month = move.pmove_price_month;
-    span.pmove_price_day = move.pmove_price_day;
-    span.start = move.pmove_date_in;
-    span.pmove_date_end = move.pmove_date_end;
+    span.quantity = arrivalOnly ? move.in : move.out;
+    span.pmove_price_md = m_texts->text(move.priceMd);
+    span.pmove_price_month = move.month;
+    span.pmove_price_day = move.day;
+    span.start = date;
+    span.pmove_date_end = m_texts->text(move.dateEnd);
     const quint32 slot = place(std::move(span), m_last);
     queueAt(destination).spans.push_back(slot);
 }
@@ -275,7 +272,9 @@ std::vector<FeeSpan> FeeSpanBuilder::finish()
 std::vector<FeeSpan> BuildFeeSpans(const QStringList& classNames, const QString& keepFrom, const QString& endDate)
 {
     FeeSpanBuilder builder(keepFrom);
-    FeeMoveRepo::forEachMove(classNames, endDate, [&builder](const FeeMove& move) { builder.add(move); });
+    TextPool classes;
+    FeeMoveRepo::forEachMove(classNames, endDate,
+                             [&](const FeeMove& move, QByteArrayView className) { builder.add(move, classes.text(className)); });
     return builder.finish();
 }
 

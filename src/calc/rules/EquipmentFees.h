@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "calc/repo/FeeMoveRepo.h"
+#include "core/TextPool.h"
 #include "movements/rows/StockLocation.h"
 
 /// The equipment usage fees over a period: the spans during which a quantity of a goods item stood at a
@@ -62,7 +64,8 @@ public:
     explicit FeeSpanBuilder(QString keepFrom) : m_keepFrom(std::move(keepFrom)) {}
     /// A builder that hands each goods item's spans on instead of keeping them: finish() then gives nothing.
     FeeSpanBuilder(QString keepFrom, GoodsSink sink) : m_keepFrom(std::move(keepFrom)), m_sink(std::move(sink)) {}
-    void add(const FeeMove& move);
+    /// Adds a move of goods of the class given (what its spans show as theirs).
+    void add(const FeeMove& move, const QString& className);
     /// Goes on with a goods item from the spans it had open at a date (openSpans() of a builder that
     /// took all its earlier moves) instead of from none: its moves from that date on then build what
     /// the builder that took every move of it builds, but for the spans closed before that date.
@@ -110,6 +113,8 @@ private:
 
     QString m_keepFrom;
     GoodsSink m_sink;
+    /// The texts of the moves as the spans hold them, each kept once.
+    std::unique_ptr<TextPool> m_texts = std::make_unique<TextPool>();
     qint64 m_goods = -1;
     /// The spans of the current goods, linked in their order: the order they were opened in, the rest
     /// of a split span right after it. Places of spans let go are reused.

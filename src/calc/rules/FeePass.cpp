@@ -49,39 +49,17 @@ struct Output {
     std::vector<GoodsLedger> believedEarlier;
 };
 
-/// The moves of one goods in a list ordered for the spans: a packed list (PackedFeeMoves) or the moves
-/// of a part a pass over the ledger read (ScannedMoves).
-template <class List>
-struct Moves {
-    const typename List::Move* begin = nullptr;
-    const typename List::Move* end = nullptr;
-    const List* list = nullptr;
+/// The moves of one goods in a list ordered for the spans, [first, last).
+struct MoveRange {
+    const FeeMoveList* list = nullptr;
+    size_t first = 0;
+    size_t last = 0;
 };
-using MoveRange = Moves<PackedFeeMoves>;
 
-const QByteArray& dateBytes(const PackedFeeMoves& list, const PackedFeeMoves::Move& m)
+MoveRange movesOf(const FeeMoveList& list, qint64 code)
 {
-    return list.utf8[m.dateIn];
-}
-const QByteArray& dateBytes(const ScannedMoves& list, const ScannedMoves::Move& m)
-{
-    return list.dateBytes(m);
-}
-
-MoveRange movesOf(const PackedFeeMoves& packed, qint64 code)
-{
-    const auto byCode = [](const PackedFeeMoves::Move& m, qint64 c) { return m.prod_code < c; };
-    const auto first = std::lower_bound(packed.moves.begin(), packed.moves.end(), code, byCode);
-    auto last = first;
-    while (last != packed.moves.end() && last->prod_code == code)
-        ++last;
-    return {packed.moves.data() + (first - packed.moves.begin()), packed.moves.data() + (last - packed.moves.begin()), &packed};
-}
-
-Moves<ScannedMoves> movesOf(const ScannedMoves& scanned, size_t goods)
-{
-    const auto [first, last] = scanned.ofGoods(goods);
-    return {first, last, &scanned};
+    const auto [first, last] = list.ofGoods(code);
+    return {&list, first, last};
 }
 
 /// Builds the spans of goods item after goods item and hands them to the runs of each end date as the
@@ -105,13 +83,11 @@ public:
     /// other). With keepState, the state it reaches at the state date is packed into the output with its
     /// tag, the digest of the goods' ledger before the state date being `ledger` (that before the start's
     /// date; none without a start) and the moves from the start on before the state date.
-    template <class First, class Second = MoveRange>
     void goods(quint32 index, const FeeStateRepo::Goods& g, std::optional<FeeState> start, const FeeDigest& ledger,
-               const First& first, const Second& second, bool keepState, Output& out)
+               const MoveRange& first, const MoveRange& second, bool keepState, Output& out)
     {
         m_goods = &g;
         m_index = index;
-        m_move.prod_classname = g.className;
         m_ledger = start ? ledger : FeeDigest();
         m_movedBefore = start && start->movedBefore;
         m_builder.resume(g.code, start ? std::move(start->openSpans) : std::vector<FeeSpan>());
@@ -127,15 +103,15 @@ public:
 
 private:
     /// Adds the moves of a range of the goods in work.
-    template <class List>
-    void add(const Moves<List>& range, Output& out)
+    void add(const MoveRange& range, Output& out)
     {
-        for (const typename List::Move* m = range.begin; m != range.end; ++m) {
-            const QByteArray& date = dateBytes(*range.list, *m);
-            const bool before = date < m_stateDate;
+        for (size_t i = range.first; i < range.last; ++i) {
+            const FeeMove move = range.list->at(i);
+            const QByteArrayView date = move.dateIn;
+            const bool before = date < QByteArrayView(m_stateDate);
             if (!m_kept) {
                 if (before) {
-                    m_ledger += MoveDigest(range.list->fields(*m));
+                    m_ledger += MoveDigest(move);
                 } else {
                     putState(out);
                     m_kept = true;
@@ -143,7 +119,7 @@ private:
             }
             m_takers.clear();
             for (size_t t = 0; t < m_groups.size(); ++t)
-                if (date <= m_groups[t].endUtf8)
+                if (date <= QByteArrayView(m_groups[t].endUtf8))
                     m_takers.push_back(t);
             if (m_takers.empty())
                 continue;
@@ -151,8 +127,7 @@ private:
             for (size_t t : m_takers)
                 m_pending[t] = 1;
             m_movedBefore = m_movedBefore || before;
-            range.list->fill(*m, m_move);
-            m_builder.add(m_move);
+            m_builder.add(move, m_goods->className);
         }
     }
 
@@ -230,7 +205,6 @@ private:
     /// The builder's spans while they are lent to a state (packState).
     bool m_lending = false;
     std::vector<FeeSpan> m_lent;
-    FeeMove m_move;
 };
 
 /// Hands the outputs of the goods' work to the runs' sinks on the calling thread, in order.
@@ -285,23 +259,21 @@ public:
     /// kept. For dates the states do not serve, or a database without them.
     void onWholeLedger(const QStringList& classNames, const QString& endDate)
     {
-        PackedFeeMoves packed = FeeMoveRepo::readPacked(classNames, endDate);
-        packed.sortForSpans();
+        FeeMoveList moves = FeeMoveRepo::readPacked(classNames, endDate);
+        moves.sortForSpans();
+        // The goods and their classes, read after their moves: every goods a move was read of is there.
+        m_goods = FeeStateRepo::goods(classNames);
         GoodsWork work(m_groups, m_runs, m_keepFrom, QByteArray());
         const Replay replay(m_sinks, m_runs, m_goods);
         Output out;
-        const auto& moves = packed.moves;
-        for (size_t i = 0; i < moves.size();) {
-            size_t j = i;
-            while (j < moves.size() && moves[j].prod_code == moves[i].prod_code)
-                ++j;
-            m_goods.push_back({moves[i].prod_code, packed.texts[moves[i].className], moves[i].classNull});
-            const MoveRange range{moves.data() + i, moves.data() + j, &packed};
-            work.goods(quint32(m_goods.size() - 1), m_goods.back(), std::nullopt, FeeDigest(), range, MoveRange{}, false, out);
+        for (size_t g = 0; g < m_goods.size(); ++g) {
+            const MoveRange range = movesOf(moves, m_goods[g].code);
+            if (range.first == range.last)
+                continue;
+            work.goods(quint32(g), m_goods[g], std::nullopt, FeeDigest(), range, MoveRange{}, false, out);
             replay(out);
             out.records.clear();
             out.fees.clear();
-            i = j;
         }
     }
 
@@ -546,7 +518,7 @@ private:
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
         // From a pass over the ledger every goods' moves from its start's date on, and the digests of
         // those before it.
-        const ScannedMoves scanned = m_scan ? m_scan->take(index) : ScannedMoves();
+        const FeeMoveList scanned = m_scan ? m_scan->take(index) : FeeMoveList();
         bool anyState = false;
         for (size_t i = first; i < last; ++i)
             anyState = anyState || m_start[i] != Start::First;
@@ -615,7 +587,7 @@ private:
             }
         }
         readRun(last);
-        PackedFeeMoves& ownMoves = own.moves();
+        FeeMoveList& ownMoves = own.moves();
         ownMoves.sortForSpans();
         GoodsWork work(m_groups, m_runs, m_keepFrom, m_stateUtf8);
         if (m_scan) {
@@ -623,7 +595,7 @@ private:
                 const FeeStateRepo::Goods& g = m_goods[i];
                 const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
                 const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
-                work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, movesOf(scanned, i - first),
+                work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, movesOf(scanned, g.code),
                            !fromKept && m_keepsStates, out);
             }
             return out;
@@ -631,7 +603,7 @@ private:
         // The part's moves of the period, read through the goods index: memory follows the part.
         FeeMoveRepo::PackedReader period(connection);
         period.ofGoodsDated(m_goods[first].code, m_goods[last - 1].code, m_readFrom, m_endDate);
-        PackedFeeMoves& periodMoves = period.moves();
+        FeeMoveList& periodMoves = period.moves();
         periodMoves.sortForSpans();
         for (size_t i = first; i < last; ++i) {
             const FeeStateRepo::Goods& g = m_goods[i];
@@ -639,8 +611,8 @@ private:
             const bool fromKept = starts[i - first] && m_start[i] == Start::Kept;
             if (fromKept) {
                 // The period's read may begin before the state's date: the state holds those moves.
-                while (moves.begin != moves.end && periodMoves.utf8[moves.begin->dateIn] < m_stateUtf8)
-                    ++moves.begin;
+                while (moves.first != moves.last && periodMoves.dateIn(moves.first) < QByteArrayView(m_stateUtf8))
+                    ++moves.first;
             }
             const MoveRange history = starts[i - first] ? MoveRange{} : movesOf(ownMoves, g.code);
             work.goods(quint32(i), g, std::move(starts[i - first]), ledgers[i - first], history, moves,

@@ -247,7 +247,8 @@ void ReadKeptStates(DBReadConnection* connection, qint64 firstCode, qint64 lastC
             FeeMoveRepo::PackedReader reader(connection);
             size_t from = 0;
             size_t to = 0;
-            reader.takeFirst([&](qint64 code, const FeeMoveFields& move) {
+            reader.takeFirst([&](const FeeMove& move) {
+                const qint64 code = move.prod_code;
                 // The states are in the order of their goods' codes, as the moves come mostly.
                 if (from == to || kept[from].code != code) {
                     const auto byCode = [](const Kept& k, qint64 c) { return k.code < c; };
@@ -290,20 +291,20 @@ std::vector<FeeState> CountFeeStates(qint64 prodCode, const std::vector<QString>
         return states;
     FeeMoveRepo::PackedReader reader;
     reader.ofGoods(prodCode, dates.back());
-    PackedFeeMoves& packed = reader.moves();
-    packed.sortForSpans();
+    FeeMoveList& moves = reader.moves();
+    moves.sortForSpans();
     FeeSpanBuilder builder(dates.front(), [](std::vector<FeeSpan>&) {});
     builder.resume(prodCode, {});
-    FeeMove move;
     FeeDigest ledger;
     size_t next = 0;
     for (const QString& date : dates) {
         const QByteArray before = date.toUtf8();
-        for (; next < packed.moves.size() && packed.utf8[packed.moves[next].dateIn] < before; ++next) {
-            packed.fill(packed.moves[next], move);
-            builder.add(move);
+        for (; next < moves.size() && moves.dateIn(next) < QByteArrayView(before); ++next) {
+            const FeeMove move = moves.at(next);
+            // A state's spans take their goods' class when it is unpacked.
+            builder.add(move, QString());
             if (ledgers)
-                ledger += MoveDigest(packed.fields(packed.moves[next]));
+                ledger += MoveDigest(move);
         }
         states.push_back({builder.openSpans(), next > 0});
         if (ledgers)

@@ -150,7 +150,7 @@ FeeDigest SipHash(const quint8 (&key)[16], std::initializer_list<QByteArrayView>
     return hasher.finish();
 }
 
-FeeDigest MoveDigest(const FeeMoveFields& move)
+FeeDigest MoveDigest(const FeeMove& move)
 {
     // Every number in eight bytes, every text after its length: no two moves read alike.
     FieldWriter fields;

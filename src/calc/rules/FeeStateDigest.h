@@ -9,7 +9,7 @@
 /// The digests that tie a kept fee state (calc/rules/FeeState.h) to the ledger it was counted from.
 ///
 /// A move's digest is a keyed hash of 128 bits (SipHash-2-4) over every field of it that the span builder
-/// reads, as the fee runs read them (FeeMoveFields): key, kind, both places, both counts, fee basis,
+/// reads, as the fee runs read them (FeeMove): key, kind, both places, both counts, fee basis,
 /// prices, date and fee end. The digest of a goods' ledger before a date is the sum, 64 bits a half, of
 /// the digests of its stock-ins, voucher items and stock-outs dated before it: the same whatever order
 /// the moves are read in (a pass over the ledger split among threads, the goods index, the order of the
@@ -41,7 +41,7 @@ struct FeeDigest {
 };
 
 /// The digest of one move.
-FeeDigest MoveDigest(const FeeMoveFields& move);
+FeeDigest MoveDigest(const FeeMove& move);
 
 /// The tag of a state of goods `prodCode` at `date` (UTF-8), packed as `bytes`, counted from a ledger whose
 /// moves of the goods before the date have the digest `ledger`.

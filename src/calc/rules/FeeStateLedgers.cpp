@@ -40,6 +40,12 @@ void sortUnique(std::vector<std::pair<qint64, FeeDigest>>& digests)
     digests = std::move(unique);
 }
 
+/// Lets go what was remembered at another mark than `now`: the file has moved on from it for good.
+void letGoOtherMarks(Memory& m, const DBCommitMark& now)
+{
+    std::erase_if(m.dates, [&now](const Remembered& r) { return r.mark != now; });
+}
+
 }  // namespace
 
 Known::Known(std::vector<std::pair<qint64, FeeDigest>> byCode) : m_byCode(std::move(byCode))
@@ -55,40 +61,34 @@ std::optional<FeeDigest> Known::of(qint64 code) const
     return at->second;
 }
 
-std::shared_ptr<const Known> at(const QString& date, const DBCommitMark& mark)
+std::shared_ptr<const Known> at(const QString& date, const DBCommitMark& now)
 {
     Memory& m = memory();
     const std::lock_guard lock(m.mutex);
+    letGoOtherMarks(m, now);
     const auto found = std::find_if(m.dates.begin(), m.dates.end(), [&date](const Remembered& r) { return r.date == date; });
-    if (found == m.dates.end() || found->mark != mark)
+    if (found == m.dates.end())
         return nullptr;
     std::rotate(found, found + 1, m.dates.end());
     return m.dates.back().known;
 }
 
-void remember(const QString& date, const DBCommitMark& mark, std::vector<std::pair<qint64, FeeDigest>> digests)
+void remember(const QString& date, const DBCommitMark& now, std::vector<std::pair<qint64, FeeDigest>> digests)
 {
     Memory& m = memory();
     const std::lock_guard lock(m.mutex);
-    auto found = std::find_if(m.dates.begin(), m.dates.end(), [&date](const Remembered& r) { return r.date == date; });
-    if (found != m.dates.end() && found->mark == mark) {
-        // Those of the same mark first: a goods' digest given now takes the place of its own.
+    letGoOtherMarks(m, now);
+    const auto found = std::find_if(m.dates.begin(), m.dates.end(), [&date](const Remembered& r) { return r.date == date; });
+    if (found != m.dates.end()) {
+        // Those remembered before first: a goods' digest given now takes the place of its own.
         std::vector<std::pair<qint64, FeeDigest>> both = found->known->byCode();
         both.insert(both.end(), digests.begin(), digests.end());
         digests = std::move(both);
-    }
-    if (found != m.dates.end())
         m.dates.erase(found);
+    }
     if (m.dates.size() >= kDates)
         m.dates.erase(m.dates.begin(), m.dates.end() - qsizetype(kDates - 1));
-    m.dates.push_back({date, mark, std::make_shared<const Known>(std::move(digests))});
-}
-
-void forget()
-{
-    Memory& m = memory();
-    const std::lock_guard lock(m.mutex);
-    m.dates.clear();
+    m.dates.push_back({date, now, std::make_shared<const Known>(std::move(digests))});
 }
 
 }  // namespace FeeStateLedgers

@@ -34,16 +34,16 @@ private:
 /// The dates whose digests are remembered at once: those of the states kept (three dates) at most.
 constexpr size_t kDates = 3;
 
-/// The digests remembered of `date` when they were remembered at `mark`; null otherwise (nothing
-/// remembered, or something was committed since).
-std::shared_ptr<const Known> at(const QString& date, const DBCommitMark& mark);
+/// The digests remembered of `date` when they were remembered at `now`, the mark as the file stands; null
+/// otherwise (nothing remembered, or something was committed since). A mark never comes back once the file
+/// has moved on from it (a commit, the connection opened anew), so whatever was remembered at another mark
+/// is let go here: it could never be given again.
+std::shared_ptr<const Known> at(const QString& date, const DBCommitMark& now);
 
-/// Remembers digests of goods' ledgers before `date` that held at `mark`: added to those remembered of the
-/// date at the same mark (replacing a goods' own), in place of any remembered at another. The date
-/// remembered or asked for least recently goes when more than kDates would be remembered.
-void remember(const QString& date, const DBCommitMark& mark, std::vector<std::pair<qint64, FeeDigest>> digests);
-
-/// Forgets everything remembered.
-void forget();
+/// Remembers digests of goods' ledgers before `date` that hold at `now`, the mark as the file stands:
+/// added to those remembered of the date at the same mark (replacing a goods' own). Whatever was
+/// remembered at another mark is let go, as by `at`. The date remembered or asked for least recently goes
+/// when more than kDates would be remembered.
+void remember(const QString& date, const DBCommitMark& now, std::vector<std::pair<qint64, FeeDigest>> digests);
 
 }  // namespace FeeStateLedgers

@@ -31,13 +31,8 @@ struct Terms {
 };
 
 /// A place (site and client) of a move, kept once per thread.
-using Place = std::pair<qint64, qint64>;
-struct PlaceHash {
-    size_t operator()(const Place& p) const
-    {
-        return size_t((quint64(p.first) * 0x9E3779B97F4A7C15ull) ^ (quint64(p.second) + 0x632BE59BD9B4E019ull));
-    }
-};
+using Place = FeeMoveList::Place;
+using PlaceHash = FeeMoveList::PlaceHash;
 
 /// The first byte of a packed move: its kind (two bits), whether its fee end is empty, and the position
 /// of its terms among its goods' when below kTermsInHead (else kTermsInHead, the position less it
@@ -98,6 +93,8 @@ struct PartBytes {
 /// they name by position.
 struct LedgerScan::Thread {
     std::unique_ptr<FeeMoveRepo::PackedReader> reader;
+    /// The texts of the moves read, each kept once.
+    TextPool texts;
     Slabs* slabs = nullptr;
     std::vector<PartBytes> parts;
     ByteWriter move;
@@ -130,15 +127,15 @@ struct LedgerScan::Thread {
     }
 
     /// Packs a move of the goods at `goods` in the pass (`partGoods` to a part).
-    void pack(const PackedFeeMoves::Move& m, size_t goods, size_t partGoods)
+    void pack(const FeeMove& m, size_t goods, size_t partGoods)
     {
         PartBytes& bytes = parts[goods / partGoods];
         std::vector<Terms>& terms = goodsTerms[goods];
-        const Terms t{m.priceMd, m.pmove_price_month, m.pmove_price_day};
+        const Terms t{texts.id(m.priceMd), m.month, m.day};
         auto termsAt = quint32(std::find(terms.begin(), terms.end(), t) - terms.begin());
         if (termsAt == terms.size())
             terms.push_back(t);
-        const bool noFeeEnd = reader->moves().utf8[m.dateEnd].isEmpty();
+        const bool noFeeEnd = m.dateEnd.isEmpty();
         ByteWriter& out = move;
         out.reset();
         out.byte(quint8((m.kind & kKindBits) | (noFeeEnd ? kNoFeeEnd : 0) | (std::min(termsAt, kTermsInHead) << kTermsShift)));
@@ -152,9 +149,9 @@ struct LedgerScan::Thread {
         out.varint(placeId(m.in_site, m.in_client));
         out.shortNumber(m.out);
         out.shortNumber(m.in);
-        out.varint(m.dateIn);
+        out.varint(texts.id(m.dateIn));
         if (!noFeeEnd)
-            out.varint(m.dateEnd);
+            out.varint(texts.id(m.dateEnd));
         // A move stays whole in one chunk.
         const QByteArrayView packed = out.bytes();
         if (bytes.chunks.empty() || Slabs::kChunk - bytes.chunks.back().second < packed.size())
@@ -212,8 +209,8 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
         // The moves a goods' digest takes are digested as the row holds them, never packed; those of a
         // goods whose digest is known are let go.
         if (before)
-            thread->reader->takeFirst([this, self, &goodsOf, firstGoods](qint64 code, const FeeMoveFields& move) {
-                const size_t goods = size_t(self->goodsOf(code, goodsOf)) - firstGoods;
+            thread->reader->takeFirst([this, self, &goodsOf, firstGoods](const FeeMove& move) {
+                const size_t goods = size_t(self->goodsOf(move.prod_code, goodsOf)) - firstGoods;
                 const QByteArray& before = m_digestBefore[goods];
                 if (before.isEmpty() || !(move.dateIn < QByteArrayView(before)))
                     return false;
@@ -221,7 +218,7 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
                     self->digests[goods] += MoveDigest(move);
                 return true;
             });
-        thread->reader->handOn([this, self, &goodsOf, firstGoods](const PackedFeeMoves::Move& m) {
+        thread->reader->handOn([this, self, &goodsOf, firstGoods](const FeeMove& m) {
             self->pack(m, size_t(self->goodsOf(m.prod_code, goodsOf)) - firstGoods, m_partGoods);
         });
         m_threads.push_back(std::move(thread));
@@ -318,23 +315,24 @@ std::optional<std::pair<qint64, qint64>> LedgerScan::keysOfPiece(qint64 firstKey
     return std::make_pair(qint64(from), qint64(from + (size - 1)));
 }
 
-ScannedMoves LedgerScan::take(size_t part)
+FeeMoveList LedgerScan::take(size_t part)
 {
-    ScannedMoves moves;
+    FeeMoveList moves;
     const size_t parts = (m_codes.size() + m_partGoods - 1) / m_partGoods;
     if (part < m_firstPart || part >= m_firstPart + parts)
         return moves;
     const size_t q = part - m_firstPart;
     const size_t firstGoods = q * m_partGoods;
     const size_t goodsCount = std::min(m_codes.size(), firstGoods + m_partGoods) - firstGoods;
+    // The part's goods, ascending, at their positions in the part.
     moves.m_codes.assign(m_codes.begin() + qsizetype(firstGoods), m_codes.begin() + qsizetype(firstGoods + goodsCount));
     // Room for exactly the part's moves: a list grown step by step would copy the moves of a busy goods
     // and hold them twice for a moment.
     size_t count = 0;
     for (const std::unique_ptr<Thread>& thread : m_threads)
         count += thread->parts[q].moves;
-    moves.m_moves.reserve(count);
-    TextPool pool(moves.m_texts, moves.m_utf8);
+    moves.m_entries.reserve(count);
+    TextPool& pool = moves.m_texts->pool;
     std::unordered_map<Place, quint32, PlaceHash> placeIds;
     constexpr quint32 kUnseen = ~quint32(0);
     for (const std::unique_ptr<Thread>& thread : m_threads) {
@@ -342,7 +340,7 @@ ScannedMoves LedgerScan::take(size_t part)
         if (bytes.chunks.empty())
             continue;
         // The thread's texts and places by their positions here, looked up as they come.
-        const std::vector<QByteArray>& texts = thread->reader->moves().utf8;
+        const std::vector<QByteArray>& texts = thread->texts.utf8();
         std::vector<quint32> textIds(texts.size(), kUnseen);
         const auto text = [&](quint64 id) {
             if (textIds[size_t(id)] == kUnseen)
@@ -371,70 +369,26 @@ ScannedMoves LedgerScan::take(size_t part)
         for (const auto& [chunk, used] : bytes.chunks) {
             ByteReader in(QByteArrayView(chunk, used));
             while (!in.atEnd() && in.ok()) {
-                ScannedMoves::Move m;
+                FeeMoveList::Entry m;
                 const quint8 head = in.byte();
-                m.kind = head & kKindBits;
                 quint64 termsAt = head >> kTermsShift;
                 if (termsAt == kTermsInHead)
                     termsAt += in.varint();
                 key = qint64(quint64(key) + quint64(in.integer()));
                 m.pmove_code = key;
-                m.goods = quint16(in.varint());
+                const auto goods = quint32(in.varint());
+                m.goodsAndKind = (goods << FeeMoveList::kKindBits) | (head & kKindBits);
                 m.from = place(in.varint());
                 m.into = place(in.varint());
                 m.out = in.shortNumber();
                 m.in = in.shortNumber();
-                m.terms = firstTerms[m.goods] + quint32(termsAt);
+                m.terms = firstTerms[goods] + quint32(termsAt);
                 m.dateIn = text(in.varint());
                 m.dateEnd = (head & kNoFeeEnd) ? noFeeEnd : text(in.varint());
-                moves.m_moves.push_back(m);
+                moves.m_entries.push_back(m);
             }
         }
     }
-    const std::vector<quint32> rank = pool.ranks();
-    SortMovesForSpans(moves.m_moves, rank, [](const ScannedMoves::Move& m) { return m.goods; });
+    moves.sortEntries();
     return moves;
-}
-
-std::pair<const ScannedMoves::Move*, const ScannedMoves::Move*> ScannedMoves::ofGoods(size_t goods) const
-{
-    const auto first =
-        std::lower_bound(m_moves.begin(), m_moves.end(), goods, [](const Move& m, size_t g) { return m.goods < g; });
-    auto last = first;
-    while (last != m_moves.end() && last->goods == goods)
-        ++last;
-    return {m_moves.data() + (first - m_moves.begin()), m_moves.data() + (last - m_moves.begin())};
-}
-
-void ScannedMoves::fill(const Move& m, FeeMove& into) const
-{
-    into.pmove_code = m.pmove_code;
-    into.prod_code = m_codes[m.goods];
-    into.pmove_check = PackedFeeMoves::kindText(m.kind);
-    const auto& [outSite, outClient] = m_places[m.from];
-    const auto& [inSite, inClient] = m_places[m.into];
-    into.out_site = outSite;
-    into.out_client = outClient;
-    into.in_site = inSite;
-    into.in_client = inClient;
-    // The counts of a side are packed as their sum.
-    into.outCount = m.out;
-    into.outQuality = 0;
-    into.inCount = m.in;
-    into.inQuality = 0;
-    const Terms& t = m_terms[m.terms];
-    into.pmove_price_md = m_texts[t.priceMd];
-    into.pmove_price_month = t.month;
-    into.pmove_price_day = t.day;
-    into.pmove_date_in = m_texts[m.dateIn];
-    into.pmove_date_end = m_texts[m.dateEnd];
-}
-
-FeeMoveFields ScannedMoves::fields(const Move& m) const
-{
-    const auto& [outSite, outClient] = m_places[m.from];
-    const auto& [inSite, inClient] = m_places[m.into];
-    const Terms& t = m_terms[m.terms];
-    return {m.pmove_code,      m.kind,  outSite, outClient,        inSite,           inClient, m.out, m.in,
-            m_utf8[t.priceMd], t.month, t.day,   m_utf8[m.dateIn], m_utf8[m.dateEnd]};
 }

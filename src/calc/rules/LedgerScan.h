@@ -11,57 +11,6 @@
 
 class DBReadConnection;
 
-/// The moves of one part of a pass over the ledger (LedgerScan::take), ordered as the spans are built
-/// (goods, date byte by byte, stock-ins before voucher items before stock-outs, key) and kept small,
-/// about 48 bytes a move: places and fee terms named by their position in lists of the part, texts in
-/// the part's own list. A goods with a large share of the ledger (a tenth of ten million moves) is
-/// held whole while its spans are built, so each byte of a move counts.
-class ScannedMoves {
-public:
-    struct Move {
-        qint64 pmove_code = 0;
-        /// Leaving count plus leaving second count; arriving count plus arriving second count.
-        double out = 0;
-        double in = 0;
-        quint32 dateIn = 0;
-        quint32 dateEnd = 0;
-        /// The places left and reached, by position in the part's list of them.
-        quint32 from = 0;
-        quint32 into = 0;
-        /// The fee terms, by position in the part's list of them.
-        quint32 terms = 0;
-        /// The goods, by position in the part.
-        quint16 goods = 0;
-        /// 0 a stock-in, 1 a voucher item, 2 a stock-out (PackedFeeMoves::Move's kinds).
-        quint8 kind = 0;
-    };
-    /// A move's fee basis (a text's position) and prices.
-    struct Terms {
-        quint32 priceMd = 0;
-        double month = 0;
-        double day = 0;
-    };
-
-    /// The moves of the goods at `goods` in the part, in order: [first, last).
-    std::pair<const Move*, const Move*> ofGoods(size_t goods) const;
-    /// The date of a move as the engine orders texts (UTF-8).
-    const QByteArray& dateBytes(const Move& m) const { return m_utf8[m.dateIn]; }
-    /// A move as the span builder takes it; its goods' class is left as `into` holds it.
-    void fill(const Move& m, FeeMove& into) const;
-    /// A move's fields, its texts as held here.
-    FeeMoveFields fields(const Move& m) const;
-    size_t size() const { return m_moves.size(); }
-
-private:
-    friend class LedgerScan;
-    std::vector<Move, LargeListAllocator<Move>> m_moves;
-    std::vector<qint64> m_codes;
-    std::vector<std::pair<qint64, qint64>> m_places;
-    std::vector<Terms> m_terms;
-    std::vector<QString> m_texts;
-    std::vector<QByteArray> m_utf8;
-};
-
 /// One pass over the movement ledger in its stored order, for a run that needs the whole history of many
 /// goods (which the goods index would fetch row after row, each from a page of its own): the ledger's
 /// keys are split into pieces that the program's worker threads read side by side, each on a read
@@ -99,9 +48,9 @@ public:
         return goods >= m_firstPart * m_partGoods && at < m_digests.size() ? m_digests[at] : FeeDigest();
     }
 
-    /// The moves the last pass read for a part, ordered for the spans; they are let go here. Safe on
-    /// several threads at once for different parts.
-    ScannedMoves take(size_t part);
+    /// The moves the last pass read for a part, ordered for the spans, every goods of the part among the
+    /// list's goods; they are let go here. Safe on several threads at once for different parts.
+    FeeMoveList take(size_t part);
 
     /// The most goods of a part.
     static constexpr size_t kMostPartGoods = 65536;

@@ -7,6 +7,7 @@
 #include "controls/DUText.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
+#include "core/FreeMemory.h"
 #include "core/modMsgBox.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
@@ -105,10 +106,20 @@ void FrmReport_3::SelectComboText(const QString& text)
         m_cmbSelect->setCurrentIndex(index);
 }
 
+int FrmReport_3::ShowStock(SpreadGrid& grid, const StockMatrixFilter& filter, StockMatrixProgressSink* progress)
+{
+    StockMatrixSheet::ClearSheet(grid);
+    // The cells of the last query (over a hundred megabytes at a large centre) lie free in the heap once
+    // the grid is emptied, and the new matrix is not made in them: handed back first, so that a query made
+    // again does not stand on top of them.
+    ReturnFreeMemory();
+    const StockMatrix matrix = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter, progress);
+    StockMatrixSheet::ShowMatrix(grid, matrix);
+    return matrix.rowCount();
+}
+
 void FrmReport_3::runReport()
 {
-    SpreadGrid& grid = spList();
-    StockMatrixSheet::ClearSheet(grid);
     StockMatrixFilter filter;
     filter.nameContains = m_txtInput->Text();
     filter.className = m_cmbSelect->currentText();
@@ -118,8 +129,6 @@ void FrmReport_3::runReport()
     if (!date.trimmed().isEmpty())
         filter.referenceDate = date;
     FrameProgress progress(this->progress(), objectName());
-    const StockMatrix matrix = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter, &progress);
-    StockMatrixSheet::ShowMatrix(grid, matrix);
-    if (matrix.rowCount() == 0 && isVisible())
+    if (ShowStock(spList(), filter, &progress) == 0 && isVisible())
         ShowFloatMsg(noResultText());
 }

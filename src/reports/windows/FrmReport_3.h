@@ -4,6 +4,9 @@
 class DUDateAdv;
 class DUText;
 class QComboBox;
+class SpreadGrid;
+class StockMatrixProgressSink;
+struct StockMatrixFilter;
 
 /// "재고 현황 - 물품": the stock of every goods name and standard at every location on a reference date,
 /// the shared stock matrix (movements/rules/StockMatrix.h, its stock-report preset) on the report frame.
@@ -21,6 +24,11 @@ public:
     explicit FrmReport_3(QWidget* parent = nullptr);
 
     static const QString& noResultText();
+
+    /// A query's work on the grid (set up for a matrix): empties it, hands what its cells held back to the
+    /// system, then makes the matrix of the filter and shows it. Gives the matrix's location rows. Throws
+    /// the AppError of a read the database refused (the grid then stays empty).
+    static int ShowStock(SpreadGrid& grid, const StockMatrixFilter& filter, StockMatrixProgressSink* progress);
 
 protected:
     void InitReportSheet() override;
