@@ -34,6 +34,8 @@
 //   second, the next ones should let it go at once): how long until a report no longer waits for it.
 // - the writers' paired runs above include a writer of this build frozen while its save waits for the write
 //   lock (its mark pledged, as the marks of this build are).
+// - live marks: the longest a mark stood on one byte between two moves, looking every 10 ms, for a report
+//   that works, a report whose reads take 2 s each, and a writer whose save waits for the write lock.
 //
 // Everything runs each way the side files' locks may be answered (ByteLocks::Answers): as on a local
 // disk, as the Linux SMB client answers them over a share, and as it answers them over a share without
@@ -59,6 +61,7 @@
 #include "db/DBReadRun.h"
 #include "db/EngineFiles.h"
 #include "db/LongReads.h"
+#include "db/MarkRuns.h"
 #include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -391,6 +394,59 @@ void saversMarks(const QString& file, int freezes)
     std::fflush(stdout);
 }
 
+/// How long the marks of holders at work stand on one byte between two moves, as this process finds them by
+/// looking every 10 ms for `seconds`: a report that works, a report whose reads take 2 s each (both moved by
+/// the beat's thread, as a waiting saver's mark is), and a writer whose save waits for the write lock (moved
+/// at the pauses of the engine's busy wait; 6 s at most, within its busy time-out). A mark that stood a second (half a second, a writer's) would
+/// have been passed over.
+void liveMarksBeat(const QString& file, int seconds)
+{
+    std::printf("\n== live marks' longest stand between two moves, looked at every 10 ms for %d s; load %s\n", seconds,
+                bench::loadAverage().c_str());
+    const auto longestStand = [&](const QString& sideFile, const MarkRuns::Area& area, int seconds) {
+        const int fd = ByteLocks::openSideFile(sideFile);
+        long long byte = -1;
+        qint64 since = nowMs();
+        int longest = 0;
+        for (const qint64 until = nowMs() + seconds * 1000LL; nowMs() < until;) {
+            const std::vector<long long> marks = MarkRuns::othersMarks(fd, area, {byte}, 256);
+            const qint64 now = nowMs();
+            if (marks.size() == 1 && marks[0] != byte) {
+                if (byte >= 0)
+                    longest = std::max(longest, int(now - since));
+                byte = marks[0];
+                since = now;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        longest = std::max(longest, int(nowMs() - since));
+        ByteLocks::closeSideFile(fd);
+        return longest;
+    };
+    const MarkRuns::Area reads{LongReads::kFirstReaderMark, LongReads::kReaderRuns, LongReads::kMarksOfAReader};
+    for (const bool slow : {false, true}) {
+        const std::shared_ptr<ProcessHoldingLocks> report =
+            slow ? slowReport(file) : std::make_shared<ReportingProcess>(file, ReportingProcess::Meanwhile::Works);
+        std::printf("  a report %s: %d ms\n", slow ? "whose reads take 2 s each" : "that works",
+                    longestStand(file + QStringLiteral("-readers"), reads, seconds));
+    }
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    {
+        WriterAtAWord writer(file, 98);
+        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        writer.save();
+        const MarkRuns::Area waits{0, WriterTurns::kWaitingMarks / WriterTurns::kMarksOfAWaiter, WriterTurns::kMarksOfAWaiter};
+        // Within the writer's busy time-out.
+        std::printf("  a writer whose save waits: %d ms; load %s\n",
+                    longestStand(file + QStringLiteral("-writers"), waits, std::min(seconds, 6)), bench::loadAverage().c_str());
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        writer.saved();
+    }
+    sqlite3_close(other);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main()
@@ -449,6 +505,7 @@ int main()
             for (const int everyMs : {20, 150})
                 reportsMarks(file, envInt("BENCH_MARK_SECONDS", 10), envInt("BENCH_MARK_FREEZES", 5), everyMs);
             saversMarks(file, envInt("BENCH_MARK_FREEZES", 5));
+            liveMarksBeat(file, envInt("BENCH_MARK_SECONDS", 10));
             continue;
         }
         std::printf("%d writers saving without pause, %d s each run, %d pairs of runs; load %s\n", writers, seconds, runs,
@@ -468,6 +525,7 @@ int main()
         for (const int everyMs : {20, 150})
             reportsMarks(file, envInt("BENCH_MARK_SECONDS", 10), envInt("BENCH_MARK_FREEZES", 5), everyMs);
         saversMarks(file, envInt("BENCH_MARK_FREEZES", 5));
+        liveMarksBeat(file, envInt("BENCH_MARK_SECONDS", 10));
     }
     return 0;
 }
