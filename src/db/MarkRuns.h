@@ -27,6 +27,10 @@
 ///   again after it watches: a holder that asked before the watch had either taken the byte by that look
 ///   (and must ask anew to come back once it leaves) or was not found there. Marks of builds before the
 ///   pledges (no pledge held in their run) are judged by the other two rules alone.
+/// - A looker may have been held up with the holder (processes of one PC, a machine paused): a stand is
+///   counted over the time between two looks only up to half the time a mark is given, so that a holder
+///   whose looker found it unmoved after a long gap has the other half to move once both go on. A mark
+///   seen standing is noted (below), and stays so at any later look that finds it there.
 /// - What a process learns of a standing mark serves the others: it notes the mark by a lock on the byte
 ///   that stands for the mark's byte among the area's notes, for as long as it sees the mark stand there,
 ///   and another process that finds the note passes the mark over at once instead of watching it stand
@@ -97,8 +101,8 @@ bool markedByAnother(int fd, long long byte);
 struct Standing {
     /// The run the mark is in (its first byte's offset from the first run, over the run's length).
     long long run = 0;
-    /// The byte the mark stands on, and since when it is known to have stood there (seen there in looks
-    /// less than kLeastMove apart, or watched there).
+    /// The byte the mark stands on, and since when it counts as standing there (seen there in looks less
+    /// than kLeastMove apart, or watched there; a long time between two looks counts in part).
     long long byte = 0;
     Clock::time_point since;
     /// Whether the last look found it on another byte than the look before (or found it first).
@@ -116,7 +120,8 @@ struct Standing {
 /// The marks held now in the area, one for each run marked, with what was noted of each run at the looks
 /// before (`before`, the last of them at `lastLook`), as the rules above tell it: a mark that moved stands
 /// since now; one found on its byte after a while (kLeastMove or more) stands since now too, unless this
-/// process notes it, or watches it in a pledged run; one that has stood for `stands`, or that another
+/// process notes it, or watches it in a pledged run (then the time since the last look counts up to half
+/// of `stands`); one that has stood for `stands`, or that another
 /// process notes, stands, and this process notes it from then on, until it leaves its byte. This process
 /// watches the byte of every mark in a pledged run for as long as the mark is there. A run seen for the
 /// first time is noted as `Seen{}` would note it, and a run no longer marked is forgotten (it may be
@@ -127,6 +132,8 @@ std::vector<Seen> lookAgain(int fd, const Area& area, const std::vector<Seen>& b
 {
     const Clock::time_point began = Clock::now();
     const bool closeLooks = now - lastLook < kLeastMove;
+    // The part of the time since the last look that does not count towards a stand (see above).
+    const Clock::duration heldUp = std::max<Clock::duration>(Clock::duration::zero(), now - lastLook - stands / 2);
     std::vector<long long> likely;
     for (const Seen& s : before)
         likely.push_back(s.byte);
@@ -156,6 +163,8 @@ std::vector<Seen> lookAgain(int fd, const Area& area, const std::vector<Seen>& b
             if (mark.moved || (!closeLooks && !s.noted && !(s.watched && isPledged()))) {
                 mark.since = now;
                 mark.stands = false;
+            } else if (!mark.stands) {
+                mark.since += heldUp;
             }
         }
         if (!mark.watched && isPledged() && watch(fd, area, byte, true)) {

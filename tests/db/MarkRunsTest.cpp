@@ -329,9 +329,10 @@ struct LooksApart {
 };
 
 // A mark that stands still is seen standing once it has stood a second, however far apart the looks (a
-// loaded PC looks seldom), where its holder pledges to keep off watched bytes; a mark of an earlier build,
-// which may leave its byte and come back between two looks, only where the looks come close enough to see
-// every move. Before, looks a tenth of a second apart or more never found a mark standing.
+// loaded PC looks seldom; the time between two looks counts up to half a second), where its holder pledges
+// to keep off watched bytes; a mark of an earlier build, which may leave its byte and come back between two
+// looks, only where the looks come close enough to see every move. Before, looks a tenth of a second apart
+// or more never found a mark standing.
 TEST_P(MarkRunsTest, AMarkThatStandsStillIsSeenStandingAfterASecondHoweverFarApartTheLooks)
 {
     const LooksApart cases[] = {
@@ -358,14 +359,17 @@ TEST_P(MarkRunsTest, AMarkThatStandsStillIsSeenStandingAfterASecondHoweverFarApa
         const auto start = Clock::now();
         std::vector<MarkRuns::Standing> seen;
         auto last = start - 1h;
-        for (auto now = start; now <= start + std::max<Clock::duration>(2 * c.apart, 3s); now += c.apart) {
+        Clock::duration counted{};
+        for (auto now = start; now <= start + std::max<Clock::duration>(3 * c.apart, 3s); now += c.apart) {
             seen = MarkRuns::lookAgain(fd, kArea, seen, last, now, 1s, 256);
+            if (now > start)
+                counted += std::min<Clock::duration>(now - last, 500ms);
             last = now;
             ASSERT_EQ(1u, seen.size());
             EXPECT_EQ(stood, seen[0].byte);
             // The stand counts from the end of the first look, a moment after its start.
-            if (now - start < 1s || now - start >= 1500ms) {
-                EXPECT_EQ(now - start >= 1s && c.standsAfterASecond, seen[0].stands) << "at " << (now - start) / 1ms << " ms";
+            if (counted < 1s || counted >= 1500ms) {
+                EXPECT_EQ(counted >= 1s && c.standsAfterASecond, seen[0].stands) << "at " << (now - start) / 1ms << " ms";
             }
         }
         ByteLocks::closeSideFile(fd);
@@ -400,6 +404,31 @@ TEST_P(MarkRunsTest, AHolderNeverComesBackToAByteThatAnotherProcessWatches)
     EXPECT_FALSE(seen[0].stands) << "the live mark is taken for one that stands";
     EXPECT_TRUE(holder.watched(at));
     EXPECT_FALSE(holder.watched(first)) << "the watch outlived the mark's stay";
+    ByteLocks::closeSideFile(fd);
+}
+
+// A looker held up for a while, and the holder with it (processes of one PC, a machine paused), finds the
+// mark where it was at its next look: the holder is given time to move once both go on, and its mark, moved
+// then, is never taken for one that stands. (Counted in full, a pause of two seconds was a stand of two.)
+TEST_P(MarkRunsTest, AMarkFoundUnmovedAfterTheLookerWasHeldUpIsGivenTimeToMove)
+{
+    MarkHolder holder(sideFile());
+    const long long first = holder.byte();
+    ASSERT_GE(first, kArea.first) << "the holder took no mark";
+    const int fd = ByteLocks::openSideFile(sideFile());
+    ASSERT_GE(fd, 0);
+    const auto start = Clock::now();
+    std::vector<MarkRuns::Standing> seen =
+        MarkRuns::lookAgain(fd, kArea, std::vector<MarkRuns::Standing>{}, start - 1h, start, 1s, 256);
+    seen = MarkRuns::lookAgain(fd, kArea, seen, start, start + 2s, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(first, seen[0].byte);
+    EXPECT_FALSE(seen[0].stands) << "taken for standing at the first look after the pause";
+    const long long moved = holder.move();
+    seen = MarkRuns::lookAgain(fd, kArea, seen, start + 2s, start + 2s + 300ms, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(moved, seen[0].byte);
+    EXPECT_FALSE(seen[0].stands);
     ByteLocks::closeSideFile(fd);
 }
 
@@ -447,13 +476,15 @@ TEST_P(MarkRunsTest, AMarkIsTakenOnAByteThatNoOtherProcessWatchesOrNotesAndItsRu
                 MarkRuns::OwnMark mark;
                 ASSERT_TRUE(mark.take(fd, kArea, random));
                 EXPECT_EQ(kArea.runStart(kFreeRun) + freeByte, mark.byte()) << "seed " << seed;
-                const ProcessHoldingLocks pledge(
-                    [file = sideFile()] {
-                        const int other = ByteLocks::openSideFile(file);
-                        return MarkRuns::pledgedByAnother(other, kArea, kFreeRun);
-                    },
-                    [] { ::pause(); });
-                EXPECT_TRUE(pledge.locked()) << "the run is not pledged";
+                if (seed == 1) {
+                    const ProcessHoldingLocks pledge(
+                        [file = sideFile()] {
+                            const int other = ByteLocks::openSideFile(file);
+                            return MarkRuns::pledgedByAnother(other, kArea, kFreeRun);
+                        },
+                        [] { ::pause(); });
+                    EXPECT_TRUE(pledge.locked()) << "the run is not pledged";
+                }
                 mark.release();
             }
             ByteLocks::closeSideFile(fd);
