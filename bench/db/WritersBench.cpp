@@ -288,6 +288,15 @@ struct Gaps {
     }
 };
 
+/// Prints " <ms> <ms> ... ms; <notWithin> <never> times", the times in order.
+void printTimes(std::vector<int> ms, const char* notWithin, int never)
+{
+    std::sort(ms.begin(), ms.end());
+    for (const int each : ms)
+        std::printf(" %d", each);
+    std::printf(" ms; %s %d times", notWithin, never);
+}
+
 /// The reports' marks as this process sees them, looking every `everyMs`.
 void reportsMarks(const QString& file, int seconds, int freezes, int everyMs)
 {
@@ -343,11 +352,9 @@ void reportsMarks(const QString& file, int seconds, int freezes, int everyMs)
             ++never;
         DBTerminate();
     }
-    std::sort(seenAfterMs.begin(), seenAfterMs.end());
     std::printf("  a report frozen beside 2 working, %d times: seen standing after", freezes);
-    for (const int ms : seenAfterMs)
-        std::printf(" %d", ms);
-    std::printf(" ms; never within 30 s %d times; gaps %s; load %s\n", never, gaps.text().c_str(), bench::loadAverage().c_str());
+    printTimes(seenAfterMs, "never within 30 s", never);
+    std::printf("; gaps %s; load %s\n", gaps.text().c_str(), bench::loadAverage().c_str());
     std::fflush(stdout);
 }
 
@@ -386,11 +393,9 @@ void saversMarks(const QString& file, int freezes)
             ++never;
         DBTerminate();
     }
-    std::sort(seenAfterMs.begin(), seenAfterMs.end());
     std::printf("  a saver frozen while it waits, %d times: the reports let it go no more after", freezes);
-    for (const int ms : seenAfterMs)
-        std::printf(" %d", ms);
-    std::printf(" ms; still after 30 s %d times; load %s\n", never, bench::loadAverage().c_str());
+    printTimes(seenAfterMs, "still after 30 s", never);
+    std::printf("; load %s\n", bench::loadAverage().c_str());
     std::fflush(stdout);
 }
 
