@@ -16,6 +16,8 @@ sqlite3_vfs s_layer;
 
 std::atomic<quint64> s_readsBegun{0};
 std::atomic<int> s_readsUnderWay{0};
+std::atomic<void (*)()> s_slowReads{nullptr};
+std::atomic<quint64> s_locksRefused{0};
 
 /// A file the engine opened through the layer: the lower layer's file follows it in the same allocation.
 struct File {
@@ -44,6 +46,8 @@ int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
         return lower->pMethods->xRead(lower, buffer, amount, offset);
     ++s_readsBegun;
     ++s_readsUnderWay;
+    if (void (*const wait)() = s_slowReads.load())
+        wait();
     const int rc = lower->pMethods->xRead(lower, buffer, amount, offset);
     --s_readsUnderWay;
     return rc;
@@ -73,10 +77,18 @@ int fileSize(sqlite3_file* file, sqlite3_int64* size)
     return lower->pMethods->xFileSize(lower, size);
 }
 
+/// Counts a lock on a database file that the system refused because another holds one in the way.
+int countRefused(sqlite3_file* file, int rc)
+{
+    if (rc == SQLITE_BUSY && reinterpret_cast<File*>(file)->database)
+        ++s_locksRefused;
+    return rc;
+}
+
 int fileLock(sqlite3_file* file, int level)
 {
     sqlite3_file* lower = lowerOf(file);
-    return lower->pMethods->xLock(lower, level);
+    return countRefused(file, lower->pMethods->xLock(lower, level));
 }
 
 int fileUnlock(sqlite3_file* file, int level)
@@ -285,6 +297,16 @@ void install()
 Reads reads()
 {
     return Reads{s_readsBegun.load(), s_readsUnderWay.load()};
+}
+
+quint64 locksRefused()
+{
+    return s_locksRefused.load();
+}
+
+void slowReadsForTests(void (*wait)())
+{
+    s_slowReads = wait;
 }
 
 }  // namespace EngineFiles

@@ -23,4 +23,12 @@ struct Reads {
 };
 Reads reads();
 
+/// How many times since the process started the system refused the engine a lock on a database file
+/// because another holds one in the way (each try of the engine's busy wait is one).
+quint64 locksRefused();
+
+/// For tests: `wait` is called inside every read of a database file, on the reading thread, before the read
+/// is passed on (a disk or a share that is slow to answer): the read is under way meanwhile. Null: none.
+void slowReadsForTests(void (*wait)());
+
 }  // namespace EngineFiles

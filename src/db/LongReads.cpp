@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/ByteLocks.h"
+#include "db/EngineFiles.h"
 #include "db/MarkRuns.h"
 
 #ifdef Q_OS_UNIX
@@ -31,11 +32,12 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kReadersKey = "equip.longReads";
 
-/// How often the mark of this process's reads moves while the process works (at most as often as other
+/// How often the mark of this process's reads moves while the process reads (at most as often as other
 /// processes can tell).
 constexpr Clock::duration kBeat = MarkRuns::kLeastMove;
-/// The processor time the process must have spent (on any thread but the one moving the mark) for the
-/// mark to move: a process blocked or asleep spends none.
+/// The processor time the process must have spent (on any thread but the one moving the mark, outside
+/// waits for the engine's locks) for the mark to move without a read: a process blocked or asleep spends
+/// none.
 constexpr double kWorkPerMoveMs = 1;
 /// At most this many questions to the system in one look at the marks: over a share each mark found anew
 /// takes a score of them.
@@ -46,15 +48,22 @@ constexpr long long kEngineReadLockStart = 0x40000000LL + 2;
 constexpr long long kEngineReadLockBytes = 510;
 constexpr long long kEngineWriteLock = 0x40000000LL + 1;
 
-/// The reports' marks, and the notes of those seen standing.
+/// The file's bytes: the first and the second byte; the reports' marks, and the notes of those seen
+/// standing; past them the waiting savers' marks and their notes (as the builds before the watches lock
+/// them); then the watches of the reports' marks and the pledges of their runs, and the savers' likewise.
 constexpr long long kReadsBytes = static_cast<long long>(kReaderRuns) * kMarksOfAReader;
-constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader, kFirstReaderMark + kReadsBytes};
-/// The waiting savers' marks, past the reports' notes, and the notes of those seen standing.
+constexpr long long kReadsNotes = kFirstReaderMark + kReadsBytes;
 constexpr int kSaverRuns = 256;
 constexpr int kMarksOfASaver = 16;
 constexpr long long kSaversBytes = static_cast<long long>(kSaverRuns) * kMarksOfASaver;
-constexpr MarkRuns::Area kSaversArea{kReadsArea.notes + kReadsBytes, kSaverRuns, kMarksOfASaver,
-                                     kReadsArea.notes + kReadsBytes + kSaversBytes};
+constexpr long long kFirstSaverMark = kReadsNotes + kReadsBytes;
+constexpr long long kSaversNotes = kFirstSaverMark + kSaversBytes;
+constexpr long long kReadsWatches = kSaversNotes + kSaversBytes;
+constexpr long long kReadsPledges = kReadsWatches + kReadsBytes;
+constexpr long long kSaversWatches = kReadsPledges + kReaderRuns;
+constexpr long long kSaversPledges = kSaversWatches + kSaversBytes;
+constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader, kReadsNotes, kReadsWatches, kReadsPledges};
+constexpr MarkRuns::Area kSaversArea{kFirstSaverMark, kSaverRuns, kMarksOfASaver, kSaversNotes, kSaversWatches, kSaversPledges};
 constexpr std::chrono::milliseconds kMarkStands{kMarkStandsMs};
 
 /// The processor time, in milliseconds, that the process has spent on every thread but the calling one.
@@ -70,6 +79,49 @@ double othersWorkMs()
     return 0;
 #endif
 }
+
+/// Whether the process reads, beat after beat of the thread that moves its reads' mark (that thread only).
+///
+/// It reads while a read of the engine on a database file is under way (a page that a slow disk or share
+/// is seconds in answering costs no processor time) or has begun since the mark last moved, and while it
+/// works out its figures between its reads: kWorkPerMoveMs of processor time on its other threads. Time
+/// spent over a beat in which the engine was refused a lock on a database file does not count: the
+/// engine's busy wait for another's lock spends some in its tries, and a read that waits for another PC's
+/// lock does not go on (that PC's save may wait for this report). A process frozen (the beat's thread with
+/// it), or blocked in something other than reading (a window of its own), neither reads nor works.
+class ReadsGoOn {
+public:
+    ReadsGoOn() : m_last(now()), m_begunAtMove(m_last.reads.begun) {}
+
+    /// At a beat: whether the process read since the mark last moved.
+    bool beat()
+    {
+        const Counts counts = now();
+        if (counts.locksRefused == m_last.locksRefused)
+            m_workMs += counts.workMs - m_last.workMs;
+        m_last = counts;
+        return counts.reads.underWay > 0 || counts.reads.begun != m_begunAtMove || m_workMs >= kWorkPerMoveMs;
+    }
+    /// The mark moved.
+    void moved()
+    {
+        m_workMs = 0;
+        m_begunAtMove = m_last.reads.begun;
+    }
+
+private:
+    struct Counts {
+        double workMs = 0;
+        EngineFiles::Reads reads;
+        quint64 locksRefused = 0;
+    };
+    static Counts now() { return Counts{othersWorkMs(), EngineFiles::reads(), EngineFiles::locksRefused()}; }
+
+    Counts m_last;
+    quint64 m_begunAtMove = 0;
+    /// The processor time spent since the mark last moved, outside beats with locks refused.
+    double m_workMs = 0;
+};
 
 /// A descriptor of the database file, to ask the system about other processes' locks on it. It is never
 /// closed: closing any descriptor of a file lets go of every lock the process holds on the file, the
@@ -238,17 +290,17 @@ struct ReadersFile {
     void moveWhileMarked()
     {
         std::unique_lock<std::mutex> guard(lock);
-        double worked = othersWorkMs();
+        ReadsGoOn reading;
         auto readsMoved = Clock::now();
         auto saverMoved = readsMoved;
         while (beating) {
             wake.wait_for(guard, kBeat);
             if (!beating)
                 break;
-            const double work = othersWorkMs();
+            const bool reads = reading.beat();
             const auto now = Clock::now();
-            if (readsMark.held() && now - readsMoved >= kBeat && work - worked >= kWorkPerMoveMs && readsMark.move(random)) {
-                worked = work;
+            if (readsMark.held() && now - readsMoved >= kBeat && reads && readsMark.move(random)) {
+                reading.moved();
                 readsMoved = now;
             }
             if (saverMark.held() && now - saverMoved >= kBeat && saverMark.move(random))

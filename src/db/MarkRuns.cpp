@@ -119,57 +119,118 @@ bool note(int fd, const Area& area, long long byte, bool standing)
     return ByteLocks::setLock(fd, standing ? ByteLocks::Lock::Shared : ByteLocks::Lock::None, area.noteOf(byte), 1);
 }
 
+bool watchedByAnother(int fd, const Area& area, long long byte)
+{
+    return ByteLocks::heldByAnother(fd, area.watchOf(byte), 1);
+}
+
+bool watch(int fd, const Area& area, long long byte, bool watching)
+{
+    return ByteLocks::setLock(fd, watching ? ByteLocks::Lock::Shared : ByteLocks::Lock::None, area.watchOf(byte), 1);
+}
+
+bool pledgedByAnother(int fd, const Area& area, long long run)
+{
+    return ByteLocks::heldByAnother(fd, area.pledgeOf(run), 1);
+}
+
+bool markedByAnother(int fd, long long byte)
+{
+    return ByteLocks::heldByAnother(fd, byte, 1);
+}
+
+bool OwnMark::free(long long byte) const
+{
+    return !watchedByAnother(m_fd, m_area, byte) && !notedByAnother(m_fd, m_area, byte);
+}
+
 bool OwnMark::take(int fd, const Area& area, std::minstd_rand& random)
 {
+    m_fd = fd;
+    m_area = area;
     // A run that no other process marks, looked for from one chosen at random on: two marks in one run
     // would be found as one, and a live one would hide a standing one beside it. Where every run is marked
     // (more processes than runs), any run serves.
     const long long firstRun = std::uniform_int_distribution<long long>(0, area.runs - 1)(random);
-    long long run = firstRun;
     for (long long i = 0; i < area.runs; ++i) {
-        const long long candidate = (firstRun + i) % area.runs;
-        if (!ByteLocks::heldByAnother(fd, area.first + candidate * area.runBytes, area.runBytes)) {
-            run = candidate;
+        const long long run = (firstRun + i) % area.runs;
+        if (ByteLocks::heldByAnother(fd, area.runStart(run), area.runBytes))
+            continue;
+        // The pledge first: a looker that finds the mark finds its run pledged.
+        if (!ByteLocks::setLock(fd, ByteLocks::Lock::Shared, area.pledgeOf(run), 1))
             break;
+        if (takeIn(run, random)) {
+            m_pledged = run;
+            return true;
         }
+        ByteLocks::setLock(fd, ByteLocks::Lock::None, area.pledgeOf(run), 1);
     }
-    // A byte that another process notes is passed over: a few tries find one that none notes.
-    std::uniform_int_distribution<long long> anyByte(0, area.runBytes - 1);
-    const long long runStart = area.first + run * area.runBytes;
-    long long byte = runStart + anyByte(random);
-    for (int tries = 0; tries < 8 && notedByAnother(fd, area, byte); ++tries)
-        byte = runStart + anyByte(random);
-    if (!ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
-        return false;
-    m_fd = fd;
-    m_area = area;
-    m_byte = byte;
-    return true;
+    // Every run marked, or every free byte of the free ones watched or noted: a byte of the first run,
+    // one that none watches nor notes where there is one, else any, without the pledge (lookers then judge
+    // the mark by the rule of the builds before the pledges).
+    if (takeIn(firstRun, random))
+        return true;
+    const long long byte = area.runStart(firstRun) + std::uniform_int_distribution<long long>(0, area.runBytes - 1)(random);
+    if (ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1)) {
+        m_byte = byte;
+        return true;
+    }
+    m_fd = -1;
+    return false;
+}
+
+bool OwnMark::takeIn(long long run, std::minstd_rand& random)
+{
+    const long long start = m_area.runStart(run);
+    const long long offset = std::uniform_int_distribution<long long>(0, m_area.runBytes - 1)(random);
+    for (long long i = 0; i < m_area.runBytes; ++i) {
+        const long long byte = start + (offset + i) % m_area.runBytes;
+        if (!free(byte))
+            continue;
+        if (!ByteLocks::setLock(m_fd, ByteLocks::Lock::Shared, byte, 1))
+            return false;
+        m_byte = byte;
+        return true;
+    }
+    return false;
 }
 
 bool OwnMark::move(std::minstd_rand& random)
 {
     if (m_fd < 0)
         return false;
-    const long long runStart = m_area.first + m_area.runOf(m_byte) * m_area.runBytes;
+    const long long run = m_area.runOf(m_byte);
+    const long long runStart = m_area.runStart(run);
     const long long runBytes = m_area.runBytes;
     if (runBytes > 1) {
         // The other bytes of the run, from one chosen at random on, any of them alike.
         const long long step = std::uniform_int_distribution<long long>(1, runBytes - 1)(random);
         for (long long i = 0; i < runBytes - 1; ++i) {
             const long long byte = runStart + (m_byte - runStart + step + i) % runBytes;
-            if (byte != m_byte && !notedByAnother(m_fd, m_area, byte))
+            if (byte != m_byte && free(byte))
                 return moveTo(byte);
         }
     }
     if (m_area.runs < 2)
         return false;
-    // Every other byte of the run is noted: a byte of another run, which other processes take for a new mark.
+    // Every other byte of the run is watched or noted: a byte of another run, with its pledge, which other
+    // processes take for a new mark.
     std::uniform_int_distribution<long long> anyByte(m_area.first, m_area.end() - 1);
     for (int tries = 0; tries < 8; ++tries) {
         const long long byte = anyByte(random);
-        if (m_area.runOf(byte) != m_area.runOf(m_byte) && !notedByAnother(m_fd, m_area, byte))
-            return moveTo(byte);
+        const long long to = m_area.runOf(byte);
+        if (to == run || !free(byte))
+            continue;
+        const bool pledged = m_pledged >= 0 && ByteLocks::setLock(m_fd, ByteLocks::Lock::Shared, m_area.pledgeOf(to), 1);
+        if (!moveTo(byte)) {
+            if (pledged)
+                ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_area.pledgeOf(to), 1);
+            return false;
+        }
+        if (m_pledged >= 0)
+            ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_area.pledgeOf(m_pledged), 1);
+        m_pledged = pledged ? to : -1;
+        return true;
     }
     return false;
 }
@@ -185,8 +246,12 @@ bool OwnMark::moveTo(long long byte)
 
 void OwnMark::release()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_byte, 1);
+        if (m_pledged >= 0)
+            ByteLocks::setLock(m_fd, ByteLocks::Lock::None, m_area.pledgeOf(m_pledged), 1);
+    }
+    m_pledged = -1;
     m_fd = -1;
 }
 

@@ -36,8 +36,10 @@ constexpr int kFreeLooks = 20;
 /// At most this many questions to the system in one look at the marks: over a share each mark found anew
 /// takes a score of them.
 constexpr int kMaxProbes = 256;
-/// The waiters' marks, and past them the notes of those seen standing.
-constexpr MarkRuns::Area kWaitersArea{0, kWaitingMarks / kMarksOfAWaiter, kMarksOfAWaiter, kWaitingMarks};
+/// The waiters' marks; past them the notes of those seen standing (as the builds before the watches lock
+/// them), then the watches of the marks and the pledges of their runs.
+constexpr int kWaiterRuns = kWaitingMarks / kMarksOfAWaiter;
+constexpr MarkRuns::Area kWaitersArea{0, kWaiterRuns, kMarksOfAWaiter, kWaitingMarks, 2 * kWaitingMarks, 3 * kWaitingMarks};
 
 /// A waiter of another process seen (its run of bytes marked in every look of this process), the byte of its
 /// mark and since when that stands, and whether it holds this process back no longer.

@@ -25,8 +25,9 @@ struct sqlite3;
 /// then on (by the other processes too, which find it noted as standing: MarkRuns), and so is a waiter that was let go and left
 /// the write lock lying free time and again over a moment while its mark moved (its writer polls the lock every few milliseconds,
 /// and takes it when free), or over a fifth of a second while its mark stood (its PC frozen, or too busy to run it that long),
-/// for as long as it stands, wherever in its run its mark moves. A mark counts as standing only while this process looks often
-/// enough to see it move. Such a waiter thus costs each other writer one moment, not one at every save. Letting others go takes
+/// for as long as it stands, wherever in its run its mark moves. A mark counts as standing once it has stood that long,
+/// however seldom this process looks, and never once it moved (MarkRuns). Such a waiter thus costs each other writer one
+/// moment, not one at every save. Letting others go takes
 /// at most half of a save's busy time-out, so that the rest is left for the write lock.
 ///
 /// Only the program's own read-write connection takes part (DBConnect attaches it). The file is only

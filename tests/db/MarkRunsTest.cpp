@@ -27,8 +27,9 @@ namespace {
 using Clock = MarkRuns::Clock;
 using namespace std::chrono_literals;
 
-/// The marks of the cases: eight runs of sixteen bytes from byte 16, their notes past them.
-constexpr MarkRuns::Area kArea{16, 8, 16, 16 + 8 * 16};
+/// The marks of the cases: eight runs of sixteen bytes from byte 16, their notes past them, then their
+/// watches and the runs' pledges.
+constexpr MarkRuns::Area kArea{16, 8, 16, 16 + 8 * 16, 16 + 2 * 8 * 16, 16 + 3 * 8 * 16};
 
 /// A lock of another process: `length` bytes from `start`.
 struct Held {
@@ -190,6 +191,8 @@ public:
     long long move() { return ask('m', 0); }
     /// Whether another process than the holder notes the mark on `byte` as standing.
     bool noted(long long byte) { return ask('n', byte) == 1; }
+    /// Whether another process than the holder watches `byte`.
+    bool watched(long long byte) { return ask('w', byte) == 1; }
 
 private:
     struct Request {
@@ -222,6 +225,8 @@ private:
                 answer = mark.byte();
             if (request.what == 'n')
                 answer = MarkRuns::notedByAnother(fd, kArea, request.byte) ? 1 : 0;
+            if (request.what == 'w')
+                answer = MarkRuns::watchedByAnother(fd, kArea, request.byte) ? 1 : 0;
             if (::write(answers, &answer, sizeof answer) != sizeof answer)
                 break;
         }
@@ -244,17 +249,21 @@ TEST_P(MarkRunsTest, AMarkSeenStandingIsNotedAndFoundMovedOnceItsHolderMovesItHo
     ASSERT_GE(stood, kArea.first) << "the holder took no mark";
     const int fd = ByteLocks::openSideFile(sideFile());
     ASSERT_GE(fd, 0);
-    // Looks a twentieth of a second apart, on the test's own clock, for as long as a mark may stand.
+    // Looks a twentieth of a second apart, on the test's own clock, for as long as a mark may stand, and a
+    // while more (the stand counts from the first look's end).
     const auto start = Clock::now();
     std::vector<MarkRuns::Standing> seen;
     auto last = start - 1h;
-    for (auto now = start; now <= start + 1s; now += 50ms) {
+    for (auto now = start; now <= start + 1500ms; now += 50ms) {
         seen = MarkRuns::lookAgain(fd, kArea, seen, last, now, 1s, 256);
         last = now;
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ(stood, seen[0].byte);
-        EXPECT_EQ(now - start >= 1s, seen[0].stands) << "at " << (now - start) / 1ms << " ms";
+        if (now - start < 1s) {
+            EXPECT_FALSE(seen[0].stands) << "at " << (now - start) / 1ms << " ms";
+        }
     }
+    EXPECT_TRUE(seen[0].stands);
     EXPECT_TRUE(seen[0].noted);
     EXPECT_TRUE(holder.noted(stood)) << "the note is not to be seen by another process";
 
@@ -286,7 +295,7 @@ TEST_P(MarkRunsTest, AMarkThatAnotherProcessNotesStandsAtTheFirstLook)
             const int fd = ByteLocks::openSideFile(file);
             std::vector<MarkRuns::Standing> seen;
             const auto start = Clock::now();
-            for (auto now = start; now <= start + 1s; now += 50ms)
+            for (auto now = start; now <= start + 1500ms; now += 50ms)
                 seen = MarkRuns::lookAgain(fd, kArea, seen, now - 50ms, now, 1s, 256);
             return seen.size() == 1 && seen[0].noted;
         },
@@ -307,6 +316,180 @@ TEST_P(MarkRunsTest, AMarkThatAnotherProcessNotesStandsAtTheFirstLook)
     EXPECT_EQ(moved, seen[0].byte);
     EXPECT_FALSE(seen[0].stands);
     ByteLocks::closeSideFile(fd);
+}
+
+/// Looks at a mark that stands still, so far apart on the looker's clock, and whether the mark is then
+/// to be seen standing once it has stood a second.
+struct LooksApart {
+    const char* name;
+    std::chrono::milliseconds apart;
+    /// A holder of this build (which pledges its run), or of a build before the pledges.
+    bool pledged;
+    bool standsAfterASecond;
+};
+
+// A mark that stands still is seen standing once it has stood a second, however far apart the looks (a
+// loaded PC looks seldom; the time between two looks counts up to half a second), where its holder pledges
+// to keep off watched bytes; a mark of an earlier build, which may leave its byte and come back between two
+// looks, only where the looks come close enough to see every move. Before, looks a tenth of a second apart
+// or more never found a mark standing.
+TEST_P(MarkRunsTest, AMarkThatStandsStillIsSeenStandingAfterASecondHoweverFarApartTheLooks)
+{
+    const LooksApart cases[] = {
+        {"a holder of this build, looks 50 ms apart", 50ms, true, true},
+        {"a holder of this build, looks 150 ms apart", 150ms, true, true},
+        {"a holder of this build, looks 400 ms apart", 400ms, true, true},
+        {"a holder of this build, looks an hour apart", 1h, true, true},
+        {"a holder of an earlier build, looks 50 ms apart", 50ms, false, true},
+        {"a holder of an earlier build, looks 150 ms apart", 150ms, false, false},
+    };
+    for (const LooksApart& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long earlierBuildsMark = kArea.first + 5 * kArea.runBytes + 9;
+        std::unique_ptr<MarkHolder> holder;
+        std::unique_ptr<ProcessHoldingLocks> earlierBuild;
+        if (c.pledged)
+            holder = std::make_unique<MarkHolder>(sideFile());
+        else
+            earlierBuild = holding({{earlierBuildsMark, 1}});
+        const long long stood = holder ? holder->byte() : earlierBuildsMark;
+        ASSERT_GE(stood, kArea.first) << "the holder took no mark";
+        const int fd = ByteLocks::openSideFile(sideFile());
+        ASSERT_GE(fd, 0);
+        const auto start = Clock::now();
+        std::vector<MarkRuns::Standing> seen;
+        auto last = start - 1h;
+        Clock::duration counted{};
+        for (auto now = start; now <= start + std::max<Clock::duration>(3 * c.apart, 3s); now += c.apart) {
+            seen = MarkRuns::lookAgain(fd, kArea, seen, last, now, 1s, 256);
+            if (now > start)
+                counted += std::min<Clock::duration>(now - last, 500ms);
+            last = now;
+            ASSERT_EQ(1u, seen.size());
+            EXPECT_EQ(stood, seen[0].byte);
+            // The stand counts from the end of the first look, a moment after its start.
+            if (counted < 1s || counted >= 1500ms) {
+                EXPECT_EQ(counted >= 1s && c.standsAfterASecond, seen[0].stands) << "at " << (now - start) / 1ms << " ms";
+            }
+        }
+        ByteLocks::closeSideFile(fd);
+    }
+}
+
+// A holder never comes back to a byte that another process watches (nor takes it anew), so that a mark
+// found there again at any later look has stood there all along; the watch follows the mark to its new
+// byte and is let go of its old one.
+TEST_P(MarkRunsTest, AHolderNeverComesBackToAByteThatAnotherProcessWatches)
+{
+    MarkHolder holder(sideFile());
+    const long long first = holder.byte();
+    ASSERT_GE(first, kArea.first) << "the holder took no mark";
+    const int fd = ByteLocks::openSideFile(sideFile());
+    ASSERT_GE(fd, 0);
+    const auto start = Clock::now();
+    std::vector<MarkRuns::Standing> seen =
+        MarkRuns::lookAgain(fd, kArea, std::vector<MarkRuns::Standing>{}, start - 1h, start, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_TRUE(seen[0].watched);
+    EXPECT_TRUE(holder.watched(first)) << "the watch is not to be seen by another process";
+
+    long long at = first;
+    for (int moves = 0; moves < 300 && (moves == 0 || at != first); ++moves)
+        at = holder.move();
+    EXPECT_NE(first, at) << "the holder came back to the watched byte";
+    seen = MarkRuns::lookAgain(fd, kArea, seen, start, start + 1h, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(at, seen[0].byte);
+    EXPECT_TRUE(seen[0].moved);
+    EXPECT_FALSE(seen[0].stands) << "the live mark is taken for one that stands";
+    EXPECT_TRUE(holder.watched(at));
+    EXPECT_FALSE(holder.watched(first)) << "the watch outlived the mark's stay";
+    ByteLocks::closeSideFile(fd);
+}
+
+// A looker held up for a while, and the holder with it (processes of one PC, a machine paused), finds the
+// mark where it was at its next look: the holder is given time to move once both go on, and its mark, moved
+// then, is never taken for one that stands. (Counted in full, a pause of two seconds was a stand of two.)
+TEST_P(MarkRunsTest, AMarkFoundUnmovedAfterTheLookerWasHeldUpIsGivenTimeToMove)
+{
+    MarkHolder holder(sideFile());
+    const long long first = holder.byte();
+    ASSERT_GE(first, kArea.first) << "the holder took no mark";
+    const int fd = ByteLocks::openSideFile(sideFile());
+    ASSERT_GE(fd, 0);
+    const auto start = Clock::now();
+    std::vector<MarkRuns::Standing> seen =
+        MarkRuns::lookAgain(fd, kArea, std::vector<MarkRuns::Standing>{}, start - 1h, start, 1s, 256);
+    seen = MarkRuns::lookAgain(fd, kArea, seen, start, start + 2s, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(first, seen[0].byte);
+    EXPECT_FALSE(seen[0].stands) << "taken for standing at the first look after the pause";
+    const long long moved = holder.move();
+    seen = MarkRuns::lookAgain(fd, kArea, seen, start + 2s, start + 2s + 300ms, 1s, 256);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(moved, seen[0].byte);
+    EXPECT_FALSE(seen[0].stands);
+    ByteLocks::closeSideFile(fd);
+}
+
+/// The bytes of one run that other processes watch and note: every one but the one left free.
+struct Barred {
+    const char* name;
+    bool watched;
+    bool noted;
+};
+
+// A mark is taken on a byte that no other process watches or notes, however few of them are left in the
+// run that no other process marks, and its run is pledged for the other processes to see. Before, a few
+// tries at random passed over noted bytes only, and most often found none free.
+TEST_P(MarkRunsTest, AMarkIsTakenOnAByteThatNoOtherProcessWatchesOrNotesAndItsRunIsPledged)
+{
+    const Barred cases[] = {
+        {"watched", true, false},
+        {"noted", false, true},
+        {"watched and noted", true, true},
+    };
+    constexpr long long kFreeRun = 5;
+    for (const Barred& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const long long freeByte : {0LL, 7LL, kArea.runBytes - 1LL}) {
+            SCOPED_TRACE("byte " + std::to_string(freeByte) + " free");
+            std::vector<Held> locks;
+            for (long long run = 0; run < kArea.runs; ++run) {
+                if (run != kFreeRun)
+                    locks.push_back({kArea.runStart(run) + run, 1});
+            }
+            for (long long byte = kArea.runStart(kFreeRun); byte < kArea.runStart(kFreeRun + 1); ++byte) {
+                if (byte == kArea.runStart(kFreeRun) + freeByte)
+                    continue;
+                if (c.watched)
+                    locks.push_back({kArea.watchOf(byte), 1});
+                if (c.noted)
+                    locks.push_back({kArea.noteOf(byte), 1});
+            }
+            const auto others = holding(locks);
+            ASSERT_TRUE(others->locked());
+            const int fd = ByteLocks::openSideFile(sideFile());
+            ASSERT_GE(fd, 0);
+            for (unsigned seed = 1; seed <= 8; ++seed) {
+                std::minstd_rand random(seed);
+                MarkRuns::OwnMark mark;
+                ASSERT_TRUE(mark.take(fd, kArea, random));
+                EXPECT_EQ(kArea.runStart(kFreeRun) + freeByte, mark.byte()) << "seed " << seed;
+                if (seed == 1) {
+                    const ProcessHoldingLocks pledge(
+                        [file = sideFile()] {
+                            const int other = ByteLocks::openSideFile(file);
+                            return MarkRuns::pledgedByAnother(other, kArea, kFreeRun);
+                        },
+                        [] { ::pause(); });
+                    EXPECT_TRUE(pledge.locked()) << "the run is not pledged";
+                }
+                mark.release();
+            }
+            ByteLocks::closeSideFile(fd);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, MarkRunsTest, LockAnswers::everyWay(), LockAnswers::name);
