@@ -1,8 +1,13 @@
 #pragma once
+#include <QFile>
 #include <QString>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include "db/LongReads.h"
 #include "db/modMDB_Func.h"
@@ -61,4 +66,58 @@ public:
 
     /// True once the child says that its save waits.
     bool waiting() const { return locked(); }
+};
+
+/// Another PC that reads plainly when asked, in a process of its own, as a list window reads: each read()
+/// has it read once on its own connection without waiting for a lock (another PC's save that keeps readers
+/// out refuses it at once) and tells whether the read went through. Unlike a connection of the calling
+/// process, its reads meet the locks of the calling process as another PC's do. It may be started while the
+/// calling process's connection is open (it opens its own after the fork).
+class ReaderProcess : public ProcessHoldingLocks {
+public:
+    explicit ReaderProcess(const QString& databaseFile) : ReaderProcess(std::make_shared<Pipes>(QFile::encodeName(databaseFile))) {}
+
+    /// Has it read once; true when the read went through.
+    bool read()
+    {
+        char asked = 'r';
+        char answer = 0;
+        return ::write(m_pipes->ask[1], &asked, 1) == 1 && ::read(m_pipes->answer[0], &answer, 1) == 1 && answer == 'y';
+    }
+
+private:
+    struct Pipes {
+        explicit Pipes(const QByteArray& file) : file(file)
+        {
+            if (::pipe(ask) != 0 || ::pipe(answer) != 0)
+                ask[0] = ask[1] = answer[0] = answer[1] = -1;
+        }
+        ~Pipes()
+        {
+            for (const int fd : {ask[0], ask[1], answer[0], answer[1]})
+                ::close(fd);
+        }
+        QByteArray file;
+        int ask[2];
+        int answer[2];
+        sqlite3* db = nullptr;
+    };
+
+    explicit ReaderProcess(const std::shared_ptr<Pipes>& pipes)
+        : ProcessHoldingLocks(
+            [pipes] { return sqlite3_open_v2(pipes->file.constData(), &pipes->db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK; },
+            [pipes] {
+                char asked = 0;
+                if (::read(pipes->ask[0], &asked, 1) != 1)
+                    ::_exit(0);
+                const char answer =
+                    sqlite3_exec(pipes->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+                if (::write(pipes->answer[1], &answer, 1) != 1)
+                    ::_exit(2);
+            }),
+          m_pipes(pipes)
+    {
+    }
+
+    std::shared_ptr<Pipes> m_pipes;
 };
