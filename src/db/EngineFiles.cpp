@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "db/SideFileTexts.h"
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
@@ -34,6 +36,8 @@ constexpr long long kPendingByte = 0x40000000LL;
 /// A file control of the program's own (past the engine's numbers), by which the layer's file of a
 /// connection's main database is found through any layer above this one: it answers with itself.
 constexpr int kOwnFileControl = 0x65717569;
+/// The end of a rollback journal's name.
+constexpr char kJournalEnd[] = "-journal";
 
 /// Which file a name stands for.
 struct FileKey {
@@ -165,6 +169,16 @@ Pending setPending(int fd, short type)
     return errno == EAGAIN || errno == EACCES ? Pending::Busy : Pending::Failed;
 }
 
+/// What stands under a journal's name when it is no regular file (its st_mode, a link as itself); 0 where
+/// nothing or a regular file stands.
+unsigned notAJournal(const char* name)
+{
+    struct stat st {};
+    if (!name || ::lstat(name, &st) != 0)
+        return 0;
+    return S_ISREG(st.st_mode) ? 0 : unsigned(st.st_mode);
+}
+
 #else
 
 bool keyOf(const char*, FileKey*)
@@ -172,7 +186,19 @@ bool keyOf(const char*, FileKey*)
     return false;
 }
 
+unsigned notAJournal(const char*)
+{
+    return 0;
+}
+
 #endif
+
+bool isJournalName(const char* name)
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    const size_t end = sizeof kJournalEnd - 1;
+    return length > end && std::strcmp(name + length - end, kJournalEnd) == 0;
+}
 
 /// The first of the process's connections takes the read lock on the file: the watchers are told before.
 int takeReadLock(File& own)
@@ -419,6 +445,9 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     own->name = name;
     own->level = SQLITE_LOCK_NONE;
     own->pendingLetGo = false;
+    // A journal's name where something else stands: opening a pipe would wait for its writer for ever.
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && notAJournal(name) != 0)
+        return SQLITE_CANTOPEN;
     std::memset(own->lower, 0, size_t(s_lower->szOsFile));
     const int rc = s_lower->xOpen(s_lower, name, own->lower, flags, outFlags);
     // The engine calls xClose whenever pMethods is set, also after a failed open.
@@ -436,6 +465,12 @@ int layerDelete(sqlite3_vfs*, const char* name, int syncDir)
 
 int layerAccess(sqlite3_vfs*, const char* name, int flags, int* result)
 {
+    // The engine's look for an unfinished journal, at the start of every read, is refused where the
+    // journal's name holds something else: the read fails at once, and says what stands there.
+    if (isJournalName(name) && notAJournal(name) != 0) {
+        *result = 0;
+        return SQLITE_IOERR_ACCESS;
+    }
     return s_lower->xAccess(s_lower, name, flags, result);
 }
 
@@ -601,6 +636,13 @@ bool letReadersIn(sqlite3* db)
     Q_UNUSED(db);
     return false;
 #endif
+}
+
+QString journalInTheWay(const QString& databaseFile)
+{
+    const QString journal = databaseFile + QString::fromLatin1(kJournalEnd);
+    const unsigned mode = notAJournal(QFile::encodeName(journal).constData());
+    return mode == 0 ? QString() : SideFileTexts::journalInTheWay(journal, mode);
 }
 
 }  // namespace EngineFiles

@@ -26,6 +26,11 @@ struct sqlite3;
 ///    through: the layer lets go of the pending lock and takes it again through a descriptor of its own,
 ///    opened the first time it lets readers in and never closed (closing any descriptor of the file would
 ///    let go of every lock the process holds on it).
+///  - A rollback journal's name (the database file's name and "-journal") where something other than a
+///    regular file stands (a pipe, whose opening would wait for a writer for ever; a folder; a link; a
+///    device) is refused at once: the engine's look for an unfinished journal, which every read begins with,
+///    fails, and so does the opening of the journal for a save. journalInTheWay says what stands there, in
+///    the user's words.
 namespace EngineFiles {
 
 /// Makes the layer the engine's default, once; later calls do nothing. The process does so before main;
@@ -64,5 +69,9 @@ bool keepsReadersOut(sqlite3* db);
 /// reads go on while it waits; the transaction keeps its write lock, and the engine's next try to commit
 /// takes the pending lock again first. False when it held none, or the system refused.
 bool letReadersIn(sqlite3* db);
+
+/// What stands under the name of the rollback journal of `databaseFile` where it is no regular file, as the
+/// user is told it: what, the journal's name and what to do. Empty where nothing or a regular file stands.
+QString journalInTheWay(const QString& databaseFile);
 
 }  // namespace EngineFiles
