@@ -43,7 +43,7 @@ public:
 
     /// Makes the statements permanent, waiting for other PCs' readers as the start waits for the write
     /// lock. A save that waits patiently lets the working reports of other PCs read first until it has
-    /// waited SaveWait::yieldMs() since its start, all its
+    /// waited SaveWait::yieldMs() since its start (the start of the clerk's save it is part of), all its
     /// waits together (for other PCs' saves before it as well), and commits then, keeping new readers out
     /// while the reports it waits for end their reads; should one of them stand still meanwhile (its PC
     /// frozen, or slow in the middle of a read), it lets the other PCs read again. A read of another PC that
@@ -70,8 +70,9 @@ private:
     /// Whether a commit should wait before it asks for the lock that keeps readers out, and for what.
     static std::optional<WaitCause::Other> reasonToWait(sqlite3* db, const LongReads::OthersReports& reports, qint64 waitedMs);
 
-    /// When the save began: its waits are counted from there.
-    SaveWait::Clock::time_point m_since = SaveWait::Clock::now();
+    /// When the save began: its waits are counted from there (from the clerk's save, when it is one of
+    /// several transactions of one: SaveWait::saveStart).
+    SaveWait::Clock::time_point m_since = SaveWait::saveStart();
     /// The runs of the marks of the reports that the commit chose to wait for with the lock that keeps new
     /// readers out (each of them worked then): while the engine holds that lock, one of them that stands
     /// makes the commit let go of it.

@@ -6,6 +6,8 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include "shell/ClerksActions.h"
+
 namespace {
 
 KeyPreview* previewAbove(QWidget* widget)
@@ -65,6 +67,7 @@ private:
 
 void installFilter()
 {
+    ClerksActions::follow();
     static KeyPreviewFilter* filter = nullptr;
     if (!filter && qApp) {
         filter = new KeyPreviewFilter;

@@ -533,6 +533,32 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgainOnc
     EXPECT_EQ(1, saved());
 }
 
+// A clerk's save made of several transactions (a voucher's header and its items) lets another PC's working
+// report read first no longer than the limit in all, counted once from its start: before, each transaction
+// let the report read the whole limit again, and a save of three waited three times what its window said.
+TEST_P(SaveWaitTest, AClerksSaveOfSeveralTransactionsLetsAWorkingReportReadFirstNoLongerThanTheLimitInAll)
+{
+    constexpr int kLimitMs = 1000;
+    constexpr int kTransactions = 3;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    ReportingProcess report(dbPath(), ReportingProcess::Meanwhile::Works);
+    ASSERT_TRUE(report.reading()) << "the report's PC did not begin to read";
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const SaveWait::ClerksSave clerksSave;
+        for (int n = 0; n < kTransactions; ++n)
+            EXPECT_EQ(0, save());
+    }
+    const qint64 tookMs = clock.elapsed();
+    EXPECT_GE(tookMs, kLimitMs) << "the save did not let the report read first";
+    // A second limit would be one transaction's own; the bound leaves the rest for a busy machine.
+    EXPECT_LT(tookMs, 2 * kLimitMs) << "the transactions of one save each let the report read first";
+    EXPECT_EQ(kTransactions, saved());
+}
+
 // While the notice lets the event loop run, no other statement starts on the program's connection (its
 // save waits below on the call stack).
 TEST_P(SaveWaitTest, NoOtherStatementStartsWhileASaveWaits)
