@@ -1,10 +1,13 @@
 // Several PCs on one database file (support/ReportsLedger.h, 1,000,000 movements unless other sizes are
 // given): this process runs reports 3, 8, 9 and 10 one after the other in a loop, through the calls their
-// windows make, while three writer processes save as clerks do every 0.3 to 2 s through the program's own
-// save paths (vouchers with an item, cash-book rows, stock moves; repositories and DBTransaction, the
-// program's busy time-out of 3 s) and a fifth process reads plainly (a count of a day's cash book, as a
-// list window asks) every 0.2 to 0.5 s. The writers wait as a clerk does who leaves the waiting window
-// alone (a wait notice that never stops the wait), where the build has one.
+// windows make, while BENCH_CLERKS writer processes (3 unless set) save as clerks do every 0.3 to 2 s
+// through the program's own save paths (vouchers with an item, each voucher one clerk's save of two
+// transactions; cash-book rows; stock moves; repositories and DBTransaction, the program's busy time-out of
+// 3 s) and two more processes read plainly (a count of a day's cash book, as a list window asks) every 0.2
+// to 0.5 s: one that shows its waits as the program does, and one without a window, as a tool or the
+// command line reads, whose reads are refused after the busy time-out. The writers wait as a clerk does
+// who leaves the waiting window alone (a wait notice that never stops the wait), where the build has one.
+// BENCH_YIELD_MS shortens the time a save lets reports read first (30 s) in every process.
 //
 // Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
 // after another PC's save (every connection reads the file's pages again, as in the loop), then over the
@@ -25,10 +28,15 @@
 // such builds did, and counts its saves refused; a refused commit keeps its lock for 1 to 2 s, as while its
 // clerk reads the message, before the save is given up); "frozen" a PC whose report is frozen (as SIGSTOP
 // freezes it) for 45 s in the middle of a read, in a statement or in the run that holds the read lock, at
-// most once in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go. This process and the plain
-// reader show their waits as the program does (a wait notice that never stops a wait), where the build has
-// it; the plain reads that waited past the busy time-out and the report runs that failed are printed with
-// the rest.
+// most once in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go; "slowed" the same PC slowed
+// down instead for those 45 s (stopped 900 ms and let run 100 ms in turn: its read takes that much longer
+// with hardly any processor time, as on a PC loaded to the brim or over a share slow to answer). That PC
+// reads for BENCH_FROZEN_READ_MS (2,000 unless set) each time, working all along, and is frozen or slowed
+// once it has read BENCH_FROZEN_AFTER_MS (at once unless set: past 30,000 the saves behind it have let it
+// read first as long as they may, and wait for it keeping new readers out, before it freezes). This process
+// and the plain reader show their waits as the program does (a wait notice that never stops a wait), where
+// the build has it; the plain reads that waited past the busy time-out, those refused, and the report runs
+// that failed are printed with the rest.
 //
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
@@ -69,6 +77,7 @@
 #include "core/WaitNotice.h"
 #include "db/ByteLocks.h"
 #include "db/LongReads.h"
+#include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
 #include "movements/rows/MovementRow.h"
 #include "movements/rows/StockMatrixOptions.h"
@@ -152,7 +161,7 @@ bool stopWithin(int ms)
     return ::read(STDIN_FILENO, &byte, 1) <= 0;
 }
 
-/// The waits of a writer's saves (each save one transaction, as one press of the save key makes it).
+/// The waits of a writer's saves (each one clerk's save, as one press of the save key makes it).
 std::vector<double> g_waits;
 
 /// Runs one save, timing it; its outcome.
@@ -165,8 +174,8 @@ bool timed(const std::function<bool()>& save)
     return saved;
 }
 
-/// One save of a writer of the given kind (a voucher's header and its item are two); the saves made and
-/// refused are added up.
+/// One clerk's save of a writer of the given kind (a voucher's header and its item together); the saves made
+/// and refused are added up.
 void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refused)
 {
     const auto count = [&](bool ok) {
@@ -174,7 +183,7 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
         return ok;
     };
     const qint64 goods = bench::reportsledger::kFirstGoods + qint64(random() % bench::reportsledger::kGoods);
-    const auto move = [&](const QString& check, qint64 bill) {
+    const auto itemOf = [&](const QString& check, qint64 bill) {
         MovementRow row;
         row.pmove_check = check;
         row.billm_code = bill;
@@ -187,11 +196,15 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
         row.pmove_price_md = QStringLiteral("월당");
         row.pmove_date_access = kToday;
         row.pmove_date_in = kToday;
+        return row;
+    };
+    const auto move = [&](const QString& check, qint64 bill) {
+        MovementRow row = itemOf(check, bill);
         return count(timed([&] { return SaveMovement(row, UpdateModeNew).saved; }));
     };
     switch (kind) {
     case 1: {
-        // A voucher: its header, then an item on it.
+        // A voucher: its header, then an item on it, one clerk's save of two transactions, timed as one.
         BillRow bill;
         bill.billm_out_site_code = 2;
         bill.billm_out_client_code = 7;
@@ -200,8 +213,13 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
         bill.billm_out_date = kToday;
         bill.billm_in_date = kToday;
         bill.billm_serial = QStringLiteral("B%1-%2").arg(::getpid()).arg(n);
-        if (count(timed([&] { return BillRules::SaveRecord(bill, UpdateModeNew) == BillRules::HeaderSave::Saved; })))
-            move(QStringLiteral("전표"), bill.billm_code);
+        count(timed([&] {
+            const SaveWait::ClerksSave voucher;
+            if (BillRules::SaveRecord(bill, UpdateModeNew) != BillRules::HeaderSave::Saved)
+                return false;
+            MovementRow item = itemOf(QStringLiteral("전표"), bill.billm_code);
+            return SaveMovement(item, UpdateModeNew).saved;
+        }));
         return;
     }
     case 2: {
@@ -223,9 +241,17 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
     }
 }
 
+/// BENCH_YIELD_MS, where set: how long a save lets reports read first.
+void yieldAsTold()
+{
+    if (const int yieldMs = qEnvironmentVariableIntValue("BENCH_YIELD_MS"); yieldMs > 0)
+        SaveWait::setYieldMs(yieldMs);
+}
+
 /// A writer process: saves every 0.3 to 2 s until its input closes, then prints its saves.
 int writer(int kind, const QString& file)
 {
+    yieldAsTold();
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
@@ -247,14 +273,17 @@ int writer(int kind, const QString& file)
     return 0;
 }
 
-/// The plain reader: a count of the day's cash book every 0.2 to 0.5 s until its input closes.
-int reader(const QString& file)
+/// A plain reader: a count of the day's cash book every 0.2 to 0.5 s until its input closes; `shown`: its
+/// waits shown as the program's windows show them (it waits for another PC's save as long as it takes),
+/// else refused after the busy time-out.
+int reader(const QString& file, bool shown)
 {
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
     PatientClerk clerk;
-    setWaitNotice(&clerk);
+    if (shown)
+        setWaitNotice(&clerk);
     std::printf("ready\n");
     std::fflush(stdout);
     std::minstd_rand random(unsigned(::getpid()));
@@ -322,33 +351,43 @@ int earlierWriter(const QString& file)
     return 0;
 }
 
-/// The PC whose report is frozen: every 2 to 5 s it reads as a report of this build does (its marks held),
-/// for 2 s, in a statement or in a run that holds the read lock, by turns, and says 'r' on its output when it
-/// has begun; the orchestrator freezes it then, now and again (Freezer). Ends when its input closes.
+/// The PC whose report is frozen or slowed: every 2 to 5 s it reads as a report of this build does (its marks
+/// held), working all along, for BENCH_FROZEN_READ_MS (2 s unless set), in a statement or in a run that holds
+/// the read lock, by turns, and says 'r' on its output once it has read BENCH_FROZEN_AFTER_MS (at once unless
+/// set); the orchestrator freezes or slows it then, now and again (Freezer). Ends when its input closes.
 int frozenReader(const QString& file)
 {
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
+    const int readMs = qEnvironmentVariableIsEmpty("BENCH_FROZEN_READ_MS") ? 2000 : qEnvironmentVariableIntValue("BENCH_FROZEN_READ_MS");
+    const int sayAfterMs = qEnvironmentVariableIntValue("BENCH_FROZEN_AFTER_MS");
     std::minstd_rand random(unsigned(::getpid()));
     std::uniform_int_distribution<int> pause(2000, 5000);
     for (int n = 0; !stopWithin(pause(random)); ++n) {
         const LongReads::Hold reads(DBNativeHandle(), LongReads::Mark::Reads);
         QElapsedTimer clock;
         clock.start();
+        bool said = false;
+        const auto sayWhenDue = [&] {
+            if (!said && clock.elapsed() >= sayAfterMs && ::write(STDOUT_FILENO, "r", 1) == 1)
+                said = true;
+        };
         try {
             if (n % 2 == 0) {
-                SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"), {});
-                bool said = false;
-                while (clock.elapsed() < 2000 && statement.step()) {
-                    if (!said && ::write(STDOUT_FILENO, "r", 1) == 1)
-                        said = true;
+                // Statement after statement, each holding the read lock while it reads.
+                while (clock.elapsed() < readMs) {
+                    SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"), {});
+                    while (clock.elapsed() < readMs && statement.step())
+                        sayWhenDue();
                 }
             } else {
                 SqliteSupport::ReadLock lock;
-                if (lock.take(DBNativeHandle()) == SQLITE_OK && ::write(STDOUT_FILENO, "r", 1) == 1) {
-                    while (clock.elapsed() < 2000)
+                if (lock.take(DBNativeHandle()) == SQLITE_OK) {
+                    while (clock.elapsed() < readMs) {
                         bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
+                        sayWhenDue();
+                    }
                 }
             }
         } catch (const AppError&) {
@@ -358,11 +397,11 @@ int frozenReader(const QString& file)
     return 0;
 }
 
-/// Starts the frozen reader and freezes it for 45 s in the middle of a read, at most once in `everyS` seconds
-/// after it was let go, until stopped.
+/// Starts the frozen reader and freezes it (or, `slowed`, slows it: stopped 900 ms and let run 100 ms in turn)
+/// for 45 s in the middle of a read, at most once in `everyS` seconds after it was let go, until stopped.
 class Freezer {
 public:
-    Freezer(const QString& file, int everyS)
+    Freezer(const QString& file, int everyS, bool slowed)
     {
         int in[2];
         int out[2];
@@ -383,17 +422,22 @@ public:
         ::close(out[1]);
         m_input = in[1];
         m_output = out[0];
-        m_control = std::thread([this, everyS] {
+        m_control = std::thread([this, everyS, slowed] {
             auto thawed = std::chrono::steady_clock::now() - std::chrono::seconds(everyS);
             char said = 0;
             while (::read(m_output, &said, 1) == 1) {
                 if (m_stop || std::chrono::steady_clock::now() - thawed < std::chrono::seconds(everyS))
                     continue;
-                ::kill(m_pid, SIGSTOP);
                 ++freezes;
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-                while (!m_stop && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                while (!m_stop && std::chrono::steady_clock::now() < until) {
+                    ::kill(m_pid, SIGSTOP);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(slowed ? 900 : 100));
+                    if (slowed) {
+                        ::kill(m_pid, SIGCONT);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                }
                 ::kill(m_pid, SIGCONT);
                 thawed = std::chrono::steady_clock::now();
             }
@@ -490,12 +534,16 @@ int countBegins(unsigned, void*, void*, void* sql)
 
 int orchestrate(int argc, char** argv)
 {
+    yieldAsTold();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
         SharedFeeSpans::setThreads(threads);
-    std::printf("several PCs on one file: reports 3, 8, 9, 10 in a loop here, three writers saving every 0.3-2 s, one "
-                "plain reader every 0.2-0.5 s; the writers wait patiently (wait notice)\n");
+    std::printf("several PCs on one file: reports 3, 8, 9, 10 in a loop here, %s writers saving every 0.3-2 s, two "
+                "plain readers every 0.2-0.5 s (one with a window); the writers wait patiently (wait notice); a save lets "
+                "reports read first %d ms\n",
+                qEnvironmentVariableIsEmpty("BENCH_CLERKS") ? "3" : qPrintable(qEnvironmentVariable("BENCH_CLERKS")),
+                SaveWait::yieldMs());
     for (const int size : bench::sizesFrom(argc, argv, {1000000})) {
         if (!bench::openReportsLedger(size))
             return 1;
@@ -541,17 +589,19 @@ int orchestrate(int argc, char** argv)
                 child->waitForReadyRead(60000);
                 children.push_back(std::move(child));
             };
-            for (int kind = 1; kind <= 3; ++kind)
-                start({QStringLiteral("--writer"), QString::number(kind), file});
+            const int clerks = qEnvironmentVariableIsEmpty("BENCH_CLERKS") ? 3 : qEnvironmentVariableIntValue("BENCH_CLERKS");
+            for (int clerk = 0; clerk < clerks; ++clerk)
+                start({QStringLiteral("--writer"), QString::number(1 + clerk % 3), file});
             start({QStringLiteral("--reader"), file});
+            start({QStringLiteral("--plain-reader"), file});
             const QString beside = qEnvironmentVariable("BENCH_BESIDE");
             if (beside == QLatin1String("earlier"))
                 start({QStringLiteral("--earlier"), file});
             std::unique_ptr<Freezer> freezer;
-            if (beside == QLatin1String("frozen")) {
+            if (beside == QLatin1String("frozen") || beside == QLatin1String("slowed")) {
                 const int every =
                     qEnvironmentVariableIsEmpty("BENCH_FROZEN_EVERY") ? 15 : qEnvironmentVariableIntValue("BENCH_FROZEN_EVERY");
-                freezer = std::make_unique<Freezer>(file, every);
+                freezer = std::make_unique<Freezer>(file, every, beside == QLatin1String("slowed"));
             }
             // The reports wait for other PCs' saves as the program's windows make them wait, where the build can.
             PatientClerk clerk;
@@ -606,21 +656,24 @@ int orchestrate(int argc, char** argv)
             }
             sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
             Outcome saves;
-            for (size_t c = 0; c < 3; ++c) {
+            for (size_t c = 0; c < size_t(clerks); ++c) {
                 const Outcome o = outcomeOf(*children[c]);
                 saves.done += o.done;
                 saves.failed += o.failed;
                 saves.times.insert(saves.times.end(), o.times.begin(), o.times.end());
-                std::printf("   writer %zu: %d saved, %d refused\n", c + 1, o.done, o.failed);
+                std::printf("   writer %zu: %d saved, %d refused, longest save %.0f ms\n", c + 1, o.done, o.failed,
+                            o.times.empty() ? 0.0 : *std::max_element(o.times.begin(), o.times.end()));
             }
-            const Outcome reads = outcomeOf(*children[3]);
-            if (children.size() > 4) {
-                const Outcome earlier = outcomeOf(*children[4]);
+            const Outcome reads = outcomeOf(*children[size_t(clerks)]);
+            const Outcome plainReads = outcomeOf(*children[size_t(clerks) + 1]);
+            if (children.size() > size_t(clerks) + 2) {
+                const Outcome earlier = outcomeOf(*children[size_t(clerks) + 2]);
                 std::printf("   the PC of an earlier build: %d saved, %d refused; wait %s\n", earlier.done, earlier.failed,
                             spread(earlier.times).c_str());
             }
-            if (freezer || beside == QLatin1String("frozen"))
-                std::printf("   the frozen PC was frozen %d times for 45 s in the middle of a read\n", freezes);
+            if (freezer || beside == QLatin1String("frozen") || beside == QLatin1String("slowed"))
+                std::printf("   the %s PC was %s %d times for 45 s in the middle of a read\n", qUtf8Printable(beside),
+                            qUtf8Printable(beside), freezes);
             std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
                         seconds, runs, failedRuns, lockedRuns, lockStarts);
             std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
@@ -631,8 +684,10 @@ int orchestrate(int argc, char** argv)
             std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
             const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
             const auto pastTimeOut = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 3000; });
-            std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more, %ld of 3 s or more; time %s\n", reads.done,
-                        reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
+            std::printf("   plain reads with a window: %d made, %d failed, %ld of 1 s or more, %ld of 3 s or more; time %s\n",
+                        reads.done, reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
+            std::printf("   plain reads without a window: %d made, %d refused; time %s\n", plainReads.done, plainReads.failed,
+                        spread(plainReads.times).c_str());
             std::printf("   load %s\n", bench::loadAverage().c_str());
             std::fflush(stdout);
         }
@@ -651,7 +706,9 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::strcmp(argv[1], "--writer") == 0)
         return writer(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "--reader") == 0)
-        return reader(QString::fromLocal8Bit(argv[2]));
+        return reader(QString::fromLocal8Bit(argv[2]), true);
+    if (argc >= 3 && std::strcmp(argv[1], "--plain-reader") == 0)
+        return reader(QString::fromLocal8Bit(argv[2]), false);
     if (argc >= 3 && std::strcmp(argv[1], "--earlier") == 0)
         return earlierWriter(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--frozen") == 0)
