@@ -141,7 +141,7 @@ int descriptorOf(Registry& files, const File& own)
     const int fd = ::open(own.name, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
-        return -1;  // a descriptor that fstat refuses is left open rather than closed (see above)
+        return -1;  // a descriptor that fstat refuses is left open: closing it would let go of the process's locks
     const FileKey opened{quint64(st.st_dev), quint64(st.st_ino)};
     files.descriptors[opened] = fd;
     // Another file put in its place since the engine opened it is kept for its own commits.

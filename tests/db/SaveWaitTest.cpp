@@ -464,11 +464,17 @@ TEST_P(SaveWaitTest, ASaveLetsASlowReportReadFirstWithoutKeepingTheOtherPcsOut)
     int readsRefused = 0;
     m_notice = ScriptedNotice();
     m_notice.answer = [&](qint64 waitedMs) {
-        ++reads;
-        readsRefused += third.read() ? 0 : 1;
+        for (const bool read : third.reads()) {
+            ++reads;
+            readsRefused += read ? 0 : 1;
+        }
         return waitedMs < kStopAfterMs;
     };
     EXPECT_EQ(DBError::kCancelled, save());
+    for (const bool read : third.reads()) {
+        ++reads;
+        readsRefused += read ? 0 : 1;
+    }
     EXPECT_GT(reads, 0);
     EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
     EXPECT_EQ(0, saved());
@@ -510,19 +516,22 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgainOnc
     int readsInARow = 0;
     m_notice = ScriptedNotice();
     m_notice.answer = [&](qint64 waitedMs) {
-        const bool read = third.read();
-        if (frozenAt < 0) {
-            // Once the save keeps the third PC out, it waits for the report with the lock: the report freezes.
-            if (!read && report->stop())
-                frozenAt = waitedMs;
-            return waitedMs < kKeepOutWithinMs;
+        for (const bool read : third.reads()) {
+            if (frozenAt < 0) {
+                // Once the save keeps the third PC out, it waits for the report with the lock: the report freezes.
+                if (!read && report->stop())
+                    frozenAt = waitedMs;
+            } else {
+                readsInARow = read ? readsInARow + 1 : 0;
+            }
         }
-        readsInARow = read ? readsInARow + 1 : 0;
+        if (frozenAt < 0)
+            return waitedMs < kKeepOutWithinMs;
         return readsInARow < kReadsInARow && waitedMs - frozenAt < kLetInWithinMs;
     };
     EXPECT_EQ(DBError::kCancelled, save());
     ASSERT_GE(frozenAt, kLimitMs) << "the save did not let the report read first, or never kept the third PC out";
-    EXPECT_EQ(kReadsInARow, readsInARow) << "the third PC's reads did not go on once the report stood still";
+    EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads did not go on once the report stood still";
     EXPECT_EQ(0, saved());
     // The report's PC is gone (its locks with it): the next save goes through.
     DBTerminate();
@@ -538,7 +547,7 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgainOnc
 // let the report read the whole limit again, and a save of three waited three times what its window said.
 TEST_P(SaveWaitTest, AClerksSaveOfSeveralTransactionsLetsAWorkingReportReadFirstNoLongerThanTheLimitInAll)
 {
-    constexpr int kLimitMs = 1000;
+    constexpr int kLimitMs = 1500;
     constexpr int kTransactions = 3;
     const YieldFor limit(kLimitMs);
     DBTerminate();

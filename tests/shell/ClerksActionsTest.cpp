@@ -22,7 +22,7 @@
 namespace {
 
 /// How long a save lets other PCs' reports read first, shortened.
-constexpr int kLimitMs = 1000;
+constexpr int kLimitMs = 1500;
 
 class ClerksActionsTest : public DbFixture {
 protected:

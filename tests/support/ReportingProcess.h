@@ -2,12 +2,15 @@
 #include <QFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 #include "db/LongReads.h"
 #include "db/modMDB_Func.h"
@@ -68,56 +71,59 @@ public:
     bool waiting() const { return locked(); }
 };
 
-/// Another PC that reads plainly when asked, in a process of its own, as a list window reads: each read()
-/// has it read once on its own connection without waiting for a lock (another PC's save that keeps readers
-/// out refuses it at once) and tells whether the read went through. Unlike a connection of the calling
-/// process, its reads meet the locks of the calling process as another PC's do. It may be started while the
-/// calling process's connection is open (it opens its own after the fork).
+/// Another PC that reads plainly, again and again, in a process of its own, as a list window reads: each
+/// read on its own connection without waiting for a lock (another PC's save that keeps readers out refuses it
+/// at once), a hundredth of a second apart, and what became of each is told to reads(). Unlike a connection
+/// of the calling process, its reads meet the locks of the calling process as another PC's do. It may be
+/// started while the calling process's connection is open (it opens its own after the fork).
 class ReaderProcess : public ProcessHoldingLocks {
 public:
-    explicit ReaderProcess(const QString& databaseFile) : ReaderProcess(std::make_shared<Pipes>(QFile::encodeName(databaseFile))) {}
-
-    /// Has it read once; true when the read went through.
-    bool read()
+    explicit ReaderProcess(const QString& databaseFile) : ReaderProcess(std::make_shared<Told>(QFile::encodeName(databaseFile)))
     {
-        char asked = 'r';
-        char answer = 0;
-        return ::write(m_pipes->ask[1], &asked, 1) == 1 && ::read(m_pipes->answer[0], &answer, 1) == 1 && answer == 'y';
+    }
+
+    /// The reads made since the last call, in order: true for one that went through.
+    std::vector<bool> reads()
+    {
+        std::vector<bool> made;
+        char outcomes[256];
+        for (ssize_t n; (n = ::read(m_told->pipe[0], outcomes, sizeof outcomes)) > 0;) {
+            for (ssize_t i = 0; i < n; ++i)
+                made.push_back(outcomes[i] == 'y');
+        }
+        return made;
     }
 
 private:
-    struct Pipes {
-        explicit Pipes(const QByteArray& file) : file(file)
+    struct Told {
+        explicit Told(const QByteArray& file) : file(file)
         {
-            if (::pipe(ask) != 0 || ::pipe(answer) != 0)
-                ask[0] = ask[1] = answer[0] = answer[1] = -1;
+            if (::pipe2(pipe, O_NONBLOCK) != 0)
+                pipe[0] = pipe[1] = -1;
         }
-        ~Pipes()
+        ~Told()
         {
-            for (const int fd : {ask[0], ask[1], answer[0], answer[1]})
+            for (const int fd : pipe)
                 ::close(fd);
         }
         QByteArray file;
-        int ask[2];
-        int answer[2];
+        int pipe[2];
         sqlite3* db = nullptr;
     };
 
-    explicit ReaderProcess(const std::shared_ptr<Pipes>& pipes)
+    explicit ReaderProcess(const std::shared_ptr<Told>& told)
         : ProcessHoldingLocks(
-            [pipes] { return sqlite3_open_v2(pipes->file.constData(), &pipes->db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK; },
-            [pipes] {
-                char asked = 0;
-                if (::read(pipes->ask[0], &asked, 1) != 1)
-                    ::_exit(0);
-                const char answer =
-                    sqlite3_exec(pipes->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
-                if (::write(pipes->answer[1], &answer, 1) != 1)
-                    ::_exit(2);
+            [told] { return sqlite3_open_v2(told->file.constData(), &told->db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK; },
+            [told] {
+                const char outcome =
+                    sqlite3_exec(told->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+                // A full pipe (its reader not asking for a while) drops the outcome rather than waiting.
+                (void)::write(told->pipe[1], &outcome, 1);
+                ::poll(nullptr, 0, 10);
             }),
-          m_pipes(pipes)
+          m_told(told)
     {
     }
 
-    std::shared_ptr<Pipes> m_pipes;
+    std::shared_ptr<Told> m_told;
 };
