@@ -9,7 +9,9 @@
 namespace ClerksActions {
 
 /// Follows the clerk's actions in the program from now on, once; later calls do nothing. Every window of
-/// the window framework calls it (KeyPreview).
+/// the window framework calls it (KeyPreview), once the filter that hands a window its key presses is
+/// installed: a filter of the application installed after another sees the events first, and a key that
+/// the window handles goes no further.
 void follow();
 
 }  // namespace ClerksActions

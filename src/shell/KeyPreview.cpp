@@ -67,13 +67,15 @@ private:
 
 void installFilter()
 {
-    ClerksActions::follow();
     static KeyPreviewFilter* filter = nullptr;
     if (!filter && qApp) {
         filter = new KeyPreviewFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
     }
+    // Followed after the preview is installed, so that it sees a key press before a window handles it (the
+    // filter installed last sees an event first).
+    ClerksActions::follow();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// A clerk's save is one wait however many transactions it is made of: what one click saves lets another
-// PC's report read first no longer than the limit in all, counted from the click (before, each transaction
-// counted its own wait, and a voucher with its item waited twice what its window said); a window the click
-// opens counts its saves from its own clicks, not from the click that opened it.
+// A clerk's save is one wait however many transactions it is made of: what one click or one key of a window
+// saves lets another PC's report read first no longer than the limit in all, counted from the click or the
+// key (before, each transaction counted its own wait, and a voucher with its item waited twice what its
+// window said); a window the click opens counts its saves from its own clicks, not from the click that
+// opened it.
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -14,7 +16,7 @@
 #include "db/DBTransaction.h"
 #include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
-#include "shell/ClerksActions.h"
+#include "shell/KeyPreview.h"
 #include "support/DbFixture.h"
 #include "support/ReportingProcess.h"
 #include "support/SavingWriter.h"
@@ -24,13 +26,21 @@ namespace {
 /// How long a save lets other PCs' reports read first, shortened.
 constexpr int kLimitMs = 1500;
 
+/// A window of the window framework with a button that F2 presses.
+class SavingWindow : public QWidget, public KeyPreview {
+public:
+    SavingWindow() : KeyPreview(static_cast<QWidget&>(*this)) { bindKey(Qt::Key_F2, &button); }
+    QPushButton button{this};
+};
+
 class ClerksActionsTest : public DbFixture {
 protected:
     void SetUp() override
     {
         DbFixture::SetUp();
         exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
-        ClerksActions::follow();
+        // A window of the framework follows the clerk's actions from now on.
+        m_window = std::make_unique<SavingWindow>();
         m_before = setWaitNotice(&m_clerk);
         m_limitBefore = SaveWait::yieldMs();
         SaveWait::setYieldMs(kLimitMs);
@@ -43,6 +53,7 @@ protected:
     void TearDown() override
     {
         m_report.reset();
+        m_window.reset();
         SaveWait::setYieldMs(m_limitBefore);
         setWaitNotice(m_before);
         DbFixture::TearDown();
@@ -67,25 +78,41 @@ private:
     WaitNotice* m_before = nullptr;
     int m_limitBefore = 0;
     std::unique_ptr<ReportingProcess> m_report;
+    std::unique_ptr<SavingWindow> m_window;
 };
 
-TEST_F(ClerksActionsTest, WhatOneClickSavesInSeveralTransactionsLetsAReportReadFirstOnceFromTheClick)
+TEST_F(ClerksActionsTest, WhatOneClickOrKeySavesInSeveralTransactionsLetsAReportReadFirstOnceFromIt)
 {
     constexpr int kTransactions = 3;
-    QPushButton button;
-    qint64 tookMs = -1;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        for (int n = 0; n < kTransactions; ++n)
-            EXPECT_TRUE(save());
-        tookMs = clock.elapsed();
-    });
-    QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_GE(tookMs, kLimitMs) << "the save did not let the report read first";
-    // A second limit would be one transaction's own; the bound leaves the rest for a busy machine.
-    EXPECT_LT(tookMs, 2 * kLimitMs) << "the transactions of one click each let the report read first";
-    EXPECT_EQ(kTransactions, saved());
+    const struct Action {
+        const char* name;
+        void (*act)(SavingWindow& window);
+    } actions[] = {
+        {"a click", [](SavingWindow& window) { QTest::mouseClick(&window.button, Qt::LeftButton); }},
+        {"F2", [](SavingWindow& window) { QTest::keyClick(&window, Qt::Key_F2); }},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.name);
+        SavingWindow window;
+        window.show();
+        window.activateWindow();
+        qint64 tookMs = -1;
+        QObject::connect(&window.button, &QPushButton::clicked, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int n = 0; n < kTransactions; ++n)
+                EXPECT_TRUE(save());
+            tookMs = clock.elapsed();
+        });
+        // The event loop turns between two actions of the clerk.
+        QCoreApplication::processEvents();
+        const int before = saved();
+        action.act(window);
+        EXPECT_GE(tookMs, kLimitMs) << "the save did not let the report read first";
+        // A second limit would be one transaction's own; the bound leaves the rest for a busy machine.
+        EXPECT_LT(tookMs, 2 * kLimitMs) << "the transactions of one action each let the report read first";
+        EXPECT_EQ(before + kTransactions, saved());
+    }
 }
 
 TEST_F(ClerksActionsTest, AWindowTheClickOpensCountsItsSavesFromItsOwnClick)
