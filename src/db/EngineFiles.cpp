@@ -131,11 +131,38 @@ bool keyOf(const char* name, FileKey* key)
     return true;
 }
 
-/// The layer's descriptor of the database file of `own`, opened for writing (a write lock needs it) at the
-/// first call (the first time a commit on the file lets readers in) and never closed; -1 when the file does
-/// not open so. Under the registry's mutex.
+/// The head of the system's layer's file ("unix"): its descriptor follows three pointers, as it has in every
+/// release of the engine for many years.
+struct UnixFileHead {
+    const void* methods;
+    const void* vfs;
+    const void* inode;
+    int descriptor;
+};
+
+/// The descriptor through which the system's layer locks the file of `own`, where its file is laid out as
+/// UnixFileHead says and the descriptor is of that very file; -1 otherwise. The locks of a share without
+/// POSIX semantics belong to the descriptor that set them: the pending lock is let go and taken again
+/// through the one the engine took it through.
+int enginesDescriptorOf(const File& own)
+{
+    if (!s_lower || std::strcmp(s_lower->zName, "unix") != 0 || !own.lower->pMethods)
+        return -1;
+    const int fd = reinterpret_cast<const UnixFileHead*>(own.lower)->descriptor;
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_dev) != own.key.device || quint64(st.st_ino) != own.key.inode)
+        return -1;
+    return fd;
+}
+
+/// The descriptor through which the layer lets go of the file's pending lock and takes it again: the
+/// engine's own (enginesDescriptorOf), else the layer's, opened for writing (a write lock needs it) the
+/// first time a commit on the file lets readers in and never closed; -1 when the file does not open so.
+/// Under the registry's mutex.
 int descriptorOf(Registry& files, const File& own)
 {
+    if (const int engines = enginesDescriptorOf(own); engines >= 0)
+        return engines;
     if (const auto known = files.descriptors.find(own.key); known != files.descriptors.end())
         return known->second;
     const int fd = ::open(own.name, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

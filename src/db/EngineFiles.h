@@ -22,10 +22,12 @@ struct sqlite3;
 ///    at 1 GiB) while it waits for them, which lets no new reader in. The layer can let go of that lock while
 ///    the commit waits (letReadersIn) and takes it again itself at the engine's next try to commit; the
 ///    transaction's write lock (the byte past the pending one) stays held all along, so that no other
-///    connection can write meanwhile. The locks belong to the process, not to the descriptor they were set
-///    through: the layer lets go of the pending lock and takes it again through a descriptor of its own,
-///    opened the first time it lets readers in and never closed (closing any descriptor of the file would
-///    let go of every lock the process holds on it).
+///    connection can write meanwhile. The layer lets go of the pending lock and takes it again through the
+///    descriptor that the system's layer took it through (on a share without POSIX semantics a lock belongs
+///    to the descriptor that set it), or, where that cannot be known, through a descriptor of its own: on a
+///    local disk and over a POSIX share a lock belongs to the process. That one is opened the first time it
+///    lets readers in and never closed (closing any descriptor of the file would let go of every lock the
+///    process holds on it).
 ///  - A rollback journal's name (the database file's name and "-journal") where something other than a
 ///    regular file stands (a pipe, whose opening would wait for a writer for ever; a folder; a link; a
 ///    device) is refused at once: the engine's look for an unfinished journal, which every read begins with,
