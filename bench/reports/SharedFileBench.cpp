@@ -31,9 +31,10 @@
 // most once in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go; "slowed" the same PC slowed
 // down instead for those 45 s (stopped 900 ms and let run 100 ms in turn: its read takes that much longer
 // with hardly any processor time, as on a PC loaded to the brim or over a share slow to answer). That PC
-// reads for BENCH_FROZEN_READ_MS (2,000 unless set) each time, working all along, and is frozen or slowed
-// once it has read BENCH_FROZEN_AFTER_MS (at once unless set: past 30,000 the saves behind it have let it
-// read first as long as they may, and wait for it keeping new readers out, before it freezes). This process
+// reads for 2 s of processor time each time, working all along (its first read for BENCH_FROZEN_READ_MS of
+// it, where set), and is frozen or slowed once a read has lasted BENCH_FROZEN_AFTER_MS (at once unless set:
+// past 30,000 the saves behind it have let it read first as long as they may, and wait for it keeping new
+// readers out, before it freezes). This process
 // and the plain reader show their waits as the program does (a wait notice that never stops a wait), where
 // the build has it; the plain reads that waited past the busy time-out, those refused, and the report runs
 // that failed are printed with the rest.
@@ -56,6 +57,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
@@ -149,6 +151,12 @@ std::string spread(const std::vector<double>& values)
                   percentile(values, 0.9), percentile(values, 0.99),
                   values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()));
     return text;
+}
+
+/// The steady clock in milliseconds, the same in every process of the machine.
+long long steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 /// True once the parent closed this process's input: time to stop. Waits up to `ms` for it.
@@ -290,13 +298,18 @@ int reader(const QString& file, bool shown)
     std::uniform_int_distribution<int> pause(200, 500);
     int failed = 0;
     std::vector<double> times;
+    std::vector<long long> begun;
+    std::vector<bool> made;
     while (!stopWithin(pause(random))) {
         QElapsedTimer clock;
         clock.start();
+        begun.push_back(steadyMs());
+        made.push_back(true);
         try {
             bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
         } catch (const AppError&) {
             ++failed;
+            made.back() = false;
         }
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -304,6 +317,9 @@ int reader(const QString& file, bool shown)
     std::printf("result %d %d", int(times.size()) - failed, failed);
     for (double t : times)
         std::printf(" %.1f", t);
+    std::printf("\nbegun");
+    for (size_t i = 0; i < begun.size(); ++i)
+        std::printf(" %lld%s", begun[i], made[i] ? "" : "!");
     std::printf("\n");
     return 0;
 }
@@ -351,21 +367,34 @@ int earlierWriter(const QString& file)
     return 0;
 }
 
+/// The processor time this thread has spent, in milliseconds.
+double threadWorkMs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
 /// The PC whose report is frozen or slowed: every 2 to 5 s it reads as a report of this build does (its marks
-/// held), working all along, for BENCH_FROZEN_READ_MS (2 s unless set), in a statement or in a run that holds
-/// the read lock, by turns, and says 'r' on its output once it has read BENCH_FROZEN_AFTER_MS (at once unless
+/// held), working all along, for 2 s of processor time (its first read for BENCH_FROZEN_READ_MS, where set),
+/// so that a PC slowed down reads as much for longer, in a statement or in a run that holds the read lock,
+/// by turns, and says 'r' on its output once the read has lasted BENCH_FROZEN_AFTER_MS (at once unless
 /// set); the orchestrator freezes or slows it then, now and again (Freezer). Ends when its input closes.
 int frozenReader(const QString& file)
 {
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
-    const int readMs = qEnvironmentVariableIsEmpty("BENCH_FROZEN_READ_MS") ? 2000 : qEnvironmentVariableIntValue("BENCH_FROZEN_READ_MS");
+    const int firstReadMs =
+        qEnvironmentVariableIsEmpty("BENCH_FROZEN_READ_MS") ? 2000 : qEnvironmentVariableIntValue("BENCH_FROZEN_READ_MS");
     const int sayAfterMs = qEnvironmentVariableIntValue("BENCH_FROZEN_AFTER_MS");
     std::minstd_rand random(unsigned(::getpid()));
     std::uniform_int_distribution<int> pause(2000, 5000);
     for (int n = 0; !stopWithin(pause(random)); ++n) {
         const LongReads::Hold reads(DBNativeHandle(), LongReads::Mark::Reads);
+        const double readMs = n == 0 ? firstReadMs : 2000;
+        const double workedBefore = threadWorkMs();
+        const auto reading = [&] { return threadWorkMs() - workedBefore < readMs; };
         QElapsedTimer clock;
         clock.start();
         bool said = false;
@@ -376,15 +405,15 @@ int frozenReader(const QString& file)
         try {
             if (n % 2 == 0) {
                 // Statement after statement, each holding the read lock while it reads.
-                while (clock.elapsed() < readMs) {
+                while (reading()) {
                     SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"), {});
-                    while (clock.elapsed() < readMs && statement.step())
+                    while (reading() && statement.step())
                         sayWhenDue();
                 }
             } else {
                 SqliteSupport::ReadLock lock;
                 if (lock.take(DBNativeHandle()) == SQLITE_OK) {
-                    while (clock.elapsed() < readMs) {
+                    while (reading()) {
                         bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
                         sayWhenDue();
                     }
@@ -429,6 +458,7 @@ public:
                 if (m_stop || std::chrono::steady_clock::now() - thawed < std::chrono::seconds(everyS))
                     continue;
                 ++freezes;
+                const long long from = steadyMs();
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
                 while (!m_stop && std::chrono::steady_clock::now() < until) {
                     ::kill(m_pid, SIGSTOP);
@@ -440,12 +470,18 @@ public:
                 }
                 ::kill(m_pid, SIGCONT);
                 thawed = std::chrono::steady_clock::now();
+                const std::lock_guard<std::mutex> guard(m_lock);
+                m_stood.emplace_back(from, steadyMs());
             }
         });
     }
-    ~Freezer()
+    ~Freezer() { stop(); }
+
+    /// Thaws the PC for good and ends it.
+    void stop()
     {
-        m_stop = true;
+        if (m_stop.exchange(true))
+            return;
         ::kill(m_pid, SIGCONT);
         ::close(m_input);
         ::waitpid(m_pid, nullptr, 0);
@@ -457,7 +493,17 @@ public:
 
     std::atomic<int> freezes{0};
 
+    /// Whether the steady clock's `ms` fell within a time the PC stood frozen or slowed (until the end while
+    /// it stands).
+    bool stoodAt(long long ms) const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return std::any_of(m_stood.begin(), m_stood.end(), [ms](const auto& span) { return ms >= span.first && ms < span.second; });
+    }
+
 private:
+    mutable std::mutex m_lock;
+    std::vector<std::pair<long long, long long>> m_stood;
     pid_t m_pid = -1;
     int m_input = -1;
     int m_output = -1;
@@ -465,11 +511,14 @@ private:
     std::thread m_control;
 };
 
-/// What a child printed last: its two counts and its times.
+/// What a child printed last: its two counts and its times; a reader also when each read began (the steady
+/// clock's milliseconds) and whether it went through.
 struct Outcome {
     int done = 0;
     int failed = 0;
     std::vector<double> times;
+    std::vector<long long> begun;
+    std::vector<bool> made;
 };
 
 Outcome outcomeOf(QProcess& child)
@@ -479,6 +528,14 @@ Outcome outcomeOf(QProcess& child)
     Outcome outcome;
     const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
     for (const QByteArray& line : lines) {
+        if (line.startsWith("begun ")) {
+            const QList<QByteArray> words = line.split(' ');
+            for (qsizetype i = 1; i < words.size(); ++i) {
+                outcome.made.push_back(!words[i].endsWith('!'));
+                outcome.begun.push_back(words[i].chopped(words[i].endsWith('!') ? 1 : 0).toLongLong());
+            }
+            continue;
+        }
         if (!line.startsWith("result "))
             continue;
         const QList<QByteArray> words = line.split(' ');
@@ -650,9 +707,12 @@ int orchestrate(int argc, char** argv)
             const double seconds = double(all.elapsed()) / 1000.0;
             setWaitNotice(before);
             int freezes = 0;
+            // Kept until the readers told their reads: the times the PC stood frozen or slowed.
+            std::unique_ptr<Freezer> stood;
             if (freezer) {
                 freezes = freezer->freezes;
-                freezer.reset();
+                freezer->stop();
+                stood = std::move(freezer);
             }
             sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
             Outcome saves;
@@ -688,6 +748,29 @@ int orchestrate(int argc, char** argv)
                         reads.done, reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
             std::printf("   plain reads without a window: %d made, %d refused; time %s\n", plainReads.done, plainReads.failed,
                         spread(plainReads.times).c_str());
+            if (stood) {
+                // The reads that began while the PC stood frozen or slowed: what a save behind it cost the others.
+                const auto whileStood = [&stood](const Outcome& o, int* count, int* refused) {
+                    std::vector<double> times;
+                    for (size_t i = 0; i < o.begun.size() && i < o.times.size(); ++i) {
+                        if (!stood->stoodAt(o.begun[i]))
+                            continue;
+                        times.push_back(o.times[i]);
+                        *refused += o.made[i] ? 0 : 1;
+                    }
+                    *count = int(times.size());
+                    return times;
+                };
+                int shownCount = 0, shownFailed = 0, plainCount = 0, plainRefused = 0;
+                const std::vector<double> shown = whileStood(reads, &shownCount, &shownFailed);
+                const std::vector<double> plain = whileStood(plainReads, &plainCount, &plainRefused);
+                std::printf("   reads begun while the PC stood %s: with a window %d (%d failed), longest %.0f ms; without a "
+                            "window %d, %d refused, longest %.0f ms\n",
+                            qUtf8Printable(beside), shownCount, shownFailed,
+                            shown.empty() ? 0.0 : *std::max_element(shown.begin(), shown.end()), plainCount, plainRefused,
+                            plain.empty() ? 0.0 : *std::max_element(plain.begin(), plain.end()));
+                stood.reset();
+            }
             std::printf("   load %s\n", bench::loadAverage().c_str());
             std::fflush(stdout);
         }
