@@ -1,10 +1,13 @@
 // Several PCs on one database file (support/ReportsLedger.h, 1,000,000 movements unless other sizes are
 // given): this process runs reports 3, 8, 9 and 10 one after the other in a loop, through the calls their
-// windows make, while three writer processes save as clerks do every 0.3 to 2 s through the program's own
-// save paths (vouchers with an item, cash-book rows, stock moves; repositories and DBTransaction, the
-// program's busy time-out of 3 s) and a fifth process reads plainly (a count of a day's cash book, as a
-// list window asks) every 0.2 to 0.5 s. The writers wait as a clerk does who leaves the waiting window
-// alone (a wait notice that never stops the wait), where the build has one.
+// windows make, while BENCH_CLERKS writer processes (3 unless set) save as clerks do every 0.3 to 2 s
+// through the program's own save paths (vouchers with an item, each voucher one clerk's save of two
+// transactions; cash-book rows; stock moves; repositories and DBTransaction, the program's busy time-out of
+// 3 s) and two more processes read plainly (a count of a day's cash book, as a list window asks) every 0.2
+// to 0.5 s: one that shows its waits as the program does, and one without a window, as a tool or the
+// command line reads, whose reads are refused after the busy time-out. The writers wait as a clerk does
+// who leaves the waiting window alone (a wait notice that never stops the wait), where the build has one.
+// BENCH_YIELD_MS shortens the time a save lets reports read first (30 s) in every process.
 //
 // Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
 // after another PC's save (every connection reads the file's pages again, as in the loop), then over the
@@ -25,10 +28,16 @@
 // such builds did, and counts its saves refused; a refused commit keeps its lock for 1 to 2 s, as while its
 // clerk reads the message, before the save is given up); "frozen" a PC whose report is frozen (as SIGSTOP
 // freezes it) for 45 s in the middle of a read, in a statement or in the run that holds the read lock, at
-// most once in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go. This process and the plain
-// reader show their waits as the program does (a wait notice that never stops a wait), where the build has
-// it; the plain reads that waited past the busy time-out and the report runs that failed are printed with
-// the rest.
+// most once in BENCH_FROZEN_EVERY seconds (15 unless set) after it was let go; "slowed" the same PC slowed
+// down instead for those 45 s (stopped 900 ms and let run 100 ms in turn: its read takes that much longer
+// with hardly any processor time, as on a PC loaded to the brim or over a share slow to answer). That PC
+// reads for 2 s of processor time each time, working all along (its first read for BENCH_FROZEN_READ_MS of
+// it, where set), and is frozen or slowed once a read has lasted BENCH_FROZEN_AFTER_MS (at once unless set:
+// past 30,000 the saves behind it have let it read first as long as they may, and wait for it keeping new
+// readers out, before it freezes). This process
+// and the plain reader show their waits as the program does (a wait notice that never stops a wait), where
+// the build has it; the plain reads that waited past the busy time-out, those refused, and the report runs
+// that failed are printed with the rest.
 //
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
@@ -48,6 +57,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
@@ -69,6 +79,7 @@
 #include "core/WaitNotice.h"
 #include "db/ByteLocks.h"
 #include "db/LongReads.h"
+#include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
 #include "movements/rows/MovementRow.h"
 #include "movements/rows/StockMatrixOptions.h"
@@ -142,6 +153,12 @@ std::string spread(const std::vector<double>& values)
     return text;
 }
 
+/// The steady clock in milliseconds, the same in every process of the machine.
+long long steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 /// True once the parent closed this process's input: time to stop. Waits up to `ms` for it.
 bool stopWithin(int ms)
 {
@@ -152,7 +169,7 @@ bool stopWithin(int ms)
     return ::read(STDIN_FILENO, &byte, 1) <= 0;
 }
 
-/// The waits of a writer's saves (each save one transaction, as one press of the save key makes it).
+/// The waits of a writer's saves (each one clerk's save, as one press of the save key makes it).
 std::vector<double> g_waits;
 
 /// Runs one save, timing it; its outcome.
@@ -165,8 +182,8 @@ bool timed(const std::function<bool()>& save)
     return saved;
 }
 
-/// One save of a writer of the given kind (a voucher's header and its item are two); the saves made and
-/// refused are added up.
+/// One clerk's save of a writer of the given kind (a voucher's header and its item together); the saves made
+/// and refused are added up.
 void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refused)
 {
     const auto count = [&](bool ok) {
@@ -174,7 +191,7 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
         return ok;
     };
     const qint64 goods = bench::reportsledger::kFirstGoods + qint64(random() % bench::reportsledger::kGoods);
-    const auto move = [&](const QString& check, qint64 bill) {
+    const auto itemOf = [&](const QString& check, qint64 bill) {
         MovementRow row;
         row.pmove_check = check;
         row.billm_code = bill;
@@ -187,11 +204,15 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
         row.pmove_price_md = QStringLiteral("월당");
         row.pmove_date_access = kToday;
         row.pmove_date_in = kToday;
+        return row;
+    };
+    const auto move = [&](const QString& check, qint64 bill) {
+        MovementRow row = itemOf(check, bill);
         return count(timed([&] { return SaveMovement(row, UpdateModeNew).saved; }));
     };
     switch (kind) {
     case 1: {
-        // A voucher: its header, then an item on it.
+        // A voucher: its header, then an item on it, one clerk's save of two transactions, timed as one.
         BillRow bill;
         bill.billm_out_site_code = 2;
         bill.billm_out_client_code = 7;
@@ -200,8 +221,13 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
         bill.billm_out_date = kToday;
         bill.billm_in_date = kToday;
         bill.billm_serial = QStringLiteral("B%1-%2").arg(::getpid()).arg(n);
-        if (count(timed([&] { return BillRules::SaveRecord(bill, UpdateModeNew) == BillRules::HeaderSave::Saved; })))
-            move(QStringLiteral("전표"), bill.billm_code);
+        count(timed([&] {
+            const SaveWait::ClerksSave voucher;
+            if (BillRules::SaveRecord(bill, UpdateModeNew) != BillRules::HeaderSave::Saved)
+                return false;
+            MovementRow item = itemOf(QStringLiteral("전표"), bill.billm_code);
+            return SaveMovement(item, UpdateModeNew).saved;
+        }));
         return;
     }
     case 2: {
@@ -223,9 +249,17 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
     }
 }
 
+/// BENCH_YIELD_MS, where set: how long a save lets reports read first.
+void yieldAsTold()
+{
+    if (const int yieldMs = qEnvironmentVariableIntValue("BENCH_YIELD_MS"); yieldMs > 0)
+        SaveWait::setYieldMs(yieldMs);
+}
+
 /// A writer process: saves every 0.3 to 2 s until its input closes, then prints its saves.
 int writer(int kind, const QString& file)
 {
+    yieldAsTold();
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
@@ -247,27 +281,35 @@ int writer(int kind, const QString& file)
     return 0;
 }
 
-/// The plain reader: a count of the day's cash book every 0.2 to 0.5 s until its input closes.
-int reader(const QString& file)
+/// A plain reader: a count of the day's cash book every 0.2 to 0.5 s until its input closes; `shown`: its
+/// waits shown as the program's windows show them (it waits for another PC's save as long as it takes),
+/// else refused after the busy time-out.
+int reader(const QString& file, bool shown)
 {
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
     PatientClerk clerk;
-    setWaitNotice(&clerk);
+    if (shown)
+        setWaitNotice(&clerk);
     std::printf("ready\n");
     std::fflush(stdout);
     std::minstd_rand random(unsigned(::getpid()));
     std::uniform_int_distribution<int> pause(200, 500);
     int failed = 0;
     std::vector<double> times;
+    std::vector<long long> begun;
+    std::vector<bool> made;
     while (!stopWithin(pause(random))) {
         QElapsedTimer clock;
         clock.start();
+        begun.push_back(steadyMs());
+        made.push_back(true);
         try {
             bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
         } catch (const AppError&) {
             ++failed;
+            made.back() = false;
         }
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -275,6 +317,9 @@ int reader(const QString& file)
     std::printf("result %d %d", int(times.size()) - failed, failed);
     for (double t : times)
         std::printf(" %.1f", t);
+    std::printf("\nbegun");
+    for (size_t i = 0; i < begun.size(); ++i)
+        std::printf(" %lld%s", begun[i], made[i] ? "" : "!");
     std::printf("\n");
     return 0;
 }
@@ -322,33 +367,56 @@ int earlierWriter(const QString& file)
     return 0;
 }
 
-/// The PC whose report is frozen: every 2 to 5 s it reads as a report of this build does (its marks held),
-/// for 2 s, in a statement or in a run that holds the read lock, by turns, and says 'r' on its output when it
-/// has begun; the orchestrator freezes it then, now and again (Freezer). Ends when its input closes.
+/// The processor time this thread has spent, in milliseconds.
+double threadWorkMs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
+/// The PC whose report is frozen or slowed: every 2 to 5 s it reads as a report of this build does (its marks
+/// held), working all along, for 2 s of processor time (its first read for BENCH_FROZEN_READ_MS, where set),
+/// so that a PC slowed down reads as much for longer, in a statement or in a run that holds the read lock,
+/// by turns, and says 'r' on its output once the read has lasted BENCH_FROZEN_AFTER_MS (at once unless
+/// set); the orchestrator freezes or slows it then, now and again (Freezer). Ends when its input closes.
 int frozenReader(const QString& file)
 {
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
+    const int firstReadMs =
+        qEnvironmentVariableIsEmpty("BENCH_FROZEN_READ_MS") ? 2000 : qEnvironmentVariableIntValue("BENCH_FROZEN_READ_MS");
+    const int sayAfterMs = qEnvironmentVariableIntValue("BENCH_FROZEN_AFTER_MS");
     std::minstd_rand random(unsigned(::getpid()));
     std::uniform_int_distribution<int> pause(2000, 5000);
     for (int n = 0; !stopWithin(pause(random)); ++n) {
         const LongReads::Hold reads(DBNativeHandle(), LongReads::Mark::Reads);
+        const double readMs = n == 0 ? firstReadMs : 2000;
+        const double workedBefore = threadWorkMs();
+        const auto reading = [&] { return threadWorkMs() - workedBefore < readMs; };
         QElapsedTimer clock;
         clock.start();
+        bool said = false;
+        const auto sayWhenDue = [&] {
+            if (!said && clock.elapsed() >= sayAfterMs && ::write(STDOUT_FILENO, "r", 1) == 1)
+                said = true;
+        };
         try {
             if (n % 2 == 0) {
-                SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"), {});
-                bool said = false;
-                while (clock.elapsed() < 2000 && statement.step()) {
-                    if (!said && ::write(STDOUT_FILENO, "r", 1) == 1)
-                        said = true;
+                // Statement after statement, each holding the read lock while it reads.
+                while (reading()) {
+                    SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"), {});
+                    while (reading() && statement.step())
+                        sayWhenDue();
                 }
             } else {
                 SqliteSupport::ReadLock lock;
-                if (lock.take(DBNativeHandle()) == SQLITE_OK && ::write(STDOUT_FILENO, "r", 1) == 1) {
-                    while (clock.elapsed() < 2000)
+                if (lock.take(DBNativeHandle()) == SQLITE_OK) {
+                    while (reading()) {
                         bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
+                        sayWhenDue();
+                    }
                 }
             }
         } catch (const AppError&) {
@@ -358,11 +426,11 @@ int frozenReader(const QString& file)
     return 0;
 }
 
-/// Starts the frozen reader and freezes it for 45 s in the middle of a read, at most once in `everyS` seconds
-/// after it was let go, until stopped.
+/// Starts the frozen reader and freezes it (or, `slowed`, slows it: stopped 900 ms and let run 100 ms in turn)
+/// for 45 s in the middle of a read, at most once in `everyS` seconds after it was let go, until stopped.
 class Freezer {
 public:
-    Freezer(const QString& file, int everyS)
+    Freezer(const QString& file, int everyS, bool slowed)
     {
         int in[2];
         int out[2];
@@ -383,25 +451,37 @@ public:
         ::close(out[1]);
         m_input = in[1];
         m_output = out[0];
-        m_control = std::thread([this, everyS] {
+        m_control = std::thread([this, everyS, slowed] {
             auto thawed = std::chrono::steady_clock::now() - std::chrono::seconds(everyS);
             char said = 0;
             while (::read(m_output, &said, 1) == 1) {
                 if (m_stop || std::chrono::steady_clock::now() - thawed < std::chrono::seconds(everyS))
                     continue;
-                ::kill(m_pid, SIGSTOP);
                 ++freezes;
+                const long long from = steadyMs();
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-                while (!m_stop && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                while (!m_stop && std::chrono::steady_clock::now() < until) {
+                    ::kill(m_pid, SIGSTOP);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(slowed ? 900 : 100));
+                    if (slowed) {
+                        ::kill(m_pid, SIGCONT);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                }
                 ::kill(m_pid, SIGCONT);
                 thawed = std::chrono::steady_clock::now();
+                const std::lock_guard<std::mutex> guard(m_lock);
+                m_stood.emplace_back(from, steadyMs());
             }
         });
     }
-    ~Freezer()
+    ~Freezer() { stop(); }
+
+    /// Thaws the PC for good and ends it.
+    void stop()
     {
-        m_stop = true;
+        if (m_stop.exchange(true))
+            return;
         ::kill(m_pid, SIGCONT);
         ::close(m_input);
         ::waitpid(m_pid, nullptr, 0);
@@ -413,7 +493,17 @@ public:
 
     std::atomic<int> freezes{0};
 
+    /// Whether the steady clock's `ms` fell within a time the PC stood frozen or slowed (until the end while
+    /// it stands).
+    bool stoodAt(long long ms) const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return std::any_of(m_stood.begin(), m_stood.end(), [ms](const auto& span) { return ms >= span.first && ms < span.second; });
+    }
+
 private:
+    mutable std::mutex m_lock;
+    std::vector<std::pair<long long, long long>> m_stood;
     pid_t m_pid = -1;
     int m_input = -1;
     int m_output = -1;
@@ -421,11 +511,14 @@ private:
     std::thread m_control;
 };
 
-/// What a child printed last: its two counts and its times.
+/// What a child printed last: its two counts and its times; a reader also when each read began (the steady
+/// clock's milliseconds) and whether it went through.
 struct Outcome {
     int done = 0;
     int failed = 0;
     std::vector<double> times;
+    std::vector<long long> begun;
+    std::vector<bool> made;
 };
 
 Outcome outcomeOf(QProcess& child)
@@ -435,6 +528,14 @@ Outcome outcomeOf(QProcess& child)
     Outcome outcome;
     const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
     for (const QByteArray& line : lines) {
+        if (line.startsWith("begun ")) {
+            const QList<QByteArray> words = line.split(' ');
+            for (qsizetype i = 1; i < words.size(); ++i) {
+                outcome.made.push_back(!words[i].endsWith('!'));
+                outcome.begun.push_back(words[i].chopped(words[i].endsWith('!') ? 1 : 0).toLongLong());
+            }
+            continue;
+        }
         if (!line.startsWith("result "))
             continue;
         const QList<QByteArray> words = line.split(' ');
@@ -490,12 +591,16 @@ int countBegins(unsigned, void*, void*, void* sql)
 
 int orchestrate(int argc, char** argv)
 {
+    yieldAsTold();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
         SharedFeeSpans::setThreads(threads);
-    std::printf("several PCs on one file: reports 3, 8, 9, 10 in a loop here, three writers saving every 0.3-2 s, one "
-                "plain reader every 0.2-0.5 s; the writers wait patiently (wait notice)\n");
+    std::printf("several PCs on one file: reports 3, 8, 9, 10 in a loop here, %s writers saving every 0.3-2 s, two "
+                "plain readers every 0.2-0.5 s (one with a window); the writers wait patiently (wait notice); a save lets "
+                "reports read first %d ms\n",
+                qEnvironmentVariableIsEmpty("BENCH_CLERKS") ? "3" : qPrintable(qEnvironmentVariable("BENCH_CLERKS")),
+                SaveWait::yieldMs());
     for (const int size : bench::sizesFrom(argc, argv, {1000000})) {
         if (!bench::openReportsLedger(size))
             return 1;
@@ -541,17 +646,19 @@ int orchestrate(int argc, char** argv)
                 child->waitForReadyRead(60000);
                 children.push_back(std::move(child));
             };
-            for (int kind = 1; kind <= 3; ++kind)
-                start({QStringLiteral("--writer"), QString::number(kind), file});
+            const int clerks = qEnvironmentVariableIsEmpty("BENCH_CLERKS") ? 3 : qEnvironmentVariableIntValue("BENCH_CLERKS");
+            for (int clerk = 0; clerk < clerks; ++clerk)
+                start({QStringLiteral("--writer"), QString::number(1 + clerk % 3), file});
             start({QStringLiteral("--reader"), file});
+            start({QStringLiteral("--plain-reader"), file});
             const QString beside = qEnvironmentVariable("BENCH_BESIDE");
             if (beside == QLatin1String("earlier"))
                 start({QStringLiteral("--earlier"), file});
             std::unique_ptr<Freezer> freezer;
-            if (beside == QLatin1String("frozen")) {
+            if (beside == QLatin1String("frozen") || beside == QLatin1String("slowed")) {
                 const int every =
                     qEnvironmentVariableIsEmpty("BENCH_FROZEN_EVERY") ? 15 : qEnvironmentVariableIntValue("BENCH_FROZEN_EVERY");
-                freezer = std::make_unique<Freezer>(file, every);
+                freezer = std::make_unique<Freezer>(file, every, beside == QLatin1String("slowed"));
             }
             // The reports wait for other PCs' saves as the program's windows make them wait, where the build can.
             PatientClerk clerk;
@@ -600,27 +707,33 @@ int orchestrate(int argc, char** argv)
             const double seconds = double(all.elapsed()) / 1000.0;
             setWaitNotice(before);
             int freezes = 0;
+            // Kept until the readers told their reads: the times the PC stood frozen or slowed.
+            std::unique_ptr<Freezer> stood;
             if (freezer) {
                 freezes = freezer->freezes;
-                freezer.reset();
+                freezer->stop();
+                stood = std::move(freezer);
             }
             sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
             Outcome saves;
-            for (size_t c = 0; c < 3; ++c) {
+            for (size_t c = 0; c < size_t(clerks); ++c) {
                 const Outcome o = outcomeOf(*children[c]);
                 saves.done += o.done;
                 saves.failed += o.failed;
                 saves.times.insert(saves.times.end(), o.times.begin(), o.times.end());
-                std::printf("   writer %zu: %d saved, %d refused\n", c + 1, o.done, o.failed);
+                std::printf("   writer %zu: %d saved, %d refused, longest save %.0f ms\n", c + 1, o.done, o.failed,
+                            o.times.empty() ? 0.0 : *std::max_element(o.times.begin(), o.times.end()));
             }
-            const Outcome reads = outcomeOf(*children[3]);
-            if (children.size() > 4) {
-                const Outcome earlier = outcomeOf(*children[4]);
+            const Outcome reads = outcomeOf(*children[size_t(clerks)]);
+            const Outcome plainReads = outcomeOf(*children[size_t(clerks) + 1]);
+            if (children.size() > size_t(clerks) + 2) {
+                const Outcome earlier = outcomeOf(*children[size_t(clerks) + 2]);
                 std::printf("   the PC of an earlier build: %d saved, %d refused; wait %s\n", earlier.done, earlier.failed,
                             spread(earlier.times).c_str());
             }
-            if (freezer || beside == QLatin1String("frozen"))
-                std::printf("   the frozen PC was frozen %d times for 45 s in the middle of a read\n", freezes);
+            if (freezer || beside == QLatin1String("frozen") || beside == QLatin1String("slowed"))
+                std::printf("   the %s PC was %s %d times for 45 s in the middle of a read\n", qUtf8Printable(beside),
+                            qUtf8Printable(beside), freezes);
             std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
                         seconds, runs, failedRuns, lockedRuns, lockStarts);
             std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
@@ -631,8 +744,33 @@ int orchestrate(int argc, char** argv)
             std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
             const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
             const auto pastTimeOut = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 3000; });
-            std::printf("   plain reads: %d made, %d failed, %ld of 1 s or more, %ld of 3 s or more; time %s\n", reads.done,
-                        reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
+            std::printf("   plain reads with a window: %d made, %d failed, %ld of 1 s or more, %ld of 3 s or more; time %s\n",
+                        reads.done, reads.failed, long(stalls), long(pastTimeOut), spread(reads.times).c_str());
+            std::printf("   plain reads without a window: %d made, %d refused; time %s\n", plainReads.done, plainReads.failed,
+                        spread(plainReads.times).c_str());
+            if (stood) {
+                // The reads that began while the PC stood frozen or slowed: what a save behind it cost the others.
+                const auto whileStood = [&stood](const Outcome& o, int* count, int* refused) {
+                    std::vector<double> times;
+                    for (size_t i = 0; i < o.begun.size() && i < o.times.size(); ++i) {
+                        if (!stood->stoodAt(o.begun[i]))
+                            continue;
+                        times.push_back(o.times[i]);
+                        *refused += o.made[i] ? 0 : 1;
+                    }
+                    *count = int(times.size());
+                    return times;
+                };
+                int shownCount = 0, shownFailed = 0, plainCount = 0, plainRefused = 0;
+                const std::vector<double> shown = whileStood(reads, &shownCount, &shownFailed);
+                const std::vector<double> plain = whileStood(plainReads, &plainCount, &plainRefused);
+                std::printf("   reads begun while the PC stood %s: with a window %d (%d failed), longest %.0f ms; without a "
+                            "window %d, %d refused, longest %.0f ms\n",
+                            qUtf8Printable(beside), shownCount, shownFailed,
+                            shown.empty() ? 0.0 : *std::max_element(shown.begin(), shown.end()), plainCount, plainRefused,
+                            plain.empty() ? 0.0 : *std::max_element(plain.begin(), plain.end()));
+                stood.reset();
+            }
             std::printf("   load %s\n", bench::loadAverage().c_str());
             std::fflush(stdout);
         }
@@ -651,7 +789,9 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::strcmp(argv[1], "--writer") == 0)
         return writer(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "--reader") == 0)
-        return reader(QString::fromLocal8Bit(argv[2]));
+        return reader(QString::fromLocal8Bit(argv[2]), true);
+    if (argc >= 3 && std::strcmp(argv[1], "--plain-reader") == 0)
+        return reader(QString::fromLocal8Bit(argv[2]), false);
     if (argc >= 3 && std::strcmp(argv[1], "--earlier") == 0)
         return earlierWriter(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--frozen") == 0)

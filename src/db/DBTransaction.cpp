@@ -9,6 +9,7 @@
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
 #include "db/DBErrors.h"
+#include "db/EngineFiles.h"
 #include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
@@ -31,6 +32,10 @@ int s_savepointCounter = 0;
 
 /// How often a save that lets another PC's long read go looks whether it is over.
 constexpr int kLookAgainMs = 20;
+/// How long one try of a patient commit waits in the engine for the readers it found: a commit that keeps
+/// new readers out meanwhile looks at the readers it waits for again as often, well within the time in
+/// which a mark's looks must follow each other for it to be seen standing (MarkRuns::kLeastMove).
+constexpr int kCommitTryMs = 40;
 
 }  // namespace
 
@@ -104,17 +109,13 @@ void DBTransaction::commit()
         // may, and never while a read of another PC that does not work on holds the file.
         if (m_savepoint.isEmpty()) {
             SaveWait::untilDone(db, SaveWait::Waiter{WaitCause::Waiter::Save, m_since}, [this, db](SaveWait::Try& attempt) {
-                if (attempt.patient && !m_commitTried) {
-                    if (const std::optional<WaitCause::Other> other = reasonToWait(db, attempt.waitedMs)) {
-                        attempt.other = *other;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
-                        return false;
-                    }
+                if (attempt.patient && !readyToCommit(db, attempt)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
+                    return false;
                 }
                 // A commit that is refused now waits for other PCs' reads to end.
                 attempt.other = WaitCause::Other::Read;
-                m_commitTried = true;
-                const SaveWait::BusyFor busy(db, attempt.ms);
+                const SaveWait::BusyFor busy(db, attempt.patient ? std::min(attempt.ms, kCommitTryMs) : attempt.ms);
                 SqliteSupport::exec(db, QStringLiteral("COMMIT"));
                 return true;
             });
@@ -131,17 +132,42 @@ void DBTransaction::commit()
     m_ownSave.reset();
 }
 
-std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, qint64 waitedMs) const
+bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
+{
+    const LongReads::OthersReports reports = LongReads::othersReports(db);
+    if (EngineFiles::keepsReadersOut(db)) {
+        // An earlier try found readers, and the engine keeps every new reader out until they are gone. The
+        // commit waits so for the reports whose reads it chose to wait for (every one of them worked); one
+        // of them whose mark now stands (its PC frozen, or slow, in the middle of its read) would keep the
+        // other PCs out for as long as it stands: the lock that keeps them out is let go, and the commit
+        // waits for that read as for any that may not end. A mark that came after is no such reader: the
+        // readers it stands for were kept out, and wait below the commit.
+        const bool oneStands = std::any_of(m_readersWaitedFor.begin(), m_readersWaitedFor.end(), [&](long long run) {
+            return std::find(reports.standingRuns.begin(), reports.standingRuns.end(), run) != reports.standingRuns.end();
+        });
+        if (!oneStands || !EngineFiles::letReadersIn(db))
+            return true;
+        attempt.other = WaitCause::Other::Read;
+        return false;
+    }
+    if (const std::optional<WaitCause::Other> other = reasonToWait(db, reports, attempt.waitedMs)) {
+        attempt.other = *other;
+        return false;
+    }
+    m_readersWaitedFor = reports.workingRuns;
+    return true;
+}
+
+std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, const LongReads::OthersReports& reports, qint64 waitedMs)
 {
     // The engine's commit first takes the lock that lets no new reader in, and then waits for the readers
     // there are. A working report's reads end: once the save has let it read as long as it may, the
     // commit waits for them, where every report seen works. A read that may not end (a report's PC frozen
-    // in it, a read of no report, a report of an earlier build) would keep every other PC's reads out for
-    // as long as it stands: the commit waits for it without that lock. Where no read of another PC can be
-    // known (a share whose system names this PC's own read lock, which the save holds, as another's), the
-    // commit waits for the readers there are in the engine, as it did before it looked: it never waits for
-    // a read that may be its own.
-    const LongReads::OthersReports reports = LongReads::othersReports(db);
+    // in it, or slow, a read of no report, a report of an earlier build) would keep every other PC's reads
+    // out for as long as it stands: the commit waits for it without that lock. Where no read of another
+    // PC can be known (a share whose system names this PC's own read lock, which the save holds, as
+    // another's, and no process of this build says that it reads), the commit waits for the readers there
+    // are in the engine, as it did before it looked: it never waits for a read that may be its own.
     if (waitedMs < SaveWait::yieldMs() && reports.any())
         return WaitCause::Other::Report;
     const bool readsEnd = reports.working && !reports.undecided && !reports.standing;
@@ -149,7 +175,6 @@ std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, qint64 
         return WaitCause::Other::Read;
     return std::nullopt;
 }
-
 void DBTransaction::rollback()
 {
     if (!m_active)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "core/WaitNotice.h"
 #include "db/LongReads.h"
@@ -42,11 +43,14 @@ public:
 
     /// Makes the statements permanent, waiting for other PCs' readers as the start waits for the write
     /// lock. A save that waits patiently lets the working reports of other PCs read first until it has
-    /// waited SaveWait::yieldMs() since its start, all its waits together (for other PCs' saves before it as
-    /// well), and commits then; a read of another PC that does not work on (its PC frozen, or a report of an
-    /// earlier build) it waits for without the lock that keeps the other PCs' reads out, as long as the user
-    /// lets it. Throws AppError when the engine refuses or the user stopped waiting (the transaction is then
-    /// rolled back); calling it twice throws as well.
+    /// waited SaveWait::yieldMs() since its start (the start of the clerk's save it is part of), all its
+    /// waits together (for other PCs' saves before it as well), and commits then, keeping new readers out
+    /// while the reports it waits for end their reads; should one of them stand still meanwhile (its PC
+    /// frozen, or slow in the middle of a read), it lets the other PCs read again. A read of another PC that
+    /// does not work on (its PC frozen or slow, a plain read, a report of an earlier build) it waits for
+    /// without the lock that keeps the other PCs' reads out, as long as the user lets it. Throws AppError
+    /// when the engine refuses or the user stopped waiting (the transaction is then rolled back); calling it
+    /// twice throws as well.
     void commit();
     /// Undoes the statements now; the destructor does nothing more. No failure escapes.
     void rollback();
@@ -61,14 +65,18 @@ private:
     std::optional<LongReads::OwnSave> m_ownSave;
     void closeScope();
 
+    /// Whether a patient commit may try now; when not, what it waits for is set in `attempt`.
+    bool readyToCommit(sqlite3* db, SaveWait::Try& attempt);
     /// Whether a commit should wait before it asks for the lock that keeps readers out, and for what.
-    std::optional<WaitCause::Other> reasonToWait(sqlite3* db, qint64 waitedMs) const;
+    static std::optional<WaitCause::Other> reasonToWait(sqlite3* db, const LongReads::OthersReports& reports, qint64 waitedMs);
 
-    /// When the save began: its waits are counted from there.
-    SaveWait::Clock::time_point m_since = SaveWait::Clock::now();
-    /// Whether a commit was tried: one that found readers keeps the others out from then on (the engine
-    /// holds its pending lock), and the commit is tried again until they are gone.
-    bool m_commitTried = false;
+    /// When the save began: its waits are counted from there (from the clerk's save, when it is one of
+    /// several transactions of one: SaveWait::saveStart).
+    SaveWait::Clock::time_point m_since = SaveWait::saveStart();
+    /// The runs of the marks of the reports that the commit chose to wait for with the lock that keeps new
+    /// readers out (each of them worked then): while the engine holds that lock, one of them that stands
+    /// makes the commit let go of it.
+    std::vector<long long> m_readersWaitedFor;
     sqlite3* m_db = nullptr;
     bool m_scopeOpen = false;  // the connection refuses statements while this is open and autocommit is back
     bool m_active = false;

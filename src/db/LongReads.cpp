@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -65,6 +66,13 @@ constexpr long long kSaversPledges = kSaversWatches + kSaversBytes;
 constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader, kReadsNotes, kReadsWatches, kReadsPledges};
 constexpr MarkRuns::Area kSaversArea{kFirstSaverMark, kSaverRuns, kMarksOfASaver, kSaversNotes, kSaversWatches, kSaversPledges};
 constexpr std::chrono::milliseconds kMarkStands{kMarkStandsMs};
+/// Where each process of this build says that it holds the engine's read lock on the database file, by a
+/// shared lock on one byte of its own (ReadersFile::sayReadLock): at 64 KiB, well past the marks and their
+/// notes, and short of the byte that the opening of the file tries (ByteLocks).
+constexpr long long kReadLocksFirst = 64 * 1024;
+constexpr int kReadLockBytes = 4096;
+/// How many bytes a process tries, at random, for one that no other holds.
+constexpr int kReadLockTries = 8;
 
 /// The processor time, in milliseconds, that the process has spent on every thread but the calling one.
 double othersWorkMs()
@@ -206,12 +214,42 @@ struct ReadersFile {
     /// its reports saw them.
     Looks reads;
     Looks savers;
+    /// The byte that says that this process holds the engine's read lock (-1 until it is first said), and
+    /// what tells this file so.
+    long long readLockByte = -1;
+    std::minstd_rand readLockRandom{std::random_device{}()};
+    std::unique_ptr<EngineFiles::ReadLockWatch> readLockWatch;
 
     ~ReadersFile()
     {
+        readLockWatch.reset();
         stopAnnouncing();
         stopSayingWaits();
         ByteLocks::closeSideFile(fd);
+    }
+
+    /// Says that this process holds the engine's read lock on the database file, or no longer: for every
+    /// connection of the process together, from before the first takes it to after the last let go of it
+    /// (EngineFiles::ReadLockWatch, whose calls come one at a time). Over a share that names this process's
+    /// own locks, another process's read lock cannot be told from this one's while this one's connection
+    /// holds it too (as a save does from its start): another process of this build that reads is known by
+    /// its byte instead. The byte is one that no other process held when it was first said (two processes
+    /// on one byte would each leave the other's out of their questions, as their own), and stays this
+    /// process's from then on.
+    void sayReadLock(bool holds)
+    {
+        if (!holds) {
+            if (readLockByte >= 0)
+                ByteLocks::setLock(fd, ByteLocks::Lock::None, readLockByte, 1);
+            return;
+        }
+        if (readLockByte < 0) {
+            std::uniform_int_distribution<long long> anyByte(kReadLocksFirst, kReadLocksFirst + kReadLockBytes - 1);
+            readLockByte = anyByte(readLockRandom);
+            for (int tries = 1; tries < kReadLockTries && ByteLocks::heldByAnother(fd, readLockByte, 1); ++tries)
+                readLockByte = anyByte(readLockRandom);
+        }
+        ByteLocks::setLock(fd, ByteLocks::Lock::Shared, readLockByte, 1);
     }
 
     /// Takes the marks of this process's reads, and moves the moving one while the process works.
@@ -342,6 +380,7 @@ void attach(sqlite3* db, const QString& databaseFile, bool warn)
     auto* file = new ReadersFile;
     file->fd = fd;
     file->databaseFile = QFile::encodeName(databaseFile);
+    file->readLockWatch = std::make_unique<EngineFiles::ReadLockWatch>(databaseFile, [file](bool holds) { file->sayReadLock(holds); });
     sqlite3_set_clientdata(db, kReadersKey, file, [](void* data) { delete static_cast<ReadersFile*>(data); });
 }
 
@@ -401,9 +440,12 @@ OthersReports othersReports(sqlite3* db)
     for (const SeenMark& mark : file->reads.seen) {
         if (mark.stands) {
             reports.standing = true;
+            reports.standingRuns.push_back(mark.run);
+        } else if (mark.seenMoving) {
+            reports.working = true;
+            reports.workingRuns.push_back(mark.run);
         } else {
-            reports.working = reports.working || mark.seenMoving;
-            reports.undecided = reports.undecided || !mark.seenMoving;
+            reports.undecided = true;
         }
     }
     // A holder of the first byte whose reads no mark shows is a report of a build before the marks, which
@@ -421,7 +463,13 @@ ByteLocks::Others readLockOfAnother(sqlite3* db)
     const char* const name = db ? sqlite3_db_filename(db, "main") : nullptr;
     if (!name || !*name)
         return ByteLocks::Others::Free;
-    return engineLockOfAnother(QByteArray(name), kEngineReadLockStart, kEngineReadLockBytes);
+    const ByteLocks::Others others = engineLockOfAnother(QByteArray(name), kEngineReadLockStart, kEngineReadLockBytes);
+    // Where the system cannot tell another's lock from this process's own, a process of this build that
+    // reads says so in the file of the marks; one of an earlier build is still not known.
+    const ReadersFile* file = fileOf(db);
+    if (others == ByteLocks::Others::NotKnown && file && ByteLocks::heldByAnother(file->fd, kReadLocksFirst, kReadLockBytes))
+        return ByteLocks::Others::Hold;
+    return others;
 }
 
 bool letWaitingSaversGo(sqlite3* db)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <vector>
 
 #include "db/ByteLocks.h"
 
@@ -43,7 +44,9 @@ struct sqlite3;
 /// reads or saves, and a byte left held without one costs nothing. Over a share whose system names this
 /// process's own locks when asked about others' (ByteLocks::Answers::RangeAskedOwnToo), whether another holds the
 /// engine's lock cannot be told while this process holds it too: such a holder of the byte is then waited
-/// for, or let go first, as the builds before the marks did.
+/// for, or let go first, as the builds before the marks did. So that another process's read is known all
+/// the same, each process of this build holds a byte of its own past the marks and their notes for as long as one
+/// of its connections holds the engine's read lock (readLockOfAnother).
 ///
 /// The file is only ever a regular file of the database's folder whose bytes the system locks; where it
 /// cannot be made, is anything else or takes no locks, nothing is announced and saves commit as they would
@@ -116,6 +119,9 @@ struct OthersReports {
     bool undecided = false;
     /// A report's mark that stands: its PC may be frozen in the middle of a read.
     bool standing = false;
+    /// The runs of bytes (MarkRuns::Standing::run) of the marks seen to move, and of those that stand.
+    std::vector<long long> workingRuns;
+    std::vector<long long> standingRuns;
     /// No report's mark is to be seen, another process holds the first byte, and another the database
     /// file's read lock (or whether another does cannot be told: ByteLocks::Others::NotKnown): a report of a
     /// build before the marks reads (whether it works, no one can tell).
@@ -129,7 +135,10 @@ OthersReports othersReports(sqlite3* db);
 /// Whether another process holds the engine's read lock on db's database file (reads, whatever it reads
 /// for): a commit would keep every other process's reads out until that read ends. Where the system names
 /// this process's own locks as well (a share without POSIX semantics), it cannot be told while this process
-/// holds the read lock itself, as its connection does in every transaction: NotKnown then.
+/// holds the read lock itself, as its connection does in every transaction: a process of this build says
+/// in the file of the marks that it holds the lock (on a byte of its own past the marks, from
+/// before its first connection takes it to after its last let go of it), and is known so; where none says
+/// so, NotKnown (a process of an earlier build may read).
 ByteLocks::Others readLockOfAnother(sqlite3* db);
 
 /// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait (a saver's mark

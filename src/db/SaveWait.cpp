@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QThread>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
@@ -23,6 +25,26 @@ constexpr int kTryMs = 200;
 
 bool s_waiting = false;
 int s_yieldMs = LongReads::kYieldMs;
+
+/// A clerk's action or save under way, and the event loop's level it began at.
+struct Begun {
+    int level = 0;
+    Clock::time_point since;
+};
+/// One for each level at most, the deepest last (the program's thread only).
+std::vector<Begun> s_begun;
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+/// The actions and saves of `level` and deeper are over.
+void endFrom(int level)
+{
+    while (!s_begun.empty() && s_begun.back().level >= level)
+        s_begun.pop_back();
+}
 
 qint64 msSince(Clock::time_point since)
 {
@@ -150,6 +172,48 @@ int yieldMs()
 void setYieldMs(int milliseconds)
 {
     s_yieldMs = milliseconds;
+}
+
+ClerksSave::ClerksSave()
+{
+    const int level = loopLevel();
+    // What began deeper ended with the event loop it began in, which no longer runs.
+    endFrom(level + 1);
+    if (!s_begun.empty() && s_begun.back().level == level)
+        return;
+    s_begun.push_back(Begun{level, Clock::now()});
+    m_level = level;
+}
+
+ClerksSave::~ClerksSave()
+{
+    if (m_level >= 0)
+        endFrom(m_level);
+}
+
+void clerkActs()
+{
+    if (s_waiting)
+        return;
+    const int level = loopLevel();
+    endFrom(level);
+    s_begun.push_back(Begun{level, Clock::now()});
+}
+
+void loopGoesOn()
+{
+    if (!s_waiting)
+        endFrom(loopLevel());
+}
+
+Clock::time_point saveStart()
+{
+    const int level = loopLevel();
+    for (const Begun& begun : s_begun) {
+        if (begun.level == level)
+            return begun.since;
+    }
+    return Clock::now();
 }
 
 BusyFor::BusyFor(sqlite3* db, int milliseconds) : m_db(db)

@@ -70,6 +70,43 @@ void refuseWhileWaiting();
 int yieldMs();
 void setYieldMs(int milliseconds);
 
+/// A clerk's save is one wait, however many write transactions it is made of (a voucher and its items, a
+/// batch, a save that asks a question and writes again): its waits for other PCs are counted once, from
+/// the clerk's action (the key or the click that saves), so that it lets other PCs' reports read first no
+/// longer than yieldMs() in all, as its window says. A save begins at saveStart(): the start of the
+/// clerk's action or save under way at the event loop's level on the program's thread, or now where none
+/// is. A window that a save opens runs an event loop of its own, a level deeper: what the clerk does there
+/// is a save of its own, counted from its own action.
+///
+/// A save that code makes of several transactions, as one (the program's thread only):
+///
+///     SaveWait::ClerksSave save;                    // its waits count from here, all together
+///     BillRepo::writeHeader(...); SaveMovement(...);
+///
+/// Inside another clerk's save or action of the same level it adds nothing.
+class ClerksSave {
+public:
+    ClerksSave();
+    ~ClerksSave();
+    ClerksSave(const ClerksSave&) = delete;
+    ClerksSave& operator=(const ClerksSave&) = delete;
+
+private:
+    int m_level = -1;
+};
+
+/// For the window framework: the clerk acts now (a key pressed, a click) at the event loop's level, and
+/// what the action saves until that loop goes on to its next events (loopGoesOn) is one save. An action
+/// while a save or a read waits for another PC (its window lets the event loop run) is part of that wait,
+/// and begins nothing.
+void clerkActs();
+/// For the window framework: the event loop at its level goes on to its next events; the action of that
+/// level, and of the deeper ones, is over. While a save or a read waits for another PC (its window lets the
+/// loop run below the action that saves) the action goes on.
+void loopGoesOn();
+/// When a save that begins now began: see ClerksSave.
+Clock::time_point saveStart();
+
 /// db's busy time-out set to `milliseconds` for one try, and the program's busy time-out set back after.
 class BusyFor {
 public:

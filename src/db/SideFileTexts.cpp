@@ -26,6 +26,8 @@ QString notAFile(unsigned mode)
         return QStringLiteral("같은 이름의 소켓이 있습니다.");
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return QStringLiteral("같은 이름의 장치 파일이 있습니다.");
+    if (S_ISLNK(mode))
+        return QStringLiteral("같은 이름의 링크가 있습니다.");
     return QStringLiteral("일반 파일이 아닙니다.");
 }
 #endif
@@ -45,6 +47,19 @@ QString lockFailure(int error)
     default: return openFailure(error);
     }
 }
+
+#ifdef Q_OS_UNIX
+QString journalInTheWay(const QString& journal, unsigned mode)
+{
+    // A journal the engine writes is always a regular file: what stands there is none of this program's.
+    return cannotServe(QStringLiteral("자료 파일의 저널(저장하는 동안 쓰는 작업 파일) 자리에 다른 것이 있어, 자료 파일을 "
+                                      "읽을 수도 저장할 수도 없습니다."),
+                       journal, notAFile(mode),
+                       QStringLiteral("저널은 언제나 일반 파일이므로 이것은 이 프로그램이 만든 것이 아닙니다. 그것을 지우거나 "
+                                      "다른 이름으로 바꾼 뒤 다시 하십시오. 공유 폴더라면 서버나 그 폴더를 쓰는 PC에서 "
+                                      "합니다."));
+}
+#endif
 
 QString cannotServe(const QString& cannotUse, const QString& path, const QString& reason, const QString& meanwhile)
 {

@@ -16,5 +16,11 @@ QString lockFailure(int error);
 /// The warning that the file `path` cannot serve: `cannotUse` (what the file is for, that it cannot be
 /// used), the file, why, and `meanwhile` (what goes on without it).
 QString cannotServe(const QString& cannotUse, const QString& path, const QString& reason, const QString& meanwhile);
+#ifdef Q_OS_UNIX
+/// The refusal of a database file whose rollback journal's name `journal` holds what is no regular file (its
+/// st_mode): that the file can be neither read nor saved, the journal's name, what stands there and what to
+/// do.
+QString journalInTheWay(const QString& journal, unsigned mode);
+#endif
 
 }  // namespace SideFileTexts

@@ -143,6 +143,14 @@ AppError engineError(sqlite3* db, int resultCode)
                         QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
                                        "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
                                        "시작한 뒤 다시 저장하십시오."));
+    // A file that is no journal under the journal's name fails the engine's reads and saves of the file at
+    // once (EngineFiles): the user is told what stands there, and where, rather than the engine's words.
+    const int kind = resultCode & 0xff;
+    if (const char* const file = db && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN) ? sqlite3_db_filename(db, "main") : nullptr;
+        file && *file) {
+        if (const QString inTheWay = EngineFiles::journalInTheWay(QString::fromUtf8(file)); !inTheWay.isEmpty())
+            return AppError(DBError::kFail, inTheWay);
+    }
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     return engineError(resultCode, message);
 }

@@ -6,6 +6,8 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include "shell/ClerksActions.h"
+
 namespace {
 
 KeyPreview* previewAbove(QWidget* widget)
@@ -71,6 +73,9 @@ void installFilter()
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
     }
+    // Followed after the preview is installed, so that it sees a key press before a window handles it (the
+    // filter installed last sees an event first).
+    ClerksActions::follow();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // goes through; or the user stops it, and nothing of it is stored. A commit that waits keeps what it is
 // to commit, and does not keep other PCs' readers out while another PC's report reads. Without a notice a
 // save waits the busy time-out and is refused, as before.
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
@@ -283,10 +284,12 @@ TEST_P(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThan
 }
 
 /// A read of another PC that does not end: a process that begins to read and is frozen in it, alone or
-/// beside a report of a third PC that works on.
+/// beside a report of a third PC that works on; `ofThisBuild`: a process of this build, which says that it
+/// reads (one of another program, or of an earlier build, does not).
 struct FrozenRead {
     const char* name;
     std::function<bool(const QByteArray& database)> begin;
+    bool ofThisBuild = true;
     bool besideAWorkingReport = false;
 };
 
@@ -314,6 +317,41 @@ bool inARunThatHoldsTheLock(sqlite3* db)
     return db && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM saves", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+/// The slow read of slowlyInARead, which the child reads on as long as it lives, and whether its rows come
+/// slowly yet.
+sqlite3_stmt* s_slowRead = nullptr;
+bool s_slowNow = false;
+
+/// A read of a statement that holds the read lock and gives its rows at readOnSlowly, for ever, each of them
+/// in a second with hardly any processor time once s_slowNow is set (as a loaded PC, or a process held up in
+/// its work, takes). Its first rows come at once, so that the work of a read's start (the child's first
+/// touches of its memory) is done by then.
+bool slowlyInARead(sqlite3* db)
+{
+    constexpr int kFirstRows = 16;
+    const auto slowly = [](sqlite3_context* context, int, sqlite3_value** values) {
+        if (s_slowNow)
+            ::poll(nullptr, 0, 1000);
+        sqlite3_result_value(context, values[0]);
+    };
+    if (!db || sqlite3_create_function(db, "slowly", 1, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db,
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+                              " SELECT slowly(name) FROM sqlite_master, n",
+                              -1, &s_slowRead, nullptr)
+               != SQLITE_OK)
+        return false;
+    for (int row = 0; row < kFirstRows; ++row) {
+        if (sqlite3_step(s_slowRead) != SQLITE_ROW)
+            return false;
+    }
+    return true;
+}
+void readOnSlowly()
+{
+    sqlite3_step(s_slowRead);
+}
+
 /// The marks of a report of this build on the file (held until the child ends).
 bool marksAReport(const QByteArray& database)
 {
@@ -327,12 +365,14 @@ bool marksAReport(const QByteArray& database)
 // waits for that read, once it has let it read as long as it may, waits for it without the lock that keeps
 // every other PC out, so that a third PC's reads go on meanwhile; the clerk is told that the save waits for
 // another PC's read, and can stop waiting, and nothing is stored then; once the read is gone, the save goes
-// through. Over a share that names this PC's own locks as another's, no read of another PC can be known
-// while the save holds its own read lock: the commit then waits for the read in the engine, as a save did
-// before it looked, with the lock that keeps the third PC out; the rest holds all the same.
+// through. Over a share that names this PC's own locks as another's, another PC's read lock cannot be told
+// from the save's own: a process of this build says that it reads, and is known so (before, the save took
+// the lock that keeps every other PC out after a second); a read of another program or of an earlier build
+// is still not known there, and the commit waits for it in the engine, as a save did before it looked, with
+// the lock that keeps the third PC out; the rest holds all the same.
 TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeStopped)
 {
-    const bool readsKnown = GetParam() != ByteLocks::Answers::RangeAskedOwnToo;
+    const bool othersLocksNamed = GetParam() != ByteLocks::Answers::RangeAskedOwnToo;
     constexpr int kLimitMs = 300;
     constexpr int kStopAfterMs = kLimitMs + LongReads::kMarkStandsMs + 500;
     const YieldFor limit(kLimitMs);
@@ -345,10 +385,16 @@ TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
          [](const QByteArray& database) {
              const int fd = ::open((database + "-readers").constData(), O_RDONLY);
              return fd >= 0 && ProcessHoldingLocks::lockBytes(fd, F_RDLCK, 0, 1) && inARunThatHoldsTheLock(openToRead(database));
+         },
+         false},
+        {"a plain read of this build in a statement",
+         [](const QByteArray& database) {
+             return DBConnect(QString::fromUtf8(database), QString(), false, false) && inAStatement(DBNativeHandle());
          }},
-        {"a plain read in a statement", [](const QByteArray& database) { return inAStatement(openToRead(database)); }},
+        {"a read of another program in a statement", [](const QByteArray& database) { return inAStatement(openToRead(database)); },
+         false},
         {"a report of this build in a statement, beside another PC's report that works on",
-         [](const QByteArray& database) { return marksAReport(database) && inAStatement(openToRead(database)); }, true},
+         [](const QByteArray& database) { return marksAReport(database) && inAStatement(openToRead(database)); }, true, true},
     };
     for (const FrozenRead& read : reads) {
         SCOPED_TRACE(read.name);
@@ -377,7 +423,7 @@ TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
         EXPECT_EQ(DBError::kCancelled, save());
         EXPECT_GE(m_notice.longest, kStopAfterMs);
         EXPECT_GT(reads, 0);
-        if (readsKnown) {
+        if (othersLocksNamed || read.ofThisBuild) {
             EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
         }
         ASSERT_FALSE(m_notice.causes.empty());
@@ -389,6 +435,137 @@ TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
         EXPECT_EQ(0, save()) << "the save after the read was gone";
         EXPECT_EQ(1, saved());
     }
+}
+
+// Another PC's report is slow in the middle of a read (seconds for a row, with hardly any processor time:
+// a loaded PC, a process held up in its work), whatever its mark says of it meanwhile (it stands, and moves
+// when the report has done some work): a save lets it read first for the limit, without the lock that
+// keeps the other PCs out, so that a third PC's reads go on, on every share. (Before, over a share that
+// names this PC's own locks, a report whose mark stood was taken for one that does not read, and the save
+// kept the other PCs out for as long as the report's read lasted.)
+TEST_P(SaveWaitTest, ASaveLetsASlowReportReadFirstWithoutKeepingTheOtherPcsOut)
+{
+    constexpr int kLimitMs = 8000;
+    // Long enough for the report's mark to be seen standing, and short of the limit.
+    constexpr int kStopAfterMs = 3 * LongReads::kMarkStandsMs;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    const ProcessHoldingLocks report(
+        [file = dbPath()] {
+            return DBConnect(file, QString(), false, false) && slowlyInARead(DBNativeHandle())
+                   && new LongReads::Hold(DBNativeHandle(), LongReads::Mark::Reads) && (s_slowNow = true);
+        },
+        [] { readOnSlowly(); });
+    ASSERT_TRUE(report.locked()) << "the report's PC did not begin to read";
+    ReaderProcess third(dbPath());
+    ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    int reads = 0;
+    int readsRefused = 0;
+    m_notice = ScriptedNotice();
+    m_notice.answer = [&](qint64 waitedMs) {
+        for (const bool read : third.reads()) {
+            ++reads;
+            readsRefused += read ? 0 : 1;
+        }
+        return waitedMs < kStopAfterMs;
+    };
+    EXPECT_EQ(DBError::kCancelled, save());
+    for (const bool read : third.reads()) {
+        ++reads;
+        readsRefused += read ? 0 : 1;
+    }
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(0, readsRefused) << "the waiting save kept the third PC's reads out";
+    EXPECT_EQ(0, saved());
+}
+
+/// A report of another PC in a process of its own, in the middle of a read (a statement that has given its
+/// first row, which holds the file's read lock), whose process works on (keeps a core busy) so that its mark
+/// moves; stop() freezes it there.
+std::unique_ptr<ProcessHoldingLocks> workingInARead(const QString& database)
+{
+    return std::make_unique<ProcessHoldingLocks>([file = database.toUtf8()] { return marksAReport(file) && inAStatement(DBNativeHandle()); },
+                                                 [] {
+                                                     volatile unsigned long work = 0;
+                                                     for (;;)
+                                                         work = work + 1;
+                                                 });
+}
+
+// A save that has let another PC's working report read as long as it may commits, and keeps new readers out
+// while that report ends its read. Should the report then stand still in the middle of its read (its PC
+// frozen, or slowed down), the save no longer keeps the others out: a third PC's reads go on again (before,
+// they were refused until the report thawed or the clerk stopped the save). Once the report is gone, the
+// save goes through.
+TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgainOnceTheReportStandsStill)
+{
+    constexpr int kLimitMs = 300;
+    constexpr int kReadsInARow = 5;
+    // Past these the case has failed: the save never kept the third PC out, or never let it in again.
+    constexpr qint64 kKeepOutWithinMs = 30000;
+    constexpr qint64 kLetInWithinMs = 30000;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    std::unique_ptr<ProcessHoldingLocks> report = workingInARead(dbPath());
+    ASSERT_TRUE(report->locked()) << "the report's PC did not begin to read";
+    ReaderProcess third(dbPath());
+    ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    qint64 frozenAt = -1;
+    int readsInARow = 0;
+    m_notice = ScriptedNotice();
+    m_notice.answer = [&](qint64 waitedMs) {
+        for (const bool read : third.reads()) {
+            if (frozenAt < 0) {
+                // Once the save keeps the third PC out, it waits for the report with the lock: the report freezes.
+                if (!read && report->stop())
+                    frozenAt = waitedMs;
+            } else {
+                readsInARow = read ? readsInARow + 1 : 0;
+            }
+        }
+        if (frozenAt < 0)
+            return waitedMs < kKeepOutWithinMs;
+        return readsInARow < kReadsInARow && waitedMs - frozenAt < kLetInWithinMs;
+    };
+    EXPECT_EQ(DBError::kCancelled, save());
+    ASSERT_GE(frozenAt, kLimitMs) << "the save did not let the report read first, or never kept the third PC out";
+    EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads did not go on once the report stood still";
+    EXPECT_EQ(0, saved());
+    // The report's PC is gone (its locks with it): the next save goes through.
+    DBTerminate();
+    report.reset();
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    m_notice = ScriptedNotice();
+    EXPECT_EQ(0, save());
+    EXPECT_EQ(1, saved());
+}
+
+// A clerk's save made of several transactions (a voucher's header and its items) lets another PC's working
+// report read first no longer than the limit in all, counted once from its start: before, each transaction
+// let the report read the whole limit again, and a save of three waited three times what its window said.
+TEST_P(SaveWaitTest, AClerksSaveOfSeveralTransactionsLetsAWorkingReportReadFirstNoLongerThanTheLimitInAll)
+{
+    constexpr int kLimitMs = 1500;
+    constexpr int kTransactions = 3;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    ReportingProcess report(dbPath(), ReportingProcess::Meanwhile::Works);
+    ASSERT_TRUE(report.reading()) << "the report's PC did not begin to read";
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const SaveWait::ClerksSave clerksSave;
+        for (int n = 0; n < kTransactions; ++n)
+            EXPECT_EQ(0, save());
+    }
+    const qint64 tookMs = clock.elapsed();
+    EXPECT_GE(tookMs, kLimitMs) << "the save did not let the report read first";
+    // A second limit would be one transaction's own; the bound leaves the rest for a busy machine.
+    EXPECT_LT(tookMs, 2 * kLimitMs) << "the transactions of one save each let the report read first";
+    EXPECT_EQ(kTransactions, saved());
 }
 
 // While the notice lets the event loop run, no other statement starts on the program's connection (its

@@ -30,6 +30,7 @@
 #include "ui/PolledWait.h"
 #include "ui/ZipCodeLookup.h"
 #include "ui/ZipCodeWindow.h"
+#include "support/JournalInTheWay.h"
 #include "support/LockingProcess.h"
 #include "support/MemoryLimitedChild.h"
 #include "support/ScriptedMessageService.h"
@@ -334,6 +335,43 @@ TEST_F(ZipCodeFileTest, AFileAnotherProgramHoldsIsSaidSoAndReadAtTheNextLookup)
     EXPECT_TRUE(lookup(QStringLiteral("06234")));
     EXPECT_EQ(QStringList(), testMessages().boxTexts());
     SetDBBusyTimeout(3000);
+}
+
+// Something that is no journal under the name of the file's journal (a pipe, a folder, a link), at the opening
+// or put there while the file is open: before, a pipe held the window past its limit (the engine's look for
+// an unfinished journal waited for the pipe's writer), and the rest made the file look damaged. The lookup
+// says at once what stands there and where; once it is gone, the next lookup reads the file, which did not
+// change.
+TEST_F(ZipCodeFileTest, WhatStandsUnderTheJournalsNameIsToldAtOnceAndTheLookupAfterItIsGoneReadsTheFile)
+{
+    using namespace std::chrono_literals;
+    writeOneRow();
+    const QString journal = dbFile() + QStringLiteral("-journal");
+    const auto toldOf = [&journal](const InTheJournalsPlace& thing) {
+        const QString box = testMessages().boxTexts().value(0);
+        return box.contains(QDir::toNativeSeparators(journal)) && box.contains(QString::fromUtf8(thing.told));
+    };
+    for (const InTheJournalsPlace& thing : kInTheJournalsPlace) {
+        for (const bool openBefore : {false, true}) {
+            SCOPED_TRACE(std::string(thing.name) + (openBefore ? ", put there while the file is open" : ", at the opening"));
+            restart();
+            if (openBefore)
+                ASSERT_TRUE(lookup(QStringLiteral("06234")));
+            ASSERT_TRUE(thing.make(QFile::encodeName(journal)));
+            testMessages().clear();
+            {
+                // A lookup that waits on the pipe fails after a while rather than hanging.
+                const PipeUnblocker unblocker(journal, 5s);
+                EXPECT_FALSE(lookup(QStringLiteral("06234")));
+                EXPECT_FALSE(unblocker.hung()) << "the lookup waited on the pipe";
+            }
+            EXPECT_TRUE(toldOf(thing)) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+            clearJournalsPlace(journal);
+            testMessages().clear();
+            EXPECT_TRUE(lookup(QStringLiteral("06234")));
+            EXPECT_EQ(QStringList(), testMessages().boxTexts());
+        }
+    }
 }
 
 // A planted file whose schema takes long to read (tens of thousands of views) held the window's thread

@@ -10,6 +10,7 @@
 #include "core/ProgramFolder.h"
 #include "core/modMsgBox.h"
 #include "db/DBErrors.h"
+#include "db/EngineFiles.h"
 #include "masters/repo/PostRepo.h"
 #include "ui/PolledWait.h"
 
@@ -106,6 +107,8 @@ ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
         refuse(reason);
         return m_state;
     }
+    if (journalInTheWay())
+        return m_state;
     std::unique_ptr<SideDatabase> db;
     try {
         db = SideDatabase::open(path, true, [&wait] { return wait.proceed(); });
@@ -167,6 +170,8 @@ std::optional<std::vector<PostRow>> ZipCodeConnection::search(const QString& tex
         // A file that changed since it was checked is checked again; one that changes again in the
         // meantime, again, for as long as the time lasts.
         for (;;) {
+            if (journalInTheWay())
+                return std::nullopt;
             {
                 const AskingWait asking(*m_db, wait);
                 // The read holds the file still from the stamp to the search's last row.
@@ -201,6 +206,20 @@ void ZipCodeConnection::refuse(const QString& reason)
                 + QStringLiteral("\r\n\r\n") + reason + QStringLiteral("\r\n\r\n")
                 + QStringLiteral("우편번호 검색 창의 '최신 우편번호 업그레이드' 버튼으로 새 파일을 받으세요."),
             QStringLiteral("오류"));
+}
+
+bool ZipCodeConnection::journalInTheWay()
+{
+    const QString inTheWay = EngineFiles::journalInTheWay(filePath());
+    if (inTheWay.isEmpty())
+        return false;
+    // Nothing is wrong with the file itself: once what stands beside it is gone, the next lookup tries again.
+    close();
+    m_state = OpenResult::Failed;
+    m_used = false;
+    m_warned = true;
+    MsgWarn(inTheWay, QStringLiteral("오류"));
+    return true;
 }
 
 void ZipCodeConnection::heldByAnother(const AppError& error)

@@ -74,6 +74,10 @@ private:
     /// time limit and was stopped, without calling the file bad: it may be held by another program or
     /// reached over a slow network.
     void tooLong(const QString& what);
+    /// Where something other than a file stands under the name of the file's journal (a pipe, a folder, a
+    /// link): closes the connection, shows the warning titled "오류" that says what stands there and what
+    /// to do (EngineFiles::journalInTheWay), and answers true; a lookup then tries again.
+    bool journalInTheWay();
     /// Shows the warning titled "오류" that another program holds the file (`error`: the engine's
     /// refusal, to the log), which says nothing against the file: a lookup without a connection tries
     /// again.
