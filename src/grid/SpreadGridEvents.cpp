@@ -76,6 +76,10 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void SpreadGrid::keyboardSearch(const QString&)
+{
+}
+
 void SpreadGrid::inputMethodEvent(QInputMethodEvent* event)
 {
     if (state() != EditingState && currentIndex().isValid()) {
