@@ -821,6 +821,32 @@ TEST(SpreadGridKeysTest, TypedCharactersNeverMoveTheActiveRowOfAList)
     }
 }
 
+// A list keeps its active cell in the hidden key column (the program puts it there after a query): the
+// arrow keys move it from row to row all the same, in that column, as the user picks a row.
+TEST(SpreadGridKeysTest, ArrowKeysMoveTheRowOfACellInAHiddenColumn)
+{
+    SpreadGrid list;
+    list.setMaxCols(3);
+    list.setMaxRows(4);
+    for (int r = 1; r <= 4; ++r)
+        list.SetText(1, r, QString::number(100 + r));
+    list.setCol(1);
+    list.setColHidden(true);
+    list.setRow(3);
+    list.setRowHidden(true);
+    list.show();
+    list.SetActiveCell(1, 1);
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 4}, {Qt::Key_Down, 4}, {Qt::Key_Up, 2}, {Qt::Key_Up, 1}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&list, step.key);
+        EXPECT_EQ(step.row, list.ActiveRow());
+        EXPECT_EQ(1, list.ActiveCol()) << "the active cell left the key column";
+    }
+}
+
 TEST_F(SpreadGridTest, RightButtonArrivesAsButtonTwo)
 {
     grid.show();
