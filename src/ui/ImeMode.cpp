@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/InputClock.h"
 #include "ui/KeyPacer.h"
 #include "ui/PreeditEcho.h"
 
@@ -65,4 +66,6 @@ void PrepareInputMethod()
     qputenv("QT_XCB_NO_XI2", "1");
     KeyPacer::install();
     PreeditEcho::install();
+    // The windows that judge keys by the key pressed before them read it from the start.
+    InputClock::watchFromStart();
 }
