@@ -1,6 +1,7 @@
 #include "ui/DialogService.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 
 #include <deque>
@@ -25,6 +26,19 @@ DialogService::Driver& unexpectedHandler()
     return handler;
 }
 
+/// Whether the clerk asked for the window being opened: the program runs what the clerk asks for from a
+/// button, clicked or pressed by its key (a function key or an access key gives its button the focus
+/// before it clicks it), so that the button has the focus as the window opens. A window that opens while
+/// a box or a list has the focus came of typing (a lookup on Enter, the stored record a list opens on
+/// Enter) or of the program itself.
+bool askedFor(const QDialog& dialog)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus && dialog.parentWidget())
+        focus = dialog.parentWidget()->window()->focusWidget();
+    return qobject_cast<const QAbstractButton*>(focus) != nullptr;
+}
+
 int drive(QDialog& dialog, const DialogService::Driver& driver)
 {
     dialog.setResult(QDialog::Rejected);
@@ -40,9 +54,13 @@ int drive(QDialog& dialog, const DialogService::Driver& driver)
 
 int ExecDialog(QDialog& dialog)
 {
+    // A window the clerk did not ask for takes none of the keys typed blind; one asked for takes them
+    // all, or, when it is marked so, those pressed after it showed.
     std::optional<TypedAheadGuard> guard;
-    if (dialog.property(kKeysAfterShown).toBool())
-        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window);
+    if (!askedFor(dialog))
+        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysAfterAPause);
+    else if (dialog.property(kKeysAfterShown).toBool())
+        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysAfterShown);
     if (!drivers().empty()) {
         DialogService::Driver driver = std::move(drivers().front());
         drivers().pop_front();

@@ -323,9 +323,9 @@ TEST_F(QuickStockInTest, UniqueEquipmentThroughTheUnitPicker)
     EXPECT_EQ(3, unitStockIns(busan, minguk));
 }
 
-// The unit picker opens on a double-click while keys may still wait: Space typed before it showed ticks no
-// unit; pressed once it shows, it ticks the active one.
-TEST_F(QuickStockInTest, TheUnitPickerTakesOnlyKeysPressedAfterItShowed)
+// The unit picker opens on a double-click while keys may still wait: Space typed before it showed, or typed
+// on right after it showed, ticks no unit; pressed after a pause, it ticks the active one.
+TEST_F(QuickStockInTest, TheUnitPickerTakesOnlyKeysPressedAfterTheClerkPaused)
 {
     ProductBuilder().name(QStringLiteral("ABC")).goodsCode(QStringLiteral("U-1")).insert();
     const qint64 moved = ProductBuilder().name(QStringLiteral("ABC")).goodsCode(QStringLiteral("U-2")).insert();

@@ -133,9 +133,9 @@ TEST(WaitForOthersTest, KeysTypedOnForTheNextBoxDoNotStopTheWait)
 
 // The windows of a wait open in the middle of the clerk's typing (a save that waits for another PC, a
 // search that takes long): a key typed before the window showed, meant for the window that saves or
-// searches (Esc right after F2 to close it, Enter or a blank for the next box), stops nothing; the same key
-// pressed once the window shows stops the wait.
-TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheyShowed)
+// searches (Esc right after F2 to close it, Enter or a blank for the next box), stops nothing, nor does the
+// same key typed on right after the window showed; pressed after a pause, it stops the wait.
+TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheClerkPaused)
 {
     const struct {
         const char* name;
@@ -148,6 +148,7 @@ TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheyShowed)
                  {"a search, a blank on its button", false, Qt::Key_Space, QStringLiteral(" ")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const InputClock::Held held;
         const quint32 typedAhead = StampedKeys::now();
         StampedKeys::waitMs(5);
         FrmWaitForOthers saving;
@@ -167,7 +168,10 @@ TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheyShowed)
         EXPECT_FALSE(stopped()) << "a key typed before the window showed stopped the wait";
         StampedKeys::waitMs(5);
         StampedKeys::press(c.key, c.text, StampedKeys::now());
-        EXPECT_TRUE(stopped()) << "a key pressed after the window showed did not stop the wait";
+        EXPECT_FALSE(stopped()) << "a key typed on right after the window showed stopped the wait";
+        StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
+        StampedKeys::press(c.key, c.text, StampedKeys::now());
+        EXPECT_TRUE(stopped()) << "a key pressed after a pause did not stop the wait";
         saving.over();
     }
 }
