@@ -8,6 +8,7 @@
 #include "ui/InputClock.h"
 #include "ui/KeyPacer.h"
 #include "ui/PreeditEcho.h"
+#include "ui/SyllableKeeper.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void PrepareInputMethod()
     qputenv("QT_XCB_NO_XI2", "1");
     KeyPacer::install();
     PreeditEcho::install();
+    SyllableKeeper::install();
     // The windows that judge keys by the key pressed before them read it from the start.
     InputClock::watchFromStart();
 }

@@ -348,6 +348,42 @@ void HeldActions::doNext()
     syncWithServer();
 }
 
+OtherImeProgram::OtherImeProgram() : m_process(std::make_unique<QProcess>())
+{
+    // The input method and the display of this program's environment (prepare()).
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QStringLiteral(EQUIP_OTHER_IME_PROGRAM), QStringList());
+    if (!QTest::qWaitFor([&] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, 20000))
+        return;
+    bool ok = false;
+    const quint32 window = m_process->readLine().trimmed().toUInt(&ok);
+    if (ok)
+        m_window = window;
+}
+
+OtherImeProgram::~OtherImeProgram()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+bool OtherImeProgram::waitUntilFocused(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            while (m_process->canReadLine()) {
+                if (m_process->readLine().trimmed() == "focused")
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
 OtherProgram::OtherProgram()
 {
     int screenNumber = 0;

@@ -152,6 +152,27 @@ private:
     QString m_pressed;
 };
 
+/// Another program on the X screen that types through the same input method (a text box of a program of
+/// its own, using ibus), ended with the object: given the focus, it takes the input method's focus from
+/// this program, as any program of the desktop does.
+class OtherImeProgram final {
+public:
+    OtherImeProgram();
+    ~OtherImeProgram();
+    OtherImeProgram(const OtherImeProgram&) = delete;
+    OtherImeProgram& operator=(const OtherImeProgram&) = delete;
+
+    /// Started, with its window shown.
+    bool ready() const { return m_window != 0; }
+    quint32 window() const { return m_window; }
+    /// Waits, turning the event loop, until its box has taken the focus since the last call.
+    bool waitUntilFocused(int timeoutMs = 10000);
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    quint32 m_window = 0;
+};
+
 /// Has the next dialog the program shows typed into: made the active window and given the keyboard
 /// (giveKeyboardTo), type() types into it, and
 /// the dialog is waited for until it closes (the keys typed end with one that closes it), for 30 s at
