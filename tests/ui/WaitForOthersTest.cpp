@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/StampedKeys.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "ui/FrmWaitForOthers.h"
 #include "ui/ServedWait.h"
@@ -85,6 +86,32 @@ TEST(WaitForOthersTest, TheWindowSaysWhatWaitsAndForWhat)
         EXPECT_TRUE(text.contains(QStringLiteral("기다린 시간 2초"))) << text.toStdString();
     }
     window.over();
+}
+
+// On a screen without a window manager the window keeps the size the program gives it: for every cause,
+// when it first shows, as the seconds count on, and told of another cause while it shows, it is high
+// enough for every line of its text (the longer texts lost their first and last lines).
+TEST(WaitForOthersTest, TheWindowShowsItsTextWhole)
+{
+    FrmWaitForOthers told;
+    for (const Shown& shown : kShown) {
+        SCOPED_TRACE(shown.name);
+        FrmWaitForOthers window;
+        window.waitingFor(shown.cause);
+        ASSERT_TRUE(window.waiting(1200));
+        QCoreApplication::processEvents();
+        TextShownWhole::expectWrappedTextsShownWhole(window, QStringLiteral("first shown"));
+        ASSERT_TRUE(window.waiting(125000));
+        QCoreApplication::processEvents();
+        TextShownWhole::expectWrappedTextsShownWhole(window, QStringLiteral("125 seconds on"));
+        window.over();
+
+        told.waitingFor(shown.cause);
+        ASSERT_TRUE(told.waiting(2500));
+        QCoreApplication::processEvents();
+        TextShownWhole::expectWrappedTextsShownWhole(told, QStringLiteral("told of it while shown"));
+    }
+    told.over();
 }
 
 /// Each way the user stops the wait.
