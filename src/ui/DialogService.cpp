@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 
 #include <deque>
 #include <optional>
@@ -26,13 +27,51 @@ DialogService::Driver& unexpectedHandler()
     return handler;
 }
 
+/// Notes a click of the mouse while the program takes it in, until the event loop turns again: a window
+/// that opens meanwhile was opened by the click.
+class ClickInHand final : public QObject {
+public:
+    static ClickInHand& instance()
+    {
+        static ClickInHand* watch = nullptr;
+        if (!watch) {
+            watch = new ClickInHand;
+            watch->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return *watch;
+    }
+    bool inHand() const { return m_inHand; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (watched->isWidgetType() && !m_inHand) {
+                m_inHand = true;
+                QTimer::singleShot(0, this, [this] { m_inHand = false; });
+            }
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    bool m_inHand = false;
+};
+
 /// Whether the clerk asked for the window being opened: the program runs what the clerk asks for from a
-/// button, clicked or pressed by its key (a function key or an access key gives its button the focus
-/// before it clicks it), so that the button has the focus as the window opens. A window that opens while
-/// a box or a list has the focus came of typing (a lookup on Enter, the stored record a list opens on
-/// Enter) or of the program itself.
+/// click (on a button, a menu, a list's row) or from a button pressed by its key (a function key or an
+/// access key gives its button the focus before it clicks it; Enter or a blank on a button that has the
+/// focus), so that the button has the focus as the window opens. A window that opens while a box or a
+/// list has the focus and no click is being taken in came of typing (a lookup on Enter, the stored record
+/// a list opens on Enter) or of the program itself.
 bool askedFor(const QDialog& dialog)
 {
+    if (ClickInHand::instance().inHand())
+        return true;
     const QWidget* focus = QApplication::focusWidget();
     if (!focus && dialog.parentWidget())
         focus = dialog.parentWidget()->window()->focusWidget();
@@ -77,6 +116,14 @@ void TakeOnlyKeysPressedAfterShown(QDialog& dialog, bool only)
 }
 
 namespace DialogService {
+
+void watchClicks()
+{
+    static bool added = false;
+    if (!added)
+        qAddPreRoutine([] { ClickInHand::instance(); });
+    added = true;
+}
 
 void pushDriver(Driver driver)
 {

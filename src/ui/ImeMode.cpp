@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/DialogService.h"
 #include "ui/InputClock.h"
 #include "ui/KeyPacer.h"
 #include "ui/PreeditEcho.h"
@@ -68,6 +69,8 @@ void PrepareInputMethod()
     KeyPacer::install();
     PreeditEcho::install();
     SyllableKeeper::install();
-    // The windows that judge keys by the key pressed before them read it from the start.
+    // The windows that judge keys by the key pressed before them read it from the start, and the
+    // dialogs opened by a click know it.
     InputClock::watchFromStart();
+    DialogService::watchClicks();
 }

@@ -1,6 +1,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -71,41 +73,49 @@ void typeLetterAndEnter(bool inputMethod, const QString& letter, quint32 stamp)
     QCoreApplication::processEvents();
 }
 
+/// How a window came: of the clerk's typing (the focus in a box), or asked for, by a function key (its
+/// button has the focus, as the key gives it) or by a click on a button that takes no focus.
+enum class Opened { ByTyping, ByKey, ByClick };
+
 // A clerk types a name and Enter and goes on typing without looking; the lookup takes a moment and opens
 // a chooser. What was typed before the chooser became the active window was meant for the window below:
 // it neither lands in the chooser's box nor chooses, and what the input method composes from it reaches
 // no box at all. Neither does what the clerk typed on right after it showed: the clerk has not seen it
 // yet. The window beeps once and waits for a pause; what is typed after the pause acts on it. So does
-// every window the clerk did not ask for, a chooser or not. A window the clerk asked for (a button has
-// the focus as it opens: a click, or the function key bound to it) takes the keys typed right behind:
-// all of them when it is an entry window (F2's new record), those pressed after it showed when it is a
-// chooser.
+// every window the clerk did not ask for, a chooser or not. A window the clerk asked for (a function key
+// or a click opened it) takes the keys typed right behind: all of them when it is an entry window (F2's
+// new record), those pressed after it showed when it is a chooser.
 TEST(DialogServiceTest, AWindowTheClerkDidNotAskForTakesNoKeyTypedBlind)
 {
     const struct {
         const char* name;
         bool inputMethod;
         bool chooser;
-        bool askedFor;
-    } cases[] = {{"a chooser a lookup opened, plain keys", false, true, false},
-                 {"a chooser a lookup opened, through the input method", true, true, false},
-                 {"an entry dialog the program opened, plain keys", false, false, false},
-                 {"an entry dialog the program opened, through the input method", true, false, false},
-                 {"a chooser the clerk asked for, plain keys", false, true, true},
-                 {"a chooser the clerk asked for, through the input method", true, true, true},
-                 {"an entry dialog the clerk asked for, plain keys", false, false, true},
-                 {"an entry dialog the clerk asked for, through the input method", true, false, true}};
+        Opened opened;
+    } cases[] = {{"a chooser a lookup opened, plain keys", false, true, Opened::ByTyping},
+                 {"a chooser a lookup opened, through the input method", true, true, Opened::ByTyping},
+                 {"an entry dialog the program opened, plain keys", false, false, Opened::ByTyping},
+                 {"an entry dialog the program opened, through the input method", true, false, Opened::ByTyping},
+                 {"a chooser a function key opened, plain keys", false, true, Opened::ByKey},
+                 {"a chooser a click opened, through the input method", true, true, Opened::ByClick},
+                 {"an entry dialog a function key opened, plain keys", false, false, Opened::ByKey},
+                 {"an entry dialog a function key opened, through the input method", true, false, Opened::ByKey},
+                 {"an entry dialog a click opened, plain keys", false, false, Opened::ByClick}};
     int beeps = 0;
     TypedAheadGuard::setBeep([&beeps] { ++beeps; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool askedFor = c.opened != Opened::ByTyping;
         const InputClock::Held held;
         beeps = 0;
         TypingWindow typing;
         typing.first->setText(QStringLiteral("클램"));
         auto* add = new QPushButton(QStringLiteral("추가 F2"), &typing.window);
+        auto* calendar = new QToolButton(&typing.window);
+        calendar->setFocusPolicy(Qt::NoFocus);
         add->show();
-        if (c.askedFor)
+        calendar->show();
+        if (c.opened == Opened::ByKey)
             add->setFocus();
         PickingDialog picking(&typing.window, c.chooser);
         struct Step {
@@ -138,8 +148,15 @@ TEST(DialogServiceTest, AWindowTheClerkDidNotAskForTakesNoKeyTypedBlind)
             StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
             typeAndSee(afterPause, QStringLiteral("가"), StampedKeys::now());
         });
-        EXPECT_EQ(QDialog::Accepted, ExecDialog(picking.dialog));
-        if (c.askedFor && !c.chooser) {
+        int result = -1;
+        if (c.opened == Opened::ByClick) {
+            QObject::connect(calendar, &QToolButton::clicked, [&] { result = ExecDialog(picking.dialog); });
+            QTest::mouseClick(calendar, Qt::LeftButton);
+        } else {
+            result = ExecDialog(picking.dialog);
+        }
+        EXPECT_EQ(QDialog::Accepted, result);
+        if (askedFor && !c.chooser) {
             EXPECT_EQ(QStringLiteral("ㄱ"), ahead.inBox);
             EXPECT_TRUE(ahead.closed);
         } else {
@@ -147,17 +164,17 @@ TEST(DialogServiceTest, AWindowTheClerkDidNotAskForTakesNoKeyTypedBlind)
             EXPECT_FALSE(ahead.closed) << "Enter typed ahead chose";
             EXPECT_EQ(QStringLiteral("클램"), belowAfterAhead) << "composed into the box below the window";
         }
-        if (c.askedFor && c.chooser) {
+        if (askedFor && c.chooser) {
             EXPECT_EQ(QStringLiteral("나"), typedOn.inBox);
             EXPECT_TRUE(typedOn.closed);
         }
-        if (!c.askedFor) {
+        if (!askedFor) {
             EXPECT_EQ(QString(), typedOn.inBox) << "typed on into the window before the clerk paused";
             EXPECT_FALSE(typedOn.closed) << "Enter typed on chose before the clerk paused";
             EXPECT_EQ(QStringLiteral("가"), afterPause.inBox);
             EXPECT_TRUE(afterPause.closed);
         }
-        EXPECT_EQ(c.askedFor ? 0 : 1, beeps) << "the window the clerk did not ask for beeps once";
+        EXPECT_EQ(askedFor ? 0 : 1, beeps) << "the window the clerk did not ask for beeps once";
     }
     TypedAheadGuard::setBeep({});
 }
