@@ -406,8 +406,8 @@ TEST_F(BillWindowRealImeTest, TheGoodsPickerTakesOnlyKeysPressedAfterItShowed)
 
 // A goods name the program does not know, typed through the real input method with the quantity right
 // behind it, as fast as the keys go: the program's own question "새로 등록하시겠습니까?" (default 예)
-// waits for a key pressed after it showed. The quantity and its Enter typed ahead neither answer it nor
-// land in a box; the Esc pressed once it shows answers 아니요, and nothing is registered.
+// waits for a key pressed after the clerk paused. The quantity and its Enter typed ahead neither answer it
+// nor land in a box; the Esc pressed after a pause once it shows answers 아니요, and nothing is registered.
 TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfterItShowed)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -430,8 +430,8 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
         std::unique_ptr<QProcess> typing;
         std::unique_ptr<QProcess> escape;
         // The question runs its own loop: once it shows, every key typed ahead has been sent and it has the
-        // keyboard (the window system has moved its focus there), Esc, as a clerk presses it on seeing the
-        // question. Any other box, the same one asked again, or the question still showing long after the
+        // keyboard (the window system has moved its focus there), a pause and Esc, as a clerk presses it on
+        // seeing the question. Any other box, the same one asked again, or the question still showing long after the
         // Esc is closed as a failure so that nothing waits for it.
         QPointer<QMessageBox> first;
         QElapsedTimer sinceEscape;
@@ -446,7 +446,7 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
                 first = shown;
                 asked = shown->text().contains(QStringLiteral("새로 등록하시겠습니까?"));
                 WindowLook::grab(*shown, QStringLiteral("bill-unknown-goods-question"));
-                escape = RealInputMethod::type({QStringLiteral("Escape")}, 0);
+                escape = RealInputMethod::type({RealInputMethod::kPause, QStringLiteral("Escape")}, 0);
                 sinceEscape.start();
             } else if (shown != first) {
                 ADD_FAILURE() << "another box: " << shown->text().toStdString();
