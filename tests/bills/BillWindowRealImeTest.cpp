@@ -50,6 +50,16 @@ protected:
         BillWindowTest::TearDown();
     }
 
+    /// Goods of these names, in stock, and the program's own lookups: the goods' keys in the same order.
+    static QList<qint64> goodsNamed(const QStringList& names)
+    {
+        QList<qint64> goods;
+        for (const QString& name : names)
+            goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+        RegisterBillsWindows();
+        return goods;
+    }
+
     /// Opens the item dialog of the bill with F2 in its window and has type() type the three items into
     /// it (Esc last); each is saved once as typed.
     void expectTheThreeItemsSaved(const std::function<void(QDialog&)>& type, const QString& look)
@@ -188,11 +198,8 @@ TEST_F(BillWindowRealImeTest, ANameTwoGoodsHoldTypedOnAtAnOrdinaryPaceSavesNothi
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프"), QStringLiteral("강관")};
-    QList<qint64> goods;
-    for (const QString& name : names)
-        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
     lookups.reset();
-    RegisterBillsWindows();
+    const QList<qint64> goods = goodsNamed(names);
     const ProgramBoxes boxes;
     const qint64 key = billWithItems();
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
@@ -268,11 +275,8 @@ TEST_F(BillWindowRealImeTest, APickerAnsweredWithArrowKeysRightAfterItShowedTake
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프")};
-    QList<qint64> goods;
-    for (const QString& name : names)
-        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
     lookups.reset();
-    RegisterBillsWindows();
+    const QList<qint64> goods = goodsNamed(names);
     const qint64 key = billWithItems();
     FrmBill_Sub& window = open(UpdateModeEdit, key);
     const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
@@ -313,9 +317,8 @@ TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("강관")};
-    const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert()};
     lookups.reset();
-    RegisterBillsWindows();
+    const QList<qint64> goods = goodsNamed(names);
     const qint64 key = billWithItems();
     const QStringList keys = RealInputMethod::keys({"F2", "rkdrhks", "Return", "5", "Return", "F2", "Escape"});
     for (const int delayMs : {0, 50}) {
@@ -350,11 +353,8 @@ TEST_F(BillWindowRealImeTest, TheGoodsPickerTakesOnlyKeysPressedAfterItShowed)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프")};
-    QList<qint64> goods;
-    for (const QString& name : names)
-        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
     lookups.reset();
-    RegisterBillsWindows();
+    const QList<qint64> goods = goodsNamed(names);
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
     const qint64 key = billWithItems();
     using RealInputMethod::keys;
@@ -482,9 +482,8 @@ TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("클램프")};
-    const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert()};
     lookups.reset();
-    RegisterBillsWindows();
+    const QList<qint64> goods = goodsNamed(names);
     const ProgramBoxes boxes;
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
     const qint64 key = billWithItems();
