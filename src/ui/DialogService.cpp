@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <deque>
@@ -27,15 +29,16 @@ DialogService::Driver& unexpectedHandler()
     return handler;
 }
 
-/// Notes a click of the mouse while the program takes it in, until the event loop turns again: a window
-/// that opens meanwhile was opened by the click.
-class ClickInHand final : public QObject {
+/// Notes a command of the clerk's while the program takes it in, until the event loop turns again: a
+/// click of the mouse, a key in a menu, a keyboard shortcut. A window that opens meanwhile was opened by
+/// the command.
+class CommandInHand final : public QObject {
 public:
-    static ClickInHand& instance()
+    static CommandInHand& instance()
     {
-        static ClickInHand* watch = nullptr;
+        static CommandInHand* watch = nullptr;
         if (!watch) {
-            watch = new ClickInHand;
+            watch = new CommandInHand;
             watch->setParent(QCoreApplication::instance());
             QCoreApplication::instance()->installEventFilter(watch);
         }
@@ -49,28 +52,39 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            if (watched->isWidgetType() && !m_inHand) {
-                m_inHand = true;
-                QTimer::singleShot(0, this, [this] { m_inHand = false; });
-            }
+            if (watched->isWidgetType())
+                noteCommand();
             return false;
+        case QEvent::KeyPress:
+            if (qobject_cast<QMenu*>(watched) || qobject_cast<QMenuBar*>(watched))
+                noteCommand();
+            return false;
+        case QEvent::Shortcut: noteCommand(); return false;
         default: return false;
         }
     }
 
 private:
+    void noteCommand()
+    {
+        if (m_inHand)
+            return;
+        m_inHand = true;
+        QTimer::singleShot(0, this, [this] { m_inHand = false; });
+    }
+
     bool m_inHand = false;
 };
 
 /// Whether the clerk asked for the window being opened: the program runs what the clerk asks for from a
-/// click (on a button, a menu, a list's row) or from a button pressed by its key (a function key or an
-/// access key gives its button the focus before it clicks it; Enter or a blank on a button that has the
-/// focus), so that the button has the focus as the window opens. A window that opens while a box or a
-/// list has the focus and no click is being taken in came of typing (a lookup on Enter, the stored record
-/// a list opens on Enter) or of the program itself.
+/// command (a click on a button, a menu or a list's row; a menu's key; a shortcut) or from a button
+/// pressed by its key (a function key or an access key gives its button the focus before it clicks it;
+/// Enter or a blank on a button that has the focus), so that the button has the focus as the window opens.
+/// A window that opens while a box or a list has the focus and no command is being taken in came of typing
+/// (a lookup on Enter, the stored record a list opens on Enter) or of the program itself.
 bool askedFor(const QDialog& dialog)
 {
-    if (ClickInHand::instance().inHand())
+    if (CommandInHand::instance().inHand())
         return true;
     const QWidget* focus = QApplication::focusWidget();
     if (!focus && dialog.parentWidget())
@@ -117,11 +131,11 @@ void TakeOnlyKeysPressedAfterShown(QDialog& dialog, bool only)
 
 namespace DialogService {
 
-void watchClicks()
+void watchCommands()
 {
     static bool added = false;
     if (!added)
-        qAddPreRoutine([] { ClickInHand::instance(); });
+        qAddPreRoutine([] { CommandInHand::instance(); });
     added = true;
 }
 

@@ -11,9 +11,9 @@ class QDialog;
 /// rejects), hides it and returns its result.
 ///
 /// ExecDialog also decides, for every dialog, which of the keys the clerk typed it takes
-/// (TypedAheadGuard). A dialog the clerk asked for (opened by a click, or from a button pressed by its
-/// function key or access key: F2's new record, the print window, the calendar) takes the keys typed right
-/// behind what opened it. A dialog the clerk did not ask for (a chooser a lookup opened because a name matched
+/// (TypedAheadGuard). A dialog the clerk asked for (opened by a click, a menu or a shortcut, or from a
+/// button pressed by its function key or access key: F2's new record, the print window, the calendar)
+/// takes the keys typed right behind what opened it. A dialog the clerk did not ask for (a chooser a lookup opened because a name matched
 /// several records, the stored record a list opens on Enter, one the program opens on its own) takes none
 /// of the keys typed blind: neither those typed before it showed nor the rest of the burst the clerk was
 /// typing; it waits, with the system's beep, until the clerk pauses. The program's questions and refusals
@@ -28,8 +28,9 @@ int ExecDialog(QDialog& dialog);
 void TakeOnlyKeysPressedAfterShown(QDialog& dialog, bool only = true);
 
 namespace DialogService {
-/// Has ExecDialog know, from the start of the application being made, the clicks that open dialogs.
-void watchClicks();
+/// Has ExecDialog know, from the start of the application being made, the commands (clicks, menu keys,
+/// shortcuts) that open dialogs.
+void watchCommands();
 
 using Driver = std::function<void(QDialog&)>;
 /// Queues a driver for the next dialog (tests).

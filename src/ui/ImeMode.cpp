@@ -70,7 +70,7 @@ void PrepareInputMethod()
     PreeditEcho::install();
     SyllableKeeper::install();
     // The windows that judge keys by the key pressed before them read it from the start, and the
-    // dialogs opened by a click know it.
+    // dialogs opened by a command (a click, a menu) know it.
     InputClock::watchFromStart();
-    DialogService::watchClicks();
+    DialogService::watchCommands();
 }

@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -74,8 +75,9 @@ void typeLetterAndEnter(bool inputMethod, const QString& letter, quint32 stamp)
 }
 
 /// How a window came: of the clerk's typing (the focus in a box), or asked for, by a function key (its
-/// button has the focus, as the key gives it) or by a click on a button that takes no focus.
-enum class Opened { ByTyping, ByKey, ByClick };
+/// button has the focus, as the key gives it), by a click on a button that takes no focus, or by a menu's
+/// key.
+enum class Opened { ByTyping, ByKey, ByClick, ByMenu };
 
 // A clerk types a name and Enter and goes on typing without looking; the lookup takes a moment and opens
 // a chooser. What was typed before the chooser became the active window was meant for the window below:
@@ -100,7 +102,8 @@ TEST(DialogServiceTest, AWindowTheClerkDidNotAskForTakesNoKeyTypedBlind)
                  {"a chooser a click opened, through the input method", true, true, Opened::ByClick},
                  {"an entry dialog a function key opened, plain keys", false, false, Opened::ByKey},
                  {"an entry dialog a function key opened, through the input method", true, false, Opened::ByKey},
-                 {"an entry dialog a click opened, plain keys", false, false, Opened::ByClick}};
+                 {"an entry dialog a click opened, plain keys", false, false, Opened::ByClick},
+                 {"an entry dialog a menu's key opened, through the input method", true, false, Opened::ByMenu}};
     int beeps = 0;
     TypedAheadGuard::setBeep([&beeps] { ++beeps; });
     for (const auto& c : cases) {
@@ -149,9 +152,16 @@ TEST(DialogServiceTest, AWindowTheClerkDidNotAskForTakesNoKeyTypedBlind)
             typeAndSee(afterPause, QStringLiteral("가"), StampedKeys::now());
         });
         int result = -1;
+        QMenu menu(&typing.window);
+        QObject::connect(menu.addAction(QStringLiteral("프로그램 안내(&G)")), &QAction::triggered,
+                         [&] { result = ExecDialog(picking.dialog); });
         if (c.opened == Opened::ByClick) {
             QObject::connect(calendar, &QToolButton::clicked, [&] { result = ExecDialog(picking.dialog); });
             QTest::mouseClick(calendar, Qt::LeftButton);
+        } else if (c.opened == Opened::ByMenu) {
+            menu.popup(typing.window.mapToGlobal(QPoint(0, 0)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+            QTest::keyClick(&menu, Qt::Key_G);
         } else {
             result = ExecDialog(picking.dialog);
         }
