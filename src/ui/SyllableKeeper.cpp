@@ -1,6 +1,6 @@
 #include "ui/SyllableKeeper.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
@@ -65,7 +65,9 @@ bool SyllableKeeper::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut: {
         const std::optional<Composing> cleared = std::exchange(m_cleared, std::nullopt);
         m_composing.reset();
-        const bool toAnotherProgram = static_cast<const QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        // The program's window lost the focus, and none of the program's has it.
+        const bool toAnotherProgram = static_cast<const QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason
+                                      && !QApplication::activeWindow();
         if (cleared && toAnotherProgram && cleared->box == widget && unchanged(*cleared)) {
             QInputMethodEvent commit;
             commit.setCommitString(cleared->syllable);

@@ -1,13 +1,13 @@
 // The syllable a box was composing when the focus left the program: kept when the input method cleared it
 // on its own as its focus went to another program, never when a key, the program or a move of the focus
 // within the program ended it.
-#include <QCoreApplication>
-#include <QFocusEvent>
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/TypingWindow.h"
 #include "ui/InputClock.h"
 #include "ui/SyllableKeeper.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 /// What a box and the input method go through, in turn.
 struct Step {
-    enum Kind { Composed, Committed, Cleared, KeyPressed, TextSet, FocusLeftProgram, FocusMoved } kind;
+    enum Kind { Composed, Committed, Cleared, KeyPressed, TextSet, FocusLeftProgram, FocusMoved, WindowOpened } kind;
     const char* text = "";
 };
 
@@ -24,7 +24,9 @@ QString boxAfter(std::initializer_list<Step> steps)
     InputClock clock;
     SyllableKeeper keeper(clock);
     qApp->installEventFilter(&keeper);
-    QLineEdit box;
+    TypingWindow typing;
+    QLineEdit& box = *typing.first;
+    QWidget opened;
     quint32 stamp = 1000;
     for (const Step& step : steps) {
         const QString text = QString::fromUtf8(step.text);
@@ -43,13 +45,12 @@ QString boxAfter(std::initializer_list<Step> steps)
         }
         case Step::KeyPressed: clock.noteKeyPress(++stamp); break;
         case Step::TextSet: box.setText(text); break;
-        case Step::FocusLeftProgram:
-        case Step::FocusMoved: {
-            QFocusEvent event(QEvent::FocusOut,
-                              step.kind == Step::FocusLeftProgram ? Qt::ActiveWindowFocusReason : Qt::TabFocusReason);
-            QCoreApplication::sendEvent(&box, &event);
+        case Step::FocusLeftProgram: QApplication::setActiveWindow(nullptr); break;
+        case Step::FocusMoved: typing.second->setFocus(Qt::TabFocusReason); break;
+        case Step::WindowOpened:
+            opened.show();
+            QApplication::setActiveWindow(&opened);
             break;
-        }
         }
     }
     qApp->removeEventFilter(&keeper);
@@ -83,6 +84,9 @@ TEST(SyllableKeeperTest, ASyllableTheInputMethodClearedAsTheFocusLeftTheProgramI
          QStringLiteral("김")},
         {"호 cleared, the focus to another box of the program",
          {{Step::Committed, "최영"}, {Step::Composed, "호"}, {Step::Cleared}, {Step::FocusMoved}},
+         QStringLiteral("최영")},
+        {"호 cleared, the focus to another window of the program",
+         {{Step::Committed, "최영"}, {Step::Composed, "호"}, {Step::Cleared}, {Step::WindowOpened}},
          QStringLiteral("최영")},
         {"호 committed as the focus left (Qt commits it), then cleared",
          {{Step::Committed, "최영"}, {Step::Composed, "호"}, {Step::Committed, "호"}, {Step::Cleared}, {Step::FocusLeftProgram}},
