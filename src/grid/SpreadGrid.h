@@ -92,6 +92,9 @@ public:
     /// First visible data row; setting it scrolls that row to the top.
     int TopRow() const;
     void setTopRow(int row);
+    /// The grid has no type-to-find: a typed character edits the active cell where cells take typing and
+    /// never moves the active row (a digit typed blind into a list of goods picks no goods by its code).
+    void keyboardSearch(const QString& search) override;
     /// Control name (objectName without the "_index" of a control-array member) and array index (-1 none).
     QString Name() const;
     int Index() const { return m_index; }

@@ -76,6 +76,10 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void SpreadGrid::keyboardSearch(const QString&)
+{
+}
+
 void SpreadGrid::inputMethodEvent(QInputMethodEvent* event)
 {
     if (state() != EditingState && currentIndex().isValid()) {
@@ -482,6 +486,27 @@ void SpreadGrid::stepFrozenScroll(int action)
 QModelIndex SpreadGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex from = currentIndex();
+    const bool upOrDown = cursorAction == MoveUp || cursorAction == MoveDown || cursorAction == MovePageUp
+                          || cursorAction == MovePageDown;
+    if (from.isValid() && upOrDown && isColumnHidden(from.column())) {
+        // The active cell of a list in its hidden key column moves from row to row as any cell, and stays
+        // in that column: the view moves no cell it cannot show, so the move is the one from the first
+        // column in sight.
+        int shown = 0;
+        while (shown < m_model->columnCount() && isColumnHidden(shown))
+            ++shown;
+        if (shown == m_model->columnCount())
+            return {};
+        QItemSelectionModel* selection = selectionModel();
+        const auto setCurrent = [selection](const QModelIndex& index) {
+            const QSignalBlocker quiet(selection);
+            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        };
+        setCurrent(m_model->index(from.row(), shown));
+        const QModelIndex moved = QTableView::moveCursor(cursorAction, modifiers);
+        setCurrent(from);
+        return moved.isValid() ? m_model->index(moved.row(), from.column()) : QModelIndex();
+    }
     const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
     if (!from.isValid() || !to.isValid() || to.row() == from.row())
         return to;

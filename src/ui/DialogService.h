@@ -9,17 +9,29 @@ class QDialog;
 /// In the program ExecDialog is QDialog::exec(). A test queues drivers: the next ExecDialog shows the
 /// dialog modelessly, calls the first queued driver with it (the driver types, clicks, accepts or
 /// rejects), hides it and returns its result.
+///
+/// ExecDialog also decides, for every dialog, which of the keys the clerk typed it takes
+/// (TypedAheadGuard). A dialog the clerk asked for (opened by a click, a menu or a shortcut, or from a
+/// button pressed by its function key or access key: F2's new record, the print window, the calendar)
+/// takes the keys typed right behind what opened it. A dialog the clerk did not ask for (a chooser a lookup opened because a name matched
+/// several records, the stored record a list opens on Enter, one the program opens on its own) takes none
+/// of the keys typed blind: neither those typed before it showed nor the rest of the burst the clerk was
+/// typing; it waits, with the system's beep, until the clerk pauses. The program's questions and refusals
+/// (QtMessageService) and its wait windows are never asked for and wait the same way.
 int ExecDialog(QDialog& dialog);
 
-/// Marks a dialog that must take only the keys pressed after it became the active window when ExecDialog
-/// runs it (TypedAheadGuard; false: every key, as before): the keys typed before were meant for the window
-/// below and are dropped, as the question boxes drop theirs. So are marked the choosers, which let the
-/// user pick something for the window they open over and which the program may open in the middle of the
-/// user's typing (a search window that a lookup opens when it found several records, the calendar, the
-/// zip-code window), and the edit windows of stored records, which no key typed blind may change.
+/// Marks a dialog that, even when the clerk asked for it, takes only the keys pressed after it became the
+/// active window (false: every key, as before): the keys typed before were meant for the window below
+/// and are dropped, as the question boxes drop theirs. So are marked the choosers, which let the user pick
+/// something for the window they open over (a search window, the calendar, the zip-code window), and the
+/// edit windows of stored records, which no key typed blind may change.
 void TakeOnlyKeysPressedAfterShown(QDialog& dialog, bool only = true);
 
 namespace DialogService {
+/// Has ExecDialog know, from the start of the application being made, the commands (clicks, menu keys,
+/// shortcuts) that open dialogs.
+void watchCommands();
+
 using Driver = std::function<void(QDialog&)>;
 /// Queues a driver for the next dialog (tests).
 void pushDriver(Driver driver);

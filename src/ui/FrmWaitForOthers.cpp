@@ -30,6 +30,10 @@ FrmWaitForOthers::FrmWaitForOthers(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addWidget(stop, 0, Qt::AlignRight);
+    // The text wraps at a width of its own, and the window is as high as its lines at that width, each
+    // time the text changes: a window manager does not fit it, the window keeps the size it is given.
+    m_text->setFixedWidth(m_text->fontMetrics().horizontalAdvance(QStringLiteral("가")) * kTextWidthInSyllables);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(stop, &QPushButton::clicked, this, [this] { m_stopped = true; });
 }
 

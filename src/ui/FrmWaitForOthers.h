@@ -28,6 +28,8 @@ public:
 
     /// A wait shorter than this shows nothing.
     static constexpr int kShowAfterMs = 1000;
+    /// The width of the text, in Hangul syllables.
+    static constexpr int kTextWidthInSyllables = 42;
 
     /// The window's title and text for a wait of that many whole seconds.
     static QString titleFor(const WaitCause& cause);

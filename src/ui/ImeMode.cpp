@@ -5,8 +5,11 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/DialogService.h"
+#include "ui/InputClock.h"
 #include "ui/KeyPacer.h"
 #include "ui/PreeditEcho.h"
+#include "ui/SyllableKeeper.h"
 
 namespace {
 
@@ -65,4 +68,9 @@ void PrepareInputMethod()
     qputenv("QT_XCB_NO_XI2", "1");
     KeyPacer::install();
     PreeditEcho::install();
+    SyllableKeeper::install();
+    // The windows that judge keys by the key pressed before them read it from the start, and the
+    // dialogs opened by a command (a click, a menu) know it.
+    InputClock::watchFromStart();
+    DialogService::watchCommands();
 }

@@ -35,5 +35,6 @@ void SetHangulMode(bool hangul, QWidget* control);
 /// the keys of the window system at its own pace (KeyPacer), so that however late the program is, the
 /// input method composes no key typed after an Enter or F2 before the program has moved on, and a click
 /// or the focus leaving the program comes after the keys typed before it; a syllable that Qt commits as
-/// the focus leaves a box is not committed again into the next box (PreeditEcho).
+/// the focus leaves a box is not committed again into the next box (PreeditEcho), and a syllable being
+/// composed as the focus leaves for another program is kept in its box (SyllableKeeper).
 void PrepareInputMethod();

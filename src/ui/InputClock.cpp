@@ -3,8 +3,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QInputEvent>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+
+#include "ui/KeyPacer.h"
 
 namespace {
 
@@ -24,6 +27,29 @@ bool isInput(QEvent::Type type)
     default: return false;
     }
 }
+
+/// The time a test holds the clock at.
+std::optional<qint64>& heldTime()
+{
+    static std::optional<qint64> held;
+    return held;
+}
+
+/// How far a test moved the clock ahead of the monotonic clock: kept once it lets the clock go, so that
+/// the clock never runs back.
+qint64& heldLead()
+{
+    static qint64 lead = 0;
+    return lead;
+}
+
+qint64 monotonicNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr unsigned char kXKeyPress = 2;
 
 // The stamp of an X event as the X server sends it: key presses and releases, button presses and
 // releases and pointer motion carry it in the four bytes after the type, detail and sequence number.
@@ -55,7 +81,7 @@ public:
     explicit Watcher(InputClock& clock) : m_clock(clock)
     {
         QCoreApplication::instance()->installEventFilter(this);
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        KeyPacer::installBehind(*this);
     }
     ~Watcher() override
     {
@@ -66,8 +92,11 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
         if (eventType == "xcb_generic_event_t") {
-            if (const std::optional<quint32> stamp = xEventStamp(message))
+            if (const std::optional<quint32> stamp = xEventStamp(message)) {
                 m_clock.note(*stamp, localNow());
+                if ((static_cast<const unsigned char*>(message)[0] & 0x7F) == kXKeyPress)
+                    m_clock.noteKeyPress(*stamp);
+            }
         }
         return false;
     }
@@ -75,8 +104,11 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->spontaneous() && isInput(event->type())) {
-            if (const quint64 stamp = static_cast<QInputEvent*>(event)->timestamp())
+            if (const quint64 stamp = static_cast<QInputEvent*>(event)->timestamp()) {
                 m_clock.note(quint32(stamp), localNow());
+                if (event->type() == QEvent::KeyPress)
+                    m_clock.noteKeyPress(quint32(stamp));
+            }
         }
         return false;
     }
@@ -91,8 +123,30 @@ InputClock::~InputClock() = default;
 
 qint64 InputClock::localNow()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (heldTime())
+        return *heldTime();
+    return monotonicNow() + heldLead();
+}
+
+InputClock::Held::Held()
+{
+    heldTime() = localNow();
+}
+
+InputClock::Held::~Held()
+{
+    heldLead() = std::max(heldLead(), *heldTime() - monotonicNow());
+    heldTime().reset();
+}
+
+void InputClock::Held::advance(qint64 ms)
+{
+    *heldTime() += ms;
+}
+
+bool InputClock::Held::active()
+{
+    return heldTime().has_value();
 }
 
 bool InputClock::notAfter(quint32 stamp, quint32 other)
@@ -111,6 +165,11 @@ void InputClock::note(quint32 stamp, qint64 local)
     // A smaller difference is an event that arrived with less delay.
     if (qint32(offset - m_current.offset) < 0)
         m_current.offset = offset;
+}
+
+void InputClock::noteKeyPress(quint32 stamp)
+{
+    m_lastKeyPress = stamp;
 }
 
 std::optional<quint32> InputClock::stampAt(qint64 local) const
@@ -134,4 +193,12 @@ InputClock& InputClock::program()
     static InputClock clock;
     clock.watch();
     return clock;
+}
+
+void InputClock::watchFromStart()
+{
+    static bool added = false;
+    if (!added)
+        qAddPreRoutine([] { program(); });
+    added = true;
 }

@@ -19,8 +19,22 @@ public:
     InputClock(const InputClock&) = delete;
     InputClock& operator=(const InputClock&) = delete;
 
-    /// The program's monotonic clock in milliseconds.
+    /// The program's monotonic clock in milliseconds (while a test holds it, the time held).
     static qint64 localNow();
+
+    /// Tests: while one lives, the program's clock stands at the time it was made, moved on only by
+    /// advance(), so that cases of keys stamped apart by a pause need not wait for it.
+    class Held {
+    public:
+        Held();
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        /// Moves the clock a test holds on.
+        static void advance(qint64 ms);
+        /// Whether a test holds the clock.
+        static bool active();
+    };
     /// Whether a stamp is the same as or earlier than another, across the wrap of the 32-bit stamps.
     static bool notAfter(quint32 stamp, quint32 other);
 
@@ -29,12 +43,20 @@ public:
     /// The stamp of an event made at local time local; nothing before any event was noted.
     std::optional<quint32> stampAt(qint64 local) const;
 
+    /// Notes a key press, the last one the program took in.
+    void noteKeyPress(quint32 stamp);
+    /// The stamp of the last key press the program took in, if any was noted.
+    std::optional<quint32> lastKeyPress() const { return m_lastKeyPress; }
+
     /// Notes from now on every key and mouse event that the window system hands to the program (as it
-    /// reads them, before any input method sees a key) until the clock is destroyed.
+    /// takes them in, before any input method sees a key: behind the key pacer) until the clock is
+    /// destroyed.
     void watch();
 
-    /// The clock the program's question boxes read, watching from its first use on.
+    /// The clock the program's windows read, watching from its first use on.
     static InputClock& program();
+    /// Has the program's clock watch from the moment the application being made is.
+    static void watchFromStart();
 
 private:
     struct Span {
@@ -45,6 +67,7 @@ private:
     };
     Span m_current;
     Span m_previous;
+    std::optional<quint32> m_lastKeyPress;
 
     class Watcher;
     std::unique_ptr<Watcher> m_watcher;

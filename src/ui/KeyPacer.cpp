@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -153,6 +154,12 @@ bool focusStaysInProgram(const xcb_raw_generic_event_t& change)
     return ours;
 }
 
+QPointer<KeyPacer>& installedPacer()
+{
+    static QPointer<KeyPacer> pacer;
+    return pacer;
+}
+
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     xcb_intern_atom_reply_t* reply =
@@ -162,7 +169,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return value;
 }
 
-void installOnApplication()
+void installProgramPacer()
 {
     QCoreApplication* app = QCoreApplication::instance();
     xcb_connection_t* connection = programConnection();
@@ -175,7 +182,7 @@ void installOnApplication()
     system.deleteWindow = atom(connection, "WM_DELETE_WINDOW");
     system.takeFocus = atom(connection, "WM_TAKE_FOCUS");
     system.activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
-    app->installNativeEventFilter(new KeyPacer(std::move(system), app));
+    (new KeyPacer(std::move(system), app))->installOnApplication();
 }
 
 }  // namespace
@@ -184,14 +191,45 @@ KeyPacer::KeyPacer(WindowSystem system, QObject* parent) : QObject(parent), m_sy
 {
 }
 
-KeyPacer::~KeyPacer() = default;
+KeyPacer::~KeyPacer()
+{
+    if (installedPacer() == this) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+}
+
+void KeyPacer::installOnApplication()
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    installedPacer() = this;
+}
+
+KeyPacer* KeyPacer::program()
+{
+    return installedPacer();
+}
+
+void KeyPacer::installBehind(QAbstractNativeEventFilter& filter)
+{
+    // The filter installed last sees an event first: installed again, the pacer goes back in front.
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installNativeEventFilter(&filter);
+    if (KeyPacer* pacer = installedPacer())
+        app->installNativeEventFilter(pacer);
+}
+
+bool KeyPacer::idle() const
+{
+    return !m_sent && m_kept.empty() && m_turnsLeft == 0;
+}
 
 void KeyPacer::install()
 {
     // Made with the application's event dispatcher, before the application's constructor returns.
     static bool added = false;
     if (!added)
-        qAddPreRoutine(installOnApplication);
+        qAddPreRoutine(installProgramPacer);
     added = true;
 }
 

@@ -54,6 +54,18 @@ public:
     /// Installs a pacer on the application being made, sending kept events to the program's own windows
     /// through the X server; on another window system it lets every event pass.
     static void install();
+    /// Installs this pacer on the application, ahead of every native event filter, as the program's pacer.
+    void installOnApplication();
+    /// The pacer installed on the application, if any.
+    static KeyPacer* program();
+    /// Installs a native event filter that is to see the events of the window system as the program takes
+    /// them in: behind the program's pacer, so that it sees a kept event only once the pacer sends it
+    /// again, after the events made before it. Filters that judge the user's input by the events that came
+    /// before (the typed-ahead guards, the input clock) are installed so. Without a pacer, as any filter.
+    static void installBehind(QAbstractNativeEventFilter& filter);
+
+    /// The pacer keeps nothing, and the program has taken in the results of every event that passed.
+    bool idle() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ui/InputClock.h"
+#include "ui/KeyPacer.h"
 #include "ui/WindowParts.h"
 
 namespace {
@@ -17,15 +18,26 @@ namespace {
 // been pressed before. No one answers a question that fast.
 constexpr quint32 kUncertainMs = 2;
 
-// An X key press as the X server sends it (also one sent again by the program): its stamp in the four
-// bytes after the type, detail and sequence number.
-std::optional<quint32> xKeyPressStamp(const void* message)
+// X key presses and releases as the X server sends them (also one sent again by the program): the type
+// (its top bit marks a sent event), the key's code, the sequence number, and the stamp in the four bytes
+// after them.
+constexpr unsigned char kXKeyPress = 2;
+constexpr unsigned char kXKeyRelease = 3;
+
+unsigned char xType(const void* message)
 {
-    const auto* bytes = static_cast<const unsigned char*>(message);
-    if ((bytes[0] & 0x7F) != 2)
-        return std::nullopt;
+    return static_cast<const unsigned char*>(message)[0] & 0x7F;
+}
+
+quint8 xKeyCode(const void* message)
+{
+    return static_cast<const unsigned char*>(message)[1];
+}
+
+quint32 xStamp(const void* message)
+{
     quint32 stamp = 0;
-    std::memcpy(&stamp, bytes + 4, sizeof stamp);
+    std::memcpy(&stamp, static_cast<const unsigned char*>(message) + 4, sizeof stamp);
     return stamp;
 }
 
@@ -36,25 +48,33 @@ bool composes(const QEvent& event)
     return !input.commitString().isEmpty() || !input.preeditString().isEmpty();
 }
 
+std::function<void()>& beepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 }  // namespace
 
-TypedAheadGuard::TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind) : m_window(&window), m_clock(clock), m_kind(kind)
+TypedAheadGuard::TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind, Takes takes)
+    : m_window(&window), m_clock(clock), m_kind(kind), m_takes(takes), m_previous(clock.lastKeyPress())
 {
     if (window.isActiveWindow())
         m_shown = InputClock::localNow();
     QCoreApplication::instance()->installEventFilter(this);
-    if (m_kind == Kind::Window) {
-        m_nativeKeys = QGuiApplication::platformName() == QLatin1String("xcb");
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
+    m_nativeKeys = QGuiApplication::platformName() == QLatin1String("xcb");
+    KeyPacer::installBehind(*this);
 }
 
 TypedAheadGuard::~TypedAheadGuard()
 {
-    if (m_kind == Kind::Window) {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
-    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+}
+
+void TypedAheadGuard::setBeep(std::function<void()> beep)
+{
+    beepHook() = std::move(beep);
 }
 
 bool TypedAheadGuard::inWindow(QObject* object) const
@@ -70,7 +90,45 @@ bool TypedAheadGuard::stampedAhead(quint32 stamp) const
     return shown && InputClock::notAfter(stamp, *shown + kUncertainMs);
 }
 
-bool TypedAheadGuard::keyTypedAhead(const QEvent& event)
+bool TypedAheadGuard::judgingNow() const
+{
+    if (!m_shown)
+        return true;
+    const QWidget* active = QApplication::activeWindow();
+    return !active || !m_window || active == m_window->window();
+}
+
+bool TypedAheadGuard::takes(quint32 stamp, bool notePress)
+{
+    // The same press seen again (Qt hands a key to the window, then to the widget with the focus).
+    if (notePress && m_previous && *m_previous == stamp)
+        return m_previousTaken;
+    bool taken = !stampedAhead(stamp);
+    if (taken && m_takes == Takes::KeysAfterAPause && !m_paused && judgingNow()) {
+        taken = !m_previous || qint32(stamp - *m_previous) >= qint32(kPauseMs);
+        if (taken && notePress)
+            m_paused = true;
+    }
+    if (notePress) {
+        m_previous = stamp;
+        m_previousTaken = taken;
+    }
+    return taken;
+}
+
+void TypedAheadGuard::dropped()
+{
+    // The clerk typing on without looking hears that the keys go nowhere.
+    if (m_takes != Takes::KeysAfterAPause || m_beeped)
+        return;
+    m_beeped = true;
+    if (beepHook())
+        beepHook()();
+    else
+        QApplication::beep();
+}
+
+bool TypedAheadGuard::keyDropped(const QEvent& event)
 {
     const auto& key = static_cast<const QKeyEvent&>(event);
     const bool press = event.type() == QEvent::KeyPress;
@@ -79,32 +137,50 @@ bool TypedAheadGuard::keyTypedAhead(const QEvent& event)
         if (event.spontaneous()) {
             // Made by a program that stands for the user (a test): taken as typed now.
             if (press)
-                m_lastPressAhead = false;
+                m_lastPressDropped = false;
             return false;
         }
         // Handed on by the input method (or sent by the program on a key it handles): a question has no
         // box that takes the input method, a window to work in judges it by the key it comes from.
-        return m_kind == Kind::Question || m_lastPressAhead;
+        return m_kind == Kind::Question || m_lastPressDropped;
     }
     if (event.spontaneous())
         m_clock.note(stamp, InputClock::localNow());
-    const bool ahead = stampedAhead(stamp);
-    if (m_kind == Kind::Window && press && event.spontaneous() && !m_nativeKeys)
-        m_lastPressAhead = ahead;
-    return ahead;
+    // A key the window system handed over was judged then; one that passed is judged here again only by
+    // when it was made (a key that waited in the window below while the program was busy).
+    if (m_nativeKeys)
+        return stampedAhead(stamp);
+    const bool notePress = press && event.spontaneous();
+    const bool taken = takes(stamp, notePress);
+    if (notePress) {
+        m_lastPressDropped = !taken;
+        if (!taken)
+            dropped();
+    }
+    return !taken;
 }
 
 bool TypedAheadGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    // Every key press as the X server hands it over, before the input method takes it: what the input
-    // method composes or hands on next comes from it.
-    if (eventType == "xcb_generic_event_t") {
-        if (const std::optional<quint32> stamp = xKeyPressStamp(message)) {
-            m_clock.note(*stamp, InputClock::localNow());
-            m_lastPressAhead = stampedAhead(*stamp);
-        }
-    }
-    return false;
+    // Every key as the X server hands it over (behind the key pacer), before the input method takes it:
+    // what the input method composes or hands on next comes from it.
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const unsigned char type = xType(message);
+    if (type == kXKeyRelease)
+        return m_droppedKeys.erase(xKeyCode(message)) > 0;
+    if (type != kXKeyPress)
+        return false;
+    m_nativeKeys = true;
+    const quint32 stamp = xStamp(message);
+    m_clock.note(stamp, InputClock::localNow());
+    const bool taken = takes(stamp, true);
+    m_lastPressDropped = !taken;
+    if (taken)
+        return false;
+    m_droppedKeys.insert(xKeyCode(message));
+    dropped();
+    return true;
 }
 
 bool TypedAheadGuard::eventFilter(QObject* watched, QEvent* event)
@@ -120,8 +196,8 @@ bool TypedAheadGuard::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         // A question takes no key for another window while it asks.
-        const bool dropped = (m_kind == Kind::Question && !inWindow(watched)) || keyTypedAhead(*event);
-        if (!dropped)
+        const bool drop = (m_kind == Kind::Question && !inWindow(watched)) || keyDropped(*event);
+        if (!drop)
             return false;
         // Claimed, so that no shortcut runs on a dropped key.
         if (event->type() == QEvent::ShortcutOverride)
@@ -133,7 +209,7 @@ bool TypedAheadGuard::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (m_kind == Kind::Question)
             return !inWindow(watched);
-        return m_lastPressAhead;
+        return m_lastPressDropped;
     default: return false;
     }
 }

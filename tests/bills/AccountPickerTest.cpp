@@ -89,8 +89,9 @@ TEST_F(AccountPickerTest, AnswersByCallerAndByTheWayOfChoosing)
 }
 
 // The picker opens over the cash book's cell while the clerk may go on typing: an Enter typed before it
-// showed chooses nothing; one pressed once it shows hands over the first row.
-TEST_F(AccountPickerTest, TakesOnlyKeysPressedAfterItShowed)
+// showed, or typed on right after it showed, chooses nothing; one pressed after a pause hands over the
+// first row.
+TEST_F(AccountPickerTest, TakesOnlyKeysPressedAfterTheClerkPaused)
 {
     Caller caller(QStringLiteral("FrmAccount_Edit"));
     FrmAccount_Search picker;

@@ -15,6 +15,7 @@
 #include "core/SettingsStore.h"
 #include "db/QueryRow.h"
 #include "goods/windows/FrmProduct_Search.h"
+#include "shell/SearchWindow.h"
 #include "grid/SpreadGrid.h"
 #include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
@@ -47,6 +48,16 @@ protected:
     {
         BillLookups::registerLookups({});
         BillWindowTest::TearDown();
+    }
+
+    /// Goods of these names, in stock, and the program's own lookups: the goods' keys in the same order.
+    static QList<qint64> goodsNamed(const QStringList& names)
+    {
+        QList<qint64> goods;
+        for (const QString& name : names)
+            goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
+        RegisterBillsWindows();
+        return goods;
     }
 
     /// Opens the item dialog of the bill with F2 in its window and has type() type the three items into
@@ -135,26 +146,221 @@ TEST_F(BillWindowRealImeTest, ItemsTypedWhileTheProgramIsHeldAtEachMoveAreSavedA
     }
 }
 
+/// What a burst of typing left on screen, noted and closed once every key has been typed and taken in:
+/// the pickers (by name) and the program's boxes (by text). They run loops of their own, in which the
+/// timer that notes them runs.
+class LeftOpen {
+public:
+    explicit LeftOpen(const QProcess& typing) : m_typing(typing)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { noteAndClose(); });
+        m_timer.start(5);
+    }
+    bool waitUntilClosed() { return QTest::qWaitFor([this] { return closed; }, 60000); }
+
+    QStringList pickers;
+    QStringList boxes;
+    QString failure;
+    bool closed = false;
+
+private:
+    void noteAndClose()
+    {
+        if (m_settled || m_typing.state() != QProcess::NotRunning)
+            return;
+        m_settled = true;
+        failure = RealInputMethod::waitUntilTakenIn();
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            if (!shown->isVisible())
+                continue;
+            if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+                boxes << box->text();
+                box->reject();
+            } else if (auto* picker = qobject_cast<SearchWindow*>(shown)) {
+                pickers << picker->objectName();
+                picker->reject();
+            }
+        }
+        closed = true;
+    }
+
+    const QProcess& m_typing;
+    QTimer m_timer;
+    bool m_settled = false;
+};
+
+// A goods name that two goods hold (클램프 and 광폭클램프), typed on at an ordinary pace with its quantity,
+// the save (F2) and the next item right behind it: the goods picker the lookup opens is a window the
+// clerk did not ask for, and takes none of the keys of the burst, not even those typed after it showed.
+// The "3" does not move its row (its list has no type-to-find), its Enter does not choose, and nothing of
+// the next item reaches another window: nothing is saved, and the picker is left on screen.
+TEST_F(BillWindowRealImeTest, ANameTwoGoodsHoldTypedOnAtAnOrdinaryPaceSavesNothingTheClerkDidNotChoose)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프"), QStringLiteral("강관")};
+    lookups.reset();
+    const QList<qint64> goods = goodsNamed(names);
+    const ProgramBoxes boxes;
+    const qint64 key = billWithItems();
+    const int goodsBefore = DBGetCount(QStringLiteral("product"));
+    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "3", "Return", "F2", "rkdrhks", "Return", "5",
+                                                    "Return", "F2"});
+    for (const int delayMs : {50, 150}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        QStringList pickersLeft;
+        QStringList boxesLeft;
+        DialogService::pushDriver([&](QDialog& dialog) {
+            Activate(dialog);
+            EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(dialog));
+            const std::unique_ptr<QProcess> typing = RealInputMethod::type(keys, delayMs);
+            LeftOpen left(*typing);
+            EXPECT_TRUE(left.waitUntilClosed());
+            EXPECT_EQ(QString(), left.failure);
+            pickersLeft = left.pickers;
+            boxesLeft = left.boxes;
+            dialog.reject();
+        });
+        bool pickerClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        DialogService::clearDrivers();
+        EXPECT_EQ(QStringList{QStringLiteral("FrmProduct_Search")}, pickersLeft) << "the picker was not left on screen";
+        EXPECT_EQ(QStringList(), boxesLeft);
+        EXPECT_EQ(QStringList(), itemsAfter(key, lastBefore, names, goods)) << "saved what the clerk did not choose";
+        EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+        bill.reset();
+    }
+}
+
+// The same in the voucher's header: a site name that two sites hold (현장), and the client's name and its
+// Enter typed on behind it. The site picker chooses nothing and is left on screen; no site is chosen.
+TEST_F(BillWindowRealImeTest, ASiteNameTwoSitesHoldTypedOnAtAnOrdinaryPaceChoosesNoSite)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    lookups.reset();
+    RegisterBillsWindows();
+    const ProgramBoxes boxes;
+    const QStringList keys = RealInputMethod::keys({"guswkd", "Return", "eogks", "Return"});
+    for (const int delayMs : {50, 150}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        FrmBill_Sub& window = open(UpdateModeNew, 0);
+        DUText* site = box(window, Box::OutSite);
+        site->setText(QString());
+        site->setFocus();
+        EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(window));
+        bool pickerClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
+        const std::unique_ptr<QProcess> typing = RealInputMethod::type(keys, delayMs);
+        LeftOpen left(*typing);
+        EXPECT_TRUE(left.waitUntilClosed());
+        EXPECT_EQ(QString(), left.failure);
+        DialogService::clearDrivers();
+        EXPECT_EQ(QStringList{QStringLiteral("FrmSite_Search")}, left.pickers) << "the picker was not left on screen";
+        EXPECT_EQ(QStringList(), left.boxes);
+        EXPECT_EQ(QStringLiteral("1"), site->Tag()) << "a site was chosen: " << site->Text().toStdString();
+        EXPECT_FALSE(box(window, Box::OutClient)->isEnabled()) << "the client box opened";
+        bill.reset();
+    }
+}
+
+// A clerk who types a name two goods hold, looks at the picker and answers it at once: 0.4 s after it
+// showed, Down and Enter choose the second row (광폭클램프), and the quantity typed once the quantity box
+// has the focus is saved with it. The picker takes the answer as it comes.
+TEST_F(BillWindowRealImeTest, APickerAnsweredWithArrowKeysRightAfterItShowedTakesTheAnswer)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프")};
+    lookups.reset();
+    const QList<qint64> goods = goodsNamed(names);
+    const qint64 key = billWithItems();
+    FrmBill_Sub& window = open(UpdateModeEdit, key);
+    const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+    using RealInputMethod::keys;
+    std::unique_ptr<QProcess> answer;
+    std::unique_ptr<QProcess> quantity;
+    bool closed = false;
+    RealInputMethod::typeIntoNextDialog(
+        [&](QDialog& dialog) {
+            QPointer<QWidget> count = box(dialog, ItemBox::OutCount);
+            // 3 Enter F2 Esc once the quantity box has the focus after the choice.
+            QObject::connect(qApp, &QApplication::focusChanged, &dialog, [&, count](QWidget*, QWidget* now) {
+                if (!quantity && answer && count && now && (now == count || count->isAncestorOf(now)))
+                    quantity = RealInputMethod::type(keys({"3", "Return", "F2", "Escape"}), 0);
+            });
+            const std::unique_ptr<QProcess> name = RealInputMethod::type(keys({"zmffoavm", "Return"}), 0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return name->state() == QProcess::NotRunning; }, 30000));
+        },
+        closed);
+    bool pickerClosed = false;
+    RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed, [&](QDialog&) {
+        // The picker is the active window: 0.4 s later, Down and Enter.
+        answer = RealInputMethod::type(QStringList{RealInputMethod::pause(400)} + keys({"Down", "Return"}), 0);
+    });
+    window.spList().SetFocus();
+    Press(window, Qt::Key_F2);
+    EXPECT_TRUE(pickerClosed) << "the answer did not choose";
+    EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QStringList{QStringLiteral("광폭클램프 3")}, itemsAfter(key, lastBefore, names, goods));
+    if (FrmFloatMsg* message = FrmFloatMsg::current())
+        message->accept();
+}
+
+// F2 in the voucher opens the dialog of a new item, a window the clerk asked for: what is typed right
+// behind the F2 goes into it, as fast as the keys go and at an ordinary pace, and is saved.
+TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList names{QStringLiteral("강관")};
+    lookups.reset();
+    const QList<qint64> goods = goodsNamed(names);
+    const qint64 key = billWithItems();
+    const QStringList keys = RealInputMethod::keys({"F2", "rkdrhks", "Return", "5", "Return", "F2", "Escape"});
+    for (const int delayMs : {0, 50}) {
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        window.spList().SetFocus();
+        EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(window));
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        bool closed = false;
+        DialogService::pushDriver([&closed](QDialog& dialog) {
+            closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
+            if (!closed)
+                dialog.reject();
+        });
+        const std::unique_ptr<QProcess> typing = RealInputMethod::type(keys, delayMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && closed; }, 40000));
+        EXPECT_TRUE(closed) << "the Esc typed last did not close the new item's dialog";
+        EXPECT_EQ(QStringList{QStringLiteral("강관 5")}, itemsAfter(key, lastBefore, names, goods));
+        DialogService::clearDrivers();
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+        bill.reset();
+    }
+}
+
 // A goods name that two goods hold (클램프 and 광폭클램프) typed with its quantity right behind it, as
-// fast as the keys go, while the program is held: the goods picker that the lookup opens takes only the
-// keys pressed after it showed. The quantity and Enter typed ahead neither move its row nor choose; the
-// Enter pressed once it shows takes its first row (클램프, the exact name), and the quantity typed again
-// in the quantity box is stored, as the same choice stores it on an idle computer.
+// fast as the keys go, while the program is held: the goods picker that the lookup opens takes none of
+// the keys typed ahead of it. The quantity and Enter typed ahead neither move its row nor choose; the
+// Enter pressed after a pause once it shows takes its first row (클램프, the exact name), and the quantity
+// typed again in the quantity box is stored, as the same choice stores it on an idle computer.
 TEST_F(BillWindowRealImeTest, TheGoodsPickerTakesOnlyKeysPressedAfterItShowed)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프")};
-    QList<qint64> goods;
-    for (const QString& name : names)
-        goods << ProductBuilder().name(name).ordinary().fees(100, 3000, QStringLiteral("월당")).insert();
     lookups.reset();
-    RegisterBillsWindows();
+    const QList<qint64> goods = goodsNamed(names);
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
     const qint64 key = billWithItems();
     using RealInputMethod::keys;
-    // 클램프 Enter 3 Enter typed at once; Enter on seeing the picker; 3 Enter F2 Esc once the quantity box
-    // has the focus.
-    const QList<QStringList> parts{keys({"zmffoavm", "Return", "3", "Return"}), keys({"Return"}),
+    // 클램프 Enter 3 Enter typed at once; a pause and Enter on seeing the picker; 3 Enter F2 Esc once the
+    // quantity box has the focus.
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "3", "Return"}), QStringList{RealInputMethod::kPause} + keys({"Return"}),
                                    keys({"3", "Return", "F2", "Escape"})};
     for (const int delayMs : {15, 0}) {
         SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
@@ -200,8 +406,8 @@ TEST_F(BillWindowRealImeTest, TheGoodsPickerTakesOnlyKeysPressedAfterItShowed)
 
 // A goods name the program does not know, typed through the real input method with the quantity right
 // behind it, as fast as the keys go: the program's own question "새로 등록하시겠습니까?" (default 예)
-// waits for a key pressed after it showed. The quantity and its Enter typed ahead neither answer it nor
-// land in a box; the Esc pressed once it shows answers 아니요, and nothing is registered.
+// waits for a key pressed after the clerk paused. The quantity and its Enter typed ahead neither answer it
+// nor land in a box; the Esc pressed after a pause once it shows answers 아니요, and nothing is registered.
 TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfterItShowed)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -224,8 +430,8 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
         std::unique_ptr<QProcess> typing;
         std::unique_ptr<QProcess> escape;
         // The question runs its own loop: once it shows, every key typed ahead has been sent and it has the
-        // keyboard (the window system has moved its focus there), Esc, as a clerk presses it on seeing the
-        // question. Any other box, the same one asked again, or the question still showing long after the
+        // keyboard (the window system has moved its focus there), a pause and Esc, as a clerk presses it on
+        // seeing the question. Any other box, the same one asked again, or the question still showing long after the
         // Esc is closed as a failure so that nothing waits for it.
         QPointer<QMessageBox> first;
         QElapsedTimer sinceEscape;
@@ -240,7 +446,7 @@ TEST_F(BillWindowRealImeTest, TheQuestionOfUnknownGoodsTakesOnlyKeysPressedAfter
                 first = shown;
                 asked = shown->text().contains(QStringLiteral("새로 등록하시겠습니까?"));
                 WindowLook::grab(*shown, QStringLiteral("bill-unknown-goods-question"));
-                escape = RealInputMethod::type({QStringLiteral("Escape")}, 0);
+                escape = RealInputMethod::type({RealInputMethod::kPause, QStringLiteral("Escape")}, 0);
                 sinceEscape.start();
             } else if (shown != first) {
                 ADD_FAILURE() << "another box: " << shown->text().toStdString();
@@ -276,9 +482,8 @@ TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("클램프")};
-    const QList<qint64> goods{ProductBuilder().name(names[0]).ordinary().fees(100, 3000, QStringLiteral("월당")).insert()};
     lookups.reset();
-    RegisterBillsWindows();
+    const QList<qint64> goods = goodsNamed(names);
     const ProgramBoxes boxes;
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
     const qint64 key = billWithItems();
@@ -363,7 +568,7 @@ TEST_F(BillWindowRealImeTest, AClickOnTheQuestionUnderTheSavedMessageAnswersIt)
 // goes to the bill's grid, whose Enter opens the stored item there with the focus in its 비고. Typed while
 // the program is held, the keys behind that Enter reach the stored item's window before it shows: they
 // are dropped, and the item keeps its 비고 (it became "3\n" and was saved by the F2 typed after it). The Esc
-// pressed once the window shows closes it.
+// pressed after a pause once the window shows closes it.
 TEST_F(BillWindowRealImeTest, KeysTypedAheadOfAStoredItemsWindowLeaveTheItemAsItWas)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -380,10 +585,10 @@ TEST_F(BillWindowRealImeTest, KeysTypedAheadOfAStoredItemsWindowLeaveTheItemAsIt
             "UPDATE product_move SET pmove_date_access = '2024-03-04', pmove_date_in = '2024-03-04', pmove_price_md = '월당' WHERE billm_code = ?"),
         {key});
     using RealInputMethod::keys;
-    // 클램프 Enter 10 Enter F2 as the dialog opens; Enter 3 Enter F2 once the grid has the focus again; Esc
-    // once the stored item's window shows.
+    // 클램프 Enter 10 Enter F2 as the dialog opens; Enter 3 Enter F2 once the grid has the focus again; a
+    // pause and Esc once the stored item's window shows.
     const QList<QStringList> parts{keys({"zmffoavm", "Return", "10", "Return", "F2"}), keys({"Return", "3", "Return", "F2"}),
-                                   keys({"Escape"})};
+                                   QStringList{RealInputMethod::kPause} + keys({"Escape"})};
     FrmBill_Sub& window = open(UpdateModeEdit, key);
     SpreadGrid& grid = window.spList();
     const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();

@@ -260,7 +260,8 @@ TEST_F(DUTermTest, AConfirmedEmptyToDateEmptiesThePart)
 
 // The calendar and the period picker open over the clerk's typing (a click on their button may come
 // while keys wait): a key typed before the picker showed neither chooses nor closes it; pressed after,
-// Enter chooses the calendar's day and Esc closes the period picker unconfirmed.
+// right behind the click that asked for the picker, Enter chooses the calendar's day and Esc closes the
+// period picker unconfirmed.
 TEST_F(DUTermTest, ThePickersTakeOnlyKeysPressedAfterTheyShowed)
 {
     const struct {
@@ -274,7 +275,8 @@ TEST_F(DUTermTest, ThePickersTakeOnlyKeysPressedAfterTheyShowed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(nullptr, c.button);
-        StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { QTest::mouseClick(c.button, Qt::LeftButton); }, c.key, c.text);
+        StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { QTest::mouseClick(c.button, Qt::LeftButton); }, c.key, c.text,
+                                                           StampedKeys::closed, true);
     }
     EXPECT_EQ(today(), m_term->Text1());
     EXPECT_EQ(today(), m_term->Text2());

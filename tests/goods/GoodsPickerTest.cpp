@@ -259,8 +259,9 @@ TEST_F(GoodsLookupTest, NoMatchOfferedToRegisterNewGoods)
 }
 
 // The picker opens after Enter in a goods box while the clerk goes on typing the quantity: an Enter typed
-// before it showed chooses nothing; one pressed once it shows takes the first row.
-TEST_F(GoodsLookupTest, ThePickerTakesOnlyKeysPressedAfterItShowed)
+// before it showed, or typed on right after it showed, chooses nothing; one pressed after a pause takes
+// the first row.
+TEST_F(GoodsLookupTest, ThePickerTakesOnlyKeysPressedAfterTheClerkPaused)
 {
     StampedKeys::expectOnlyKeysPressedAfterItShowedAct(
         [&] { EXPECT_EQ(LookupOutcome::Shown, GoodsLookup::Run(entry, QStringLiteral("비계"))); }, Qt::Key_Return,

@@ -2,10 +2,12 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "grid/SpreadGrid.h"
@@ -781,6 +783,68 @@ TEST_F(SpreadGridTest, KeyDownComesFirstAndCanSwallowTheKey)
     EXPECT_EQ(2, seenShift);
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_EQ(1, grid.ActiveRow());  // swallowed
+}
+
+// A list the user picks from (a chooser's grid, its cells locked): a character typed into it, or
+// committed by the input method, is no search for a row that starts with it. A digit typed blind into a
+// list of goods never picks goods by their code.
+TEST(SpreadGridKeysTest, TypedCharactersNeverMoveTheActiveRowOfAList)
+{
+    const QStringList codes{QStringLiteral("1001"), QStringLiteral("3002"), QStringLiteral("ab")};
+    const struct {
+        const char* name;
+        std::function<void(SpreadGrid&)> type;
+    } cases[] = {{"a digit", [](SpreadGrid& list) { QTest::keyClick(&list, Qt::Key_3, Qt::NoModifier); }},
+                 {"a letter", [](SpreadGrid& list) { QTest::keyClicks(&list, QStringLiteral("a")); }},
+                 {"text the input method commits", [](SpreadGrid& list) {
+                      QInputMethodEvent commit;
+                      commit.setCommitString(QStringLiteral("3"));
+                      QCoreApplication::sendEvent(&list, &commit);
+                  }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadGrid list;
+        list.setMaxCols(2);
+        list.setMaxRows(3);
+        for (int r = 1; r <= 3; ++r) {
+            list.SetText(1, r, codes.at(r - 1));
+            list.SetText(2, r, QStringLiteral("물품 %1").arg(r));
+        }
+        list.setCol(-1);
+        list.setRow(-1);
+        list.setLock(true);
+        list.show();
+        list.SetActiveCell(1, 1);
+        c.type(list);
+        EXPECT_EQ(1, list.ActiveRow());
+        EXPECT_EQ(codes, (QStringList{SpreadGetText(&list, 1, 1), SpreadGetText(&list, 1, 2), SpreadGetText(&list, 1, 3)}));
+    }
+}
+
+// A list keeps its active cell in the hidden key column (the program puts it there after a query): the
+// arrow keys move it from row to row all the same, in that column, as the user picks a row.
+TEST(SpreadGridKeysTest, ArrowKeysMoveTheRowOfACellInAHiddenColumn)
+{
+    SpreadGrid list;
+    list.setMaxCols(3);
+    list.setMaxRows(4);
+    for (int r = 1; r <= 4; ++r)
+        list.SetText(1, r, QString::number(100 + r));
+    list.setCol(1);
+    list.setColHidden(true);
+    list.setRow(3);
+    list.setRowHidden(true);
+    list.show();
+    list.SetActiveCell(1, 1);
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 4}, {Qt::Key_Down, 4}, {Qt::Key_Up, 2}, {Qt::Key_Up, 1}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&list, step.key);
+        EXPECT_EQ(step.row, list.ActiveRow());
+        EXPECT_EQ(1, list.ActiveCol()) << "the active cell left the key column";
+    }
 }
 
 TEST_F(SpreadGridTest, RightButtonArrivesAsButtonTwo)

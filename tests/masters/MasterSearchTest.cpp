@@ -221,9 +221,9 @@ TEST_F(MasterSearchTest, SeveralMatchesShowTheWindowForAChoiceAndCloseLeavesTheB
 }
 
 // Opened by Enter in a client or site box while the clerk goes on typing, the search window takes only the
-// keys pressed after it showed: an Enter typed ahead chooses nothing; one pressed once it shows takes the
-// first row.
-TEST_F(MasterSearchTest, TheSearchWindowsTakeOnlyKeysPressedAfterTheyShowed)
+// keys pressed after the clerk paused: an Enter typed ahead, or typed on right after it showed, chooses
+// nothing; one pressed after a pause takes the first row.
+TEST_F(MasterSearchTest, TheSearchWindowsTakeOnlyKeysPressedAfterTheClerkPaused)
 {
     const qint64 first = client(QStringLiteral("알파건설"));
     client(QStringLiteral("알파상사"));

@@ -90,4 +90,29 @@ TEST_F(SiteWindowHeldInputRealImeTest, ASiteTypedBeforeTheFocusWentToAnotherProg
     EXPECT_EQ(QStringLiteral("asdfghjkl"), other.keysPressed()) << "the other program got other keys than its own";
 }
 
+// 최영호 typed into 담당직원, its 호 still being composed, and the focus given to another program that uses
+// the input method too: 담당직원 keeps 최영호. The focus given back, Enter and the name stored it whole.
+TEST_F(SiteWindowHeldInputRealImeTest, ASyllableBeingComposedAsTheFocusGoesToAnotherProgramIsKept)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    RealInputMethod::OtherImeProgram other;
+    ASSERT_TRUE(other.ready());
+    QString keptWhileAway;
+    const QStringList stored = sitesTyped([&](QDialog& d) {
+        perform({typing(RealInputMethod::keys({"chldudgh"}), 0)}, false);
+        EXPECT_EQ(QString(), RealInputMethod::waitUntilTakenIn());
+        perform({RealInputMethod::focusTo(other.window())}, false);
+        EXPECT_TRUE(other.waitUntilFocused()) << "the other program did not take the focus";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isActiveWindow(); }, 10000));
+        // What the input method does as it moves its focus comes over its own connection: given its time.
+        (void)QTest::qWaitFor([&] { return field(d, EmpName)->Text() == QLatin1String("최영호"); }, 3000);
+        keptWhileAway = field(d, EmpName)->Text();
+        perform({RealInputMethod::focusTo(quint32(d.winId()))}, false);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 5000)) << "the focus did not come back to the dialog";
+        perform({typing(RealInputMethod::keys({"Return", "vudxor", "space", "anffb", "F2", "Escape"}), 0)}, false);
+    });
+    EXPECT_EQ(QStringLiteral("최영호"), keptWhileAway);
+    EXPECT_EQ((QStringList{QStringLiteral("평택 물류/최영호/0")}), stored);
+}
+
 }  // namespace

@@ -612,10 +612,11 @@ TEST_F(SiteWindowTest, EnterInTheZipBoxStaysThereAndLooksUpOnlyWithoutAnAddress)
 
 // The same through the real Korean input method (ibus-hangul, 2-set keys sent through the X server).
 // A list row opened with Enter while the clerk types on: the edit window of the stored site takes only
-// the keys pressed after it showed, so that no key typed blind changes the site (an Esc typed ahead does
-// not close it; pressed after it showed, it does). The window of a new site, opened with F2, takes the keys
-// typed right after F2: the clerk who asks for a new record types it at once.
-TEST_F(SiteWindowTest, AStoredSitesWindowTakesOnlyKeysPressedAfterItShowed)
+// the keys pressed after the clerk paused, so that no key typed blind changes the site (an Esc typed
+// ahead, or typed on right after it showed, does not close it; pressed after a pause, it does). The
+// window of a new site, opened with F2, takes the keys typed right after F2: the clerk who asks for a new
+// record types it at once.
+TEST_F(SiteWindowTest, AStoredSitesWindowTakesOnlyKeysPressedAfterTheClerkPaused)
 {
     const qint64 seoul = site(QStringLiteral("서울현장"));
     auto& list = openList<FrmSite_Admin>();
@@ -683,10 +684,10 @@ TEST_F(SiteWindowRealImeTest, KeysTypedWhileTheProgramIsHeldAtEachMoveAreStoredW
 }
 
 // A town name that two zip codes hold, typed into the zip box with the detail address right behind it while
-// the program is held: the zip-code list that Enter opens takes only the keys pressed after it showed. The
-// detail and Enter typed ahead neither move its row nor choose; Down and Enter pressed once it shows take
-// the second row, and the detail typed again once the focus is in the detail box lands there, as the same
-// choice does on an idle computer.
+// the program is held: the zip-code list that Enter opens takes none of the keys typed ahead of it. The
+// detail and Enter typed ahead neither move its row nor choose; Down and Enter pressed after a pause once
+// it shows take the second row, and the detail typed again once the focus is in the detail box lands
+// there, as the same choice does on an idle computer.
 TEST_F(SiteWindowRealImeTest, TheZipCodeListTakesOnlyKeysPressedAfterItShowed)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -696,8 +697,9 @@ TEST_F(SiteWindowRealImeTest, TheZipCodeListTakesOnlyKeysPressedAfterItShowed)
         .write(folder().filePath(QStringLiteral("DBS/dbPost.mdb")));
     RegisterZipCodeWindow();
     using RealInputMethod::keys;
-    // 역삼 Enter 123 Enter typed at once; Down Enter on seeing the list; 123 in the detail box.
-    const QList<QStringList> parts{keys({"durtka", "Return", "123", "Return"}), keys({"Down", "Return"}), keys({"123"})};
+    // 역삼 Enter 123 Enter typed at once; a pause and Down Enter on seeing the list; 123 in the detail box.
+    const QList<QStringList> parts{keys({"durtka", "Return", "123", "Return"}),
+                                   QStringList{RealInputMethod::kPause} + keys({"Down", "Return"}), keys({"123"})};
     for (const int delayMs : {15, 0}) {
         SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
         testMessages().clear();

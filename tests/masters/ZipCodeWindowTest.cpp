@@ -122,9 +122,9 @@ TEST_F(ZipCodeWindowTest, SeveralMatchesAreListedByCodeAndEnterTakesTheActiveRow
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-// The list opens over the address the clerk is typing: an Enter typed before it showed takes no row; one
-// pressed once it shows takes the active one.
-TEST_F(ZipCodeWindowTest, TheListTakesOnlyKeysPressedAfterItShowed)
+// The list opens over the address the clerk is typing: an Enter typed before it showed, or typed on right
+// after it showed, takes no row; one pressed after a pause takes the active one.
+TEST_F(ZipCodeWindowTest, TheListTakesOnlyKeysPressedAfterTheClerkPaused)
 {
     writeRows();
     StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { EXPECT_TRUE(lookup(QStringLiteral("역삼"))); }, Qt::Key_Return,

@@ -324,7 +324,7 @@ TEST_F(QuickStockInTest, UniqueEquipmentThroughTheUnitPicker)
 }
 
 // The unit picker opens on a double-click while keys may still wait: Space typed before it showed ticks no
-// unit; pressed once it shows, it ticks the active one.
+// unit; pressed once it shows, right behind the double-click that asked for it, it ticks the active one.
 TEST_F(QuickStockInTest, TheUnitPickerTakesOnlyKeysPressedAfterItShowed)
 {
     ProductBuilder().name(QStringLiteral("ABC")).goodsCode(QStringLiteral("U-1")).insert();
@@ -337,7 +337,7 @@ TEST_F(QuickStockInTest, TheUnitPickerTakesOnlyKeysPressedAfterItShowed)
     ASSERT_TRUE(col > 0 && row > 0);
     StampedKeys::expectOnlyKeysPressedAfterItShowedAct(
         [&] { doubleClick(grid, col, row); }, Qt::Key_Space, QStringLiteral(" "),
-        [](QDialog& d) { return dynamic_cast<FrmProdMove_Simple_Sub&>(d).isTicked(1); });
+        [](QDialog& d) { return dynamic_cast<FrmProdMove_Simple_Sub&>(d).isTicked(1); }, true);
     EXPECT_EQ(0, unitStockIns(busan, minguk)) << "closed without 완료";
 }
 

@@ -1,5 +1,6 @@
 #include "support/RealInputMethod.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -9,14 +10,47 @@
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include "support/UserInput.h"
 #include "ui/DialogService.h"
+#include "ui/KeyPacer.h"
 
 namespace RealInputMethod {
+
+QString pause(int ms)
+{
+    return QStringLiteral("(pause %1)").arg(ms);
+}
+
+const QString kPause = pause(500);
+
+namespace {
+
+/// The arguments of one xdotool command that types the keys, delayMs apart, and pauses where told.
+QStringList xdotoolKeys(const QStringList& keys, int delayMs)
+{
+    QStringList arguments;
+    bool typing = false;
+    for (const QString& key : keys) {
+        if (key.startsWith(QLatin1String("(pause "))) {
+            const int ms = key.mid(7).chopped(1).toInt();
+            arguments << QStringLiteral("sleep") << QString::number(ms / 1000.0, 'f', 3);
+            typing = false;
+            continue;
+        }
+        if (!typing)
+            arguments << QStringLiteral("key") << QStringLiteral("--delay") << QString::number(delayMs);
+        typing = true;
+        arguments << key;
+    }
+    return arguments;
+}
+
+}  // namespace
 
 void prepare()
 {
@@ -58,8 +92,7 @@ std::unique_ptr<QProcess> type(const QStringList& keys, int delayMs)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral("xdotool"),
-                   QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} + keys);
+    process->start(QStringLiteral("xdotool"), xdotoolKeys(keys, delayMs));
     return process;
 }
 
@@ -173,13 +206,66 @@ void syncWithServer()
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+/// Notes the message the program sends itself through the X server, and keeps it from Qt.
+class Marker final : public QAbstractNativeEventFilter {
+public:
+    explicit Marker(xcb_atom_t type) : m_type(type) { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~Marker() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        if (reinterpret_cast<const xcb_client_message_event_t*>(event)->type != m_type)
+            return false;
+        arrived = true;
+        return true;
+    }
+    bool arrived = false;
+
+private:
+    xcb_atom_t m_type;
+};
+
 }  // namespace
+
+QString waitUntilTakenIn(int timeoutMs)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    QWindow* window = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w->handle() && w->isVisible())
+            window = w;
+    }
+    if (!window)
+        return QStringLiteral("no window of the program shows");
+    static const char name[] = "EQUIP_TEST_TAKEN_IN";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return QStringLiteral("no atom for the marker");
+    Marker marker(atom->atom);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = atom->atom;
+    std::free(atom);
+    xcb_send_event(connection, false, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    const bool takenIn = QTest::qWaitFor(
+        [&] {
+            const KeyPacer* pacer = KeyPacer::program();
+            return marker.arrived && (!pacer || pacer->idle());
+        },
+        timeoutMs);
+    return takenIn ? QString() : QStringLiteral("the program did not take in what was typed");
+}
 
 Action typing(const QStringList& keys, int delayMs)
 {
-    return [keys, delayMs] {
-        return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} + keys;
-    };
+    return [keys, delayMs] { return xdotoolKeys(keys, delayMs); };
 }
 
 Action clickAt(std::function<QPoint()> globalPoint)
@@ -260,6 +346,42 @@ void HeldActions::doNext()
     }
     ++m_next;
     syncWithServer();
+}
+
+OtherImeProgram::OtherImeProgram() : m_process(std::make_unique<QProcess>())
+{
+    // The input method and the display of this program's environment (prepare()).
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QStringLiteral(EQUIP_OTHER_IME_PROGRAM), QStringList());
+    if (!QTest::qWaitFor([&] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, 20000))
+        return;
+    bool ok = false;
+    const quint32 window = m_process->readLine().trimmed().toUInt(&ok);
+    if (ok)
+        m_window = window;
+}
+
+OtherImeProgram::~OtherImeProgram()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+bool OtherImeProgram::waitUntilFocused(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            while (m_process->canReadLine()) {
+                if (m_process->readLine().trimmed() == "focused")
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 OtherProgram::OtherProgram()

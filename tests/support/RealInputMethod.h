@@ -26,12 +26,19 @@ void prepare();
 /// The program runs on that display with the input method.
 bool ready();
 
+/// In a sequence of keys, a pause of the typist of ms milliseconds.
+QString pause(int ms);
+/// A pause long enough to end a burst of typing (half a second): the window that a key before it opened
+/// takes the keys after it (TypedAheadGuard).
+extern const QString kPause;
+
 /// The X key names of a sequence: each argument that names a key ("Return", "F2", "Escape", "space") is
 /// taken as it is, any other is split into one key a character (2-set keys such as "zmffoavm" for
 /// 클램프, digits).
 QStringList keys(std::initializer_list<const char*> parts);
 /// Starts typing the keys through the X server to the window that has the keyboard, a press and a
-/// release each, delayMs apart (0: as fast as the server takes them); the process ends when all are sent.
+/// release each, delayMs apart (0: as fast as the server takes them), pausing where a pause stands among
+/// them; the process ends when all are sent.
 std::unique_ptr<QProcess> type(const QStringList& keys, int delayMs);
 
 /// Keys typed through the X server in parts while the program's thread is held, as a busy computer holds
@@ -86,6 +93,12 @@ Action focusTo(quint32 window);
 /// that keys typed before would reach the window below. Empty, or what went wrong.
 QString giveKeyboardTo(QWidget& window);
 
+/// Waits, turning the event loop, until the program has taken in every event the X server made so far
+/// (the keys typed, the clicks), and what the input method made of them: a message sent to the program
+/// through the server comes after them, and once the program has read it the key pacer has sent again
+/// what it kept. Empty, or what went wrong.
+QString waitUntilTakenIn(int timeoutMs = 30000);
+
 /// Does the actions in turn as on a computer that is not busy: the program's event loop turns while each
 /// is done and until the program has taken in every event it caused. Empty, or what went wrong.
 QString act(const QList<Action>& actions);
@@ -137,6 +150,27 @@ private:
     xcb_connection_t* m_connection = nullptr;
     quint32 m_window = 0;
     QString m_pressed;
+};
+
+/// Another program on the X screen that types through the same input method (a text box of a program of
+/// its own, using ibus), ended with the object: given the focus, it takes the input method's focus from
+/// this program, as any program of the desktop does.
+class OtherImeProgram final {
+public:
+    OtherImeProgram();
+    ~OtherImeProgram();
+    OtherImeProgram(const OtherImeProgram&) = delete;
+    OtherImeProgram& operator=(const OtherImeProgram&) = delete;
+
+    /// Started, with its window shown.
+    bool ready() const { return m_window != 0; }
+    quint32 window() const { return m_window; }
+    /// Waits, turning the event loop, until its box has taken the focus since the last call.
+    bool waitUntilFocused(int timeoutMs = 10000);
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    quint32 m_window = 0;
 };
 
 /// Has the next dialog the program shows typed into: made the active window and given the keyboard

@@ -12,6 +12,7 @@
 #include "support/UserInput.h"
 #include "ui/DialogService.h"
 #include "ui/InputClock.h"
+#include "ui/TypedAheadGuard.h"
 
 /// Keys as the window system and a Korean input method hand them to the program, stamped with the time
 /// they were pressed: what the cases of keys typed ahead of a window type.
@@ -29,9 +30,15 @@ inline quint32 now()
     return quint32(local);
 }
 
-/// Waits, turning the event loop, until the program's clock has moved on ms milliseconds.
+/// Waits, turning the event loop, until the program's clock has moved on ms milliseconds (a clock the
+/// test holds is moved on at once).
 inline void waitMs(int ms)
 {
+    if (InputClock::Held::active()) {
+        InputClock::Held::advance(ms);
+        QCoreApplication::processEvents();
+        return;
+    }
     const qint64 until = InputClock::localNow() + ms;
     EXPECT_TRUE(QTest::qWaitFor([until] { return InputClock::localNow() >= until; }, 1000 + ms));
 }
@@ -87,12 +94,16 @@ inline bool closed(QDialog& dialog)
 
 /// Runs open(), which the program brings up a chooser from through ExecDialog (a lookup, a button): the
 /// key, pressed as the chooser was being opened (typed ahead), does not act on it (acted tells, by default
-/// whether it closed); the same key pressed after it became the active window does.
+/// whether it closed). Pressed again right behind, once the chooser is the active window, it acts only on
+/// a window the clerk asked for: one the program opened as the clerk typed waits for a pause. Pressed after
+/// a pause, it acts on either. The program's clock is held, and moved on by the pause.
 inline void expectOnlyKeysPressedAfterItShowedAct(const std::function<void()>& open, Qt::Key key, const QString& text,
-                                                  const std::function<bool(QDialog&)>& acted = closed)
+                                                  const std::function<bool(QDialog&)>& acted = closed, bool askedFor = false)
 {
+    const InputClock::Held held;
     bool shown = false;
     bool aheadActed = true;
+    bool behindActed = false;
     bool afterActed = false;
     const quint32 typedAhead = now();
     waitMs(5);
@@ -105,7 +116,13 @@ inline void expectOnlyKeysPressedAfterItShowedAct(const std::function<void()>& o
         aheadActed = acted(dialog);
         if (aheadActed)
             return;
-        waitMs(5);
+        waitMs(20);
+        press(key, text, now());
+        QCoreApplication::processEvents();
+        behindActed = acted(dialog);
+        if (behindActed)
+            return;
+        waitMs(int(TypedAheadGuard::kPauseMs));
         press(key, text, now());
         QCoreApplication::processEvents();
         afterActed = acted(dialog);
@@ -113,7 +130,12 @@ inline void expectOnlyKeysPressedAfterItShowedAct(const std::function<void()>& o
     open();
     EXPECT_TRUE(shown) << "no window was opened";
     EXPECT_FALSE(aheadActed) << "a key typed before the window showed acted on it";
-    EXPECT_TRUE(afterActed) << "a key pressed after the window showed did not act on it";
+    if (askedFor) {
+        EXPECT_TRUE(behindActed) << "a key pressed after the window the clerk asked for showed did not act on it";
+    } else {
+        EXPECT_FALSE(behindActed) << "a key typed on right after the window showed acted on it";
+        EXPECT_TRUE(afterActed) << "a key pressed after a pause did not act on the window";
+    }
 }
 
 }  // namespace StampedKeys

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -114,6 +115,24 @@ inline void expectDatesShownWhole(QWidget& window, const QString& name, const QS
             }
         }
     }
+}
+
+/// Every label of the window that wraps its text has the height its lines take at its width and lies
+/// inside the window: none shows its text cut (a label too low for its lines centres them and cuts the
+/// first and the last, or cuts the last when it starts at the top). `name` names the window in failures.
+inline void expectWrappedTextsShownWhole(QWidget& window, const QString& name)
+{
+    int labels = 0;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->wordWrap() || !label->isVisibleTo(&window) || label->text().isEmpty())
+            continue;
+        ++labels;
+        SCOPED_TRACE(name.toStdString() + " " + label->objectName().toStdString() + ": " + label->text().toStdString());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "its lines are cut";
+        const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(window.rect().contains(inWindow)) << "it goes out of the window";
+    }
+    EXPECT_GT(labels, 0) << name.toStdString() << " has no label that wraps its text";
 }
 
 }  // namespace TextShownWhole

@@ -1,12 +1,17 @@
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "support/StampedKeys.h"
 #include "support/TypingWindow.h"
 #include "ui/DialogService.h"
+#include "ui/InputClock.h"
+#include "ui/TypedAheadGuard.h"
 
 namespace {
 
@@ -69,69 +74,127 @@ void typeLetterAndEnter(bool inputMethod, const QString& letter, quint32 stamp)
     QCoreApplication::processEvents();
 }
 
+/// How a window came: of the clerk's typing (the focus in a box), or asked for, by a function key (its
+/// button has the focus, as the key gives it), by a click on a button that takes no focus, or by a menu's
+/// key.
+enum class Opened { ByTyping, ByKey, ByClick, ByMenu };
+
 // A clerk types a name and Enter and goes on typing without looking; the lookup takes a moment and opens
 // a chooser. What was typed before the chooser became the active window was meant for the window below:
 // it neither lands in the chooser's box nor chooses, and what the input method composes from it reaches
-// no box at all; what is typed once it shows acts on it. A dialog that is no chooser (an entry dialog
-// opened on purpose) takes what was typed ahead of it, as before.
-TEST(DialogServiceTest, AChooserTakesOnlyTheKeysPressedAfterItShowed)
+// no box at all. Neither does what the clerk typed on right after it showed: the clerk has not seen it
+// yet. The window beeps once and waits for a pause; what is typed after the pause acts on it. So does
+// every window the clerk did not ask for, a chooser or not. A window the clerk asked for (a function key
+// or a click opened it) takes the keys typed right behind: all of them when it is an entry window (F2's
+// new record), those pressed after it showed when it is a chooser.
+TEST(DialogServiceTest, AWindowTheClerkDidNotAskForTakesNoKeyTypedBlind)
 {
     const struct {
         const char* name;
         bool inputMethod;
         bool chooser;
-    } cases[] = {{"plain keys", false, true},
-                 {"through the input method", true, true},
-                 {"an entry dialog, plain keys", false, false},
-                 {"an entry dialog, through the input method", true, false}};
+        Opened opened;
+    } cases[] = {{"a chooser a lookup opened, plain keys", false, true, Opened::ByTyping},
+                 {"a chooser a lookup opened, through the input method", true, true, Opened::ByTyping},
+                 {"an entry dialog the program opened, plain keys", false, false, Opened::ByTyping},
+                 {"an entry dialog the program opened, through the input method", true, false, Opened::ByTyping},
+                 {"a chooser a function key opened, plain keys", false, true, Opened::ByKey},
+                 {"a chooser a click opened, through the input method", true, true, Opened::ByClick},
+                 {"an entry dialog a function key opened, plain keys", false, false, Opened::ByKey},
+                 {"an entry dialog a function key opened, through the input method", true, false, Opened::ByKey},
+                 {"an entry dialog a click opened, plain keys", false, false, Opened::ByClick},
+                 {"an entry dialog a menu's key opened, through the input method", true, false, Opened::ByMenu}};
+    int beeps = 0;
+    TypedAheadGuard::setBeep([&beeps] { ++beeps; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool askedFor = c.opened != Opened::ByTyping;
+        const InputClock::Held held;
+        beeps = 0;
         TypingWindow typing;
         typing.first->setText(QStringLiteral("클램"));
+        auto* add = new QPushButton(QStringLiteral("추가 F2"), &typing.window);
+        auto* calendar = new QToolButton(&typing.window);
+        calendar->setFocusPolicy(Qt::NoFocus);
+        add->show();
+        calendar->show();
+        if (c.opened == Opened::ByKey)
+            add->setFocus();
         PickingDialog picking(&typing.window, c.chooser);
-        QString aheadInBox;
-        bool aheadClosed = false;
-        QString afterInBox;
+        struct Step {
+            QString inBox;
+            bool closed = false;
+        } ahead, typedOn, afterPause;
         QString belowAfterAhead;
         const quint32 enter = StampedKeys::now();
         StampedKeys::waitMs(20);  // the lookup
         DialogService::pushDriver([&](QDialog& dialog) {
             Activate(dialog);
             picking.search->setFocus();
+            const auto typeAndSee = [&](Step& step, const QString& letter, quint32 stamp) {
+                typeLetterAndEnter(c.inputMethod, letter, stamp);
+                step = {picking.search->text(), !dialog.isVisible()};
+                return step.closed;
+            };
             StampedKeys::waitMs(5);
-            typeLetterAndEnter(c.inputMethod, QStringLiteral("ㄱ"), enter + 1);
+            const bool closed = typeAndSee(ahead, QStringLiteral("ㄱ"), enter + 1);
             if (c.inputMethod) {
                 // Composed for the box below before the chooser took the focus.
                 StampedKeys::commit(QStringLiteral("프"), typing.first);
             }
             belowAfterAhead = typing.first->text();
-            aheadInBox = picking.search->text();
-            aheadClosed = !dialog.isVisible();
-            if (aheadClosed)
+            if (closed)
                 return;
-            StampedKeys::waitMs(5);
-            typeLetterAndEnter(c.inputMethod, QStringLiteral("가"), StampedKeys::now());
-            afterInBox = picking.search->text();
+            StampedKeys::waitMs(20);
+            if (typeAndSee(typedOn, QStringLiteral("나"), StampedKeys::now()))
+                return;
+            StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
+            typeAndSee(afterPause, QStringLiteral("가"), StampedKeys::now());
         });
-        const int result = ExecDialog(picking.dialog);
-        EXPECT_EQ(QDialog::Accepted, result);
-        if (c.chooser) {
-            EXPECT_EQ(QString(), aheadInBox) << "typed ahead into the chooser";
-            EXPECT_FALSE(aheadClosed) << "Enter typed ahead chose";
-            EXPECT_EQ(QStringLiteral("클램"), belowAfterAhead) << "composed into the box below the chooser";
-            EXPECT_EQ(QStringLiteral("가"), afterInBox);
+        int result = -1;
+        QMenu menu(&typing.window);
+        QObject::connect(menu.addAction(QStringLiteral("프로그램 안내(&G)")), &QAction::triggered,
+                         [&] { result = ExecDialog(picking.dialog); });
+        if (c.opened == Opened::ByClick) {
+            QObject::connect(calendar, &QToolButton::clicked, [&] { result = ExecDialog(picking.dialog); });
+            QTest::mouseClick(calendar, Qt::LeftButton);
+        } else if (c.opened == Opened::ByMenu) {
+            menu.popup(typing.window.mapToGlobal(QPoint(0, 0)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+            QTest::keyClick(&menu, Qt::Key_G);
         } else {
-            EXPECT_EQ(QStringLiteral("ㄱ"), aheadInBox);
-            EXPECT_TRUE(aheadClosed);
+            result = ExecDialog(picking.dialog);
         }
+        EXPECT_EQ(QDialog::Accepted, result);
+        if (askedFor && !c.chooser) {
+            EXPECT_EQ(QStringLiteral("ㄱ"), ahead.inBox);
+            EXPECT_TRUE(ahead.closed);
+        } else {
+            EXPECT_EQ(QString(), ahead.inBox) << "typed ahead into the window";
+            EXPECT_FALSE(ahead.closed) << "Enter typed ahead chose";
+            EXPECT_EQ(QStringLiteral("클램"), belowAfterAhead) << "composed into the box below the window";
+        }
+        if (askedFor && c.chooser) {
+            EXPECT_EQ(QStringLiteral("나"), typedOn.inBox);
+            EXPECT_TRUE(typedOn.closed);
+        }
+        if (!askedFor) {
+            EXPECT_EQ(QString(), typedOn.inBox) << "typed on into the window before the clerk paused";
+            EXPECT_FALSE(typedOn.closed) << "Enter typed on chose before the clerk paused";
+            EXPECT_EQ(QStringLiteral("가"), afterPause.inBox);
+            EXPECT_TRUE(afterPause.closed);
+        }
+        EXPECT_EQ(askedFor ? 0 : 1, beeps) << "the window the clerk did not ask for beeps once";
     }
+    TypedAheadGuard::setBeep({});
 }
 
-// What the clerk types into a window the chooser opens (an edit window, a question) once that window
-// shows reaches it, through the input method too; once the chooser has closed, the window below takes
-// every key again.
+// What the clerk types into a window the chooser opens (an edit window opened by its 추가 button, a
+// question) once that window shows reaches it, through the input method too; once the chooser has closed,
+// the window below takes every key again.
 TEST(DialogServiceTest, WindowsAChooserOpensTakeTheKeysPressedInThem)
 {
+    const InputClock::Held held;
     TypingWindow typing;
     PickingDialog picking(&typing.window, true);
     QString typedInOpened;
@@ -139,7 +202,10 @@ TEST(DialogServiceTest, WindowsAChooserOpensTakeTheKeysPressedInThem)
     StampedKeys::waitMs(5);
     DialogService::pushDriver([&](QDialog& chooser) {
         Activate(chooser);
-        StampedKeys::waitMs(5);
+        // The clerk looks, and after a pause presses the chooser's F2, which opens its edit window.
+        StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
+        StampedKeys::press(Qt::Key_F2, QString(), StampedKeys::now());
+        picking.choose->setFocus();
         PickingDialog opened(&chooser, false);
         DialogService::pushDriver([&](QDialog& edit) {
             Activate(edit);

@@ -10,6 +10,7 @@
 #include "support/TypingWindow.h"
 #include "ui/InputClock.h"
 #include "ui/QtMessageService.h"
+#include "ui/TypedAheadGuard.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ TEST(QtMessageServiceTest, EnterAnswersTheDefaultButton)
 
 // A clerk types a name, Enter, and goes on typing the quantity "2" and Enter without looking: the name
 // is unknown and, after a lookup that takes a moment, the question "새로 등록하시겠습니까?" (default 예)
-// appears. The keys typed
-// before it appeared neither answer it nor reach a box afterwards; the key pressed after it showed
-// (Esc, 아니요) answers it. The window system's clock is the program's or one of its own.
-TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
+// appears. The keys typed before it appeared neither answer it nor reach a box afterwards, nor does the
+// key typed on right after it showed: the question beeps and waits for the clerk to pause. The key pressed
+// after the pause (Esc, 아니요) answers it. The window system's clock is the program's or one of its own.
+TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterTheClerkPaused)
 {
     const struct {
         const char* name;
@@ -53,8 +54,12 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
     } cases[] = {{"plain keys", false, 0},
                  {"plain keys, a window-system clock of its own", false, 987654321u},
                  {"keys handed on by the input method", true, 0}};
+    int beeps = 0;
+    TypedAheadGuard::setBeep([&beeps] { ++beeps; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const InputClock::Held held;
+        beeps = 0;
         const auto stampNow = [&c] { return quint32(c.base + quint32(InputClock::localNow())); };
         TypingWindow typing;
         InputClock clock;
@@ -62,21 +67,20 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
         QtMessageService service(clock);
         int answer = 0;
         QObject::connect(typing.first, &QLineEdit::returnPressed, typing.first, [&] {
-            const qint64 lookup = InputClock::localNow();
-            EXPECT_TRUE(QTest::qWaitFor([lookup] { return InputClock::localNow() >= lookup + 20; }, 1000));
+            StampedKeys::waitMs(20);  // the lookup
             answer = service.showMessage({QStringLiteral("검색된 물품이 존재하지 않습니다.\r\n새로 등록하시겠습니까?"),
                                           QStringLiteral("t"), MsgIcon::None, MsgButtons::YesNo, vbYes});
             typing.second->setFocus();
         });
         quint32 enterStamp = 0;
         bool typedAheadAnswered = true;
+        bool typedOnAnswered = true;
         QTimer whileAsked;
         QObject::connect(&whileAsked, &QTimer::timeout, [&] {
             QWidget* box = QApplication::activeModalWidget();
             if (!box || !box->isActiveWindow())
                 return;
             whileAsked.stop();
-            const qint64 activeAt = InputClock::localNow();
             // Typed right after Enter, before the box was there.
             if (c.inputMethod) {
                 StampedKeys::forward(Qt::Key_2, QStringLiteral("2"));
@@ -89,11 +93,17 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
             typedAheadAnswered = !box->isVisible();
             if (typedAheadAnswered)
                 return;
-            // Pressed after the box showed.
-            EXPECT_TRUE(QTest::qWaitFor([activeAt] { return InputClock::localNow() >= activeAt + 5; }, 1000));
+            // Typed on after the box showed, without a pause.
+            StampedKeys::waitMs(5);
+            StampedKeys::press(Qt::Key_Escape, QString(), stampNow());
+            typedOnAnswered = !box->isVisible();
+            if (typedOnAnswered)
+                return;
+            // Pressed after a pause.
+            StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
             StampedKeys::press(Qt::Key_Escape, QString(), stampNow());
             if (box->isVisible()) {
-                ADD_FAILURE() << "a key pressed after the box showed did not answer it";
+                ADD_FAILURE() << "a key pressed after a pause did not answer the box";
                 box->close();
             }
         });
@@ -111,10 +121,13 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterItShowed)
         enterStamp = stampNow();
         StampedKeys::press(Qt::Key_Return, QStringLiteral("\r"), enterStamp);
         EXPECT_FALSE(typedAheadAnswered) << "keys typed before the question answered it";
+        EXPECT_FALSE(typedOnAnswered) << "a key typed on right after the question showed answered it";
         EXPECT_EQ(vbNo, answer);
+        EXPECT_EQ(1, beeps) << "the question beeps once as it drops the keys typed on";
         EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
         EXPECT_EQ(QString(), typing.second->text()) << "keys typed before the question reached a box after it";
     }
+    TypedAheadGuard::setBeep({});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/StampedKeys.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "ui/FrmWaitForOthers.h"
 #include "ui/ServedWait.h"
@@ -87,6 +88,32 @@ TEST(WaitForOthersTest, TheWindowSaysWhatWaitsAndForWhat)
     window.over();
 }
 
+// On a screen without a window manager the window keeps the size the program gives it: for every cause,
+// when it first shows, as the seconds count on, and told of another cause while it shows, it is high
+// enough for every line of its text (the longer texts lost their first and last lines).
+TEST(WaitForOthersTest, TheWindowShowsItsTextWhole)
+{
+    FrmWaitForOthers told;
+    for (const Shown& shown : kShown) {
+        SCOPED_TRACE(shown.name);
+        FrmWaitForOthers window;
+        window.waitingFor(shown.cause);
+        ASSERT_TRUE(window.waiting(1200));
+        QCoreApplication::processEvents();
+        TextShownWhole::expectWrappedTextsShownWhole(window, QStringLiteral("first shown"));
+        ASSERT_TRUE(window.waiting(125000));
+        QCoreApplication::processEvents();
+        TextShownWhole::expectWrappedTextsShownWhole(window, QStringLiteral("125 seconds on"));
+        window.over();
+
+        told.waitingFor(shown.cause);
+        ASSERT_TRUE(told.waiting(2500));
+        QCoreApplication::processEvents();
+        TextShownWhole::expectWrappedTextsShownWhole(told, QStringLiteral("told of it while shown"));
+    }
+    told.over();
+}
+
 /// Each way the user stops the wait.
 struct Stop {
     const char* name;
@@ -133,9 +160,9 @@ TEST(WaitForOthersTest, KeysTypedOnForTheNextBoxDoNotStopTheWait)
 
 // The windows of a wait open in the middle of the clerk's typing (a save that waits for another PC, a
 // search that takes long): a key typed before the window showed, meant for the window that saves or
-// searches (Esc right after F2 to close it, Enter or a blank for the next box), stops nothing; the same key
-// pressed once the window shows stops the wait.
-TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheyShowed)
+// searches (Esc right after F2 to close it, Enter or a blank for the next box), stops nothing, nor does the
+// same key typed on right after the window showed; pressed after a pause, it stops the wait.
+TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheClerkPaused)
 {
     const struct {
         const char* name;
@@ -148,6 +175,7 @@ TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheyShowed)
                  {"a search, a blank on its button", false, Qt::Key_Space, QStringLiteral(" ")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const InputClock::Held held;
         const quint32 typedAhead = StampedKeys::now();
         StampedKeys::waitMs(5);
         FrmWaitForOthers saving;
@@ -167,7 +195,10 @@ TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedAfterTheyShowed)
         EXPECT_FALSE(stopped()) << "a key typed before the window showed stopped the wait";
         StampedKeys::waitMs(5);
         StampedKeys::press(c.key, c.text, StampedKeys::now());
-        EXPECT_TRUE(stopped()) << "a key pressed after the window showed did not stop the wait";
+        EXPECT_FALSE(stopped()) << "a key typed on right after the window showed stopped the wait";
+        StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
+        StampedKeys::press(c.key, c.text, StampedKeys::now());
+        EXPECT_TRUE(stopped()) << "a key pressed after a pause did not stop the wait";
         saving.over();
     }
 }
