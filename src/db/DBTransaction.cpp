@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
@@ -29,6 +30,43 @@ sqlite3* openConnection()
 }
 
 int s_savepointCounter = 0;
+
+std::vector<void (*)()>& schemaMends()
+{
+    static std::vector<void (*)()> mends;
+    return mends;
+}
+
+/// The schema the mends last looked at: its connection and version.
+sqlite3* s_mendedDb = nullptr;
+int s_mendedVersion = -1;
+
+/// The schema version of db's main database; -1 where the engine does not say.
+int schemaVersion(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
+/// Runs the mends when the schema changed since they last looked. In the save's transaction: what they make
+/// is in the file with the save, and undone with it.
+void mendSchema(sqlite3* db)
+{
+    if (schemaMends().empty())
+        return;
+    const int version = schemaVersion(db);
+    if (version < 0 || (db == s_mendedDb && version == s_mendedVersion))
+        return;
+    for (void (*mend)() : schemaMends())
+        mend();
+    s_mendedDb = db;
+    s_mendedVersion = schemaVersion(db);
+}
 
 /// How often a save that lets another PC's long read go looks whether it is over.
 constexpr int kLookAgainMs = 20;
@@ -80,6 +118,13 @@ DBTransaction::DBTransaction()
     SqliteSupport::openTransactionScope(db);
     m_scopeOpen = true;
     m_active = true;
+    if (m_savepoint.isEmpty())
+        mendSchema(db);
+}
+
+void DBTransaction::addSchemaMend(void (*mend)())
+{
+    schemaMends().push_back(mend);
 }
 
 DBTransaction::~DBTransaction()

@@ -57,6 +57,12 @@ public:
     /// True until commit() or rollback().
     bool isActive() const { return m_active; }
 
+    /// Registers `mend`, run at the start of a save (inside its transaction, before its statements) when
+    /// the file's schema changed since the last save of the process looked: another program dropped a table
+    /// that the triggers of the save's tables write (a database browser), or this program changed it. A mend
+    /// makes what its part of the program lacks; it must not throw. Registered once, before the first save.
+    static void addSchemaMend(void (*mend)());
+
 private:
     QString m_savepoint;  // empty for the outermost transaction
     /// While a save that waits patiently is open, other PCs' reports let it commit before they begin.

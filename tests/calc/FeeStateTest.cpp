@@ -516,9 +516,12 @@ TEST_F(FeeStateTest, TheCheckTellsAStateWhoseTagFails)
     expectSameFeesAsAlone({a, b});
     expectKeptEqualsLedger();
     exec(QStringLiteral("UPDATE product_fee_state SET fstate_digest = NULL WHERE prod_code = ?"), {a});
-    exec(QStringLiteral("DROP TRIGGER product_move_fee_state_update"));
-    exec(QStringLiteral("UPDATE product_move SET pmove_price_day = 2000 WHERE prod_code = ? AND pmove_date_in = '2009-02-01'"),
-         {b});
+    {
+        // A write that passes the triggers by.
+        AnotherTool tool(dbPath());
+        tool.exec(QStringLiteral("UPDATE product_move SET pmove_price_day = 2000 WHERE prod_code = %1 AND pmove_date_in = '2009-02-01'")
+                      .arg(b));
+    }
     const QStringList told{
         QStringLiteral("fee state of prod %1 at %2: kept as counted, its digest does not match the ledger").arg(b).arg(date)};
     EXPECT_EQ(told, CheckFeeStates(false).differences);

@@ -19,6 +19,7 @@
 #include "calc/rules/FeeState.h"
 #include "calc/rules/FeeStateDigest.h"
 #include "core/ByteCodec.h"
+#include "db/DBTransaction.h"
 #include "db/SchemaSync.h"
 #include "support/AllocationFault.h"
 #include "support/MemoryLimitedChild.h"
@@ -492,6 +493,32 @@ TEST_F(FeeStateTest, ReportsAndSavesGoOnAtOnceAfterAnotherToolDroppedTheKeptStat
         EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(FindSchemaGap().empty()) << "not made again";
         stockIn(a, kSite, QStringLiteral("2011-05-05"), 1, kMonthly);
+        expectSameFeesAsAlone({a, b});
+        EXPECT_GT(keptStates(), 0);
+        expectKeptEqualsLedger();
+    }
+}
+
+// The same, a clerk saving a movement before any report ran: the save makes the table again in its own
+// transaction (the movements' triggers write it) and is stored, and the reports go on from it.
+TEST_F(FeeStateTest, ASaveRightAfterAnotherToolDroppedTheKeptStatesIsStored)
+{
+    const char* const drops[] = {"DROP TABLE product_fee_state", "ALTER TABLE product_fee_state DROP COLUMN fstate_digest"};
+    for (const char* drop : drops) {
+        SCOPED_TRACE(drop);
+        expectSameFeesAsAlone({a, b});
+        {
+            AnotherTool tool(dbPath());
+            tool.exec(QString::fromUtf8(drop));
+        }
+        testMessages().clear();
+        {
+            DBTransaction save;
+            stockIn(a, kSite, QStringLiteral("2011-05-05"), 1, kMonthly);
+            save.commit();
+        }
+        EXPECT_TRUE(FindSchemaGap().empty()) << "not made again";
+        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('\n')).toStdString();
         expectSameFeesAsAlone({a, b});
         EXPECT_GT(keptStates(), 0);
         expectKeptEqualsLedger();

@@ -91,31 +91,49 @@ bool whole()
            == qint64(columns.size());
 }
 
-/// Makes again what the open database lacks of the table (its columns, index and triggers), in a write
-/// transaction of its own: not inside a caller's transaction, nor on a read-only connection (the next
-/// start makes it then), nor when another PC's save holds the file.
+/// Makes what the open database lacks of the table (its columns, index and triggers) in the transaction under
+/// way. Looked at under the write lock: another PC may have made it meanwhile.
+void closeOurGap()
+{
+    const SchemaGap gap = FindSchemaGap();
+    // The registry holds a copy of the table's declaration: known by its name.
+    SchemaGap ours;
+    std::copy_if(gap.tables.begin(), gap.tables.end(), std::back_inserter(ours.tables),
+                 [](const TableDef* table) { return table->name == kTable; });
+    const auto isOurs = [](const auto& part) { return part.first->name == kTable; };
+    std::copy_if(gap.columns.begin(), gap.columns.end(), std::back_inserter(ours.columns), isOurs);
+    std::copy_if(gap.indexes.begin(), gap.indexes.end(), std::back_inserter(ours.indexes), isOurs);
+    std::copy_if(gap.triggers.begin(), gap.triggers.end(), std::back_inserter(ours.triggers), isOurs);
+    CloseSchemaGap(ours);
+}
+
+/// Makes again what the open database lacks of the table, in a write transaction of its own: not inside a
+/// caller's transaction, nor on a read-only connection (the next start makes it then), nor when another PC's
+/// save holds the file.
 void makeAgain()
 {
     if (g_bDBReadOnly || DBInTransaction())
         return;
     try {
         DBTransaction transaction;
-        // Looked at under the write lock: another PC may have made it meanwhile.
-        const SchemaGap gap = FindSchemaGap();
-        // The registry holds a copy of the table's declaration: known by its name.
-        SchemaGap ours;
-        std::copy_if(gap.tables.begin(), gap.tables.end(), std::back_inserter(ours.tables),
-                     [](const TableDef* table) { return table->name == kTable; });
-        const auto isOurs = [](const auto& part) { return part.first->name == kTable; };
-        std::copy_if(gap.columns.begin(), gap.columns.end(), std::back_inserter(ours.columns), isOurs);
-        std::copy_if(gap.indexes.begin(), gap.indexes.end(), std::back_inserter(ours.indexes), isOurs);
-        std::copy_if(gap.triggers.begin(), gap.triggers.end(), std::back_inserter(ours.triggers), isOurs);
-        CloseSchemaGap(ours);
+        closeOurGap();
         transaction.commit();
     } catch (const AppError&) {
         // Made at the next report or start.
     }
 }
+
+/// A save of movements or goods whose file lost the table (another tool dropped it) makes it again first:
+/// their triggers write it, and the save would be refused without it.
+void mendInSave()
+{
+    try {
+        closeOurGap();
+    } catch (const AppError&) {
+        // The save goes on, and says what the engine refuses.
+    }
+}
+[[maybe_unused]] const bool s_mendsSaves = (DBTransaction::addSchemaMend(mendInSave), true);
 
 const QString kInsert = QStringLiteral(
     "INSERT OR REPLACE INTO product_fee_state (prod_code, fstate_date, fstate_spans, fstate_digest) VALUES (?, ?, ?, ?)");
