@@ -28,6 +28,7 @@
 #include "shell/frmMain.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
+#include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -505,6 +506,7 @@ TEST(FrmAboutTest, TheButtonsShowTheirCaptionsWhole)
     }
     EXPECT_EQ(ok->geometry().right(), sysInfo->geometry().right());
     EXPECT_LT(ok->geometry().bottom(), sysInfo->geometry().top());
+    TextShownWhole::expectWrappedTextsShownWhole(box, QStringLiteral("frmAbout"));
     box.hide();
 }
 

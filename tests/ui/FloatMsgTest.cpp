@@ -393,3 +393,28 @@ TEST(FloatMsgTest, ClickAfterTheTimerStoppedDoesNothing)
 }
 
 }  // namespace
+
+// The message shows its text whole on one line, the longest the program shows among them: the window is as
+// wide as the text needs, and keeps its width for a short one.
+TEST(FloatMsgTest, ALongMessageIsShownWhole)
+{
+    const QString texts[] = {
+        QStringLiteral("자료가 저장되었습니다."),
+        QStringLiteral("Z:\\ 드라이브로 네트워크 드라이브 연결이 되었습니다."),
+    };
+    int shortWidth = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        FrmFloatMsg::showMessage(text, 0);
+        FrmFloatMsg* window = FrmFloatMsg::current();
+        ASSERT_NE(nullptr, window);
+        const auto* label = window->findChild<QLabel*>(QStringLiteral("lblMsg"));
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(text) + 2) << "the text is cut";
+        EXPECT_TRUE(window->rect().contains(label->geometry())) << "the label goes out of the window";
+        if (shortWidth == 0)
+            shortWidth = window->width();
+        EXPECT_GE(window->width(), shortWidth);
+        window->accept();
+        settle();
+    }
+}

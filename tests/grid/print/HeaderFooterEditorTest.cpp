@@ -11,6 +11,7 @@
 #include "grid/print/FrmSPPrint_HeaderFooter.h"
 #include "grid/print/SpreadPrintJob.h"
 #include "grid/print/SpreadPrintProps.h"
+#include "support/TextShownWhole.h"
 #include "grid/print/modSpreadPrint.h"
 #include "support/ScriptedMessageService.h"
 #include "ui/DialogService.h"
@@ -320,3 +321,12 @@ TEST_F(HeaderFooterEditorTest, EditedFooterPrints)
 }
 
 }  // namespace
+
+// The editor's note over its buttons shows its lines whole.
+TEST_F(HeaderFooterEditorTest, TheNoteShowsItsLinesWhole)
+{
+    Editor editor;
+    editor.show();
+    QCoreApplication::processEvents();
+    TextShownWhole::expectWrappedTextsShownWhole(editor, QStringLiteral("FrmSPPrint_HeaderFooter"));
+}
