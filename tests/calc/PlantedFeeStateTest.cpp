@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "FeeStateFixture.h"
 #include "calc/rules/FeeState.h"
@@ -476,49 +477,40 @@ TEST_F(FeeStateTest, AStateOfMoreSpansThanItsGoodsCanHaveOpenIsCountedFromTheLed
 }
 
 // Another tool drops the kept states' table, or their tag's column, while the program runs (as a database
-// browser can): the reports give the whole ledger's figures at once, what the tool dropped is made again
-// after their reads, and the saves and the kept states go on, without a start in between.
+// browser can). Whichever comes first: the reports give the whole ledger's figures at once and what the tool
+// dropped is made again after their reads, or a clerk's save of a movement makes it again in its own
+// transaction (the movements' triggers write the table) and is stored; the saves and the kept states go on,
+// without a start in between.
 TEST_F(FeeStateTest, ReportsAndSavesGoOnAtOnceAfterAnotherToolDroppedTheKeptStates)
 {
-    const char* const drops[] = {"ALTER TABLE product_fee_state DROP COLUMN fstate_digest", "DROP TABLE product_fee_state"};
-    for (const char* drop : drops) {
-        SCOPED_TRACE(drop);
+    const struct {
+        const char* drop;
+        bool saveFirst;
+    } cases[] = {
+        {"ALTER TABLE product_fee_state DROP COLUMN fstate_digest", false},
+        {"DROP TABLE product_fee_state", false},
+        {"DROP TABLE product_fee_state", true},
+        {"ALTER TABLE product_fee_state DROP COLUMN fstate_digest", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.drop) + (c.saveFirst ? ", a save first" : ", a report first"));
         expectSameFeesAsAlone({a, b});
         {
             AnotherTool tool(dbPath());
-            tool.exec(QString::fromUtf8(drop));
+            tool.exec(QString::fromUtf8(c.drop));
         }
         testMessages().clear();
-        expectSameFeesAsAlone({a, b});
-        EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(FindSchemaGap().empty()) << "not made again";
-        stockIn(a, kSite, QStringLiteral("2011-05-05"), 1, kMonthly);
-        expectSameFeesAsAlone({a, b});
-        EXPECT_GT(keptStates(), 0);
-        expectKeptEqualsLedger();
-    }
-}
-
-// The same, a clerk saving a movement before any report ran: the save makes the table again in its own
-// transaction (the movements' triggers write it) and is stored, and the reports go on from it.
-TEST_F(FeeStateTest, ASaveRightAfterAnotherToolDroppedTheKeptStatesIsStored)
-{
-    const char* const drops[] = {"DROP TABLE product_fee_state", "ALTER TABLE product_fee_state DROP COLUMN fstate_digest"};
-    for (const char* drop : drops) {
-        SCOPED_TRACE(drop);
-        expectSameFeesAsAlone({a, b});
-        {
-            AnotherTool tool(dbPath());
-            tool.exec(QString::fromUtf8(drop));
-        }
-        testMessages().clear();
-        {
+        if (c.saveFirst) {
             DBTransaction save;
             stockIn(a, kSite, QStringLiteral("2011-05-05"), 1, kMonthly);
             save.commit();
+        } else {
+            expectSameFeesAsAlone({a, b});
         }
-        EXPECT_TRUE(FindSchemaGap().empty()) << "not made again";
         EXPECT_TRUE(testMessages().boxTexts().isEmpty()) << testMessages().boxTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(FindSchemaGap().empty()) << "not made again";
+        if (!c.saveFirst)
+            stockIn(a, kSite, QStringLiteral("2011-05-05"), 1, kMonthly);
         expectSameFeesAsAlone({a, b});
         EXPECT_GT(keptStates(), 0);
         expectKeptEqualsLedger();
