@@ -77,7 +77,9 @@ constexpr int kCommitTryMs = 40;
 
 }  // namespace
 
-DBTransaction::DBTransaction()
+DBTransaction::DBTransaction() : DBTransaction(SchemaMends::Run) {}
+
+DBTransaction::DBTransaction(SchemaMends mends)
 {
     sqlite3* db = openConnection();
     SaveWait::refuseWhileWaiting();
@@ -118,7 +120,7 @@ DBTransaction::DBTransaction()
     SqliteSupport::openTransactionScope(db);
     m_scopeOpen = true;
     m_active = true;
-    if (m_savepoint.isEmpty())
+    if (m_savepoint.isEmpty() && mends == SchemaMends::Run)
         mendSchema(db);
 }
 

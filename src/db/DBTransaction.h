@@ -36,6 +36,10 @@ public:
     /// the program marked the file (DBError::kNewerBuild: db/SharingMark.h), or on a read-only
     /// connection.
     DBTransaction();
+    /// Whether the start of an outermost transaction runs the schema's mends (addSchemaMend): the start's
+    /// upgrade, which brings the whole schema up to date step by step, runs none.
+    enum class SchemaMends { Run, Skip };
+    explicit DBTransaction(SchemaMends mends);
     /// Rolls back unless committed.
     ~DBTransaction();
     DBTransaction(const DBTransaction&) = delete;

@@ -183,7 +183,7 @@ bool DBPatch(SchemaUpgradeProgress* progress)
 
     const UpgradeMemory memory;
     try {
-        DBTransaction transaction;
+        DBTransaction transaction(DBTransaction::SchemaMends::Skip);
         // The tables and columns registered since the file was made (whatever its version).
         const bool oldColumns = version < kColumnStepsVersion;
         std::vector<SchemaStep> steps = SchemaGapSteps(FindSchemaGap());
