@@ -74,6 +74,12 @@ constexpr int kLookAgainMs = 20;
 /// new readers out meanwhile looks at the readers it waits for again as often, well within the time in
 /// which a mark's looks must follow each other for it to be seen standing (MarkRuns::kLeastMove).
 constexpr int kCommitTryMs = 40;
+/// The longest a commit keeps other PCs' new readers out in one stretch while the working reports it waits
+/// for read on (a report whose reads crawl, on a loaded PC or a slow share, works all the same), and how long
+/// it lets them in then before it tries again: the other PCs' reads wait about a second at most, and the
+/// reports of this build begin no run while the save waits, so only short reads come in meanwhile.
+constexpr std::chrono::milliseconds kKeepReadersOut{1000};
+constexpr std::chrono::milliseconds kLetReadersIn{150};
 
 }  // namespace
 
@@ -181,6 +187,11 @@ void DBTransaction::commit()
 
 bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
 {
+    const SaveWait::Clock::time_point now = SaveWait::Clock::now();
+    if (now < m_letInUntil) {
+        attempt.other = WaitCause::Other::Read;
+        return false;
+    }
     const LongReads::OthersReports reports = LongReads::othersReports(db);
     if (EngineFiles::keepsReadersOut(db)) {
         // An earlier try found readers, and the engine keeps every new reader out until they are gone. The
@@ -192,11 +203,19 @@ bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
         const bool oneStands = std::any_of(m_readersWaitedFor.begin(), m_readersWaitedFor.end(), [&](long long run) {
             return std::find(reports.standingRuns.begin(), reports.standingRuns.end(), run) != reports.standingRuns.end();
         });
-        if (!oneStands || !EngineFiles::letReadersIn(db))
+        // Reports that work on but read slowly keep the others out no longer than a stretch at a time.
+        if (!m_keptOutSince)
+            m_keptOutSince = now;
+        const bool longEnough = now - *m_keptOutSince >= kKeepReadersOut;
+        if ((!oneStands && !longEnough) || !EngineFiles::letReadersIn(db))
             return true;
+        m_keptOutSince.reset();
+        if (!oneStands)
+            m_letInUntil = now + kLetReadersIn;
         attempt.other = WaitCause::Other::Read;
         return false;
     }
+    m_keptOutSince.reset();
     if (const std::optional<WaitCause::Other> other = reasonToWait(db, reports, attempt.waitedMs)) {
         attempt.other = *other;
         return false;

@@ -50,7 +50,8 @@ public:
     /// waited SaveWait::yieldMs() since its start (the start of the clerk's save it is part of), all its
     /// waits together (for other PCs' saves before it as well), and commits then, keeping new readers out
     /// while the reports it waits for end their reads; should one of them stand still meanwhile (its PC
-    /// frozen, or slow in the middle of a read), it lets the other PCs read again. A read of another PC that
+    /// frozen, or slow in the middle of a read), it lets the other PCs read again, and while they read on it
+    /// lets the others in again after each second of keeping them out. A read of another PC that
     /// does not work on (its PC frozen or slow, a plain read, a report of an earlier build) it waits for
     /// without the lock that keeps the other PCs' reads out, as long as the user lets it. Throws AppError
     /// when the engine refuses or the user stopped waiting (the transaction is then rolled back); calling it
@@ -87,6 +88,10 @@ private:
     /// readers out (each of them worked then): while the engine holds that lock, one of them that stands
     /// makes the commit let go of it.
     std::vector<long long> m_readersWaitedFor;
+    /// Since when the commit keeps new readers out for those reports in this stretch, and until when it
+    /// lets them in again before its next try.
+    std::optional<SaveWait::Clock::time_point> m_keptOutSince;
+    SaveWait::Clock::time_point m_letInUntil{};
     sqlite3* m_db = nullptr;
     bool m_scopeOpen = false;  // the connection refuses statements while this is open and autocommit is back
     bool m_active = false;

@@ -542,6 +542,45 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgainOnc
     EXPECT_EQ(1, saved());
 }
 
+// The same report reading on all along (a live report whose read crawls, on a loaded PC or a slow share): the
+// save that keeps new readers out while it ends its read lets them in again after each second or so, so that
+// a third PC's reads go on meanwhile. Before, they were refused for as long as the report read.
+TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAReportThatReadsOnLetsThemInAgainEverySecond)
+{
+    constexpr int kLimitMs = 300;
+    constexpr int kReadsInARow = 5;
+    // Past these the case has failed: the save never kept the third PC out, or never let it in again.
+    constexpr qint64 kKeepOutWithinMs = 30000;
+    constexpr qint64 kLetInWithinMs = 10000;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    std::unique_ptr<ProcessHoldingLocks> report = workingInARead(dbPath());
+    ASSERT_TRUE(report->locked()) << "the report's PC did not begin to read";
+    ReaderProcess third(dbPath());
+    ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    qint64 keptOutAt = -1;
+    int readsInARow = 0;
+    m_notice = ScriptedNotice();
+    m_notice.answer = [&](qint64 waitedMs) {
+        for (const bool read : third.reads()) {
+            if (keptOutAt < 0) {
+                if (!read)
+                    keptOutAt = waitedMs;
+            } else if (readsInARow < kReadsInARow) {
+                readsInARow = read ? readsInARow + 1 : 0;
+            }
+        }
+        if (keptOutAt < 0)
+            return waitedMs < kKeepOutWithinMs;
+        return readsInARow < kReadsInARow && waitedMs - keptOutAt < kLetInWithinMs;
+    };
+    EXPECT_EQ(DBError::kCancelled, save());
+    ASSERT_GE(keptOutAt, kLimitMs) << "the save did not let the report read first, or never kept the third PC out";
+    EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads stayed out while the report read on";
+    EXPECT_EQ(0, saved());
+}
+
 // A clerk's save made of several transactions (a voucher's header and its items) lets another PC's working
 // report read first no longer than the limit in all, counted once from its start: before, each transaction
 // let the report read the whole limit again, and a save of three waited three times what its window said.
