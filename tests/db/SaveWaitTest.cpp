@@ -706,7 +706,8 @@ TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
         EXPECT_EQ(reader.firstSaveWaits, m_notice.longest >= 0) << "waited " << m_notice.longest << " ms";
         m_notice = ScriptedNotice();
         EXPECT_EQ(0, save());
-        EXPECT_EQ(-1, m_notice.longest) << "the save after it waited";
+        EXPECT_EQ(-1, m_notice.longest) << "the save after it waited, first for "
+                                        << (m_notice.causes.empty() ? -1 : int(m_notice.causes.front().other));
     }
     EXPECT_EQ(8, saved());
 }
