@@ -494,91 +494,64 @@ std::unique_ptr<ProcessHoldingLocks> workingInARead(const QString& database)
 }
 
 // A save that has let another PC's working report read as long as it may commits, and keeps new readers out
-// while that report ends its read. Should the report then stand still in the middle of its read (its PC
-// frozen, or slowed down), the save no longer keeps the others out: a third PC's reads go on again (before,
-// they were refused until the report thawed or the clerk stopped the save). Once the report is gone, the
-// save goes through.
-TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgainOnceTheReportStandsStill)
+// while that report ends its read; a third PC reads meanwhile. Should the report then stand still in the
+// middle of its read (its PC frozen, or slowed down), the save no longer keeps the others out; should it read
+// on all along (a live report whose read crawls, on a loaded PC or a slow share), the save lets them in again
+// after each second or so. Either way the third PC's reads go on again (before, they were refused until the
+// report thawed or ended, or the clerk stopped the save). Once the report is gone, the save goes through.
+TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgain)
 {
     constexpr int kLimitMs = 300;
     constexpr int kReadsInARow = 5;
     // Past these the case has failed: the save never kept the third PC out, or never let it in again.
     constexpr qint64 kKeepOutWithinMs = 30000;
-    constexpr qint64 kLetInWithinMs = 30000;
-    const YieldFor limit(kLimitMs);
-    DBTerminate();
-    std::unique_ptr<ProcessHoldingLocks> report = workingInARead(dbPath());
-    ASSERT_TRUE(report->locked()) << "the report's PC did not begin to read";
-    ReaderProcess third(dbPath());
-    ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
-    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
-    qint64 frozenAt = -1;
-    int readsInARow = 0;
-    m_notice = ScriptedNotice();
-    m_notice.answer = [&](qint64 waitedMs) {
-        for (const bool read : third.reads()) {
-            if (frozenAt < 0) {
-                // Once the save keeps the third PC out, it waits for the report with the lock: the report freezes.
-                if (!read && report->stop())
-                    frozenAt = waitedMs;
-            } else {
-                readsInARow = read ? readsInARow + 1 : 0;
-            }
-        }
-        if (frozenAt < 0)
-            return waitedMs < kKeepOutWithinMs;
-        return readsInARow < kReadsInARow && waitedMs - frozenAt < kLetInWithinMs;
+    const struct {
+        const char* name;
+        bool reportStands;
+        qint64 letInWithinMs;
+    } cases[] = {
+        {"the report stands still once the save keeps the others out", true, 30000},
+        {"the report reads on", false, 10000},
     };
-    EXPECT_EQ(DBError::kCancelled, save());
-    ASSERT_GE(frozenAt, kLimitMs) << "the save did not let the report read first, or never kept the third PC out";
-    EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads did not go on once the report stood still";
-    EXPECT_EQ(0, saved());
-    // The report's PC is gone (its locks with it): the next save goes through.
-    DBTerminate();
-    report.reset();
-    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
-    m_notice = ScriptedNotice();
-    EXPECT_EQ(0, save());
-    EXPECT_EQ(1, saved());
-}
-
-// The same report reading on all along (a live report whose read crawls, on a loaded PC or a slow share): the
-// save that keeps new readers out while it ends its read lets them in again after each second or so, so that
-// a third PC's reads go on meanwhile. Before, they were refused for as long as the report read.
-TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAReportThatReadsOnLetsThemInAgainEverySecond)
-{
-    constexpr int kLimitMs = 300;
-    constexpr int kReadsInARow = 5;
-    // Past these the case has failed: the save never kept the third PC out, or never let it in again.
-    constexpr qint64 kKeepOutWithinMs = 30000;
-    constexpr qint64 kLetInWithinMs = 10000;
     const YieldFor limit(kLimitMs);
-    DBTerminate();
-    std::unique_ptr<ProcessHoldingLocks> report = workingInARead(dbPath());
-    ASSERT_TRUE(report->locked()) << "the report's PC did not begin to read";
-    ReaderProcess third(dbPath());
-    ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
-    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
-    qint64 keptOutAt = -1;
-    int readsInARow = 0;
-    m_notice = ScriptedNotice();
-    m_notice.answer = [&](qint64 waitedMs) {
-        for (const bool read : third.reads()) {
-            if (keptOutAt < 0) {
-                if (!read)
-                    keptOutAt = waitedMs;
-            } else if (readsInARow < kReadsInARow) {
-                readsInARow = read ? readsInARow + 1 : 0;
+    int savedBefore = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBTerminate();
+        std::unique_ptr<ProcessHoldingLocks> report = workingInARead(dbPath());
+        ASSERT_TRUE(report->locked()) << "the report's PC did not begin to read";
+        ReaderProcess third(dbPath());
+        ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        qint64 keptOutAt = -1;
+        int readsInARow = 0;
+        m_notice = ScriptedNotice();
+        m_notice.answer = [&](qint64 waitedMs) {
+            for (const bool read : third.reads()) {
+                if (keptOutAt < 0) {
+                    // Once the save keeps the third PC out, it waits for the report with the lock.
+                    if (!read && (!c.reportStands || report->stop()))
+                        keptOutAt = waitedMs;
+                } else if (readsInARow < kReadsInARow) {
+                    readsInARow = read ? readsInARow + 1 : 0;
+                }
             }
-        }
-        if (keptOutAt < 0)
-            return waitedMs < kKeepOutWithinMs;
-        return readsInARow < kReadsInARow && waitedMs - keptOutAt < kLetInWithinMs;
-    };
-    EXPECT_EQ(DBError::kCancelled, save());
-    ASSERT_GE(keptOutAt, kLimitMs) << "the save did not let the report read first, or never kept the third PC out";
-    EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads stayed out while the report read on";
-    EXPECT_EQ(0, saved());
+            if (keptOutAt < 0)
+                return waitedMs < kKeepOutWithinMs;
+            return readsInARow < kReadsInARow && waitedMs - keptOutAt < c.letInWithinMs;
+        };
+        EXPECT_EQ(DBError::kCancelled, save());
+        ASSERT_GE(keptOutAt, kLimitMs) << "the save did not let the report read first, or never kept the third PC out";
+        EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads did not go on again";
+        EXPECT_EQ(savedBefore, saved());
+        // The report's PC is gone (its locks with it): the next save goes through.
+        DBTerminate();
+        report.reset();
+        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        m_notice = ScriptedNotice();
+        EXPECT_EQ(0, save());
+        EXPECT_EQ(++savedBefore, saved());
+    }
 }
 
 // A clerk's save made of several transactions (a voucher's header and its items) lets another PC's working
