@@ -402,8 +402,8 @@ void saversMarks(const QString& file, int freezes)
 /// How long the marks of holders at work stand on one byte between two moves, as this process finds them by
 /// looking every 10 ms for `seconds`: a report that works, a report whose reads take 2 s each (both moved by
 /// the beat's thread, as a waiting saver's mark is), and a writer whose save waits for the write lock (moved
-/// at the pauses of the engine's busy wait; 6 s at most, within its busy time-out). A mark that stood a second (half a second, a writer's) would
-/// have been passed over.
+/// at the pauses of the engine's busy wait; 6 s at most, within its busy time-out). A mark that stood a second (half a second, a
+/// writer's) would have been passed over.
 void liveMarksBeat(const QString& file, int seconds)
 {
     std::printf("\n== live marks' longest stand between two moves, looked at every 10 ms for %d s; load %s\n", seconds,

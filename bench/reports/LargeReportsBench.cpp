@@ -238,35 +238,32 @@ std::vector<Report> reports()
                               qUtf8Printable(g(r.pmove_price_day)), qUtf8Printable(r.pmove_date_in),
                               qUtf8Printable(r.return_date), r.used_days, qUtf8Printable(g(r.fee())));
          }});
-    list.push_back({"3", "stock of every goods group at every place, into the window's grid",
-                    [] {
-                        bench::keep(FrmReport_3::ShowStock(stockGrid(), stockFilter(), nullptr));
-                    },
-                    [] {
-                        bench::keep(stepAll("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in,"
-                                            " pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality"
-                                            " FROM product_move INDEXED BY product_move_in_stock"));
-                        bench::keep(stepAll("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in,"
-                                            " pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"));
-                        bench::keep(stepAll("SELECT prod_code, office_code, prod_name, prod_stand FROM product"));
-                        locations();
-                    },
-                    [](FILE* out) {
-                        const StockMatrix m = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), stockFilter());
-                        for (const GoodsGroup& g : m.columns())
-                            std::fprintf(out, "3 c %s|%s\n", g.name.toUtf8().constData(), g.stand.toUtf8().constData());
-                        for (const auto& r : m.rows())
-                            std::fprintf(out, "3 r %lld %lld\n", static_cast<long long>(r.at.site()),
-                                         static_cast<long long>(r.at.client()));
-                        for (int c = 0; c < m.columnCount(); ++c) {
-                            const std::span<const int> rows = m.cellRows(c);
-                            const std::span<const double> values = m.cellValues(c);
-                            for (size_t i = 0; i < rows.size(); ++i)
-                                std::fprintf(out, "3 %d %d %s\n", c, rows[i], qUtf8Printable(g(values[i])));
-                            std::fprintf(out, "3 t %d %s %s\n", c, qUtf8Printable(g(m.siteTotal(c))),
-                                         qUtf8Printable(g(m.depotTotal(c))));
-                        }
-                    }});
+    list.push_back(
+        {"3", "stock of every goods group at every place, into the window's grid",
+         [] { bench::keep(FrmReport_3::ShowStock(stockGrid(), stockFilter(), nullptr)); },
+         [] {
+             bench::keep(stepAll("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in,"
+                                 " pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality"
+                                 " FROM product_move INDEXED BY product_move_in_stock"));
+             bench::keep(stepAll("SELECT prod_code, pmove_out_site, pmove_out_client, pmove_check, pmove_date_in,"
+                                 " pmove_out_count, pmove_out_quality FROM product_move INDEXED BY product_move_out_stock"));
+             bench::keep(stepAll("SELECT prod_code, office_code, prod_name, prod_stand FROM product"));
+             locations();
+         },
+         [](FILE* out) {
+             const StockMatrix m = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), stockFilter());
+             for (const GoodsGroup& g : m.columns())
+                 std::fprintf(out, "3 c %s|%s\n", g.name.toUtf8().constData(), g.stand.toUtf8().constData());
+             for (const auto& r : m.rows())
+                 std::fprintf(out, "3 r %lld %lld\n", static_cast<long long>(r.at.site()), static_cast<long long>(r.at.client()));
+             for (int c = 0; c < m.columnCount(); ++c) {
+                 const std::span<const int> rows = m.cellRows(c);
+                 const std::span<const double> values = m.cellValues(c);
+                 for (size_t i = 0; i < rows.size(); ++i)
+                     std::fprintf(out, "3 %d %d %s\n", c, rows[i], qUtf8Printable(g(values[i])));
+                 std::fprintf(out, "3 t %d %s %s\n", c, qUtf8Printable(g(m.siteTotal(c))), qUtf8Printable(g(m.depotTotal(c))));
+             }
+         }});
     list.push_back({"5", "usage-fee collection statement, every pair, all classes",
                     [] {
                         FeeStatementRepo source;
@@ -631,10 +628,10 @@ int main(int argc, char** argv)
                 const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS"));
                 for (int n = 1; n <= runs; ++n) {
                     const Once once = n == 1 ? first : runOnce(run);
-                    std::printf("   run %d: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
-                                " process peak %.0f MB\n   load %s\n",
-                                n, once.wallMs, once.cpuMs, once.peakMb, once.startMb, once.processPeakMb,
-                                bench::loadAverage().c_str());
+                    std::printf(
+                        "   run %d: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
+                        " process peak %.0f MB\n   load %s\n",
+                        n, once.wallMs, once.cpuMs, once.peakMb, once.startMb, once.processPeakMb, bench::loadAverage().c_str());
                     std::fflush(stdout);
                 }
                 continue;

@@ -406,7 +406,8 @@ int frozenReader(const QString& file)
             if (n % 2 == 0) {
                 // Statement after statement, each holding the read lock while it reads.
                 while (reading()) {
-                    SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"), {});
+                    SqliteSupport::Statement statement(DBNativeHandle(), QStringLiteral("SELECT prod_code FROM product_move"),
+                                                       {});
                     while (reading() && statement.step())
                         sayWhenDue();
                 }
@@ -498,7 +499,8 @@ public:
     bool stoodAt(long long ms) const
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        return std::any_of(m_stood.begin(), m_stood.end(), [ms](const auto& span) { return ms >= span.first && ms < span.second; });
+        return std::any_of(m_stood.begin(), m_stood.end(),
+                           [ms](const auto& span) { return ms >= span.first && ms < span.second; });
     }
 
 private:

@@ -125,7 +125,8 @@ public:
                 continue;
             }
             if (!locked)
-                qWarning().noquote() << QStringLiteral("the backup folder takes no locks: %1 is written without its lock").arg(path);
+                qWarning().noquote()
+                    << QStringLiteral("the backup folder takes no locks: %1 is written without its lock").arg(path);
             held = fd;
         }
         if (held < 0)
@@ -215,7 +216,10 @@ private:
     }
 
 #ifdef Q_OS_UNIX
-    static bool hold(int fd) { return ByteLocks::setLock(fd, ByteLocks::Lock::Exclusive, kHeldByte, 1, ByteLocks::Owner::OpenFile); }
+    static bool hold(int fd)
+    {
+        return ByteLocks::setLock(fd, ByteLocks::Lock::Exclusive, kHeldByte, 1, ByteLocks::Owner::OpenFile);
+    }
 #endif
 
     QString m_path;

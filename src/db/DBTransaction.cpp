@@ -83,7 +83,9 @@ constexpr std::chrono::milliseconds kLetReadersIn{150};
 
 }  // namespace
 
-DBTransaction::DBTransaction() : DBTransaction(SchemaMends::Run) {}
+DBTransaction::DBTransaction() : DBTransaction(SchemaMends::Run)
+{
+}
 
 DBTransaction::DBTransaction(SchemaMends mends)
 {

@@ -634,8 +634,8 @@ ReadLockWatch::~ReadLockWatch()
     Registry& files = registry();
     const std::lock_guard<std::mutex> guard(files.mutex);
     for (auto& [key, holding] : files.files) {
-        const auto watcher = std::find_if(holding.watchers.begin(), holding.watchers.end(),
-                                          [this](const Watcher& w) { return w.id == m_id; });
+        const auto watcher =
+            std::find_if(holding.watchers.begin(), holding.watchers.end(), [this](const Watcher& w) { return w.id == m_id; });
         if (watcher == holding.watchers.end())
             continue;
         if (holding.connections > 0)

@@ -380,7 +380,8 @@ void attach(sqlite3* db, const QString& databaseFile, bool warn)
     auto* file = new ReadersFile;
     file->fd = fd;
     file->databaseFile = QFile::encodeName(databaseFile);
-    file->readLockWatch = std::make_unique<EngineFiles::ReadLockWatch>(databaseFile, [file](bool holds) { file->sayReadLock(holds); });
+    file->readLockWatch =
+        std::make_unique<EngineFiles::ReadLockWatch>(databaseFile, [file](bool holds) { file->sayReadLock(holds); });
     sqlite3_set_clientdata(db, kReadersKey, file, [](void* data) { delete static_cast<ReadersFile*>(data); });
 }
 

@@ -93,7 +93,9 @@ struct FeeMoveList::Lookup {
     std::unordered_map<TermsKey, quint32, TermsHash> terms;
 };
 
-FeeMoveList::FeeMoveList() : m_texts(std::make_unique<Texts>()) {}
+FeeMoveList::FeeMoveList() : m_texts(std::make_unique<Texts>())
+{
+}
 FeeMoveList::~FeeMoveList() = default;
 FeeMoveList::FeeMoveList(FeeMoveList&&) noexcept = default;
 FeeMoveList& FeeMoveList::operator=(FeeMoveList&&) noexcept = default;
@@ -238,12 +240,11 @@ BoundStatement movesStatement(const QStringList& classNames, const QString& endD
 {
     using namespace MovementKind;
     QString sql = kPackedColumns
-                  + QStringLiteral(
-                      ", IFNULL(p.prod_classname, '')"
-                      // One pass over the ledger in its stored order, sorted once: walking the goods index instead
-                      // would visit the same rows (every goods, all dates up to the end) one random seek at a time.
-                      " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
-                      " WHERE p.prod_code > 1 AND ")
+                  + QStringLiteral(", IFNULL(p.prod_classname, '')"
+                                   // One pass over the ledger in its stored order, sorted once: walking the goods index instead
+                                   // would visit the same rows (every goods, all dates up to the end) one random seek at a time.
+                                   " FROM product_move AS m NOT INDEXED INNER JOIN product AS p ON p.prod_code = m.prod_code"
+                                   " WHERE p.prod_code > 1 AND ")
                   + kFeeMoves + QStringLiteral(" AND IFNULL(m.pmove_date_in, '') <= ?");
     QVariantList values{kIn, kVoucher, kIn, kOut, kVoucher, endDate};
     appendClasses(classNames, sql, values);
