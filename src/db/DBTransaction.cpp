@@ -243,6 +243,7 @@ std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, const L
         return WaitCause::Other::Read;
     return std::nullopt;
 }
+
 void DBTransaction::rollback()
 {
     if (!m_active)

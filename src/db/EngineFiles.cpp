@@ -306,7 +306,7 @@ int fileClose(sqlite3_file* file)
 int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
     sqlite3_file* lower = lowerOf(file);
-    if (!reinterpret_cast<File*>(file)->database)
+    if (!ownOf(file)->database)
         return lower->pMethods->xRead(lower, buffer, amount, offset);
     ++s_readsBegun;
     ++s_readsUnderWay;
@@ -344,7 +344,7 @@ int fileSize(sqlite3_file* file, sqlite3_int64* size)
 /// Counts a lock on a database file that the system refused because another holds one in the way.
 int countRefused(sqlite3_file* file, int rc)
 {
-    if (rc == SQLITE_BUSY && reinterpret_cast<File*>(file)->database)
+    if (rc == SQLITE_BUSY && ownOf(file)->database)
         ++s_locksRefused;
     return rc;
 }

@@ -133,10 +133,7 @@ namespace DialogService {
 
 void watchCommands()
 {
-    static bool added = false;
-    if (!added)
-        qAddPreRoutine([] { CommandInHand::instance(); });
-    added = true;
+    CommandInHand::instance();
 }
 
 void pushDriver(Driver driver)

@@ -28,8 +28,7 @@ int ExecDialog(QDialog& dialog);
 void TakeOnlyKeysPressedAfterShown(QDialog& dialog, bool only = true);
 
 namespace DialogService {
-/// Has ExecDialog know, from the start of the application being made, the commands (clicks, menu keys,
-/// shortcuts) that open dialogs.
+/// Has ExecDialog know from now on the commands (clicks, menu keys, shortcuts) that open dialogs.
 void watchCommands();
 
 using Driver = std::function<void(QDialog&)>;

@@ -16,6 +16,16 @@ namespace {
 constexpr char kModeProperty[] = "IMEMode";
 constexpr Qt::InputMethodHints kLatinHints = Qt::ImhPreferLatin;
 
+/// Made with the application, before any window: the syllable keeper; the program's input clock, so that
+/// the windows that judge keys by the key pressed before them read it from the start; and the watch of the
+/// commands (a click, a menu) that open dialogs.
+void watchInput()
+{
+    SyllableKeeper::install();
+    InputClock::program();
+    DialogService::watchCommands();
+}
+
 }  // namespace
 
 void SetImeMode(QWidget* control, ImeMode mode)
@@ -68,9 +78,8 @@ void PrepareInputMethod()
     qputenv("QT_XCB_NO_XI2", "1");
     KeyPacer::install();
     PreeditEcho::install();
-    SyllableKeeper::install();
-    // The windows that judge keys by the key pressed before them read it from the start, and the
-    // dialogs opened by a command (a click, a menu) know it.
-    InputClock::watchFromStart();
-    DialogService::watchCommands();
+    static bool added = false;
+    if (!added)
+        qAddPreRoutine(watchInput);
+    added = true;
 }

@@ -194,11 +194,3 @@ InputClock& InputClock::program()
     clock.watch();
     return clock;
 }
-
-void InputClock::watchFromStart()
-{
-    static bool added = false;
-    if (!added)
-        qAddPreRoutine([] { program(); });
-    added = true;
-}

@@ -55,8 +55,6 @@ public:
 
     /// The clock the program's windows read, watching from its first use on.
     static InputClock& program();
-    /// Has the program's clock watch from the moment the application being made is.
-    static void watchFromStart();
 
 private:
     struct Span {

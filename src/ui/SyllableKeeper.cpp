@@ -17,12 +17,6 @@ QString textAround(QWidget& box)
     return query.value(Qt::ImSurroundingText).toString();
 }
 
-void installOnApplication()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    app->installEventFilter(new SyllableKeeper(InputClock::program(), app));
-}
-
 }  // namespace
 
 SyllableKeeper::SyllableKeeper(InputClock& clock, QObject* parent) : QObject(parent), m_clock(clock)
@@ -31,10 +25,8 @@ SyllableKeeper::SyllableKeeper(InputClock& clock, QObject* parent) : QObject(par
 
 void SyllableKeeper::install()
 {
-    static bool added = false;
-    if (!added)
-        qAddPreRoutine(installOnApplication);
-    added = true;
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new SyllableKeeper(InputClock::program(), app));
 }
 
 bool SyllableKeeper::unchanged(const Composing& composing) const
@@ -50,7 +42,8 @@ bool SyllableKeeper::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::InputMethod: {
         const auto* input = static_cast<const QInputMethodEvent*>(event);
-        const bool clears = input->commitString().isEmpty() && input->preeditString().isEmpty() && input->replacementLength() == 0;
+        const bool clears =
+            input->commitString().isEmpty() && input->preeditString().isEmpty() && input->replacementLength() == 0;
         if (clears && m_composing && m_composing->box == widget && unchanged(*m_composing))
             m_cleared = m_composing;
         else if (clears && m_cleared && m_cleared->box == widget)
@@ -66,8 +59,8 @@ bool SyllableKeeper::eventFilter(QObject* watched, QEvent* event)
         const std::optional<Composing> cleared = std::exchange(m_cleared, std::nullopt);
         m_composing.reset();
         // The program's window lost the focus, and none of the program's has it.
-        const bool toAnotherProgram = static_cast<const QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason
-                                      && !QApplication::activeWindow();
+        const bool toAnotherProgram =
+            static_cast<const QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason && !QApplication::activeWindow();
         if (cleared && toAnotherProgram && cleared->box == widget && unchanged(*cleared)) {
             QInputMethodEvent commit;
             commit.setCommitString(cleared->syllable);
@@ -76,9 +69,7 @@ bool SyllableKeeper::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::FocusIn:
-    case QEvent::KeyPress:
-        m_cleared.reset();
-        return false;
+    case QEvent::KeyPress: m_cleared.reset(); return false;
     default: return false;
     }
 }

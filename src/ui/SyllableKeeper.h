@@ -23,7 +23,7 @@ class SyllableKeeper final : public QObject {
 public:
     explicit SyllableKeeper(InputClock& clock, QObject* parent = nullptr);
 
-    /// Installs one on the application being made, on the program's input clock.
+    /// Installs one on the application, on the program's input clock.
     static void install();
 
     bool eventFilter(QObject* watched, QEvent* event) override;

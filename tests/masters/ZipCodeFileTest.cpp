@@ -355,8 +355,9 @@ TEST_F(ZipCodeFileTest, WhatStandsUnderTheJournalsNameIsToldAtOnceAndTheLookupAf
         for (const bool openBefore : {false, true}) {
             SCOPED_TRACE(std::string(thing.name) + (openBefore ? ", put there while the file is open" : ", at the opening"));
             restart();
-            if (openBefore)
+            if (openBefore) {
                 ASSERT_TRUE(lookup(QStringLiteral("06234")));
+            }
             ASSERT_TRUE(thing.make(QFile::encodeName(journal)));
             testMessages().clear();
             {
