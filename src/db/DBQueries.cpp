@@ -14,6 +14,10 @@ namespace DBConnectionState {
 
 void showQueryFailure(const AppError& error, const QString& sql, bool withStatement)
 {
+    // A read of a report's run that was let go (for a save of this PC's own, or given way to another PC's)
+    // is made again with the whole run: nothing to tell.
+    if (error.number() == DBError::kChangedWhileRead)
+        return;
     // The user's own choice to stop waiting for another PC: said as it is.
     if (error.number() == DBError::kCancelled) {
         showBox(error.description(), g_sAppTitle, MsgIcon::Information);

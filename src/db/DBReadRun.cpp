@@ -58,11 +58,15 @@ void DBReadOneState(const std::function<void()>& reads)
         reads();
         return;
     }
+    sqlite3* const db = DBNativeHandle();
     // Savers of other PCs that wait for reports commit first; then this one says that it reads, so that
     // savers that wait patiently neither spoil its runs nor keep other PCs' reads out while it reads.
-    LongReads::letWaitingSaversGo(DBNativeHandle());
+    LongReads::letWaitingSaversGo(db);
     std::optional<LongReads::Hold> announced;
-    announced.emplace(DBNativeHandle(), LongReads::Mark::Reads);
+    announced.emplace(db, LongReads::Mark::Reads);
+    // The program's connection reads for the report from now on: it gives way with it.
+    std::optional<LongReads::ReadsForAReport> reading;
+    reading.emplace(db);
     std::vector<std::function<void()>> afterReads;
     s_afterReads = &afterReads;
     struct Reset {
@@ -72,28 +76,51 @@ void DBReadOneState(const std::function<void()>& reads)
     int connections = 0;
     for (int run = 0;; ++run) {
         afterReads.clear();
+        LongReads::runBegins();
+        const quint64 givenWay = LongReads::timesGivenWay();
+        // A run during which the report gave way to another PC's save read what it read, or threw what it
+        // threw, because of that: it does not count. The report says no more that it reads, waits until the
+        // saves that asked are done, and makes the run again.
+        const auto gaveWay = [&] {
+            if (LongReads::timesGivenWay() == givenWay)
+                return false;
+            announced.reset();
+            LongReads::waitWhileAskedToGiveWay(db);
+            LongReads::letWaitingSaversGo(db);
+            announced.emplace(db, LongReads::Mark::Reads);
+            --run;
+            return true;
+        };
         try {
             if (run >= kFreeRuns) {
-                if (readsHoldingTheLock(reads, connections))
+                const bool held = readsHoldingTheLock(reads, connections);
+                if (gaveWay())
+                    continue;
+                if (held)
                     break;
                 continue;
             }
             const DBCommitMark before = DBCommitMarkNow();
             reads();
             connections = std::max(connections, ReadSnapshot::takenAtOnce());
+            if (gaveWay())
+                continue;
             if (DBCommitMarkNow() == before)
                 break;
         } catch (const AppError& error) {
+            if (gaveWay())
+                continue;
             if (!keptOutByASave(error))
                 throw;
             // A read of the run (on a thread of its own, whose wait shows nothing) waited for another PC's
             // save past the busy time-out: the report waits for that save as the program's reads do, and
             // the run, which does not count, is made again.
-            SaveWait::untilReadable(DBNativeHandle(), SaveWait::Clock::now() - std::chrono::milliseconds(DBBusyTimeout()));
+            SaveWait::untilReadable(db, SaveWait::Clock::now() - std::chrono::milliseconds(DBBusyTimeout()));
             --run;
         }
     }
     s_afterReads = nullptr;
+    reading.reset();
     announced.reset();
     // The work keeps what makes later reports faster, and shows nothing: a write of it that meets
     // another PC's lock (other PCs' savers waiting for this report commit now) gives up after a short

@@ -70,16 +70,22 @@ void mendSchema(sqlite3* db)
 
 /// How often a save that lets another PC's long read go looks whether it is over.
 constexpr int kLookAgainMs = 20;
+/// How often a save that waits in the engine for the write lock looks whether a save whose turn is over
+/// asks reports to give way.
+constexpr std::chrono::milliseconds kLookMeanwhile{40};
 /// How long one try of a patient commit waits in the engine for the readers it found: a commit that keeps
 /// new readers out meanwhile looks at the readers it waits for again as often, well within the time in
 /// which a mark's looks must follow each other for it to be seen standing (MarkRuns::kLeastMove).
 constexpr int kCommitTryMs = 40;
-/// The longest a commit keeps other PCs' new readers out in one stretch while the working reports it waits
-/// for read on (a report whose reads crawl, on a loaded PC or a slow share, works all the same), and how long
-/// it lets them in then before it tries again: the other PCs' reads wait about a second at most, and the
-/// reports of this build begin no run while the save waits, so only short reads come in meanwhile.
-constexpr std::chrono::milliseconds kKeepReadersOut{1000};
+/// How long a commit that kept other PCs' new readers out for a stretch (SaveWait::keepReadersOutMs) while
+/// the reads it waits for went on lets them in before it tries again: the reports of this build begin no run
+/// while the save waits, so only short reads come in meanwhile.
 constexpr std::chrono::milliseconds kLetReadersIn{150};
+/// A commit that only asks the engine whether another PC's read holds the file (one whose mark is new or
+/// stands, over a share that names this PC's own locks) waits this long in the engine, and asks again so
+/// much later once refused.
+constexpr int kProbeMs = 1;
+constexpr std::chrono::milliseconds kProbeAgain{100};
 
 }  // namespace
 
@@ -105,11 +111,34 @@ DBTransaction::DBTransaction(SchemaMends mends)
         // holds no other PC's save up: this one may have to wait for such a save.
         m_ownSave.emplace(db);
         // From its start to its end: a report of another PC about to begin lets it commit first.
-        if (waitNotice())
+        if (waitNotice()) {
             m_saving.emplace(db, LongReads::Mark::SaveWaits);
-        SaveWait::untilDone(db, SaveWait::Waiter{WaitCause::Waiter::Save, m_since}, [db](SaveWait::Try& attempt) {
+            m_askedWhenBegun = LongReads::giveWayAsked(db);
+            // A transaction of a clerk's save whose turn is over lets no report read first again.
+            if (SaveWait::turnOver())
+                endTurn(db);
+        }
+        SaveWait::untilDone(db, SaveWait::Waiter{WaitCause::Waiter::Save, m_since}, [this, db](SaveWait::Try& attempt) {
+            // Saves that wait for the write lock after their turn is over take it first: a save whose turn
+            // goes on lets them, and one that waited together with them has had its turn with theirs.
+            if (attempt.patient && !m_turnOver && turnEnds(db, attempt.waitedMs, !m_askedWhenBegun) == Turn::OthersFirst) {
+                attempt.other = WaitCause::Other::Save;
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt.ms, kLookAgainMs)));
+                return false;
+            }
             const SaveWait::BusyFor busy(db, attempt.ms);
-            const WriterTurns::WaitForWriteLock turn(db, attempt.ms);
+            // A save whose turn ends while this one waits in the engine for the write lock has it for a
+            // moment only: it is looked for at the pauses of the wait as well.
+            auto lastLook = SaveWait::Clock::now();
+            const auto lookMeanwhile = [this, db, &lastLook, patient = attempt.patient] {
+                const auto now = SaveWait::Clock::now();
+                if (!patient || m_turnOver || m_askedWhenBegun || now - lastLook < kLookMeanwhile)
+                    return;
+                lastLook = now;
+                if (LongReads::giveWayAsked(db))
+                    endTurn(db);
+            };
+            const WriterTurns::WaitForWriteLock turn(db, attempt.ms, lookMeanwhile);
             SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
             return true;
         });
@@ -170,6 +199,20 @@ void DBTransaction::commit()
                 }
                 // A commit that is refused now waits for other PCs' reads to end.
                 attempt.other = WaitCause::Other::Read;
+                if (attempt.patient && m_probing) {
+                    // A try that only asks the engine: refused, it keeps no reader out meanwhile.
+                    try {
+                        const SaveWait::BusyFor once(db, kProbeMs);
+                        SqliteSupport::exec(db, QStringLiteral("COMMIT"));
+                    } catch (const AppError& error) {
+                        if (error.number() == DBError::kLocked && EngineFiles::keepsReadersOut(db)) {
+                            EngineFiles::letReadersIn(db);
+                            m_letInUntil = SaveWait::Clock::now() + kProbeAgain;
+                        }
+                        throw;
+                    }
+                    return true;
+                }
                 const SaveWait::BusyFor busy(db, attempt.patient ? std::min(attempt.ms, kCommitTryMs) : attempt.ms);
                 SqliteSupport::exec(db, QStringLiteral("COMMIT"));
                 return true;
@@ -183,8 +226,35 @@ void DBTransaction::commit()
     }
     m_active = false;
     closeScope();
+    m_askingGiveWay.reset();
     m_saving.reset();
     m_ownSave.reset();
+}
+
+void DBTransaction::endTurn(sqlite3* db)
+{
+    if (m_turnOver)
+        return;
+    m_turnOver = true;
+    SaveWait::noteTurnOver();
+    if (m_saving)
+        m_askingGiveWay.emplace(db);
+}
+
+DBTransaction::Turn DBTransaction::turnEnds(sqlite3* db, qint64 waitedMs, bool together)
+{
+    if (m_turnOver)
+        return Turn::Over;
+    if (waitedMs >= SaveWait::turnEndMs()) {
+        endTurn(db);
+        return Turn::Over;
+    }
+    if (!LongReads::giveWayAsked(db))
+        return Turn::GoesOn;
+    if (!together)
+        return Turn::OthersFirst;
+    endTurn(db);
+    return Turn::Over;
 }
 
 bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
@@ -194,21 +264,30 @@ bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
         attempt.other = WaitCause::Other::Read;
         return false;
     }
+    // The write lock is this save's: a save of another PC whose turn is over waits for it.
+    turnEnds(db, attempt.waitedMs, true);
     const LongReads::OthersReports reports = LongReads::othersReports(db);
+    const LongReads::OthersReports reads = LongReads::othersReads(db);
     if (EngineFiles::keepsReadersOut(db)) {
         // An earlier try found readers, and the engine keeps every new reader out until they are gone. The
-        // commit waits so for the reports whose reads it chose to wait for (every one of them worked); one
-        // of them whose mark now stands (its PC frozen, or slow, in the middle of its read) would keep the
-        // other PCs out for as long as it stands: the lock that keeps them out is let go, and the commit
-        // waits for that read as for any that may not end. A mark that came after is no such reader: the
-        // readers it stands for were kept out, and wait below the commit.
-        const bool oneStands = std::any_of(m_readersWaitedFor.begin(), m_readersWaitedFor.end(), [&](long long run) {
-            return std::find(reports.standingRuns.begin(), reports.standingRuns.end(), run) != reports.standingRuns.end();
-        });
-        // Reports that work on but read slowly keep the others out no longer than a stretch at a time.
+        // commit waits so for the reads it chose to wait for (every one of them went on); one of them whose
+        // mark now stands (its PC frozen, or slow, in the middle of its read) would keep the other PCs out for
+        // as long as it stands: the lock that keeps them out is let go, and the commit waits for that read as
+        // for any that may not end. A mark that came after is no such reader: the readers it stands for were
+        // kept out, and wait below the commit.
+        const auto standsOf = [](const std::vector<long long>& waitedFor, const LongReads::OthersReports& seen) {
+            return std::any_of(waitedFor.begin(), waitedFor.end(), [&](long long run) {
+                return std::find(seen.standingRuns.begin(), seen.standingRuns.end(), run) != seen.standingRuns.end();
+            });
+        };
+        const bool oneStands = standsOf(m_reportsWaitedFor, reports) || standsOf(m_readsWaitedFor, reads);
+        // Until the save's time is up, the reads under way end (reports of this build give way) and the
+        // others are kept out meanwhile; from then on, reads that go on (a report of an earlier build whose
+        // reads crawl, a read that does not end) keep the others out no longer than a stretch at a time.
         if (!m_keptOutSince)
             m_keptOutSince = now;
-        const bool longEnough = now - *m_keptOutSince >= kKeepReadersOut;
+        const bool longEnough = attempt.waitedMs >= SaveWait::yieldMs()
+                                && now - *m_keptOutSince >= std::chrono::milliseconds(SaveWait::keepReadersOutMs());
         if ((!oneStands && !longEnough) || !EngineFiles::letReadersIn(db))
             return true;
         m_keptOutSince.reset();
@@ -218,28 +297,40 @@ bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
         return false;
     }
     m_keptOutSince.reset();
-    if (const std::optional<WaitCause::Other> other = reasonToWait(db, reports, attempt.waitedMs)) {
+    const ByteLocks::Others another = LongReads::readLockOfAnother(db, reads);
+    if (const std::optional<WaitCause::Other> other = reasonToWait(reports, reads, another, m_turnOver)) {
         attempt.other = *other;
         return false;
     }
-    m_readersWaitedFor = reports.workingRuns;
+    m_reportsWaitedFor = reports.workingRuns;
+    m_readsWaitedFor = reads.workingRuns;
+    // Over a share that names this PC's own locks, a read of another PC whose mark is new or stands may hold
+    // the read lock or not (its PC frozen in a read, or just after one): only the engine tells, by a try that
+    // keeps no reader out.
+    m_probing = another == ByteLocks::Others::NotKnown && (reads.undecided || reads.standing);
     return true;
 }
 
-std::optional<WaitCause::Other> DBTransaction::reasonToWait(sqlite3* db, const LongReads::OthersReports& reports, qint64 waitedMs)
+std::optional<WaitCause::Other> DBTransaction::reasonToWait(const LongReads::OthersReports& reports,
+                                                            const LongReads::OthersReports& reads, ByteLocks::Others another,
+                                                            bool turnOver)
 {
     // The engine's commit first takes the lock that lets no new reader in, and then waits for the readers
-    // there are. A working report's reads end: once the save has let it read as long as it may, the
-    // commit waits for them, where every report seen works. A read that may not end (a report's PC frozen
-    // in it, or slow, a read of no report, a report of an earlier build) would keep every other PC's reads
-    // out for as long as it stands: the commit waits for it without that lock. Where no read of another
-    // PC can be known (a share whose system names this PC's own read lock, which the save holds, as
-    // another's, and no process of this build says that it reads), the commit waits for the readers there
-    // are in the engine, as it did before it looked: it never waits for a read that may be its own.
-    if (waitedMs < SaveWait::yieldMs() && reports.any())
+    // there are. During its turn the save lets the other PCs read first: their reports, and their plain
+    // reads. Once its turn is over it asks the reports to give way and commits, waiting with that lock for
+    // the reads under way where every one of them is seen to go on (their marks move): a report's reads end
+    // (one of this build gives way at once), and so do plain reads. A read that may not end (its PC frozen in
+    // it, a report's or a read's mark not yet seen to move, a report of an earlier build, a read of which no
+    // mark is to be seen: of another program, or of an earlier build) would keep every other PC's reads out
+    // for as long as it stands: the commit waits for it without that lock. Where no read of another PC can
+    // be known (a share whose system names this PC's own read lock, which the save holds, as another's, and
+    // no process of this build says that it reads), the commit waits for the readers there are in the
+    // engine, as it did before it looked: it never waits for a read that may be its own.
+    if (!turnOver && reports.any())
         return WaitCause::Other::Report;
-    const bool readsEnd = reports.working && !reports.undecided && !reports.standing;
-    if (!readsEnd && LongReads::readLockOfAnother(db) == ByteLocks::Others::Hold)
+    const bool seenToGoOn = (reports.working || reads.working) && !reports.undecided && !reports.standing
+                            && !reports.marksTheFirstByte && !reads.undecided && !reads.standing;
+    if ((!turnOver || !seenToGoOn) && another == ByteLocks::Others::Hold)
         return WaitCause::Other::Read;
     return std::nullopt;
 }

@@ -46,13 +46,18 @@ public:
     DBTransaction& operator=(const DBTransaction&) = delete;
 
     /// Makes the statements permanent, waiting for other PCs' readers as the start waits for the write
-    /// lock. A save that waits patiently lets the working reports of other PCs read first until it has
-    /// waited SaveWait::yieldMs() since its start (the start of the clerk's save it is part of), all its
-    /// waits together (for other PCs' saves before it as well), and commits then, keeping new readers out
-    /// while the reports it waits for end their reads; should one of them stand still meanwhile (its PC
-    /// frozen, or slow in the middle of a read), it lets the other PCs read again, and while they read on it
-    /// lets the others in again after each second of keeping them out. A read of another PC that
-    /// does not work on (its PC frozen or slow, a plain read, a report of an earlier build) it waits for
+    /// lock. A save that waits patiently lets the other PCs read first (their working reports and their
+    /// plain reads) during its turn, until it has waited SaveWait::turnEndMs() since its start (the start of
+    /// the clerk's save it is part of), all its waits together (for other PCs' saves before it as well), so
+    /// that it commits within the time its window shows (SaveWait::yieldMs()). Its turn is over sooner when
+    /// it waited together with a save whose turn is over (another PC's save asked reports to give way while
+    /// it waited for the write lock, and none did when it began), or when it holds the write lock while such
+    /// a save waits: the reports' turn is one for all the saves that wait together. Once its turn is over it
+    /// asks the reports of other PCs to give way (LongReads::AskToGiveWay), commits, and keeps new readers out
+    /// while the reads under way end (reports of this build give way at once); should a report it waits for
+    /// stand still meanwhile (its PC frozen, or slow in the middle of a read), it lets the other PCs read
+    /// again, and once its time is up it lets them in again after each second of keeping them out. A read of
+    /// another PC that may not end (a report whose mark stands, a report of an earlier build) it waits for
     /// without the lock that keeps the other PCs' reads out, as long as the user lets it. Throws AppError
     /// when the engine refuses or the user stopped waiting (the transaction is then rolled back); calling it
     /// twice throws as well.
@@ -76,18 +81,37 @@ private:
     std::optional<LongReads::OwnSave> m_ownSave;
     void closeScope();
 
+    /// While its turn is over (endTurn), this save asks other PCs' reports to give way.
+    std::optional<LongReads::AskToGiveWay> m_askingGiveWay;
+    /// Whether the turn of the reports is over for this save, and whether a save of another PC asked reports
+    /// to give way when it began (it did not wait together with that one).
+    bool m_turnOver = false;
+    bool m_askedWhenBegun = false;
+    /// The turn of the reports is over for this save (and for the clerk's save it is part of).
+    void endTurn(sqlite3* db);
+    /// Ends the turn where it is over: the time is up, or another PC's save whose turn is over asks reports
+    /// to give way and `together` (this save waited together with it, or holds the write lock it waits
+    /// for). OthersFirst: another PC's save whose turn is over asks, and this one's goes on.
+    enum class Turn { GoesOn, Over, OthersFirst };
+    Turn turnEnds(sqlite3* db, qint64 waitedMs, bool together);
+
     /// Whether a patient commit may try now; when not, what it waits for is set in `attempt`.
     bool readyToCommit(sqlite3* db, SaveWait::Try& attempt);
     /// Whether a commit should wait before it asks for the lock that keeps readers out, and for what.
-    static std::optional<WaitCause::Other> reasonToWait(sqlite3* db, const LongReads::OthersReports& reports, qint64 waitedMs);
+    static std::optional<WaitCause::Other> reasonToWait(const LongReads::OthersReports& reports,
+                                                        const LongReads::OthersReports& reads, ByteLocks::Others another,
+                                                        bool turnOver);
 
     /// When the save began: its waits are counted from there (from the clerk's save, when it is one of
     /// several transactions of one: SaveWait::saveStart).
     SaveWait::Clock::time_point m_since = SaveWait::saveStart();
-    /// The runs of the marks of the reports that the commit chose to wait for with the lock that keeps new
-    /// readers out (each of them worked then): while the engine holds that lock, one of them that stands
-    /// makes the commit let go of it.
-    std::vector<long long> m_readersWaitedFor;
+    /// The runs of the marks of the reports and of the reads that the commit chose to wait for with the lock
+    /// that keeps new readers out (each of them went on then): while the engine holds that lock, one of them
+    /// that stands makes the commit let go of it.
+    std::vector<long long> m_reportsWaitedFor;
+    std::vector<long long> m_readsWaitedFor;
+    /// Whether the commit's next try only asks the engine (it keeps no reader out when refused).
+    bool m_probing = false;
     /// Since when the commit keeps new readers out for those reports in this stretch, and until when it
     /// lets them in again before its next try.
     std::optional<SaveWait::Clock::time_point> m_keptOutSince;

@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <thread>
 #include <utility>
@@ -17,9 +19,11 @@
 #include "db/ByteLocks.h"
 #include "db/EngineFiles.h"
 #include "db/MarkRuns.h"
+#include "db/SqliteSupport.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -63,16 +67,33 @@ constexpr long long kReadsWatches = kSaversNotes + kSaversBytes;
 constexpr long long kReadsPledges = kReadsWatches + kReadsBytes;
 constexpr long long kSaversWatches = kReadsPledges + kReaderRuns;
 constexpr long long kSaversPledges = kSaversWatches + kSaversBytes;
+/// Past them, one byte for each run of the savers' marks: a save whose turn is over asks reports to give way by a
+/// lock on its run's byte.
+constexpr long long kGiveWayFirst = kSaversPledges + kSaverRuns;
 constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader, kReadsNotes, kReadsWatches, kReadsPledges};
 constexpr MarkRuns::Area kSaversArea{kFirstSaverMark, kSaverRuns, kMarksOfASaver, kSaversNotes, kSaversWatches, kSaversPledges};
 constexpr std::chrono::milliseconds kMarkStands{kMarkStandsMs};
+constexpr std::chrono::milliseconds kObeyGiveWay{kObeyGiveWayMs};
 /// Where each process of this build says that it holds the engine's read lock on the database file, by a
-/// shared lock on one byte of its own (ReadersFile::sayReadLock): at 64 KiB, well past the marks and their
-/// notes, and short of the byte that the opening of the file tries (ByteLocks).
+/// mark of its own (ReadersFile::sayReadLock): at 64 KiB, well past the marks and their notes, and short of
+/// the byte that the opening of the file tries (ByteLocks); the builds before these marks hold one byte of
+/// the same bytes while they read, which never moves. Past them the notes, watches and pledges of the marks.
 constexpr long long kReadLocksFirst = 64 * 1024;
-constexpr int kReadLockBytes = 4096;
-/// How many bytes a process tries, at random, for one that no other holds.
-constexpr int kReadLockTries = 8;
+constexpr int kReadLockRuns = 256;
+constexpr int kMarksOfAReadLock = 16;
+constexpr int kReadLockBytes = kReadLockRuns * kMarksOfAReadLock;
+constexpr MarkRuns::Area kReadLocksArea{kReadLocksFirst,
+                                        kReadLockRuns,
+                                        kMarksOfAReadLock,
+                                        kReadLocksFirst + kReadLockBytes,
+                                        kReadLocksFirst + 2 * kReadLockBytes,
+                                        kReadLocksFirst + 3 * kReadLockBytes};
+/// How long the mark of the process's read lock stays after its last read: reads that follow one another
+/// take it once.
+constexpr Clock::duration kLetGoReadLockMark = std::chrono::milliseconds(100);
+/// How often the beat looks for a mark while it holds none: one taken without its lock wakes it, unless the
+/// beat was just about to wait.
+constexpr Clock::duration kIdleBeat = std::chrono::milliseconds(200);
 
 /// The processor time, in milliseconds, that the process has spent on every thread but the calling one.
 double othersWorkMs()
@@ -159,6 +180,64 @@ int descriptorOf(const QByteArray& path)
 #endif
 }
 
+/// The connections of this process that read for a report now (ReadsForAReport), and whether the reports of
+/// this process give way.
+struct ReportReads {
+    std::mutex lock;
+    std::vector<sqlite3*> connections;
+};
+
+ReportReads& reportReads()
+{
+    static ReportReads reads;
+    return reads;
+}
+
+std::atomic<quint64> s_timesGivenWay{0};
+std::atomic<bool> s_givingWay{false};
+
+/// The reports of this process give way: every statement that reads for them is interrupted (again at each
+/// beat while a save asks, for one that began since).
+void giveWay()
+{
+    s_givingWay = true;
+    ++s_timesGivenWay;
+    ReportReads& reads = reportReads();
+    const std::lock_guard<std::mutex> guard(reads.lock);
+    for (sqlite3* db : reads.connections)
+        sqlite3_interrupt(db);
+}
+
+/// The file of the program's connection, which the reads of every connection of the process ask whether a
+/// save of another PC commits (SqliteSupport::CommittingSaves).
+std::mutex s_programFileLock;
+ReadersFile* s_programFile = nullptr;
+
+void forgetProgramFile(ReadersFile* file)
+{
+    const std::lock_guard<std::mutex> guard(s_programFileLock);
+    if (s_programFile == file)
+        s_programFile = nullptr;
+}
+
+/// A child forked from the process begins with no program's file and no reads of a report: what the
+/// parent's threads held of their mutexes at the fork is let go.
+void forgetAtFork()
+{
+#ifdef Q_OS_UNIX
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::pthread_atfork(nullptr, nullptr, [] {
+            new (&s_programFileLock) std::mutex();
+            s_programFile = nullptr;
+            new (&reportReads().lock) std::mutex();
+            reportReads().connections.clear();
+            s_givingWay = false;
+        });
+    });
+#endif
+}
+
 /// Another process's mark as this process saw it, and whether it was ever seen to move: its holder worked
 /// since this process first saw it.
 struct SeenMark : MarkRuns::Standing {
@@ -192,8 +271,9 @@ struct Looks {
 }  // namespace
 
 /// The file's descriptor and this process's marks on it. The marks are taken, moved and let go under
-/// `lock`: they move on a thread of their own, the reads' mark while the process works, the waiting
-/// saver's while the process runs.
+/// `lock`: they move on a thread of their own (the beat, made at the first mark and ended with the file),
+/// the reads' mark while the process works, the waiting saver's while the process runs, and the mark of
+/// the process's read lock while the process reads (under `readLockLock` as well).
 struct ReadersFile {
     int fd = -1;
     QByteArray databaseFile;
@@ -207,24 +287,56 @@ struct ReadersFile {
     MarkRuns::OwnMark saverMark;
     bool firstByte = false;
     bool secondByte = false;
-    bool beating = false;
+    /// The beat, and whether it is to end.
     std::thread beat;
+    bool ending = false;
     std::minstd_rand random{std::random_device{}()};
-    /// The other processes' reports' marks as this process's saves saw them, and their savers' marks as
-    /// its reports saw them.
+    /// The other processes' reports' marks as this process's saves saw them, their savers' marks as its
+    /// reports saw them, and the marks of their read locks as its saves saw them.
     Looks reads;
     Looks savers;
-    /// The byte that says that this process holds the engine's read lock (-1 until it is first said), and
-    /// what tells this file so.
-    long long readLockByte = -1;
+    Looks readLocks;
+    /// The saves of this process that ask reports to give way, and the byte that asks (-1: none).
+    int askingGiveWay = 0;
+    long long giveWayByte = -1;
+    /// Since when this process sees the save of each savers' run ask reports to give way (under `lock`).
+    std::map<long long, Clock::time_point> giveWaySeen;
+    Clock::time_point lastGiveWayLook;
+    /// The mark that says that this process holds the engine's read lock on the database file, whether a
+    /// connection of the process holds it now, and since when none does. Under `readLockLock`, which the
+    /// calls that tell (on the threads of the connections, one at a time) take alone, so that a beat's long
+    /// look over a slow share holds up no read of the process.
+    std::mutex readLockLock;
+    MarkRuns::OwnMark readLockMark;
     std::minstd_rand readLockRandom{std::random_device{}()};
+    std::atomic<bool> readLockHeld{false};
+    Clock::time_point readLockFreeSince;
     std::unique_ptr<EngineFiles::ReadLockWatch> readLockWatch;
+
+    /// The process that made the file: a child forked from it has none of its threads nor locks.
+    const pid_t madeBy = ::getpid();
 
     ~ReadersFile()
     {
+        if (::getpid() != madeBy) {
+            // The parent's beat is no thread of this process, and what it held of the mutexes was held
+            // there: nothing of them is touched here.
+            new (&beat) std::thread();
+            readLockWatch.reset();
+            ByteLocks::closeSideFile(fd);
+            return;
+        }
+        forgetProgramFile(this);
         readLockWatch.reset();
         stopAnnouncing();
         stopSayingWaits();
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            ending = true;
+        }
+        wake.notify_all();
+        if (beat.joinable())
+            beat.join();
         ByteLocks::closeSideFile(fd);
     }
 
@@ -233,116 +345,164 @@ struct ReadersFile {
     /// (EngineFiles::ReadLockWatch, whose calls come one at a time). Over a share that names this process's
     /// own locks, another process's read lock cannot be told from this one's while this one's connection
     /// holds it too (as a save does from its start): another process of this build that reads is known by
-    /// its byte instead. The byte is one that no other process held when it was first said (two processes
-    /// on one byte would each leave the other's out of their questions, as their own), and stays this
-    /// process's from then on.
+    /// its mark instead. The mark is taken on a byte of a run chosen at random when the process begins to
+    /// read, in one question to the system, and held while its reads follow one another: the beat lets go of
+    /// it once the process has read nothing for kLetGoReadLockMark, and moves it while a read lasts, so that
+    /// a save of another PC tells a read that goes on from one whose PC stands frozen in it.
     void sayReadLock(bool holds)
     {
+        const std::lock_guard<std::mutex> guard(readLockLock);
+        readLockHeld = holds;
         if (!holds) {
-            if (readLockByte >= 0)
-                ByteLocks::setLock(fd, ByteLocks::Lock::None, readLockByte, 1);
+            readLockFreeSince = Clock::now();
             return;
         }
-        if (readLockByte < 0) {
-            std::uniform_int_distribution<long long> anyByte(kReadLocksFirst, kReadLocksFirst + kReadLockBytes - 1);
-            readLockByte = anyByte(readLockRandom);
-            for (int tries = 1; tries < kReadLockTries && ByteLocks::heldByAnother(fd, readLockByte, 1); ++tries)
-                readLockByte = anyByte(readLockRandom);
-        }
-        ByteLocks::setLock(fd, ByteLocks::Lock::Shared, readLockByte, 1);
+        if (!readLockMark.held() && readLockMark.takeAnywhere(fd, kReadLocksArea, readLockRandom))
+            beatOn();
     }
 
     /// Takes the marks of this process's reads, and moves the moving one while the process works.
     void announce()
     {
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            firstByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::Reads), 1);
-            readsMark.take(fd, kReadsArea, random);
-        }
-        beatWhileMarked();
+        const std::lock_guard<std::mutex> guard(lock);
+        firstByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::Reads), 1);
+        if (readsMark.take(fd, kReadsArea, random))
+            beatOn();
     }
 
     /// Lets go of the marks of this process's reads.
     void stopAnnouncing()
     {
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            readsMark.release();
-            if (firstByte)
-                ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::Reads), 1);
-            firstByte = false;
-        }
-        beatWhileMarked();
+        const std::lock_guard<std::mutex> guard(lock);
+        readsMark.release();
+        if (firstByte)
+            ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::Reads), 1);
+        firstByte = false;
     }
 
     /// Takes the marks of a save of this process that waits, and moves the moving one while the process
     /// runs; false when the system takes neither.
     bool sayWaits()
     {
-        bool marked = false;
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            secondByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::SaveWaits), 1);
-            marked = saverMark.take(fd, kSaversArea, random) || secondByte;
-        }
-        beatWhileMarked();
-        return marked;
+        const std::lock_guard<std::mutex> guard(lock);
+        secondByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::SaveWaits), 1);
+        const bool marked = saverMark.take(fd, kSaversArea, random);
+        if (marked)
+            beatOn();
+        return marked || secondByte;
     }
 
     void stopSayingWaits()
     {
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            saverMark.release();
-            if (secondByte)
-                ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::SaveWaits), 1);
-            secondByte = false;
-        }
-        beatWhileMarked();
+        const std::lock_guard<std::mutex> guard(lock);
+        askGiveWay(false);
+        saverMark.release();
+        if (secondByte)
+            ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::SaveWaits), 1);
+        secondByte = false;
     }
 
-    /// Starts the thread that moves the marks when one is held, and ends it when none is (the program's
-    /// thread only).
-    void beatWhileMarked()
+    /// Under `lock`: asks reports to give way on the byte of the saver's mark's run (or no longer, `asks`
+    /// false); moved when the mark moved to another run.
+    void askGiveWay(bool asks)
     {
-        std::unique_lock<std::mutex> guard(lock);
-        const bool marked = readsMark.held() || saverMark.held();
-        if (marked == beating)
+        const long long byte = asks && saverMark.held() ? kGiveWayFirst + kSaversArea.runOf(saverMark.byte()) : -1;
+        if (byte == giveWayByte)
             return;
-        beating = marked;
-        if (marked) {
-            if (beat.joinable()) {
-                guard.unlock();
-                beat.join();
-                guard.lock();
-            }
-            beat = std::thread([this] { moveWhileMarked(); });
+        if (byte >= 0 && !ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
             return;
-        }
-        guard.unlock();
-        wake.notify_all();
-        beat.join();
+        if (giveWayByte >= 0)
+            ByteLocks::setLock(fd, ByteLocks::Lock::None, giveWayByte, 1);
+        giveWayByte = byte;
     }
 
-    void moveWhileMarked()
+    /// Under `lock`: whether a save of another process asks reports to give way now: the byte of a run whose
+    /// saver's mark moves is held, and has not been held longer than this process obeys it. One question to
+    /// the system while none asks.
+    bool askedToGiveWay(Clock::time_point now)
+    {
+        if (!ByteLocks::heldByAnother(fd, kGiveWayFirst, kSaverRuns)) {
+            giveWaySeen.clear();
+            return false;
+        }
+        savers.look(fd, kSaversArea, now);
+        std::map<long long, Clock::time_point> seen;
+        bool asked = false;
+        for (const SeenMark& mark : savers.seen) {
+            if (mark.stands || !ByteLocks::heldByAnother(fd, kGiveWayFirst + mark.run, 1))
+                continue;
+            const auto before = giveWaySeen.find(mark.run);
+            const Clock::time_point since = before != giveWaySeen.end() ? before->second : now;
+            seen[mark.run] = since;
+            asked = asked || now - since < kObeyGiveWay;
+        }
+        giveWaySeen.swap(seen);
+        return asked;
+    }
+
+    /// Makes the beat if there is none yet, and wakes it (a mark was taken).
+    void beatOn()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(beatLock);
+            if (!beat.joinable())
+                beat = std::thread([this] { beatWhileMarked(); });
+        }
+        wake.notify_all();
+    }
+    /// Guards the making of the beat, which a read's first lock may ask for on any thread.
+    std::mutex beatLock;
+
+    bool anyMark()
+    {
+        const std::lock_guard<std::mutex> guard(readLockLock);
+        return readsMark.held() || saverMark.held() || readLockMark.held();
+    }
+
+    /// The beat: moves the marks, beat after beat, while one is held, and waits for one otherwise, until the
+    /// file ends.
+    void beatWhileMarked()
     {
         std::unique_lock<std::mutex> guard(lock);
         ReadsGoOn reading;
         auto readsMoved = Clock::now();
         auto saverMoved = readsMoved;
-        while (beating) {
-            wake.wait_for(guard, kBeat);
-            if (!beating)
+        auto readLockMoved = readsMoved;
+        while (!ending) {
+            // Woken at once where a mark is taken under `lock`; the mark of the read lock is taken without it,
+            // and is found at the next beat.
+            wake.wait_for(guard, anyMark() ? kBeat : kIdleBeat);
+            if (ending)
                 break;
             const bool reads = reading.beat();
             const auto now = Clock::now();
+            bool moved = false;
             if (readsMark.held() && now - readsMoved >= kBeat && reads && readsMark.move(random)) {
-                reading.moved();
+                moved = true;
                 readsMoved = now;
             }
-            if (saverMark.held() && now - saverMoved >= kBeat && saverMark.move(random))
+            if (saverMark.held() && now - saverMoved >= kBeat && saverMark.move(random)) {
                 saverMoved = now;
+                if (askingGiveWay > 0)
+                    askGiveWay(true);
+            }
+            {
+                const std::lock_guard<std::mutex> told(readLockLock);
+                if (readLockMark.held() && !readLockHeld && now - readLockFreeSince >= kLetGoReadLockMark) {
+                    readLockMark.release();
+                } else if (readLockMark.held() && now - readLockMoved >= kBeat && reads && readLockMark.move(readLockRandom)) {
+                    moved = true;
+                    readLockMoved = now;
+                }
+            }
+            if (moved)
+                reading.moved();
+            // A report of this process that holds the read lock gives way to a save of another PC that asks.
+            if (readsMark.held() && readLockHeld && now - lastGiveWayLook >= kBeat) {
+                lastGiveWayLook = now;
+                if (askedToGiveWay(now))
+                    giveWay();
+            }
         }
     }
 };
@@ -383,6 +543,20 @@ void attach(sqlite3* db, const QString& databaseFile, bool warn)
     file->readLockWatch =
         std::make_unique<EngineFiles::ReadLockWatch>(databaseFile, [file](bool holds) { file->sayReadLock(holds); });
     sqlite3_set_clientdata(db, kReadersKey, file, [](void* data) { delete static_cast<ReadersFile*>(data); });
+    forgetAtFork();
+    {
+        const std::lock_guard<std::mutex> guard(s_programFileLock);
+        s_programFile = file;
+    }
+    SqliteSupport::setCommittingSaves(SqliteSupport::CommittingSaves{
+        [](sqlite3* reader) { return givingWay(reader); },
+        [] {
+            const std::lock_guard<std::mutex> guard(s_programFileLock);
+            if (!s_programFile)
+                return false;
+            const std::lock_guard<std::mutex> looking(s_programFile->lock);
+            return s_programFile->askedToGiveWay(Clock::now());
+        }});
 }
 
 Hold::Hold(sqlite3* db, Mark mark) : m_mark(mark)
@@ -431,14 +605,15 @@ bool ofAnother(sqlite3* db, Mark mark)
     return file && ByteLocks::heldByAnother(file->fd, int(mark), 1);
 }
 
-OthersReports othersReports(sqlite3* db)
+namespace {
+
+/// The marks of an area of other processes as a save sees them now.
+OthersReports judged(ReadersFile& file, Looks& looks, const MarkRuns::Area& area)
 {
-    ReadersFile* file = fileOf(db);
-    if (!file)
-        return {};
-    file->reads.look(file->fd, kReadsArea, Clock::now());
+    const std::lock_guard<std::mutex> guard(file.lock);
+    looks.look(file.fd, area, Clock::now());
     OthersReports reports;
-    for (const SeenMark& mark : file->reads.seen) {
+    for (const SeenMark& mark : looks.seen) {
         if (mark.stands) {
             reports.standing = true;
             reports.standingRuns.push_back(mark.run);
@@ -449,16 +624,33 @@ OthersReports othersReports(sqlite3* db)
             reports.undecided = true;
         }
     }
+    return reports;
+}
+
+}  // namespace
+
+OthersReports othersReads(sqlite3* db)
+{
+    ReadersFile* file = fileOf(db);
+    return file ? judged(*file, file->readLocks, kReadLocksArea) : OthersReports{};
+}
+
+OthersReports othersReports(sqlite3* db)
+{
+    ReadersFile* file = fileOf(db);
+    if (!file)
+        return {};
+    OthersReports reports = judged(*file, file->reads, kReadsArea);
     // A holder of the first byte whose reads no mark shows is a report of a build before the marks, which
     // is waited for while it reads; where whether another reads cannot be told, while it holds the byte, as
     // the builds before the marks waited for it.
     reports.marksTheFirstByte =
-        file->reads.seen.empty() && ofAnother(db, Mark::Reads)
+        !reports.anyMark() && ofAnother(db, Mark::Reads)
         && engineLockOfAnother(file->databaseFile, kEngineReadLockStart, kEngineReadLockBytes) != ByteLocks::Others::Free;
     return reports;
 }
 
-ByteLocks::Others readLockOfAnother(sqlite3* db)
+ByteLocks::Others readLockOfAnother(sqlite3* db, const OthersReports& reads)
 {
     // Asked of the database file itself, whether or not the file of the marks serves.
     const char* const name = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -466,9 +658,10 @@ ByteLocks::Others readLockOfAnother(sqlite3* db)
         return ByteLocks::Others::Free;
     const ByteLocks::Others others = engineLockOfAnother(QByteArray(name), kEngineReadLockStart, kEngineReadLockBytes);
     // Where the system cannot tell another's lock from this process's own, a process of this build that
-    // reads says so in the file of the marks; one of an earlier build is still not known.
-    const ReadersFile* file = fileOf(db);
-    if (others == ByteLocks::Others::NotKnown && file && ByteLocks::heldByAnother(file->fd, kReadLocksFirst, kReadLockBytes))
+    // reads on says so by its mark, which moves; one that is new or stands (a read that has just begun, or
+    // that ended a moment ago, or whose PC stands frozen in a read or just after one) may or may not hold the
+    // lock, and one of an earlier build is still not known.
+    if (others == ByteLocks::Others::NotKnown && reads.working)
         return ByteLocks::Others::Hold;
     return others;
 }
@@ -482,19 +675,106 @@ bool letWaitingSaversGo(sqlite3* db)
     // is let go first while it holds the write lock; where whether another holds that cannot be told, while
     // it holds the byte, as the builds before the marks let it go.
     const auto saversWait = [&](Clock::time_point now) {
+        const std::lock_guard<std::mutex> guard(file->lock);
         return file->savers.liveMark(file->fd, kSaversArea, now)
                || (file->savers.seen.empty() && ofAnother(db, Mark::SaveWaits)
                    && engineLockOfAnother(file->databaseFile, kEngineWriteLock, 1) != ByteLocks::Others::Free);
     };
+    const auto asked = [&](Clock::time_point now) {
+        const std::lock_guard<std::mutex> guard(file->lock);
+        return file->askedToGiveWay(now);
+    };
     // The last look is made when the time is up, so that a mark seen first at the first look and standing
-    // since is found standing then (and noted for the others).
+    // since is found standing then (and noted for the others). A save that asks reports to give way is waited
+    // for as long as it is obeyed: it commits as soon as none reads.
     const auto start = Clock::now();
     bool waited = false;
-    for (auto now = start; saversWait(now) && now - start < std::chrono::milliseconds(kLetSaversGoMs); now = Clock::now()) {
+    for (auto now = start; (saversWait(now) && now - start < std::chrono::milliseconds(kLetSaversGoMs)) || asked(now);
+         now = Clock::now()) {
         waited = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return waited;
+}
+
+bool giveWayAsked(sqlite3* db)
+{
+    ReadersFile* file = fileOf(db);
+    if (!file)
+        return false;
+    const std::lock_guard<std::mutex> guard(file->lock);
+    return file->askedToGiveWay(Clock::now());
+}
+
+AskToGiveWay::AskToGiveWay(sqlite3* db) : m_file(fileOf(db))
+{
+    if (!m_file)
+        return;
+    const std::lock_guard<std::mutex> guard(m_file->lock);
+    if (m_file->askingGiveWay++ == 0)
+        m_file->askGiveWay(true);
+}
+
+AskToGiveWay::~AskToGiveWay()
+{
+    if (!m_file)
+        return;
+    const std::lock_guard<std::mutex> guard(m_file->lock);
+    if (--m_file->askingGiveWay == 0)
+        m_file->askGiveWay(false);
+}
+
+ReadsForAReport::ReadsForAReport(sqlite3* db) : m_db(db)
+{
+    ReportReads& reads = reportReads();
+    const std::lock_guard<std::mutex> guard(reads.lock);
+    reads.connections.push_back(db);
+    // A report that gives way reads nothing more, on whatever connection.
+    if (s_givingWay)
+        sqlite3_interrupt(db);
+}
+
+ReadsForAReport::~ReadsForAReport()
+{
+    ReportReads& reads = reportReads();
+    const std::lock_guard<std::mutex> guard(reads.lock);
+    if (const auto at = std::find(reads.connections.begin(), reads.connections.end(), m_db); at != reads.connections.end())
+        reads.connections.erase(at);
+}
+
+quint64 timesGivenWay()
+{
+    return s_timesGivenWay.load();
+}
+
+bool givingWay(sqlite3* db)
+{
+    if (!s_givingWay)
+        return false;
+    ReportReads& reads = reportReads();
+    const std::lock_guard<std::mutex> guard(reads.lock);
+    return std::find(reads.connections.begin(), reads.connections.end(), db) != reads.connections.end();
+}
+
+void waitWhileAskedToGiveWay(sqlite3* db)
+{
+    if (ReadersFile* file = fileOf(db)) {
+        const auto start = Clock::now();
+        for (auto now = start; now - start < kObeyGiveWay; now = Clock::now()) {
+            {
+                const std::lock_guard<std::mutex> guard(file->lock);
+                if (!file->askedToGiveWay(now))
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    s_givingWay = false;
+}
+
+void runBegins()
+{
+    s_givingWay = false;
 }
 
 }  // namespace LongReads

@@ -128,23 +128,86 @@ struct OthersReports {
     bool marksTheFirstByte = false;
     /// Whether a report reads that a save lets read first.
     bool any() const { return working || undecided || marksTheFirstByte; }
+    /// Whether a mark of a report is to be seen.
+    bool anyMark() const { return working || undecided || standing; }
 };
 /// Only on the program's thread.
 OthersReports othersReports(sqlite3* db);
+/// What a save about to commit on db finds of the reads of other processes of this build, whatever they read
+/// for (the marks of their read locks, ReadersFile): a read that goes on moves its mark, one whose PC stands
+/// frozen in it does not. Where none reads, no mark is to be seen; marksTheFirstByte is never set. Only on the
+/// program's thread.
+OthersReports othersReads(sqlite3* db);
 
 /// Whether another process holds the engine's read lock on db's database file (reads, whatever it reads
 /// for): a commit would keep every other process's reads out until that read ends. Where the system names
 /// this process's own locks as well (a share without POSIX semantics), it cannot be told while this process
 /// holds the read lock itself, as its connection does in every transaction: a process of this build says
-/// in the file of the marks that it holds the lock (on a byte of its own past the marks, from
-/// before its first connection takes it to after its last let go of it), and is known so; where none says
-/// so, NotKnown (a process of an earlier build may read).
-ByteLocks::Others readLockOfAnother(sqlite3* db);
+/// in the file of the marks that it holds the lock (by a mark of its own past the marks, from before its
+/// first connection takes it to a moment after its last let go of it), and is known so by `reads`
+/// (othersReads) while that mark is seen to move; where none says so, or every such mark is new or stands (a
+/// read just begun or ended, a PC frozen in a read or just after one), NotKnown (a process of an earlier
+/// build may read).
+ByteLocks::Others readLockOfAnother(sqlite3* db, const OthersReports& reads);
 
 /// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait (a saver's mark
 /// that does not stand; or none to be seen, another process holding the second byte, and another the
-/// database's write lock, or whether another does cannot be told). True when it waited. Only on the
-/// program's thread.
+/// database's write lock, or whether another does cannot be told), and (up to kObeyGiveWayMs) while a save
+/// of another PC asks reports to give way (giveWayAsked). True when it waited. Only on the program's thread.
 bool letWaitingSaversGo(sqlite3* db);
+
+/// A save that has let the reports of other PCs read first as long as it may (its turn for them is over)
+/// asks them to give way, so that it commits in the time its window shows however long a read of theirs
+/// under way would take: a report of this build that reads gives way (its statements are interrupted and
+/// its run is made again once the saves that asked are done), and begins no run meanwhile. It asks by a
+/// shared lock on the byte of its saver's run among the give-way bytes (kSaverRuns of them past the marks'
+/// pledges), held while its saver's mark moves: a request whose saver's mark stands (its PC frozen) asks
+/// nothing, and one that has asked for kObeyGiveWayMs (its save waits for something else: a PC frozen in
+/// a read) is no longer obeyed by the process that saw it so long.
+inline constexpr int kObeyGiveWayMs = 5000;
+
+/// True while a save of another process asks reports to give way. Only on the program's thread.
+bool giveWayAsked(sqlite3* db);
+
+/// While it lives, this process's save asks the reports of other processes to give way: it holds a mark
+/// of a save that waits (Hold of SaveWaits) meanwhile, and the request follows that mark's run.
+class AskToGiveWay {
+public:
+    explicit AskToGiveWay(sqlite3* db);
+    ~AskToGiveWay();
+    AskToGiveWay(const AskToGiveWay&) = delete;
+    AskToGiveWay& operator=(const AskToGiveWay&) = delete;
+
+private:
+    ReadersFile* m_file = nullptr;
+};
+
+/// While it lives, db (a connection of this process that reads for a report: the program's during a run of
+/// DBReadOneState, a read connection of a thread of the run while it runs a query) gives way with the
+/// report: its statements are interrupted, and a read-only statement that begins on it fails at once, as
+/// long as the report gives way (givingWay).
+class ReadsForAReport {
+public:
+    explicit ReadsForAReport(sqlite3* db);
+    ~ReadsForAReport();
+    ReadsForAReport(const ReadsForAReport&) = delete;
+    ReadsForAReport& operator=(const ReadsForAReport&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
+/// How many times the reports of this process gave way since it started: a run of DBReadOneState during
+/// which the count grew gave way, whatever it read or threw, and is made again.
+quint64 timesGivenWay();
+/// True while a report of this process gives way (from a request seen until the run begins again): a
+/// read-only statement that begins on db then fails at once, where db reads for the report.
+bool givingWay(sqlite3* db);
+/// The report's run gave way: waits (up to kObeyGiveWayMs) while a save of another process asks reports to
+/// give way, and ends the giving way. Only on the program's thread, with no mark of this process's reads
+/// held (the savers that asked do not wait for this report meanwhile).
+void waitWhileAskedToGiveWay(sqlite3* db);
+/// A new run of a report of this process begins: what the beat saw before asks nothing of it.
+void runBegins();
 
 }  // namespace LongReads

@@ -179,6 +179,18 @@ bool OwnMark::take(int fd, const Area& area, std::minstd_rand& random)
     return false;
 }
 
+bool OwnMark::takeAnywhere(int fd, const Area& area, std::minstd_rand& random)
+{
+    const long long byte = std::uniform_int_distribution<long long>(area.first, area.end() - 1)(random);
+    if (!ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
+        return false;
+    m_fd = fd;
+    m_area = area;
+    m_byte = byte;
+    m_pledged = -1;
+    return true;
+}
+
 bool OwnMark::takeIn(long long run, std::minstd_rand& random)
 {
     const long long start = m_area.runStart(run);

@@ -25,11 +25,13 @@ constexpr int kTryMs = 200;
 
 bool s_waiting = false;
 int s_yieldMs = LongReads::kYieldMs;
+int s_keepReadersOutMs = 1000;
 
 /// A clerk's action or save under way, and the event loop's level it began at.
 struct Begun {
     int level = 0;
     Clock::time_point since;
+    bool turnOver = false;
 };
 /// One for each level at most, the deepest last (the program's thread only).
 std::vector<Begun> s_begun;
@@ -169,6 +171,48 @@ int yieldMs()
     return s_yieldMs;
 }
 
+int turnEndMs()
+{
+    return s_yieldMs - s_yieldMs / 6;
+}
+
+int keepReadersOutMs()
+{
+    return s_keepReadersOutMs;
+}
+
+void setKeepReadersOutMs(int milliseconds)
+{
+    s_keepReadersOutMs = milliseconds;
+}
+
+namespace {
+
+/// The clerk's action or save under way at the event loop's level, or null.
+Begun* begunHere()
+{
+    const int level = loopLevel();
+    for (Begun& begun : s_begun) {
+        if (begun.level == level)
+            return &begun;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool turnOver()
+{
+    const Begun* begun = begunHere();
+    return begun && begun->turnOver;
+}
+
+void noteTurnOver()
+{
+    if (Begun* begun = begunHere())
+        begun->turnOver = true;
+}
+
 void setYieldMs(int milliseconds)
 {
     s_yieldMs = milliseconds;
@@ -208,12 +252,8 @@ void loopGoesOn()
 
 Clock::time_point saveStart()
 {
-    const int level = loopLevel();
-    for (const Begun& begun : s_begun) {
-        if (begun.level == level)
-            return begun.since;
-    }
-    return Clock::now();
+    const Begun* begun = begunHere();
+    return begun ? begun->since : Clock::now();
 }
 
 BusyFor::BusyFor(sqlite3* db, int milliseconds) : m_db(db)

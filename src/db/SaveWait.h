@@ -66,9 +66,22 @@ bool waiting();
 void refuseWhileWaiting();
 
 /// How long a save lets other PCs' reports read before it commits all the same, counted from the save's
-/// start (LongReads::kYieldMs; tests shorten it).
+/// start (LongReads::kYieldMs; tests shorten it): the time its window shows. The save commits within it:
+/// its turn for the reports ends a sixth of it earlier (turnEndMs), and from then on it keeps new readers
+/// out, asks the reports that read to give way, and waits for the plain reads under way.
 int yieldMs();
 void setYieldMs(int milliseconds);
+int turnEndMs();
+/// Once a save's time is up, the longest it keeps new readers out at a time while the reads under way go on
+/// (a read that crawls, or does not end), before it lets them in again for a moment (tests lengthen it).
+int keepReadersOutMs();
+void setKeepReadersOutMs(int milliseconds);
+
+/// The turn of the reports is over for the clerk's save under way (its own time, or that of saves it waited
+/// together with, ran out): the save's later transactions let no report read first again. Only on the
+/// program's thread.
+bool turnOver();
+void noteTurnOver();
 
 /// A clerk's save is one wait, however many write transactions it is made of (a voucher and its items, a
 /// batch, a save that asks a question and writes again): its waits for other PCs are counted once, from

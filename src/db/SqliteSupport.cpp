@@ -134,8 +134,28 @@ AppError engineError(int resultCode, const QString& message)
     }
 }
 
+namespace {
+
+SqliteSupport::CommittingSaves s_committingSaves;
+
+bool givesWay(sqlite3* db)
+{
+    return db && s_committingSaves.givesWay && s_committingSaves.givesWay(db);
+}
+
+AppError gaveWayError()
+{
+    return AppError(DBError::kChangedWhileRead,
+                    QStringLiteral("The report gave way to another PC's save; its reads are made again."));
+}
+
+}  // namespace
+
 AppError engineError(sqlite3* db, int resultCode)
 {
+    // A read of a report that gave way to another PC's save was interrupted: the report reads again.
+    if ((resultCode & 0xff) == SQLITE_INTERRUPT && givesWay(db))
+        return gaveWayError();
     // The file the connection opened is no longer the one under its name (another program renamed a file
     // over it, or moved it away): the engine writes it no more, and a new start opens the file as it is.
     if (db && (resultCode & 0xff) == SQLITE_READONLY && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
@@ -282,6 +302,9 @@ bool Statement::step()
         sqlite3_reset(m_stmt);
         return false;
     };
+    // A read of a report that gives way begins no more.
+    if (!m_stepped && sqlite3_stmt_readonly(m_stmt) && givesWay(m_db))
+        throw gaveWayError();
     // A read that begins: the one step that may find another connection's write lock in its way.
     const ReadWait* const readWait = m_stepped ? nullptr : readWaitOf(m_db);
     m_stepped = true;
@@ -470,9 +493,18 @@ int waitWhileBusy(void* context, int attempts)
     if (attempts == 0 || wait->fresh)
         wait->since = now;
     wait->fresh = false;
-    const auto left = wait->timeout - (now - wait->since);
-    if (left <= std::chrono::steady_clock::duration::zero())
-        return 0;
+    auto left = wait->timeout - (now - wait->since);
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+        // A read kept out by a save of another PC that commits (it asked reports to give way, and keeps new
+        // readers out only while the reads under way end) waits on for it; a read of a report that gives way
+        // waits no more.
+        const bool reads = sqlite3_txn_state(wait->db, nullptr) == SQLITE_TXN_NONE;
+        if (!reads || givesWay(wait->db) || !s_committingSaves.saveCommits || !s_committingSaves.saveCommits())
+            return 0;
+        constexpr std::chrono::milliseconds kLookAgain{100};
+        wait->since = now - wait->timeout + kLookAgain;
+        left = kLookAgain;
+    }
     if (wait->whileBusy)
         wait->whileBusy();
     // A writer that has just committed and saves again takes the lock at once. A waiter that sleeps
@@ -514,6 +546,11 @@ void setReadWait(sqlite3* db, ReadWait wait)
 {
     if (auto* busy = busyWaitOf(db))
         busy->readWait = std::move(wait);
+}
+
+void setCommittingSaves(CommittingSaves saves)
+{
+    s_committingSaves = saves;
 }
 
 void newWait(sqlite3* db)

@@ -122,6 +122,18 @@ void setWhileBusy(sqlite3* db, std::function<void()> task);
 using ReadWait = std::function<bool(const std::function<bool()>& tryOnce)>;
 void setReadWait(sqlite3* db, ReadWait wait);
 
+/// What the reads of this process make of saves of other PCs that commit (the long reads' layer, LongReads,
+/// tells), on every connection: a read that begins where `givesWay` says that the report it reads for gives
+/// way fails at once, and one interrupted there fails so too (DBError::kChangedWhileRead: the run is made
+/// again); a read that another connection's lock keeps out past its busy time-out waits on, a tenth of a
+/// second at a time, while `saveCommits` says that a save of another PC that asked reports to give way
+/// commits (it keeps the readers out only while the reads under way end).
+struct CommittingSaves {
+    bool (*givesWay)(sqlite3* db) = nullptr;
+    bool (*saveCommits)() = nullptr;
+};
+void setCommittingSaves(CommittingSaves saves);
+
 /// Opens an existing file (never creates one, and refuses an empty one) or, when create is set, a new
 /// one. Applies the key when
 /// the password is not empty, keeps the cipher library quiet about wrong keys, checks that the cipher

@@ -119,11 +119,16 @@ void attach(sqlite3* db, const QString& databaseFile)
 #endif
 }
 
-WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
+WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs, std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile))
 {
     TurnsFile* turns = turnsOf(db);
-    if (!turns)
+    if (!turns) {
+        if (m_meanwhile) {
+            SqliteSupport::setWhileBusy(db, [this] { m_meanwhile(); });
+            m_marking = db;
+        }
         return;
+    }
     const auto timeout = std::chrono::milliseconds(timeoutMs);
     const auto start = Clock::now();
     const auto until = start + timeout;
@@ -142,7 +147,14 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs)
     if (m_mark.take(turns->fd, kWaitersArea, turns->random)) {
         m_markedAt = Clock::now().time_since_epoch().count();
         m_random = &turns->random;
-        SqliteSupport::setWhileBusy(db, [this] { moveStaleMark(); });
+    }
+    if (m_mark.held() || m_meanwhile) {
+        SqliteSupport::setWhileBusy(db, [this] {
+            if (m_mark.held())
+                moveStaleMark();
+            if (m_meanwhile)
+                m_meanwhile();
+        });
         m_marking = db;
     }
     // The time given to others comes off the wait for the lock itself: a save waits the busy time-out in

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <random>
 
 #include "db/MarkRuns.h"
@@ -51,7 +52,8 @@ void attach(sqlite3* db, const QString& databaseFile);
 /// (db's busy time-out, given back by the destructor), so that a save waits timeoutMs in all.
 class WaitForWriteLock {
 public:
-    WaitForWriteLock(sqlite3* db, int timeoutMs);
+    /// `meanwhile`, when given, is called at the pauses of the wait for the lock, as the mark is kept fresh.
+    WaitForWriteLock(sqlite3* db, int timeoutMs, std::function<void()> meanwhile = {});
     ~WaitForWriteLock();
     WaitForWriteLock(const WaitForWriteLock&) = delete;
     WaitForWriteLock& operator=(const WaitForWriteLock&) = delete;
@@ -60,6 +62,7 @@ private:
     /// Called at the pauses of the wait: moves the mark to another byte when it has stood a while.
     void moveStaleMark();
 
+    std::function<void()> m_meanwhile;
     MarkRuns::OwnMark m_mark;  // the lock that announces this writer
     long long m_markedAt = 0;  // since when it stands on its byte (steady clock ticks)
     std::minstd_rand* m_random = nullptr;

@@ -59,6 +59,21 @@ private:
     int m_before;
 };
 
+/// The longest stretch for which a save whose time is up keeps new readers out, lengthened for a test.
+class KeepReadersOutFor {
+public:
+    explicit KeepReadersOutFor(int milliseconds) : m_before(SaveWait::keepReadersOutMs())
+    {
+        SaveWait::setKeepReadersOutMs(milliseconds);
+    }
+    ~KeepReadersOutFor() { SaveWait::setKeepReadersOutMs(m_before); }
+    KeepReadersOutFor(const KeepReadersOutFor&) = delete;
+    KeepReadersOutFor& operator=(const KeepReadersOutFor&) = delete;
+
+private:
+    int m_before;
+};
+
 class SaveWaitTest : public DbFixture, public LockAnswers {
 protected:
     void SetUp() override
@@ -254,9 +269,10 @@ TEST_P(SaveWaitTest, ASaveThatWaitsForAnotherPcsReportLetsTheOtherPcsReadMeanwhi
 }
 
 // Clerks of several PCs save at the same moment while another PC's report works on: their saves queue for
-// the write lock one behind another, and each lets the report read first only until it has waited the limit
-// since its own start, its wait for the saves before it counted in. (Before, each let the report read the
-// whole limit once it had its turn, and the last of three waited three times the limit.)
+// the write lock one behind another, and each lets the report read first only during its turn, counted
+// from its own start, its wait for the saves before it counted in, and commits within the limit its window
+// shows. (Before, each let the report read the whole limit once it had its turn, and the last of three
+// waited three times the limit.)
 TEST_P(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThanTheLimitFromTheirOwnStart)
 {
     constexpr int kLimitMs = 3000;
@@ -273,14 +289,128 @@ TEST_P(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThan
     for (const auto& clerk : clerks) {
         qint64 ms = -1;
         EXPECT_TRUE(clerk->saved(&ms)) << "a clerk's save failed";
-        // The report reads on all along: each save let it read first as long as it may.
-        EXPECT_GE(ms, kLimitMs);
-        // A limit more counts one save's turn after another's twice over; the bound leaves the rest for a
-        // busy machine.
-        EXPECT_LT(ms, 2 * kLimitMs) << "a save let the report read longer than the limit from its own start";
+        // The report reads on all along: each save let it read first for its turn.
+        EXPECT_GE(ms, SaveWait::turnEndMs());
+        // A turn more counts one save's turn after another's; the bound leaves half a second for a busy
+        // machine.
+        EXPECT_LT(ms, kLimitMs + 500) << "a save let the report read longer than the limit from its own start";
     }
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     EXPECT_EQ(kClerks, saved());
+}
+
+/// Waits up to `ms` until a report of another PC is seen to read (its mark moves); true when it is.
+bool seenReading(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        if (LongReads::othersReports(DBNativeHandle()).working)
+            return true;
+        ::poll(nullptr, 0, 20);
+    }
+    return false;
+}
+
+// Plain reads of other PCs (a list window's read of a year of movements) that overlap, one PC's read
+// beginning before another's ends, so that some PC reads at every moment: a save lets them read first during
+// its turn, then keeps new readers out and waits only for the reads under way, and commits within the time
+// its window shows; no read is refused meanwhile. (Before, it waited for as long as they read on, without
+// ever keeping them out.)
+TEST_P(SaveWaitTest, OverlappingPlainReadsOfOtherPcsHoldASaveNoLongerThanItsTime)
+{
+    constexpr int kLimitMs = 3000;
+    constexpr int kReadMs = 600;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    SlowReaderProcess first(dbPath(), kReadMs);
+    SlowReaderProcess second(dbPath(), kReadMs, kReadMs / 2);
+    ASSERT_TRUE(first.locked() && second.locked()) << "the reading PCs did not open the file";
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    // The save waits as long as it has to, and is stopped past twice its time, as a clerk would.
+    m_notice.answer = [](qint64 waitedMs) { return waitedMs < 2 * kLimitMs; };
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(0, save()) << "the save waited past twice its time";
+    const qint64 ms = took.elapsed();
+    EXPECT_GE(ms, SaveWait::turnEndMs()) << "the save did not let the plain reads go first during its turn";
+    // The reads under way when its turn was over take a read's time at most; half a second more for a busy
+    // machine.
+    EXPECT_LT(ms, SaveWait::turnEndMs() + kReadMs + 500) << "the save waited for more than the reads under way";
+    EXPECT_EQ(1, saved());
+    int reads = 0;
+    for (SlowReaderProcess* reader : {&first, &second}) {
+        for (const bool read : reader->reads()) {
+            ++reads;
+            EXPECT_TRUE(read) << "a plain read was refused";
+        }
+    }
+    EXPECT_GT(reads, 0);
+}
+
+// Another PC's report whose read under way would hold a save past the time its window shows (one statement
+// of several seconds, as over a slow share) gives way once the save's turn is over: the save commits within
+// its time, and the report makes its run again after it, and ends. (Before, the save waited for the report's
+// statement to end, past its time.)
+TEST_P(SaveWaitTest, AReportsReadThatWouldHoldASavePastItsTimeGivesWay)
+{
+    constexpr int kLimitMs = 3000;
+    constexpr int kRunMs = 8000;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    ReportRunProcess report(dbPath(), kRunMs);
+    ASSERT_TRUE(report.locked()) << "the report's PC did not start";
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    ASSERT_TRUE(seenReading(5000)) << "the report's PC did not begin to read";
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(0, save());
+    const qint64 ms = took.elapsed();
+    EXPECT_GE(ms, SaveWait::turnEndMs()) << "the save did not let the report read first during its turn";
+    EXPECT_LT(ms, kLimitMs + 1000) << "the report's read held the save past its time";
+    EXPECT_EQ(1, saved());
+    // The run that gave way is made again after the save, and counts.
+    EXPECT_EQ(2, report.nextRun(3 * kRunMs)) << "the report's run did not end once, made again after it gave way";
+}
+
+// Clerks of several PCs whose saves wait together behind another PC's report (the second and the third begin
+// while the first lets the report read first) let it read first once: when the first one's turn is over, the
+// report gives way and the saves waiting with it commit right behind that one, each well before its own turn
+// would be over; the report gives way once, and makes its run again after them. (Before, each save let the
+// report read first for a turn of its own.)
+TEST_P(SaveWaitTest, SavesThatWaitTogetherLetAReportReadFirstOnce)
+{
+    constexpr int kLimitMs = 4000;
+    constexpr int kRunMs = 8000;
+    constexpr int kClerks = 3;
+    constexpr int kApartMs = 1000;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    ReportRunProcess report(dbPath(), kRunMs);
+    ASSERT_TRUE(report.locked()) << "the report's PC did not start";
+    std::vector<std::unique_ptr<SavingProcess>> clerks;
+    for (int n = 1; n <= kClerks; ++n)
+        clerks.push_back(std::make_unique<SavingProcess>(dbPath(), n));
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    ASSERT_TRUE(seenReading(5000)) << "the report's PC did not begin to read";
+    for (const auto& clerk : clerks) {
+        ASSERT_TRUE(clerk->save());
+        ::poll(nullptr, 0, kApartMs);
+    }
+    for (int n = 0; n < kClerks; ++n) {
+        SCOPED_TRACE(testing::Message() << "clerk " << n + 1);
+        qint64 ms = -1;
+        EXPECT_TRUE(clerks[size_t(n)]->saved(&ms)) << "a clerk's save failed";
+        if (n == 0) {
+            EXPECT_GE(ms, SaveWait::turnEndMs()) << "the first save did not let the report read first during its turn";
+            EXPECT_LT(ms, kLimitMs + 1000);
+        } else {
+            // Begun n seconds after the first, it commits right behind it: its own turn would end later.
+            EXPECT_LT(ms, SaveWait::turnEndMs() - n * kApartMs + 1000) << "the save let the report read first again";
+        }
+    }
+    EXPECT_EQ(kClerks, saved());
+    EXPECT_EQ(2, report.nextRun(3 * kRunMs)) << "the report did not give way once, and end after the saves";
 }
 
 /// A read of another PC that does not end: a process that begins to read and is frozen in it, alone or
@@ -409,18 +539,26 @@ TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
             working = std::make_unique<ReportingProcess>(dbPath(), ReportingProcess::Meanwhile::Works);
             ASSERT_TRUE(working->reading()) << "the working report's PC did not begin to read";
         }
+        // Its reads wait half a second at most, as the program's reads wait for a moment's lock (a commit's,
+        // or the save's own tries of the engine where it cannot tell whether the frozen PC holds the file).
+        ReaderProcess third(dbPath(), 500);
+        ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
         ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
-        OtherPc third(dbPath());
         int reads = 0;
         int readsRefused = 0;
+        const auto count = [&] {
+            for (const bool read : third.reads()) {
+                ++reads;
+                readsRefused += read ? 0 : 1;
+            }
+        };
         m_notice = ScriptedNotice();
         m_notice.answer = [&](qint64 waitedMs) {
-            ++reads;
-            if (third.tryExec("SELECT count(*) FROM saves") != SQLITE_OK)
-                ++readsRefused;
+            count();
             return waitedMs < kStopAfterMs;
         };
         EXPECT_EQ(DBError::kCancelled, save());
+        count();
         EXPECT_GE(m_notice.longest, kStopAfterMs);
         EXPECT_GT(reads, 0);
         if (othersLocksNamed || read.ofThisBuild) {
@@ -457,7 +595,8 @@ TEST_P(SaveWaitTest, ASaveLetsASlowReportReadFirstWithoutKeepingTheOtherPcsOut)
         },
         [] { readOnSlowly(); });
     ASSERT_TRUE(report.locked()) << "the report's PC did not begin to read";
-    ReaderProcess third(dbPath());
+    // Its reads wait half a second at most, as the program's reads wait for a moment's lock.
+    ReaderProcess third(dbPath(), 500);
     ASSERT_TRUE(third.locked()) << "the third PC did not open the file";
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     int reads = 0;
@@ -494,11 +633,13 @@ std::unique_ptr<ProcessHoldingLocks> workingInARead(const QString& database)
 }
 
 // A save that has let another PC's working report read as long as it may commits, and keeps new readers out
-// while that report ends its read; a third PC reads meanwhile. Should the report then stand still in the
-// middle of its read (its PC frozen, or slowed down), the save no longer keeps the others out; should it read
-// on all along (a live report whose read crawls, on a loaded PC or a slow share), the save lets them in again
-// after each second or so. Either way the third PC's reads go on again (before, they were refused until the
-// report thawed or ended, or the clerk stopped the save). Once the report is gone, the save goes through.
+// while that report ends its read; a third PC reads meanwhile. (The report here reads as a report of an
+// earlier build does, which does not give way.) Should the report then stand still in the middle of its read
+// (its PC frozen, or slowed down), the save no longer keeps the others out, as soon as it sees the report
+// stand, however long it would keep them out otherwise; should it read on all along (a live report whose read
+// crawls, on a loaded PC or a slow share), the save lets them in again after each second or so. Either way
+// the third PC's reads go on again (before, they were refused until the report thawed or ended, or the clerk
+// stopped the save). Once the report is gone, the save goes through.
 TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgain)
 {
     constexpr int kLimitMs = 300;
@@ -508,15 +649,18 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgain)
     const struct {
         const char* name;
         bool reportStands;
+        int keepReadersOutMs;
         qint64 letInWithinMs;
     } cases[] = {
-        {"the report stands still once the save keeps the others out", true, 30000},
-        {"the report reads on", false, 10000},
+        // The stretch outlasts the case: only the report seen standing lets the others in.
+        {"the report stands still once the save keeps the others out", true, 600000, 10000},
+        {"the report reads on", false, 1000, 10000},
     };
     const YieldFor limit(kLimitMs);
     int savedBefore = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const KeepReadersOutFor stretch(c.keepReadersOutMs);
         DBTerminate();
         std::unique_ptr<ProcessHoldingLocks> report = workingInARead(dbPath());
         ASSERT_TRUE(report->locked()) << "the report's PC did not begin to read";
@@ -541,7 +685,7 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgain)
             return readsInARow < kReadsInARow && waitedMs - keptOutAt < c.letInWithinMs;
         };
         EXPECT_EQ(DBError::kCancelled, save());
-        ASSERT_GE(keptOutAt, kLimitMs) << "the save did not let the report read first, or never kept the third PC out";
+        ASSERT_GE(keptOutAt, SaveWait::turnEndMs()) << "the save did not let the report read first, or never kept the third PC out";
         EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads did not go on again";
         EXPECT_EQ(savedBefore, saved());
         // The report's PC is gone (its locks with it): the next save goes through.
@@ -555,8 +699,9 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgain)
 }
 
 // A clerk's save made of several transactions (a voucher's header and its items) lets another PC's working
-// report read first no longer than the limit in all, counted once from its start: before, each transaction
-// let the report read the whole limit again, and a save of three waited three times what its window said.
+// report read first for one turn in all, counted once from its start, and ends within the limit its window
+// shows: before, each transaction let the report read the whole limit again, and a save of three waited three
+// times what its window said.
 TEST_P(SaveWaitTest, AClerksSaveOfSeveralTransactionsLetsAWorkingReportReadFirstNoLongerThanTheLimitInAll)
 {
     constexpr int kLimitMs = 1500;
@@ -574,9 +719,9 @@ TEST_P(SaveWaitTest, AClerksSaveOfSeveralTransactionsLetsAWorkingReportReadFirst
             EXPECT_EQ(0, save());
     }
     const qint64 tookMs = clock.elapsed();
-    EXPECT_GE(tookMs, kLimitMs) << "the save did not let the report read first";
-    // A second limit would be one transaction's own; the bound leaves the rest for a busy machine.
-    EXPECT_LT(tookMs, 2 * kLimitMs) << "the transactions of one save each let the report read first";
+    EXPECT_GE(tookMs, SaveWait::turnEndMs()) << "the save did not let the report read first";
+    // A second turn would be one transaction's own; the bound leaves half a second for a busy machine.
+    EXPECT_LT(tookMs, kLimitMs + 500) << "the transactions of one save each let the report read first";
     EXPECT_EQ(kTransactions, saved());
 }
 
@@ -624,8 +769,8 @@ struct IdleReader {
 // program blocked in something other than reading, or a mark of the first byte that no report holds)
 // holds the next save up for about a second at most, and the saves after it not at all. Over a share that
 // names this PC's own locks as another's, whether a holder of the first byte alone reads cannot be told
-// (the save holds the read lock itself): every save lets it read first for as long as it may, as the builds
-// before the moving marks did (the limit shortened here), and then commits.
+// (the save holds the read lock itself): every save lets it read first for its turn, as the builds before the
+// moving marks did (the limit shortened here), and then commits.
 TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
 {
     constexpr int kShortLimitMs = 1500;
@@ -663,7 +808,7 @@ TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndN
             for (int n = 0; n < 2; ++n) {
                 m_notice = ScriptedNotice();
                 EXPECT_EQ(0, save());
-                EXPECT_GE(m_notice.longest, kShortLimitMs) << "the save did not let the byte's holder read first";
+                EXPECT_GE(m_notice.longest, SaveWait::turnEndMs()) << "the save did not let the byte's holder read first";
                 ASSERT_FALSE(m_notice.causes.empty());
                 EXPECT_EQ(WaitCause::Other::Report, m_notice.causes.front().other);
             }
@@ -711,7 +856,8 @@ TEST_P(SaveWaitTest, AReadersMarkThatAnotherPcSawStandingHoldsNoSaveOfThisPcUp)
         ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
         m_notice = ScriptedNotice();
         EXPECT_EQ(0, save());
-        EXPECT_EQ(-1, m_notice.longest) << "this PC's save watched the mark stand anew";
+        EXPECT_EQ(-1, m_notice.longest) << "this PC's save watched the mark stand anew, first for "
+                                        << (m_notice.causes.empty() ? -1 : int(m_notice.causes.front().other));
     }
     EXPECT_EQ(4, saved());
 }
