@@ -7,7 +7,9 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -375,39 +377,41 @@ TEST_P(SaveWaitTest, AReportsReadThatWouldHoldASavePastItsTimeGivesWay)
 
 // Clerks of several PCs whose saves wait together behind another PC's report (the second and the third begin
 // while the first lets the report read first) let it read first once: when the first one's turn is over, the
-// report gives way and the saves waiting with it commit right behind that one, each well before its own turn
-// would be over; the report gives way once, and makes its run again after them. (Before, each save let the
-// report read first for a turn of its own.)
+// report gives way and the saves waiting with it commit right behind that one, one after another, however long
+// each writes, and well before their own turns would be over; the report gives way once, and makes its run
+// again after them. (Before, once the first had committed the report read again, and each save behind it let
+// it read first for a turn of its own, and asked it to give way in turn.)
 TEST_P(SaveWaitTest, SavesThatWaitTogetherLetAReportReadFirstOnce)
 {
-    constexpr int kLimitMs = 4000;
+    constexpr int kLimitMs = 7200;
     constexpr int kRunMs = 8000;
-    constexpr int kClerks = 3;
-    constexpr int kApartMs = 1000;
+    constexpr int kWriteMs = 600;
+    constexpr int kStartsMs[] = {0, 2000, 3000};
+    constexpr int kClerks = int(std::size(kStartsMs));
     const YieldFor limit(kLimitMs);
     DBTerminate();
     ReportRunProcess report(dbPath(), kRunMs);
     ASSERT_TRUE(report.locked()) << "the report's PC did not start";
     std::vector<std::unique_ptr<SavingProcess>> clerks;
     for (int n = 1; n <= kClerks; ++n)
-        clerks.push_back(std::make_unique<SavingProcess>(dbPath(), n));
+        clerks.push_back(std::make_unique<SavingProcess>(dbPath(), n, n == 1 ? 0 : kWriteMs));
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     ASSERT_TRUE(seenReading(5000)) << "the report's PC did not begin to read";
-    for (const auto& clerk : clerks) {
-        ASSERT_TRUE(clerk->save());
-        ::poll(nullptr, 0, kApartMs);
+    QElapsedTimer since;
+    since.start();
+    for (int n = 0; n < kClerks; ++n) {
+        ::poll(nullptr, 0, int(std::max<qint64>(0, kStartsMs[n] - since.elapsed())));
+        ASSERT_TRUE(clerks[size_t(n)]->save());
     }
     for (int n = 0; n < kClerks; ++n) {
         SCOPED_TRACE(testing::Message() << "clerk " << n + 1);
         qint64 ms = -1;
         EXPECT_TRUE(clerks[size_t(n)]->saved(&ms)) << "a clerk's save failed";
-        if (n == 0) {
+        if (n == 0)
             EXPECT_GE(ms, SaveWait::turnEndMs()) << "the first save did not let the report read first during its turn";
-            EXPECT_LT(ms, kLimitMs + 1000);
-        } else {
-            // Begun n seconds after the first, it commits right behind it: its own turn would end later.
-            EXPECT_LT(ms, SaveWait::turnEndMs() - n * kApartMs + 1000) << "the save let the report read first again";
-        }
+        else
+            EXPECT_LT(ms, SaveWait::turnEndMs()) << "the save let the report read first again";
+        EXPECT_LT(ms, kLimitMs + 1000);
     }
     EXPECT_EQ(kClerks, saved());
     EXPECT_EQ(2, report.nextRun(3 * kRunMs)) << "the report did not give way once, and end after the saves";

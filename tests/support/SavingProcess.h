@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +15,12 @@
 
 /// A clerk of another PC who saves one row n into "saves (n)" patiently (a wait notice that never stops the
 /// wait installed, as the program's windows make the saves wait), in a process of its own: it connects at
-/// once, and at the word begins its save, says when it is about to commit, and commits. It tells how long the
-/// save took, from its start to its end. The calling process's connection must be closed while it starts: a
-/// forked process must not share it.
+/// once, and at the word begins its save, writes for `writeMs` (a voucher of many items on a large file),
+/// says when it is about to commit, and commits. It tells how long the save took, from its start to its end.
+/// The calling process's connection must be closed while it starts: a forked process must not share it.
 class SavingProcess {
 public:
-    SavingProcess(const QString& database, int n)
+    SavingProcess(const QString& database, int n, int writeMs = 0)
     {
         int go[2];
         int committing[2];
@@ -42,6 +43,7 @@ public:
             try {
                 DBTransaction transaction;
                 DBExecute(QStringLiteral("INSERT INTO saves (n) VALUES (?)"), {n}, DBExecOption::Raise | DBExecOption::NoMessage);
+                ::poll(nullptr, 0, writeMs);
                 if (::write(committing[1], &byte, 1) != 1)
                     ::_exit(3);
                 transaction.commit();
