@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "db/EngineFileLayer.h"
 #include "db/EngineFileNames.h"
@@ -30,6 +31,7 @@ sqlite3_vfs s_layer;
 std::atomic<quint64> s_readsBegun{0};
 std::atomic<int> s_readsUnderWay{0};
 std::atomic<void (*)()> s_slowReads{nullptr};
+std::atomic<void (*)(const char*)> s_beforeOpens{nullptr};
 std::atomic<quint64> s_locksRefused{0};
 
 /// A file control of the program's own (past the engine's numbers), by which the layer's file of a
@@ -242,9 +244,17 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     own->name = name;
     own->level = SQLITE_LOCK_NONE;
     own->pendingLetGo = false;
-    // A journal's name where something else stands: opening a pipe would wait for its writer for ever.
-    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && EngineFileNames::notAJournal(name) != 0)
+    // A journal's name where something else stands: opening a pipe would wait for its writer for ever. What
+    // is put there after this look is refused by the open itself, which never waits.
+    const bool journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
+    if (journal && EngineFileNames::journalNameRefused(name) != 0)
         return SQLITE_CANTOPEN;
+    std::optional<EngineFileNames::Judging> judging;
+    if (journal)
+        judging.emplace(name);
+    if (void (*const hook)(const char*) = s_beforeOpens.load();
+        hook && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)))
+        hook(name);
     std::memset(own->lower, 0, size_t(s_lower->szOsFile));
     const int rc = s_lower->xOpen(s_lower, name, own->lower, flags, outFlags);
     // The engine calls xClose whenever pMethods is set, also after a failed open.
@@ -264,7 +274,7 @@ int layerAccess(sqlite3_vfs*, const char* name, int flags, int* result)
 {
     // The engine's look for an unfinished journal, at the start of every read, is refused where the
     // journal's name holds something else: the read fails at once, and says what stands there.
-    if (EngineFileNames::isJournalName(name) && EngineFileNames::notAJournal(name) != 0) {
+    if (EngineFileNames::isJournalName(name) && EngineFileNames::journalNameRefused(name) != 0) {
         *result = 0;
         return SQLITE_IOERR_ACCESS;
     }
@@ -352,6 +362,7 @@ void install()
         s_layer.xCurrentTime = layerCurrentTime;
         s_layer.xGetLastError = layerGetLastError;
         s_layer.xCurrentTimeInt64 = layerCurrentTimeInt64;
+        EngineFileNames::judgeOpens(s_lower);
         sqlite3_vfs_register(&s_layer, 1);
     });
 }
@@ -369,6 +380,11 @@ quint64 locksRefused()
 void slowReadsForTests(void (*wait)())
 {
     s_slowReads = wait;
+}
+
+void beforeOpensForTests(void (*hook)(const char* name))
+{
+    s_beforeOpens = hook;
 }
 
 }  // namespace EngineFiles
