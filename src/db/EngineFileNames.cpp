@@ -92,6 +92,25 @@ bool regularAt(const char* name, bool follow)
     return (follow ? ::stat(name, &st) : ::lstat(name, &st)) == 0 && S_ISREG(st.st_mode);
 }
 
+/// What stands under a database file's name `name`, where it is no regular file nor a link to one, as the
+/// user is told it; empty otherwise. `opened`: what an open of the file met (its st_mode), 0 for what
+/// stands there now.
+QString notADatabase(const char* name, unsigned opened)
+{
+    struct stat st {};
+    const bool link = ::lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+    unsigned mode = opened;
+    if (mode == 0) {
+        if (::stat(name, &st) == 0)
+            mode = S_ISREG(st.st_mode) ? 0 : unsigned(st.st_mode);
+        else if (link && (errno == ENOENT || errno == ELOOP))
+            return SideFileTexts::linkTo(0);
+    }
+    if (mode == 0)
+        return {};
+    return link ? SideFileTexts::linkTo(mode) : SideFileTexts::notAFile(mode);
+}
+
 /// The system's layer's open, judged where the layer judges the name on this thread (Judging).
 int judgedOpen(const char* path, int flags, int mode)
 {
@@ -102,16 +121,17 @@ int judgedOpen(const char* path, int flags, int mode)
         errno = judging->refusedWith();
         return -1;
     }
-    const int judgedFlags = flags | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+    const bool journal = judging->kind() == Kind::Journal;
+    const int judgedFlags = flags | O_NONBLOCK | O_NOCTTY | (journal ? O_NOFOLLOW : 0);
     int fd = s_systemOpen(path, judgedFlags, mode);
-    if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && regularAt(path, false)) {
+    if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && regularAt(path, !journal)) {
         // A lease on a regular file (a file server's on its own disk): only an open that waits has its
         // holder asked to let go of it, and waits for that. A pipe or a device never answers so.
         fd = s_systemOpen(path, judgedFlags & ~O_NONBLOCK, mode);
     }
     if (fd < 0) {
         // A link under a journal's name (O_NOFOLLOW refuses it).
-        if (errno == ELOOP)
+        if (errno == ELOOP && journal)
             judging->refuse(S_IFLNK, ELOOP);
         return -1;
     }
@@ -160,7 +180,7 @@ void judgeOpens(sqlite3_vfs* lower)
 #endif
 }
 
-Judging::Judging(const char* name) : m_name(name), m_outer(t_judging)
+Judging::Judging(const char* name, Kind kind) : m_name(name), m_kind(kind), m_outer(t_judging)
 {
     forget();
     t_judging = this;
@@ -208,6 +228,20 @@ QString journalInTheWay(const QString& databaseFile)
     if (mode == 0)
         mode = notAJournal(QFile::encodeName(journal).constData());
     return mode == 0 ? QString() : SideFileTexts::journalInTheWay(journal, mode);
+}
+
+QString databaseInTheWay(const QString& databaseFile)
+{
+#ifdef Q_OS_UNIX
+    using namespace EngineFileNames;
+    const QByteArray name = QFile::encodeName(databaseFile);
+    // What the thread's last open of the file refused, else what stands there now, as for the journal.
+    const QString what = notADatabase(name.constData(), takeRefusal(engineName(name)));
+    return what.isEmpty() ? QString() : SideFileTexts::databaseInTheWay(databaseFile, what);
+#else
+    Q_UNUSED(databaseFile);
+    return {};
+#endif
 }
 
 }  // namespace EngineFiles

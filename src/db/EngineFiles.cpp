@@ -245,13 +245,14 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     own->level = SQLITE_LOCK_NONE;
     own->pendingLetGo = false;
     // A journal's name where something else stands: opening a pipe would wait for its writer for ever. What
-    // is put there after this look is refused by the open itself, which never waits.
+    // is put there after this look is refused by the open itself, which never waits; and so is what stands
+    // under a database file's name (a connection's opening looked there already).
     const bool journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
     if (journal && EngineFileNames::journalNameRefused(name) != 0)
         return SQLITE_CANTOPEN;
     std::optional<EngineFileNames::Judging> judging;
-    if (journal)
-        judging.emplace(name);
+    if (name && (journal || own->database))
+        judging.emplace(name, journal ? EngineFileNames::Kind::Journal : EngineFileNames::Kind::Database);
     if (void (*const hook)(const char*) = s_beforeOpens.load();
         hook && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)))
         hook(name);

@@ -35,6 +35,9 @@ struct sqlite3;
 ///    looked is refused by the open itself, which never waits and never follows a link, and keeps only a
 ///    regular file (the layer replaces the system's layer's open for that). journalInTheWay says what stands
 ///    there, in the user's words.
+///  - The open of a database file is judged so too (a link to a regular file serves): a pipe, a folder or
+///    a device under its name, or a link to one, is refused at once and never waited on. databaseInTheWay
+///    says what stands there, in the user's words; a connection's opening asks it first.
 namespace EngineFiles {
 
 /// Makes the layer the engine's default, once; later calls do nothing. The process does so before main;
@@ -90,5 +93,11 @@ bool letReadersIn(sqlite3* db);
 /// What the last look or open of the journal on this thread refused counts first, once: another thing may
 /// stand there by now.
 QString journalInTheWay(const QString& databaseFile);
+
+/// What stands under the name of database file `databaseFile` where it is no regular file nor a link to one
+/// (a pipe, a folder, a device, a link to one of them or to nothing), as the user is told it: what, the
+/// file's name and what to do. Empty where nothing, a regular file or a link to one stands. What the last
+/// open of the file on this thread refused counts first, once, as for the journal.
+QString databaseInTheWay(const QString& databaseFile);
 
 }  // namespace EngineFiles

@@ -16,7 +16,6 @@
 
 #include "core/AppError.h"
 #include "db/DBTransaction.h"
-#include "db/EngineFiles.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/JournalInTheWay.h"
@@ -92,42 +91,6 @@ TEST_F(JournalNameTest, WhatStandsUnderTheJournalsNameIsToldAtOnceAtAReadASaveAn
     }
     EXPECT_EQ(saved, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toInt());
 }
-
-/// While it lives, a pipe made beside the journal's name is renamed over that name by the next open of a
-/// journal, after the layer looked at what stands there and before the system's layer opens it, as another
-/// program renaming one over the name again and again may do (EngineFiles' hook for tests).
-class PipeSwappedIn {
-public:
-    explicit PipeSwappedIn(const QString& journal)
-    {
-        s_pipe = QFile::encodeName(journal) + ".pipe";
-        s_swapped = false;
-        m_made = ::mkfifo(s_pipe.constData(), 0666) == 0;
-        EngineFiles::beforeOpensForTests(swap);
-    }
-    ~PipeSwappedIn()
-    {
-        EngineFiles::beforeOpensForTests(nullptr);
-        ::unlink(s_pipe.constData());
-    }
-    PipeSwappedIn(const PipeSwappedIn&) = delete;
-    PipeSwappedIn& operator=(const PipeSwappedIn&) = delete;
-
-    bool made() const { return m_made; }
-    /// Whether an open of the journal found the pipe put in its way.
-    bool swapped() const { return s_swapped; }
-
-private:
-    static void swap(const char* name)
-    {
-        if (QByteArray(name).endsWith("-journal") && ::rename(s_pipe.constData(), name) == 0)
-            s_swapped = true;
-    }
-
-    static inline QByteArray s_pipe;
-    static inline std::atomic<bool> s_swapped{false};
-    bool m_made = false;
-};
 
 // A pipe that another program renames over the journal's name after the layer looked there and before the
 // engine opens it is refused at the open, at once: before, a start or a read whose look found a journal
