@@ -22,6 +22,7 @@
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/JournalInTheWay.h"
+#include "support/LockingProcess.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -218,6 +219,28 @@ TEST_F(ConnectionTest, WhatStandsUnderTheDatabaseFilesNameIsToldAtOnce)
     // Once the file itself is there, the start goes on.
     ASSERT_NO_THROW(CreateNewDatabase(file, QString()));
     EXPECT_TRUE(DBConnect(file, QString()));
+}
+
+// A database file under a lease (as a file server holds one, Samba or an NFS server, on a file of its own
+// disk that a client has open): the open, which otherwise never waits, waits for the lease's holder to let
+// go of it, as it did before, and the file opens for saving, not read-only.
+TEST_F(ConnectionTest, AFileUnderALeaseOpensForSavingOnceItsHolderLetsGo)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("plain.mdb"), QString()));
+    static int s_leased = -1;
+    const QByteArray name = QFile::encodeName(path("plain.mdb"));
+    const ProcessHoldingLocks server(
+        [&] {
+            s_leased = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            struct sigaction letGo {};
+            letGo.sa_handler = [](int) { ::fcntl(s_leased, F_SETLEASE, F_UNLCK); };
+            return s_leased >= 0 && ::sigaction(SIGIO, &letGo, nullptr) == 0 && ::fcntl(s_leased, F_SETLEASE, F_RDLCK) == 0;
+        },
+        [] { ::pause(); });
+    ASSERT_TRUE(server.locked());
+    ASSERT_TRUE(DBConnect(path("plain.mdb"), QString()));
+    EXPECT_NO_THROW(DBExecute(QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('leased', 'saved')"), {},
+                              DBExecOption::Raise | DBExecOption::NoMessage));
 }
 
 TEST_F(ConnectionTest, OpeningWaitsForAnotherPcUpToTheConnectionTimeOut)
