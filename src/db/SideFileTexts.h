@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-/// What the user is told of a file beside a database that cannot serve: why it does not open, what stands
-/// under its name instead, why its locks are refused, in the user's words.
+/// What the user is told of a file beside a database that cannot serve, or of the database file itself: why
+/// it does not open, what stands under its name instead, why its locks are refused, in the user's words.
 namespace SideFileTexts {
 
 /// Why the file could not be opened (errno).
