@@ -157,20 +157,17 @@ TEST_F(JournalNameTest, APipeAndAFileRenamedInTurnOverTheJournalsNameNeverHoldUp
 {
     exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
     const QByteArray name = QFile::encodeName(journal());
-    // Where the pipe and the file wait for their turn: a start held up on the pipe is let go from there.
+    // The pipe keeps a name of its own beside the journal's, from where a start held up on it is let go;
+    // each turn renames a new link to it, or a new file, over the journal's name, which is never empty.
     const QByteArray pipeAside = name + ".pipe";
+    const QByteArray pipeLink = name + ".link";
     const QByteArray fileAside = name + ".file";
+    ASSERT_EQ(0, ::mkfifo(pipeAside.constData(), 0666));
     std::atomic<bool> done{false};
     std::thread renaming([&] {
-        struct stat st {};
         while (!done) {
-            // The engine deletes what it takes for its journal now and then: the pipe is made again.
-            if (::lstat(pipeAside.constData(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
-                ::unlink(pipeAside.constData());
-                ::mkfifo(pipeAside.constData(), 0666);
-            }
-            ::rename(pipeAside.constData(), name.constData());
-            ::rename(name.constData(), pipeAside.constData());
+            if (::link(pipeAside.constData(), pipeLink.constData()) == 0)
+                ::rename(pipeLink.constData(), name.constData());
             QFile file(QFile::decodeName(fileAside));
             if (file.open(QIODevice::WriteOnly) && file.write(QByteArray(512, '\0')) == 512) {
                 file.close();
@@ -208,6 +205,7 @@ TEST_F(JournalNameTest, APipeAndAFileRenamedInTurnOverTheJournalsNameNeverHoldUp
     DBTerminate();
     clearJournalsPlace(journal());
     ::unlink(pipeAside.constData());
+    ::unlink(pipeLink.constData());
     ::unlink(fileAside.constData());
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     EXPECT_EQ(QString(), save());
