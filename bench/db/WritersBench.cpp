@@ -37,7 +37,7 @@
 // - live marks: the longest a mark stood on one byte between two moves, looking every 10 ms, for a report
 //   that works, a report whose reads take 2 s each, and a writer whose save waits for the write lock.
 //
-// Everything runs each way the side files' locks may be answered (ByteLocks::Answers): as on a local
+// Everything runs each way the side files' locks may be answered (LockCalls::Answers): as on a local
 // disk, as the Linux SMB client answers them over a share, and as it answers them over a share without
 // POSIX semantics (the process's own locks named too); BENCH_LOCK_ANSWERS=disk, =share or =share-own runs
 // one.
@@ -60,6 +60,7 @@
 #include "db/ByteLocks.h"
 #include "db/DBReadRun.h"
 #include "db/EngineFiles.h"
+#include "db/LockCalls.h"
 #include "db/LongReads.h"
 #include "db/MarkRuns.h"
 #include "db/WriterTurns.h"
@@ -494,17 +495,17 @@ int main()
     const struct Way {
         const char* name;
         const char* key;
-        ByteLocks::Answers answers;
+        LockCalls::Answers answers;
     } ways[] = {
-        {"as on a local disk (the holder's lock named)", "disk", ByteLocks::Answers::System},
-        {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked},
+        {"as on a local disk (the holder's lock named)", "disk", LockCalls::Answers::System},
+        {"as over a share (the range asked named, as the Linux SMB client does)", "share", LockCalls::Answers::RangeAsked},
         {"as over a share without POSIX semantics (the range asked and this process's own locks named, as the Linux SMB "
          "client does against a Windows server)",
-         "share-own", ByteLocks::Answers::RangeAskedOwnToo}};
+         "share-own", LockCalls::Answers::RangeAskedOwnToo}};
     for (const Way& way : ways) {
         if (only && std::strcmp(only, way.key) != 0)
             continue;
-        ByteLocks::answerAs(way.answers);
+        LockCalls::answerAs(way.answers);
         std::printf("\n######## the side files' locks answered %s\n", way.name);
         if (std::getenv("BENCH_MARKS_ONLY")) {
             for (const int everyMs : {20, 150})

@@ -18,7 +18,7 @@
 // are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
 // reads' times (p50, p90, p99, max) and failures.
 //
-// The loop runs each way the side files' locks may be answered (ByteLocks::Answers): as on a local disk,
+// The loop runs each way the side files' locks may be answered (LockCalls::Answers): as on a local disk,
 // as the Linux SMB client answers them over a share, and as it answers them over a share without POSIX
 // semantics, where the process's own locks are named too (every process of the loop answers so);
 // BENCH_LOCK_ANSWERS=disk, =share or =share-own runs one.
@@ -77,7 +77,7 @@
 #include "core/AppState.h"
 #include "core/UpdateMode.h"
 #include "core/WaitNotice.h"
-#include "db/ByteLocks.h"
+#include "db/LockCalls.h"
 #include "db/LongReads.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
@@ -554,14 +554,14 @@ Outcome outcomeOf(QProcess& child)
 struct Way {
     const char* name;
     const char* key;
-    ByteLocks::Answers answers;
+    LockCalls::Answers answers;
 };
 const Way kWays[] = {
-    {"as on a local disk (the holder's lock named)", "disk", ByteLocks::Answers::System},
-    {"as over a share (the range asked named, as the Linux SMB client does)", "share", ByteLocks::Answers::RangeAsked},
+    {"as on a local disk (the holder's lock named)", "disk", LockCalls::Answers::System},
+    {"as over a share (the range asked named, as the Linux SMB client does)", "share", LockCalls::Answers::RangeAsked},
     {"as over a share without POSIX semantics (the range asked and this process's own locks named, as the Linux SMB client "
      "does against a Windows server)",
-     "share-own", ByteLocks::Answers::RangeAskedOwnToo},
+     "share-own", LockCalls::Answers::RangeAskedOwnToo},
 };
 
 bool wanted(const Way& way)
@@ -637,7 +637,7 @@ int orchestrate(int argc, char** argv)
             if (!wanted(way))
                 continue;
             // Every process answers so, the children started below too.
-            ByteLocks::answerAs(way.answers);
+            LockCalls::answerAs(way.answers);
             std::printf("\n   -- the side files' locks answered %s\n", way.name);
             std::vector<std::unique_ptr<QProcess>> children;
             const auto start = [&](const QStringList& args) {
@@ -776,7 +776,7 @@ int orchestrate(int argc, char** argv)
             std::printf("   load %s\n", bench::loadAverage().c_str());
             std::fflush(stdout);
         }
-        ByteLocks::answerAs(ByteLocks::Answers::System);
+        LockCalls::answerAs(LockCalls::Answers::System);
         DBTerminate();
     }
     return 0;

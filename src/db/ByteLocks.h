@@ -29,30 +29,6 @@ struct Range {
     long long length = 0;
 };
 
-/// How the file system under the files answers the calls below. Every process answers as the system does,
-/// unless a test or a benchmark has its processes answer as another file system would: then the
-/// environment's EQUIP_LOCK_ANSWERS ("range-asked", "range-asked-own-too", "none"), which child processes
-/// inherit, says how.
-enum class Answers {
-    /// As the system under the file answers (a local disk's names the holder's lock when asked).
-    System,
-    /// As the Linux SMB client answers for a file on a share: it can only try a lock on the server, so it
-    /// answers faithfully whether the range asked is held, but names the range asked, not the holder's.
-    RangeAsked,
-    /// As the Linux SMB client answers for a file on a share without POSIX semantics (a Windows server's, a
-    /// Samba server's over SMB2 or 3 unless mounted with `posix`): as RangeAsked, but it first looks in its
-    /// own list of the locks that this PC holds on the file, and names any of them that overlaps the range
-    /// (an exclusive question passes over none): a lock of this very process too, on any descriptor, the
-    /// engine's own among them.
-    RangeAskedOwnToo,
-    /// As a file system without byte-range locks (a network mount whose lock service does not run): every
-    /// lock and every question fails (ENOLCK).
-    None,
-};
-/// How this process answers from now on, and the child processes it starts after.
-void answerAs(Answers answers);
-Answers answers();
-
 /// Opens, made when missing, the small file `path` beside a database whose bytes carry locks. Reading is
 /// enough for shared locks and for asking about others', so a file that another user made serves as well.
 /// The open never waits (a pipe of that name would wait for a writer), never follows a link (whose target
@@ -74,9 +50,9 @@ bool setLock(int fd, Lock lock, long long start, long long length, Owner owner =
 /// True when another holds a lock on some byte of the `length` bytes from `start` (0: to the end of the
 /// file): this much every file system answers faithfully, a network share's too. The system names one lock
 /// at a time, given in `held` when asked for, but over a share what it names may be the range asked
-/// rather than the holder's (Answers::RangeAsked): take it as a hint to be checked. The usual locks of
+/// rather than the holder's (LockCalls::Answers::RangeAsked): take it as a hint to be checked. The usual locks of
 /// this process are never named on a local disk: they never stand in its own way. Where the system names
-/// them (a share without POSIX semantics: Answers::RangeAskedOwnToo, which a trial lock tells once for each
+/// them (a share without POSIX semantics: LockCalls::Answers::RangeAskedOwnToo, which a trial lock tells once for each
 /// file system), the locks this process set with setLock are left out of the question: only the
 /// bytes of the range that none of them covers are asked about, and a byte that this process holds itself
 /// counts as held by no other (which it cannot tell).

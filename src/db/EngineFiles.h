@@ -31,8 +31,13 @@ struct sqlite3;
 ///  - A rollback journal's name (the database file's name and "-journal") where something other than a
 ///    regular file stands (a pipe, whose opening would wait for a writer for ever; a folder; a link; a
 ///    device) is refused at once: the engine's look for an unfinished journal, which every read begins with,
-///    fails, and so does the opening of the journal for a save. journalInTheWay says what stands there, in
-///    the user's words.
+///    fails, and so does the opening of the journal for a save. What is put under the name after the layer
+///    looked is refused by the open itself, which never waits and never follows a link, and keeps only a
+///    regular file (the layer replaces the system's layer's open for that). journalInTheWay says what stands
+///    there, in the user's words.
+///  - The open of a database file is judged so too (a link to a regular file serves): a pipe, a folder or
+///    a device under its name, or a link to one, is refused at once and never waited on. databaseInTheWay
+///    says what stands there, in the user's words; a connection's opening asks it first.
 namespace EngineFiles {
 
 /// Makes the layer the engine's default, once; later calls do nothing. The process does so before main;
@@ -55,6 +60,10 @@ quint64 locksRefused();
 /// For tests: `wait` is called inside every read of a database file, on the reading thread, before the read
 /// is passed on (a disk or a share that is slow to answer): the read is under way meanwhile. Null: none.
 void slowReadsForTests(void (*wait)());
+/// For tests: `hook` is called inside the layer's every open of a database file or a rollback journal, with
+/// its name, after the layer looked at what stands under the name and before the system's layer opens it
+/// (where another program may put something else under the name). Null: none.
+void beforeOpensForTests(void (*hook)(const char* name));
 /// Tells `told` whether this process holds the engine's read lock on a database file, for as long as it
 /// lives: true before the first connection of the process takes the lock (at once when one holds it
 /// already), false after the last one let go of it (and when the watch ends while one holds it). Called
@@ -81,6 +90,14 @@ bool letReadersIn(sqlite3* db);
 
 /// What stands under the name of the rollback journal of `databaseFile` where it is no regular file, as the
 /// user is told it: what, the journal's name and what to do. Empty where nothing or a regular file stands.
+/// What the last look or open of the journal on this thread refused counts first, once: another thing may
+/// stand there by now.
 QString journalInTheWay(const QString& databaseFile);
+
+/// What stands under the name of database file `databaseFile` where it is no regular file nor a link to one
+/// (a pipe, a folder, a device, a link to one of them or to nothing), as the user is told it: what, the
+/// file's name and what to do. Empty where nothing, a regular file or a link to one stands. What the last
+/// open of the file on this thread refused counts first, once, as for the journal.
+QString databaseInTheWay(const QString& databaseFile);
 
 }  // namespace EngineFiles

@@ -1,15 +1,14 @@
 #include "db/LockCalls.h"
 
+#include <QByteArray>
 #include <atomic>
-
-#include "db/ByteLocks.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <unistd.h>
 #endif
 
-namespace ByteLocks {
+namespace LockCalls {
 
 namespace {
 
@@ -45,13 +44,7 @@ Answers answers()
     return Answers(answers);
 }
 
-}  // namespace ByteLocks
-
 #ifdef Q_OS_UNIX
-
-namespace LockCalls {
-
-using ByteLocks::Answers;
 
 struct flock question(long long from, long long to)
 {
@@ -65,7 +58,7 @@ struct flock question(long long from, long long to)
 
 int lockCall(int fd, int command, struct flock* range)
 {
-    const Answers way = ByteLocks::answers();
+    const Answers way = answers();
     if (way == Answers::None) {
         errno = ENOLCK;
         return -1;
@@ -105,6 +98,6 @@ bool named(int fd, long long from, long long to, struct flock* answer)
     return held;
 }
 
-}  // namespace LockCalls
-
 #endif
+
+}  // namespace LockCalls

@@ -42,7 +42,7 @@ struct sqlite3;
 /// and lets a holder of the second byte go first only while no saver's mark is to be seen and another
 /// process holds the database's write lock: a report or a save of such a build is waited for while it
 /// reads or saves, and a byte left held without one costs nothing. Over a share whose system names this
-/// process's own locks when asked about others' (ByteLocks::Answers::RangeAskedOwnToo), whether another holds the
+/// process's own locks when asked about others' (LockCalls::Answers::RangeAskedOwnToo), whether another holds the
 /// engine's lock cannot be told while this process holds it too: such a holder of the byte is then waited
 /// for, or let go first, as the builds before the marks did. So that another process's read is known all
 /// the same, each process of this build holds a byte of its own past the marks and their notes for as long as one
@@ -108,7 +108,7 @@ private:
 
 /// True while another process holds the mark's byte on db's file (for Reads the first byte, for SaveWaits
 /// the second), as the builds before the moving marks say it. Where the system names this process's own
-/// locks as well (ByteLocks::Answers::RangeAskedOwnToo), a byte that this process holds itself counts as no other's.
+/// locks as well (LockCalls::Answers::RangeAskedOwnToo), a byte that this process holds itself counts as no other's.
 bool ofAnother(sqlite3* db, Mark mark);
 
 /// What a save about to commit on db finds of the reports of other processes.

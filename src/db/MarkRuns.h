@@ -44,7 +44,7 @@
 ///
 /// Marks are found by asking only whether a range of bytes is held, which every file system answers
 /// faithfully: over a share the system names the range asked rather than the holder's lock
-/// (ByteLocks::Answers), so a lock it names is only a hint, checked before it is believed. Over a share that
+/// (LockCalls::Answers), so a lock it names is only a hint, checked before it is believed. Over a share that
 /// names the asking process's own locks as well, the marks, notes, watches and pledges this process holds
 /// itself are left out of every question (ByteLocks::heldByAnother): they are never taken for another's.
 namespace MarkRuns {

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
-#include "db/ByteLocks.h"
 #include "db/LockCalls.h"
 
 namespace OwnLocks {
@@ -84,7 +83,7 @@ std::vector<std::pair<long long, long long>> Book::uncovered(const FileId& file,
 
 bool Book::namesOwnLocks(int fd, const FileId& file)
 {
-    const std::pair<int, dev_t> key{int(ByteLocks::answers()), file.device};
+    const std::pair<int, dev_t> key{int(LockCalls::answers()), file.device};
     if (const auto known = namesOwn.find(key); known != namesOwn.end())
         return known->second;
     const bool names = probe(fd);

@@ -30,6 +30,21 @@ QString notAFile(unsigned mode)
         return QStringLiteral("같은 이름의 링크가 있습니다.");
     return QStringLiteral("일반 파일이 아닙니다.");
 }
+
+QString linkTo(unsigned mode)
+{
+    if (mode == 0)
+        return QStringLiteral("같은 이름의 링크가 있으나 그 링크가 가리키는 파일이 없습니다.");
+    if (S_ISDIR(mode))
+        return QStringLiteral("같은 이름의 링크가 폴더를 가리킵니다.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("같은 이름의 링크가 파이프를 가리킵니다.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("같은 이름의 링크가 소켓을 가리킵니다.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("같은 이름의 링크가 장치 파일을 가리킵니다.");
+    return QStringLiteral("같은 이름의 링크가 일반 파일이 아닌 것을 가리킵니다.");
+}
 #endif
 
 QString lockFailure(int error)
@@ -58,6 +73,13 @@ QString journalInTheWay(const QString& journal, unsigned mode)
                        QStringLiteral("저널은 언제나 일반 파일이므로 이것은 이 프로그램이 만든 것이 아닙니다. 그것을 지우거나 "
                                       "다른 이름으로 바꾼 뒤 다시 하십시오. 공유 폴더라면 서버나 그 폴더를 쓰는 PC에서 "
                                       "합니다."));
+}
+
+QString databaseInTheWay(const QString& path, const QString& what)
+{
+    return cannotServe(QStringLiteral("자료 파일 자리에 다른 것이 있어 자료 파일을 열 수 없습니다."), path, what,
+                       QStringLiteral("자료 파일은 일반 파일이어야 합니다. 그것을 옮기거나 다른 이름으로 바꾸고 자료 파일을 "
+                                      "그 자리에 둔 뒤 다시 하십시오. 공유 폴더라면 서버나 그 폴더를 쓰는 PC에서 합니다."));
 }
 #endif
 

@@ -568,17 +568,23 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
     // URIs stay off, so a file name is only a file name.
     flags |= SQLITE_OPEN_NOMUTEX;
 
+    EngineFiles::install();
+    // Something other than a database file under its name (a pipe, whose opening or first read would wait
+    // for a writer for ever; a folder; a device; a link to one of them or to nothing) is told at once, and
+    // named; what is put there after this look the engine's open refuses, told the same.
+    if (const QString inTheWay = EngineFiles::databaseInTheWay(path); !inTheWay.isEmpty())
+        throw AppError(DBError::kFail, inTheWay);
     if (!create && !QFileInfo::exists(path))
         throw AppError(DBError::kFail, QStringLiteral("Could not find file '%1'.").arg(path));
     // The engine takes an empty file for an empty database and would make it one at the first write.
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw AppError(DBError::kUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 
-    EngineFiles::install();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const AppError error = engineError(db, rc);
+        const QString inTheWay = EngineFiles::databaseInTheWay(path);
+        const AppError error = inTheWay.isEmpty() ? engineError(db, rc) : AppError(DBError::kFail, inTheWay);
         sqlite3_close(db);
         throw error;
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "db/ByteLocks.h"
+#include "db/LockCalls.h"
 #include "db/OwnLocks.h"
 #include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
@@ -30,8 +31,8 @@ inline void PrintTo(Others others, std::ostream* out)
 
 namespace {
 
-using ByteLocks::Answers;
 using ByteLocks::Others;
+using LockCalls::Answers;
 
 /// Every way a file system may answer, and whether it names the asking process's own locks.
 struct Way {
@@ -52,7 +53,7 @@ protected:
         QFile made(file());
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
     }
-    void TearDown() override { ByteLocks::answerAs(Answers::System); }
+    void TearDown() override { LockCalls::answerAs(Answers::System); }
     QString file() const { return m_folder.filePath(QStringLiteral("dbMain.mdb-readers")); }
     QByteArray fileName() const { return QFile::encodeName(file()); }
 
@@ -84,7 +85,7 @@ TEST_F(ByteLocksTest, TheProbeTellsWhetherTheFileSystemNamesTheProcesssOwnLocks)
 {
     for (const Way& way : kWays) {
         SCOPED_TRACE(testing::PrintToString(way.answers));
-        ByteLocks::answerAs(way.answers);
+        LockCalls::answerAs(way.answers);
         const int fd = openToAsk();
         ASSERT_GE(fd, 0);
         OwnLocks::FileId id;
@@ -133,7 +134,7 @@ TEST_F(ByteLocksTest, AQuestionLeavesOutTheLocksThisProcessSetItself)
         if (way.answers == Answers::None)
             continue;
         SCOPED_TRACE(testing::PrintToString(way.answers));
-        ByteLocks::answerAs(way.answers);
+        LockCalls::answerAs(way.answers);
         const int fd = ByteLocks::openSideFile(file());
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(ByteLocks::setLock(fd, ByteLocks::Lock::Shared, 5, 1));
@@ -162,7 +163,7 @@ TEST_F(ByteLocksTest, LocksLetGoOfByAClosedDescriptorAreNoLongerLeftOut)
         if (way.answers == Answers::None)
             continue;
         SCOPED_TRACE(testing::PrintToString(way.answers));
-        ByteLocks::answerAs(way.answers);
+        LockCalls::answerAs(way.answers);
         const int first = ByteLocks::openSideFile(file());
         ASSERT_GE(first, 0);
         ASSERT_TRUE(ByteLocks::setLock(first, ByteLocks::Lock::Shared, 7, 1));
@@ -219,12 +220,12 @@ TEST_F(ByteLocksTest, WhetherAnotherHoldsARangeThatThisProcessLocksItselfIsNotKn
             if (way.answers == Answers::None)
                 continue;
             SCOPED_TRACE(testing::PrintToString(way.answers));
-            ByteLocks::answerAs(way.answers);
+            LockCalls::answerAs(way.answers);
             EXPECT_EQ(way.namesOwnLocks ? c.overAShareNamingOwnLocks : c.onALocalDisk, ByteLocks::othersOn(fd, kStart, kLength));
             // A range beside the process's own lock is known.
             EXPECT_EQ(Others::Free, ByteLocks::othersOn(fd, kStart + kLength, 10));
         }
-        ByteLocks::answerAs(Answers::System);
+        LockCalls::answerAs(Answers::System);
         ::close(fd);
         ::close(engine);
     }

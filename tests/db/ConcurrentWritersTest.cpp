@@ -25,8 +25,8 @@
 #include <gtest/gtest.h>
 
 #include "core/AppError.h"
-#include "db/ByteLocks.h"
 #include "db/DBTransaction.h"
+#include "db/LockCalls.h"
 #include "db/Recordset.h"
 #include "db/WriterTurns.h"
 #include "db/modAdoDB.h"
@@ -499,7 +499,7 @@ TEST_P(ConcurrentWritersTest, SideFilesWhoseLocksTheSystemRefusesAreToldOfOnceAn
     const QString reason = QStringLiteral("이유) 이 파일이 있는 폴더(공유 폴더)가 파일 잠금을 받지 않습니다. 서버의 공유 "
                                           "설정에서 잠금을 쓸 수 있게 해야 합니다.");
     DBTerminate();
-    ByteLocks::answerAs(ByteLocks::Answers::None);
+    LockCalls::answerAs(LockCalls::Answers::None);
     for (int connect = 0; connect < 2; ++connect) {
         SCOPED_TRACE(connect == 0 ? "first connection" : "second connection");
         testMessages().clear();
@@ -519,7 +519,7 @@ TEST_P(ConcurrentWritersTest, SideFilesWhoseLocksTheSystemRefusesAreToldOfOnceAn
         EXPECT_EQ(expected, firstLines);
         DBTerminate();
     }
-    ByteLocks::answerAs(GetParam());
+    LockCalls::answerAs(GetParam());
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     EXPECT_EQ(2, DBGetCount(QStringLiteral("saves"), QString()));
 }

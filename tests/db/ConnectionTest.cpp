@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -6,6 +7,8 @@
 
 #include <cstdio>
 #include <future>
+#include <optional>
+#include <string>
 #include <sqlite3.h>
 
 #include "db/TableDef.h"
@@ -18,6 +21,8 @@
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
+#include "support/JournalInTheWay.h"
+#include "support/LockingProcess.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -145,6 +150,99 @@ TEST_F(ConnectionTest, FileOfNoDatabaseOfThisSystemFailsAndStaysUntouched)
 
 // Opening waits for another PC's lock as long as the connection time-out (not the statements' short
 // busy time-out) allows; the statements afterwards wait their own time-out only.
+// Something other than a database file under the file's name (another program's or a careless hand's in
+// the shared folder) is told at once in the connection's box, naming the file and what stands there: before,
+// a pipe held the start up for ever (its opening, or its first read, waits for a writer), and a folder or a
+// link to a device or to nothing was told in the engine's words ("disk I/O error", "unable to open database
+// file", "Unrecognized database format"), naming nothing. A report's read-only connection too; and a pipe put
+// there after the name was looked at is refused by the open itself.
+TEST_F(ConnectionTest, WhatStandsUnderTheDatabaseFilesNameIsToldAtOnce)
+{
+    using namespace std::chrono_literals;
+    const QString file = path("DBS/dbMain.mdb");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    struct Case {
+        const char* name;
+        /// Makes it under the name; false when the system refused.
+        bool (*make)(const QByteArray& name);
+        /// Whether a pipe is renamed over the name after the start looked there, before the engine opens it.
+        bool pipeSwappedIn;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const QByteArray& name) { return ::mkfifo(name.constData(), 0666) == 0; }, false,
+         "같은 이름의 파이프가 있습니다."},
+        {"a folder", [](const QByteArray& name) { return ::mkdir(name.constData(), 0777) == 0; }, false,
+         "같은 이름의 폴더가 있습니다."},
+        {"a link to /dev/null", [](const QByteArray& name) { return ::symlink("/dev/null", name.constData()) == 0; }, false,
+         "같은 이름의 링크가 장치 파일을 가리킵니다."},
+        {"a link to /dev/zero", [](const QByteArray& name) { return ::symlink("/dev/zero", name.constData()) == 0; }, false,
+         "같은 이름의 링크가 장치 파일을 가리킵니다."},
+        {"a link to nothing",
+         [](const QByteArray& name) { return ::symlink((name + ".nowhere").constData(), name.constData()) == 0; }, false,
+         "같은 이름의 링크가 있으나 그 링크가 가리키는 파일이 없습니다."},
+        {"the file, and a pipe put in its place after the look",
+         [](const QByteArray& name) {
+             CreateNewDatabase(QFile::decodeName(name), QString());
+             return QFileInfo(QFile::decodeName(name)).isFile();
+         },
+         true, "같은 이름의 파이프가 있습니다."},
+    };
+    for (const Case& c : cases) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readOnly ? ", read-only" : ""));
+            const QByteArray name = QFile::encodeName(file);
+            ASSERT_TRUE(c.make(name));
+            {
+                std::optional<PipeSwappedIn> swapped;
+                if (c.pipeSwappedIn)
+                    swapped.emplace(file);
+                // A case whose open or read waits on the pipe fails after a while rather than hanging.
+                const PipeUnblocker unblocker(file, 5s);
+                testMessages().clear();
+                EXPECT_FALSE(DBConnect(file, QString(), readOnly));
+                EXPECT_FALSE(unblocker.hung()) << "the start waited on the pipe";
+                if (swapped) {
+                    EXPECT_TRUE(swapped->swapped());
+                }
+                ASSERT_EQ(1u, testMessages().records().size());
+                const QString text = testMessages().lastBox().text;
+                EXPECT_TRUE(text.startsWith(QStringLiteral("DB 연결 실패\r\n-2147467259 : "))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+            }
+            if (::unlink(name.constData()) != 0)
+                ::rmdir(name.constData());
+            QFile::remove(file + QStringLiteral("-journal"));
+        }
+    }
+    // Once the file itself is there, the start goes on.
+    ASSERT_NO_THROW(CreateNewDatabase(file, QString()));
+    EXPECT_TRUE(DBConnect(file, QString()));
+}
+
+// A database file under a lease (as a file server holds one, Samba or an NFS server, on a file of its own
+// disk that a client has open): the open, which otherwise never waits, waits for the lease's holder to let
+// go of it, as it did before, and the file opens for saving, not read-only.
+TEST_F(ConnectionTest, AFileUnderALeaseOpensForSavingOnceItsHolderLetsGo)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("plain.mdb"), QString()));
+    static int s_leased = -1;
+    const QByteArray name = QFile::encodeName(path("plain.mdb"));
+    const ProcessHoldingLocks server(
+        [&] {
+            s_leased = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            struct sigaction letGo {};
+            letGo.sa_handler = [](int) { ::fcntl(s_leased, F_SETLEASE, F_UNLCK); };
+            return s_leased >= 0 && ::sigaction(SIGIO, &letGo, nullptr) == 0 && ::fcntl(s_leased, F_SETLEASE, F_RDLCK) == 0;
+        },
+        [] { ::pause(); });
+    ASSERT_TRUE(server.locked());
+    ASSERT_TRUE(DBConnect(path("plain.mdb"), QString()));
+    EXPECT_NO_THROW(DBExecute(QStringLiteral("INSERT INTO options (optname, optvalue) VALUES ('leased', 'saved')"), {},
+                              DBExecOption::Raise | DBExecOption::NoMessage));
+}
+
 TEST_F(ConnectionTest, OpeningWaitsForAnotherPcUpToTheConnectionTimeOut)
 {
     ASSERT_NO_THROW(CreateNewDatabase(path("plain.mdb"), QString()));
@@ -242,9 +340,10 @@ TEST_F(ConnectionTest, ReadOnlyConnectionRefusesWritesWithItsOwnMessage)
 // what to do, both to a window's save and to a statement's own write; nothing reaches either file.
 TEST_F(ConnectionTest, ASaveAfterTheFileWasReplacedUnderTheProgramSaysWhatHappenedAndWhatToDo)
 {
-    const QString expected = QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
-                                            "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
-                                            "시작한 뒤 다시 저장하십시오.");
+    const QString expected =
+        QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
+                       "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
+                       "시작한 뒤 다시 저장하십시오.");
     g_sAppTitle = QStringLiteral("장비자재관리");
     ASSERT_NO_THROW(CreateNewDatabase(path("main.mdb"), QString()));
     ASSERT_TRUE(QFile::copy(path("main.mdb"), path("restored.mdb")));

@@ -506,7 +506,7 @@ bool marksAReport(const QByteArray& database)
 // the lock that keeps the third PC out; the rest holds all the same.
 TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeStopped)
 {
-    const bool othersLocksNamed = GetParam() != ByteLocks::Answers::RangeAskedOwnToo;
+    const bool othersLocksNamed = GetParam() != LockCalls::Answers::RangeAskedOwnToo;
     constexpr int kLimitMs = 300;
     constexpr int kStopAfterMs = kLimitMs + LongReads::kMarkStandsMs + 500;
     const YieldFor limit(kLimitMs);
@@ -778,7 +778,7 @@ struct IdleReader {
 TEST_P(SaveWaitTest, AReadersMarkWithoutAReadHoldsTheNextSaveUpASecondAtMostAndNoSaveAfter)
 {
     constexpr int kShortLimitMs = 1500;
-    const bool firstByteToldApart = GetParam() != ByteLocks::Answers::RangeAskedOwnToo;
+    const bool firstByteToldApart = GetParam() != LockCalls::Answers::RangeAskedOwnToo;
     std::optional<YieldFor> limit;
     if (!firstByteToldApart)
         limit.emplace(kShortLimitMs);

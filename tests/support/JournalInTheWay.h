@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
+
+#include "db/EngineFiles.h"
 
 /// What another program or a careless hand may leave under the name of a database file's rollback journal
 /// (the file's name and "-journal") in the shared folder: never a journal the engine wrote, which is always a
@@ -30,7 +34,8 @@ inline const InTheJournalsPlace kInTheJournalsPlace[] = {
      [](const QByteArray& path) {
          const QByteArray target = path + ".target";
          QFile file(QString::fromUtf8(target));
-         return file.open(QIODevice::WriteOnly) && file.write("0123456789") == 10 && ::symlink(target.constData(), path.constData()) == 0;
+         return file.open(QIODevice::WriteOnly) && file.write("0123456789") == 10
+                && ::symlink(target.constData(), path.constData()) == 0;
      },
      "같은 이름의 링크가 있습니다."},
     {"a link to nothing",
@@ -96,4 +101,45 @@ private:
     bool m_done = false;
     bool m_hung = false;
     std::thread m_thread;
+};
+
+/// While it lives, a pipe made beside `path` (a database file's or its journal's name) is renamed over that
+/// name by the next open of the file that the engine makes through its file layer, after the layer looked at
+/// what stands there and before the system's layer opens it, as another program renaming one over the name
+/// again and again may do (EngineFiles' hook for tests).
+class PipeSwappedIn {
+public:
+    explicit PipeSwappedIn(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        s_pipe = name + ".pipe";
+        // The engine opens a file by its full name, links resolved: the file's own name tells it.
+        s_end = name.mid(name.lastIndexOf('/'));
+        s_swapped = false;
+        m_made = ::mkfifo(s_pipe.constData(), 0666) == 0;
+        EngineFiles::beforeOpensForTests(swap);
+    }
+    ~PipeSwappedIn()
+    {
+        EngineFiles::beforeOpensForTests(nullptr);
+        ::unlink(s_pipe.constData());
+    }
+    PipeSwappedIn(const PipeSwappedIn&) = delete;
+    PipeSwappedIn& operator=(const PipeSwappedIn&) = delete;
+
+    bool made() const { return m_made; }
+    /// Whether an open of the file found the pipe put in its way.
+    bool swapped() const { return s_swapped; }
+
+private:
+    static void swap(const char* name)
+    {
+        if (!s_swapped && QByteArray(name).endsWith(s_end) && ::rename(s_pipe.constData(), name) == 0)
+            s_swapped = true;
+    }
+
+    static inline QByteArray s_pipe;
+    static inline QByteArray s_end;
+    static inline std::atomic<bool> s_swapped{false};
+    bool m_made = false;
 };

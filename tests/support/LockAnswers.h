@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
-#include "db/ByteLocks.h"
+#include "db/LockCalls.h"
 
-namespace ByteLocks {
+namespace LockCalls {
 /// How a case's failure names the way the locks were answered.
 inline void PrintTo(Answers answers, std::ostream* out)
 {
@@ -19,7 +19,7 @@ inline void PrintTo(Answers answers, std::ostream* out)
     case Answers::None: *out << "no locks"; return;
     }
 }
-}  // namespace ByteLocks
+}  // namespace LockCalls
 
 /// The cases of a suite of several PCs on one database file, run each way the file system under the file
 /// may answer questions about its byte-range locks: as a local disk answers them; as the Linux SMB client
@@ -30,24 +30,24 @@ inline void PrintTo(Answers answers, std::ostream* out)
 /// own base, its cases are TEST_P, and the suite is instantiated with every way:
 ///
 ///     INSTANTIATE_TEST_SUITE_P(Locks, SomeTest, LockAnswers::everyWay(), LockAnswers::name);
-class LockAnswers : public testing::WithParamInterface<ByteLocks::Answers> {
+class LockAnswers : public testing::WithParamInterface<LockCalls::Answers> {
 public:
     static auto everyWay()
     {
-        return testing::Values(ByteLocks::Answers::System, ByteLocks::Answers::RangeAsked, ByteLocks::Answers::RangeAskedOwnToo);
+        return testing::Values(LockCalls::Answers::System, LockCalls::Answers::RangeAsked, LockCalls::Answers::RangeAskedOwnToo);
     }
-    static std::string name(const testing::TestParamInfo<ByteLocks::Answers>& info)
+    static std::string name(const testing::TestParamInfo<LockCalls::Answers>& info)
     {
         switch (info.param) {
-        case ByteLocks::Answers::RangeAsked: return "OverAShare";
-        case ByteLocks::Answers::RangeAskedOwnToo: return "OverAShareNamingOwnLocks";
-        case ByteLocks::Answers::None: return "WithoutLocks";
-        case ByteLocks::Answers::System: break;
+        case LockCalls::Answers::RangeAsked: return "OverAShare";
+        case LockCalls::Answers::RangeAskedOwnToo: return "OverAShareNamingOwnLocks";
+        case LockCalls::Answers::None: return "WithoutLocks";
+        case LockCalls::Answers::System: break;
         }
         return "OnALocalDisk";
     }
 
 protected:
-    LockAnswers() { ByteLocks::answerAs(GetParam()); }
-    ~LockAnswers() { ByteLocks::answerAs(ByteLocks::Answers::System); }
+    LockAnswers() { LockCalls::answerAs(GetParam()); }
+    ~LockAnswers() { LockCalls::answerAs(LockCalls::Answers::System); }
 };

@@ -23,7 +23,7 @@
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
 #include "db/BackupCopy.h"
-#include "db/ByteLocks.h"
+#include "db/LockCalls.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/DbFixture.h"
@@ -261,9 +261,9 @@ TEST_F(BackupTest, APartialCopyAnotherPcIsStillWritingIsLeftAlone)
 TEST_F(BackupTest, ABackupIntoAFolderWithoutLocksIsMadeAndLeavesAFreshPartialCopyAlone)
 {
     const struct AnswersAfter {
-        ~AnswersAfter() { ByteLocks::answerAs(ByteLocks::Answers::System); }
+        ~AnswersAfter() { LockCalls::answerAs(LockCalls::Answers::System); }
     } systemAnswers;
-    ByteLocks::answerAs(ByteLocks::Answers::None);
+    LockCalls::answerAs(LockCalls::Answers::None);
     ASSERT_TRUE(QDir().mkpath(m_backups));
     const QString fresh = QStringLiteral(".dbMain_20261215_102959.mdb.part");
     const QString old = QStringLiteral(".dbMain_20261214_090000.mdb.part");
@@ -288,7 +288,7 @@ TEST_F(BackupTest, ABackupIntoAFolderWithoutLocksIsMadeAndLeavesAFreshPartialCop
     QStringList expected{fresh, QStringLiteral("dbMain_20261215_103000.mdb"), QStringLiteral("dbMain_20261215_103100.mdb")};
     expected.sort();
     EXPECT_EQ(expected, files);
-    ByteLocks::answerAs(ByteLocks::Answers::System);
+    LockCalls::answerAs(LockCalls::Answers::System);
     expectCopyHolds(m_backups + QStringLiteral("/dbMain_20261215_103100.mdb"), QString(), 3);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+#include <sqlite3.h>
+
+/// What stands under the names of the files the engine opens through the layer (EngineFiles), and what the
+/// system's layer opened there: a database file or a rollback journal that is no regular file is refused,
+/// by its name where it is looked at first (which serves the early message: the layer looks at a journal's,
+/// a connection's opening at its database file's), and by what the open found (which no swap under the
+/// name in between escapes). A refusal is noted as the thread's last, for the user's message
+/// (EngineFiles::journalInTheWay, databaseInTheWay), until the next look or open is judged on the thread.
+namespace EngineFileNames {
+
+/// The files whose opens are judged.
+enum class Kind {
+    /// A connection's main database file: a link to a regular file serves (the engine opens the file by
+    /// its full name, links resolved).
+    Database,
+    /// A rollback journal: only a regular file under its very name serves (the engine never makes a link).
+    Journal,
+};
+
+/// Replaces the system's layer's open (the system call that "unix" and its kin share), once: the opens of
+/// a name that the layer judges (Judging) never wait, whatever stands there, and keep only a regular file;
+/// every other open goes on as before. Where the system's layer replaces no system calls, nothing changes.
+void judgeOpens(sqlite3_vfs* lower);
+
+/// While it lives, the opens of `name` that the system's layer makes on this thread (within the layer's
+/// xOpen of a database file or a rollback journal) are judged by what they opened: opened without waiting
+/// (a pipe's opening would wait for a writer for ever), a journal's without following a link, a descriptor
+/// of no regular file is closed and the open fails (errno EISDIR for a folder, ENXIO otherwise), and so do
+/// the opens of the name that the system's layer tries after (its read-only second try would meet the next
+/// swap).
+class Judging {
+public:
+    Judging(const char* name, Kind kind);
+    ~Judging();
+    Judging(const Judging&) = delete;
+    Judging& operator=(const Judging&) = delete;
+
+    const char* name() const { return m_name; }
+    Kind kind() const { return m_kind; }
+    /// The errno of the refusal, 0 while none.
+    int refusedWith() const { return m_refusedWith; }
+    /// Refuses what the open found (its st_mode), noted as the thread's last refusal.
+    void refuse(unsigned mode, int error);
+
+private:
+    const char* m_name;
+    Kind m_kind;
+    int m_refusedWith = 0;
+    Judging* m_outer;
+};
+
+/// Whether `name` is a rollback journal's (a database file's name and "-journal").
+bool isJournalName(const char* name);
+
+/// The layer's look at what stands under a journal's name `name`, before the engine opens it or asks
+/// whether it is there: 0 where nothing or a regular file stands, else its st_mode (a link as itself),
+/// noted as the thread's last refusal. The thread's last refusal is forgotten first either way.
+unsigned journalNameRefused(const char* name);
+
+}  // namespace EngineFileNames
