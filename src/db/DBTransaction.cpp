@@ -82,9 +82,9 @@ constexpr int kCommitTryMs = 40;
 /// while the save waits, so only short reads come in meanwhile.
 constexpr std::chrono::milliseconds kLetReadersIn{150};
 /// A commit that only asks the engine whether another PC's read holds the file (one whose mark is new or
-/// stands, over a share that names this PC's own locks) waits this long in the engine, and asks again so
-/// much later once refused.
-constexpr int kProbeMs = 1;
+/// stands, over a share that names this PC's own locks) waits this long in the engine (past the moment's read
+/// lock of a save that begins), keeping new readers out no longer, and asks again so much later once refused.
+constexpr int kProbeMs = 20;
 constexpr std::chrono::milliseconds kProbeAgain{100};
 
 }  // namespace

@@ -37,9 +37,16 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kReadersKey = "equip.longReads";
 
-/// How often the mark of this process's reads moves while the process reads (at most as often as other
-/// processes can tell).
+/// How often the beat looks at what the process does (at most as often as other processes can tell a mark
+/// that moved).
 constexpr Clock::duration kBeat = MarkRuns::kLeastMove;
+/// How often a mark of this process moves while the process works: as often as the other processes need, who
+/// pass a mark over once it has stood kMarkStandsMs, with room for a loaded PC's late beats. Each move is a
+/// few questions to the system, each a round trip to the server over a share.
+constexpr Clock::duration kMoveEvery = std::chrono::milliseconds(300);
+/// How often a report of this process that holds the read lock looks whether a save of another PC asks it to
+/// give way.
+constexpr Clock::duration kGiveWayLooks = std::chrono::milliseconds(200);
 /// The processor time the process must have spent (on any thread but the one moving the mark, outside
 /// waits for the engine's locks) for the mark to move without a read: a process blocked or asleep spends
 /// none.
@@ -89,8 +96,9 @@ constexpr MarkRuns::Area kReadLocksArea{kReadLocksFirst,
                                         kReadLocksFirst + 2 * kReadLockBytes,
                                         kReadLocksFirst + 3 * kReadLockBytes};
 /// How long the mark of the process's read lock stays after its last read: reads that follow one another
-/// take it once.
-constexpr Clock::duration kLetGoReadLockMark = std::chrono::milliseconds(100);
+/// within it take it once. A mark that stays without a read moves no more, and a save of another PC that
+/// sees it so asks the engine rather than waiting for it.
+constexpr Clock::duration kLetGoReadLockMark = std::chrono::seconds(1);
 /// How often the beat looks for a mark while it holds none: one taken without its lock wakes it, unless the
 /// beat was just about to wait.
 constexpr Clock::duration kIdleBeat = std::chrono::milliseconds(200);
@@ -285,6 +293,9 @@ struct ReadersFile {
     std::condition_variable wake;
     MarkRuns::OwnMark readsMark;
     MarkRuns::OwnMark saverMark;
+    /// When they last moved (or were taken: a new mark moves at the first beat that finds the process at work).
+    Clock::time_point readsMoved;
+    Clock::time_point saverMoved;
     bool firstByte = false;
     bool secondByte = false;
     /// The beat, and whether it is to end.
@@ -347,8 +358,9 @@ struct ReadersFile {
     /// holds it too (as a save does from its start): another process of this build that reads is known by
     /// its mark instead. The mark is taken on a byte of a run chosen at random when the process begins to
     /// read, in one question to the system, and held while its reads follow one another: the beat lets go of
-    /// it once the process has read nothing for kLetGoReadLockMark, and moves it while a read lasts, so that
-    /// a save of another PC tells a read that goes on from one whose PC stands frozen in it.
+    /// it once the process has read nothing for kLetGoReadLockMark, and moves it while a read lasts (a read is
+    /// under way, and the process reads or works), so that a save of another PC tells a read that goes on
+    /// from one whose PC stands frozen in it.
     void sayReadLock(bool holds)
     {
         const std::lock_guard<std::mutex> guard(readLockLock);
@@ -366,8 +378,10 @@ struct ReadersFile {
     {
         const std::lock_guard<std::mutex> guard(lock);
         firstByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::Reads), 1);
-        if (readsMark.take(fd, kReadsArea, random))
+        if (readsMark.take(fd, kReadsArea, random)) {
+            readsMoved = Clock::now() - kMoveEvery;
             beatOn();
+        }
     }
 
     /// Lets go of the marks of this process's reads.
@@ -387,8 +401,10 @@ struct ReadersFile {
         const std::lock_guard<std::mutex> guard(lock);
         secondByte = ByteLocks::setLock(fd, ByteLocks::Lock::Shared, int(Mark::SaveWaits), 1);
         const bool marked = saverMark.take(fd, kSaversArea, random);
-        if (marked)
+        if (marked) {
+            saverMoved = Clock::now() - kMoveEvery;
             beatOn();
+        }
         return marked || secondByte;
     }
 
@@ -465,9 +481,7 @@ struct ReadersFile {
     {
         std::unique_lock<std::mutex> guard(lock);
         ReadsGoOn reading;
-        auto readsMoved = Clock::now();
-        auto saverMoved = readsMoved;
-        auto readLockMoved = readsMoved;
+        auto readLockMoved = Clock::now();
         while (!ending) {
             // Woken at once where a mark is taken under `lock`; the mark of the read lock is taken without it,
             // and is found at the next beat.
@@ -477,11 +491,11 @@ struct ReadersFile {
             const bool reads = reading.beat();
             const auto now = Clock::now();
             bool moved = false;
-            if (readsMark.held() && now - readsMoved >= kBeat && reads && readsMark.move(random)) {
+            if (readsMark.held() && now - readsMoved >= kMoveEvery && reads && readsMark.move(random)) {
                 moved = true;
                 readsMoved = now;
             }
-            if (saverMark.held() && now - saverMoved >= kBeat && saverMark.move(random)) {
+            if (saverMark.held() && now - saverMoved >= kMoveEvery && saverMark.move(random)) {
                 saverMoved = now;
                 if (askingGiveWay > 0)
                     askGiveWay(true);
@@ -490,7 +504,8 @@ struct ReadersFile {
                 const std::lock_guard<std::mutex> told(readLockLock);
                 if (readLockMark.held() && !readLockHeld && now - readLockFreeSince >= kLetGoReadLockMark) {
                     readLockMark.release();
-                } else if (readLockMark.held() && now - readLockMoved >= kBeat && reads && readLockMark.move(readLockRandom)) {
+                } else if (readLockMark.held() && readLockHeld && now - readLockMoved >= kMoveEvery && reads
+                           && readLockMark.move(readLockRandom)) {
                     moved = true;
                     readLockMoved = now;
                 }
@@ -498,7 +513,7 @@ struct ReadersFile {
             if (moved)
                 reading.moved();
             // A report of this process that holds the read lock gives way to a save of another PC that asks.
-            if (readsMark.held() && readLockHeld && now - lastGiveWayLook >= kBeat) {
+            if (readsMark.held() && readLockHeld && now - lastGiveWayLook >= kGiveWayLooks) {
                 lastGiveWayLook = now;
                 if (askedToGiveWay(now))
                     giveWay();

@@ -23,11 +23,11 @@ struct sqlite3;
 /// A report marks one byte of a run of kMarksOfAReader bytes of its own, chosen at random among
 /// kReaderRuns runs from kFirstReaderMark, and while its process reads (a read of the database file under
 /// way, however long the disk or the share takes to answer it, or begun since the last move; or work on
-/// its figures between its reads) it moves the mark to another byte of its run every tenth of a second or
+/// its figures between its reads) it moves the mark to another byte of its run every third of a second or
 /// so, on a thread of its own. A process whose reads wait for another PC's lock in the engine does not
 /// read, nor does one that is frozen (the thread with it) or blocked in something else (a window). A save
 /// that waits marks a byte of a run of its own likewise, among runs of its own kind, and moves it every
-/// tenth of a second for as long as its process runs. A mark that stands on one byte for kMarkStandsMs is
+/// third of a second for as long as its process runs. A mark that stands on one byte for kMarkStandsMs is
 /// no read going on, or no save waiting (its PC frozen, cut off from the share, or its program blocked in
 /// something other than reading): a save, or a report about to begin, passes over it then, and at once
 /// from then on for as long as it stands there; and so does every other process, which finds it noted as

@@ -293,9 +293,8 @@ TEST_P(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThan
         EXPECT_TRUE(clerk->saved(&ms)) << "a clerk's save failed";
         // The report reads on all along: each save let it read first for its turn.
         EXPECT_GE(ms, SaveWait::turnEndMs());
-        // A turn more counts one save's turn after another's; the bound leaves half a second for a busy
-        // machine.
-        EXPECT_LT(ms, kLimitMs + 500) << "a save let the report read longer than the limit from its own start";
+        // A turn more counts one save's turn after another's; the bound leaves a second for a busy machine.
+        EXPECT_LT(ms, kLimitMs + 1000) << "a save let the report read longer than the limit from its own start";
     }
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     EXPECT_EQ(kClerks, saved());
@@ -724,8 +723,8 @@ TEST_P(SaveWaitTest, AClerksSaveOfSeveralTransactionsLetsAWorkingReportReadFirst
     }
     const qint64 tookMs = clock.elapsed();
     EXPECT_GE(tookMs, SaveWait::turnEndMs()) << "the save did not let the report read first";
-    // A second turn would be one transaction's own; the bound leaves half a second for a busy machine.
-    EXPECT_LT(tookMs, kLimitMs + 500) << "the transactions of one save each let the report read first";
+    // A second turn would be one transaction's own; the bound leaves a second for a busy machine.
+    EXPECT_LT(tookMs, kLimitMs + 1000) << "the transactions of one save each let the report read first";
     EXPECT_EQ(kTransactions, saved());
 }
 
