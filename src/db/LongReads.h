@@ -45,17 +45,19 @@ struct sqlite3;
 /// process's own locks when asked about others' (LockCalls::Answers::RangeAskedOwnToo), whether another holds the
 /// engine's lock cannot be told while this process holds it too: such a holder of the byte is then waited
 /// for, or let go first, as the builds before the marks did. So that another process's read is known all
-/// the same, each process of this build holds a byte of its own past the marks and their notes for as long as one
-/// of its connections holds the engine's read lock (readLockOfAnother).
+/// the same, each process of this build holds a mark of its own past the marks and their notes while its
+/// connections read, one read after another (from before the first takes the engine's read lock to a second
+/// after the last let go of it), and moves it while a read lasts: a save knows by it a read of another PC
+/// that goes on, on every share, from one whose PC stands frozen in it (othersReads, readLockOfAnother).
 ///
 /// The file is only ever a regular file of the database's folder whose bytes the system locks; where it
 /// cannot be made, is anything else or takes no locks, nothing is announced and saves commit as they would
 /// without it, and on a connection that may save the user is told once, and why, in the user's words.
 namespace LongReads {
 
-/// How long a save lets other PCs' reads go before it asks for the lock all the same (several reporting
-/// PCs whose reads overlap would otherwise keep it waiting without end), counted from the save's start, its
-/// wait for other PCs' saves before it included (SaveWait::yieldMs).
+/// The time a save's window shows, in which it commits: it lets other PCs' reads go first for the most of it
+/// (several reporting PCs whose reads overlap would otherwise keep it waiting without end), counted from the
+/// save's start, its wait for other PCs' saves before it included (SaveWait::yieldMs, SaveWait::turnEndMs).
 inline constexpr int kYieldMs = 30000;
 /// How long a report about to begin lets the savers that wait for other PCs' reads commit first.
 inline constexpr int kLetSaversGoMs = 1000;
