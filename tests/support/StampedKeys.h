@@ -43,6 +43,13 @@ inline void waitMs(int ms)
     EXPECT_TRUE(QTest::qWaitFor([until] { return InputClock::localNow() >= until; }, 1000 + ms));
 }
 
+/// Waits as a clerk who pauses: until the program's clock has moved on as long after the last key press
+/// as breaks the rhythm of the typing (InputClock::pauseAfterLastKey()).
+inline void pause()
+{
+    waitMs(int(InputClock::program().pauseAfterLastKey()));
+}
+
 /// A key pressed at stamp and released at once, as the window system hands it to the active window. A key
 /// that the input method takes (a jamo) comes with no text: its text is what the input method composes.
 inline void press(Qt::Key key, const QString& text, quint32 stamp)
@@ -122,7 +129,7 @@ inline void expectOnlyKeysPressedAfterItShowedAct(const std::function<void()>& o
         behindActed = acted(dialog);
         if (behindActed)
             return;
-        waitMs(int(TypedAheadGuard::kPauseMs));
+        pause();
         press(key, text, now());
         QCoreApplication::processEvents();
         afterActed = acted(dialog);
