@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <xcb/xcb.h>
 
 #include "support/UserInput.h"
@@ -86,6 +87,20 @@ QStringList keys(std::initializer_list<const char*> parts)
             names << QString(c);
     }
     return names;
+}
+
+QStringList paced(const QStringList& keys, int paceMs, int spreadPercent, quint32 seed)
+{
+    std::mt19937 random(seed);
+    const int spread = paceMs * spreadPercent / 100;
+    QStringList sequence;
+    for (const QString& key : keys) {
+        const bool given = key.startsWith(QLatin1String("(pause "));
+        if (!sequence.isEmpty() && !given && !sequence.back().startsWith(QLatin1String("(pause ")))
+            sequence << RealInputMethod::pause(paceMs - spread + int(random() % quint32(2 * spread + 1)));
+        sequence << key;
+    }
+    return sequence;
 }
 
 std::unique_ptr<QProcess> type(const QStringList& keys, int delayMs)
