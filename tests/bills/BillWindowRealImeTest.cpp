@@ -352,8 +352,9 @@ protected:
             DialogService::clearDrivers();
             EXPECT_EQ(picker.isEmpty() ? QStringList() : QStringList{picker}, pickersLeft) << "the picker was not left on screen";
             ASSERT_EQ(box.isEmpty() ? 0 : 1, boxesLeft.size()) << boxesLeft.join(QLatin1Char('|')).toStdString();
-            if (!box.isEmpty())
+            if (!box.isEmpty()) {
                 EXPECT_TRUE(boxesLeft.front().contains(box)) << boxesLeft.front().toStdString();
+            }
             EXPECT_EQ(QStringList(), itemsAfter(key, lastBefore, names, goods)) << "saved what the clerk did not choose";
             EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
             EXPECT_EQ(1, beeps.count) << "the window that stopped the typing beeps once";
