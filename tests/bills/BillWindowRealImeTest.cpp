@@ -525,7 +525,9 @@ TEST_F(BillWindowRealImeTest, AClerkWhoLooksAtThePickerIsServedAtOnce)
 }
 
 // F2 in the voucher opens the dialog of a new item, a window the clerk asked for: what is typed right
-// behind the F2 goes into it, as fast as the keys go and at an ordinary pace, and is saved.
+// behind the F2 goes into it, as fast as the keys go and at an ordinary pace, and is saved. So it is while
+// the window manager is slow to show the dialog and give it the focus, as on a busy computer: the keys
+// wait for the focus, none is read for the voucher the dialog blocks.
 TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -534,8 +536,17 @@ TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
     const QList<qint64> goods = goodsNamed(names);
     const qint64 key = billWithItems();
     const QStringList keys = RealInputMethod::keys({"F2", "rkdrhks", "Return", "5", "Return", "F2", "Escape"});
-    for (const int delayMs : {0, 50}) {
-        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+    const struct {
+        int delayMs;
+        /// How long the window manager stands still as the typing starts.
+        int slowWindowManagerMs;
+    } cases[] = {{0, 0}, {50, 0}, {0, 500}};
+    for (const auto& c : cases) {
+        const int delayMs = c.delayMs;
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key, the window manager standing still " << c.slowWindowManagerMs
+                                        << " ms");
+        if (c.slowWindowManagerMs > 0 && !RealInputMethod::hasWindowManager())
+            continue;
         FrmBill_Sub& window = open(UpdateModeEdit, key);
         window.spList().SetFocus();
         EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(window));
@@ -546,8 +557,12 @@ TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
             if (!closed)
                 dialog.reject();
         });
+        std::optional<RealInputMethod::SlowWindowManager> slow;
+        if (c.slowWindowManagerMs > 0)
+            slow.emplace(c.slowWindowManagerMs);
         const std::unique_ptr<QProcess> typing = RealInputMethod::type(keys, delayMs);
         EXPECT_TRUE(QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && closed; }, 40000));
+        slow.reset();
         EXPECT_TRUE(closed) << "the Esc typed last did not close the new item's dialog";
         EXPECT_EQ(QStringList{QStringLiteral("강관 5")}, itemsAfter(key, lastBefore, names, goods));
         DialogService::clearDrivers();

@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <random>
 #include <xcb/xcb.h>
 
@@ -57,7 +59,9 @@ void prepare()
 {
     if (qgetenv("QT_QPA_PLATFORM") != "xcb")
         return;
-    const QByteArray display = qgetenv("EQUIP_TEST_IME_DISPLAY");
+    // The screen with a window manager, or (EQUIP_TEST_IME_SCREEN=plain) the one without.
+    const QByteArray screen = qgetenv("EQUIP_TEST_IME_SCREEN") == "plain" ? "EQUIP_TEST_IME_PLAIN_" : "EQUIP_TEST_IME_";
+    const QByteArray display = qgetenv(screen + "DISPLAY");
     if (display.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qunsetenv("QT_IM_MODULE");
@@ -65,8 +69,10 @@ void prepare()
     }
     qputenv("DISPLAY", display);
     qputenv("QT_IM_MODULE", "ibus");
-    qputenv("IBUS_ADDRESS_FILE", qgetenv("EQUIP_TEST_IME_ADDRESS_FILE"));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv("EQUIP_TEST_IME_BUS"));
+    qputenv("IBUS_ADDRESS_FILE", qgetenv(screen + "ADDRESS_FILE"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv(screen + "BUS"));
+    if (screen == "EQUIP_TEST_IME_PLAIN_")
+        qunsetenv("EQUIP_TEST_IME_WM_PID");
 }
 
 bool ready()
@@ -87,6 +93,44 @@ QStringList keys(std::initializer_list<const char*> parts)
             names << QString(c);
     }
     return names;
+}
+
+namespace {
+
+qint64 windowManagerPid()
+{
+    bool ok = false;
+    const qint64 pid = qgetenv("EQUIP_TEST_IME_WM_PID").toLongLong(&ok);
+    return ok ? pid : 0;
+}
+
+}  // namespace
+
+bool hasWindowManager()
+{
+    return windowManagerPid() > 0;
+}
+
+SlowWindowManager::SlowWindowManager(int ms) : m_pid(windowManagerPid())
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(pid_t(m_pid), SIGSTOP);
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { goOn(); });
+    m_timer.start(ms);
+}
+
+SlowWindowManager::~SlowWindowManager()
+{
+    goOn();
+}
+
+void SlowWindowManager::goOn()
+{
+    if (m_pid > 0)
+        ::kill(pid_t(m_pid), SIGCONT);
+    m_pid = 0;
 }
 
 QStringList paced(const QStringList& keys, int paceMs, int spreadPercent, quint32 seed)
