@@ -105,9 +105,10 @@ function(equip_tests sub)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
       TIMEOUT 120)
   # The suites named "...RealImeTest" type through the real Korean input method on the X screens that
-  # scripts/test.sh starts (tests/support/RealInputMethod.h, which also chooses the input method): one at a
-  # time on each screen, since they share its keyboard; once on the screen with a window manager, and once
-  # (named "<subsystem>.WithoutWindowManager.<Suite>.<Case>") on the one without.
+  # scripts/test.sh starts (tests/support/RealInputMethod.h, which also chooses the platform and the input
+  # method): once on the screen with a window manager, and once (named
+  # "<subsystem>.WithoutWindowManager.<Suite>.<Case>", EQUIP_TEST_IME_SCREEN=plain) on the one without. One
+  # at a time on each screen, since they share its keyboard.
   gtest_discover_tests(${exe}
     TEST_PREFIX "${sub}."
     TEST_FILTER "*RealImeTest.*"
@@ -123,7 +124,7 @@ function(equip_tests sub)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;EQUIP_TEST_IME_SCREEN=plain"
+      ENVIRONMENT "EQUIP_TEST_IME_SCREEN=plain"
       RESOURCE_LOCK real_input_method_plain
       TIMEOUT 300)
 endfunction()

@@ -57,10 +57,13 @@ QStringList xdotoolKeys(const QStringList& keys, int delayMs)
 
 void prepare()
 {
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+    // The screen with a window manager (under the xcb platform), or (EQUIP_TEST_IME_SCREEN=plain) the one
+    // without.
+    const bool plain = qgetenv("EQUIP_TEST_IME_SCREEN") == "plain";
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" && !plain)
         return;
-    // The screen with a window manager, or (EQUIP_TEST_IME_SCREEN=plain) the one without.
-    const QByteArray screen = qgetenv("EQUIP_TEST_IME_SCREEN") == "plain" ? "EQUIP_TEST_IME_PLAIN_" : "EQUIP_TEST_IME_";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray screen = plain ? "EQUIP_TEST_IME_PLAIN_" : "EQUIP_TEST_IME_";
     const QByteArray display = qgetenv(screen + "DISPLAY");
     if (display.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -71,7 +74,7 @@ void prepare()
     qputenv("QT_IM_MODULE", "ibus");
     qputenv("IBUS_ADDRESS_FILE", qgetenv(screen + "ADDRESS_FILE"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv(screen + "BUS"));
-    if (screen == "EQUIP_TEST_IME_PLAIN_")
+    if (plain)
         qunsetenv("EQUIP_TEST_IME_WM_PID");
 }
 
