@@ -104,9 +104,11 @@ function(equip_tests sub)
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
       TIMEOUT 120)
-  # The suites named "...RealImeTest" type through the real Korean input method on the X screen that
-  # scripts/test.sh starts (tests/support/RealInputMethod.h, which also chooses the input method): one at a
-  # time, since they share its keyboard.
+  # The suites named "...RealImeTest" type through the real Korean input method on the X screens that
+  # scripts/test.sh starts (tests/support/RealInputMethod.h, which also chooses the platform and the input
+  # method): once on the screen with a window manager, and once (named
+  # "<subsystem>.WithoutWindowManager.<Suite>.<Case>", EQUIP_TEST_IME_SCREEN=plain) on the one without. One
+  # at a time on each screen, since they share its keyboard.
   gtest_discover_tests(${exe}
     TEST_PREFIX "${sub}."
     TEST_FILTER "*RealImeTest.*"
@@ -115,5 +117,14 @@ function(equip_tests sub)
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=xcb"
       RESOURCE_LOCK real_input_method
-      TIMEOUT 120)
+      TIMEOUT 300)
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${sub}.WithoutWindowManager."
+    TEST_FILTER "*RealImeTest.*"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "EQUIP_TEST_IME_SCREEN=plain"
+      RESOURCE_LOCK real_input_method_plain
+      TIMEOUT 300)
 endfunction()

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Starts the desktop of the tests that type through a real Korean input method: a virtual X screen on a
-# free display, a D-Bus session bus and ibus-daemon with the Hangul engine (2-set layout, Hangul mode from
-# the start), all in a temporary folder and as the invoking user, never as a system service:
-#   scripts/ime-test-session.sh start FOLDER    prints "DISPLAY IBUS_ADDRESS_FILE DBUS_SESSION_BUS_ADDRESS"
+# free display with a window manager (openbox, as the offices' desktops have one; "none" leaves the screen
+# without), a D-Bus session bus and ibus-daemon with the Hangul engine (2-set layout, Hangul mode from the
+# start), all in a temporary folder and as the invoking user, never as a system service:
+#   scripts/ime-test-session.sh start FOLDER [openbox|none]
+#       prints "DISPLAY IBUS_ADDRESS_FILE DBUS_SESSION_BUS_ADDRESS WINDOW_MANAGER_PID" (the pid "-" for none)
 #   scripts/ime-test-session.sh stop FOLDER     ends what it started, by pid
 # Every process the session starts (the daemons and the helpers they start, some of which leave their
 # parent) carries FOLDER in its environment; stop ends exactly those.
 set -euo pipefail
 action=$1
 dir=$2
+wm=${3:-openbox}
 
 session_pids() {
   local proc
@@ -28,10 +31,16 @@ stop)
   exit 0
   ;;
 start) ;;
-*) echo "usage: $0 start|stop FOLDER" >&2; exit 2 ;;
+*) echo "usage: $0 start FOLDER [openbox|none] | stop FOLDER" >&2; exit 2 ;;
+esac
+case "$wm" in
+openbox | none) ;;
+*) echo "ime-test-session: no window manager named $wm (openbox or none)" >&2; exit 2 ;;
 esac
 
-for program in Xvfb dbus-daemon ibus-daemon xdotool gsettings; do
+programs=(Xvfb dbus-daemon ibus-daemon xdotool gsettings)
+[ "$wm" = none ] || programs+=("$wm" xprop)
+for program in "${programs[@]}"; do
   command -v "$program" >/dev/null 2>&1 || { echo "ime-test-session: $program is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 [ -x /usr/libexec/ibus-engine-hangul ] || { echo "ime-test-session: ibus-hangul is not installed" >&2; exit 1; }
@@ -52,6 +61,19 @@ for _ in $(seq 1 100); do
 done
 [ -s "$dir/display" ] || { echo "ime-test-session: the X server did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$dir/display")"
+
+# The window manager is ready once it names itself on the root window.
+wm_pid=-
+if [ "$wm" = openbox ]; then
+  openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+    || { echo "ime-test-session: openbox did not start" >&2; cat "$dir/openbox.log" >&2; exit 1; }
+fi
 
 bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --address="unix:path=$dir/runtime/bus")
 [ -n "$bus" ] || { echo "ime-test-session: the D-Bus session bus did not start" >&2; exit 1; }
@@ -76,4 +98,4 @@ done
 export IBUS_ADDRESS_FILE=$address_file
 ibus engine hangul >/dev/null 2>&1 || true
 [ "$(ibus engine 2>/dev/null)" = hangul ] || { echo "ime-test-session: the Hangul engine did not start" >&2; cat "$dir/ibus.log" >&2; exit 1; }
-echo "$DISPLAY $IBUS_ADDRESS_FILE $DBUS_SESSION_BUS_ADDRESS"
+echo "$DISPLAY $IBUS_ADDRESS_FILE $DBUS_SESSION_BUS_ADDRESS $wm_pid"

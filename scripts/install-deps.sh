@@ -17,6 +17,9 @@ PACKAGES=(
   # The real Korean input method of the typing tests and what sends their keys through the X server
   # (scripts/ime-test-session.sh); Qt's X platform and its ibus input context come with libqt6gui6.
   ibus ibus-hangul dbus-daemon xdotool
+  # The window manager the typing tests run under, as the offices' desktops have one, and what tells
+  # when it is ready.
+  openbox x11-utils
 )
 # Packages that bring a system service with them. The tests start their own server on a free port; the
 # service these packages install is switched off so that it never starts, now or at the next boot.

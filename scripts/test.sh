@@ -19,6 +19,7 @@ stop_servers() {
   "$here/scripts/mariadb-test-server.sh" stop "$servers/otherhost" || true
   "$here/scripts/smbd-test-server.sh" stop "$servers/smb" || true
   "$here/scripts/ime-test-session.sh" stop "$servers/ime" || true
+  "$here/scripts/ime-test-session.sh" stop "$servers/ime-plain" || true
   rm -rf "$servers"
 }
 trap stop_servers EXIT
@@ -40,11 +41,17 @@ export EQUIP_TEST_SMB_PORT
 export EQUIP_TEST_SMB_SHARES="소담셈II,Data"
 export EQUIP_TEST_SMB_PRINTER="Laser"
 
-# The virtual X screen, D-Bus session bus and ibus-daemon with the Hangul engine of the cases that type
-# through a real Korean input method (tests/support/RealInputMethod.h).
-read -r EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS < <("$here/scripts/ime-test-session.sh" start "$servers/ime")
-[ -n "$EQUIP_TEST_IME_BUS" ] || { echo "test.sh: the input method's X screen did not start" >&2; exit 1; }
-export EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS
+# The virtual X screens, D-Bus session buses and ibus-daemons with the Hangul engine of the cases that type
+# through a real Korean input method (tests/support/RealInputMethod.h): one with a window manager, as the
+# offices' desktops have, and one without; every such case runs on each.
+read -r EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS EQUIP_TEST_IME_WM_PID \
+  < <("$here/scripts/ime-test-session.sh" start "$servers/ime" openbox)
+[ -n "$EQUIP_TEST_IME_WM_PID" ] || { echo "test.sh: the input method's X screen did not start" >&2; exit 1; }
+export EQUIP_TEST_IME_DISPLAY EQUIP_TEST_IME_ADDRESS_FILE EQUIP_TEST_IME_BUS EQUIP_TEST_IME_WM_PID
+read -r EQUIP_TEST_IME_PLAIN_DISPLAY EQUIP_TEST_IME_PLAIN_ADDRESS_FILE EQUIP_TEST_IME_PLAIN_BUS _ \
+  < <("$here/scripts/ime-test-session.sh" start "$servers/ime-plain" none)
+[ -n "$EQUIP_TEST_IME_PLAIN_BUS" ] || { echo "test.sh: the input method's X screen without a window manager did not start" >&2; exit 1; }
+export EQUIP_TEST_IME_PLAIN_DISPLAY EQUIP_TEST_IME_PLAIN_ADDRESS_FILE EQUIP_TEST_IME_PLAIN_BUS
 
 cd "$build"
 status=0

@@ -107,11 +107,11 @@ int drive(QDialog& dialog, const DialogService::Driver& driver)
 
 int ExecDialog(QDialog& dialog)
 {
-    // A window the clerk did not ask for takes none of the keys typed blind; one asked for takes them
-    // all, or, when it is marked so, those pressed after it showed.
+    // A window the clerk did not ask for takes only the keys pressed once the clerk has seen it; one asked
+    // for takes them all, or, when it is marked so, those pressed after it showed.
     std::optional<TypedAheadGuard> guard;
     if (!askedFor(dialog))
-        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysAfterAPause);
+        guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysOnceSeen);
     else if (dialog.property(kKeysAfterShown).toBool())
         guard.emplace(dialog, InputClock::program(), TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysAfterShown);
     if (!drivers().empty()) {

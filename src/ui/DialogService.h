@@ -13,11 +13,15 @@ class QDialog;
 /// ExecDialog also decides, for every dialog, which of the keys the clerk typed it takes
 /// (TypedAheadGuard). A dialog the clerk asked for (opened by a click, a menu or a shortcut, or from a
 /// button pressed by its function key or access key: F2's new record, the print window, the calendar)
-/// takes the keys typed right behind what opened it. A dialog the clerk did not ask for (a chooser a lookup opened because a name matched
-/// several records, the stored record a list opens on Enter, one the program opens on its own) takes none
-/// of the keys typed blind: neither those typed before it showed nor the rest of the burst the clerk was
-/// typing; it waits, with the system's beep, until the clerk pauses. The program's questions and refusals
-/// (QtMessageService) and its wait windows are never asked for and wait the same way.
+/// takes the keys typed right behind what opened it. A dialog the clerk did not ask for (a chooser a
+/// lookup opened because a name matched several records, the stored record a list opens on Enter, one the
+/// program opens on its own) takes none of the keys typed blind: neither those typed before it showed nor
+/// those the clerk types on without having seen it. That is judged from what the clerk does, never from a
+/// gap alone: a key that types and means nothing to the dialog (its focus is on a list) shows that the
+/// clerk typed on blind, and no answer is taken until an arrow key, Esc or a click shows that the clerk
+/// looks; a first key that comes after a pause in the clerk's own rhythm is taken as a look too. The first
+/// key dropped sounds the system's beep. The program's questions and refusals (QtMessageService) and its
+/// wait windows are never asked for and are judged the same way.
 int ExecDialog(QDialog& dialog);
 
 /// Marks a dialog that, even when the clerk asked for it, takes only the keys pressed after it became the

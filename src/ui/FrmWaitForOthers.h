@@ -49,7 +49,7 @@ private:
     WaitCause m_cause;
     bool m_stopped = false;
     bool m_filtering = false;
-    /// While it shows: only the keys pressed after it showed reach it (an Esc typed after the F2 that
-    /// saved, to close the window that saved, does not stop the save).
+    /// While it shows: only the keys pressed once the clerk has seen it reach it (an Esc typed before it
+    /// showed, right after the F2 that saved, to close the window that saved, does not stop the save).
     std::unique_ptr<TypedAheadGuard> m_guard;
 };

@@ -3,10 +3,13 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QInputEvent>
+#include <QKeyEvent>
+#include <xcb/xcb.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
+#include "ui/KeyKinds.h"
 #include "ui/KeyPacer.h"
 
 namespace {
@@ -94,8 +97,11 @@ public:
         if (eventType == "xcb_generic_event_t") {
             if (const std::optional<quint32> stamp = xEventStamp(message)) {
                 m_clock.note(*stamp, localNow());
-                if ((static_cast<const unsigned char*>(message)[0] & 0x7F) == kXKeyPress)
-                    m_clock.noteKeyPress(*stamp);
+                if ((static_cast<const unsigned char*>(message)[0] & 0x7F) == kXKeyPress) {
+                    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+                    XKeyboardMap* map = XKeyboardMap::program();
+                    m_clock.noteKeyPress(*stamp, !map || map->kindOf(key->detail, key->state) != KeyKind::Neutral);
+                }
             }
         }
         return false;
@@ -107,7 +113,7 @@ public:
             if (const quint64 stamp = static_cast<QInputEvent*>(event)->timestamp()) {
                 m_clock.note(quint32(stamp), localNow());
                 if (event->type() == QEvent::KeyPress)
-                    m_clock.noteKeyPress(quint32(stamp));
+                    m_clock.noteKeyPress(quint32(stamp), keyKindOf(*static_cast<QKeyEvent*>(event)) != KeyKind::Neutral);
             }
         }
         return false;
@@ -167,9 +173,72 @@ void InputClock::note(quint32 stamp, qint64 local)
         m_current.offset = offset;
 }
 
-void InputClock::noteKeyPress(quint32 stamp)
+void InputClock::noteKeyPress(quint32 stamp, bool inRhythm)
 {
     m_lastKeyPress = stamp;
+    // The same press seen again (the window system's event, then Qt's), or one noted after a later one.
+    if (!inRhythm || (!m_presses.empty() && notAfter(stamp, m_presses.back().stamp)))
+        return;
+    Press press{stamp, std::nullopt, false};
+    if (!m_presses.empty()) {
+        const quint32 gap = stamp - m_presses.back().stamp;
+        if (gap <= kFreshStartMs) {
+            press.gap = gap;
+            // The first gaps after a fresh start make the rhythm, however long: at a slow pace each would
+            // otherwise be a pause against the least one, and no rhythm would ever form.
+            int gapsBefore = 0;
+            for (auto i = m_presses.rbegin(); i != m_presses.rend() && i->gap && gapsBefore < kStartingGaps; ++i)
+                ++gapsBefore;
+            // A gap at least twice the longest of the rhythm (a look away) is left out of it; one that is a
+            // pause by less (an uneven hand's) goes into it, so that the rhythm follows an uneven pace.
+            const quint32 longest = longestGap(m_presses.size() - 1);
+            press.leftOut = gapsBefore >= kStartingGaps && gap >= std::max(kLeastPauseMs, 2 * longest);
+        }
+    }
+    m_presses.push_back(press);
+    // Enough presses to find the last gaps of the rhythm behind a few left out.
+    constexpr size_t kKept = 4 * kRhythmGaps;
+    while (m_presses.size() > kKept)
+        m_presses.pop_front();
+}
+
+quint32 InputClock::longestGap(size_t index) const
+{
+    quint32 longest = 0;
+    int gaps = 0;
+    for (size_t i = index + 1; i-- > 0 && gaps < kRhythmGaps;) {
+        const Press& press = m_presses[i];
+        if (!press.gap)
+            break;
+        if (press.leftOut)
+            continue;
+        longest = std::max(longest, *press.gap);
+        ++gaps;
+    }
+    return longest;
+}
+
+quint32 InputClock::pauseAfter(size_t index) const
+{
+    const quint32 longest = longestGap(index);
+    return std::max(kLeastPauseMs, longest + longest / 2);
+}
+
+bool InputClock::pausedBefore(quint32 stamp) const
+{
+    // The press before this one: the last noted, or the one before it when this one is noted already.
+    size_t index = m_presses.size();
+    while (index > 0 && notAfter(stamp, m_presses[index - 1].stamp))
+        --index;
+    if (index == 0)
+        return true;
+    const quint32 gap = stamp - m_presses[index - 1].stamp;
+    return gap > kFreshStartMs || gap >= pauseAfter(index - 1);
+}
+
+quint32 InputClock::pauseAfterLastKey() const
+{
+    return m_presses.empty() ? kLeastPauseMs : pauseAfter(m_presses.size() - 1);
 }
 
 std::optional<quint32> InputClock::stampAt(qint64 local) const

@@ -1,5 +1,6 @@
 #pragma once
 #include <QtGlobal>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -43,10 +44,32 @@ public:
     /// The stamp of an event made at local time local; nothing before any event was noted.
     std::optional<quint32> stampAt(qint64 local) const;
 
-    /// Notes a key press, the last one the program took in.
-    void noteKeyPress(quint32 stamp);
+    /// A break in the typing shorter than this is never a pause, at any pace: typing at 200 ms a key, a
+    /// slow typist's pace, is one burst with room to spare for an uneven hand.
+    static constexpr quint32 kLeastPauseMs = 350;
+    /// A break longer than this is a pause at any pace, and the rhythm starts afresh after it.
+    static constexpr quint32 kFreshStartMs = 5000;
+    /// How many gaps between key presses, the last ones it kept, make the rhythm.
+    static constexpr int kRhythmGaps = 8;
+    /// How many gaps after a fresh start make the rhythm whatever their length.
+    static constexpr int kStartingGaps = 3;
+
+    /// Notes a key press, the last one the program took in. A key that is no part of the typing (a
+    /// modifier alone, the Hangul key: inRhythm false) is not counted in the rhythm.
+    void noteKeyPress(quint32 stamp, bool inRhythm = true);
     /// The stamp of the last key press the program took in, if any was noted.
     std::optional<quint32> lastKeyPress() const { return m_lastKeyPress; }
+
+    /// Whether the key pressed at stamp came after a pause of the user's: a break in the user's own
+    /// rhythm, a gap after the key press before it (in the rhythm) at least as long as pauseAfter() that
+    /// press. Whether the key itself was noted already or not; true when no key was pressed before it.
+    bool pausedBefore(quint32 stamp) const;
+    /// How long a gap after the last key press noted in the rhythm is a pause: kLeastPauseMs, or half as
+    /// long again as the longest of the last kRhythmGaps gaps of the rhythm, whichever is longer. The rhythm
+    /// leaves out a gap at least twice as long as the longest before it (a look away from the keys), but
+    /// keeps one that was a pause by less (an uneven hand's), and the first kStartingGaps after a fresh
+    /// start whatever their length.
+    quint32 pauseAfterLastKey() const;
 
     /// Notes from now on every key and mouse event that the window system hands to the program (as it
     /// takes them in, before any input method sees a key: behind the key pacer) until the clock is
@@ -63,9 +86,22 @@ private:
         qint64 start = 0;
         bool valid = false;
     };
+    /// A key press of the rhythm, the gap after the one before it (none: the rhythm started afresh with
+    /// it), and whether the rhythm leaves that gap out.
+    struct Press {
+        quint32 stamp = 0;
+        std::optional<quint32> gap;
+        bool leftOut = false;
+    };
+    /// The longest gap of the rhythm up to the press at index in m_presses, and the pause after that press.
+    quint32 longestGap(size_t index) const;
+    quint32 pauseAfter(size_t index) const;
+
     Span m_current;
     Span m_previous;
     std::optional<quint32> m_lastKeyPress;
+    /// The last key presses of the rhythm, oldest first.
+    std::deque<Press> m_presses;
 
     class Watcher;
     std::unique_ptr<Watcher> m_watcher;

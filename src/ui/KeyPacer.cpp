@@ -26,6 +26,11 @@ uint8_t kindOf(const xcb_raw_generic_event_t& event)
     return event.response_type & ~kSentBit;
 }
 
+bool isKey(uint8_t kind)
+{
+    return kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE;
+}
+
 bool isFocusChange(uint8_t kind)
 {
     return kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT;
@@ -154,6 +159,53 @@ bool focusStaysInProgram(const xcb_raw_generic_event_t& change)
     return ours;
 }
 
+/// Whether the window that has Qt's focus is blocked by a modal window the program shows: the keys Qt
+/// reads now would go to the input method and the window that have the focus, neither of which takes them.
+bool focusAwaited()
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!modal || !focus || !modal->isVisible() || (modal->flags() & Qt::WindowDoesNotAcceptFocus))
+        return false;
+    // The modal window, or a window of its own (a drop-down list, a window it opened), has the focus.
+    for (const QWindow* w = focus; w; w = w->transientParent() ? w->transientParent() : w->parent()) {
+        if (w == modal)
+            return false;
+    }
+    if (modal->modality() == Qt::ApplicationModal)
+        return true;
+    // A window-modal one blocks the windows it stands over.
+    for (const QWindow* w = modal->transientParent(); w; w = w->transientParent()) {
+        if (w == focus)
+            return true;
+    }
+    return false;
+}
+
+/// Gives the keyboard focus to the modal window the program shows, once the window system shows it, while
+/// the focus is on another window of the program (never taking it from another program).
+void focusModalWindow()
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    xcb_connection_t* connection = programConnection();
+    if (!modal || !modal->handle() || !connection)
+        return;
+    const auto window = xcb_window_t(modal->winId());
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable)
+        return;
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool fromProgram = focus && focus->focus != window && programHas(focus->focus);
+    std::free(focus);
+    if (!fromProgram)
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
 QPointer<KeyPacer>& installedPacer()
 {
     static QPointer<KeyPacer> pacer;
@@ -182,13 +234,24 @@ void installProgramPacer()
     system.deleteWindow = atom(connection, "WM_DELETE_WINDOW");
     system.takeFocus = atom(connection, "WM_TAKE_FOCUS");
     system.activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
-    (new KeyPacer(std::move(system), app))->installOnApplication();
+    system.focusAwaited = focusAwaited;
+    system.focusModalWindow = focusModalWindow;
+    auto* pacer = new KeyPacer(std::move(system), app);
+    pacer->installOnApplication();
+    // The focus reaching the modal window ends the keys' wait.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, pacer, [pacer] { pacer->focusMoved(); });
 }
 
 }  // namespace
 
 KeyPacer::KeyPacer(WindowSystem system, QObject* parent) : QObject(parent), m_system(std::move(system))
 {
+    m_focusWait.setSingleShot(true);
+    connect(&m_focusWait, &QTimer::timeout, this, [this] {
+        // The focus did not come: the keys go on as Qt takes them.
+        m_focusWaitOver = true;
+        focusMoved();
+    });
 }
 
 KeyPacer::~KeyPacer()
@@ -217,6 +280,31 @@ void KeyPacer::installBehind(QAbstractNativeEventFilter& filter)
     app->installNativeEventFilter(&filter);
     if (KeyPacer* pacer = installedPacer())
         app->installNativeEventFilter(pacer);
+}
+
+void KeyPacer::focusMoved()
+{
+    if (!m_sent && m_turnsLeft == 0)
+        sendNext();
+}
+
+bool KeyPacer::awaitsFocus()
+{
+    if (!m_system.focusAwaited || !m_system.focusAwaited()) {
+        m_focusWaiting = false;
+        m_focusWaitOver = false;
+        m_focusWait.stop();
+        return false;
+    }
+    if (m_focusWaitOver)
+        return false;
+    if (!m_focusWaiting) {
+        m_focusWaiting = true;
+        m_focusWait.start(m_system.focusWaitMs);
+    }
+    if (m_system.focusModalWindow)
+        m_system.focusModalWindow();
+    return true;
 }
 
 bool KeyPacer::idle() const
@@ -268,6 +356,9 @@ bool KeyPacer::nativeEventFilter(const QByteArray& eventType, void* message, qin
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto& generic = *static_cast<const xcb_generic_event_t*>(message);
+    // The modal window the keys wait for may take the focus once the window system shows it.
+    if ((generic.response_type & ~kSentBit) == XCB_MAP_NOTIFY && m_focusWaiting && !m_focusWaitOver && m_system.focusModalWindow)
+        m_system.focusModalWindow();
     const Order order = orderOf(generic);
     if (order == Order::Free)
         return false;
@@ -288,6 +379,9 @@ bool KeyPacer::nativeEventFilter(const QByteArray& eventType, void* message, qin
     }
 
     bool wait = m_sent || !m_kept.empty() || (order == Order::Paced && m_turnsLeft > 0);
+    // A key waits for the focus to reach the modal window the program opened.
+    if (!wait && isKey(kindOf(event)))
+        wait = awaitsFocus();
     if (wait && movesFocus(event)) {
         // A move of the focus within the program (the program opened or closed a window) is taken in at
         // once; the focus leaving the program, and coming back after it left, wait their turn.
@@ -330,6 +424,8 @@ bool KeyPacer::event(QEvent* event)
 void KeyPacer::sendNext()
 {
     while (!m_sent && !m_kept.empty()) {
+        if (isKey(kindOf(m_kept.front())) && awaitsFocus())
+            return;
         xcb_raw_generic_event_t event = m_kept.front();
         m_kept.pop_front();
         if (const std::optional<uint32_t> request = m_system.resend(event)) {

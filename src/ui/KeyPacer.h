@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -28,8 +29,19 @@
 /// manager's requests to close, activate or focus a window. A move of the focus from one window of the
 /// program to another, which the program asks for as it opens or closes a window, is taken in at once:
 /// the keys typed after the key that opened a window belong to that window.
+///
+/// A window the program opens modally takes the keys typed right behind what opened it: until it has the
+/// focus, the keys wait. Qt hands a key to the input method and the window that have the focus when it
+/// reads the key, and leaves the window a modal one blocks without any; where a window manager gives the
+/// focus (Qt asks it to), that takes a while, more on a busy computer, and the keys read meanwhile would
+/// be lost or composed for the window below. Once the window system shows the modal window, the program
+/// gives it the focus itself, as Qt does where there is no window manager, while the focus is on one of
+/// its own windows. Keys wait for the focus no longer than kFocusWaitMs.
 class KeyPacer final : public QObject, public QAbstractNativeEventFilter {
 public:
+    /// How long keys wait for the focus to reach a modal window the program opened.
+    static constexpr int kFocusWaitMs = 2000;
+
     /// What the pacer needs of the window system.
     struct WindowSystem {
         /// Sends a kept event to the program again; it may readdress a key to another window of the
@@ -45,6 +57,14 @@ public:
         xcb_atom_t deleteWindow = XCB_NONE;
         xcb_atom_t takeFocus = XCB_NONE;
         xcb_atom_t activeWindow = XCB_NONE;
+        /// Whether the focus the keys go to is awaited: the window that has it is blocked by a modal window
+        /// the program shows (none: never).
+        std::function<bool()> focusAwaited{};
+        /// Gives the focus to the modal window the program shows, if the window system shows it and the
+        /// focus is on a window of the program.
+        std::function<void()> focusModalWindow{};
+        /// How long keys wait for the focus at the most.
+        int focusWaitMs = kFocusWaitMs;
     };
 
     /// A pacer on the window system given (tests), not installed anywhere.
@@ -66,6 +86,8 @@ public:
 
     /// The pacer keeps nothing, and the program has taken in the results of every event that passed.
     bool idle() const;
+    /// The focus moved within the program (or the wait for it is over): keys that waited for it go on.
+    void focusMoved();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -84,6 +106,8 @@ private:
     /// Takes the next kept event out once the program has had the turns of the event loop given.
     void passed(int turns);
     void sendNext();
+    /// Whether a key must wait for the focus to reach the modal window the program opened; starts the wait.
+    bool awaitsFocus();
 
     WindowSystem m_system;
     /// Events that arrived while the program was taking in an earlier one, oldest first.
@@ -94,4 +118,8 @@ private:
     /// The turns of the event loop until the program has taken in the results of the event that passed
     /// last (none: it has).
     int m_turnsLeft = 0;
+    /// Keys wait for the focus to reach a modal window (until the timer runs out: then the wait is over).
+    bool m_focusWaiting = false;
+    bool m_focusWaitOver = false;
+    QTimer m_focusWait;
 };

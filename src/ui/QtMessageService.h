@@ -4,8 +4,9 @@
 
 /// The program's message service: application-modal message boxes and the floating message window.
 ///
-/// A box takes only the keys pressed after it was shown (TypedAheadGuard, on the clock given): what the
-/// user typed ahead of it is dropped, never taken as an answer nor passed to another window.
+/// A box takes only the keys pressed once the clerk has seen it (TypedAheadGuard, on the clock given): what
+/// the user typed ahead of it, or typed on without looking, is dropped, never taken as an answer nor
+/// passed to another window.
 class QtMessageService final : public MessageService {
 public:
     explicit QtMessageService(InputClock& clock = InputClock::program());

@@ -1,11 +1,20 @@
 #include "ui/TypedAheadGuard.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 #include <cstring>
+#include <xcb/xcb.h>
 
 #include "ui/InputClock.h"
 #include "ui/KeyPacer.h"
@@ -41,6 +50,41 @@ quint32 xStamp(const void* message)
     return stamp;
 }
 
+/// Qt's key of a Latin letter (the same as its upper-case character), from an X keysym; 0 for another.
+int latinLetter(quint32 keysym)
+{
+    if (keysym >= 'a' && keysym <= 'z')
+        return int(keysym - 'a' + 'A');
+    if (keysym >= 'A' && keysym <= 'Z')
+        return int(keysym);
+    return 0;
+}
+
+/// Whether typing into the widget with the focus puts text somewhere.
+bool takesText(const QWidget* widget)
+{
+    if (!widget || !widget->isEnabled())
+        return false;
+    if (const auto* box = qobject_cast<const QLineEdit*>(widget))
+        return !box->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
+    // A list or grid: a key opens the current cell's editor when the cell takes typing (while one is being
+    // edited, the editor has the focus).
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        const QModelIndex current = view->currentIndex();
+        return (view->editTriggers() & QAbstractItemView::AnyKeyPressed) && current.isValid()
+               && (current.flags() & Qt::ItemIsEditable);
+    }
+    return false;
+}
+
 bool composes(const QEvent& event)
 {
     const auto& input = static_cast<const QInputMethodEvent&>(event);
@@ -57,7 +101,7 @@ std::function<void()>& beepHook()
 }  // namespace
 
 TypedAheadGuard::TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind, Takes takes)
-    : m_window(&window), m_clock(clock), m_kind(kind), m_takes(takes), m_previous(clock.lastKeyPress())
+    : m_window(&window), m_clock(clock), m_kind(kind), m_takes(takes)
 {
     if (window.isActiveWindow())
         m_shown = InputClock::localNow();
@@ -98,20 +142,51 @@ bool TypedAheadGuard::judgingNow() const
     return !active || !m_window || active == m_window->window();
 }
 
-bool TypedAheadGuard::takes(quint32 stamp, bool notePress)
+bool TypedAheadGuard::focusTakesText() const
 {
+    return m_window && takesText(m_window->window()->focusWidget());
+}
+
+KeyKind TypedAheadGuard::meaningTo(KeyKind kind, int letter) const
+{
+    // A message box answers on the letter of a button's access key, without Alt.
+    if (kind == KeyKind::Types && letter != 0 && m_kind == Kind::Question && m_window) {
+        const QList<QAbstractButton*> buttons = m_window->findChildren<QAbstractButton*>();
+        for (const QAbstractButton* button : buttons) {
+            if (QKeySequence::mnemonic(button->text())[0].key() == Qt::Key(letter))
+                return KeyKind::Answers;
+        }
+    }
+    return kind;
+}
+
+bool TypedAheadGuard::takes(quint32 stamp, KeyKind kind, bool notePress, int letter)
+{
+    if (kind == KeyKind::Neutral)
+        return true;
     // The same press seen again (Qt hands a key to the window, then to the widget with the focus).
-    if (notePress && m_previous && *m_previous == stamp)
-        return m_previousTaken;
+    if (notePress && m_judged && *m_judged == stamp)
+        return m_judgedTaken;
     bool taken = !stampedAhead(stamp);
-    if (taken && m_takes == Takes::KeysAfterAPause && !m_paused && judgingNow()) {
-        taken = !m_previous || qint32(stamp - *m_previous) >= qint32(kPauseMs);
-        if (taken && notePress)
-            m_paused = true;
+    if (taken && m_takes == Takes::KeysOnceSeen && judgingNow()) {
+        Seen seen = m_seen;
+        if (seen == Seen::Burst && m_clock.pausedBefore(stamp))
+            seen = Seen::Open;
+        kind = meaningTo(kind, letter);
+        if (kind == KeyKind::Moves || kind == KeyKind::Escapes) {
+            // The clerk looks.
+            seen = Seen::Open;
+        } else if (kind == KeyKind::Types && !focusTakesText()) {
+            // Typed on without looking: the key means nothing to the window.
+            seen = Seen::Blind;
+        }
+        taken = seen == Seen::Open;
+        if (notePress)
+            m_seen = seen;
     }
     if (notePress) {
-        m_previous = stamp;
-        m_previousTaken = taken;
+        m_judged = stamp;
+        m_judgedTaken = taken;
     }
     return taken;
 }
@@ -119,7 +194,7 @@ bool TypedAheadGuard::takes(quint32 stamp, bool notePress)
 void TypedAheadGuard::dropped()
 {
     // The clerk typing on without looking hears that the keys go nowhere.
-    if (m_takes != Takes::KeysAfterAPause || m_beeped)
+    if (m_takes != Takes::KeysOnceSeen || m_beeped)
         return;
     m_beeped = true;
     if (beepHook())
@@ -150,12 +225,22 @@ bool TypedAheadGuard::keyDropped(const QEvent& event)
     // when it was made (a key that waited in the window below while the program was busy).
     if (m_nativeKeys)
         return stampedAhead(stamp);
+    const KeyKind kind = keyKindOf(key);
+    if (event.type() == QEvent::KeyRelease) {
+        const bool pressDropped = m_droppedQtKeys.erase(key.key()) > 0;
+        return pressDropped || (kind != KeyKind::Neutral && stampedAhead(stamp));
+    }
     const bool notePress = press && event.spontaneous();
-    const bool taken = takes(stamp, notePress);
-    if (notePress) {
+    if (notePress)
+        m_clock.noteKeyPress(stamp, kind != KeyKind::Neutral);
+    const int letter = key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z ? key.key() : 0;
+    const bool taken = takes(stamp, kind, notePress, letter);
+    if (notePress && kind != KeyKind::Neutral) {
         m_lastPressDropped = !taken;
-        if (!taken)
+        if (!taken) {
+            m_droppedQtKeys.insert(key.key());
             dropped();
+        }
     }
     return !taken;
 }
@@ -173,8 +258,15 @@ bool TypedAheadGuard::nativeEventFilter(const QByteArray& eventType, void* messa
         return false;
     m_nativeKeys = true;
     const quint32 stamp = xStamp(message);
+    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+    XKeyboardMap* map = XKeyboardMap::program();
+    const KeyKind kind = map ? map->kindOf(key->detail, key->state) : KeyKind::Other;
     m_clock.note(stamp, InputClock::localNow());
-    const bool taken = takes(stamp, true);
+    // Noted before it is judged: a key dropped here reaches no filter behind this one.
+    m_clock.noteKeyPress(stamp, kind != KeyKind::Neutral);
+    if (kind == KeyKind::Neutral)
+        return false;
+    const bool taken = takes(stamp, kind, true, map ? latinLetter(map->keysym(key->detail, key->state)) : 0);
     m_lastPressDropped = !taken;
     if (taken)
         return false;
@@ -191,6 +283,12 @@ bool TypedAheadGuard::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowActivate:
         if (!m_shown && m_window && watched == m_window->window())
             m_shown = InputClock::localNow();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A click in the window shows that the clerk looks at it.
+        if (m_takes == Takes::KeysOnceSeen && m_shown && judgingNow() && inWindow(watched))
+            m_seen = Seen::Open;
         return false;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:

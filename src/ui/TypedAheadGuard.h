@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "ui/KeyKinds.h"
+
 class InputClock;
 class QWidget;
 
@@ -15,19 +17,35 @@ class QWidget;
 /// A clerk types on without looking: the keys typed before the window appeared were meant for the boxes
 /// of the window below and must neither act on it nor reach another window afterwards. Told apart by
 /// when the key was made (its window-system stamp against the moment the window became the active
-/// window, on the input clock): a key stamped no later than that moment is dropped, wherever it goes.
+/// window, on the input clock): a key stamped no later than that moment is dropped, wherever it goes. It
+/// tells nothing of whether the clerk has seen the window, but counts in the clerk's rhythm.
 ///
 /// A window the clerk did not ask for (a question, a refusal, a chooser that a lookup opened because a
-/// name matched several records) also takes none of the keys of the burst the clerk was typing when it
-/// showed: a clerk who types at an ordinary pace has typed several more keys before noticing it. Those
-/// keys are dropped, with the system's beep at the first, until the clerk pauses (kPauseMs between two
-/// key presses); the key after the pause, and every key after it, reach the window. A clerk who looks
-/// and answers at once pauses anyway: the answer is taken as it comes. A window the clerk asked for (a
-/// function key or a button opened it) takes every key pressed after it showed.
+/// name matched several records, the stored record a list opened on Enter) also takes none of the keys
+/// the clerk types on without having seen it. Whether the clerk has is judged from what the clerk does
+/// (KeyKind), not from a fixed pause: a slow typist's keys come far apart and still are typed blind.
+///  - At first the window stands in the burst the clerk was typing when it showed. A key that comes after
+///    a pause in the clerk's own rhythm (InputClock::pausedBefore: a gap clearly longer than the gaps
+///    between the keys just before it) opens it, and is judged as in an open window. Otherwise a key that
+///    types and means nothing to the window shows that the clerk typed on blind; a key that moves (an
+///    arrow, Page Up/Down, Home, End) or Esc shows that the clerk looks: it is taken and opens the window;
+///    any other key (one that answers or chooses, or types into a box) is dropped.
+///  - Open: every key is taken, except a key that types and means nothing to the window: the clerk typed
+///    on blind after all.
+///  - Blind: no key that answers, chooses or types is taken, after any pause; a key that moves, Esc, or a
+///    click of the mouse in the window is taken and opens it.
+/// A key that types means something only where the focus is on a box that takes text (an entry box, an
+/// editable combo box, a text or spin box, a grid whose current cell takes typing): in a question, a
+/// refusal, or a chooser whose focus is on its list it means nothing. A question's answers by their
+/// letters (Y and N, which a message box takes without Alt) answer it. Modifiers alone, the Hangul and
+/// Hanja keys and the locks are never judged. The first key dropped sounds the system's beep, once; the
+/// window stays on screen. A window the clerk asked for (a function key, a button, a click or a menu opened
+/// it) takes every key pressed after it showed.
 ///
 /// On the X window system the keys are judged as the window system hands them over, behind the key
-/// pacer (KeyPacer::installBehind) and before the input method sees them: a key dropped there composes
-/// nothing. Elsewhere they are judged as Qt delivers them.
+/// pacer (KeyPacer::installBehind) and before the input method sees them, by the keysym the server's
+/// keyboard map gives their code (XKeyboardMap): a key dropped there composes nothing. Elsewhere they are
+/// judged as Qt delivers them.
 ///
 /// Two kinds of window:
 ///  - A question (a message box) asks something and has no box that takes the input method. A key the
@@ -48,17 +66,21 @@ public:
     enum class Takes {
         /// Every one: a window the clerk asked for.
         KeysAfterShown,
-        /// Those after the clerk paused: a window the program put up while the clerk may be typing.
-        KeysAfterAPause,
+        /// Those pressed once the clerk has seen the window: a window the program put up while the clerk
+        /// may be typing.
+        KeysOnceSeen,
+    };
+    /// Whether the clerk has seen the window, as far as the keys tell.
+    enum class Seen {
+        /// Not yet known: the window stands in the burst of typing it opened in.
+        Burst,
+        /// The clerk looks at the window.
+        Open,
+        /// The clerk typed on blind.
+        Blind,
     };
 
-    /// The pause between two key presses that ends a burst of typing. Typing at 200 ms a key, a slow
-    /// typist's pace, is one burst with room to spare for an uneven hand; a clerk who reads a window and
-    /// answers it presses the first key 0.4 s or more after the key that opened it.
-    static constexpr quint32 kPauseMs = 350;
-
-    TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind = Kind::Question,
-                    Takes takes = Takes::KeysAfterAPause);
+    TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind = Kind::Question, Takes takes = Takes::KeysOnceSeen);
     ~TypedAheadGuard() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,12 +89,20 @@ public:
     /// Tests: what sounds the beep instead of the system (empty: the system's beep).
     static void setBeep(std::function<void()> beep);
 
+    /// Whether the clerk has seen the window, as far as the keys told so far.
+    Seen seen() const { return m_seen; }
+
 private:
     bool inWindow(QObject* object) const;
     /// Whether a key of this stamp was pressed before the window became the active one.
     bool stampedAhead(quint32 stamp) const;
-    /// Whether the window takes the key pressed at stamp; a press noted ends or continues the burst.
-    bool takes(quint32 stamp, bool notePress);
+    /// Whether the window takes the key of this kind pressed at stamp; a press noted moves the window on
+    /// to what the key shows of the clerk. A letter that is an access key of a question's buttons answers it.
+    bool takes(quint32 stamp, KeyKind kind, bool notePress, int letter = 0);
+    /// What a key of this kind, of this letter (Qt's key of a Latin letter), is to the window.
+    KeyKind meaningTo(KeyKind kind, int letter) const;
+    /// Whether the focus of the window is on a box that takes what is typed.
+    bool focusTakesText() const;
     /// Whether the window's own keys are judged now: before it shows, and while it (not a window it
     /// opened) is the active window.
     bool judgingNow() const;
@@ -85,17 +115,17 @@ private:
     Takes m_takes;
     /// Local time at which the window became the active window.
     std::optional<qint64> m_shown;
-    /// The stamp of the last key press noted, and whether it was taken.
-    std::optional<quint32> m_previous;
-    bool m_previousTaken = false;
-    /// The clerk paused after the window showed: every key from then on is taken.
-    bool m_paused = false;
+    /// The stamp of the last key press judged, and whether it was taken.
+    std::optional<quint32> m_judged;
+    bool m_judgedTaken = false;
+    Seen m_seen = Seen::Burst;
     /// Whether the last key press the window system handed over was dropped (what the input method makes
     /// of it next is dropped too).
     bool m_lastPressDropped = true;
     /// The window system hands keys over as X events, judged here before the input method takes them.
     bool m_nativeKeys = false;
-    /// The keys whose press was dropped there, until their release is dropped too.
+    /// The keys whose press was dropped there (or, elsewhere, Qt's keys), until their release is dropped too.
     std::set<quint8> m_droppedKeys;
+    std::set<int> m_droppedQtKeys;
     bool m_beeped = false;
 };

@@ -11,7 +11,8 @@ class WaitControl;
 /// application-modal: while it shows, no other window takes the user's work, and its own events are
 /// served by the wait (ui/ServedWait.h). It opens in the middle of the user's work (a search that takes
 /// long), and the keys typed before it showed were meant for the window below: it takes only the keys
-/// pressed after it showed (TypedAheadGuard), so that an Enter or a blank typed on does not cancel.
+/// pressed once the clerk has seen it (TypedAheadGuard), so that an Enter or a blank typed on does not
+/// cancel; Esc pressed once it shows does.
 class WaitWindow final : public QDialog {
     Q_OBJECT
 public:

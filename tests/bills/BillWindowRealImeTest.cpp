@@ -21,10 +21,13 @@
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
 #include "support/WindowLook.h"
+#include "support/builders/ClientBuilder.h"
 #include "support/builders/ProductBuilder.h"
+#include "support/builders/SiteBuilder.h"
 #include "ui/DialogService.h"
 #include "ui/FrmFloatMsg.h"
 #include "ui/QtMessageService.h"
+#include "ui/TypedAheadGuard.h"
 
 namespace {
 
@@ -156,7 +159,10 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { noteAndClose(); });
         m_timer.start(5);
     }
-    bool waitUntilClosed() { return QTest::qWaitFor([this] { return closed; }, 60000); }
+    bool waitUntilClosed()
+    {
+        return QTest::qWaitFor([this] { return closed; }, 60000);
+    }
 
     QStringList pickers;
     QStringList boxes;
@@ -203,8 +209,8 @@ TEST_F(BillWindowRealImeTest, ANameTwoGoodsHoldTypedOnAtAnOrdinaryPaceSavesNothi
     const ProgramBoxes boxes;
     const qint64 key = billWithItems();
     const int goodsBefore = DBGetCount(QStringLiteral("product"));
-    const QStringList keys = RealInputMethod::keys({"zmffoavm", "Return", "3", "Return", "F2", "rkdrhks", "Return", "5",
-                                                    "Return", "F2"});
+    const QStringList keys =
+        RealInputMethod::keys({"zmffoavm", "Return", "3", "Return", "F2", "rkdrhks", "Return", "5", "Return", "F2"});
     for (const int delayMs : {50, 150}) {
         SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
         FrmBill_Sub& window = open(UpdateModeEdit, key);
@@ -268,51 +274,260 @@ TEST_F(BillWindowRealImeTest, ASiteNameTwoSitesHoldTypedOnAtAnOrdinaryPaceChoose
     }
 }
 
-// A clerk who types a name two goods hold, looks at the picker and answers it at once: 0.4 s after it
-// showed, Down and Enter choose the second row (광폭클램프), and the quantity typed once the quantity box
-// has the focus is saved with it. The picker takes the answer as it comes.
-TEST_F(BillWindowRealImeTest, APickerAnsweredWithArrowKeysRightAfterItShowedTakesTheAnswer)
+/// How a clerk types: ms a key, each gap anywhere within spreadPercent of it either way, and a look at the
+/// slip of lookMs after the key that opens the window.
+struct Pace {
+    const char* name;
+    int ms;
+    int spreadPercent;
+    int lookMs;
+};
+
+/// A clerk who types on blind, slowly, unevenly, or with a glance at the slip between fields: each gap is
+/// longer than the fixed pause of 350 ms a window once took as the clerk's look.
+const Pace kBlindPaces[] = {{"400 ms a key", 400, 0, 0},
+                            {"1000 ms a key", 1000, 0, 0},
+                            {"700 ms a key, each gap within half of it either way", 700, 50, 0},
+                            {"150 ms a key, a look of 0.5 s at the slip", 150, 0, 500},
+                            {"250 ms a key, a look of 1.5 s at the slip", 250, 0, 1500}};
+
+/// The keys as the clerk types them at the pace: a look after the key at index lookAfter.
+QStringList typedAt(const QStringList& keys, const Pace& pace, qsizetype lookAfter)
+{
+    QStringList sequence = keys;
+    if (pace.lookMs > 0)
+        sequence.insert(lookAfter + 1, RealInputMethod::pause(pace.lookMs));
+    return RealInputMethod::paced(sequence, pace.ms, pace.spreadPercent, 20261217);
+}
+
+/// Counts the beeps of the windows that drop keys, while it lives.
+struct Beeps {
+    int count = 0;
+    Beeps()
+    {
+        TypedAheadGuard::setBeep([this] { ++count; });
+    }
+    ~Beeps() { TypedAheadGuard::setBeep({}); }
+};
+
+// Items typed on blind in the item dialog at a slow or uneven pace, or with a look at the slip after the key
+// that stops the typing: a goods name two goods hold opens the goods picker, an unknown one the question
+// whether to register it, a missing quantity the refusal of F2. Whatever the pace, the window that stopped
+// the typing takes none of the keys typed on (the first of them types into a window that takes no text:
+// the clerk has not looked), beeps once and is left on screen; nothing is saved and no goods are registered.
+class BlindTypingRealImeTest : public BillWindowRealImeTest {
+protected:
+    void expectTheTypingStopped(const QStringList& keys, qsizetype opensAt, const QString& picker, const QString& box)
+    {
+        const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프"), QStringLiteral("강관"),
+                                QStringLiteral("용접기")};
+        lookups.reset();
+        const QList<qint64> goods = goodsNamed(names);
+        const ProgramBoxes boxes;
+        const qint64 key = billWithItems();
+        const int goodsBefore = DBGetCount(QStringLiteral("product"));
+        for (const Pace& pace : kBlindPaces) {
+            SCOPED_TRACE(pace.name);
+            const Beeps beeps;
+            FrmBill_Sub& window = open(UpdateModeEdit, key);
+            const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+            QStringList pickersLeft;
+            QStringList boxesLeft;
+            DialogService::pushDriver([&](QDialog& dialog) {
+                Activate(dialog);
+                EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(dialog));
+                const std::unique_ptr<QProcess> typing = RealInputMethod::type(typedAt(keys, pace, opensAt), 0);
+                LeftOpen left(*typing);
+                EXPECT_TRUE(left.waitUntilClosed());
+                EXPECT_EQ(QString(), left.failure);
+                pickersLeft = left.pickers;
+                boxesLeft = left.boxes;
+                dialog.reject();
+            });
+            bool pickerClosed = false;
+            if (!picker.isEmpty())
+                RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
+            window.spList().SetFocus();
+            Press(window, Qt::Key_F2);
+            DialogService::clearDrivers();
+            EXPECT_EQ(picker.isEmpty() ? QStringList() : QStringList{picker}, pickersLeft) << "the picker was not left on screen";
+            ASSERT_EQ(box.isEmpty() ? 0 : 1, boxesLeft.size()) << boxesLeft.join(QLatin1Char('|')).toStdString();
+            if (!box.isEmpty()) {
+                EXPECT_TRUE(boxesLeft.front().contains(box)) << boxesLeft.front().toStdString();
+            }
+            EXPECT_EQ(QStringList(), itemsAfter(key, lastBefore, names, goods)) << "saved what the clerk did not choose";
+            EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
+            EXPECT_EQ(1, beeps.count) << "the window that stopped the typing beeps once";
+            if (FrmFloatMsg* message = FrmFloatMsg::current())
+                message->accept();
+            bill.reset();
+        }
+    }
+};
+
+// 클램프 Enter 3 Enter F2 강관 Enter 5 Enter F2, with goods 클램프 and 광폭클램프: the goods picker.
+TEST_F(BlindTypingRealImeTest, TheGoodsPickerChoosesNothing)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList keys =
+        RealInputMethod::keys({"zmffoavm", "Return", "3", "Return", "F2", "rkdrhks", "Return", "5", "Return", "F2"});
+    expectTheTypingStopped(keys, keys.indexOf(QStringLiteral("Return")), QStringLiteral("FrmProduct_Search"), QString());
+}
+
+// 무명자재 Enter 3 Enter F2 강관 Enter 5 Enter F2: the question whether to register goods of that name.
+TEST_F(BlindTypingRealImeTest, TheQuestionOfUnknownGoodsRegistersNothing)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList keys =
+        RealInputMethod::keys({"anaudwkwo", "Return", "3", "Return", "F2", "rkdrhks", "Return", "5", "Return", "F2"});
+    expectTheTypingStopped(keys, keys.indexOf(QStringLiteral("Return")), QString(), QStringLiteral("새로 등록하시겠습니까?"));
+}
+
+// 용접기 Enter Enter F2 강관 Enter 5 Enter F2: F2 refuses the item without its quantity.
+TEST_F(BlindTypingRealImeTest, TheRefusalOfAnItemWithoutQuantitySavesNothing)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const QStringList keys =
+        RealInputMethod::keys({"dydwjqrl", "Return", "Return", "F2", "rkdrhks", "Return", "5", "Return", "F2"});
+    expectTheTypingStopped(keys, keys.indexOf(QStringLiteral("F2")), QString(),
+                           QStringLiteral("수량이 정상적으로 입력되지 않았습니다."));
+}
+
+// The same in the voucher's header: 강남 Enter 산업 Enter 부산 Enter, with clients 한빛산업 and 민국산업. The
+// client picker chooses no client, beeps once and is left on screen.
+TEST_F(BillWindowRealImeTest, AClientNameTwoClientsHoldTypedOnBlindChoosesNoClient)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    const qint64 gangnam = SiteBuilder().name(QStringLiteral("강남현장")).insert();
+    const qint64 hanbit = ClientBuilder().name(QStringLiteral("한빛산업")).insert();
+    // The clients the site's client box offers.
+    for (const qint64 client : {hanbit, minguk})
+        exec(QStringLiteral("INSERT INTO client_site (client_code, site_code) VALUES (?, ?)"), {client, gangnam});
+    lookups.reset();
+    RegisterBillsWindows();
+    const ProgramBoxes boxes;
+    const QStringList keys = RealInputMethod::keys({"rkdska", "Return", "tksdjq", "Return", "qntks", "Return"});
+    for (const Pace& pace : kBlindPaces) {
+        SCOPED_TRACE(pace.name);
+        const Beeps beeps;
+        FrmBill_Sub& window = open(UpdateModeNew, 0);
+        DUText* site = box(window, Box::OutSite);
+        DUText* client = box(window, Box::OutClient);
+        site->setText(QString());
+        site->setFocus();
+        const QString clientBefore = client->Tag();
+        EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(window));
+        bool pickerClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
+        // The client's Enter opens the picker.
+        const qsizetype opensAt = keys.indexOf(QStringLiteral("Return"), keys.indexOf(QStringLiteral("Return")) + 1);
+        const std::unique_ptr<QProcess> typing = RealInputMethod::type(typedAt(keys, pace, opensAt), 0);
+        LeftOpen left(*typing);
+        EXPECT_TRUE(left.waitUntilClosed());
+        EXPECT_EQ(QString(), left.failure);
+        DialogService::clearDrivers();
+        EXPECT_EQ(QStringList{QStringLiteral("FrmClient_Search")}, left.pickers) << "the picker was not left on screen";
+        EXPECT_EQ(QStringList(), left.boxes);
+        EXPECT_EQ(QStringLiteral("강남현장"), site->Text());
+        EXPECT_EQ(clientBefore, client->Tag()) << "a client was chosen: " << client->Text().toStdString();
+        EXPECT_EQ(1, beeps.count) << "the picker beeps once";
+        bill.reset();
+    }
+}
+
+// A clerk who types a name two goods hold, looks at the picker and answers it is served at once: Down and
+// Enter a moment after it showed, whatever the pace of the typing before; Enter alone after a look of a
+// second; a click on a row after a key typed on blind. The choice is saved with the quantity typed once
+// the quantity box has the focus.
+TEST_F(BillWindowRealImeTest, AClerkWhoLooksAtThePickerIsServedAtOnce)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
     const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프")};
     lookups.reset();
     const QList<qint64> goods = goodsNamed(names);
     const qint64 key = billWithItems();
-    FrmBill_Sub& window = open(UpdateModeEdit, key);
-    const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
     using RealInputMethod::keys;
-    std::unique_ptr<QProcess> answer;
-    std::unique_ptr<QProcess> quantity;
-    bool closed = false;
-    RealInputMethod::typeIntoNextDialog(
-        [&](QDialog& dialog) {
-            QPointer<QWidget> count = box(dialog, ItemBox::OutCount);
-            // 3 Enter F2 Esc once the quantity box has the focus after the choice.
-            QObject::connect(qApp, &QApplication::focusChanged, &dialog, [&, count](QWidget*, QWidget* now) {
-                if (!quantity && answer && count && now && (now == count || count->isAncestorOf(now)))
-                    quantity = RealInputMethod::type(keys({"3", "Return", "F2", "Escape"}), 0);
-            });
-            const std::unique_ptr<QProcess> name = RealInputMethod::type(keys({"zmffoavm", "Return"}), 0);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return name->state() == QProcess::NotRunning; }, 30000));
-        },
-        closed);
-    bool pickerClosed = false;
-    RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed, [&](QDialog&) {
-        // The picker is the active window: 0.4 s later, Down and Enter.
-        answer = RealInputMethod::type(QStringList{RealInputMethod::pause(400)} + keys({"Down", "Return"}), 0);
-    });
-    window.spList().SetFocus();
-    Press(window, Qt::Key_F2);
-    EXPECT_TRUE(pickerClosed) << "the answer did not choose";
-    EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
-    EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(QStringList{QStringLiteral("광폭클램프 3")}, itemsAfter(key, lastBefore, names, goods));
-    if (FrmFloatMsg* message = FrmFloatMsg::current())
-        message->accept();
+    using RealInputMethod::pause;
+    const struct {
+        const char* name;
+        int pace;
+        /// Typed once the picker is the active window, at the pace.
+        QStringList answer;
+        /// Then a click on the second row, and Enter 0.3 s later.
+        bool clickSecondRow;
+        QString saved;
+    } cases[] = {
+        {"as fast as the keys go, Down and Enter 0.4 s after it showed", 0, QStringList{pause(400)} + keys({"Down", "Return"}),
+         false, QStringLiteral("광폭클램프 3")},
+        {"100 ms a key, Down and Enter 0.4 s after it showed", 100, QStringList{pause(400)} + keys({"Down", "Return"}), false,
+         QStringLiteral("광폭클램프 3")},
+        {"600 ms a key, Down and Enter 1.5 s after it showed", 600, QStringList{pause(1500)} + keys({"Down", "Return"}), false,
+         QStringLiteral("광폭클램프 3")},
+        {"150 ms a key, Enter alone after a look of a second", 150, QStringList{pause(1000)} + keys({"Return"}), false,
+         QStringLiteral("클램프 3")},
+        {"600 ms a key, 3 typed on blind, then a click on the second row", 600, QStringList{pause(600)} + keys({"3"}), true,
+         QStringLiteral("광폭클램프 3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testMessages().clear();
+        FrmBill_Sub& window = open(UpdateModeEdit, key);
+        const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
+        std::unique_ptr<QProcess> answer;
+        std::unique_ptr<QProcess> quantity;
+        bool closed = false;
+        RealInputMethod::typeIntoNextDialog(
+            [&](QDialog& dialog) {
+                QPointer<QWidget> count = box(dialog, ItemBox::OutCount);
+                // 3 Enter F2 Esc once the quantity box has the focus after the choice.
+                QObject::connect(qApp, &QApplication::focusChanged, &dialog, [&, count](QWidget*, QWidget* now) {
+                    if (!quantity && answer && count && now && (now == count || count->isAncestorOf(now)))
+                        quantity = RealInputMethod::type(keys({"3", "Return", "F2", "Escape"}), 0);
+                });
+                const std::unique_ptr<QProcess> name = RealInputMethod::type(keys({"zmffoavm", "Return"}), c.pace);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return name->state() == QProcess::NotRunning; }, 30000));
+            },
+            closed);
+        bool pickerClosed = false;
+        RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed, [&](QDialog& picker) {
+            // The picker is the active window.
+            answer = RealInputMethod::type(RealInputMethod::paced(c.answer, c.pace), 0);
+            if (!c.clickSecondRow)
+                return;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answer->state() == QProcess::NotRunning; }, 30000));
+            EXPECT_EQ(QString(), RealInputMethod::waitUntilTakenIn());
+            auto* list = picker.findChild<SpreadGrid*>(QStringLiteral("spList"));
+            ASSERT_NE(nullptr, list);
+            // A cell of the row below the current one that shows.
+            QModelIndex second;
+            for (int column = 0; column < list->model()->columnCount() && !second.isValid(); ++column) {
+                const QModelIndex cell = list->model()->index(list->currentIndex().row() + 1, column);
+                if (!list->visualRect(cell).isEmpty())
+                    second = cell;
+            }
+            ASSERT_TRUE(second.isValid());
+            EXPECT_EQ(QString(), RealInputMethod::act({RealInputMethod::clickAt([list, second] {
+                          return list->viewport()->mapToGlobal(list->visualRect(second).center());
+                      })}));
+            answer = RealInputMethod::type({pause(300), QStringLiteral("Return")}, 0);
+        });
+        window.spList().SetFocus();
+        Press(window, Qt::Key_F2);
+        EXPECT_TRUE(pickerClosed) << "the answer did not choose";
+        EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
+        EXPECT_TRUE(testMessages().boxTexts().empty()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QStringList{c.saved}, itemsAfter(key, lastBefore, names, goods));
+        DialogService::clearDrivers();
+        if (FrmFloatMsg* message = FrmFloatMsg::current())
+            message->accept();
+        bill.reset();
+    }
 }
 
 // F2 in the voucher opens the dialog of a new item, a window the clerk asked for: what is typed right
-// behind the F2 goes into it, as fast as the keys go and at an ordinary pace, and is saved.
+// behind the F2 goes into it, as fast as the keys go and at an ordinary pace, and is saved. So it is while
+// the window manager is slow to show the dialog and give it the focus, as on a busy computer: the keys
+// wait for the focus, none is read for the voucher the dialog blocks.
 TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -321,8 +536,17 @@ TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
     const QList<qint64> goods = goodsNamed(names);
     const qint64 key = billWithItems();
     const QStringList keys = RealInputMethod::keys({"F2", "rkdrhks", "Return", "5", "Return", "F2", "Escape"});
-    for (const int delayMs : {0, 50}) {
-        SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
+    const struct {
+        int delayMs;
+        /// How long the window manager stands still as the typing starts.
+        int slowWindowManagerMs;
+    } cases[] = {{0, 0}, {50, 0}, {0, 500}};
+    for (const auto& c : cases) {
+        const int delayMs = c.delayMs;
+        SCOPED_TRACE(testing::Message() << delayMs << " ms a key, the window manager standing still " << c.slowWindowManagerMs
+                                        << " ms");
+        if (c.slowWindowManagerMs > 0 && !RealInputMethod::hasWindowManager())
+            continue;
         FrmBill_Sub& window = open(UpdateModeEdit, key);
         window.spList().SetFocus();
         EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(window));
@@ -333,8 +557,12 @@ TEST_F(BillWindowRealImeTest, ANewItemTypedRightBehindF2IsSaved)
             if (!closed)
                 dialog.reject();
         });
+        std::optional<RealInputMethod::SlowWindowManager> slow;
+        if (c.slowWindowManagerMs > 0)
+            slow.emplace(c.slowWindowManagerMs);
         const std::unique_ptr<QProcess> typing = RealInputMethod::type(keys, delayMs);
         EXPECT_TRUE(QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning && closed; }, 40000));
+        slow.reset();
         EXPECT_TRUE(closed) << "the Esc typed last did not close the new item's dialog";
         EXPECT_EQ(QStringList{QStringLiteral("강관 5")}, itemsAfter(key, lastBefore, names, goods));
         DialogService::clearDrivers();
@@ -360,7 +588,8 @@ TEST_F(BillWindowRealImeTest, TheGoodsPickerTakesOnlyKeysPressedAfterItShowed)
     using RealInputMethod::keys;
     // 클램프 Enter 3 Enter typed at once; a pause and Enter on seeing the picker; 3 Enter F2 Esc once the
     // quantity box has the focus.
-    const QList<QStringList> parts{keys({"zmffoavm", "Return", "3", "Return"}), QStringList{RealInputMethod::kPause} + keys({"Return"}),
+    const QList<QStringList> parts{keys({"zmffoavm", "Return", "3", "Return"}),
+                                   QStringList{RealInputMethod::kPause} + keys({"Return"}),
                                    keys({"3", "Return", "F2", "Escape"})};
     for (const int delayMs : {15, 0}) {
         SCOPED_TRACE(testing::Message() << delayMs << " ms a key");

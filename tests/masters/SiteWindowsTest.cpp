@@ -612,18 +612,19 @@ TEST_F(SiteWindowTest, EnterInTheZipBoxStaysThereAndLooksUpOnlyWithoutAnAddress)
 
 // The same through the real Korean input method (ibus-hangul, 2-set keys sent through the X server).
 // A list row opened with Enter while the clerk types on: the edit window of the stored site takes only
-// the keys pressed after the clerk paused, so that no key typed blind changes the site (an Esc typed
-// ahead, or typed on right after it showed, does not close it; pressed after a pause, it does). The
+// the keys pressed once the clerk has seen it, so that no key typed blind changes the site (an Esc typed
+// ahead does not close it; Esc pressed once it shows is the clerk's own, at once, and closes it). The
 // window of a new site, opened with F2, takes the keys typed right after F2: the clerk who asks for a new
 // record types it at once.
-TEST_F(SiteWindowTest, AStoredSitesWindowTakesOnlyKeysPressedAfterTheClerkPaused)
+TEST_F(SiteWindowTest, AStoredSitesWindowTakesOnlyKeysPressedOnceTheClerkLooks)
 {
     const qint64 seoul = site(QStringLiteral("서울현장"));
     auto& list = openList<FrmSite_Admin>();
     SpreadGrid& grid = list.spList();
     grid.SetActiveCell(3, rowOf(grid, seoul));
     grid.SetFocus();
-    StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { press(list, Qt::Key_Return); }, Qt::Key_Escape, QString());
+    StampedKeys::expectOnlyKeysPressedAfterItShowedAct([&] { press(list, Qt::Key_Return); }, Qt::Key_Escape, QString(),
+                                                       StampedKeys::closed, true);
 
     bool typedAheadClosed = false;
     const quint32 typedAhead = StampedKeys::now();

@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <random>
 #include <xcb/xcb.h>
 
 #include "support/UserInput.h"
@@ -54,9 +57,14 @@ QStringList xdotoolKeys(const QStringList& keys, int delayMs)
 
 void prepare()
 {
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+    // The screen with a window manager (under the xcb platform), or (EQUIP_TEST_IME_SCREEN=plain) the one
+    // without.
+    const bool plain = qgetenv("EQUIP_TEST_IME_SCREEN") == "plain";
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" && !plain)
         return;
-    const QByteArray display = qgetenv("EQUIP_TEST_IME_DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray screen = plain ? "EQUIP_TEST_IME_PLAIN_" : "EQUIP_TEST_IME_";
+    const QByteArray display = qgetenv(screen + "DISPLAY");
     if (display.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qunsetenv("QT_IM_MODULE");
@@ -64,8 +72,10 @@ void prepare()
     }
     qputenv("DISPLAY", display);
     qputenv("QT_IM_MODULE", "ibus");
-    qputenv("IBUS_ADDRESS_FILE", qgetenv("EQUIP_TEST_IME_ADDRESS_FILE"));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv("EQUIP_TEST_IME_BUS"));
+    qputenv("IBUS_ADDRESS_FILE", qgetenv(screen + "ADDRESS_FILE"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv(screen + "BUS"));
+    if (plain)
+        qunsetenv("EQUIP_TEST_IME_WM_PID");
 }
 
 bool ready()
@@ -86,6 +96,58 @@ QStringList keys(std::initializer_list<const char*> parts)
             names << QString(c);
     }
     return names;
+}
+
+namespace {
+
+qint64 windowManagerPid()
+{
+    bool ok = false;
+    const qint64 pid = qgetenv("EQUIP_TEST_IME_WM_PID").toLongLong(&ok);
+    return ok ? pid : 0;
+}
+
+}  // namespace
+
+bool hasWindowManager()
+{
+    return windowManagerPid() > 0;
+}
+
+SlowWindowManager::SlowWindowManager(int ms) : m_pid(windowManagerPid())
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(pid_t(m_pid), SIGSTOP);
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { goOn(); });
+    m_timer.start(ms);
+}
+
+SlowWindowManager::~SlowWindowManager()
+{
+    goOn();
+}
+
+void SlowWindowManager::goOn()
+{
+    if (m_pid > 0)
+        ::kill(pid_t(m_pid), SIGCONT);
+    m_pid = 0;
+}
+
+QStringList paced(const QStringList& keys, int paceMs, int spreadPercent, quint32 seed)
+{
+    std::mt19937 random(seed);
+    const int spread = paceMs * spreadPercent / 100;
+    QStringList sequence;
+    for (const QString& key : keys) {
+        const bool given = key.startsWith(QLatin1String("(pause "));
+        if (!sequence.isEmpty() && !given && !sequence.back().startsWith(QLatin1String("(pause ")))
+            sequence << RealInputMethod::pause(paceMs - spread + int(random() % quint32(2 * spread + 1)));
+        sequence << key;
+    }
+    return sequence;
 }
 
 std::unique_ptr<QProcess> type(const QStringList& keys, int delayMs)

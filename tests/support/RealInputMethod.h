@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,29 @@ extern const QString kPause;
 /// taken as it is, any other is split into one key a character (2-set keys such as "zmffoavm" for
 /// 클램프, digits).
 QStringList keys(std::initializer_list<const char*> parts);
+/// The X screen has a window manager (scripts/ime-test-session.sh started it).
+bool hasWindowManager();
+
+/// While it lives, and for ms milliseconds at the most, the window manager of the X screen stands still,
+/// as on a busy computer: the windows the program shows meanwhile are not yet shown nor given the focus.
+class SlowWindowManager final {
+public:
+    explicit SlowWindowManager(int ms);
+    ~SlowWindowManager();
+    SlowWindowManager(const SlowWindowManager&) = delete;
+    SlowWindowManager& operator=(const SlowWindowManager&) = delete;
+
+private:
+    void goOn();
+    qint64 m_pid = 0;
+    QTimer m_timer;
+};
+
+/// The keys of a sequence typed paceMs apart, each gap anywhere within spreadPercent of the pace either
+/// way (the same gaps for the same seed), as pauses between them: typed with type(..., 0). A pause that
+/// stands in the sequence stands for the gap after the key before it.
+QStringList paced(const QStringList& keys, int paceMs, int spreadPercent = 0, quint32 seed = 1);
+
 /// Starts typing the keys through the X server to the window that has the keyboard, a press and a
 /// release each, delayMs apart (0: as fast as the server takes them), pausing where a pause stands among
 /// them; the process ends when all are sent.

@@ -43,6 +43,13 @@ inline void waitMs(int ms)
     EXPECT_TRUE(QTest::qWaitFor([until] { return InputClock::localNow() >= until; }, 1000 + ms));
 }
 
+/// Waits as a clerk who pauses: until the program's clock has moved on as long after the last key press
+/// as breaks the rhythm of the typing (InputClock::pauseAfterLastKey()).
+inline void pause()
+{
+    waitMs(int(InputClock::program().pauseAfterLastKey()));
+}
+
 /// A key pressed at stamp and released at once, as the window system hands it to the active window. A key
 /// that the input method takes (a jamo) comes with no text: its text is what the input method composes.
 inline void press(Qt::Key key, const QString& text, quint32 stamp)
@@ -95,10 +102,11 @@ inline bool closed(QDialog& dialog)
 /// Runs open(), which the program brings up a chooser from through ExecDialog (a lookup, a button): the
 /// key, pressed as the chooser was being opened (typed ahead), does not act on it (acted tells, by default
 /// whether it closed). Pressed again right behind, once the chooser is the active window, it acts only on
-/// a window the clerk asked for: one the program opened as the clerk typed waits for a pause. Pressed after
-/// a pause, it acts on either. The program's clock is held, and moved on by the pause.
+/// a window the clerk asked for, or when it is Esc (the clerk who presses it looks at the window: takenAtOnce);
+/// one the program opened as the clerk typed waits for a pause. Pressed after a pause, it acts on either.
+/// The program's clock is held, and moved on by the pause.
 inline void expectOnlyKeysPressedAfterItShowedAct(const std::function<void()>& open, Qt::Key key, const QString& text,
-                                                  const std::function<bool(QDialog&)>& acted = closed, bool askedFor = false)
+                                                  const std::function<bool(QDialog&)>& acted = closed, bool takenAtOnce = false)
 {
     const InputClock::Held held;
     bool shown = false;
@@ -122,7 +130,7 @@ inline void expectOnlyKeysPressedAfterItShowedAct(const std::function<void()>& o
         behindActed = acted(dialog);
         if (behindActed)
             return;
-        waitMs(int(TypedAheadGuard::kPauseMs));
+        pause();
         press(key, text, now());
         QCoreApplication::processEvents();
         afterActed = acted(dialog);
@@ -130,8 +138,8 @@ inline void expectOnlyKeysPressedAfterItShowedAct(const std::function<void()>& o
     open();
     EXPECT_TRUE(shown) << "no window was opened";
     EXPECT_FALSE(aheadActed) << "a key typed before the window showed acted on it";
-    if (askedFor) {
-        EXPECT_TRUE(behindActed) << "a key pressed after the window the clerk asked for showed did not act on it";
+    if (takenAtOnce) {
+        EXPECT_TRUE(behindActed) << "a key pressed after the window showed did not act on it at once";
     } else {
         EXPECT_FALSE(behindActed) << "a key typed on right after the window showed acted on it";
         EXPECT_TRUE(afterActed) << "a key pressed after a pause did not act on the window";

@@ -148,7 +148,7 @@ TEST(DialogServiceTest, AWindowTheClerkDidNotAskForTakesNoKeyTypedBlind)
             StampedKeys::waitMs(20);
             if (typeAndSee(typedOn, QStringLiteral("나"), StampedKeys::now()))
                 return;
-            StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
+            StampedKeys::pause();
             typeAndSee(afterPause, QStringLiteral("가"), StampedKeys::now());
         });
         int result = -1;
@@ -203,7 +203,7 @@ TEST(DialogServiceTest, WindowsAChooserOpensTakeTheKeysPressedInThem)
     DialogService::pushDriver([&](QDialog& chooser) {
         Activate(chooser);
         // The clerk looks, and after a pause presses the chooser's F2, which opens its edit window.
-        StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
+        StampedKeys::pause();
         StampedKeys::press(Qt::Key_F2, QString(), StampedKeys::now());
         picking.choose->setFocus();
         PickingDialog opened(&chooser, false);

@@ -2,6 +2,8 @@
 // arrive with the least delay, on any clock of the window system's own, across the wrap of its 32 bits.
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 #include "ui/InputClock.h"
 
@@ -43,6 +45,89 @@ TEST(InputClockTest, AnOldLeastDelayIsLetGo)
     ASSERT_TRUE(clock.stampAt(hour).has_value());
     const qint32 error = qint32(*clock.stampAt(hour) - stamp(hour));
     EXPECT_LT(std::abs(error), 100) << "off by " << error << " ms";
+}
+
+/// Key presses noted gaps ms apart, from stamp 1000 on (and a key pressed 6 s earlier); the stamp of the last.
+quint32 typed(InputClock& clock, const std::vector<int>& gaps)
+{
+    quint32 stamp = 1000;
+    clock.noteKeyPress(stamp - 6000);
+    clock.noteKeyPress(stamp);
+    for (const int gap : gaps)
+        clock.noteKeyPress(stamp += quint32(gap));
+    return stamp;
+}
+
+std::vector<int> steady(int pace, int keys)
+{
+    return std::vector<int>(size_t(keys), pace);
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A pause is a break in the typist's own rhythm: a gap clearly longer than the gaps between the keys just
+// before it (half as long again as the longest of the last eight, a look away left out), and never shorter
+// than 350 ms. Judged the same before and after the key is noted.
+TEST(InputClockTest, APauseIsABreakInTheTypistsOwnRhythm)
+{
+    const struct {
+        const char* name;
+        std::vector<int> before;
+        int gap;
+        bool pause;
+    } cases[] = {
+        {"600 ms a key, then 600 ms", steady(600, 10), 600, false},
+        {"600 ms a key, then a look of 1.5 s", steady(600, 10), 1500, true},
+        {"600 ms a key, then 0.8 s", steady(600, 10), 800, false},
+        {"100 ms a key, then 0.4 s", steady(100, 10), 400, true},
+        {"100 ms a key, then 0.3 s", steady(100, 10), 300, false},
+        {"1000 ms a key from the first key on, then 1000 ms", steady(1000, 3), 1000, false},
+        {"1000 ms a key, then 1.4 s", steady(1000, 10), 1400, false},
+        {"600 ms a key, a look of 1.5 s, three keys, another look of 1.5 s", steady(600, 10) + std::vector{1500} + steady(600, 3),
+         1500, true},
+        {"600 ms a key, three looks of 1.5 s", steady(600, 10) + std::vector{1500, 600, 1500, 600}, 1500, true},
+        {"a slow pace of 2 s a key", steady(2000, 10), 2000, false},
+        {"a slow pace of 2 s a key, then a break of 5.5 s", steady(2000, 10), 5500, true},
+        {"a pace of 150 ms after a slow one of 1 s", steady(1000, 10) + steady(150, 8), 1000, true},
+        {"the first key after a fresh start", {}, 400, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputClock clock;
+        const quint32 last = typed(clock, c.before);
+        const quint32 next = last + quint32(c.gap);
+        EXPECT_EQ(c.pause, clock.pausedBefore(next)) << "before it is noted";
+        EXPECT_EQ(c.pause, quint32(c.gap) >= clock.pauseAfterLastKey());
+        clock.noteKeyPress(next);
+        EXPECT_EQ(c.pause, clock.pausedBefore(next)) << "once it is noted";
+    }
+}
+
+// Keys typed at an uneven pace, each gap anywhere within half the pace either way: once a field's worth of
+// keys has set the rhythm, no gap of the typing is a pause; a key that is no part of the typing (a modifier
+// alone) pressed in a gap does not cut it.
+TEST(InputClockTest, AnUnevenPaceHasNoPause)
+{
+    for (const int pace : {400, 1000}) {
+        SCOPED_TRACE(testing::Message() << pace << " ms a key");
+        std::mt19937 random(20261217);
+        InputClock clock;
+        quint32 stamp = 1000;
+        clock.noteKeyPress(stamp);
+        for (int key = 1; key <= 60; ++key) {
+            const auto gap = quint32(pace / 2 + int(random() % quint32(pace + 1)));
+            if (key % 7 == 0)
+                clock.noteKeyPress(stamp + gap / 2, false);
+            stamp += gap;
+            if (key > 8)
+                EXPECT_FALSE(clock.pausedBefore(stamp)) << "key " << key << ", " << gap << " ms after the one before";
+            clock.noteKeyPress(stamp);
+        }
+    }
 }
 
 }  // namespace

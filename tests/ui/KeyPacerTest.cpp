@@ -79,6 +79,7 @@ QString nameOf(const xcb_generic_event_t& e)
     case XCB_FOCUS_IN: return QStringLiteral("focus in");
     case XCB_FOCUS_OUT: return QStringLiteral("focus out");
     case XCB_CLIENT_MESSAGE: return QStringLiteral("message");
+    case XCB_MAP_NOTIFY: return QStringLiteral("window shown");
     default: return QStringLiteral("event %1").arg(e.response_type);
     }
 }
@@ -90,7 +91,7 @@ QString nameOf(const xcb_generic_event_t& e)
 /// sends again comes back from the server as a sent event, numbered by the request that sent it.
 class Desk : public QObject {
 public:
-    Desk()
+    explicit Desk(int focusWaitMs = KeyPacer::kFocusWaitMs)
         : pacer(KeyPacer::WindowSystem{[this](xcb_raw_generic_event_t& e) -> std::optional<uint32_t> {
                                            xcb_generic_event_t sent{};
                                            std::memcpy(&sent, &e, sizeof e);
@@ -102,7 +103,8 @@ public:
                                            return request;
                                        },
                                        [this](const xcb_raw_generic_event_t&) { return focusHere; }, Protocols, DeleteWindow,
-                                       TakeFocus, ActiveWindow})
+                                       TakeFocus, ActiveWindow, [this] { return focusAwaited; }, [this] { ++focusGiven; },
+                                       focusWaitMs})
     {
     }
 
@@ -172,6 +174,10 @@ public:
     uint32_t request = 1000;
     bool focusHere = false;
     int refused = -1;
+    /// The window that has the focus is blocked by a modal window the program shows.
+    bool focusAwaited = false;
+    /// The times the pacer gave the modal window the focus.
+    int focusGiven = 0;
 
 private:
     struct Answer : QEvent {
@@ -386,6 +392,45 @@ TEST(KeyPacerTest, AnEventThatCannotArriveDoesNotHoldUpTheOthers)
         EXPECT_EQ((QStringList{"sent enter", "sent key 12", "passed key 12", "composed key 12", "step", "sent key 13",
                                "passed key 13", "composed key 13", "step"}),
                   desk.logFrom(QStringLiteral("sent enter")));
+    }
+}
+
+// A window the program opens modally takes the keys typed right behind what opened it: until the focus
+// reaches it (the window manager gives it, or the program itself once the window shows), the keys wait,
+// and the program gives it the focus; then they go on in order. A focus that never comes holds them no
+// longer than the wait allows (none here).
+TEST(KeyPacerTest, KeysWaitForTheFocusToReachAModalWindowTheProgramOpened)
+{
+    for (const bool focusComes : {true, false}) {
+        SCOPED_TRACE(focusComes ? "the focus comes" : "the focus does not come");
+        Desk desk(focusComes ? KeyPacer::kFocusWaitMs : 0);
+        desk.focusHere = true;
+        desk.focusAwaited = true;
+        EXPECT_TRUE(desk.arrives(key(XCB_KEY_PRESS, 10, 100))) << "a key passed while the focus was awaited";
+        EXPECT_TRUE(desk.arrives(key(XCB_KEY_RELEASE, 10, 110)));
+        EXPECT_EQ(1, desk.focusGiven) << "the program did not give the modal window the focus";
+        EXPECT_FALSE(desk.arrives(plain(XCB_MAP_NOTIFY))) << "the window shown";
+        EXPECT_EQ(2, desk.focusGiven) << "the program did not give the modal window the focus once it showed";
+        Desk::turn();
+        Desk::turn();
+        EXPECT_EQ(QStringList{QStringLiteral("passed window shown")}, desk.log)
+            << "a key went on before the focus reached the modal window";
+        if (focusComes) {
+            desk.focusAwaited = false;
+            EXPECT_FALSE(desk.arrives(focus(XCB_FOCUS_IN, kDialog))) << "the focus reaching the modal window waited";
+        } else {
+            // The wait runs out.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        desk.settle();
+        const QStringList keys = desk.logFrom(QStringLiteral("sent key 10"));
+        EXPECT_EQ((QStringList{QStringLiteral("sent key 10"), QStringLiteral("passed key 10"), QStringLiteral("composed key 10"),
+                               QStringLiteral("step"), QStringLiteral("sent up 10"), QStringLiteral("passed up 10"),
+                               QStringLiteral("composed up 10"), QStringLiteral("step")}),
+                  keys)
+            << desk.log.join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(desk.pacer.idle());
     }
 }
 

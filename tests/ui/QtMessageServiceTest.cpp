@@ -43,7 +43,7 @@ TEST(QtMessageServiceTest, EnterAnswersTheDefaultButton)
 // A clerk types a name, Enter, and goes on typing the quantity "2" and Enter without looking: the name
 // is unknown and, after a lookup that takes a moment, the question "새로 등록하시겠습니까?" (default 예)
 // appears. The keys typed before it appeared neither answer it nor reach a box afterwards, nor does the
-// key typed on right after it showed: the question beeps and waits for the clerk to pause. The key pressed
+// Enter typed on right after it showed: the question beeps and waits for the clerk to pause. The key pressed
 // after the pause (Esc, 아니요) answers it. The window system's clock is the program's or one of its own.
 TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterTheClerkPaused)
 {
@@ -93,14 +93,14 @@ TEST(QtMessageServiceTest, AQuestionTakesOnlyTheKeysPressedAfterTheClerkPaused)
             typedAheadAnswered = !box->isVisible();
             if (typedAheadAnswered)
                 return;
-            // Typed on after the box showed, without a pause.
+            // Typed on after the box showed, without a pause: Enter, which would answer 예.
             StampedKeys::waitMs(5);
-            StampedKeys::press(Qt::Key_Escape, QString(), stampNow());
+            StampedKeys::press(Qt::Key_Return, QStringLiteral("\r"), stampNow());
             typedOnAnswered = !box->isVisible();
             if (typedOnAnswered)
                 return;
             // Pressed after a pause.
-            StampedKeys::waitMs(int(TypedAheadGuard::kPauseMs));
+            StampedKeys::pause();
             StampedKeys::press(Qt::Key_Escape, QString(), stampNow());
             if (box->isVisible()) {
                 ADD_FAILURE() << "a key pressed after a pause did not answer the box";

@@ -4,13 +4,18 @@
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "support/StampedKeys.h"
 #include "support/UserInput.h"
 #include "ui/InputClock.h"
 #include "ui/KeyPacer.h"
@@ -73,10 +78,10 @@ TEST(TypedAheadGuardTest, AChooserSeesTheKeysOnlyAsTheKeyPacerHandsThemOver)
     chooser.show();
     Activate(chooser);
     box->setFocus();
-    const TypedAheadGuard guard(chooser, clock, TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysAfterAPause);
+    const TypedAheadGuard guard(chooser, clock, TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysOnceSeen);
 
     EXPECT_TRUE(handedOver(keyPress(27, quint32(InputClock::localNow()) - 20))) << "the key typed ahead was taken";
-    InputClock::Held::advance(TypedAheadGuard::kPauseMs + 50);
+    InputClock::Held::advance(clock.pauseAfterLastKey() + 50);
     EXPECT_TRUE(handedOver(keyPress(41, quint32(InputClock::localNow())))) << "the pacer let the next key pass at once";
     commit(*box, QStringLiteral("ㄱ"));
     EXPECT_EQ(QString(), box->text()) << "what the input method made of the key typed ahead reached the chooser";
@@ -88,6 +93,252 @@ TEST(TypedAheadGuardTest, AChooserSeesTheKeysOnlyAsTheKeyPacerHandsThemOver)
     EXPECT_FALSE(handedOver(again)) << "the key pressed after the pause was dropped";
     commit(*box, QStringLiteral("가"));
     EXPECT_EQ(QStringLiteral("가"), box->text());
+}
+
+/// The window a case opens over the clerk's typing, and where its focus is.
+enum class Opens {
+    /// A chooser whose focus is on its list, whose rows take no typing.
+    ChooserOnItsList,
+    /// A window whose focus is on a grid whose current cell takes typing.
+    GridThatTakesTyping,
+    /// A window whose focus is on an entry box.
+    EntryBox,
+    /// A question, 예(&Y) and 아니요(&N).
+    Question,
+    /// A refusal with its one button 확인.
+    Refusal,
+};
+
+/// A key the clerk presses once the window has opened, gap ms after the key before.
+struct Step {
+    int gap;
+    Qt::Key key;
+    const char* text;
+    /// Whether the window takes it.
+    bool taken;
+    /// Stamped before the window became the active window (typed before it showed, handed over late).
+    bool typedBefore = false;
+    /// A click in the window instead of a key.
+    bool click = false;
+};
+
+/// Keys pressed as the window system hands them over, recorded once the guard has let them through, and
+/// kept from the window so that a key taken (Esc, Enter) does not close it in the middle of a case.
+class Recorder final : public QObject {
+public:
+    Recorder() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease && event->type() != QEvent::ShortcutOverride)
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            taken.insert(quint32(static_cast<QKeyEvent*>(event)->timestamp()));
+        return true;
+    }
+    std::set<quint32> taken;
+};
+
+// What a window the clerk did not ask for takes of the keys the clerk presses once it has opened, judged
+// from what the clerk does: a key that types and means nothing to the window shows that the clerk typed
+// on blind, an arrow or Esc or a click that the clerk looks, and a first key after a break in the clerk's
+// own rhythm is taken as a look. The clerk typed ten keys at the pace given before the key that opened the
+// window; the program's clock is held.
+TEST(TypedAheadGuardTest, AWindowTheClerkDidNotAskForTakesKeysOnceTheClerkLooks)
+{
+    using Seen = TypedAheadGuard::Seen;
+    const struct {
+        const char* name;
+        int pace;
+        Opens opens;
+        std::vector<Step> steps;
+        Seen seen;
+    } cases[] = {
+        {"600 ms a key: a digit typed on into the list, Enter after a look of 1.5 s",
+         600,
+         Opens::ChooserOnItsList,
+         {{600, Qt::Key_3, "3", false}, {1500, Qt::Key_Return, "\r", false}},
+         Seen::Blind},
+        {"1000 ms a key: a digit, Enter, F2 and a jamo typed on into the list",
+         1000,
+         Opens::ChooserOnItsList,
+         {{1000, Qt::Key_3, "3", false},
+          {1000, Qt::Key_Return, "\r", false},
+          {1000, Qt::Key_F2, "", false},
+          {1000, Qt::Key_R, "", false}},
+         Seen::Blind},
+        {"150 ms a key: a look of 0.5 s after the Enter, then a digit and Enter",
+         150,
+         Opens::ChooserOnItsList,
+         {{500, Qt::Key_3, "3", false}, {150, Qt::Key_Return, "\r", false}},
+         Seen::Blind},
+        {"blind, then Down shows a look: Down and Enter are taken",
+         600,
+         Opens::ChooserOnItsList,
+         {{600, Qt::Key_3, "3", false}, {600, Qt::Key_Down, "", true}, {600, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"blind, then Esc shows a look",
+         600,
+         Opens::ChooserOnItsList,
+         {{600, Qt::Key_3, "3", false}, {1500, Qt::Key_Escape, "\x1b", true}, {300, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"blind, then a click in the window shows a look",
+         600,
+         Opens::ChooserOnItsList,
+         {{600, Qt::Key_3, "3", false}, {600, Qt::Key_unknown, "", true, false, true}, {300, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"100 ms a key: Down and Enter 0.4 s after the window showed",
+         100,
+         Opens::ChooserOnItsList,
+         {{400, Qt::Key_Down, "", true}, {100, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"600 ms a key: Down and Enter 1.5 s after the window showed",
+         600,
+         Opens::ChooserOnItsList,
+         {{1500, Qt::Key_Down, "", true}, {600, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"150 ms a key: Enter alone after a look of a second",
+         150,
+         Opens::ChooserOnItsList,
+         {{1000, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"600 ms a key: Enter alone after a look of 1.5 s",
+         600,
+         Opens::ChooserOnItsList,
+         {{1500, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"150 ms a key: Enter and Tab typed on, then Enter after a pause",
+         150,
+         Opens::ChooserOnItsList,
+         {{150, Qt::Key_Return, "\r", false}, {150, Qt::Key_Tab, "\t", false}, {400, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"open after a pause, then a digit typed on blind after all",
+         150,
+         Opens::ChooserOnItsList,
+         {{1000, Qt::Key_Down, "", true}, {150, Qt::Key_3, "3", false}, {150, Qt::Key_Return, "\r", false}},
+         Seen::Blind},
+        {"keys typed before the window showed are dropped and tell nothing",
+         150,
+         Opens::ChooserOnItsList,
+         {{0, Qt::Key_3, "3", false, true}, {0, Qt::Key_Return, "\r", false, true}, {1000, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"modifiers and the Hangul key typed on are taken and tell nothing",
+         150,
+         Opens::ChooserOnItsList,
+         {{100, Qt::Key_Shift, "", true}, {100, Qt::Key_Hangul, "", true}, {100, Qt::Key_Return, "\r", false}},
+         Seen::Burst},
+        {"a modifier pressed in a pause does not break it",
+         150,
+         Opens::ChooserOnItsList,
+         {{300, Qt::Key_Shift, "", true}, {300, Qt::Key_Return, "\r", true}},
+         Seen::Open},
+        {"a grid whose cell takes typing: a digit typed on is dropped, a digit after a pause taken",
+         150,
+         Opens::GridThatTakesTyping,
+         {{150, Qt::Key_3, "3", false}, {1000, Qt::Key_3, "3", true}},
+         Seen::Open},
+        {"an entry box: a jamo typed on is dropped and tells nothing, one after a pause is taken",
+         600,
+         Opens::EntryBox,
+         {{600, Qt::Key_R, "", false}, {600, Qt::Key_Return, "\r", false}, {1500, Qt::Key_R, "", true}},
+         Seen::Open},
+        {"a question: a digit typed on, then Enter after a look of 1.5 s",
+         600,
+         Opens::Question,
+         {{600, Qt::Key_3, "3", false}, {1500, Qt::Key_Return, "\r", false}},
+         Seen::Blind},
+        {"a question: its letter N typed on answers nothing and tells nothing",
+         150,
+         Opens::Question,
+         {{150, Qt::Key_N, "n", false}, {1000, Qt::Key_N, "n", true}},
+         Seen::Open},
+        {"a question: another letter typed on is blind",
+         150,
+         Opens::Question,
+         {{150, Qt::Key_K, "k", false}, {1000, Qt::Key_Y, "y", false}, {300, Qt::Key_Escape, "\x1b", true}},
+         Seen::Open},
+        {"a refusal: its letters are none, a letter typed on is blind",
+         400,
+         Opens::Refusal,
+         {{400, Qt::Key_R, "", false}, {400, Qt::Key_Return, "\r", false}, {1000, Qt::Key_Return, "\r", false}},
+         Seen::Blind},
+    };
+    int beeps = 0;
+    TypedAheadGuard::setBeep([&beeps] { ++beeps; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InputClock::Held held;
+        beeps = 0;
+        InputClock& clock = InputClock::program();
+        // The typing starts afresh, and goes on at its pace up to the key that opens the window.
+        StampedKeys::waitMs(int(InputClock::kFreshStartMs) + 1000);
+        for (int i = 0; i < 11; ++i) {
+            clock.noteKeyPress(StampedKeys::now());
+            if (i < 10)
+                StampedKeys::waitMs(c.pace);
+        }
+        const quint32 opening = StampedKeys::now();
+
+        QWidget* window = nullptr;
+        QDialog dialog;
+        QMessageBox box;
+        if (c.opens == Opens::Question || c.opens == Opens::Refusal) {
+            if (c.opens == Opens::Question) {
+                box.addButton(QStringLiteral("예(&Y)"), QMessageBox::YesRole);
+                box.setDefaultButton(box.addButton(QStringLiteral("아니요(&N)"), QMessageBox::NoRole));
+            } else {
+                box.setDefaultButton(box.addButton(QStringLiteral("확인"), QMessageBox::AcceptRole));
+            }
+            box.setText(QStringLiteral("새로 등록하시겠습니까?"));
+            window = &box;
+        } else {
+            auto* layout = new QVBoxLayout(&dialog);
+            auto* entry = new QLineEdit(&dialog);
+            auto* list = new QTableWidget(3, 2, &dialog);
+            layout->addWidget(entry);
+            layout->addWidget(list);
+            for (int row = 0; row < 3; ++row) {
+                auto* item = new QTableWidgetItem(QStringLiteral("클램프"));
+                if (c.opens == Opens::ChooserOnItsList)
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                list->setItem(row, 0, item);
+            }
+            list->setCurrentCell(0, 0);
+            window = &dialog;
+            window->show();
+            if (c.opens == Opens::EntryBox)
+                entry->setFocus();
+            else
+                list->setFocus();
+        }
+        StampedKeys::waitMs(30);  // the lookup
+        window->show();
+        Activate(*window);
+        if (c.opens == Opens::Question || c.opens == Opens::Refusal)
+            box.defaultButton()->setFocus();
+        const Recorder recorder;
+        const bool asks = c.opens == Opens::Question || c.opens == Opens::Refusal;
+        const TypedAheadGuard guard(*window, clock, asks ? TypedAheadGuard::Kind::Question : TypedAheadGuard::Kind::Window,
+                                    TypedAheadGuard::Takes::KeysOnceSeen);
+        int dropped = 0;
+        quint32 typedBefore = opening;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(testing::Message() << "key " << QKeySequence(step.key).toString().toStdString() << " after " << step.gap
+                                            << " ms");
+            StampedKeys::waitMs(step.gap);
+            if (step.click) {
+                QTest::mouseClick(window->focusWidget(), Qt::LeftButton);
+                EXPECT_EQ(Seen::Open, guard.seen()) << "a click in the window does not show that the clerk looks";
+                continue;
+            }
+            const quint32 stamp = step.typedBefore ? ++typedBefore : StampedKeys::now();
+            StampedKeys::press(step.key, QString::fromUtf8(step.text), stamp);
+            EXPECT_EQ(step.taken, recorder.taken.count(stamp) == 1);
+            dropped += step.taken ? 0 : 1;
+        }
+        EXPECT_EQ(c.seen, guard.seen());
+        EXPECT_EQ(dropped > 0 ? 1 : 0, beeps) << "the first key dropped beeps, once";
+    }
+    TypedAheadGuard::setBeep({});
 }
 
 }  // namespace
