@@ -92,7 +92,9 @@ bool FrmWaitForOthers::waiting(qint64 waitedMs)
             qApp->installEventFilter(this);
             m_filtering = true;
         }
-        m_guard = std::make_unique<TypedAheadGuard>(*this, InputClock::program());
+        // Its Esc stops the wait: one typed on blind (to close the window below once saved) does not.
+        m_guard = std::make_unique<TypedAheadGuard>(*this, InputClock::program(), TypedAheadGuard::Kind::Question,
+                                                    TypedAheadGuard::Takes::KeysOnceSeen, TypedAheadGuard::Escape::Answers);
         show();
         raise();
         activateWindow();

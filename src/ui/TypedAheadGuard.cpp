@@ -100,8 +100,8 @@ std::function<void()>& beepHook()
 
 }  // namespace
 
-TypedAheadGuard::TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind, Takes takes)
-    : m_window(&window), m_clock(clock), m_kind(kind), m_takes(takes)
+TypedAheadGuard::TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind, Takes takes, Escape escape)
+    : m_window(&window), m_clock(clock), m_kind(kind), m_takes(takes), m_escape(escape)
 {
     if (window.isActiveWindow())
         m_shown = InputClock::localNow();
@@ -149,6 +149,8 @@ bool TypedAheadGuard::focusTakesText() const
 
 KeyKind TypedAheadGuard::meaningTo(KeyKind kind, int letter) const
 {
+    if (kind == KeyKind::Escapes && m_escape == Escape::Answers)
+        return KeyKind::Answers;
     // A message box answers on the letter of a button's access key, without Alt.
     if (kind == KeyKind::Types && letter != 0 && m_kind == Kind::Question && m_window) {
         const QList<QAbstractButton*> buttons = m_window->findChildren<QAbstractButton*>();

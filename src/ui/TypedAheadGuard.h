@@ -80,7 +80,13 @@ public:
         Blind,
     };
 
-    TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind = Kind::Question, Takes takes = Takes::KeysOnceSeen);
+    /// What Esc is to the window: a key that shows that the clerk looks (it closes a chooser, answers a
+    /// question no, and closes a refusal), or its answer (a wait window's Esc stops the save or the read
+    /// that waits: an Esc typed on blind, meant to close the window below once saved, must not stop it).
+    enum class Escape { ShowsALook, Answers };
+
+    TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind = Kind::Question, Takes takes = Takes::KeysOnceSeen,
+                    Escape escape = Escape::ShowsALook);
     ~TypedAheadGuard() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +119,7 @@ private:
     InputClock& m_clock;
     Kind m_kind;
     Takes m_takes;
+    Escape m_escape;
     /// Local time at which the window became the active window.
     std::optional<qint64> m_shown;
     /// The stamp of the last key press judged, and whether it was taken.

@@ -30,7 +30,9 @@ WaitWindow::WaitWindow(const QString& text, WaitControl& control, QWidget* paren
     layout->addLayout(buttons);
     SetFormStyle(this);
     cancel->setFocus(Qt::OtherFocusReason);
-    m_guard = std::make_unique<TypedAheadGuard>(*this, InputClock::program());
+    // Its Esc cancels: one typed on blind does not.
+    m_guard = std::make_unique<TypedAheadGuard>(*this, InputClock::program(), TypedAheadGuard::Kind::Question,
+                                                TypedAheadGuard::Takes::KeysOnceSeen, TypedAheadGuard::Escape::Answers);
 }
 
 WaitWindow::~WaitWindow() = default;

@@ -160,9 +160,9 @@ TEST(WaitForOthersTest, KeysTypedOnForTheNextBoxDoNotStopTheWait)
 
 // The windows of a wait open in the middle of the clerk's typing (a save that waits for another PC, a
 // search that takes long): a key typed before the window showed, meant for the window that saves or
-// searches (Esc right after F2 to close it, Enter or a blank for the next box), stops nothing. Enter or a
-// blank typed on right after the window showed stops nothing either; pressed after a pause, it stops the
-// wait. Esc pressed once the window shows is the clerk's own answer to it, at once or after a pause.
+// searches (Esc right after F2 to close it, Enter or a blank for the next box), stops nothing, nor does the
+// same key typed on right after the window showed: Esc is these windows' answer, not a sign that the clerk
+// looks. Pressed after a pause, it stops the wait.
 TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedOnceTheClerkLooks)
 {
     const struct {
@@ -196,11 +196,6 @@ TEST(WaitForOthersTest, TheWaitWindowsTakeOnlyKeysPressedOnceTheClerkLooks)
         EXPECT_FALSE(stopped()) << "a key typed before the window showed stopped the wait";
         StampedKeys::waitMs(5);
         StampedKeys::press(c.key, c.text, StampedKeys::now());
-        if (c.key == Qt::Key_Escape) {
-            EXPECT_TRUE(stopped()) << "Esc pressed once the window showed did not stop the wait";
-            saving.over();
-            continue;
-        }
         EXPECT_FALSE(stopped()) << "a key typed on right after the window showed stopped the wait";
         StampedKeys::pause();
         StampedKeys::press(c.key, c.text, StampedKeys::now());
