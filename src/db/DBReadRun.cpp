@@ -17,6 +17,8 @@ namespace {
 
 /// Runs without a lock that may each be spoilt by a commit before the run that holds one.
 constexpr int kFreeRuns = 3;
+/// How many times the runs of one report give way to other PCs' saves before it reads on to its end.
+constexpr int kMostGiveWays = 3;
 
 /// How long the writes after a report's reads wait for another PC's lock.
 constexpr int kAfterReadsWaitMs = 300;
@@ -74,9 +76,11 @@ void DBReadOneState(const std::function<void()>& reads)
     } reset;
     ReadSnapshot::takenAtOnce();
     int connections = 0;
+    int timesGaveWay = 0;
+    std::optional<LongReads::ObeyNoMore> obeyNoMore;
     for (int run = 0;; ++run) {
         afterReads.clear();
-        LongReads::runBegins();
+        LongReads::stopGivingWay();
         const quint64 givenWay = LongReads::timesGivenWay();
         // A run during which the report gave way to another PC's save read what it read, or threw what it
         // threw, because of that: it does not count. The report says no more that it reads, waits until the
@@ -88,6 +92,10 @@ void DBReadOneState(const std::function<void()>& reads)
             LongReads::waitWhileAskedToGiveWay(db);
             LongReads::letWaitingSaversGo(db);
             announced.emplace(db, LongReads::Mark::Reads);
+            // A report that gave way time and again (saves that wait together one after another) reads on to
+            // its end: the saves after wait for it.
+            if (++timesGaveWay >= kMostGiveWays && !obeyNoMore)
+                obeyNoMore.emplace();
             --run;
             return true;
         };
@@ -121,6 +129,8 @@ void DBReadOneState(const std::function<void()>& reads)
     }
     s_afterReads = nullptr;
     reading.reset();
+    LongReads::stopGivingWay();
+    obeyNoMore.reset();
     announced.reset();
     // The work keeps what makes later reports faster, and shows nothing: a write of it that meets
     // another PC's lock (other PCs' savers waiting for this report commit now) gives up after a short

@@ -113,7 +113,7 @@ DBTransaction::DBTransaction(SchemaMends mends)
         // From its start to its end: a report of another PC about to begin lets it commit first.
         if (waitNotice()) {
             m_saving.emplace(db, LongReads::Mark::SaveWaits);
-            m_askedWhenBegun = LongReads::giveWayAsked(db);
+            m_askedWhenBegun = LongReads::othersHurry(db);
             // A transaction of a clerk's save whose turn is over lets no report read first again.
             if (SaveWait::turnOver())
                 endTurn(db);
@@ -135,10 +135,11 @@ DBTransaction::DBTransaction(SchemaMends mends)
                 if (!patient || m_turnOver || m_askedWhenBegun || now - lastLook < kLookMeanwhile)
                     return;
                 lastLook = now;
-                if (LongReads::giveWayAsked(db))
+                if (LongReads::othersHurry(db))
                     endTurn(db);
             };
             const WriterTurns::WaitForWriteLock turn(db, attempt.ms, lookMeanwhile);
+            const LongReads::TriesForTheWriteLock trying;
             SqliteSupport::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
             return true;
         });
@@ -227,6 +228,7 @@ void DBTransaction::commit()
     m_active = false;
     closeScope();
     m_askingGiveWay.reset();
+    m_hurrying.reset();
     m_saving.reset();
     m_ownSave.reset();
 }
@@ -238,7 +240,7 @@ void DBTransaction::endTurn(sqlite3* db)
     m_turnOver = true;
     SaveWait::noteTurnOver();
     if (m_saving)
-        m_askingGiveWay.emplace(db);
+        m_hurrying.emplace(db, LongReads::Request::Hurry);
 }
 
 DBTransaction::Turn DBTransaction::turnEnds(sqlite3* db, qint64 waitedMs, bool together)
@@ -249,7 +251,7 @@ DBTransaction::Turn DBTransaction::turnEnds(sqlite3* db, qint64 waitedMs, bool t
         endTurn(db);
         return Turn::Over;
     }
-    if (!LongReads::giveWayAsked(db))
+    if (!LongReads::othersHurry(db))
         return Turn::GoesOn;
     if (!together)
         return Turn::OthersFirst;
@@ -264,8 +266,10 @@ bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
         attempt.other = WaitCause::Other::Read;
         return false;
     }
-    // The write lock is this save's: a save of another PC whose turn is over waits for it.
-    turnEnds(db, attempt.waitedMs, true);
+    // The write lock is this save's: a save of another PC whose turn is over waits for it. Once this one's
+    // turn is over, it commits: the reports of other PCs give way.
+    if (turnEnds(db, attempt.waitedMs, true) == Turn::Over && m_saving && !m_askingGiveWay)
+        m_askingGiveWay.emplace(db, LongReads::Request::GiveWay);
     const LongReads::OthersReports reports = LongReads::othersReports(db);
     const LongReads::OthersReports reads = LongReads::othersReads(db);
     if (EngineFiles::keepsReadersOut(db)) {
@@ -281,16 +285,22 @@ bool DBTransaction::readyToCommit(sqlite3* db, SaveWait::Try& attempt)
             });
         };
         const bool oneStands = standsOf(m_reportsWaitedFor, reports) || standsOf(m_readsWaitedFor, reads);
-        // Until the save's time is up, the reads under way end (reports of this build give way) and the
-        // others are kept out meanwhile; from then on, reads that go on (a report of an earlier build whose
-        // reads crawl, a read that does not end) keep the others out no longer than a stretch at a time.
+        // During the save's turn it keeps no one out: a try that met a read it did not see (one that began
+        // after its look, or of which no mark tells) lets the others in again at once. Once its turn is over,
+        // the reads under way end (reports of this build give way) and the others are kept out meanwhile, for
+        // what is left of the save's time at first (a stretch at least); reads that go on past it (a report of
+        // an earlier build whose reads crawl, a read that does not end) keep the others out no longer than a
+        // stretch at a time.
         if (!m_keptOutSince)
             m_keptOutSince = now;
-        const bool longEnough = attempt.waitedMs >= SaveWait::yieldMs()
-                                && now - *m_keptOutSince >= std::chrono::milliseconds(SaveWait::keepReadersOutMs());
+        const int restOfTime = std::max(SaveWait::yieldMs() - SaveWait::turnEndMs(), SaveWait::keepReadersOutMs());
+        const auto stretch = std::chrono::milliseconds(m_stretchesKeptOut == 0 ? restOfTime : SaveWait::keepReadersOutMs());
+        const bool longEnough = !m_turnOver || now - *m_keptOutSince >= stretch;
         if ((!oneStands && !longEnough) || !EngineFiles::letReadersIn(db))
             return true;
         m_keptOutSince.reset();
+        if (m_turnOver)
+            ++m_stretchesKeptOut;
         if (!oneStands)
             m_letInUntil = now + kLetReadersIn;
         attempt.other = WaitCause::Other::Read;

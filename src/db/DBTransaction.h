@@ -49,18 +49,19 @@ public:
     /// lock. A save that waits patiently lets the other PCs read first (their working reports and their
     /// plain reads) during its turn, until it has waited SaveWait::turnEndMs() since its start (the start of
     /// the clerk's save it is part of), all its waits together (for other PCs' saves before it as well), so
-    /// that it commits within the time its window shows (SaveWait::yieldMs()). Its turn is over sooner when
-    /// it waited together with a save whose turn is over (another PC's save asked reports to give way while
-    /// it waited for the write lock, and none did when it began), or when it holds the write lock while such
-    /// a save waits: the reports' turn is one for all the saves that wait together. Once its turn is over it
-    /// asks the reports of other PCs to give way (LongReads::AskToGiveWay), commits, and keeps new readers out
-    /// while the reads under way end (reports of this build give way at once); should a report it waits for
-    /// stand still meanwhile (its PC frozen, or slow in the middle of a read), it lets the other PCs read
-    /// again, and once its time is up it lets them in again after each second of keeping them out. A read of
-    /// another PC that may not end (a report whose mark stands, a report of an earlier build) it waits for
-    /// without the lock that keeps the other PCs' reads out, as long as the user lets it. Throws AppError
-    /// when the engine refuses or the user stopped waiting (the transaction is then rolled back); calling it
-    /// twice throws as well.
+    /// that it commits within the time its window shows (SaveWait::yieldMs()); it keeps no reader out
+    /// meanwhile. Its turn is over sooner when it waited together with a save whose turn is over (another PC's
+    /// save said so while this one waited for the write lock, and none did when it began), or when it holds
+    /// the write lock while such a save waits: the reports' turn is one for all the saves that wait together.
+    /// Once its turn is over it says so (LongReads::Request::Hurry), and as it commits asks the reports of
+    /// other PCs to give way (LongReads::Request::GiveWay), and keeps new readers out while the reads under way
+    /// end (reports of this build give way at once, plain reads end), for what is left of its time at first (a
+    /// second at least) and a second at a time after; should a read it waits for stand still meanwhile (its
+    /// PC frozen, or slow in the middle of a read), it lets the other PCs read again at once. A read of
+    /// another PC that may not end (one whose mark stands or is new, a report of an earlier build, a read of
+    /// which no mark tells) it waits for without the lock that keeps the other PCs' reads out, as long as the
+    /// user lets it. Throws AppError when the engine refuses or the user stopped waiting (the transaction is
+    /// then rolled back); calling it twice throws as well.
     void commit();
     /// Undoes the statements now; the destructor does nothing more. No failure escapes.
     void rollback();
@@ -81,8 +82,10 @@ private:
     std::optional<LongReads::OwnSave> m_ownSave;
     void closeScope();
 
-    /// While its turn is over (endTurn), this save asks other PCs' reports to give way.
-    std::optional<LongReads::AskToGiveWay> m_askingGiveWay;
+    /// While its turn is over (endTurn), this save has the other PCs' saves hurry, and once it commits asks
+    /// their reports to give way.
+    std::optional<LongReads::Ask> m_hurrying;
+    std::optional<LongReads::Ask> m_askingGiveWay;
     /// Whether the turn of the reports is over for this save, and whether a save of another PC asked reports
     /// to give way when it began (it did not wait together with that one).
     bool m_turnOver = false;
@@ -115,6 +118,8 @@ private:
     /// Since when the commit keeps new readers out for those reports in this stretch, and until when it
     /// lets them in again before its next try.
     std::optional<SaveWait::Clock::time_point> m_keptOutSince;
+    /// The stretches for which the commit kept new readers out once its turn was over.
+    int m_stretchesKeptOut = 0;
     SaveWait::Clock::time_point m_letInUntil{};
     sqlite3* m_db = nullptr;
     bool m_scopeOpen = false;  // the connection refuses statements while this is open and autocommit is back

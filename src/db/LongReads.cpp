@@ -74,9 +74,11 @@ constexpr long long kReadsWatches = kSaversNotes + kSaversBytes;
 constexpr long long kReadsPledges = kReadsWatches + kReadsBytes;
 constexpr long long kSaversWatches = kReadsPledges + kReaderRuns;
 constexpr long long kSaversPledges = kSaversWatches + kSaversBytes;
-/// Past them, one byte for each run of the savers' marks: a save whose turn is over asks reports to give way by a
-/// lock on its run's byte.
+/// Past them, one byte for each run of the savers' marks for each request of a save whose turn is over, by a
+/// lock on its run's byte: that reports give way (while it commits), and that the other saves hurry (while it
+/// waits to commit).
 constexpr long long kGiveWayFirst = kSaversPledges + kSaverRuns;
+constexpr long long kHurryFirst = kGiveWayFirst + kSaverRuns;
 constexpr MarkRuns::Area kReadsArea{kFirstReaderMark, kReaderRuns, kMarksOfAReader, kReadsNotes, kReadsWatches, kReadsPledges};
 constexpr MarkRuns::Area kSaversArea{kFirstSaverMark, kSaverRuns, kMarksOfASaver, kSaversNotes, kSaversWatches, kSaversPledges};
 constexpr std::chrono::milliseconds kMarkStands{kMarkStandsMs};
@@ -96,9 +98,10 @@ constexpr MarkRuns::Area kReadLocksArea{kReadLocksFirst,
                                         kReadLocksFirst + 2 * kReadLockBytes,
                                         kReadLocksFirst + 3 * kReadLockBytes};
 /// How long the mark of the process's read lock stays after its last read: reads that follow one another
-/// within it take it once. A mark that stays without a read moves no more, and a save of another PC that
-/// sees it so asks the engine rather than waiting for it.
-constexpr Clock::duration kLetGoReadLockMark = std::chrono::seconds(1);
+/// within it take it once. A mark that stays without a read moves no more: it is let go well before other
+/// processes could see it stand (kMarkStandsMs), and a save of another PC that sees it new asks the engine
+/// rather than waiting for it.
+constexpr Clock::duration kLetGoReadLockMark = std::chrono::milliseconds(400);
 /// How often the beat looks for a mark while it holds none: one taken without its lock wakes it, unless the
 /// beat was just about to wait.
 constexpr Clock::duration kIdleBeat = std::chrono::milliseconds(200);
@@ -203,18 +206,23 @@ ReportReads& reportReads()
 
 std::atomic<quint64> s_timesGivenWay{0};
 std::atomic<bool> s_givingWay{false};
+/// Whether the reports of this process give way to the saves that ask (ObeyNoMore).
+std::atomic<bool> s_obeying{true};
 
 /// The reports of this process give way: every statement that reads for them is interrupted (again at each
 /// beat while a save asks, for one that began since).
 void giveWay()
 {
-    s_givingWay = true;
     ++s_timesGivenWay;
+    s_givingWay = true;
     ReportReads& reads = reportReads();
     const std::lock_guard<std::mutex> guard(reads.lock);
     for (sqlite3* db : reads.connections)
         sqlite3_interrupt(db);
 }
+
+/// How many tries for the write lock the thread makes now (TriesForTheWriteLock).
+thread_local int t_triesForTheWriteLock = 0;
 
 /// The file of the program's connection, which the reads of every connection of the process ask whether a
 /// save of another PC commits (SqliteSupport::CommittingSaves).
@@ -235,13 +243,22 @@ void forgetAtFork()
 #ifdef Q_OS_UNIX
     static std::once_flag once;
     std::call_once(once, [] {
-        ::pthread_atfork(nullptr, nullptr, [] {
-            new (&s_programFileLock) std::mutex();
-            s_programFile = nullptr;
-            new (&reportReads().lock) std::mutex();
-            reportReads().connections.clear();
-            s_givingWay = false;
-        });
+        ::pthread_atfork(
+            [] {
+                s_programFileLock.lock();
+                reportReads().lock.lock();
+            },
+            [] {
+                reportReads().lock.unlock();
+                s_programFileLock.unlock();
+            },
+            [] {
+                reportReads().lock.unlock();
+                s_programFileLock.unlock();
+                s_programFile = nullptr;
+                reportReads().connections.clear();
+                s_givingWay = false;
+            });
     });
 #endif
 }
@@ -307,21 +324,24 @@ struct ReadersFile {
     Looks reads;
     Looks savers;
     Looks readLocks;
-    /// The saves of this process that ask reports to give way, and the byte that asks (-1: none).
-    int askingGiveWay = 0;
-    long long giveWayByte = -1;
+    /// The requests of the saves of this process whose turn is over (Request), how many of its saves make
+    /// each, and the byte that makes it (-1: none).
+    int asking[2] = {0, 0};
+    long long askingByte[2] = {-1, -1};
     /// Since when this process sees the save of each savers' run ask reports to give way (under `lock`).
     std::map<long long, Clock::time_point> giveWaySeen;
     Clock::time_point lastGiveWayLook;
-    /// The mark that says that this process holds the engine's read lock on the database file, whether a
-    /// connection of the process holds it now, and since when none does. Under `readLockLock`, which the
-    /// calls that tell (on the threads of the connections, one at a time) take alone, so that a beat's long
-    /// look over a slow share holds up no read of the process.
+    /// The mark that says that this process holds the engine's read lock on the database file (taken, moved
+    /// and let go under `readLockLock`, and said held in `readLockMarked` as well), whether a connection of the
+    /// process holds the lock now for a read, and since when none does (steady clock ticks). The calls that
+    /// tell (on the threads of the connections, one at a time) take the mutex only to take the mark, so that a
+    /// move over a slow share holds up no read of the process.
     std::mutex readLockLock;
     MarkRuns::OwnMark readLockMark;
+    std::atomic<bool> readLockMarked{false};
     std::minstd_rand readLockRandom{std::random_device{}()};
     std::atomic<bool> readLockHeld{false};
-    Clock::time_point readLockFreeSince;
+    std::atomic<Clock::rep> readLockFreeSince{0};
     std::unique_ptr<EngineFiles::ReadLockWatch> readLockWatch;
 
     /// The process that made the file: a child forked from it has none of its threads nor locks.
@@ -330,9 +350,13 @@ struct ReadersFile {
     ~ReadersFile()
     {
         if (::getpid() != madeBy) {
-            // The parent's beat is no thread of this process, and what it held of the mutexes was held
-            // there: nothing of them is touched here.
+            // The parent's beat is no thread of this process, and what it held of the mutexes and of the
+            // condition it waited on was held there: they are made anew, untouched, before they go.
             new (&beat) std::thread();
+            new (&wake) std::condition_variable();
+            new (&lock) std::mutex();
+            new (&readLockLock) std::mutex();
+            new (&beatLock) std::mutex();
             readLockWatch.reset();
             ByteLocks::closeSideFile(fd);
             return;
@@ -356,21 +380,29 @@ struct ReadersFile {
     /// (EngineFiles::ReadLockWatch, whose calls come one at a time). Over a share that names this process's
     /// own locks, another process's read lock cannot be told from this one's while this one's connection
     /// holds it too (as a save does from its start): another process of this build that reads is known by
-    /// its mark instead. The mark is taken on a byte of a run chosen at random when the process begins to
-    /// read, in one question to the system, and held while its reads follow one another: the beat lets go of
-    /// it once the process has read nothing for kLetGoReadLockMark, and moves it while a read lasts (a read is
-    /// under way, and the process reads or works), so that a save of another PC tells a read that goes on
-    /// from one whose PC stands frozen in it.
+    /// its mark instead. The mark is taken on a byte of a run that no other process marks, chosen at random
+    /// when the process begins to read, in a few questions to the system, and held while its reads follow one
+    /// another: the beat lets go of it once the process has read nothing for kLetGoReadLockMark, and moves it
+    /// while a read lasts (a read is under way, and the process reads or works), so that a save of another PC
+    /// tells a read that goes on from one whose PC stands frozen in it. The program's tries for the write lock
+    /// (a save that begins, and takes the read lock for a moment at each try) are no read (TriesForTheWriteLock).
     void sayReadLock(bool holds)
     {
-        const std::lock_guard<std::mutex> guard(readLockLock);
-        readLockHeld = holds;
         if (!holds) {
-            readLockFreeSince = Clock::now();
+            readLockFreeSince = Clock::now().time_since_epoch().count();
+            readLockHeld = false;
             return;
         }
-        if (!readLockMark.held() && readLockMark.takeAnywhere(fd, kReadLocksArea, readLockRandom))
+        if (t_triesForTheWriteLock > 0)
+            return;
+        readLockHeld = true;
+        if (readLockMarked)
+            return;
+        const std::lock_guard<std::mutex> guard(readLockLock);
+        if (!readLockMark.held() && readLockMark.takeAnywhere(fd, kReadLocksArea, readLockRandom)) {
+            readLockMarked = true;
             beatOn();
+        }
     }
 
     /// Takes the marks of this process's reads, and moves the moving one while the process works.
@@ -411,25 +443,42 @@ struct ReadersFile {
     void stopSayingWaits()
     {
         const std::lock_guard<std::mutex> guard(lock);
-        askGiveWay(false);
+        ask(Request::GiveWay, false);
+        ask(Request::Hurry, false);
         saverMark.release();
         if (secondByte)
             ByteLocks::setLock(fd, ByteLocks::Lock::None, int(Mark::SaveWaits), 1);
         secondByte = false;
     }
 
-    /// Under `lock`: asks reports to give way on the byte of the saver's mark's run (or no longer, `asks`
-    /// false); moved when the mark moved to another run.
-    void askGiveWay(bool asks)
+    /// Under `lock`: makes the request on the byte of the saver's mark's run (or no longer, `asks` false);
+    /// moved when the mark moved to another run.
+    void ask(Request request, bool asks)
     {
-        const long long byte = asks && saverMark.held() ? kGiveWayFirst + kSaversArea.runOf(saverMark.byte()) : -1;
-        if (byte == giveWayByte)
+        const long long first = request == Request::GiveWay ? kGiveWayFirst : kHurryFirst;
+        const long long byte = asks && saverMark.held() ? first + kSaversArea.runOf(saverMark.byte()) : -1;
+        long long& held = askingByte[int(request)];
+        if (byte == held)
             return;
         if (byte >= 0 && !ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
             return;
-        if (giveWayByte >= 0)
-            ByteLocks::setLock(fd, ByteLocks::Lock::None, giveWayByte, 1);
-        giveWayByte = byte;
+        if (held >= 0)
+            ByteLocks::setLock(fd, ByteLocks::Lock::None, held, 1);
+        held = byte;
+    }
+
+    /// Under `lock`: whether a save of another process whose turn is over waits to commit or commits (its
+    /// saver's mark moves): the saves of this process hurry then. One question to the system while none does.
+    bool othersHurry(Clock::time_point now)
+    {
+        if (!ByteLocks::heldByAnother(fd, kGiveWayFirst, 2 * kSaverRuns))
+            return false;
+        savers.look(fd, kSaversArea, now);
+        return std::any_of(savers.seen.begin(), savers.seen.end(), [&](const SeenMark& mark) {
+            return !mark.stands
+                   && (ByteLocks::heldByAnother(fd, kHurryFirst + mark.run, 1)
+                       || ByteLocks::heldByAnother(fd, kGiveWayFirst + mark.run, 1));
+        });
     }
 
     /// Under `lock`: whether a save of another process asks reports to give way now: the byte of a run whose
@@ -469,11 +518,7 @@ struct ReadersFile {
     /// Guards the making of the beat, which a read's first lock may ask for on any thread.
     std::mutex beatLock;
 
-    bool anyMark()
-    {
-        const std::lock_guard<std::mutex> guard(readLockLock);
-        return readsMark.held() || saverMark.held() || readLockMark.held();
-    }
+    bool anyMark() const { return readsMark.held() || saverMark.held() || readLockMarked; }
 
     /// The beat: moves the marks, beat after beat, while one is held, and waits for one otherwise, until the
     /// file ends.
@@ -497,13 +542,17 @@ struct ReadersFile {
             }
             if (saverMark.held() && now - saverMoved >= kMoveEvery && saverMark.move(random)) {
                 saverMoved = now;
-                if (askingGiveWay > 0)
-                    askGiveWay(true);
+                for (const Request request : {Request::GiveWay, Request::Hurry}) {
+                    if (asking[int(request)] > 0)
+                        ask(request, true);
+                }
             }
             {
                 const std::lock_guard<std::mutex> told(readLockLock);
-                if (readLockMark.held() && !readLockHeld && now - readLockFreeSince >= kLetGoReadLockMark) {
+                const Clock::time_point freeSince{Clock::duration(readLockFreeSince.load())};
+                if (readLockMark.held() && !readLockHeld && now - freeSince >= kLetGoReadLockMark) {
                     readLockMark.release();
+                    readLockMarked = false;
                 } else if (readLockMark.held() && readLockHeld && now - readLockMoved >= kMoveEvery && reads
                            && readLockMark.move(readLockRandom)) {
                     moved = true;
@@ -512,8 +561,9 @@ struct ReadersFile {
             }
             if (moved)
                 reading.moved();
-            // A report of this process that holds the read lock gives way to a save of another PC that asks.
-            if (readsMark.held() && readLockHeld && now - lastGiveWayLook >= kGiveWayLooks) {
+            // A report of this process that holds the read lock gives way to a save of another PC that asks, for
+            // as long as its run obeys.
+            if (readsMark.held() && readLockHeld && s_obeying && now - lastGiveWayLook >= kGiveWayLooks) {
                 lastGiveWayLook = now;
                 if (askedToGiveWay(now))
                     giveWay();
@@ -704,7 +754,8 @@ bool letWaitingSaversGo(sqlite3* db)
     // for as long as it is obeyed: it commits as soon as none reads.
     const auto start = Clock::now();
     bool waited = false;
-    for (auto now = start; (saversWait(now) && now - start < std::chrono::milliseconds(kLetSaversGoMs)) || asked(now);
+    for (auto now = start; (saversWait(now) && now - start < std::chrono::milliseconds(kLetSaversGoMs))
+                           || (now - start < kObeyGiveWay && asked(now));
          now = Clock::now()) {
         waited = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -721,22 +772,41 @@ bool giveWayAsked(sqlite3* db)
     return file->askedToGiveWay(Clock::now());
 }
 
-AskToGiveWay::AskToGiveWay(sqlite3* db) : m_file(fileOf(db))
+bool othersHurry(sqlite3* db)
 {
-    if (!m_file)
-        return;
-    const std::lock_guard<std::mutex> guard(m_file->lock);
-    if (m_file->askingGiveWay++ == 0)
-        m_file->askGiveWay(true);
+    ReadersFile* file = fileOf(db);
+    if (!file)
+        return false;
+    const std::lock_guard<std::mutex> guard(file->lock);
+    return file->othersHurry(Clock::now());
 }
 
-AskToGiveWay::~AskToGiveWay()
+Ask::Ask(sqlite3* db, Request request) : m_file(fileOf(db)), m_request(request)
 {
     if (!m_file)
         return;
     const std::lock_guard<std::mutex> guard(m_file->lock);
-    if (--m_file->askingGiveWay == 0)
-        m_file->askGiveWay(false);
+    if (m_file->asking[int(request)]++ == 0)
+        m_file->ask(request, true);
+}
+
+Ask::~Ask()
+{
+    if (!m_file)
+        return;
+    const std::lock_guard<std::mutex> guard(m_file->lock);
+    if (--m_file->asking[int(m_request)] == 0)
+        m_file->ask(m_request, false);
+}
+
+ObeyNoMore::ObeyNoMore()
+{
+    s_obeying = false;
+}
+
+ObeyNoMore::~ObeyNoMore()
+{
+    s_obeying = true;
 }
 
 ReadsForAReport::ReadsForAReport(sqlite3* db) : m_db(db)
@@ -755,6 +825,16 @@ ReadsForAReport::~ReadsForAReport()
     const std::lock_guard<std::mutex> guard(reads.lock);
     if (const auto at = std::find(reads.connections.begin(), reads.connections.end(), m_db); at != reads.connections.end())
         reads.connections.erase(at);
+}
+
+TriesForTheWriteLock::TriesForTheWriteLock()
+{
+    ++t_triesForTheWriteLock;
+}
+
+TriesForTheWriteLock::~TriesForTheWriteLock()
+{
+    --t_triesForTheWriteLock;
 }
 
 quint64 timesGivenWay()
@@ -777,8 +857,10 @@ void waitWhileAskedToGiveWay(sqlite3* db)
         const auto start = Clock::now();
         for (auto now = start; now - start < kObeyGiveWay; now = Clock::now()) {
             {
+                // The saves that wait together with the one that asked hurry behind it: the report gives way
+                // once for them all.
                 const std::lock_guard<std::mutex> guard(file->lock);
-                if (!file->askedToGiveWay(now))
+                if (!file->askedToGiveWay(now) && !file->othersHurry(now))
                     break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -787,7 +869,7 @@ void waitWhileAskedToGiveWay(sqlite3* db)
     s_givingWay = false;
 }
 
-void runBegins()
+void stopGivingWay()
 {
     s_givingWay = false;
 }

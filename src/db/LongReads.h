@@ -159,29 +159,63 @@ ByteLocks::Others readLockOfAnother(sqlite3* db, const OthersReports& reads);
 bool letWaitingSaversGo(sqlite3* db);
 
 /// A save that has let the reports of other PCs read first as long as it may (its turn for them is over)
-/// asks them to give way, so that it commits in the time its window shows however long a read of theirs
-/// under way would take: a report of this build that reads gives way (its statements are interrupted and
-/// its run is made again once the saves that asked are done), and begins no run meanwhile. It asks by a
-/// shared lock on the byte of its saver's run among the give-way bytes (kSaverRuns of them past the marks'
+/// says so, and once it commits asks them to give way, so that it commits in the time its window shows
+/// however long a read of theirs under way would take: a report of this build that reads gives way (its
+/// statements are interrupted and its run is made again once the saves that asked are done), and begins no
+/// run meanwhile, for a few times in one report's run at most (ObeyNoMore). The saves of other PCs that wait
+/// together with it hurry: their turn is over with its (DBTransaction). It makes each request by a shared
+/// lock on the byte of its saver's run among the bytes of that request (kSaverRuns of each past the marks'
 /// pledges), held while its saver's mark moves: a request whose saver's mark stands (its PC frozen) asks
-/// nothing, and one that has asked for kObeyGiveWayMs (its save waits for something else: a PC frozen in
-/// a read) is no longer obeyed by the process that saw it so long.
+/// nothing, and a request to give way that has asked for kObeyGiveWayMs (its save waits for something else:
+/// a PC frozen in a read) is no longer obeyed by the process that saw it so long.
 inline constexpr int kObeyGiveWayMs = 5000;
+
+/// What a save whose turn is over asks of the other PCs.
+enum class Request {
+    /// That their reports give way: it commits.
+    GiveWay = 0,
+    /// That their saves hurry: it waits to commit (for the write lock, or writing).
+    Hurry = 1,
+};
 
 /// True while a save of another process asks reports to give way. Only on the program's thread.
 bool giveWayAsked(sqlite3* db);
+/// True while a save of another process whose turn is over waits to commit or commits. Only on the
+/// program's thread.
+bool othersHurry(sqlite3* db);
 
-/// While it lives, this process's save asks the reports of other processes to give way: it holds a mark
-/// of a save that waits (Hold of SaveWaits) meanwhile, and the request follows that mark's run.
-class AskToGiveWay {
+/// While it lives, this process's save makes the request of the other processes: it holds a mark of a save
+/// that waits (Hold of SaveWaits) meanwhile, and the request follows that mark's run.
+class Ask {
 public:
-    explicit AskToGiveWay(sqlite3* db);
-    ~AskToGiveWay();
-    AskToGiveWay(const AskToGiveWay&) = delete;
-    AskToGiveWay& operator=(const AskToGiveWay&) = delete;
+    Ask(sqlite3* db, Request request);
+    ~Ask();
+    Ask(const Ask&) = delete;
+    Ask& operator=(const Ask&) = delete;
 
 private:
     ReadersFile* m_file = nullptr;
+    Request m_request;
+};
+
+/// While it lives, the reports of this process give way to no save (a report's run that gave way several
+/// times reads on to its end, and the saves wait for it).
+class ObeyNoMore {
+public:
+    ObeyNoMore();
+    ~ObeyNoMore();
+    ObeyNoMore(const ObeyNoMore&) = delete;
+    ObeyNoMore& operator=(const ObeyNoMore&) = delete;
+};
+
+/// While it lives, the calling thread tries for the write lock (a save that begins): the read lock its
+/// connection takes for a moment at each try is no read that the mark of the process's reads tells of.
+class TriesForTheWriteLock {
+public:
+    TriesForTheWriteLock();
+    ~TriesForTheWriteLock();
+    TriesForTheWriteLock(const TriesForTheWriteLock&) = delete;
+    TriesForTheWriteLock& operator=(const TriesForTheWriteLock&) = delete;
 };
 
 /// While it lives, db (a connection of this process that reads for a report: the program's during a run of
@@ -206,10 +240,11 @@ quint64 timesGivenWay();
 /// read-only statement that begins on db then fails at once, where db reads for the report.
 bool givingWay(sqlite3* db);
 /// The report's run gave way: waits (up to kObeyGiveWayMs) while a save of another process asks reports to
-/// give way, and ends the giving way. Only on the program's thread, with no mark of this process's reads
+/// give way or hurries (it waits to commit together with the one that asked), and ends the giving way. Only on the program's thread, with no mark of this process's reads
 /// held (the savers that asked do not wait for this report meanwhile).
 void waitWhileAskedToGiveWay(sqlite3* db);
-/// A new run of a report of this process begins: what the beat saw before asks nothing of it.
-void runBegins();
+/// A run of a report of this process begins, or the report ends: what the beat saw before asks nothing of
+/// what reads next.
+void stopGivingWay();
 
 }  // namespace LongReads

@@ -181,7 +181,15 @@ bool OwnMark::take(int fd, const Area& area, std::minstd_rand& random)
 
 bool OwnMark::takeAnywhere(int fd, const Area& area, std::minstd_rand& random)
 {
-    const long long byte = std::uniform_int_distribution<long long>(area.first, area.end() - 1)(random);
+    // A run that no other process marks, at a few tries (two marks in one run would be found as one), and a
+    // byte of it that no other process notes (the mark would be taken for one that stood there).
+    long long byte = 0;
+    for (int tries = 0; tries < kTriesAnywhere; ++tries) {
+        const long long run = std::uniform_int_distribution<long long>(0, area.runs - 1)(random);
+        byte = area.runStart(run) + std::uniform_int_distribution<long long>(0, area.runBytes - 1)(random);
+        if (!ByteLocks::heldByAnother(fd, area.runStart(run), area.runBytes) && !notedByAnother(fd, area, byte))
+            break;
+    }
     if (!ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
         return false;
     m_fd = fd;

@@ -136,11 +136,18 @@ AppError engineError(int resultCode, const QString& message)
 
 namespace {
 
-SqliteSupport::CommittingSaves s_committingSaves;
+/// The rules of CommittingSaves, set at every connection's start, read by the busy waits of every thread.
+std::atomic<bool (*)(sqlite3*)> s_givesWay{nullptr};
+std::atomic<bool (*)()> s_saveCommits{nullptr};
+
+/// Set while the thread's statement takes its first step, a read outside a transaction that waits the busy
+/// time-out in the engine (not a patient read, whose wait shows and is stopped by the user).
+thread_local bool t_plainReadBegins = false;
 
 bool givesWay(sqlite3* db)
 {
-    return db && s_committingSaves.givesWay && s_committingSaves.givesWay(db);
+    bool (*const rule)(sqlite3*) = s_givesWay.load();
+    return db && rule && rule(db);
 }
 
 AppError gaveWayError()
@@ -303,7 +310,8 @@ bool Statement::step()
         return false;
     };
     // A read of a report that gives way begins no more.
-    if (!m_stepped && sqlite3_stmt_readonly(m_stmt) && givesWay(m_db))
+    const bool firstStep = !m_stepped;
+    if (firstStep && sqlite3_stmt_readonly(m_stmt) && givesWay(m_db))
         throw gaveWayError();
     // A read that begins: the one step that may find another connection's write lock in its way.
     const ReadWait* const readWait = m_stepped ? nullptr : readWaitOf(m_db);
@@ -312,7 +320,9 @@ bool Statement::step()
                         && sqlite3_column_count(m_stmt) > 0 && (*readWait)(tryOnce);
     if (!waited) {
         newWait(m_db);
+        t_plainReadBegins = firstStep && sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(m_db);
         rc = sqlite3_step(m_stmt);
+        t_plainReadBegins = false;
     }
     if (rc == SQLITE_ROW)
         return true;
@@ -498,8 +508,8 @@ int waitWhileBusy(void* context, int attempts)
         // A read kept out by a save of another PC that commits (it asked reports to give way, and keeps new
         // readers out only while the reads under way end) waits on for it; a read of a report that gives way
         // waits no more.
-        const bool reads = sqlite3_txn_state(wait->db, nullptr) == SQLITE_TXN_NONE;
-        if (!reads || givesWay(wait->db) || !s_committingSaves.saveCommits || !s_committingSaves.saveCommits())
+        bool (*const saveCommits)() = s_saveCommits.load();
+        if (!t_plainReadBegins || givesWay(wait->db) || !saveCommits || !saveCommits())
             return 0;
         constexpr std::chrono::milliseconds kLookAgain{100};
         wait->since = now - wait->timeout + kLookAgain;
@@ -550,7 +560,8 @@ void setReadWait(sqlite3* db, ReadWait wait)
 
 void setCommittingSaves(CommittingSaves saves)
 {
-    s_committingSaves = saves;
+    s_givesWay = saves.givesWay;
+    s_saveCommits = saves.saveCommits;
 }
 
 void newWait(sqlite3* db)

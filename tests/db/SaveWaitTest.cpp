@@ -398,19 +398,26 @@ TEST_P(SaveWaitTest, SavesThatWaitTogetherLetAReportReadFirstOnce)
     ASSERT_TRUE(seenReading(5000)) << "the report's PC did not begin to read";
     QElapsedTimer since;
     since.start();
+    std::vector<qint64> began;
     for (int n = 0; n < kClerks; ++n) {
         ::poll(nullptr, 0, int(std::max<qint64>(0, kStartsMs[n] - since.elapsed())));
+        began.push_back(since.elapsed());
         ASSERT_TRUE(clerks[size_t(n)]->save());
     }
+    qint64 firstEnded = 0;
     for (int n = 0; n < kClerks; ++n) {
         SCOPED_TRACE(testing::Message() << "clerk " << n + 1);
         qint64 ms = -1;
         EXPECT_TRUE(clerks[size_t(n)]->saved(&ms)) << "a clerk's save failed";
-        if (n == 0)
-            EXPECT_GE(ms, SaveWait::turnEndMs()) << "the first save did not let the report read first during its turn";
-        else
-            EXPECT_LT(ms, SaveWait::turnEndMs()) << "the save let the report read first again";
         EXPECT_LT(ms, kLimitMs + 1000);
+        if (n == 0) {
+            EXPECT_GE(ms, SaveWait::turnEndMs()) << "the first save did not let the report read first during its turn";
+            firstEnded = began[0] + ms;
+        } else {
+            // Behind the first, one after another in any order, each writing a while: none waits for a turn of
+            // its own (which would end some seconds after the first's).
+            EXPECT_LT(began[size_t(n)] + ms - firstEnded, (kClerks - 1) * (kWriteMs + 600)) << "the save let the report read first again";
+        }
     }
     EXPECT_EQ(kClerks, saved());
     EXPECT_EQ(2, report.nextRun(3 * kRunMs)) << "the report did not give way once, and end after the saves";

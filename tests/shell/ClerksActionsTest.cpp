@@ -108,8 +108,8 @@ TEST_F(ClerksActionsTest, WhatOneClickOrKeySavesInSeveralTransactionsLetsAReport
         QCoreApplication::processEvents();
         const int before = saved();
         action.act(window);
-        EXPECT_GE(tookMs, kLimitMs) << "the save did not let the report read first";
-        // A second limit would be one transaction's own; the bound leaves the rest for a busy machine.
+        EXPECT_GE(tookMs, SaveWait::turnEndMs()) << "the save did not let the report read first";
+        // A second turn would be one transaction's own; the bound leaves the rest for a busy machine.
         EXPECT_LT(tookMs, 2 * kLimitMs) << "the transactions of one action each let the report read first";
         EXPECT_EQ(before + kTransactions, saved());
     }
@@ -134,7 +134,7 @@ TEST_F(ClerksActionsTest, AWindowTheClickOpensCountsItsSavesFromItsOwnClick)
         window.exec();
     });
     QTest::mouseClick(&opener, Qt::LeftButton);
-    EXPECT_GE(tookMs, kLimitMs) << "the window's save was counted from the click that opened the window";
+    EXPECT_GE(tookMs, SaveWait::turnEndMs()) << "the window's save was counted from the click that opened the window";
     EXPECT_EQ(1, saved());
 }
 
