@@ -83,8 +83,9 @@ void DBReadOneState(const std::function<void()>& reads)
         LongReads::stopGivingWay();
         const quint64 givenWay = LongReads::timesGivenWay();
         // A run during which the report gave way to another PC's save read what it read, or threw what it
-        // threw, because of that: it does not count. The report says no more that it reads, waits until the
-        // saves that asked are done, and makes the run again.
+        // threw, because of that: it is spoilt, as by a save's commit. The report says no more that it reads,
+        // waits until the saves that asked are done, and makes the run again (the locked run once the runs
+        // without a lock are spent).
         const auto gaveWay = [&] {
             if (LongReads::timesGivenWay() == givenWay)
                 return false;
@@ -96,7 +97,6 @@ void DBReadOneState(const std::function<void()>& reads)
             // its end: the saves after wait for it.
             if (++timesGaveWay >= kMostGiveWays && !obeyNoMore)
                 obeyNoMore.emplace();
-            --run;
             return true;
         };
         try {

@@ -15,7 +15,9 @@
 /// wait meanwhile. While it reads it says so to the other PCs (LongReads.h): their savers that wait
 /// patiently commit before it begins or after it ends, so that they neither spoil its runs nor keep other
 /// PCs' reads out. A save of this PC's own made during that run (from the event loop) is written at once:
-/// it lets the snapshot go, and the run, spoilt, is made again, whatever it threw. Inside a transaction
+/// it lets the snapshot go, and the run, spoilt, is made again, whatever it threw. A run that gives way to
+/// another PC's save whose time is nearly up (LongReads::Request::GiveWay) is spoilt too, as by a commit;
+/// once it gave way three times it gives way no more and reads on to its end. Inside a transaction
 /// of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
 ///
 /// A read of a run that another PC's save keeps out of the file past the busy time-out (on a thread of the

@@ -423,6 +423,52 @@ TEST_P(SaveWaitTest, SavesThatWaitTogetherLetAReportReadFirstOnce)
     EXPECT_EQ(2, report.nextRun(3 * kRunMs)) << "the report did not give way once, and end after the saves";
 }
 
+// Another PC's report whose run is longer than the time between saves of other PCs, each on its own and
+// each asking the report to give way once its turn is over, still ends while the saves go on: a run gives
+// way a few times and then reads to its end, the saves after that waiting for it. (A run that gave way to
+// every save would be made again and again for as long as the clerks save.)
+TEST_P(SaveWaitTest, AReportEndsWhileSavesOfOtherPcsComeOneAfterAnother)
+{
+    constexpr int kLimitMs = 1500;
+    constexpr int kRunMs = 3000;
+    constexpr int kSaveEveryMs = 1600;
+    constexpr int kClerks = 12;
+    const YieldFor limit(kLimitMs);
+    DBTerminate();
+    ReportRunProcess report(dbPath(), kRunMs);
+    ASSERT_TRUE(report.locked()) << "the report's PC did not start";
+    std::vector<std::unique_ptr<SavingProcess>> clerks;
+    for (int n = 1; n <= kClerks; ++n)
+        clerks.push_back(std::make_unique<SavingProcess>(dbPath(), n));
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    ASSERT_TRUE(seenReading(5000)) << "the report's PC did not begin to read";
+    (void)report.runs();
+    QElapsedTimer since;
+    since.start();
+    int firstRunBegun = 0;
+    qint64 firstRunEnded = -1;
+    for (int n = 0; n < kClerks; ++n) {
+        ::poll(nullptr, 0, int(std::max<qint64>(0, n * kSaveEveryMs - since.elapsed())));
+        ASSERT_TRUE(clerks[size_t(n)]->save());
+        if (firstRunEnded < 0) {
+            if (const std::vector<int> runs = report.runs(); !runs.empty()) {
+                firstRunBegun = runs.front();
+                firstRunEnded = since.elapsed();
+            }
+        }
+    }
+    const qint64 savesEnded = since.elapsed();
+    for (int n = 0; n < kClerks; ++n) {
+        SCOPED_TRACE(testing::Message() << "clerk " << n + 1);
+        qint64 ms = -1;
+        EXPECT_TRUE(clerks[size_t(n)]->saved(&ms)) << "a clerk's save failed";
+    }
+    EXPECT_EQ(kClerks, saved());
+    ASSERT_GE(firstRunEnded, 0) << "no run of the report ended while the saves came (the last began at " << savesEnded << " ms)";
+    EXPECT_LE(firstRunBegun, 1 + 3) << "the run gave way to more than a few saves";
+    EXPECT_LT(firstRunEnded, 5 * kRunMs) << "the run ended only after several times its time";
+}
+
 /// A read of another PC that does not end: a process that begins to read and is frozen in it, alone or
 /// beside a report of a third PC that works on; `ofThisBuild`: a process of this build, which says that it
 /// reads (one of another program, or of an earlier build, does not).
