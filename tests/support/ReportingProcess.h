@@ -20,6 +20,63 @@
 #include "db/modMDB_Func.h"
 #include "support/LockingProcess.h"
 
+/// The pipe on which a child process tells the test what became of each of its reads or runs, one byte
+/// each; a full pipe (the test not asking for a while) drops a byte rather than holding the child up.
+struct ChildTells {
+    ChildTells()
+    {
+        if (::pipe2(pipe, O_NONBLOCK) != 0)
+            pipe[0] = pipe[1] = -1;
+    }
+    ~ChildTells()
+    {
+        for (const int fd : pipe)
+            ::close(fd);
+    }
+    ChildTells(const ChildTells&) = delete;
+    ChildTells& operator=(const ChildTells&) = delete;
+
+    /// In the child.
+    void tell(char byte) const { (void)::write(pipe[1], &byte, 1); }
+    /// The bytes told since the last call.
+    std::vector<char> told() const
+    {
+        std::vector<char> bytes;
+        char some[256];
+        for (ssize_t n; (n = ::read(pipe[0], some, sizeof some)) > 0;)
+            bytes.insert(bytes.end(), some, some + n);
+        return bytes;
+    }
+    /// The outcomes told since the last call, 'y' for one that went through.
+    std::vector<bool> outcomes() const
+    {
+        std::vector<bool> made;
+        for (const char byte : told())
+            made.push_back(byte == 'y');
+        return made;
+    }
+
+    int pipe[2];
+};
+
+/// A read that takes about `ms` on the program's connection of a child: a row of the file's schema read
+/// `ms / 50` times, each time in 50 ms spent asleep, as a slow share or a loaded PC reads. addSlowly() makes
+/// the function it calls.
+inline const QString kSlowRead = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                                " SELECT count(slowly(i)) FROM n, (SELECT name FROM sqlite_master LIMIT 1)");
+inline int slowReadRows(int ms)
+{
+    return std::max(1, ms / 50);
+}
+inline bool addSlowly(sqlite3* db)
+{
+    const auto slowly = [](sqlite3_context* context, int, sqlite3_value** values) {
+        ::poll(nullptr, 0, 50);
+        sqlite3_result_value(context, values[0]);
+    };
+    return sqlite3_create_function(db, "slowly", 1, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr) == SQLITE_OK;
+}
+
 /// A report of another PC in a process of its own: a forked child that connects to the database file,
 /// says that a report reads as DBReadOneState does (LongReads) and reads once, and then, its reads still
 /// going on, works (keeps a core busy, as a report does between its statements) or sleeps (blocked in
@@ -54,10 +111,9 @@ public:
 
 /// A report of another PC that runs as the program's reports run (DBReadOneState), in a process of its own:
 /// a forked child that connects to the database file and makes runs one after another, each of them one
-/// statement that reads for about `runMs` (a row of the file's schema read `runMs / 50` times, each time in
-/// 50 ms spent asleep, as a slow share or a loaded PC reads), until it is ended. It tells runs() each run
-/// that counted and how many times the work was begun for it (more than once where a run was made again:
-/// spoilt by a save, or given way to one). The calling process's connection must be closed while it starts.
+/// statement that reads for about `runMs` (kSlowRead), until it is ended. It tells runs() each run that
+/// counted and how many times the work was begun for it (more than once where a run was made again: spoilt
+/// by a save, or given way to one). The calling process's connection must be closed while it starts.
 class ReportRunProcess : public ProcessHoldingLocks {
 public:
     ReportRunProcess(const QString& databaseFile, int runMs) : ReportRunProcess(std::make_shared<Told>(databaseFile, runMs)) {}
@@ -65,11 +121,8 @@ public:
     /// The runs that counted since the last call: for each, the times its work was begun.
     std::vector<int> runs()
     {
-        std::vector<int> made;
-        char begun[64];
-        for (ssize_t n; (n = ::read(m_told->pipe[0], begun, sizeof begun)) > 0;)
-            made.insert(made.end(), begun, begun + n);
-        return made;
+        const std::vector<char> told = m_told->told();
+        return std::vector<int>(told.begin(), told.end());
     }
     /// Waits up to `ms` for the next run that counts, and tells how many times its work was begun (0: none
     /// came).
@@ -81,49 +134,29 @@ public:
     }
 
 private:
-    struct Told {
-        Told(const QString& file, int runMs) : file(file), rows(std::max(1, runMs / 50))
-        {
-            if (::pipe2(pipe, O_NONBLOCK) != 0)
-                pipe[0] = pipe[1] = -1;
-        }
-        ~Told()
-        {
-            for (const int fd : pipe)
-                ::close(fd);
-        }
+    struct Told : ChildTells {
+        Told(const QString& file, int runMs) : file(file), rows(slowReadRows(runMs)) {}
         QString file;
         int rows;
-        int pipe[2];
     };
 
     explicit ReportRunProcess(const std::shared_ptr<Told>& told)
         : ProcessHoldingLocks(
             [told] {
                 SetDBBusyTimeout(3000);
-                if (!DBConnect(told->file, QString(), false, false))
-                    return false;
-                const auto slowly = [](sqlite3_context* context, int, sqlite3_value** values) {
-                    ::poll(nullptr, 0, 50);
-                    sqlite3_result_value(context, values[0]);
-                };
-                return sqlite3_create_function(DBNativeHandle(), "slowly", 1, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr)
-                       == SQLITE_OK;
+                return DBConnect(told->file, QString(), false, false) && addSlowly(DBNativeHandle());
             },
             [told] {
                 char begun = 0;
                 try {
                     DBReadOneState([&] {
                         ++begun;
-                        DBGetValue(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                                                  " SELECT count(slowly(i)) FROM n, (SELECT name FROM sqlite_master LIMIT 1)"),
-                                   {told->rows});
+                        DBGetValue(kSlowRead, {told->rows});
                     });
                 } catch (const AppError&) {
                     begun = 0;  // a run that failed
                 }
-                // A full pipe (its reader not asking for a while) drops the count rather than waiting.
-                (void)::write(told->pipe[1], &begun, 1);
+                told->tell(begun);
             }),
           m_told(told)
     {
@@ -134,10 +167,9 @@ private:
 
 /// Another PC that reads plainly again and again, as a list window of the program reads a year of movements,
 /// in a process of its own: on its connection with the program's busy time-out (3 s) and no window, so that
-/// a read kept out past it is refused; each read one statement of about `readMs` (a row of the file's schema
-/// read `readMs / 50` times, each in 50 ms asleep), 10 ms apart, the first `firstAfterMs` after the child
-/// started. What became of each read is told to reads(). The calling process's connection must be closed
-/// while it starts.
+/// a read kept out past it is refused; each read one statement of about `readMs` (kSlowRead), 10 ms apart,
+/// the first `firstAfterMs` after the child started. What became of each read is told to reads(). The
+/// calling process's connection must be closed while it starts.
 class SlowReaderProcess : public ProcessHoldingLocks {
 public:
     SlowReaderProcess(const QString& databaseFile, int readMs, int firstAfterMs = 0)
@@ -146,33 +178,14 @@ public:
     }
 
     /// The reads made since the last call, in order: true for one that went through.
-    std::vector<bool> reads()
-    {
-        std::vector<bool> made;
-        char outcomes[256];
-        for (ssize_t n; (n = ::read(m_told->pipe[0], outcomes, sizeof outcomes)) > 0;) {
-            for (ssize_t i = 0; i < n; ++i)
-                made.push_back(outcomes[i] == 'y');
-        }
-        return made;
-    }
+    std::vector<bool> reads() { return m_told->outcomes(); }
 
 private:
-    struct Told {
-        Told(const QString& file, int readMs, int firstAfterMs) : file(file), rows(std::max(1, readMs / 50)), firstAfterMs(firstAfterMs)
-        {
-            if (::pipe2(pipe, O_NONBLOCK) != 0)
-                pipe[0] = pipe[1] = -1;
-        }
-        ~Told()
-        {
-            for (const int fd : pipe)
-                ::close(fd);
-        }
+    struct Told : ChildTells {
+        Told(const QString& file, int readMs, int firstAfterMs) : file(file), rows(slowReadRows(readMs)), firstAfterMs(firstAfterMs) {}
         QString file;
         int rows;
         int firstAfterMs;
-        int pipe[2];
     };
 
     explicit SlowReaderProcess(const std::shared_ptr<Told>& told)
@@ -181,26 +194,18 @@ private:
                 SetDBBusyTimeout(3000);
                 if (!DBConnect(told->file, QString(), false, false))
                     return false;
-                const auto slowly = [](sqlite3_context* context, int, sqlite3_value** values) {
-                    ::poll(nullptr, 0, 50);
-                    sqlite3_result_value(context, values[0]);
-                };
                 ::poll(nullptr, 0, told->firstAfterMs);
-                return sqlite3_create_function(DBNativeHandle(), "slowly", 1, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr)
-                       == SQLITE_OK;
+                return addSlowly(DBNativeHandle());
             },
             [told] {
                 char outcome = 'y';
                 try {
-                    SqliteSupport::Statement read(DBNativeHandle(),
-                                                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                                                                 " SELECT count(slowly(i)) FROM n, (SELECT name FROM sqlite_master LIMIT 1)"),
-                                                  {told->rows});
+                    SqliteSupport::Statement read(DBNativeHandle(), kSlowRead, {told->rows});
                     read.step();
                 } catch (const AppError&) {
                     outcome = 'n';
                 }
-                (void)::write(told->pipe[1], &outcome, 1);
+                told->tell(outcome);
                 ::poll(nullptr, 0, 10);
             }),
           m_told(told)
@@ -247,32 +252,13 @@ public:
     }
 
     /// The reads made since the last call, in order: true for one that went through.
-    std::vector<bool> reads()
-    {
-        std::vector<bool> made;
-        char outcomes[256];
-        for (ssize_t n; (n = ::read(m_told->pipe[0], outcomes, sizeof outcomes)) > 0;) {
-            for (ssize_t i = 0; i < n; ++i)
-                made.push_back(outcomes[i] == 'y');
-        }
-        return made;
-    }
+    std::vector<bool> reads() { return m_told->outcomes(); }
 
 private:
-    struct Told {
-        Told(const QByteArray& file, int busyTimeoutMs) : file(file), busyTimeoutMs(busyTimeoutMs)
-        {
-            if (::pipe2(pipe, O_NONBLOCK) != 0)
-                pipe[0] = pipe[1] = -1;
-        }
-        ~Told()
-        {
-            for (const int fd : pipe)
-                ::close(fd);
-        }
+    struct Told : ChildTells {
+        Told(const QByteArray& file, int busyTimeoutMs) : file(file), busyTimeoutMs(busyTimeoutMs) {}
         QByteArray file;
         int busyTimeoutMs;
-        int pipe[2];
         sqlite3* db = nullptr;
     };
 
@@ -283,10 +269,7 @@ private:
                        && sqlite3_busy_timeout(told->db, told->busyTimeoutMs) == SQLITE_OK;
             },
             [told] {
-                const char outcome =
-                    sqlite3_exec(told->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
-                // A full pipe (its reader not asking for a while) drops the outcome rather than waiting.
-                (void)::write(told->pipe[1], &outcome, 1);
+                told->tell(sqlite3_exec(told->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n');
                 ::poll(nullptr, 0, 10);
             }),
           m_told(told)
