@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <xcb/xcb.h>
 
 #include "BillWindowTestFixture.h"
@@ -195,6 +197,30 @@ private:
     bool m_settled = false;
 };
 
+/// What typing into the next dialog the program shows left on screen (typeIntoTheNextDialog).
+struct WindowsLeft {
+    QStringList pickers;
+    QStringList boxes;
+};
+
+/// The next dialog the program shows (the item window F2 opens) is given the keyboard and the keys that
+/// `typeKeys` types; once they are typed and taken in, what they left on screen is noted into `left` and
+/// closed, and the dialog is closed.
+void typeIntoTheNextDialog(std::function<std::unique_ptr<QProcess>()> typeKeys, WindowsLeft& left)
+{
+    DialogService::pushDriver([typeKeys = std::move(typeKeys), &left](QDialog& dialog) {
+        Activate(dialog);
+        EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(dialog));
+        const std::unique_ptr<QProcess> typing = typeKeys();
+        LeftOpen open(*typing);
+        EXPECT_TRUE(open.waitUntilClosed());
+        EXPECT_EQ(QString(), open.failure);
+        left.pickers = open.pickers;
+        left.boxes = open.boxes;
+        dialog.reject();
+    });
+}
+
 // A goods name that two goods hold (클램프 and 광폭클램프), typed on at an ordinary pace with its quantity,
 // the save (F2) and the next item right behind it: the goods picker the lookup opens is a window the
 // clerk did not ask for, and takes none of the keys of the burst, not even those typed after it showed.
@@ -215,26 +241,15 @@ TEST_F(BillWindowRealImeTest, ANameTwoGoodsHoldTypedOnAtAnOrdinaryPaceSavesNothi
         SCOPED_TRACE(testing::Message() << delayMs << " ms a key");
         FrmBill_Sub& window = open(UpdateModeEdit, key);
         const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
-        QStringList pickersLeft;
-        QStringList boxesLeft;
-        DialogService::pushDriver([&](QDialog& dialog) {
-            Activate(dialog);
-            EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(dialog));
-            const std::unique_ptr<QProcess> typing = RealInputMethod::type(keys, delayMs);
-            LeftOpen left(*typing);
-            EXPECT_TRUE(left.waitUntilClosed());
-            EXPECT_EQ(QString(), left.failure);
-            pickersLeft = left.pickers;
-            boxesLeft = left.boxes;
-            dialog.reject();
-        });
+        WindowsLeft left;
+        typeIntoTheNextDialog([&] { return RealInputMethod::type(keys, delayMs); }, left);
         bool pickerClosed = false;
         RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
         window.spList().SetFocus();
         Press(window, Qt::Key_F2);
         DialogService::clearDrivers();
-        EXPECT_EQ(QStringList{QStringLiteral("FrmProduct_Search")}, pickersLeft) << "the picker was not left on screen";
-        EXPECT_EQ(QStringList(), boxesLeft);
+        EXPECT_EQ(QStringList{QStringLiteral("FrmProduct_Search")}, left.pickers) << "the picker was not left on screen";
+        EXPECT_EQ(QStringList(), left.boxes);
         EXPECT_EQ(QStringList(), itemsAfter(key, lastBefore, names, goods)) << "saved what the clerk did not choose";
         EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
         if (FrmFloatMsg* message = FrmFloatMsg::current())
@@ -331,29 +346,18 @@ protected:
             const Beeps beeps;
             FrmBill_Sub& window = open(UpdateModeEdit, key);
             const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
-            QStringList pickersLeft;
-            QStringList boxesLeft;
-            DialogService::pushDriver([&](QDialog& dialog) {
-                Activate(dialog);
-                EXPECT_EQ(QString(), RealInputMethod::giveKeyboardTo(dialog));
-                const std::unique_ptr<QProcess> typing = RealInputMethod::type(typedAt(keys, pace, opensAt), 0);
-                LeftOpen left(*typing);
-                EXPECT_TRUE(left.waitUntilClosed());
-                EXPECT_EQ(QString(), left.failure);
-                pickersLeft = left.pickers;
-                boxesLeft = left.boxes;
-                dialog.reject();
-            });
+            WindowsLeft left;
+            typeIntoTheNextDialog([&] { return RealInputMethod::type(typedAt(keys, pace, opensAt), 0); }, left);
             bool pickerClosed = false;
             if (!picker.isEmpty())
                 RealInputMethod::runNextDialogOnTheKeysTyped(pickerClosed);
             window.spList().SetFocus();
             Press(window, Qt::Key_F2);
             DialogService::clearDrivers();
-            EXPECT_EQ(picker.isEmpty() ? QStringList() : QStringList{picker}, pickersLeft) << "the picker was not left on screen";
-            ASSERT_EQ(box.isEmpty() ? 0 : 1, boxesLeft.size()) << boxesLeft.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(picker.isEmpty() ? QStringList() : QStringList{picker}, left.pickers) << "the picker was not left on screen";
+            ASSERT_EQ(box.isEmpty() ? 0 : 1, left.boxes.size()) << left.boxes.join(QLatin1Char('|')).toStdString();
             if (!box.isEmpty()) {
-                EXPECT_TRUE(boxesLeft.front().contains(box)) << boxesLeft.front().toStdString();
+                EXPECT_TRUE(left.boxes.front().contains(box)) << left.boxes.front().toStdString();
             }
             EXPECT_EQ(QStringList(), itemsAfter(key, lastBefore, names, goods)) << "saved what the clerk did not choose";
             EXPECT_EQ(goodsBefore, DBGetCount(QStringLiteral("product"))) << "goods were registered";
