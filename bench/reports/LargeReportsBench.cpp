@@ -9,7 +9,8 @@
 //  3  stock of every goods group at every place ("모두보기", no name, the user's business place, the date box
 //     at the ledger's last day, as today in a ledger kept up to today), made and shown by the window's own
 //     query work (FrmReport_3::ShowStock) in a grid that stays from run to run, as an open window's does:
-//     both covering indexes of the ledger, the goods register and the places;
+//     both covering indexes of the ledger, the goods register and the places (BENCH_WINDOW=1: through the
+//     window itself, shown in an MDI area, a query made as its button makes it, with its progress window);
 //  5  usage-fee collection statement of every pair, all classes: the classes, the pairs, and the moves of
 //     the year to the month's end with their goods' columns (a move out before January 1 closes no
 //     batch of the year, so no figure depends on the moves before it);
@@ -47,6 +48,8 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -204,6 +207,22 @@ SpreadGrid& stockGrid()
     return *grid;
 }
 
+/// The stock report's window as the main window opens it (an MDI child, shown), made once and kept open;
+/// its filters as it opens (the date box at today: every movement counts).
+FrmReport_3& stockWindow()
+{
+    static FrmReport_3* window = [] {
+        auto* area = new QMdiArea;
+        area->resize(1280, 900);
+        area->show();
+        auto* made = new FrmReport_3;
+        area->addSubWindow(made)->show();
+        QCoreApplication::processEvents();
+        return made;
+    }();
+    return *window;
+}
+
 std::vector<Report> reports()
 {
     std::vector<Report> list;
@@ -240,7 +259,14 @@ std::vector<Report> reports()
          }});
     list.push_back(
         {"3", "stock of every goods group at every place, into the window's grid",
-         [] { bench::keep(FrmReport_3::ShowStock(stockGrid(), stockFilter(), nullptr)); },
+         [] {
+             if (qEnvironmentVariable("BENCH_WINDOW") == QLatin1String("1")) {
+                 stockWindow().RefreshReport();
+                 QCoreApplication::processEvents();
+                 return;
+             }
+             bench::keep(FrmReport_3::ShowStock(stockGrid(), stockFilter(), nullptr));
+         },
          [] {
              bench::keep(stepAll("SELECT prod_code, pmove_in_site, pmove_in_client, pmove_check, pmove_date_in,"
                                  " pmove_in_count, pmove_in_quality, pmove_out_count, pmove_out_quality"

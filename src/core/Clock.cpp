@@ -22,6 +22,11 @@ QDateTime now()
     return fixedMoment() ? *fixedMoment() : QDateTime::currentDateTime();
 }
 
+qint64 msecsSinceEpoch()
+{
+    return fixedMoment() ? fixedMoment()->toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
 void setNow(const QDateTime& moment)
 {
     fixedMoment() = moment;

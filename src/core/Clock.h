@@ -9,6 +9,9 @@ namespace Clock {
 QDate today();
 /// The current local date and time.
 QDateTime now();
+/// The current moment in milliseconds since the epoch, without the local time's reckoning: for a look at
+/// the clock at every step of a long task.
+qint64 msecsSinceEpoch();
 /// Fixes the clock at the given moment until reset() (tests).
 void setNow(const QDateTime& moment);
 /// Moves a fixed clock forward; a running clock is not affected.

@@ -79,11 +79,14 @@ void FrmProgress::SetFormMode(const QString& title, qint32 maxval)
     GuardedStep(kSetFormModeClosing, [&] { QCoreApplication::processEvents(); });
 }
 
-void FrmProgress::ProgInc()
+void FrmProgress::ProgInc(qint64 steps)
 {
-    m_counter.inc();
-    ++m_steps;
-    const qint64 now = Clock::now().toMSecsSinceEpoch();
+    // The bars are set once for all the steps: a bar's value set anew costs it its text and the
+    // accessibility's notice, far more than a step of the work it follows.
+    for (qint64 n = 0; n < steps; ++n)
+        m_counter.inc();
+    m_steps += steps;
+    const qint64 now = Clock::msecsSinceEpoch();
     // A clock set back counts as time gone by.
     const bool paintNow = m_steps >= m_maxval || now - m_lastPaint >= kRepaintIntervalMs || now < m_lastPaint;
     // A bar repaints at once whenever its value changes enough to show; between two paints its updates
@@ -116,7 +119,7 @@ void FrmProgress::setBarsPainting(bool on)
 void FrmProgress::paintBars()
 {
     m_catchUp.stop();
-    m_lastPaint = Clock::now().toMSecsSinceEpoch();
+    m_lastPaint = Clock::msecsSinceEpoch();
     setBarsPainting(true);
     m_inner->repaint();
     m_outer->repaint();

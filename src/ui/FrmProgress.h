@@ -26,8 +26,8 @@ public:
     /// Sets the caption, prepares the bars for maxval steps, shows the window modelessly and lets
     /// pending events run once.
     void SetFormMode(const QString& title, qint32 maxval);
-    /// Advances the bars by one step (no events run).
-    void ProgInc();
+    /// Advances the bars by one step, or by `steps` at once as so many single steps would (no events run).
+    void ProgInc(qint64 steps = 1);
 
     /// The longest time the painted bars lag behind their values while steps go on.
     static constexpr int kRepaintIntervalMs = 40;

@@ -1,5 +1,7 @@
 #include <QProgressBar>
 #include <QTest>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/Clock.h"
@@ -223,6 +225,42 @@ TEST_F(FrmProgressTest, BarsAreExactAfterEveryStepAndPaintAtABoundedRate)
     w.ProgInc();  // the last step paints at once
     EXPECT_LE(painted + 2, count.paints);
     EXPECT_EQ((Bars{50, 50, 3, 3}), barsOf(w));
+}
+
+// Steps made at once (a loop of a million stock rows made in one call) leave the bars as so many single
+// steps would, and the last of all paints at once.
+TEST_F(FrmProgressTest, StepsMadeAtOnceLeaveTheBarsAsSingleSteps)
+{
+    const struct {
+        int maxval;
+        std::vector<int> batches;
+    } cases[] = {
+        {250, {1, 99, 1, 100, 49}},  // through the inner bar's wraps
+        {250, {250}},                // all at once: the last step
+        {40000, {123, 39877}},       // blocks of many steps each
+        {500, {0, 30}},              // none, then some
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxval << " steps");
+        FrmProgress& w = FrmProgress::instance();
+        // After each batch: the bars of the batches so far made at once, against as many single steps.
+        for (size_t last = 0; last < c.batches.size(); ++last) {
+            int done = 0;
+            for (size_t k = 0; k <= last; ++k)
+                done += c.batches[k];
+            w.SetFormMode(QStringLiteral("t"), c.maxval);
+            for (int n = 0; n < done; ++n)
+                w.ProgInc();
+            const Bars single = barsOf(w);
+            w.SetFormMode(QStringLiteral("t"), c.maxval);
+            PaintCount count(w);
+            for (size_t k = 0; k <= last; ++k)
+                w.ProgInc(c.batches[k]);
+            EXPECT_EQ(single, barsOf(w)) << "after " << done << " steps";
+            if (done == c.maxval)
+                EXPECT_LE(2, count.paints) << "the last step did not paint";
+        }
+    }
 }
 
 TEST_F(FrmProgressTest, BarsArePaintedWhenTheLoopLetsEventsRun)

@@ -346,8 +346,7 @@ private:
         // The window follows the stock rows once the ledger is read and summed.
         if (m_progress && m_options.progress == StockMatrixProgress::PerStockRow) {
             m_progress->progressStart(stockRows);
-            for (int i = 0; i < stockRows; ++i)
-                m_progress->progressStep();
+            m_progress->progressSteps(stockRows);
             m_progress->progressEnd();
         }
         return true;
@@ -519,8 +518,7 @@ private:
         }
         if (m_progress && anySum && m_options.progress == StockMatrixProgress::PerLocationRow) {
             m_progress->progressStart(m.rowCount());
-            for (int r = 0; r < m.rowCount(); ++r)
-                m_progress->progressStep();
+            m_progress->progressSteps(m.rowCount());
             m_progress->progressEnd();
         }
     }

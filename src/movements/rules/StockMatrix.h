@@ -93,6 +93,12 @@ public:
     /// The window opens for total steps.
     virtual void progressStart(int total) { (void)total; }
     virtual void progressStep() {}
+    /// `count` steps at once, as so many progressStep() calls.
+    virtual void progressSteps(int count)
+    {
+        for (int n = 0; n < count; ++n)
+            progressStep();
+    }
     /// The window closes (after progressStart only, when all its steps are made).
     virtual void progressEnd() {}
 };

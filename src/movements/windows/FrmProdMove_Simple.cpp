@@ -49,6 +49,7 @@ public:
     explicit ProgressWindow(QString title) : m_title(std::move(title)) {}
     void progressStart(int total) override { FrmProgress::instance().SetFormMode(m_title, total); }
     void progressStep() override { FrmProgress::instance().ProgInc(); }
+    void progressSteps(int count) override { FrmProgress::instance().ProgInc(count); }
     void progressEnd() override { FrmProgress::Unload(); }
 
 private:

@@ -11,6 +11,12 @@ public:
     virtual ~ReportProgress() = default;
     virtual void start(const QString& title, qint64 total) = 0;
     virtual void step() = 0;
+    /// `count` items at once, as so many step() calls.
+    virtual void steps(qint64 count)
+    {
+        for (qint64 n = 0; n < count; ++n)
+            step();
+    }
     virtual void finish() = 0;
 };
 

@@ -28,6 +28,7 @@ public:
     FrameProgress(ReportProgress& progress, const QString& title) : m_progress(progress), m_title(title) {}
     void progressStart(int total) override { m_progress.start(m_title, total); }
     void progressStep() override { m_progress.step(); }
+    void progressSteps(int count) override { m_progress.steps(count); }
     void progressEnd() override { m_progress.finish(); }
 
 private:

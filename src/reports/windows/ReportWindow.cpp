@@ -52,6 +52,11 @@ public:
         if (m_shown)
             FrmProgress::instance().ProgInc();
     }
+    void steps(qint64 count) override
+    {
+        if (m_shown)
+            FrmProgress::instance().ProgInc(count);
+    }
     void finish() override
     {
         if (!m_shown)
