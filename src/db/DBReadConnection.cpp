@@ -79,7 +79,8 @@ DBReadConnection::DBReadConnection()
         m_db = kept.front();
         SqliteSupport::setBusyTimeout(m_db, DBConnectionState::busyTimeoutMs());
     } else {
-        m_db = SqliteSupport::openConnection(file, DBConnectionState::password(), true, false, DBConnectionState::busyTimeoutMs());
+        m_db =
+            SqliteSupport::openConnection(file, DBConnectionState::password(), true, false, DBConnectionState::busyTimeoutMs());
     }
 }
 

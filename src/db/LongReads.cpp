@@ -613,15 +613,15 @@ void attach(sqlite3* db, const QString& databaseFile, bool warn)
         const std::lock_guard<std::mutex> guard(s_programFileLock);
         s_programFile = file;
     }
-    SqliteSupport::setCommittingSaves(SqliteSupport::CommittingSaves{
-        [](sqlite3* reader) { return givingWay(reader); },
-        [] {
-            const std::lock_guard<std::mutex> guard(s_programFileLock);
-            if (!s_programFile)
-                return false;
-            const std::lock_guard<std::mutex> looking(s_programFile->lock);
-            return s_programFile->askedToGiveWay(Clock::now());
-        }});
+    SqliteSupport::setCommittingSaves(
+        SqliteSupport::CommittingSaves{[](sqlite3* reader) { return givingWay(reader); },
+                                       [] {
+                                           const std::lock_guard<std::mutex> guard(s_programFileLock);
+                                           if (!s_programFile)
+                                               return false;
+                                           const std::lock_guard<std::mutex> looking(s_programFile->lock);
+                                           return s_programFile->askedToGiveWay(Clock::now());
+                                       }});
 }
 
 Hold::Hold(sqlite3* db, Mark mark) : m_mark(mark)
@@ -761,15 +761,6 @@ bool letWaitingSaversGo(sqlite3* db)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return waited;
-}
-
-bool giveWayAsked(sqlite3* db)
-{
-    ReadersFile* file = fileOf(db);
-    if (!file)
-        return false;
-    const std::lock_guard<std::mutex> guard(file->lock);
-    return file->askedToGiveWay(Clock::now());
 }
 
 bool othersHurry(sqlite3* db)

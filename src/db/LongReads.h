@@ -32,9 +32,9 @@ struct sqlite3;
 /// something other than reading): a save, or a report about to begin, passes over it then, and at once
 /// from then on for as long as it stands there; and so does every other process, which finds it noted as
 /// standing. However seldom a busy PC looks, a mark of this build is seen standing once it has stood that
-/// long, and one that moved is never taken for standing (MarkRuns). A process that saves while its own report reads lets go of the report's marks
-/// until its save ends: its save does not wait for its own reads, and another PC's save that it waits for
-/// does not wait for them either.
+/// long, and one that moved is never taken for standing (MarkRuns). A process that saves while its own
+/// report reads lets go of the report's marks until its save ends: its save does not wait for its own reads,
+/// and another PC's save that it waits for does not wait for them either.
 ///
 /// A report also holds the first byte, and a waiting save the second, as the builds before these marks
 /// announce their reads and waits (and wait for them); this build waits for a holder of the first byte
@@ -155,7 +155,7 @@ ByteLocks::Others readLockOfAnother(sqlite3* db, const OthersReports& reads);
 /// Before a report begins: waits (up to kLetSaversGoMs) while savers of other PCs wait (a saver's mark
 /// that does not stand; or none to be seen, another process holding the second byte, and another the
 /// database's write lock, or whether another does cannot be told), and (up to kObeyGiveWayMs) while a save
-/// of another PC asks reports to give way (giveWayAsked). True when it waited. Only on the program's thread.
+/// of another PC asks reports to give way (Request::GiveWay). True when it waited. Only on the program's thread.
 bool letWaitingSaversGo(sqlite3* db);
 
 /// A save that has let the reports of other PCs read first as long as it may (its turn for them is over)
@@ -178,8 +178,6 @@ enum class Request {
     Hurry = 1,
 };
 
-/// True while a save of another process asks reports to give way. Only on the program's thread.
-bool giveWayAsked(sqlite3* db);
 /// True while a save of another process whose turn is over waits to commit or commits. Only on the
 /// program's thread.
 bool othersHurry(sqlite3* db);
@@ -240,8 +238,9 @@ quint64 timesGivenWay();
 /// read-only statement that begins on db then fails at once, where db reads for the report.
 bool givingWay(sqlite3* db);
 /// The report's run gave way: waits (up to kObeyGiveWayMs) while a save of another process asks reports to
-/// give way or hurries (it waits to commit together with the one that asked), and ends the giving way. Only on the program's thread, with no mark of this process's reads
-/// held (the savers that asked do not wait for this report meanwhile).
+/// give way or hurries (it waits to commit together with the one that asked), and ends the giving way. Only
+/// on the program's thread, with no mark of this process's reads held (the savers that asked do not wait for
+/// this report meanwhile).
 void waitWhileAskedToGiveWay(sqlite3* db);
 /// A run of a report of this process begins, or the report ends: what the beat saw before asks nothing of
 /// what reads next.

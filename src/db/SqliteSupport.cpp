@@ -173,7 +173,8 @@ AppError engineError(sqlite3* db, int resultCode)
     // A file that is no journal under the journal's name fails the engine's reads and saves of the file at
     // once (EngineFiles): the user is told what stands there, and where, rather than the engine's words.
     const int kind = resultCode & 0xff;
-    if (const char* const file = db && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN) ? sqlite3_db_filename(db, "main") : nullptr;
+    if (const char* const file =
+            db && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN) ? sqlite3_db_filename(db, "main") : nullptr;
         file && *file) {
         if (const QString inTheWay = EngineFiles::journalInTheWay(QString::fromUtf8(file)); !inTheWay.isEmpty())
             return AppError(DBError::kFail, inTheWay);

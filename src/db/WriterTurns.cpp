@@ -119,7 +119,8 @@ void attach(sqlite3* db, const QString& databaseFile)
 #endif
 }
 
-WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs, std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile))
+WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs, std::function<void()> meanwhile)
+    : m_meanwhile(std::move(meanwhile))
 {
     TurnsFile* turns = turnsOf(db);
     if (!turns) {

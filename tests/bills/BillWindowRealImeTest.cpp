@@ -354,7 +354,8 @@ protected:
             window.spList().SetFocus();
             Press(window, Qt::Key_F2);
             DialogService::clearDrivers();
-            EXPECT_EQ(picker.isEmpty() ? QStringList() : QStringList{picker}, left.pickers) << "the picker was not left on screen";
+            EXPECT_EQ(picker.isEmpty() ? QStringList() : QStringList{picker}, left.pickers)
+                << "the picker was not left on screen";
             ASSERT_EQ(box.isEmpty() ? 0 : 1, left.boxes.size()) << left.boxes.join(QLatin1Char('|')).toStdString();
             if (!box.isEmpty()) {
                 EXPECT_TRUE(left.boxes.front().contains(box)) << left.boxes.front().toStdString();

@@ -416,7 +416,8 @@ TEST_P(SaveWaitTest, SavesThatWaitTogetherLetAReportReadFirstOnce)
         } else {
             // Behind the first, one after another in any order, each writing a while: none waits for a turn of
             // its own (which would end some seconds after the first's).
-            EXPECT_LT(began[size_t(n)] + ms - firstEnded, (kClerks - 1) * (kWriteMs + 600)) << "the save let the report read first again";
+            EXPECT_LT(began[size_t(n)] + ms - firstEnded, (kClerks - 1) * (kWriteMs + 600))
+                << "the save let the report read first again";
         }
     }
     EXPECT_EQ(kClerks, saved());
@@ -577,8 +578,8 @@ TEST_P(SaveWaitTest, ASaveBehindAReadThatDoesNotEndLetsTheOtherPcsReadAndCanBeSt
          [](const QByteArray& database) {
              return DBConnect(QString::fromUtf8(database), QString(), false, false) && inAStatement(DBNativeHandle());
          }},
-        {"a read of another program in a statement", [](const QByteArray& database) { return inAStatement(openToRead(database)); },
-         false},
+        {"a read of another program in a statement",
+         [](const QByteArray& database) { return inAStatement(openToRead(database)); }, false},
         {"a report of this build in a statement, beside another PC's report that works on",
          [](const QByteArray& database) { return marksAReport(database) && inAStatement(openToRead(database)); }, true, true},
     };
@@ -680,12 +681,13 @@ TEST_P(SaveWaitTest, ASaveLetsASlowReportReadFirstWithoutKeepingTheOtherPcsOut)
 /// moves; stop() freezes it there.
 std::unique_ptr<ProcessHoldingLocks> workingInARead(const QString& database)
 {
-    return std::make_unique<ProcessHoldingLocks>([file = database.toUtf8()] { return marksAReport(file) && inAStatement(DBNativeHandle()); },
-                                                 [] {
-                                                     volatile unsigned long work = 0;
-                                                     for (;;)
-                                                         work = work + 1;
-                                                 });
+    return std::make_unique<ProcessHoldingLocks>(
+        [file = database.toUtf8()] { return marksAReport(file) && inAStatement(DBNativeHandle()); },
+        [] {
+            volatile unsigned long work = 0;
+            for (;;)
+                work = work + 1;
+        });
 }
 
 // A save that has let another PC's working report read as long as it may commits, and keeps new readers out
@@ -741,7 +743,8 @@ TEST_P(SaveWaitTest, ASaveThatKeepsReadersOutForAWorkingReportLetsThemInAgain)
             return readsInARow < kReadsInARow && waitedMs - keptOutAt < c.letInWithinMs;
         };
         EXPECT_EQ(DBError::kCancelled, save());
-        ASSERT_GE(keptOutAt, SaveWait::turnEndMs()) << "the save did not let the report read first, or never kept the third PC out";
+        ASSERT_GE(keptOutAt, SaveWait::turnEndMs())
+            << "the save did not let the report read first, or never kept the third PC out";
         EXPECT_GE(readsInARow, kReadsInARow) << "the third PC's reads did not go on again";
         EXPECT_EQ(savedBefore, saved());
         // The report's PC is gone (its locks with it): the next save goes through.

@@ -182,7 +182,10 @@ public:
 
 private:
     struct Told : ChildTells {
-        Told(const QString& file, int readMs, int firstAfterMs) : file(file), rows(slowReadRows(readMs)), firstAfterMs(firstAfterMs) {}
+        Told(const QString& file, int readMs, int firstAfterMs)
+            : file(file), rows(slowReadRows(readMs)), firstAfterMs(firstAfterMs)
+        {
+        }
         QString file;
         int rows;
         int firstAfterMs;
@@ -269,7 +272,9 @@ private:
                        && sqlite3_busy_timeout(told->db, told->busyTimeoutMs) == SQLITE_OK;
             },
             [told] {
-                told->tell(sqlite3_exec(told->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n');
+                told->tell(sqlite3_exec(told->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+                               ? 'y'
+                               : 'n');
                 ::poll(nullptr, 0, 10);
             }),
           m_told(told)
