@@ -35,4 +35,10 @@ int queryRowsOn(sqlite3* db, const QString& sql, const QVariantList& values, con
 /// Closes the kept read connections; those lent out are closed when they come back.
 void closeReadConnections();
 
+/// Closes the program's connection, whatever transaction it holds (the engine undoes what it did not
+/// commit, now or at the next read of the file), and opens the same file again with the same password and
+/// settings: for a connection whose transaction could not be ended, so that no later save becomes part of
+/// it. False when it does not open again (the user is told as at any connection that fails).
+bool reopen();
+
 }  // namespace DBConnectionState

@@ -66,9 +66,9 @@ void DBReadOneState(const std::function<void()>& reads)
     LongReads::letWaitingSaversGo(db);
     std::optional<LongReads::Hold> announced;
     announced.emplace(db, LongReads::Mark::Reads);
-    // The program's connection reads for the report from now on: it gives way with it.
-    std::optional<LongReads::ReadsForAReport> reading;
-    reading.emplace(db);
+    // Only the reads of the report's threads give way (DBReadConnection): the program's connection is the
+    // clerk's as well (a save or a list of another window, served from the event loop while the report
+    // reads), and none of its statements is ever refused or interrupted for another PC's sake.
     std::vector<std::function<void()>> afterReads;
     s_afterReads = &afterReads;
     struct Reset {
@@ -128,7 +128,6 @@ void DBReadOneState(const std::function<void()>& reads)
         }
     }
     s_afterReads = nullptr;
-    reading.reset();
     LongReads::stopGivingWay();
     obeyNoMore.reset();
     announced.reset();

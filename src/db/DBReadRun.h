@@ -17,7 +17,10 @@
 /// PCs' reads out. A save of this PC's own made during that run (from the event loop) is written at once:
 /// it lets the snapshot go, and the run, spoilt, is made again, whatever it threw. A run that gives way to
 /// another PC's save whose time is nearly up (LongReads::Request::GiveWay) is spoilt too, as by a commit;
-/// once it gave way three times it gives way no more and reads on to its end. Inside a transaction
+/// once it gave way three times it gives way no more and reads on to its end. Only the reads of the run's
+/// threads give way (their statements are interrupted); the program's connection, which serves the clerk as
+/// well (a save or a list of another window, from the event loop while the report reads), reads on, and
+/// none of its statements is refused or interrupted for another PC's sake. Inside a transaction
 /// of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
 ///
 /// A read of a run that another PC's save keeps out of the file past the busy time-out (on a thread of the

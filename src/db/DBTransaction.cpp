@@ -9,6 +9,7 @@
 
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
+#include "db/DBConnectionState.h"
 #include "db/DBErrors.h"
 #include "db/EngineFiles.h"
 #include "db/LongReads.h"
@@ -104,6 +105,10 @@ DBTransaction::DBTransaction(SchemaMends mends)
     // spoilt, is made again after the save. The save does not wait for the run, which waits below it.
     if (!sqlite3_get_autocommit(db))
         ReadSnapshot::letGoForSave();
+    // Nor does it become part of any other transaction that no save of the program opened (a read left
+    // open, one whose end the engine refused): that one is ended first, with the connection if need be.
+    if (!sqlite3_get_autocommit(db) && SqliteSupport::openTransactionScopes(db) == 0)
+        db = endTransactionOfNoSave(db);
     // Inside a scope whose transaction the engine has ended, the statement below is refused: a new
     // BEGIN would start a transaction of its own under the caller's scope.
     if (sqlite3_get_autocommit(db)) {
@@ -175,8 +180,9 @@ DBTransaction::~DBTransaction()
 
 void DBTransaction::closeScope()
 {
+    // On the program's connection as it is now: one opened again since (rollback) took the scopes over.
     if (m_scopeOpen)
-        SqliteSupport::closeTransactionScope(m_db);
+        SqliteSupport::closeTransactionScope(DBNativeHandle());
     m_scopeOpen = false;
 }
 
@@ -221,9 +227,12 @@ void DBTransaction::commit()
         } else {
             SqliteSupport::exec(db, QStringLiteral("RELEASE ") + m_savepoint);
         }
-    } catch (const AppError&) {
-        rollback();
-        throw;
+    } catch (const AppError& error) {
+        const bool ended = rollback(Undo::Told);
+        // Stopped by the user or kept out past the time: the save was undone as it is, and says so.
+        if (ended && (error.number() == DBError::kCancelled || error.number() == DBError::kLocked))
+            throw;
+        throw notSaved(error, ended);
     }
     m_active = false;
     closeScope();
@@ -347,25 +356,75 @@ std::optional<WaitCause::Other> DBTransaction::reasonToWait(const LongReads::Oth
 
 void DBTransaction::rollback()
 {
+    rollback(Undo::Quiet);
+}
+
+bool DBTransaction::rollback(Undo)
+{
     if (!m_active)
-        return;
+        return true;
     m_active = false;
     sqlite3* db = DBNativeHandle();
     // The engine rolled everything back already; statements stay refused until the scope ends.
     if (db && SqliteSupport::transactionEndedByEngine(db))
-        return;
+        return true;
     closeScope();
-    if (!db)
-        return;
+    if (!db || db != m_db)
+        return true;
     try {
         if (m_savepoint.isEmpty()) {
             if (!sqlite3_get_autocommit(db))
                 SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+            if (sqlite3_get_autocommit(db))
+                return true;
         } else {
             SqliteSupport::exec(db, QStringLiteral("ROLLBACK TO ") + m_savepoint);
             SqliteSupport::exec(db, QStringLiteral("RELEASE ") + m_savepoint);
+            return true;
         }
     } catch (const AppError&) {
-        // Nothing more can be done here; the engine ends the transaction when the connection closes.
+        // Refused: below.
     }
+    // A savepoint that cannot be undone spoils the whole transaction: it is rolled back, and the scopes
+    // around it, which find the engine out of the transaction, refuse every further statement and their
+    // commit. A transaction whose end the engine refuses would stay open, and every later save of the
+    // program would be written into it and never reach the file: the connection is closed (the engine
+    // undoes what it did not commit) and opened again.
+    if (!m_savepoint.isEmpty() && !sqlite3_get_autocommit(db)) {
+        try {
+            SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+        } catch (const AppError&) {
+        }
+    }
+    if (!sqlite3_get_autocommit(db))
+        DBConnectionState::reopen();
+    return false;
+}
+
+sqlite3* DBTransaction::endTransactionOfNoSave(sqlite3* db)
+{
+    try {
+        SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+    } catch (const AppError&) {
+        // Refused: below.
+    }
+    if (sqlite3_get_autocommit(db))
+        return db;
+    if (!DBConnectionState::reopen())
+        throw AppError(DBError::kFail, QStringLiteral("자료 파일과의 연결이 끝나지 않은 작업에 묶여 다시 열었으나 열리지 "
+                                                      "않았습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
+                                                      "시작한 뒤 다시 저장하십시오."));
+    return openConnection();
+}
+
+AppError DBTransaction::notSaved(const AppError& error, bool ended)
+{
+    QString text = QStringLiteral("저장을 마치지 못했습니다. 아무것도 저장하지 않았습니다.");
+    if (!ended)
+        text += QStringLiteral(" (저장을 끝내지도 되돌리지도 못해 자료 파일과의 연결을 닫고 다시 열었습니다.)");
+    text += QStringLiteral("\r\n입력한 내용은 화면에 그대로 있으니 다시 저장하십시오.");
+    if (!error.description().isEmpty())
+        text += QStringLiteral("\r\n(") + error.description() + QLatin1Char(')');
+    return AppError(error.number() == DBError::kCancelled || error.number() == DBError::kLocked ? DBError::kFail : error.number(),
+                    text);
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/AppError.h"
 #include "core/WaitNotice.h"
 #include "db/LongReads.h"
 #include "db/SaveWait.h"
@@ -14,10 +15,14 @@ struct sqlite3;
 /// it): either all of them are written or none.
 ///
 /// The constructor starts it with BEGIN IMMEDIATE, taking the write lock at once so that another PC
-/// cannot write between this transaction's reads and writes; inside a transaction already running it
-/// opens a savepoint instead. The read transactions of a report's last run (ReadSnapshot) are no such
-/// transaction: they are let go first, so that what is committed is in the file at once. The destructor rolls back unless
-/// commit() ran. Windows still run each statement through DBExecute and check its result before they commit.
+/// cannot write between this transaction's reads and writes; inside another DBTransaction of the program
+/// it opens a savepoint instead. It never becomes part of a transaction that no DBTransaction opened: the
+/// read transactions of a report's last run (ReadSnapshot) are let go first, so that what is committed is
+/// in the file at once, and any other (a read left open, one whose end the engine refused) is rolled back,
+/// with the connection closed and opened again where the engine refuses. A save is told as made only once
+/// its COMMIT went through: one whose COMMIT, RELEASE or ROLLBACK the engine refuses throws, saying in the
+/// user's words that nothing was saved, and its transaction never stays open for a later save to join. The destructor rolls back
+/// unless commit() ran. Windows still run each statement through DBExecute and check its result before they commit.
 ///
 /// After an I/O error or a full disk the engine may roll the whole transaction back by itself. From
 /// then on every statement on the connection is refused (AppError, DBError::kFail) until this object
@@ -63,7 +68,9 @@ public:
     /// user lets it. Throws AppError when the engine refuses or the user stopped waiting (the transaction is
     /// then rolled back); calling it twice throws as well.
     void commit();
-    /// Undoes the statements now; the destructor does nothing more. No failure escapes.
+    /// Undoes the statements now; the destructor does nothing more. No failure escapes: a transaction whose
+    /// end the engine refuses is ended by closing the connection and opening it again, so that no later save
+    /// is written into it.
     void rollback();
     /// True until commit() or rollback().
     bool isActive() const { return m_active; }
@@ -75,6 +82,16 @@ public:
     static void addSchemaMend(void (*mend)());
 
 private:
+    /// Undoes the statements; false when the engine refused to end the transaction (the connection was then
+    /// closed and opened again, or the transaction around a savepoint rolled back).
+    enum class Undo { Quiet, Told };
+    bool rollback(Undo);
+    /// Ends a transaction on db that no save opened, with the connection when the engine refuses; the
+    /// connection to save on. Throws AppError when it does not open again.
+    static sqlite3* endTransactionOfNoSave(sqlite3* db);
+    /// What the clerk is told of a save whose commit failed: that nothing was saved.
+    static AppError notSaved(const AppError& error, bool ended);
+
     QString m_savepoint;  // empty for the outermost transaction
     /// While a save that waits patiently is open, other PCs' reports let it commit before they begin.
     std::optional<LongReads::Hold> m_saving;

@@ -216,10 +216,10 @@ public:
     TriesForTheWriteLock& operator=(const TriesForTheWriteLock&) = delete;
 };
 
-/// While it lives, db (a connection of this process that reads for a report: the program's during a run of
-/// DBReadOneState, a read connection of a thread of the run while it runs a query) gives way with the
-/// report: its statements are interrupted, and a read-only statement that begins on it fails at once, as
-/// long as the report gives way (givingWay).
+/// While it lives, db (a read connection of a thread of a report's run while it runs a query: never the
+/// program's connection, which serves the clerk too) gives way with the report: its statements are
+/// interrupted, and a query that begins on it outside a transaction fails at once, as long as the report
+/// gives way (givingWay).
 class ReadsForAReport {
 public:
     explicit ReadsForAReport(sqlite3* db);

@@ -97,8 +97,11 @@ void keepStatements(sqlite3* db)
         g_keeping.push_back(db);
 }
 
+void dropTransactionScopes(sqlite3* db);
+
 int closeConnection(sqlite3* db)
 {
+    dropTransactionScopes(db);
     std::vector<sqlite3_stmt*> finalize;
     {
         const std::lock_guard<std::mutex> lock(g_keptLock);
@@ -143,6 +146,18 @@ std::atomic<bool (*)()> s_saveCommits{nullptr};
 /// Set while the thread's statement takes its first step, a read outside a transaction that waits the busy
 /// time-out in the engine (not a patient read, whose wait shows and is stopped by the user).
 thread_local bool t_plainReadBegins = false;
+
+std::mutex s_refusalLock;
+std::function<int(const char*)> s_refusal;
+std::atomic<bool> s_refusing{false};
+
+std::function<int(const char*)> refusalForTests()
+{
+    if (!s_refusing.load(std::memory_order_relaxed))
+        return {};
+    const std::lock_guard<std::mutex> lock(s_refusalLock);
+    return s_refusal;
+}
 
 bool givesWay(sqlite3* db)
 {
@@ -310,10 +325,20 @@ bool Statement::step()
         sqlite3_reset(m_stmt);
         return false;
     };
-    // A read of a report that gives way begins no more.
+    // A read of a report that gives way begins no more: a query outside a transaction, never the end of a
+    // transaction (to the engine COMMIT and ROLLBACK write nothing) nor a read that decides a write.
     const bool firstStep = !m_stepped;
-    if (firstStep && sqlite3_stmt_readonly(m_stmt) && givesWay(m_db))
+    if (firstStep && sqlite3_stmt_readonly(m_stmt) && sqlite3_column_count(m_stmt) > 0 && sqlite3_get_autocommit(m_db)
+        && givesWay(m_db))
         throw gaveWayError();
+    if (firstStep) {
+        if (const std::function<int(const char*)> refuse = refusalForTests(); refuse) {
+            if (const int rc = refuse(sqlite3_sql(m_stmt)); rc != SQLITE_OK) {
+                m_stepped = false;
+                throw engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+            }
+        }
+    }
     // A read that begins: the one step that may find another connection's write lock in its way.
     const ReadWait* const readWait = m_stepped ? nullptr : readWaitOf(m_db);
     m_stepped = true;
@@ -440,6 +465,30 @@ bool transactionEndedByEngine(sqlite3* db)
     return false;
 }
 
+void dropTransactionScopes(sqlite3* db)
+{
+    const std::lock_guard<std::mutex> lock(s_scopesLock);
+    for (auto it = s_scopes.begin(); it != s_scopes.end(); ++it) {
+        if (it->first == db) {
+            s_openScopes -= it->second;
+            s_scopes.erase(it);
+            return;
+        }
+    }
+}
+
+int openTransactionScopes(sqlite3* db)
+{
+    if (s_openScopes.load(std::memory_order_relaxed) == 0)
+        return 0;
+    const std::lock_guard<std::mutex> lock(s_scopesLock);
+    for (const auto& scope : s_scopes) {
+        if (scope.first == db)
+            return scope.second;
+    }
+    return 0;
+}
+
 AppError transactionEndedError()
 {
     return AppError(DBError::kFail,
@@ -563,6 +612,13 @@ void setCommittingSaves(CommittingSaves saves)
 {
     s_givesWay = saves.givesWay;
     s_saveCommits = saves.saveCommits;
+}
+
+void refuseStatementsForTests(std::function<int(const char* sql)> refuse)
+{
+    const std::lock_guard<std::mutex> lock(s_refusalLock);
+    s_refusing = bool(refuse);
+    s_refusal = std::move(refuse);
 }
 
 void newWait(sqlite3* db)

@@ -100,6 +100,8 @@ void openTransactionScope(sqlite3* db);
 void closeTransactionScope(sqlite3* db);
 /// True when a scope is open on db and the engine is no longer in a transaction.
 bool transactionEndedByEngine(sqlite3* db);
+/// How many scopes are open on db: none while db is in a transaction that no scope opened.
+int openTransactionScopes(sqlite3* db);
 /// The refusal of a statement in a scope whose transaction the engine has ended.
 AppError transactionEndedError();
 
@@ -135,6 +137,11 @@ struct CommittingSaves {
     bool (*saveCommits)() = nullptr;
 };
 void setCommittingSaves(CommittingSaves saves);
+
+/// For tests: `refuse` is asked at the first step of every statement, with its text, and a result code other
+/// than SQLITE_OK fails the statement with it before the engine runs it (a fault of the disk or the share that
+/// refuses a COMMIT or a ROLLBACK). Empty: none is refused.
+void refuseStatementsForTests(std::function<int(const char* sql)> refuse);
 
 /// Opens an existing file (never creates one, and refuses an empty one) or, when create is set, a new
 /// one. Applies the key when

@@ -120,6 +120,29 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
     }
 }
 
+bool DBConnectionState::reopen()
+{
+    if (!s_db)
+        return false;
+    const char* const name = sqlite3_db_filename(s_db, "main");
+    const QString file = name ? QString::fromUtf8(name) : QString();
+    const QString password = s_dbPassword;
+    closeReadConnections();
+    // The kept statements go with the connection; one that cannot close now (a statement of a caller still
+    // open) is closed by the engine once the last of them is finalized, its transaction undone then.
+    // The save scopes open on it go on on the new one, where they refuse every statement until they end:
+    // their transaction is gone, and nothing of them may be written outside it.
+    const int scopes = SqliteSupport::openTransactionScopes(s_db);
+    if (SqliteSupport::closeConnection(s_db) != SQLITE_OK)
+        sqlite3_close_v2(s_db);
+    s_db = nullptr;
+    if (file.isEmpty() || !DBConnect(file, password, g_bDBReadOnly, g_bSQLLog))
+        return false;
+    for (int i = 0; i < scopes; ++i)
+        SqliteSupport::openTransactionScope(s_db);
+    return true;
+}
+
 QString ConfiguredDBPassword()
 {
     return DBPasswordConfig::read();

@@ -23,6 +23,7 @@
 #include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
 #include "db/LongReads.h"
+#include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/SavingProcess.h"
@@ -269,6 +270,68 @@ TEST_P(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
         EXPECT_EQ(1, reads.back().second);
         EXPECT_FALSE(DBInTransaction());
     }
+}
+
+// The clerk of this PC saves (the progress window lets the event loop run) while this PC's report gives way
+// to another PC's save whose turn is over: the report's reads on its threads are interrupted, but no
+// statement of the clerk's save is refused or interrupted for it, its COMMIT included. The save is in the
+// file when it returns, and so is the next one made after the report.
+TEST_P(ReadOneStateTest, AClerksSaveWhileThisPcsReportGivesWayIsInTheFile)
+{
+    constexpr int kYieldMs = 1200;
+    const int yieldBefore = SaveWait::yieldMs();
+    SaveWait::setYieldMs(kYieldMs);
+    struct YieldBack {
+        int ms;
+        ~YieldBack() { SaveWait::setYieldMs(ms); }
+    } yieldBack{yieldBefore};
+    DBTerminate();
+    // The other PC's save waits patiently (its turn a sixth short of kYieldMs), then asks reports to give way.
+    SavingProcess otherClerk(dbPath(), 2);
+    ASSERT_TRUE(DBConnect(dbPath(), QString()));
+    Counter other(dbPath());
+    const quint64 gaveWayBefore = LongReads::timesGivenWay();
+    bool gaveWay = false;
+    long ownSave = -1;
+    qint64 seenAtTheSave = -1;
+    DBReadOneState([&] {
+        if (ownSave >= 0)
+            return;
+        ASSERT_TRUE(otherClerk.save());
+        // A thread of the report reads on until the report gives way (its statement is interrupted).
+        std::vector<std::unique_ptr<DBReadConnection>> connections = DBReadConnection::take(1);
+        ASSERT_EQ(1u, connections.size());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            connections[0]->queryRows(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                                                     " SELECT x FROM c, (SELECT name FROM sqlite_master LIMIT 1)"),
+                                      {}, [&](const QueryRow&) {
+                                          if (clock.elapsed() > 20000)
+                                              throw std::runtime_error("the report was never asked to give way");
+                                      });
+        } catch (const AppError&) {
+        }
+        gaveWay = LongReads::timesGivenWay() != gaveWayBefore;
+        // The clerk saves now, from the event loop, while the report gives way.
+        QTimer::singleShot(0, [&] {
+            try {
+                save();
+                ownSave = 0;
+            } catch (const AppError& error) {
+                ownSave = error.number();
+            }
+            seenAtTheSave = other.rows("saves");
+        });
+        QCoreApplication::processEvents();
+    });
+    EXPECT_TRUE(gaveWay) << "the report did not give way";
+    EXPECT_EQ(0, ownSave) << "the clerk's save was refused";
+    EXPECT_TRUE(otherClerk.saved()) << "the other PC's save failed";
+    EXPECT_EQ(2, seenAtTheSave) << "another connection does not see the clerk's save when it returns";
+    EXPECT_FALSE(DBInTransaction()) << "a transaction was left open on the program's connection";
+    save();
+    EXPECT_EQ(3, other.rows("saves")) << "the next save is not in the file";
 }
 
 /// A save of another PC that waits, and which PC's report looks at it first.

@@ -291,8 +291,10 @@ TEST_P(SaveWaitTest, SavesQueuedBehindEachOtherLetAWorkingReportReadNoLongerThan
     for (const auto& clerk : clerks) {
         qint64 ms = -1;
         EXPECT_TRUE(clerk->saved(&ms)) << "a clerk's save failed";
-        // The report reads on all along: each save let it read first for its turn.
-        EXPECT_GE(ms, SaveWait::turnEndMs());
+        // The report reads on all along: each save let it read first for its turn. Saves that wait together
+        // share the turn of the first of them, so one that began a moment later (a loaded machine starts the
+        // clerks' processes some tenths of a second apart) ends its turn that much sooner.
+        EXPECT_GE(ms, SaveWait::turnEndMs() - 500);
         // A turn more counts one save's turn after another's; the bound leaves a second for a busy machine.
         EXPECT_LT(ms, kLimitMs + 1000) << "a save let the report read longer than the limit from its own start";
     }

@@ -109,9 +109,18 @@ public:
     bool reading() const { return locked(); }
 };
 
+/// addSlowly for every connection the calling process opens from now on (the read connections of a
+/// report's threads among them). For the child processes of the tests.
+inline bool addSlowlyEverywhere()
+{
+    const auto init = [](sqlite3* db, char**, const sqlite3_api_routines*) { return addSlowly(db) ? SQLITE_OK : SQLITE_ERROR; };
+    return sqlite3_auto_extension(reinterpret_cast<void (*)()>(+init)) == SQLITE_OK;
+}
+
 /// A report of another PC that runs as the program's reports run (DBReadOneState), in a process of its own:
 /// a forked child that connects to the database file and makes runs one after another, each of them one
-/// statement that reads for about `runMs` (kSlowRead), until it is ended. It tells runs() each run that
+/// statement that reads for about `runMs` (kSlowRead) on a thread's read connection, as the fee runs read,
+/// until it is ended. It tells runs() each run that
 /// counted and how many times the work was begun for it (more than once where a run was made again: spoilt
 /// by a save, or given way to one). The calling process's connection must be closed while it starts.
 class ReportRunProcess : public ProcessHoldingLocks {
@@ -144,14 +153,18 @@ private:
         : ProcessHoldingLocks(
             [told] {
                 SetDBBusyTimeout(3000);
-                return DBConnect(told->file, QString(), false, false) && addSlowly(DBNativeHandle());
+                return addSlowlyEverywhere() && DBConnect(told->file, QString(), false, false);
             },
             [told] {
                 char begun = 0;
                 try {
                     DBReadOneState([&] {
                         ++begun;
-                        DBGetValue(kSlowRead, {told->rows});
+                        const std::vector<std::unique_ptr<DBReadConnection>> threads = DBReadConnection::take(1);
+                        if (threads.empty())
+                            DBGetValue(kSlowRead, {told->rows});
+                        else
+                            threads.front()->queryRows(kSlowRead, {told->rows}, [](const QueryRow&) {});
                     });
                 } catch (const AppError&) {
                     begun = 0;  // a run that failed
