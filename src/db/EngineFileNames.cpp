@@ -6,6 +6,7 @@
 
 #include "db/EngineFileLayer.h"
 #include "db/EngineFiles.h"
+#include "db/EngineJournals.h"
 #include "db/SideFileTexts.h"
 
 #ifdef Q_OS_UNIX
@@ -150,6 +151,9 @@ int judgedOpen(const char* path, int flags, int mode)
         if (const int status = ::fcntl(fd, F_GETFL); status != -1)
             ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
+    // The layer ends a save's journal through a descriptor of its own, whatever name it has by then.
+    if (journal)
+        EngineJournals::opened(path, fd);
     return fd;
 }
 

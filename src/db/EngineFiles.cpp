@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "db/EngineFileLayer.h"
+#include "db/EngineJournals.h"
 #include "db/EngineFileNames.h"
 #include "db/EnginePendingLock.h"
 #include "db/EngineReadLock.h"
@@ -268,7 +269,8 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
 
 int layerDelete(sqlite3_vfs*, const char* name, int syncDir)
 {
-    return s_lower->xDelete(s_lower, name, syncDir);
+    // The engine ends a save by deleting its journal: the layer ends it through the file the program wrote.
+    return EngineJournals::remove(s_lower, name, syncDir);
 }
 
 int layerAccess(sqlite3_vfs*, const char* name, int flags, int* result)
