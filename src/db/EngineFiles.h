@@ -41,6 +41,8 @@ struct sqlite3;
 ///  - A save's rollback journal is ended through a descriptor of the layer's own of the file the program
 ///    wrote (EngineJournals), whatever name it has by then: another program that moved it away meanwhile and
 ///    puts it back never has the save undone, and what it put under the journal's name is left alone.
+///  - The system's layer's open of a folder (to sync a new journal's name there) never waits: a pipe or a
+///    device under the folder's name is refused at once, and no folder is synced then (EngineFileNames).
 namespace EngineFiles {
 
 /// Makes the layer the engine's default, once; later calls do nothing. The process does so before main;

@@ -123,4 +123,37 @@ TEST_F(JournalEndTest, ASaveKilledAtItsJournalsEndIsUndoneAtTheNextStart)
     EXPECT_EQ(2, savedAfterAStart());
 }
 
+// The database's folder swapped with a pipe while a save holds the file's write lock (another program moves
+// the folder away and makes a pipe under its name): the engine's open of the folder, to sync the new
+// journal's name there, waited for a writer to the pipe for ever, and every other PC's save after it waited
+// for the lock and failed. Now the save goes on at once and is kept once the folder is back.
+TEST_F(JournalEndTest, ADatabaseFolderSwappedWithAPipeDuringASaveHoldsNothingUp)
+{
+    DBTerminate();
+    const QString folderName = folder().filePath(QStringLiteral("shared"));
+    const QByteArray shared = QFile::encodeName(folderName);
+    const QByteArray aside = shared + ".moved";
+    ASSERT_EQ(0, ::mkdir(shared.constData(), 0777));
+    const QString file = folderName + QStringLiteral("/dbMain.mdb");
+    ASSERT_TRUE(QFile::copy(dbPath(), file));
+    ASSERT_TRUE(DBConnect(file, QString(), false, false));
+    bool swapped = false;
+    QString refused;
+    {
+        // A save whose open waits on the pipe goes on after a while rather than hanging the tests.
+        const PipeUnblocker unblocker(folderName, 5s);
+        refused = save(1, [&] {
+            swapped = ::rename(shared.constData(), aside.constData()) == 0 && ::mkfifo(shared.constData(), 0666) == 0;
+        });
+        EXPECT_FALSE(unblocker.hung()) << "the save waited on the pipe";
+    }
+    ::unlink(shared.constData());
+    ASSERT_EQ(0, ::rename(aside.constData(), shared.constData()));
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(QString(), refused);
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(file, QString(), false, false));
+    EXPECT_EQ(1, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toInt());
+}
+
 }  // namespace
