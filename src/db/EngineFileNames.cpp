@@ -159,8 +159,9 @@ int judgedOpen(const char* path, int flags, int mode)
         if (const int status = ::fcntl(fd, F_GETFL); status != -1)
             ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
-    // The layer ends a save's journal through a descriptor of its own, whatever name it has by then.
-    if (journal)
+    // The layer ends a save's journal through a descriptor of its own, whatever name it has by then. The
+    // engine's look into a journal it finds, whether a save left it half done, reads only: no save ends it.
+    if (journal && (flags & O_ACCMODE) != O_RDONLY)
         EngineJournals::opened(path, fd);
     return fd;
 }

@@ -19,9 +19,11 @@
 /// before; either way a journal that is ended is never played back.
 namespace EngineJournals {
 
-/// The system's layer opened rollback journal `name` as descriptor `fd` (on the opening thread, within the
-/// layer's xOpen): the layer keeps a descriptor of its own of the file, in place of the one it kept of an
-/// earlier open of the name.
+/// The system's layer opened rollback journal `name` for writing as descriptor `fd` (on the opening thread,
+/// within the layer's xOpen: a save's journal, or one the engine plays back): the layer keeps a descriptor of
+/// its own of the file, in place of the one it kept of an earlier open of the name. The engine's look into
+/// a journal it finds (read only) is not told: the layer keeps no file of another PC's open for long (on a
+/// file server, a file deleted while one holds it open keeps its name until it is closed).
 void opened(const char* name, int fd);
 
 /// The layer's delete of `name` (the engine's xDelete): a rollback journal the layer keeps a descriptor of
