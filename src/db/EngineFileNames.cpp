@@ -6,6 +6,7 @@
 
 #include "db/EngineFileLayer.h"
 #include "db/EngineFiles.h"
+#include "db/EngineJournals.h"
 #include "db/SideFileTexts.h"
 
 #ifdef Q_OS_UNIX
@@ -24,6 +25,9 @@ constexpr char kJournalEnd[] = "-journal";
 
 /// The judging of the layer's open under way on this thread, innermost first.
 thread_local Judging* t_judging = nullptr;
+
+/// The folder opens of the layer's sync or delete under way on this thread, innermost first.
+thread_local FolderOpens* t_folderOpens = nullptr;
 
 /// What the thread's last judged look or open refused: the name and what stood there (its st_mode; 0: none).
 struct Refusal {
@@ -111,9 +115,14 @@ QString notADatabase(const char* name, unsigned opened)
     return link ? SideFileTexts::linkTo(mode) : SideFileTexts::notAFile(mode);
 }
 
-/// The system's layer's open, judged where the layer judges the name on this thread (Judging).
+/// The system's layer's open, judged where the layer judges the name on this thread (Judging), and where it
+/// opens a folder within the layer's sync or delete (FolderOpens).
 int judgedOpen(const char* path, int flags, int mode)
 {
+    // The system's layer opens nothing else for reading only there: the folder of the file it syncs, or of
+    // the name it deleted. A pipe or a device under the folder's name is refused at once.
+    if (t_folderOpens && (flags & O_ACCMODE) == O_RDONLY && (flags & O_CREAT) == 0)
+        return s_systemOpen(path, flags | O_NONBLOCK | O_NOCTTY | O_DIRECTORY, mode);
     Judging* const judging = t_judging;
     if (!judging || !path || std::strcmp(path, judging->name()) != 0)
         return s_systemOpen(path, flags, mode);
@@ -150,6 +159,10 @@ int judgedOpen(const char* path, int flags, int mode)
         if (const int status = ::fcntl(fd, F_GETFL); status != -1)
             ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
+    // The layer ends a save's journal through a descriptor of its own, whatever name it has by then. The
+    // engine's look into a journal it finds, whether a save left it half done, reads only: no save ends it.
+    if (journal && (flags & O_ACCMODE) != O_RDONLY)
+        EngineJournals::opened(path, fd);
     return fd;
 }
 
@@ -196,6 +209,16 @@ void Judging::refuse(unsigned mode, int error)
     m_refusedWith = error;
     note(m_name, mode);
     errno = error;
+}
+
+FolderOpens::FolderOpens() : m_outer(t_folderOpens)
+{
+    t_folderOpens = this;
+}
+
+FolderOpens::~FolderOpens()
+{
+    t_folderOpens = m_outer;
 }
 
 bool isJournalName(const char* name)

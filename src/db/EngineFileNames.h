@@ -50,6 +50,23 @@ private:
     Judging* m_outer;
 };
 
+/// While it lives, the opens of a folder that the system's layer makes on this thread (within the layer's
+/// sync of a file or delete of a name, where the system's layer opens the file's folder to sync its names
+/// there) never wait and keep only a folder: another program may have put a pipe or a device under the
+/// folder's name (moving the folder away), whose opening would wait for ever while the engine holds the
+/// database file's write lock. The open fails at once (ENOTDIR); the system's layer then syncs no folder,
+/// as where a folder cannot be opened at all.
+class FolderOpens {
+public:
+    FolderOpens();
+    ~FolderOpens();
+    FolderOpens(const FolderOpens&) = delete;
+    FolderOpens& operator=(const FolderOpens&) = delete;
+
+private:
+    FolderOpens* m_outer;
+};
+
 /// Whether `name` is a rollback journal's (a database file's name and "-journal").
 bool isJournalName(const char* name);
 

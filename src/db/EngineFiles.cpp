@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "db/EngineFileLayer.h"
+#include "db/EngineJournals.h"
 #include "db/EngineFileNames.h"
 #include "db/EnginePendingLock.h"
 #include "db/EngineReadLock.h"
@@ -89,6 +90,8 @@ int fileTruncate(sqlite3_file* file, sqlite3_int64 size)
 
 int fileSync(sqlite3_file* file, int flags)
 {
+    // The system's layer opens the folder of a new journal to sync its name there: that open never waits.
+    const EngineFileNames::FolderOpens folder;
     sqlite3_file* lower = lowerOf(file);
     return lower->pMethods->xSync(lower, flags);
 }
@@ -268,7 +271,9 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
 
 int layerDelete(sqlite3_vfs*, const char* name, int syncDir)
 {
-    return s_lower->xDelete(s_lower, name, syncDir);
+    // The engine ends a save by deleting its journal: the layer ends it through the file the program wrote.
+    const EngineFileNames::FolderOpens folder;
+    return EngineJournals::remove(s_lower, name, syncDir);
 }
 
 int layerAccess(sqlite3_vfs*, const char* name, int flags, int* result)

@@ -38,6 +38,11 @@ struct sqlite3;
 ///  - The open of a database file is judged so too (a link to a regular file serves): a pipe, a folder or
 ///    a device under its name, or a link to one, is refused at once and never waited on. databaseInTheWay
 ///    says what stands there, in the user's words; a connection's opening asks it first.
+///  - A save's rollback journal is ended through a descriptor of the layer's own of the file the program
+///    wrote (EngineJournals), whatever name it has by then: another program that moved it away meanwhile and
+///    puts it back never has the save undone, and what it put under the journal's name is left alone.
+///  - The system's layer's open of a folder (to sync a new journal's name there) never waits: a pipe or a
+///    device under the folder's name is refused at once, and no folder is synced then (EngineFileNames).
 namespace EngineFiles {
 
 /// Makes the layer the engine's default, once; later calls do nothing. The process does so before main;

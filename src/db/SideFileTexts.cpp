@@ -83,6 +83,49 @@ QString databaseInTheWay(const QString& path, const QString& what)
 }
 #endif
 
+QString notThisProgramsDatabase(const QString& path, const QString& reason)
+{
+    return cannotServe(QStringLiteral("이 파일은 이 프로그램의 자료 파일이 아니어서 열 수 없습니다."), path, reason,
+                       QStringLiteral("설정한 자료 파일이 맞는지 확인하십시오. 다른 프로그램이 자료 파일을 바꾸거나 복사하는 "
+                                      "중이었다면 그 일이 끝난 뒤 다시 시작하십시오. 자료 파일이 다른 파일로 바뀌었거나 "
+                                      "망가졌다면 백업해 둔 자료 파일을 그 자리에 되살린 뒤 다시 시작하십시오."));
+}
+
+QString lockedAtStart(const QString& path, int seconds)
+{
+    return cannotServe(QStringLiteral("다른 프로그램이 자료 파일을 잠그고 있어 자료 파일을 열 수 없습니다."), path,
+                       QStringLiteral("%1초 동안 기다렸으나 잠금이 풀리지 않았습니다.").arg(seconds),
+                       QStringLiteral("다른 PC에서 오래 저장하고 있거나, 복사·백업·검사 프로그램이 자료 파일을 쓰고 있을 수 "
+                                      "있습니다. 그 프로그램을 닫거나 일이 끝나기를 기다린 뒤 다시 시작하십시오."));
+}
+
+QString journalUnopened(const QString& journal, int error)
+{
+    return cannotServe(QStringLiteral("자료 파일의 저널(저장하는 동안 쓰는 작업 파일)을 열 수 없어, 자료 파일을 읽을 수도 "
+                                      "저장할 수도 없습니다."),
+                       journal, error != 0 ? openFailure(error) : QStringLiteral("시스템이 저널을 열지 못했습니다."),
+                       QStringLiteral("저널에는 끝나지 않은 저장을 되돌릴 내용이 있을 수 있으니 지우지 마십시오. 이 PC의 "
+                                      "사용자가 그 파일을 읽고 쓸 수 있도록 권한을 고친 뒤 다시 하십시오. 공유 폴더라면 "
+                                      "서버나 그 폴더를 쓰는 PC에서 합니다."));
+}
+
+QString databaseUnopened(const QString& path, int error)
+{
+    return cannotServe(QStringLiteral("자료 파일을 열 수 없습니다."), path,
+                       error != 0 ? openFailure(error) : QStringLiteral("시스템이 자료 파일을 열지 못했습니다."),
+                       QStringLiteral("자료 파일과 그 폴더가 있는지, 이 PC의 사용자가 그 파일을 읽고 쓸 수 있는지 확인한 뒤 "
+                                      "다시 하십시오."));
+}
+
+QString diskFailure(const QString& path, int error)
+{
+    return cannotServe(QStringLiteral("자료 파일을 읽거나 쓰는 중에 디스크나 네트워크에서 오류가 났습니다."), path,
+                       error != 0 ? openFailure(error)
+                                  : QStringLiteral("디스크나 네트워크에서 읽고 쓰는 중에 오류가 났습니다(입출력 오류)."),
+                       QStringLiteral("디스크에 문제가 없는지, 공유 폴더라면 서버와의 네트워크 연결이 끊어지지 않았는지 "
+                                      "확인한 뒤 다시 하십시오."));
+}
+
 QString cannotServe(const QString& cannotUse, const QString& path, const QString& reason, const QString& meanwhile)
 {
     return cannotUse + QStringLiteral("\r\n파일) ") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n이유) ") + reason

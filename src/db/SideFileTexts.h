@@ -28,4 +28,23 @@ QString journalInTheWay(const QString& journal, unsigned mode);
 QString databaseInTheWay(const QString& path, const QString& what);
 #endif
 
+/// The refusal of a file `path` that opened but is no database of this program (`reason`: why, e.g. that it is
+/// empty or lacks the program's tables): the file's name and what to do (check the file; where another
+/// program was replacing or copying it, start again once it is done; else put a backup in its place).
+QString notThisProgramsDatabase(const QString& path, const QString& reason);
+/// The refusal of a start where another program (another PC's, or a copying, backup or checking tool) held the
+/// database file `path` locked for all the `seconds` the start waited: the file and what to do (close that
+/// program, or wait until it is done, and start again).
+QString lockedAtStart(const QString& path, int seconds);
+/// The refusal of a database file whose rollback journal `journal` (the work file of a save, which a save
+/// left half done holds the undo of) could not be opened (errno): the journal's name, why and what to do
+/// (keep the file, and let this PC read and write it).
+QString journalUnopened(const QString& journal, int error);
+/// The refusal of a database file `path` that could not be opened (errno; 0 where the system did not say).
+QString databaseUnopened(const QString& path, int error);
+/// A read or write of the database file `path` (or of its journal) that the disk or the share failed (errno;
+/// 0 where the system did not say): the file, why and what to do (check the disk or the connection to the
+/// share, and try again).
+QString diskFailure(const QString& path, int error);
+
 }  // namespace SideFileTexts

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
@@ -16,10 +17,17 @@
 #include <utility>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "db/DBErrors.h"
 #include "db/EngineFiles.h"
 #include "db/JetFunctions.h"
 #include "db/Recordset.h"
+#include "db/SideFileTexts.h"
 
 namespace SqliteSupport {
 
@@ -120,6 +128,49 @@ int closeConnection(sqlite3* db)
     return sqlite3_close(db);
 }
 
+namespace {
+
+/// Why `file` cannot be opened for reading and writing (errno), 0 where it can or is not there; never waits.
+int unopenable(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    return errno == ENOENT ? 0 : errno;
+#else
+    return QFileInfo::exists(file) && !QFile(file).open(QIODevice::ReadWrite) ? EACCES : 0;
+#endif
+}
+
+/// What the user is told of the engine's failure `resultCode` on database file `file` where the engine's own
+/// words would name nothing: a file it cannot open (the journal beside it, where that is the one), a read
+/// or write that the disk or the share failed, a file that is no database (or has another password);
+/// `error` is the system's errno of the failure (0: not said). Empty for every other failure.
+QString toldOfFile(int resultCode, const QString& file, int error)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_CANTOPEN: {
+        // The engine opens the journal beside the file at the start of every read where one is there: one it
+        // cannot open fails the read with the same words as the file itself.
+        const QString journal = file + QStringLiteral("-journal");
+        if (const int journalError = unopenable(journal); journalError != 0)
+            return SideFileTexts::journalUnopened(journal, journalError);
+        return SideFileTexts::databaseUnopened(file, error);
+    }
+    case SQLITE_IOERR: return SideFileTexts::diskFailure(file, error);
+    case SQLITE_NOTADB:
+        return SideFileTexts::notThisProgramsDatabase(
+            file, QStringLiteral("자료 파일의 형식이 아니거나, 자료 파일의 암호가 설정한 암호와 다르거나, 파일이 망가졌습니다."));
+    case SQLITE_CORRUPT: return SideFileTexts::notThisProgramsDatabase(file, QStringLiteral("파일의 내용이 망가졌습니다."));
+    default: return {};
+    }
+}
+
+}  // namespace
+
 AppError engineError(int resultCode, const QString& message)
 {
     switch (resultCode & 0xff) {
@@ -193,6 +244,12 @@ AppError engineError(sqlite3* db, int resultCode)
         file && *file) {
         if (const QString inTheWay = EngineFiles::journalInTheWay(QString::fromUtf8(file)); !inTheWay.isEmpty())
             return AppError(DBError::kFail, inTheWay);
+    }
+    // A file the engine cannot open, a disk that fails, a file that is no database: told in the user's words,
+    // naming the file, under the engine's number.
+    if (const char* const file = db ? sqlite3_db_filename(db, "main") : nullptr; file && *file) {
+        if (const QString told = toldOfFile(resultCode, QString::fromUtf8(file), sqlite3_system_errno(db)); !told.isEmpty())
+            return engineError(resultCode, told);
     }
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     return engineError(resultCode, message);
@@ -646,13 +703,16 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         throw AppError(DBError::kFail, QStringLiteral("Could not find file '%1'.").arg(path));
     // The engine takes an empty file for an empty database and would make it one at the first write.
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
-        throw AppError(DBError::kUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        throw AppError(DBError::kUnrecognizedFormat,
+                       SideFileTexts::notThisProgramsDatabase(path, QStringLiteral("파일이 비어 있습니다.")));
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString inTheWay = EngineFiles::databaseInTheWay(path);
-        const AppError error = inTheWay.isEmpty() ? engineError(db, rc) : AppError(DBError::kFail, inTheWay);
+        QString told = EngineFiles::databaseInTheWay(path);
+        if (told.isEmpty())
+            told = toldOfFile(rc, path, db ? sqlite3_system_errno(db) : 0);
+        const AppError error = told.isEmpty() ? engineError(db, rc) : engineError(rc, told);
         sqlite3_close(db);
         throw error;
     }
@@ -673,11 +733,22 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
             exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
         }
         JetFunctions::registerOn(db);
+    } catch (const AppError& error) {
+        sqlite3_close(db);
+        // Another program held the file locked all the while the start waited: told in the user's words.
+        if (error.number() == DBError::kLocked)
+            throw lockedAtStart(path, busyTimeoutMs);
+        throw;
     } catch (...) {
         sqlite3_close(db);
         throw;
     }
     return db;
+}
+
+AppError lockedAtStart(const QString& path, int waitedMs)
+{
+    return AppError(DBError::kLocked, SideFileTexts::lockedAtStart(path, std::max(1, (waitedMs + 999) / 1000)));
 }
 
 void fillRecordset(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& values)

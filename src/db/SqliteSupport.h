@@ -154,6 +154,10 @@ void refuseStatementsForTests(std::function<int(const char* sql)> refuse);
 sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs,
                         const std::function<void(sqlite3*)>& configure = {});
 
+/// The refusal of a start that waited `waitedMs` for the lock on database file `path` while another program
+/// held it (DBError::kLocked), in the user's words: the file and what to do.
+AppError lockedAtStart(const QString& path, int waitedMs);
+
 /// Runs a query on db into a snapshot of all its rows, standing on the first row. Throws AppError on
 /// failure (the row set may then hold part of the rows; callers close it).
 void fillRecordset(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& values);

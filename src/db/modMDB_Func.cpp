@@ -11,6 +11,7 @@
 #include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
+#include "db/SideFileTexts.h"
 #include "db/SqliteSupport.h"
 #include "db/WriterTurns.h"
 
@@ -94,7 +95,13 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
                 {});
             if (!probe.step() || probe.value(0).toLongLong() == 0)
                 throw AppError(DBError::kUnrecognizedFormat,
-                               QStringLiteral("Unrecognized database format '%1'.").arg(databaseFile));
+                               SideFileTexts::notThisProgramsDatabase(
+                                   databaseFile, QStringLiteral("자료 파일이지만 이 프로그램의 표(options)가 없습니다.")));
+        } catch (const AppError& error) {
+            sqlite3_close(db);
+            if (error.number() == DBError::kLocked)
+                throw SqliteSupport::lockedAtStart(databaseFile, s_connectTimeoutMs);
+            throw;
         } catch (...) {
             sqlite3_close(db);
             throw;

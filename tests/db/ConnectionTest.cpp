@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "db/TableDef.h"
 #include "support/DbFixture.h"
@@ -141,8 +145,11 @@ TEST_F(ConnectionTest, FileOfNoDatabaseOfThisSystemFailsAndStaysUntouched)
         EXPECT_FALSE(DBConnect(file, QString(), c.readOnly));
         EXPECT_FALSE(DBIsConnected());
         ASSERT_EQ(1u, testMessages().records().size());
-        EXPECT_EQ(QStringLiteral("DB 연결 실패\r\n3343 : Unrecognized database format '") + file + QStringLiteral("'."),
-                  testMessages().lastBox().text);
+        const QString text = testMessages().lastBox().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("DB 연결 실패\r\n3343 : 이 파일은 이 프로그램의 자료 파일이 아니어서 "
+                                                   "열 수 없습니다.\r\n파일) ")
+                                    + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")))
+            << text.toStdString();
         EXPECT_EQ(before, contentsOf(file));
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
     }
@@ -274,6 +281,93 @@ TEST_F(ConnectionTest, OpeningWaitsForAnotherPcUpToTheConnectionTimeOut)
     EXPECT_LT(waited.elapsed(), 5000) << "a statement waits the busy time-out, not the connection's";
     EXPECT_EQ(QStringLiteral("MDB 오류"), testMessages().lastBox().title);
     other.exec("ROLLBACK");
+}
+
+// What keeps a start from the database file is told in the connection's box in the user's words, naming
+// the file, under the engine's number: before, the clerk read "database is locked", "unable to open database
+// file" or "file is not a database", which named no file and said nothing of what to do.
+TEST_F(ConnectionTest, WhatKeepsAStartFromTheFileIsToldNamingTheFile)
+{
+    const QString file = path("plain.mdb");
+    const QString journal = file + QStringLiteral("-journal");
+    ASSERT_NO_THROW(CreateNewDatabase(file, QString()));
+    std::optional<OtherPc> other;
+    bool droppedUser = false;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> undo;
+        long number;
+        /// The file the box names, and what it says happened.
+        QString named;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"another program holds the file locked",
+         [&] {
+             other.emplace(file);
+             other->exec("BEGIN EXCLUSIVE");
+             SetDBConnectTimeout(30);
+         },
+         [&] {
+             other->exec("ROLLBACK");
+             other.reset();
+         },
+         DBError::kLocked, file, "다른 프로그램이 자료 파일을 잠그고 있어"},
+        {"the journal beside it cannot be opened",
+         [&] {
+             QFile left(journal);
+             ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+             ASSERT_EQ(512, left.write(QByteArray(512, '\1')));
+             left.close();
+             // The clerk's user may read and write the folder and the file, not the journal (a test run as root,
+             // which ignores permissions, opens files as an unprivileged user meanwhile).
+             ASSERT_EQ(0, ::chmod(QFile::encodeName(folder.path()).constData(), 0777));
+             ASSERT_EQ(0, ::chmod(QFile::encodeName(file).constData(), 0666));
+             ASSERT_EQ(0, ::chmod(QFile::encodeName(journal).constData(), 0));
+             if (::geteuid() == 0) {
+                 ::setfsuid(65534);
+                 droppedUser = true;
+             }
+         },
+         [&] {
+             if (droppedUser)
+                 ::setfsuid(0);
+             ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
+             QFile::remove(journal);
+         },
+         DBError::kFail, journal, "자료 파일의 저널(저장하는 동안 쓰는 작업 파일)을 열 수 없어"},
+        {"another file was put in its place",
+         [&] {
+             ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".kept")));
+             QFile junk(file);
+             ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+             ASSERT_EQ(8192, junk.write(QByteArray(8192, 'x')));
+         },
+         [&] {
+             QFile::remove(file);
+             QFile::rename(file + QStringLiteral(".kept"), file);
+         },
+         DBError::kFail, file, "이 파일은 이 프로그램의 자료 파일이 아니어서"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        testMessages().clear();
+        const bool connected = DBConnect(file, QString());
+        c.undo();
+        EXPECT_FALSE(connected);
+        ASSERT_EQ(1u, testMessages().records().size());
+        const QString text = testMessages().lastBox().text;
+        const QString frame = QStringLiteral("DB 연결 실패\r\n") + QString::number(c.number) + QStringLiteral(" : ");
+        EXPECT_TRUE(text.startsWith(frame)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(c.named) + QStringLiteral("\r\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+        SetDBConnectTimeout(30000);
+        EXPECT_TRUE(DBConnect(file, QString())) << "once it is undone";
+        DBTerminate();
+    }
 }
 
 TEST_F(ConnectionTest, PasswordComesFromConfiguration)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include "core/AppError.h"
@@ -201,6 +202,25 @@ TEST_F(TransactionFaultTest, StatementsAfterTheEngineEndedTheTransactionAreRefus
         EXPECT_EQ(QStringList{QStringLiteral("D")}, stored());
         DBExecute(QStringLiteral("DELETE FROM t"));
     }
+}
+
+// A write that the disk fails is told in the user's words, naming the database file and what to do: before,
+// the clerk read the engine's "disk I/O error".
+TEST_F(TransactionFaultTest, AWriteTheDiskFailedIsToldNamingTheFile)
+{
+    m_vfs->failWrite(1, SQLITE_IOERR_WRITE);
+    QString told;
+    try {
+        DBTransaction transaction;
+        insert("A");
+        transaction.commit();
+    } catch (const AppError& error) {
+        told = error.description();
+    }
+    ASSERT_TRUE(m_vfs->failed());
+    EXPECT_TRUE(told.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(dbPath()) + QStringLiteral("\r\n")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("디스크나 네트워크에서 오류가 났습니다"))) << told.toStdString();
 }
 
 // An inner guard's savepoint sits in the outer transaction: when the engine ends it, both scopes refuse.
