@@ -99,6 +99,15 @@ QString lockedAtStart(const QString& path, int seconds)
                                       "있습니다. 그 프로그램을 닫거나 일이 끝나기를 기다린 뒤 다시 시작하십시오."));
 }
 
+QString lockedMeanwhile(const QString& path)
+{
+    return cannotServe(QStringLiteral("다른 PC나 다른 프로그램이 자료 파일을 잠그고 있어 이 작업을 하지 못했습니다. 읽거나 "
+                                      "저장한 것은 없습니다."),
+                       path, QStringLiteral("잠금이 풀리기를 기다렸으나 그동안 풀리지 않았습니다."),
+                       QStringLiteral("다른 PC에서 오래 저장하고 있거나, 복사·백업·검사 프로그램이 자료 파일을 쓰고 있을 수 "
+                                      "있습니다. 잠시 후 다시 하십시오."));
+}
+
 QString journalUnopened(const QString& journal, int error)
 {
     return cannotServe(QStringLiteral("자료 파일의 저널(저장하는 동안 쓰는 작업 파일)을 열 수 없어, 자료 파일을 읽을 수도 "

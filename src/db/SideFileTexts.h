@@ -36,6 +36,9 @@ QString notThisProgramsDatabase(const QString& path, const QString& reason);
 /// database file `path` locked for all the `seconds` the start waited: the file and what to do (close that
 /// program, or wait until it is done, and start again).
 QString lockedAtStart(const QString& path, int seconds);
+/// The refusal of a read or a save of database file `path` that another PC or program kept locked for as long
+/// as the statement could wait: that nothing was read or saved, and to try again in a while.
+QString lockedMeanwhile(const QString& path);
 /// The refusal of a database file whose rollback journal `journal` (the work file of a save, which a save
 /// left half done holds the undo of) could not be opened (errno): the journal's name, why and what to do
 /// (keep the file, and let this PC read and write it).

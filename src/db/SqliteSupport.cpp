@@ -161,6 +161,8 @@ QString toldOfFile(int resultCode, const QString& file, int error)
         return SideFileTexts::databaseUnopened(file, error);
     }
     case SQLITE_IOERR: return SideFileTexts::diskFailure(file, error);
+    // Another connection's lock held past the busy time-out: another PC's save, or another program.
+    case SQLITE_BUSY: return SideFileTexts::lockedMeanwhile(file);
     case SQLITE_NOTADB:
         return SideFileTexts::notThisProgramsDatabase(
             file, QStringLiteral("자료 파일의 형식이 아니거나, 자료 파일의 암호가 설정한 암호와 다르거나, 파일이 망가졌습니다."));

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "db/SideFileTexts.h"
 #include "db/TableDef.h"
 #include "support/DbFixture.h"
 #include "core/AppState.h"
@@ -121,7 +122,8 @@ TEST_F(SchemaUpgradeTest, ProbeFailureStopsWithoutVersion)
     OtherPc other(dbPath());
     other.exec("BEGIN EXCLUSIVE");
     EXPECT_EQ(Existence::Unknown, DBChkExistence(2, QStringLiteral("product"), QStringLiteral("prod_name")));
-    EXPECT_EQ(QStringLiteral("Error 3261 (database is locked) in procedure DBChkExistence of Module modDBUpdate_ADO"),
+    EXPECT_EQ(QStringLiteral("Error 3261 (") + SideFileTexts::lockedMeanwhile(dbPath())
+                  + QStringLiteral(") in procedure DBChkExistence of Module modDBUpdate_ADO"),
               testMessages().lastBox().text);
     EXPECT_FALSE(DBAddColumn(QStringLiteral("product"), QStringLiteral("prod_name"), kColVarChar, 20, QString(), kDefUpdate));
     testMessages().clear();

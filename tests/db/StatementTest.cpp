@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "db/SideFileTexts.h"
 #include "support/DbFixture.h"
 #include "core/AppError.h"
 #include "core/AppState.h"
@@ -97,7 +98,8 @@ TEST_F(StatementTest, FailureKindsOfOpenRecordset)
          QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
         {"unknown column", "SELECT client_nam FROM client WHERE client_name = ?",
          QStringLiteral("Jet Data Base Engine의 식을 확인하세요."), "Query", false, false},
-        {"locked", "SELECT * FROM client WHERE client_name = ?", QStringLiteral("database is locked"), "MDB 오류", false, true},
+        // The locked one names the file (below).
+        {"locked", "SELECT * FROM client WHERE client_name = ?", QString(), "MDB 오류", false, true},
         {"syntax", "SELEC * FROM client WHERE client_name = ?", QStringLiteral("near \"SELEC\": syntax error"), "ERROR", false,
          false},
     };
@@ -116,7 +118,8 @@ TEST_F(StatementTest, FailureKindsOfOpenRecordset)
         EXPECT_FALSE(rs.isOpen());
         ASSERT_EQ(1u, testMessages().records().size());
         const auto box = testMessages().lastBox();
-        EXPECT_EQ(c.firstLine + QLatin1Char('\r') + QString::fromUtf8(c.sql), box.text);
+        const QString firstLine = c.lockedByOtherPc ? SideFileTexts::lockedMeanwhile(dbPath()) : c.firstLine;
+        EXPECT_EQ(firstLine + QLatin1Char('\r') + QString::fromUtf8(c.sql), box.text);
         EXPECT_EQ(QString::fromUtf8(c.title), box.title);
         EXPECT_EQ(MsgIcon::Information, box.icon);
         if (c.withoutConnection) {
@@ -343,7 +346,7 @@ TEST_F(StatementTest, LockedDatabaseWaitsBrieflyThenFails)
     other.exec("BEGIN IMMEDIATE");
     other.exec("UPDATE client SET client_qty = 9");
     EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE client SET client_qty = 1")));
-    EXPECT_EQ(QStringLiteral("Error 3261: database is locked"), testMessages().lastBox().text);
+    EXPECT_EQ(QStringLiteral("Error 3261: ") + SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
     other.exec("ROLLBACK");
     EXPECT_EQ(3, DBExecute(QStringLiteral("UPDATE client SET client_qty = 1")));
 }
