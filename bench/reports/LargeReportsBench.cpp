@@ -41,7 +41,9 @@
 // a fresh process that opens the database and runs that report; naming several, the peak of the reports
 // opened one after the other in one process, in the order named, a report named twice run twice (3,8,9,10,3:
 // the loop of reports of a PC that keeps them open) (the fee reports are to stay under 300 MB at 10,000,000
-// movements, cold and warm, alone and in a row). Build with
+// movements, cold and warm, alone and in a row; so is report 3 through its window, its first and second run
+// in one process, on either shape: BENCH_WINDOW=1 BENCH_FIRST=1 BENCH_ONLY=3 BENCH_RUNS=2, with
+// BENCH_SHAPE=even or uneven). Build with
 // -DEQUIP_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release in build-bench/; run
 // build-bench/bench/reports/large_reports_bench [sizes].
 #include <malloc.h>

@@ -3,6 +3,9 @@
 // left over from the previous query.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/AppState.h"
 #include "grid/SpreadGrid.h"
 #include "masters/repo/ClientSiteRepo.h"
@@ -155,6 +158,49 @@ TEST_F(StockMatrixSheetTest, HiddenDepotRowAndNumbering)
     EXPECT_EQ((QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}), visibleNumbers);
     // The hidden row still counts: in the report it is outside the depot (2, 7), so on site.
     EXPECT_EQ(QStringLiteral("5"), shownText(6, 3));
+}
+
+// A matrix handed over to the grid gives its cells back column by column as they are written: the grid
+// shows what a matrix kept whole shows, and the matrix keeps its columns, rows and totals but no cell.
+TEST_F(StockMatrixSheetTest, MatrixHandedOverShowsTheSameAndKeepsNoCell)
+{
+    for (const auto& [name, options] : {std::pair{"quick stock-in", StockMatrixOptions::quickStockIn()},
+                                        std::pair{"stock report", StockMatrixOptions::stockReport()}}) {
+        SCOPED_TRACE(name);
+        const StockMatrix kept = BuildStockMatrix(options, StockMatrixFilter{});
+        const size_t filled = kept.filledCount();
+        ASSERT_GT(filled, 0u);
+        SpreadGrid whole;
+        DesignSheet(whole);
+        ShowMatrix(whole, kept);
+        EXPECT_EQ(filled, kept.filledCount()) << "a matrix shown as it stands keeps its cells";
+
+        StockMatrix handed = kept;
+        ShowMatrix(grid, std::move(handed));
+        ASSERT_EQ(whole.MaxCols(), grid.MaxCols());
+        ASSERT_EQ(whole.MaxRows(), grid.MaxRows());
+        std::vector<int> rows{kHeader1, kHeader2};
+        for (int row = 1; row <= grid.MaxRows(); ++row)
+            rows.push_back(row);
+        for (const int row : rows) {
+            for (int col = 0; col <= grid.MaxCols(); ++col) {
+                EXPECT_EQ(whole.sheet().value(col, row), grid.sheet().value(col, row)) << row << " " << col;
+                EXPECT_EQ(whole.sheet().displayText(col, row), shownText(col, row)) << row << " " << col;
+            }
+        }
+        EXPECT_EQ(0u, handed.filledCount());
+        ASSERT_EQ(kept.columnCount(), handed.columnCount());
+        ASSERT_EQ(kept.rowCount(), handed.rowCount());
+        EXPECT_EQ(kept.hiddenRow(), handed.hiddenRow());
+        for (int c = 0; c < handed.columnCount(); ++c) {
+            EXPECT_TRUE(handed.cellRows(c).empty()) << c;
+            EXPECT_TRUE(handed.cellValues(c).empty()) << c;
+            EXPECT_EQ(kept.siteTotal(c), handed.siteTotal(c)) << c;
+            EXPECT_EQ(kept.depotTotal(c), handed.depotTotal(c)) << c;
+            for (int r = 0; r < handed.rowCount(); ++r)
+                EXPECT_FALSE(handed.cell(r, c)) << r << " " << c;
+        }
+    }
 }
 
 // Each query rebuilds the grid: a smaller matrix after a larger one keeps nothing of it.

@@ -139,14 +139,19 @@ std::optional<double> StockMatrix::cell(int row, int column) const
 
 std::span<const int> StockMatrix::cellRows(int column) const
 {
-    const size_t first = m_columnStart[size_t(column)];
-    return std::span<const int>(m_cellRows).subspan(first, m_columnStart[size_t(column) + 1] - first);
+    return m_cells[size_t(column)].rows;
 }
 
 std::span<const double> StockMatrix::cellValues(int column) const
 {
-    const size_t first = m_columnStart[size_t(column)];
-    return std::span<const double>(m_cellValues).subspan(first, m_columnStart[size_t(column) + 1] - first);
+    return m_cells[size_t(column)].values;
+}
+
+void StockMatrix::releaseCells(int column)
+{
+    CellColumn& cells = m_cells[size_t(column)];
+    m_filled -= cells.rows.size();
+    cells = CellColumn();
 }
 
 std::optional<int> StockMatrix::columnOf(const GoodsGroup& group) const
@@ -305,7 +310,7 @@ public:
         m.m_spans = SpanSameHeaders(names);
         m.m_rows =
             orEmpty([&] { return StockMatrixRepo::locations(m_options.includeHiddenSites, m_options.rowOrder); }, m_passFailures);
-        m.m_columnStart.assign(m.m_columns.size() + 1, 0);
+        m.m_cells.resize(m.m_columns.size());
         // With no column or no row there is no cell to fill, and the ledger is read only where the
         // progress window follows its stock rows: the window shows them whatever the matrix holds.
         const bool cellsToFill = !m.m_columns.empty() && !m.m_rows.empty();
@@ -338,10 +343,7 @@ private:
         if (sums.size() == 0)
             return false;
         const int stockRows = sumGroups(m, sums, groups.m_groups, places);
-        // The sums are given back before the cells are sized to fit.
         sums = GroupSums(0);
-        m.m_cellRows.shrink_to_fit();
-        m.m_cellValues.shrink_to_fit();
 
         // The window follows the stock rows once the ledger is read and summed.
         if (m_progress && m_options.progress == StockMatrixProgress::PerStockRow) {
@@ -392,9 +394,10 @@ private:
         return nextPlace;
     }
 
-    /// Each group's sums into the cells of its places, the columns' cells kept in the matrix: the first
-    /// sum of a cell is its value, the others are added to it. Gives the stock rows: the movement kinds
-    /// of each part each group has at each place, in or outside the matrix.
+    /// Each group's sums into the cells of its places, the columns' cells kept in the matrix, each column
+    /// in arrays of its cells' size: the first sum of a cell is its value, the others are added to it.
+    /// Gives the stock rows: the movement kinds of each part each group has at each place, in or outside
+    /// the matrix.
     static int sumGroups(StockMatrix& m, const GroupSums& sums, quint32 groupCount, quint32 placeCount)
     {
         const size_t columns = m.m_columns.size();
@@ -402,8 +405,6 @@ private:
         std::vector<double> value(placeCount, 0);
         std::vector<quint8> kindsAt(placeCount, 0);
         std::vector<quint32> reached;
-        m.m_cellRows.reserve(sums.size());
-        m.m_cellValues.reserve(sums.size());
         int stockRows = 0;
         for (quint32 group = 0; group < groupCount; ++group) {
             for (const StockRowPart part : {StockRowPart::Arrivals, StockRowPart::VoucherArrivals, StockRowPart::Departures}) {
@@ -421,17 +422,24 @@ private:
                 });
             }
             std::sort(reached.begin(), reached.end());
+            StockMatrix::CellColumn* cells = nullptr;
+            if (group < columns) {
+                // The places of the matrix's rows come first.
+                const auto inRows = size_t(std::lower_bound(reached.begin(), reached.end(), rows) - reached.begin());
+                cells = &m.m_cells[group];
+                cells->rows.reserve(inRows);
+                cells->values.reserve(inRows);
+                m.m_filled += inRows;
+            }
             for (const quint32 place : reached) {
                 stockRows += std::popcount(kindsAt[place]);
                 kindsAt[place] = 0;
-                if (group < columns && place < rows) {
-                    m.m_cellRows.push_back(int(place));
-                    m.m_cellValues.push_back(value[place]);
+                if (cells && place < rows) {
+                    cells->rows.push_back(int(place));
+                    cells->values.push_back(value[place]);
                 }
             }
             reached.clear();
-            if (group < columns)
-                m.m_columnStart[group + 1] = m.m_cellRows.size();
         }
         return stockRows;
     }

@@ -54,8 +54,12 @@ public:
     /// the places that hold stock, column by column as a grid keeps them.
     std::span<const int> cellRows(int column) const;
     std::span<const double> cellValues(int column) const;
-    /// The number of cells that movements reach.
-    size_t filledCount() const { return m_cellRows.size(); }
+    /// The number of cells that movements reach (those of released columns left out).
+    size_t filledCount() const { return m_filled; }
+    /// Hands the cells of a goods column back to the system: the column then has none, its totals stay.
+    /// A matrix written into a grid releases each column once the grid holds it, so that the cells are
+    /// never kept twice over, once here and once in the grid (movements/windows/StockMatrixSheet.h).
+    void releaseCells(int column);
     /// The sums of a goods column over the location rows outside the depot group ("현 장 계"), inside it
     /// ("중기사업소"), and both ("합    계"). Every location row counts, the hidden one too.
     double siteTotal(int column) const { return m_siteTotals[size_t(column)]; }
@@ -75,10 +79,15 @@ private:
     std::vector<GoodsGroup> m_columns;
     std::vector<HeaderSpan> m_spans;
     std::vector<StockMatrixRepo::LocationRow> m_rows;
-    /// The cells of goods column c are those at m_columnStart[c] up to m_columnStart[c + 1] here, by row.
-    std::vector<size_t> m_columnStart;
-    std::vector<int> m_cellRows;
-    std::vector<double> m_cellValues;
+    /// The cells of one goods column, by row, each array of its own and no longer than the cells: a
+    /// column's cells go back to the system on their own (releaseCells), and none is moved as the matrix
+    /// is made.
+    struct CellColumn {
+        std::vector<int> rows;
+        std::vector<double> values;
+    };
+    std::vector<CellColumn> m_cells;
+    size_t m_filled = 0;
     std::vector<double> m_siteTotals;
     std::vector<double> m_depotTotals;
     std::optional<int> m_hiddenRow;

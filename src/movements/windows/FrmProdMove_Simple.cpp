@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <memory>
+#include <utility>
 
 #include "controls/DUText.h"
 #include "core/AppError.h"
@@ -125,15 +126,16 @@ void FrmProdMove_Simple::RefreshList()
     grid.setReDraw(false);
     StockMatrixSheet::ClearSheet(grid);
     ProgressWindow progress(windowTitle());
-    const StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::quickStockIn(), Filter(), &progress);
-    StockMatrixSheet::ShowMatrix(grid, matrix);
+    StockMatrix matrix = BuildStockMatrix(StockMatrixOptions::quickStockIn(), Filter(), &progress);
     m_locationRows = matrix.rowCount();
+    // The grid keeps the cells; the matrix gives each column's back as it is written.
+    StockMatrixSheet::ShowMatrix(grid, std::move(matrix));
     m_targetCol = 0;
     m_targetRow = 0;
     grid.SetActiveCell(1, 1);
     grid.setReDraw(true);
     // The emptied grid is on screen before the message shows.
-    if (matrix.rowCount() == 0 && isVisible() && !loading())
+    if (m_locationRows == 0 && isVisible() && !loading())
         ShowFloatMsg(QStringLiteral("검색된 결과가 없습니다."), 500, 1);
 }
 

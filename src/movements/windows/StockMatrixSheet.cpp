@@ -33,7 +33,9 @@ void writeColumns(SpreadGrid& grid, const StockMatrix& matrix)
         grid.AddCellSpan(kFirstGoodsCol + span.first, kHeader1, span.count, 1);
 }
 
-void writeRows(SpreadGrid& grid, const StockMatrix& matrix)
+/// Writes the location rows and the cells; with `releasing` (the matrix itself), each goods column's
+/// cells are handed back once the grid holds them.
+void writeRows(SpreadGrid& grid, const StockMatrix& matrix, StockMatrix* releasing)
 {
     SpreadModel& sheet = grid.sheet();
     for (int r = 0; r < matrix.rowCount(); ++r) {
@@ -45,8 +47,11 @@ void writeRows(SpreadGrid& grid, const StockMatrix& matrix)
         sheet.setValue(kClientNameCol, row, location.clientName);
     }
     // Only the cells that hold stock are written, column by column; the others stay empty.
-    for (int c = 0; c < matrix.columnCount(); ++c)
+    for (int c = 0; c < matrix.columnCount(); ++c) {
         sheet.setNumbers(kFirstGoodsCol + c, 1, matrix.cellRows(c), matrix.cellValues(c));
+        if (releasing)
+            releasing->releaseCells(c);
+    }
 }
 
 void writeTotals(SpreadGrid& grid, const StockMatrix& matrix)
@@ -111,7 +116,9 @@ void ClearSheet(SpreadGrid& grid)
     grid.setMaxCols(kFirstGoodsCol - 1);
 }
 
-void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix)
+namespace {
+
+void show(SpreadGrid& grid, const StockMatrix& matrix, StockMatrix* releasing)
 {
     // Written with the grid's notifications off whatever the caller chose, then shown once: a header
     // change announced for each of thousands of goods columns costs far more than the writing.
@@ -120,10 +127,22 @@ void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix)
     ClearSheet(grid);
     writeColumns(grid, matrix);
     grid.setMaxRows(matrix.rowCount() + 3);
-    writeRows(grid, matrix);
+    writeRows(grid, matrix, releasing);
     writeTotals(grid, matrix);
     hideAndNumber(grid, matrix);
     grid.setReDraw(redraw);
+}
+
+}  // namespace
+
+void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix)
+{
+    show(grid, matrix, nullptr);
+}
+
+void ShowMatrix(SpreadGrid& grid, StockMatrix&& matrix)
+{
+    show(grid, matrix, &matrix);
 }
 
 void RewriteTotals(SpreadGrid& grid, int col, int locationRows, const std::vector<StockLocation>& depotGroup)

@@ -40,6 +40,10 @@ void ClearSheet(SpreadGrid& grid);
 /// has a hidden row, that row is hidden and the visible rows, totals included, are numbered 1, 2, ...
 /// in the row headers. The grid's notifications are off while it writes and as the caller had them after.
 void ShowMatrix(SpreadGrid& grid, const StockMatrix& matrix);
+/// Writes a matrix as ShowMatrix does and hands each goods column's cells back as soon as the grid holds
+/// them (StockMatrix::releaseCells): the matrix keeps its columns, rows, totals and hidden row, no cell.
+/// A window that shows the matrix it made holds its cells once, not in the matrix and the grid at once.
+void ShowMatrix(SpreadGrid& grid, StockMatrix&& matrix);
 
 /// Writes the three total rows of one goods column again from its location cells as they stand, after
 /// a cell was rewritten: the rows of the depotGroup's locations make "중기사업소", the others "현 장 계",

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <utility>
 
 #include "controls/DUDateAdv.h"
 #include "controls/DUText.h"
@@ -114,9 +115,11 @@ int FrmReport_3::ShowStock(SpreadGrid& grid, const StockMatrixFilter& filter, St
     // the grid is emptied, and the new matrix is not made in them: handed back first, so that a query made
     // again does not stand on top of them.
     ReturnFreeMemory();
-    const StockMatrix matrix = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter, progress);
-    StockMatrixSheet::ShowMatrix(grid, matrix);
-    return matrix.rowCount();
+    StockMatrix matrix = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter, progress);
+    const int rows = matrix.rowCount();
+    // The cells go into the grid column by column, each column's given back as it is written.
+    StockMatrixSheet::ShowMatrix(grid, std::move(matrix));
+    return rows;
 }
 
 void FrmReport_3::runReport()
