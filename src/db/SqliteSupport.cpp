@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -249,7 +250,11 @@ AppError engineError(sqlite3* db, int resultCode)
     }
     // A file the engine cannot open, a disk that fails, a file that is no database: told in the user's words,
     // naming the file, under the engine's number.
-    if (const char* const file = db ? sqlite3_db_filename(db, "main") : nullptr; file && *file) {
+    // (A lock is told so only where the engine says it in its own words: a function or a trigger that refuses
+    // with the busy code says why itself.)
+    const bool ownWords = (kind != SQLITE_BUSY && kind != SQLITE_LOCKED)
+                          || (db && std::strcmp(sqlite3_errmsg(db), sqlite3_errstr(SQLITE_BUSY)) == 0);
+    if (const char* const file = db && ownWords ? sqlite3_db_filename(db, "main") : nullptr; file && *file) {
         if (const QString told = toldOfFile(resultCode, QString::fromUtf8(file), sqlite3_system_errno(db)); !told.isEmpty())
             return engineError(resultCode, told);
     }
