@@ -136,5 +136,5 @@ void DUControlBase::WarningBeep()
 
 void DUControlBase::moveFocus(bool previous)
 {
-    MoveToNextField(previous);
+    MoveToNextField(*this, previous);
 }

@@ -160,9 +160,9 @@ protected:
     /// Records a property write for the designer (nothing while loading).
     void recordPropertyChange(const QString& name);
 
-    /// Moves to the next field (or the previous one): the focus has moved on when the call returns
-    /// (MoveToNextField).
-    static void moveFocus(bool previous);
+    /// Moves from this field to the next one (or the previous one) of its window: the focus has moved on
+    /// when the call returns (MoveToNextField), also when a window the field opened has just closed.
+    void moveFocus(bool previous);
 
 private:
     EntrySettings m_entry;

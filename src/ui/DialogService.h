@@ -19,7 +19,9 @@ class QDialog;
 /// those the clerk types on without having seen it. That is judged from what the clerk does, never from a
 /// gap alone: a key that types and means nothing to the dialog (its focus is on a list) shows that the
 /// clerk typed on blind, and no answer is taken until an arrow key, Esc or a click shows that the clerk
-/// looks; a first key that comes after a pause in the clerk's own rhythm is taken as a look too. The first
+/// looks; a first key that types into a box after a pause in the clerk's own rhythm is taken as a look
+/// too, and a first key that answers only once the dialog has stood on screen long enough to be read and
+/// after a look away from the keys, a break no uneven hand makes (TypedAheadGuard::kReadingMs). The first
 /// key dropped sounds the system's beep. The program's questions and refusals (QtMessageService) and its
 /// wait windows are never asked for and are judged the same way.
 int ExecDialog(QDialog& dialog);

@@ -224,21 +224,48 @@ quint32 InputClock::pauseAfter(size_t index) const
     return std::max(kLeastPauseMs, longest + longest / 2);
 }
 
-bool InputClock::pausedBefore(quint32 stamp) const
+quint32 InputClock::lookAfter(size_t index) const
 {
-    // The press before this one: the last noted, or the one before it when this one is noted already.
+    return std::max(pauseAfter(index), 2 * longestGap(index));
+}
+
+std::optional<size_t> InputClock::pressBefore(quint32 stamp) const
+{
+    // The last noted, or the one before it when this one is noted already.
     size_t index = m_presses.size();
     while (index > 0 && notAfter(stamp, m_presses[index - 1].stamp))
         --index;
     if (index == 0)
+        return std::nullopt;
+    return index - 1;
+}
+
+bool InputClock::pausedBefore(quint32 stamp) const
+{
+    const std::optional<size_t> before = pressBefore(stamp);
+    if (!before)
         return true;
-    const quint32 gap = stamp - m_presses[index - 1].stamp;
-    return gap > kFreshStartMs || gap >= pauseAfter(index - 1);
+    const quint32 gap = stamp - m_presses[*before].stamp;
+    return gap > kFreshStartMs || gap >= pauseAfter(*before);
+}
+
+bool InputClock::lookedBefore(quint32 stamp) const
+{
+    const std::optional<size_t> before = pressBefore(stamp);
+    if (!before)
+        return true;
+    const quint32 gap = stamp - m_presses[*before].stamp;
+    return gap > kFreshStartMs || gap >= lookAfter(*before);
 }
 
 quint32 InputClock::pauseAfterLastKey() const
 {
     return m_presses.empty() ? kLeastPauseMs : pauseAfter(m_presses.size() - 1);
+}
+
+quint32 InputClock::lookAfterLastKey() const
+{
+    return m_presses.empty() ? kLeastPauseMs : lookAfter(m_presses.size() - 1);
 }
 
 std::optional<quint32> InputClock::stampAt(qint64 local) const

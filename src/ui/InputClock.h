@@ -64,6 +64,14 @@ public:
     /// rhythm, a gap after the key press before it (in the rhythm) at least as long as pauseAfter() that
     /// press. Whether the key itself was noted already or not; true when no key was pressed before it.
     bool pausedBefore(quint32 stamp) const;
+    /// Whether the key pressed at stamp came after a look away from the keys: a gap after the key press
+    /// before it (in the rhythm) at least as long as a pause and twice the longest of the last kRhythmGaps
+    /// gaps of the rhythm, the break the rhythm leaves out as no part of the typing. An uneven hand's gap
+    /// that passes for a pause by a little (half as long again as the longest before it) is none: a window
+    /// that only such a gap showed the clerk was not read. True when no key was pressed before it.
+    bool lookedBefore(quint32 stamp) const;
+    /// How long a gap after the last key press noted in the rhythm is a look away (lookedBefore).
+    quint32 lookAfterLastKey() const;
     /// How long a gap after the last key press noted in the rhythm is a pause: kLeastPauseMs, or half as
     /// long again as the longest of the last kRhythmGaps gaps of the rhythm, whichever is longer. The rhythm
     /// leaves out a gap at least twice as long as the longest before it (a look away from the keys), but
@@ -96,6 +104,10 @@ private:
     /// The longest gap of the rhythm up to the press at index in m_presses, and the pause after that press.
     quint32 longestGap(size_t index) const;
     quint32 pauseAfter(size_t index) const;
+    quint32 lookAfter(size_t index) const;
+    /// The index in m_presses of the press before the key pressed at stamp, whether that key was noted
+    /// already or not; none when no press came before it.
+    std::optional<size_t> pressBefore(quint32 stamp) const;
 
     Span m_current;
     Span m_previous;

@@ -134,6 +134,14 @@ bool TypedAheadGuard::stampedAhead(quint32 stamp) const
     return shown && InputClock::notAfter(stamp, *shown + kUncertainMs);
 }
 
+bool TypedAheadGuard::readBy(quint32 stamp) const
+{
+    if (!m_shown)
+        return false;
+    const std::optional<quint32> shown = m_clock.stampAt(*m_shown);
+    return shown && qint32(stamp - *shown) >= qint32(kReadingMs);
+}
+
 bool TypedAheadGuard::judgingNow() const
 {
     if (!m_shown)
@@ -172,9 +180,14 @@ bool TypedAheadGuard::takes(quint32 stamp, KeyKind kind, bool notePress, int let
     bool taken = !stampedAhead(stamp);
     if (taken && m_takes == Takes::KeysOnceSeen && judgingNow()) {
         Seen seen = m_seen;
-        if (seen == Seen::Burst && m_clock.pausedBefore(stamp))
-            seen = Seen::Open;
         kind = meaningTo(kind, letter);
+        if (seen == Seen::Burst) {
+            // A key that answers or chooses shows a look only once the window could be read, and after a
+            // break that no uneven hand makes; a key that types, after any pause.
+            const bool answers = kind == KeyKind::Answers || kind == KeyKind::Other;
+            if (answers ? readBy(stamp) && m_clock.lookedBefore(stamp) : m_clock.pausedBefore(stamp))
+                seen = Seen::Open;
+        }
         if (kind == KeyKind::Moves || kind == KeyKind::Escapes) {
             // The clerk looks.
             seen = Seen::Open;

@@ -24,12 +24,16 @@ class QWidget;
 /// name matched several records, the stored record a list opened on Enter) also takes none of the keys
 /// the clerk types on without having seen it. Whether the clerk has is judged from what the clerk does
 /// (KeyKind), not from a fixed pause: a slow typist's keys come far apart and still are typed blind.
-///  - At first the window stands in the burst the clerk was typing when it showed. A key that comes after
-///    a pause in the clerk's own rhythm (InputClock::pausedBefore: a gap clearly longer than the gaps
-///    between the keys just before it) opens it, and is judged as in an open window. Otherwise a key that
-///    types and means nothing to the window shows that the clerk typed on blind; a key that moves (an
-///    arrow, Page Up/Down, Home, End) or Esc shows that the clerk looks: it is taken and opens the window;
-///    any other key (one that answers or chooses, or types into a box) is dropped.
+///  - At first the window stands in the burst the clerk was typing when it showed. A key that types into a
+///    box of the window after a pause in the clerk's own rhythm (InputClock::pausedBefore: a gap clearly
+///    longer than the gaps between the keys just before it) opens it. A key that answers or chooses (Enter,
+///    the space bar, a function key, Tab, ...) opens it only on the evidence that the clerk has read it:
+///    the window has stood on screen for kReadingMs by the time the key was pressed, and the key came after
+///    a look away from the keys (InputClock::lookedBefore: a break of twice the rhythm), not merely after a
+///    gap that an uneven hand makes now and then; the first key a clerk types on blind into a window need
+///    not be one that types. Otherwise a key that types and means nothing to the window shows that the
+///    clerk typed on blind; a key that moves (an arrow, Page Up/Down, Home, End) or Esc shows that the
+///    clerk looks: it is taken and opens the window; any other key is dropped.
 ///  - Open: every key is taken, except a key that types and means nothing to the window: the clerk typed
 ///    on blind after all.
 ///  - Blind: no key that answers, chooses or types is taken, after any pause; a key that moves, Esc, or a
@@ -85,6 +89,10 @@ public:
     /// that waits: an Esc typed on blind, meant to close the window below once saved, must not stop it).
     enum class Escape { ShowsALook, Answers };
 
+    /// How long a window stands on screen before a key answers it as read: no one reads a question or a
+    /// list of goods and answers it in less.
+    static constexpr quint32 kReadingMs = 700;
+
     TypedAheadGuard(QWidget& window, InputClock& clock, Kind kind = Kind::Question, Takes takes = Takes::KeysOnceSeen,
                     Escape escape = Escape::ShowsALook);
     ~TypedAheadGuard() override;
@@ -102,6 +110,8 @@ private:
     bool inWindow(QObject* object) const;
     /// Whether a key of this stamp was pressed before the window became the active one.
     bool stampedAhead(quint32 stamp) const;
+    /// Whether the window had stood on screen long enough to be read when the key of this stamp was pressed.
+    bool readBy(quint32 stamp) const;
     /// Whether the window takes the key of this kind pressed at stamp; a press noted moves the window on
     /// to what the key shows of the clerk. A letter that is an access key of a question's buttons answers it.
     bool takes(quint32 stamp, KeyKind kind, bool notePress, int letter = 0);

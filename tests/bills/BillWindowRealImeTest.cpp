@@ -296,6 +296,8 @@ struct Pace {
     int ms;
     int spreadPercent;
     int lookMs;
+    /// The seed of the uneven gaps.
+    quint32 seed = 20261217;
 };
 
 /// A clerk who types on blind, slowly, unevenly, or with a glance at the slip between fields: each gap is
@@ -312,7 +314,7 @@ QStringList typedAt(const QStringList& keys, const Pace& pace, qsizetype lookAft
     QStringList sequence = keys;
     if (pace.lookMs > 0)
         sequence.insert(lookAfter + 1, RealInputMethod::pause(pace.lookMs));
-    return RealInputMethod::paced(sequence, pace.ms, pace.spreadPercent, 20261217);
+    return RealInputMethod::paced(sequence, pace.ms, pace.spreadPercent, pace.seed);
 }
 
 /// Counts the beeps of the windows that drop keys, while it lives.
@@ -332,17 +334,21 @@ struct Beeps {
 // the clerk has not looked), beeps once and is left on screen; nothing is saved and no goods are registered.
 class BlindTypingRealImeTest : public BillWindowRealImeTest {
 protected:
-    void expectTheTypingStopped(const QStringList& keys, qsizetype opensAt, const QString& picker, const QString& box)
+    void expectTheTypingStopped(const QStringList& keys, qsizetype opensAt, const QString& picker, const QString& box,
+                                const std::vector<Pace>& paces = {std::begin(kBlindPaces), std::end(kBlindPaces)})
     {
-        const QStringList names{QStringLiteral("클램프"), QStringLiteral("광폭클램프"), QStringLiteral("강관"),
-                                QStringLiteral("용접기")};
-        lookups.reset();
-        const QList<qint64> goods = goodsNamed(names);
+        if (m_blindGoods.isEmpty()) {
+            lookups.reset();
+            m_blindGoods = goodsNamed(m_blindNames);
+            m_blindBill = billWithItems();
+        }
+        const QStringList& names = m_blindNames;
+        const QList<qint64>& goods = m_blindGoods;
+        const qint64 key = m_blindBill;
         const ProgramBoxes boxes;
-        const qint64 key = billWithItems();
         const int goodsBefore = DBGetCount(QStringLiteral("product"));
-        for (const Pace& pace : kBlindPaces) {
-            SCOPED_TRACE(pace.name);
+        for (const Pace& pace : paces) {
+            SCOPED_TRACE(testing::Message() << pace.name << ": " << keys.join(QLatin1Char(' ')).toStdString());
             const Beeps beeps;
             FrmBill_Sub& window = open(UpdateModeEdit, key);
             const qint64 lastBefore = DBGetValue(QStringLiteral("SELECT MAX(pmove_code) FROM product_move")).toLongLong();
@@ -368,6 +374,13 @@ protected:
             bill.reset();
         }
     }
+
+private:
+    /// The goods of the cases and a bill to type items into, made for the first case of a test.
+    const QStringList m_blindNames{QStringLiteral("클램프"), QStringLiteral("광폭클램프"), QStringLiteral("강관"),
+                                   QStringLiteral("용접기")};
+    QList<qint64> m_blindGoods;
+    qint64 m_blindBill = 0;
 };
 
 // 클램프 Enter 3 Enter F2 강관 Enter 5 Enter F2, with goods 클램프 and 광폭클램프: the goods picker.
@@ -398,8 +411,45 @@ TEST_F(BlindTypingRealImeTest, TheRefusalOfAnItemWithoutQuantitySavesNothing)
                            QStringLiteral("수량이 정상적으로 입력되지 않았습니다."));
 }
 
-// The same in the voucher's header: 강남 Enter 산업 Enter 부산 Enter, with clients 한빛산업 and 민국산업. The
-// client picker chooses no client, beeps once and is left on screen.
+/// A clerk who types on blind at an even pace, and two who type unevenly (700 ms a key, each gap within
+/// half of it either way), whose gaps now and then pass for a pause by a little.
+const Pace kAnswerTypedOnPaces[] = {{"600 ms a key", 600, 0, 0},
+                                    {"700 ms a key within half of it, seed 84", 700, 50, 0, 84},
+                                    {"700 ms a key within half of it, seed 313", 700, 50, 0, 313}};
+
+// A key that answers, typed on blind right behind the Enter that opened the window, is the first key the
+// window gets: the goods picker chooses nothing with it (not its first row, 클램프), the question of
+// unknown goods does not answer 예 (and opens no window to register them). Enter, at each pace; the space
+// bar, Tab then Enter, and the keypad's Enter at 600 ms a key. The keys typed on after it are dropped as
+// well, and the window beeps once and is left on screen.
+TEST_F(BlindTypingRealImeTest, AnAnswerTypedOnRightBehindTheEnterThatOpenedTheWindowAnswersNothing)
+{
+    SKIP_WITHOUT_REAL_INPUT_METHOD();
+    using RealInputMethod::keys;
+    const std::vector<Pace> all(std::begin(kAnswerTypedOnPaces), std::end(kAnswerTypedOnPaces));
+    const std::vector<Pace> even{kAnswerTypedOnPaces[0]};
+    const QString picker = QStringLiteral("FrmProduct_Search");
+    const QString question = QStringLiteral("새로 등록하시겠습니까?");
+    const struct {
+        QStringList keys;
+        QString picker;
+        QString box;
+        std::vector<Pace> paces;
+    } cases[] = {
+        {keys({"zmffoavm", "Return", "Return", "3", "Return", "F2"}), picker, QString(), all},
+        {keys({"zmffoavm", "Return", "space", "3", "Return", "F2"}), picker, QString(), even},
+        {keys({"zmffoavm", "Return", "Tab", "Return", "3", "Return", "F2"}), picker, QString(), even},
+        {keys({"zmffoavm", "Return", "KP_Enter", "3", "Return", "F2"}), picker, QString(), even},
+        {keys({"anaudwkwo", "Return", "Return", "3", "Return", "F2"}), QString(), question, all},
+        {keys({"anaudwkwo", "Return", "KP_Enter", "3", "Return", "F2"}), QString(), question, even},
+    };
+    for (const auto& c : cases)
+        expectTheTypingStopped(c.keys, c.keys.indexOf(QStringLiteral("Return")), c.picker, c.box, c.paces);
+}
+
+// The same in the voucher's header: 강남 Enter 산업 Enter 부산 Enter, with clients 한빛산업 and 민국산업, at
+// each blind pace; and 강남 Enter 산업 Enter Enter 부산 Enter, whose second Enter is the first key the picker
+// gets. The client picker chooses no client, beeps once and is left on screen.
 TEST_F(BillWindowRealImeTest, AClientNameTwoClientsHoldTypedOnBlindChoosesNoClient)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -411,9 +461,13 @@ TEST_F(BillWindowRealImeTest, AClientNameTwoClientsHoldTypedOnBlindChoosesNoClie
     lookups.reset();
     RegisterBillsWindows();
     const ProgramBoxes boxes;
-    const QStringList keys = RealInputMethod::keys({"rkdska", "Return", "tksdjq", "Return", "qntks", "Return"});
-    for (const Pace& pace : kBlindPaces) {
-        SCOPED_TRACE(pace.name);
+    std::vector<std::pair<QStringList, Pace>> typings;
+    for (const Pace& pace : kBlindPaces)
+        typings.emplace_back(RealInputMethod::keys({"rkdska", "Return", "tksdjq", "Return", "qntks", "Return"}), pace);
+    for (const Pace& pace : kAnswerTypedOnPaces)
+        typings.emplace_back(RealInputMethod::keys({"rkdska", "Return", "tksdjq", "Return", "Return", "qntks", "Return"}), pace);
+    for (const auto& [keys, pace] : typings) {
+        SCOPED_TRACE(testing::Message() << pace.name << ": " << keys.join(QLatin1Char(' ')).toStdString());
         const Beeps beeps;
         FrmBill_Sub& window = open(UpdateModeNew, 0);
         DUText* site = box(window, Box::OutSite);

@@ -2,7 +2,9 @@
 // the purchase and sale entry and the bill item dialog. Their tab chains, a stored movement loaded and
 // given back whole by the row the save would write, and the fee link of the daily and monthly boxes.
 // The table stands with the bill tests because the bill item dialog is one of the three.
+#include <QCoreApplication>
 #include <QDialog>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -217,6 +219,40 @@ TEST_F(MovementItemDialogsTest, FeesFollowEachOtherWhenLeft)
         EXPECT_EQ(QStringLiteral("1230"), box(MovementItemDialog::PriceDay)->Text());
         dialog->close();
     }
+}
+
+// Enter in the goods box of the bill item dialog opens the goods picker; the choice made in it moves on to
+// the quantity, where the clerk types next, as Enter does when the goods are taken at once. So it does
+// although the focus has not yet come back from the picker when its choice returns (the window system
+// gives it back to the dialog a moment after the picker has closed): the quantity typed next is not added
+// to the goods' name.
+TEST_F(MovementItemDialogsTest, AChoiceInTheGoodsPickerMovesOnToTheQuantity)
+{
+    const DialogCase& c = kDialogs[2];
+    ASSERT_EQ(QStringLiteral("FrmBill_Sub"), c.caller);
+    open(c, UpdateModeNew, 0);
+    BillLookups::registerLookups({{}, {}, [this](QWidget& window, const QString&, const BillLookups::GoodsPlaces&) {
+                                      QDialog picker(&window);
+                                      picker.setObjectName(QStringLiteral("FrmProduct_Search"));
+                                      QTimer::singleShot(0, &picker, [this, &picker] {
+                                          Activate(picker);
+                                          dialog->InputData(&picker, rebar, QStringLiteral("철근"), QStringLiteral("D13"));
+                                          picker.accept();
+                                      });
+                                      picker.exec();
+                                  }});
+    dialog->show();
+    Activate(*dialog);
+    box(MovementItemDialog::Goods)->setFocus();
+    box(MovementItemDialog::Goods)->setText(QStringLiteral("철"));
+    Press(*dialog, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("철근"), box(MovementItemDialog::Goods)->Text());
+    EXPECT_EQ(QStringLiteral("txtData_%1").arg(MovementItemDialog::OutCount),
+              fieldOf(dialog->focusWidget(),
+                      boxes({MovementItemDialog::Goods, MovementItemDialog::OutCount, MovementItemDialog::OutQuality})))
+        << "the focus is not on the quantity";
+    dialog->close();
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ QString pause(int ms)
     return QStringLiteral("(pause %1)").arg(ms);
 }
 
-const QString kPause = pause(500);
+const QString kPause = pause(800);
 
 namespace {
 

@@ -29,8 +29,8 @@ bool ready();
 
 /// In a sequence of keys, a pause of the typist of ms milliseconds.
 QString pause(int ms);
-/// A pause long enough to end a burst of typing (half a second): the window that a key before it opened
-/// takes the keys after it (TypedAheadGuard).
+/// A pause long enough to end a burst of typing and to read the window that a key before it opened (0.8 s):
+/// the window takes the keys after it, an Enter as well (TypedAheadGuard).
 extern const QString kPause;
 
 /// The X key names of a sequence: each argument that names a key ("Return", "F2", "Escape", "space") is

@@ -6,6 +6,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -43,11 +44,13 @@ inline void waitMs(int ms)
     EXPECT_TRUE(QTest::qWaitFor([until] { return InputClock::localNow() >= until; }, 1000 + ms));
 }
 
-/// Waits as a clerk who pauses: until the program's clock has moved on as long after the last key press
-/// as breaks the rhythm of the typing (InputClock::pauseAfterLastKey()).
+/// Waits as a clerk who stops to look at the window that showed: until the program's clock has moved on
+/// as long after the last key press as a look away from the keys breaks the rhythm of the typing
+/// (InputClock::lookAfterLastKey()), and at least as long as a window takes to be read
+/// (TypedAheadGuard::kReadingMs).
 inline void pause()
 {
-    waitMs(int(InputClock::program().pauseAfterLastKey()));
+    waitMs(int(std::max(InputClock::program().lookAfterLastKey(), TypedAheadGuard::kReadingMs)));
 }
 
 /// A key pressed at stamp and released at once, as the window system hands it to the active window. A key

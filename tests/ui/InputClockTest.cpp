@@ -71,7 +71,8 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b)
 
 // A pause is a break in the typist's own rhythm: a gap clearly longer than the gaps between the keys just
 // before it (half as long again as the longest of the last eight, a look away left out), and never shorter
-// than 350 ms. Judged the same before and after the key is noted.
+// than 350 ms. A look away from the keys is a pause of twice the longest gap or more: an uneven hand's gap
+// that is a pause by a little is none. Judged the same before and after the key is noted.
 TEST(InputClockTest, APauseIsABreakInTheTypistsOwnRhythm)
 {
     const struct {
@@ -79,21 +80,24 @@ TEST(InputClockTest, APauseIsABreakInTheTypistsOwnRhythm)
         std::vector<int> before;
         int gap;
         bool pause;
+        bool look;
     } cases[] = {
-        {"600 ms a key, then 600 ms", steady(600, 10), 600, false},
-        {"600 ms a key, then a look of 1.5 s", steady(600, 10), 1500, true},
-        {"600 ms a key, then 0.8 s", steady(600, 10), 800, false},
-        {"100 ms a key, then 0.4 s", steady(100, 10), 400, true},
-        {"100 ms a key, then 0.3 s", steady(100, 10), 300, false},
-        {"1000 ms a key from the first key on, then 1000 ms", steady(1000, 3), 1000, false},
-        {"1000 ms a key, then 1.4 s", steady(1000, 10), 1400, false},
+        {"600 ms a key, then 600 ms", steady(600, 10), 600, false, false},
+        {"600 ms a key, then a look of 1.5 s", steady(600, 10), 1500, true, true},
+        {"600 ms a key, then 0.8 s", steady(600, 10), 800, false, false},
+        {"100 ms a key, then 0.4 s", steady(100, 10), 400, true, true},
+        {"100 ms a key, then 0.3 s", steady(100, 10), 300, false, false},
+        {"1000 ms a key from the first key on, then 1000 ms", steady(1000, 3), 1000, false, false},
+        {"1000 ms a key, then 1.4 s", steady(1000, 10), 1400, false, false},
+        {"677 ms a key, then 1035 ms: a pause by a little", steady(677, 10), 1035, true, false},
+        {"677 ms a key, then 1.36 s", steady(677, 10), 1360, true, true},
         {"600 ms a key, a look of 1.5 s, three keys, another look of 1.5 s", steady(600, 10) + std::vector{1500} + steady(600, 3),
-         1500, true},
-        {"600 ms a key, three looks of 1.5 s", steady(600, 10) + std::vector{1500, 600, 1500, 600}, 1500, true},
-        {"a slow pace of 2 s a key", steady(2000, 10), 2000, false},
-        {"a slow pace of 2 s a key, then a break of 5.5 s", steady(2000, 10), 5500, true},
-        {"a pace of 150 ms after a slow one of 1 s", steady(1000, 10) + steady(150, 8), 1000, true},
-        {"the first key after a fresh start", {}, 400, true},
+         1500, true, true},
+        {"600 ms a key, three looks of 1.5 s", steady(600, 10) + std::vector{1500, 600, 1500, 600}, 1500, true, true},
+        {"a slow pace of 2 s a key", steady(2000, 10), 2000, false, false},
+        {"a slow pace of 2 s a key, then a break of 5.5 s", steady(2000, 10), 5500, true, true},
+        {"a pace of 150 ms after a slow one of 1 s", steady(1000, 10) + steady(150, 8), 1000, true, true},
+        {"the first key after a fresh start", {}, 400, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,9 +105,12 @@ TEST(InputClockTest, APauseIsABreakInTheTypistsOwnRhythm)
         const quint32 last = typed(clock, c.before);
         const quint32 next = last + quint32(c.gap);
         EXPECT_EQ(c.pause, clock.pausedBefore(next)) << "before it is noted";
+        EXPECT_EQ(c.look, clock.lookedBefore(next)) << "before it is noted";
         EXPECT_EQ(c.pause, quint32(c.gap) >= clock.pauseAfterLastKey());
+        EXPECT_EQ(c.look, quint32(c.gap) >= clock.lookAfterLastKey());
         clock.noteKeyPress(next);
         EXPECT_EQ(c.pause, clock.pausedBefore(next)) << "once it is noted";
+        EXPECT_EQ(c.look, clock.lookedBefore(next)) << "once it is noted";
     }
 }
 

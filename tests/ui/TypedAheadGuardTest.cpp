@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <vector>
 #include <xcb/xcb.h>
@@ -51,7 +52,7 @@ void commit(QWidget& box, const QString& text)
 }
 
 // A chooser opened while the clerk typed. The key typed ahead of it passes the pacer and is dropped by the
-// chooser; the clerk's next key, after a pause, comes before the program has taken in what the input
+// chooser; the clerk's next key, after a look at the chooser, comes before the program has taken in what the input
 // method made of the first, and the pacer keeps it. What the input method hands over meanwhile comes of
 // the key typed ahead and reaches no box, although the chooser would take the key the pacer keeps: the
 // chooser's guard, installed after the pacer, still sees that key only once the pacer sends it again.
@@ -81,7 +82,7 @@ TEST(TypedAheadGuardTest, AChooserSeesTheKeysOnlyAsTheKeyPacerHandsThemOver)
     const TypedAheadGuard guard(chooser, clock, TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysOnceSeen);
 
     EXPECT_TRUE(handedOver(keyPress(27, quint32(InputClock::localNow()) - 20))) << "the key typed ahead was taken";
-    InputClock::Held::advance(clock.pauseAfterLastKey() + 50);
+    InputClock::Held::advance(std::max(clock.lookAfterLastKey(), TypedAheadGuard::kReadingMs) + 50);
     EXPECT_TRUE(handedOver(keyPress(41, quint32(InputClock::localNow())))) << "the pacer let the next key pass at once";
     commit(*box, QStringLiteral("ㄱ"));
     EXPECT_EQ(QString(), box->text()) << "what the input method made of the key typed ahead reached the chooser";
@@ -90,7 +91,7 @@ TEST(TypedAheadGuardTest, AChooserSeesTheKeysOnlyAsTheKeyPacerHandsThemOver)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sentAgain.empty(); }, 1000));
     xcb_generic_event_t again = sentAgain.front();
     again.response_type |= kSent;
-    EXPECT_FALSE(handedOver(again)) << "the key pressed after the pause was dropped";
+    EXPECT_FALSE(handedOver(again)) << "the key pressed after the look was dropped";
     commit(*box, QStringLiteral("가"));
     EXPECT_EQ(QStringLiteral("가"), box->text());
 }
@@ -152,6 +153,8 @@ TEST(TypedAheadGuardTest, AWindowTheClerkDidNotAskForTakesKeysOnceTheClerkLooks)
         Opens opens;
         std::vector<Step> steps;
         Seen seen;
+        /// How long after the key that opened it the window showed (the lookup).
+        int lookupMs = 30;
     } cases[] = {
         {"600 ms a key: a digit typed on into the list, Enter after a look of 1.5 s",
          600,
@@ -209,7 +212,7 @@ TEST(TypedAheadGuardTest, AWindowTheClerkDidNotAskForTakesKeysOnceTheClerkLooks)
         {"150 ms a key: Enter and Tab typed on, then Enter after a pause",
          150,
          Opens::ChooserOnItsList,
-         {{150, Qt::Key_Return, "\r", false}, {150, Qt::Key_Tab, "\t", false}, {400, Qt::Key_Return, "\r", true}},
+         {{150, Qt::Key_Return, "\r", false}, {150, Qt::Key_Tab, "\t", false}, {500, Qt::Key_Return, "\r", true}},
          Seen::Open},
         {"open after a pause, then a digit typed on blind after all",
          150,
@@ -229,8 +232,29 @@ TEST(TypedAheadGuardTest, AWindowTheClerkDidNotAskForTakesKeysOnceTheClerkLooks)
         {"a modifier pressed in a pause does not break it",
          150,
          Opens::ChooserOnItsList,
-         {{300, Qt::Key_Shift, "", true}, {300, Qt::Key_Return, "\r", true}},
+         {{400, Qt::Key_Shift, "", true}, {400, Qt::Key_Return, "\r", true}},
          Seen::Open},
+        {"677 ms a key: Enter typed on 1035 ms behind, a gap an uneven hand makes",
+         677,
+         Opens::ChooserOnItsList,
+         {{1035, Qt::Key_Return, "\r", false}, {677, Qt::Key_3, "3", false}},
+         Seen::Blind},
+        {"677 ms a key: Tab typed on 1035 ms behind, then Enter",
+         677,
+         Opens::ChooserOnItsList,
+         {{1035, Qt::Key_Tab, "\t", false}, {677, Qt::Key_Return, "\r", false}},
+         Seen::Burst},
+        {"150 ms a key: Enter a second behind, 0.3 s after the window showed late",
+         150,
+         Opens::ChooserOnItsList,
+         {{300, Qt::Key_Return, "\r", false}, {1500, Qt::Key_Return, "\r", true}},
+         Seen::Open,
+         700},
+        {"a question: a blank typed on 1035 ms behind at 677 ms a key",
+         677,
+         Opens::Question,
+         {{1035, Qt::Key_Space, " ", false}, {677, Qt::Key_Return, "\r", false}},
+         Seen::Burst},
         {"a grid whose cell takes typing: a digit typed on is dropped, a digit after a pause taken",
          150,
          Opens::GridThatTakesTyping,
@@ -310,7 +334,7 @@ TEST(TypedAheadGuardTest, AWindowTheClerkDidNotAskForTakesKeysOnceTheClerkLooks)
             else
                 list->setFocus();
         }
-        StampedKeys::waitMs(30);  // the lookup
+        StampedKeys::waitMs(c.lookupMs);  // the lookup
         window->show();
         Activate(*window);
         if (c.opens == Opens::Question || c.opens == Opens::Refusal)
@@ -337,6 +361,53 @@ TEST(TypedAheadGuardTest, AWindowTheClerkDidNotAskForTakesKeysOnceTheClerkLooks)
         }
         EXPECT_EQ(c.seen, guard.seen());
         EXPECT_EQ(dropped > 0 ? 1 : 0, beeps) << "the first key dropped beeps, once";
+    }
+    TypedAheadGuard::setBeep({});
+}
+
+// A clerk who types unevenly, each gap anywhere from half the pace to half as long again (700 ms a key,
+// ±50 %), types a goods name of eight keys, the Enter that opens the goods picker (30 ms later) and Enter
+// again, blind: however the gaps fall, the second Enter does not choose. Now and then such a hand leaves a
+// gap half as long again as the longest of those before it, which passes for a pause; it shows no look at
+// the window. The gaps of each seed are those RealInputMethod::paced types.
+TEST(TypedAheadGuardTest, AnEnterTypedOnBlindAtAnUnevenPaceNeverChooses)
+{
+    const InputClock::Held held;
+    InputClock& clock = InputClock::program();
+    TypedAheadGuard::setBeep([] {});
+    QDialog chooser;
+    auto* list = new QTableWidget(3, 2, &chooser);
+    (new QVBoxLayout(&chooser))->addWidget(list);
+    for (int row = 0; row < 3; ++row) {
+        auto* item = new QTableWidgetItem(QStringLiteral("클램프"));
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        list->setItem(row, 0, item);
+    }
+    list->setCurrentCell(0, 0);
+    constexpr int kPaceMs = 700;
+    constexpr int kSpreadMs = kPaceMs / 2;
+    for (quint32 seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto gap = [&random] { return kPaceMs - kSpreadMs + int(random() % quint32(2 * kSpreadMs + 1)); };
+        StampedKeys::waitMs(int(InputClock::kFreshStartMs) + 1000);
+        for (int key = 0; key < 9; ++key) {
+            if (key > 0)
+                StampedKeys::waitMs(gap());
+            clock.noteKeyPress(StampedKeys::now());
+        }
+        constexpr int kLookupMs = 30;
+        StampedKeys::waitMs(kLookupMs);
+        chooser.show();
+        Activate(chooser);
+        list->setFocus();
+        const Recorder recorder;
+        const TypedAheadGuard guard(chooser, clock, TypedAheadGuard::Kind::Window, TypedAheadGuard::Takes::KeysOnceSeen);
+        StampedKeys::waitMs(gap() - kLookupMs);
+        const quint32 stamp = StampedKeys::now();
+        StampedKeys::press(Qt::Key_Return, QStringLiteral("\r"), stamp);
+        EXPECT_EQ(0u, recorder.taken.count(stamp)) << "the Enter typed on chose";
+        chooser.hide();
     }
     TypedAheadGuard::setBeep({});
 }
