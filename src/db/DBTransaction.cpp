@@ -228,7 +228,7 @@ void DBTransaction::commit()
             SqliteSupport::exec(db, QStringLiteral("RELEASE ") + m_savepoint);
         }
     } catch (const AppError& error) {
-        const bool ended = rollback(Undo::Told);
+        const bool ended = undo();
         // Stopped by the user or kept out past the time: the save was undone as it is, and says so.
         if (ended && (error.number() == DBError::kCancelled || error.number() == DBError::kLocked))
             throw;
@@ -356,10 +356,10 @@ std::optional<WaitCause::Other> DBTransaction::reasonToWait(const LongReads::Oth
 
 void DBTransaction::rollback()
 {
-    rollback(Undo::Quiet);
+    undo();
 }
 
-bool DBTransaction::rollback(Undo)
+bool DBTransaction::undo()
 {
     if (!m_active)
         return true;

@@ -84,8 +84,7 @@ public:
 private:
     /// Undoes the statements; false when the engine refused to end the transaction (the connection was then
     /// closed and opened again, or the transaction around a savepoint rolled back).
-    enum class Undo { Quiet, Told };
-    bool rollback(Undo);
+    bool undo();
     /// Ends a transaction on db that no save opened, with the connection when the engine refuses; the
     /// connection to save on. Throws AppError when it does not open again.
     static sqlite3* endTransactionOfNoSave(sqlite3* db);
