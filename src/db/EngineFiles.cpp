@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "db/EngineFileLayer.h"
-#include "db/EngineJournals.h"
 #include "db/EngineFileNames.h"
+#include "db/EngineJournals.h"
 #include "db/EnginePendingLock.h"
 #include "db/EngineReadLock.h"
 

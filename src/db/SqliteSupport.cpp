@@ -397,10 +397,8 @@ bool Statement::step()
         throw gaveWayError();
     if (firstStep) {
         if (const std::function<int(const char*)> refuse = refusalForTests(); refuse) {
-            if (const int rc = refuse(sqlite3_sql(m_stmt)); rc != SQLITE_OK) {
-                m_stepped = false;
+            if (const int rc = refuse(sqlite3_sql(m_stmt)); rc != SQLITE_OK)
                 throw engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-            }
         }
     }
     // A read that begins: the one step that may find another connection's write lock in its way.

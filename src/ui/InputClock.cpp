@@ -240,22 +240,23 @@ std::optional<size_t> InputClock::pressBefore(quint32 stamp) const
     return index - 1;
 }
 
-bool InputClock::pausedBefore(quint32 stamp) const
+bool InputClock::brokeBefore(quint32 stamp, quint32 (InputClock::*breakAfter)(size_t) const) const
 {
     const std::optional<size_t> before = pressBefore(stamp);
     if (!before)
         return true;
     const quint32 gap = stamp - m_presses[*before].stamp;
-    return gap > kFreshStartMs || gap >= pauseAfter(*before);
+    return gap > kFreshStartMs || gap >= (this->*breakAfter)(*before);
+}
+
+bool InputClock::pausedBefore(quint32 stamp) const
+{
+    return brokeBefore(stamp, &InputClock::pauseAfter);
 }
 
 bool InputClock::lookedBefore(quint32 stamp) const
 {
-    const std::optional<size_t> before = pressBefore(stamp);
-    if (!before)
-        return true;
-    const quint32 gap = stamp - m_presses[*before].stamp;
-    return gap > kFreshStartMs || gap >= lookAfter(*before);
+    return brokeBefore(stamp, &InputClock::lookAfter);
 }
 
 quint32 InputClock::pauseAfterLastKey() const

@@ -108,6 +108,9 @@ private:
     /// The index in m_presses of the press before the key pressed at stamp, whether that key was noted
     /// already or not; none when no press came before it.
     std::optional<size_t> pressBefore(quint32 stamp) const;
+    /// Whether the gap before the key pressed at stamp is at least `breakAfter` the press before it (or the
+    /// rhythm starts afresh); true when no key was pressed before it.
+    bool brokeBefore(quint32 stamp, quint32 (InputClock::*breakAfter)(size_t) const) const;
 
     Span m_current;
     Span m_previous;
