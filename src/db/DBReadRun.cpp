@@ -3,33 +3,63 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
 #include "db/DBErrors.h"
-#include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
 
 namespace {
 
-/// Runs without a lock that may each be spoilt by a commit before the run that holds one.
-constexpr int kFreeRuns = 3;
-/// How many times the runs of one report give way to other PCs' saves before it reads on to its end.
-constexpr int kMostGiveWays = 3;
+/// Settling runs that let the file go when their time is up; the one after reads on to its end.
+constexpr int kTimedSettles = 3;
 
 /// How long the writes after a report's reads wait for another PC's lock.
 constexpr int kAfterReadsWaitMs = 300;
 
-/// The writes waiting for the running DBReadOneState; null while none runs.
-std::vector<std::function<void()>>* s_afterReads = nullptr;
+using Clock = std::chrono::steady_clock;
 
-/// The state's reads with the read lock held throughout, on the program's connection and on as many read
-/// connections as the free runs took at once (a snapshot of all of them). False when a save of the
-/// program's own let the snapshot go before the reads ended: the run is spoilt then, whatever it threw.
-bool readsHoldingTheLock(const std::function<void()>& reads, int connections)
+/// Thrown through the work by a settling run whose time is up; no AppError, so that no failure handling
+/// of the work takes it for one.
+struct SettleTimeUp {};
+
+/// The DBReadOneState under way.
+struct ReadState {
+    /// The writes waiting for the run that counts.
+    std::vector<std::function<void()>> afterReads;
+    DBReadRuns::Run run = DBReadRuns::Run::Free;
+    /// When the settling run under way lets the file go; none when it reads on.
+    std::optional<Clock::time_point> settleEnds;
+    /// The parts kept from the runs before, in the order asked for, and how many the run under way asked.
+    std::vector<std::pair<QByteArray, std::shared_ptr<void>>> kept;
+    size_t asked = 0;
+
+    void begin(DBReadRuns::Run kind, std::optional<Clock::time_point> ends = std::nullopt)
+    {
+        afterReads.clear();
+        run = kind;
+        settleEnds = ends;
+        asked = 0;
+    }
+};
+
+ReadState* s_state = nullptr;
+
+/// Whether a run failed because another PC's save kept one of its reads out, and the run may wait for it:
+/// the user sees the wait and can stop it, and no wait of this PC's own is under way below.
+bool keptOutByASave(const AppError& error)
+{
+    return error.number() == DBError::kLocked && waitNotice() && !SaveWait::waiting();
+}
+
+/// The reads in one read transaction on the program's connection and on as many read connections as the
+/// free run took at once. False when a save of the program's own let the snapshot go before the reads
+/// ended: the run is spoilt then, whatever it threw.
+bool settle(const std::function<void()>& reads, int connections)
 {
     ReadSnapshot snapshot(connections);
     try {
@@ -45,95 +75,68 @@ bool readsHoldingTheLock(const std::function<void()>& reads, int connections)
     return true;
 }
 
-/// Whether a run failed because another PC's save kept one of its reads out, and the run may wait for it:
-/// the user sees the wait and can stop it, and no wait of this PC's own is under way below.
-bool keptOutByASave(const AppError& error)
-{
-    return error.number() == DBError::kLocked && waitNotice() && !SaveWait::waiting();
-}
-
 }  // namespace
 
 void DBReadOneState(const std::function<void()>& reads)
 {
-    if (s_afterReads || !DBIsConnected() || DBInTransaction()) {
+    if (s_state || !DBIsConnected() || DBInTransaction()) {
         reads();
         return;
     }
-    sqlite3* const db = DBNativeHandle();
-    // Savers of other PCs that wait for reports commit first; then this one says that it reads, so that
-    // savers that wait patiently neither spoil its runs nor keep other PCs' reads out while it reads.
-    LongReads::letWaitingSaversGo(db);
-    std::optional<LongReads::Hold> announced;
-    announced.emplace(db, LongReads::Mark::Reads);
-    // Only the reads of the report's threads give way (DBReadConnection): the program's connection is the
-    // clerk's as well (a save or a list of another window, served from the event loop while the report
-    // reads), and none of its statements is ever refused or interrupted for another PC's sake.
-    std::vector<std::function<void()>> afterReads;
-    s_afterReads = &afterReads;
+    ReadState state;
+    s_state = &state;
     struct Reset {
-        ~Reset() { s_afterReads = nullptr; }
+        ~Reset() { s_state = nullptr; }
     } reset;
-    ReadSnapshot::takenAtOnce();
-    int connections = 0;
-    int timesGaveWay = 0;
-    std::optional<LongReads::ObeyNoMore> obeyNoMore;
-    for (int run = 0;; ++run) {
-        afterReads.clear();
-        LongReads::stopGivingWay();
-        const quint64 givenWay = LongReads::timesGivenWay();
-        // A run during which the report gave way to another PC's save read what it read, or threw what it
-        // threw, because of that: it is spoilt, as by a save's commit. The report says no more that it reads,
-        // waits until the saves that asked are done, and makes the run again (the locked run once the runs
-        // without a lock are spent).
-        const auto gaveWay = [&] {
-            if (LongReads::timesGivenWay() == givenWay)
-                return false;
-            announced.reset();
-            LongReads::waitWhileAskedToGiveWay(db);
-            LongReads::letWaitingSaversGo(db);
-            announced.emplace(db, LongReads::Mark::Reads);
-            // A report that gave way time and again (saves that wait together one after another) reads on to
-            // its end: the saves after wait for it.
-            if (++timesGaveWay >= kMostGiveWays && !obeyNoMore)
-                obeyNoMore.emplace();
-            return true;
-        };
-        try {
-            if (run >= kFreeRuns) {
-                const bool held = readsHoldingTheLock(reads, connections);
-                if (gaveWay())
-                    continue;
-                if (held)
-                    break;
-                continue;
+    sqlite3* const db = DBNativeHandle();
+    // A run that another PC's save kept out (past the busy time-out, on a thread whose wait shows nothing)
+    // waits for that save as the program's reads do, and is made again.
+    const auto orWaitForTheSave = [&](const std::function<bool()>& run) {
+        for (;;) {
+            try {
+                return run();
+            } catch (const AppError& error) {
+                if (!keptOutByASave(error))
+                    throw;
+                SaveWait::untilReadable(db, SaveWait::Clock::now() - std::chrono::milliseconds(DBBusyTimeout()));
             }
+        }
+    };
+    // Without a lock: the run counts when nothing was committed meanwhile.
+    const auto freeRun = [&] {
+        return orWaitForTheSave([&] {
+            state.begin(DBReadRuns::Run::Free);
             const DBCommitMark before = DBCommitMarkNow();
             reads();
+            return DBCommitMarkNow() == before;
+        });
+    };
+    ReadSnapshot::takenAtOnce();
+    bool counts = freeRun();
+    int connections = ReadSnapshot::takenAtOnce();
+    for (int settles = 0; !counts; ++settles) {
+        try {
+            counts = orWaitForTheSave([&] {
+                const auto ends = settles < kTimedSettles
+                                      ? std::optional<Clock::time_point>(Clock::now() + std::chrono::milliseconds(DBReadRuns::kSettleMs))
+                                      : std::nullopt;
+                state.begin(DBReadRuns::Run::Settling, ends);
+                return settle(reads, connections);
+            });
+        } catch (const SettleTimeUp&) {
+            // Much changed since the parts were read: they are read again without a lock, and the run settles
+            // anew (or that run counts, when nothing was committed during it).
+            ReadSnapshot::takenAtOnce();
+            counts = freeRun();
             connections = std::max(connections, ReadSnapshot::takenAtOnce());
-            if (gaveWay())
-                continue;
-            if (DBCommitMarkNow() == before)
-                break;
-        } catch (const AppError& error) {
-            if (gaveWay())
-                continue;
-            if (!keptOutByASave(error))
-                throw;
-            // A read of the run (on a thread of its own, whose wait shows nothing) waited for another PC's
-            // save past the busy time-out: the report waits for that save as the program's reads do, and
-            // the run, which does not count, is made again.
-            SaveWait::untilReadable(db, SaveWait::Clock::now() - std::chrono::milliseconds(DBBusyTimeout()));
-            --run;
         }
     }
-    s_afterReads = nullptr;
-    LongReads::stopGivingWay();
-    obeyNoMore.reset();
-    announced.reset();
+    state.run = DBReadRuns::Run::None;
+    std::vector<std::function<void()>> afterReads = std::move(state.afterReads);
+    s_state = nullptr;
     // The work keeps what makes later reports faster, and shows nothing: a write of it that meets
-    // another PC's lock (other PCs' savers waiting for this report commit now) gives up after a short
-    // wait, without the window of a save that waits, rather than holding the report up.
+    // another PC's lock gives up after a short wait, without the window of a save that waits, rather than
+    // holding the report up.
     WaitNotice* const notice = setWaitNotice(nullptr);
     const int busyTimeout = DBBusyTimeout();
     SetDBBusyTimeout(std::min(busyTimeout, kAfterReadsWaitMs));
@@ -152,8 +155,34 @@ void DBReadOneState(const std::function<void()>& reads)
 
 void DBAfterReads(std::function<void()> work)
 {
-    if (s_afterReads)
-        s_afterReads->push_back(std::move(work));
+    if (s_state)
+        s_state->afterReads.push_back(std::move(work));
     else
         work();
 }
+
+namespace DBReadRuns {
+
+Run current()
+{
+    return s_state ? s_state->run : Run::None;
+}
+
+void checkTime()
+{
+    if (s_state && s_state->run == Run::Settling && s_state->settleEnds && Clock::now() >= *s_state->settleEnds)
+        throw SettleTimeUp();
+}
+
+std::shared_ptr<void>& keptSlot(const QByteArray& key)
+{
+    ReadState& state = *s_state;
+    const size_t at = state.asked++;
+    if (at >= state.kept.size())
+        state.kept.resize(at + 1);
+    if (state.kept[at].first != key)
+        state.kept[at] = {key, nullptr};
+    return state.kept[at].second;
+}
+
+}  // namespace DBReadRuns

@@ -1,35 +1,33 @@
 #pragma once
+#include <QByteArray>
 #include <functional>
+#include <memory>
 
 /// Runs `reads`, work that reads the main database in several statements (on the program's connection,
 /// and on read connections of other threads: DBReadConnection) and writes nothing, so that everything it
 /// reads is one committed state of the database, however other PCs save meanwhile: a report shows the
 /// figures of the ledger before a save or after it, never of half of each.
 ///
-/// The engine gives each statement the state at its start and holds no lock between statements, so
-/// that saves go through while the work reads. When anything was committed between the work's first and
-/// last read (DBCommitMarkNow before and after), the work runs again from its start; after three such
-/// runs the fourth holds the database's read lock from its first read to its last, on the program's
-/// connection and on as many read connections of other threads as the free runs took at once, all of
-/// them joined in one snapshot (ReadSnapshot), so that it takes as long as a free run; other PCs' saves
-/// wait meanwhile. While it reads it says so to the other PCs (LongReads.h): their savers that wait
-/// patiently commit before it begins or after it ends, so that they neither spoil its runs nor keep other
-/// PCs' reads out. A save of this PC's own made during that run (from the event loop) is written at once:
-/// it lets the snapshot go, and the run, spoilt, is made again, whatever it threw. A run that gives way to
-/// another PC's save whose time is nearly up (LongReads::Request::GiveWay) is spoilt too, as by a commit;
-/// once it gave way three times it gives way no more and reads on to its end. Only the reads of the run's
-/// threads give way (their statements are interrupted); the program's connection, which serves the clerk as
-/// well (a save or a list of another window, from the event loop while the report reads), reads on, and
-/// none of its statements is refused or interrupted for another PC's sake. Inside a transaction
-/// of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
+/// No statement of it holds the file longer than a moment. The engine gives each statement the state at
+/// its start and holds no lock between statements, so the first run reads while other PCs save. When
+/// nothing was committed between its first and last read (DBCommitMarkNow before and after), that run
+/// counts. Otherwise the work runs again in one read transaction (a settling run, ReadSnapshot), in which
+/// the large parts of its figures that the first run kept (DBReadRuns::kept: the goods' parts of the fee
+/// runs and of the stock matrix) are taken as they are where nothing of theirs changed since they were
+/// read (GoodsChangeRepo), and only the rest is read again: the settling run is short however long the
+/// work. One that finds so much changed that it would not end within kSettleMs lets the file go
+/// (DBReadRuns::checkTime), the changed parts are read again without a lock, and it settles anew; the
+/// fourth settling run reads on to its end. A save of this PC's own made during a settling run (from the
+/// event loop) is written at once: it lets the snapshot go, and the run is made again. No statement of the
+/// program is refused or interrupted for another PC's sake. Inside a transaction of the caller's, or
+/// inside another DBReadOneState, `reads` runs once as it is.
 ///
 /// A read of a run that another PC's save keeps out of the file past the busy time-out (on a thread of the
 /// run, whose wait shows nothing) fails the run; where a WaitNotice is installed the run then waits for that
 /// save as a read of the program's connection does (SaveWait), shown after a second and stopped by the user
-/// (AppError, DBError::kCancelled), and is made again, not counted among the runs above. Otherwise what
-/// `reads` throws passes on at once, without a run again; so does a failure to read the marks (AppError). Work queued by
-/// DBAfterReads runs once the last run is over and read one state, and is dropped with a run that does not count. Shows nothing.
-/// Only on the program's thread.
+/// (AppError, DBError::kCancelled), and is made again. Otherwise what `reads` throws passes on at once,
+/// without a run again. Work queued by DBAfterReads runs once the run that counts is over, and is dropped
+/// with a run that does not count. Shows nothing. Only on the program's thread.
 void DBReadOneState(const std::function<void()>& reads);
 
 /// DBReadOneState of reads that give a value: the value of the run that counts.
@@ -48,3 +46,39 @@ auto DBReadOneStateOf(Reads reads) -> decltype(reads())
 /// DBReadOneState they wait for another PC's lock a few tenths of a second at most, and never show the
 /// window of a save that waits. `work` shows nothing and throws nothing.
 void DBAfterReads(std::function<void()> work);
+
+/// What the work of a DBReadOneState sees of the run it is read in.
+namespace DBReadRuns {
+
+/// How long a settling run may take before it lets the file go (but the last, which reads on).
+inline constexpr int kSettleMs = 500;
+
+enum class Run {
+    /// Outside DBReadOneState (or inside a transaction of the caller's): nothing is kept.
+    None,
+    /// Without a lock: each statement sees the state at its start.
+    Free,
+    /// In one read transaction: every read sees one state.
+    Settling,
+};
+/// The run under way.
+Run current();
+
+/// In a settling run whose time is up, lets the run go (it throws what DBReadOneState takes as that; the
+/// work lets it pass). Anywhere else nothing.
+void checkTime();
+
+/// What a part of the work keeps from one run of a DBReadOneState to the next: the n-th asked for in a run
+/// with the same key (what the part was asked to read) is the n-th of the run before; empty at first, and
+/// where the key differs. Only while a run is under way (current() != None), on the program's thread.
+std::shared_ptr<void>& keptSlot(const QByteArray& key);
+template <class T>
+std::shared_ptr<T> kept(const QByteArray& key)
+{
+    std::shared_ptr<void>& slot = keptSlot(key);
+    if (!slot)
+        slot = std::make_shared<T>();
+    return std::static_pointer_cast<T>(slot);
+}
+
+}  // namespace DBReadRuns

@@ -1,8 +1,10 @@
 #include "calc/rules/FeePass.h"
 
+#include <QDataStream>
 #include <QHash>
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -11,11 +13,14 @@
 #include "calc/rules/FeeState.h"
 #include "calc/rules/FeeStateLedgers.h"
 #include "calc/rules/LedgerScan.h"
+#include "core/AppError.h"
 #include "core/FreeMemory.h"
 #include "core/RecordSpill.h"
 #include "core/WorkerThreads.h"
+#include "db/DBErrors.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
+#include "movements/repo/GoodsChangeRepo.h"
 
 namespace FeeRuns {
 
@@ -48,6 +53,119 @@ struct Output {
     std::vector<GoodsLedger> believed;
     std::vector<GoodsLedger> believedEarlier;
 };
+
+/// An output as bytes, to be kept between the runs of one report (DBReadRuns::kept), and back.
+template <class T>
+void putRaw(QByteArray& to, const std::vector<T>& items)
+{
+    const auto count = quint32(items.size());
+    to.append(reinterpret_cast<const char*>(&count), sizeof count);
+    to.append(reinterpret_cast<const char*>(items.data()), qsizetype(items.size() * sizeof(T)));
+}
+
+template <class T>
+bool takeRaw(QByteArrayView& from, std::vector<T>& items)
+{
+    quint32 count = 0;
+    if (from.size() < qsizetype(sizeof count))
+        return false;
+    memcpy(&count, from.data(), sizeof count);
+    from = from.sliced(sizeof count);
+    if (quint64(from.size()) < quint64(count) * sizeof(T))
+        return false;
+    items.resize(count);
+    memcpy(items.data(), from.data(), count * sizeof(T));
+    from = from.sliced(qsizetype(count * sizeof(T)));
+    return true;
+}
+
+struct PackedLedger {
+    qint64 code;
+    FeeDigest digest;
+};
+
+void putLedgers(QByteArray& to, const std::vector<GoodsLedger>& ledgers)
+{
+    std::vector<PackedLedger> packed;
+    packed.reserve(ledgers.size());
+    for (const auto& [code, digest] : ledgers)
+        packed.push_back({code, digest});
+    putRaw(to, packed);
+}
+
+bool takeLedgers(QByteArrayView& from, std::vector<GoodsLedger>& ledgers)
+{
+    std::vector<PackedLedger> packed;
+    if (!takeRaw(from, packed))
+        return false;
+    for (const PackedLedger& l : packed)
+        ledgers.emplace_back(l.code, l.digest);
+    return true;
+}
+
+struct PackedState {
+    qint64 code;
+    FeeDigest tag;
+    FeeDigest ledger;
+    quint32 bytes;
+};
+
+QByteArray packOutput(const Output& out)
+{
+    QByteArray packed;
+    putRaw(packed, out.records);
+    putRaw(packed, out.fees);
+    std::vector<PackedState> states;
+    for (const NewState& state : out.states)
+        states.push_back({state.code, state.tag, state.ledger, quint32(state.bytes.size())});
+    putRaw(packed, states);
+    for (const NewState& state : out.states)
+        packed.append(state.bytes);
+    putLedgers(packed, out.believed);
+    putLedgers(packed, out.believedEarlier);
+    return packed;
+}
+
+std::optional<Output> unpackOutput(QByteArrayView from)
+{
+    Output out;
+    std::vector<PackedState> states;
+    if (!takeRaw(from, out.records) || !takeRaw(from, out.fees) || !takeRaw(from, states))
+        return std::nullopt;
+    for (const PackedState& state : states) {
+        if (from.size() < qsizetype(state.bytes))
+            return std::nullopt;
+        out.states.push_back({state.code, from.first(state.bytes).toByteArray(), state.tag, state.ledger});
+        from = from.sliced(state.bytes);
+    }
+    if (!takeLedgers(from, out.believed) || !takeLedgers(from, out.believedEarlier) || !from.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+/// What a pass keeps from one run of a report to the next (DBReadRuns::kept): the goods of each part, the
+/// goods' stamp before the part was read (GoodsChangeRepo), and every part's output in order.
+struct KeptPass {
+    struct Part {
+        std::vector<FeeStateRepo::Goods> goods;
+        qint64 stamp = 0;
+    };
+    std::vector<Part> parts;
+    std::shared_ptr<RecordSpill> outputs;
+};
+
+bool sameGoods(const std::vector<FeeStateRepo::Goods>& a, const FeeStateRepo::Goods* b, size_t count)
+{
+    if (a.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (a[i].code != b[i].code || a[i].className != b[i].className || a[i].classless != b[i].classless)
+            return false;
+    return true;
+}
+
+/// The bytes of the outputs kept in memory before they go to a temporary file, encrypted.
+constexpr qsizetype kKeptInMemory = 16 << 20;
 
 /// The moves of one goods in a list ordered for the spans, [first, last).
 struct MoveRange {
@@ -327,7 +445,11 @@ public:
 
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
-        const std::vector<std::pair<size_t, size_t>> rounds = scanRounds(parts);
+        keepParts(classNames, endDate, parts);
+        // From the parts kept by the run before, only those whose goods changed are read again, each
+        // through the goods index.
+        const bool fromKept = m_kept && m_kept->outputs;
+        const std::vector<std::pair<size_t, size_t>> rounds = fromKept ? std::vector<std::pair<size_t, size_t>>() : scanRounds(parts);
         // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
@@ -338,7 +460,9 @@ public:
         m_progressTotal = qint64(parts + rounds.size() * size_t(scan.pieces()));
         if (m_progress)
             m_progress(0, m_progressTotal);
-        if (rounds.empty())
+        if (fromKept)
+            runKept(parts, connections);
+        else if (rounds.empty())
             runParts(0, parts, connections);
         else
             tableGoodsByCode();
@@ -353,6 +477,12 @@ public:
                 digestBefore.push_back(startDate(g));
                 digestKnown.push_back(knownLedger(g) ? 1 : 0);
             }
+            // The round's parts hold the moves as they stood when its pass began, or later.
+            if (!m_newParts.empty()) {
+                const qint64 stamp = GoodsChangeRepo::lastStamp();
+                for (size_t p = from; p < to; ++p)
+                    m_newParts[p].stamp = stamp;
+            }
             scan.read(
                 from, kPartGoods, std::move(codes), m_endDate, [this](qint64 code) { return goodsInScan(code); },
                 std::move(digestBefore), std::move(digestKnown));
@@ -362,6 +492,10 @@ public:
             // What the round's threads let go lies free in their heaps: handed back to the system before
             // the next pass reads, so that the next round does not stand on top of it.
             ReturnFreeMemory();
+        }
+        if (m_kept) {
+            m_kept->parts = std::move(m_newParts);
+            m_kept->outputs = m_newOutputs->ok() ? std::move(m_newOutputs) : nullptr;
         }
         // Kept once the run has read everything: a write never stands between its reads. Each waits
         // with its tag before its bytes. The digests of the ledgers that the run read or counted are
@@ -513,6 +647,9 @@ private:
     /// The work on one part of the goods, on a connection (the program's own when null).
     Output part(size_t index, DBReadConnection* connection)
     {
+        DBReadRuns::checkTime();
+        if (!m_newParts.empty() && !m_scan)
+            m_newParts[index].stamp = GoodsChangeRepo::lastStamp(connection);
         Output out;
         const size_t first = index * kPartGoods;
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
@@ -627,7 +764,7 @@ private:
         for (size_t p = from; p < to; ++p) {
             Output out = part(p, nullptr);
             replay(out);
-            keep(out);
+            keep(p, out);
             stepProgress();
         }
     }
@@ -673,7 +810,7 @@ private:
                     changed.notify_all();
                     lock.unlock();
                     replay(out);
-                    keep(out);
+                    keep(p, out);
                     stepProgress();
                 }
             });
@@ -681,9 +818,141 @@ private:
         WorkerThreads::instance().run(int(connections.size()), worker, replayInOrder);
     }
 
-    /// Adds a part's states to those to be kept, and the digests of its ledgers to those to remember.
-    void keep(const Output& out)
+    /// In a run of DBReadOneState (outside a write transaction, whose own writes no stamp tells of), what
+    /// the run before kept for the same pass, and the goods of this run's parts to keep with their outputs.
+    void keepParts(const QStringList& classNames, const QString& endDate, size_t parts)
     {
+        if (DBReadRuns::current() == DBReadRuns::Run::None || DBInTransaction())
+            return;
+        try {
+            GoodsChangeRepo::lastStamp();
+        } catch (const AppError&) {
+            // A file without the stamps (one that refuses the table's making): nothing is kept.
+            return;
+        }
+        QByteArray key;
+        {
+            QDataStream out(&key, QIODevice::WriteOnly);
+            out << classNames << endDate << m_keepFrom << quint32(m_groups.size());
+            for (const EndGroup& g : m_groups)
+                out << g.endDate << QList<quint32>(g.runs.begin(), g.runs.end());
+            for (const Run& r : m_runs) {
+                out << r.classNames << r.keepFrom << quint32(r.periods.size());
+                for (const SharedFeeSpans::Period& period : r.periods)
+                    out << period.from << period.to;
+            }
+        }
+        m_kept = DBReadRuns::kept<KeptPass>(key);
+        m_newParts.assign(parts, {});
+        for (size_t p = 0; p < parts; ++p) {
+            const size_t first = p * kPartGoods;
+            const size_t last = std::min(m_goods.size(), first + kPartGoods);
+            m_newParts[p].goods.assign(m_goods.begin() + qsizetype(first), m_goods.begin() + qsizetype(last));
+        }
+        m_newOutputs = std::make_shared<RecordSpill>(kKeptInMemory);
+    }
+
+    /// The parts kept by the run before that may be taken as they are: their goods the same, and none of
+    /// them stamped since the part was read.
+    std::vector<char> reusable(size_t parts) const
+    {
+        std::vector<char> reuse(parts, 0);
+        const std::vector<KeptPass::Part>& old = m_kept->parts;
+        std::optional<qint64> lowest;
+        for (size_t p = 0; p < std::min(parts, old.size()); ++p) {
+            const size_t first = p * kPartGoods;
+            const size_t count = std::min(m_goods.size(), first + kPartGoods) - first;
+            if (sameGoods(old[p].goods, m_goods.data() + first, count)) {
+                reuse[p] = 1;
+                lowest = std::min(lowest.value_or(old[p].stamp), old[p].stamp);
+            }
+        }
+        if (!lowest)
+            return reuse;
+        const QHash<qint64, qint64> changed = GoodsChangeRepo::changedSince(*lowest);
+        for (size_t p = 0; p < parts; ++p)
+            for (const FeeStateRepo::Goods& g : reuse[p] ? old[p].goods : std::vector<FeeStateRepo::Goods>())
+                if (changed.value(g.code, 0) > old[p].stamp)
+                    reuse[p] = 0;
+        return reuse;
+    }
+
+    /// The parts from the outputs kept by the run before, but for those whose goods changed: these are read
+    /// again first (on the connections' threads), then every part is handed on in order.
+    void runKept(size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
+    {
+        const std::vector<char> reuse = reusable(parts);
+        std::vector<size_t> toRead;
+        for (size_t p = 0; p < parts; ++p)
+            if (!reuse[p])
+                toRead.push_back(p);
+        std::vector<std::optional<Output>> read(toRead.size());
+        if (connections.empty() || toRead.size() < 2) {
+            for (size_t i = 0; i < toRead.size(); ++i)
+                read[i] = part(toRead[i], nullptr);
+        } else {
+            std::mutex mutex;
+            std::condition_variable changed;
+            size_t next = 0;
+            bool stop = false;
+            const auto worker = [&](int thread) {
+                DBReadConnection* connection = connections[size_t(thread)].get();
+                for (;;) {
+                    size_t i = 0;
+                    {
+                        const std::lock_guard lock(mutex);
+                        if (stop || next >= toRead.size())
+                            return;
+                        i = next++;
+                    }
+                    StopAllOnFailure(mutex, changed, stop, [&] { read[i] = part(toRead[i], connection); });
+                }
+            };
+            WorkerThreads::instance().run(int(std::min(connections.size(), toRead.size())), worker, [] {});
+        }
+        for (size_t p = 0; p < parts; ++p)
+            if (reuse[p])
+                m_newParts[p].stamp = m_kept->parts[p].stamp;
+        const Replay replay(m_sinks, m_runs, m_goods);
+        size_t next = 0;
+        size_t nextRead = 0;
+        const auto handOn = [&](size_t p, const Output& out) {
+            replay(out);
+            keep(p, out);
+            stepProgress();
+        };
+        const auto handOnReadBefore = [&](size_t end) {
+            for (; nextRead < toRead.size() && toRead[nextRead] < end; ++nextRead)
+                handOn(toRead[nextRead], *read[nextRead]);
+        };
+        bool whole = true;
+        const bool readBack = m_kept->outputs->read([&](qint64 key, QByteArrayView bytes) {
+            const auto p = size_t(key);
+            if (!whole || p >= parts || !reuse[p] || p < next)
+                return;
+            handOnReadBefore(p);
+            std::optional<Output> out = unpackOutput(bytes);
+            if (!out) {
+                whole = false;
+                return;
+            }
+            handOn(p, *out);
+            next = p + 1;
+        });
+        // Every part kept was handed back: those that were not are no longer to be read in their order.
+        for (size_t p = 0; p < parts && whole; ++p)
+            whole = !reuse[p] || p < next;
+        if (!readBack || !whole)
+            throw AppError(DBError::kFileAccess, QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."));
+        handOnReadBefore(parts);
+    }
+
+    /// Adds a part's states to those to be kept, and the digests of its ledgers to those to remember; and
+    /// the part's output to those kept for the next run.
+    void keep(size_t part, const Output& out)
+    {
+        if (m_newOutputs)
+            m_newOutputs->add(qint64(part), packOutput(out));
         for (const NewState& state : out.states) {
             m_waiting->add(state.code, state.tag.bytes() + state.bytes);
             m_ledgers.emplace_back(state.code, state.ledger);
@@ -723,6 +992,11 @@ private:
     /// The pass over the ledger that read the moves of the round in work, if any.
     LedgerScan* m_scan = nullptr;
     std::vector<qint32> m_goodsByCode;
+    /// What the runs of the report keep for this pass, and what this run keeps for the next (none outside
+    /// the runs of DBReadOneState).
+    std::shared_ptr<KeptPass> m_kept;
+    std::vector<KeptPass::Part> m_newParts;
+    std::shared_ptr<RecordSpill> m_newOutputs;
     SharedFeeSpans::Progress m_progress;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
