@@ -49,6 +49,8 @@ struct ReadState {
 
 ReadState* s_state = nullptr;
 
+int s_settleMs = DBReadRuns::kSettleMs;
+
 /// Whether a run failed because another PC's save kept one of its reads out, and the run may wait for it:
 /// the user sees the wait and can stop it, and no wait of this PC's own is under way below.
 bool keptOutByASave(const AppError& error)
@@ -118,7 +120,7 @@ void DBReadOneState(const std::function<void()>& reads)
         try {
             counts = orWaitForTheSave([&] {
                 const auto ends = settles < kTimedSettles
-                                      ? std::optional<Clock::time_point>(Clock::now() + std::chrono::milliseconds(DBReadRuns::kSettleMs))
+                                      ? std::optional<Clock::time_point>(Clock::now() + std::chrono::milliseconds(s_settleMs))
                                       : std::nullopt;
                 state.begin(DBReadRuns::Run::Settling, ends);
                 return settle(reads, connections);
@@ -162,6 +164,11 @@ void DBAfterReads(std::function<void()> work)
 }
 
 namespace DBReadRuns {
+
+void setSettleMsForTests(int ms)
+{
+    s_settleMs = ms < 0 ? kSettleMs : ms;
+}
 
 Run current()
 {

@@ -64,6 +64,10 @@ enum class Run {
 /// The run under way.
 Run current();
 
+/// Test seam: how long a settling run may take before it lets the file go (kSettleMs unless set; a
+/// negative value sets it back).
+void setSettleMsForTests(int ms);
+
 /// In a settling run whose time is up, lets the run go (it throws what DBReadOneState takes as that; the
 /// work lets it pass). Anywhere else nothing.
 void checkTime();

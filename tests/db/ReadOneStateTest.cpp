@@ -87,7 +87,7 @@ struct Case {
 // and reads the saved row.
 TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheRunDoesAfter)
 {
-    for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
+    for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the settling run, which holds the lock", 2}}) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM saves"));
         Counter other(dbPath());
@@ -107,12 +107,12 @@ TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheR
                 connections[1]->queryRows(QStringLiteral("SELECT count(*) FROM saves"), {},
                                           [&saved](const QueryRow& row) { saved = row.fieldInteger(0); });
                 readInTheLastRun = saved;
-                if (run < 4 && run != c.runOfTheSave)
+                if (run == 1 && run != c.runOfTheSave)
                     otherPc.exec("INSERT INTO other (n) VALUES (1)");  // spoils this run
                 if (run != c.runOfTheSave)
                     return;
                 heldTheLock = DBInTransaction();
-                // In the last run a thread reads at the moment of the save, until it is stopped.
+                // In the settling run a thread reads at the moment of the save, until it is stopped.
                 std::atomic<bool> stop = false;
                 std::atomic<bool> started = false;
                 std::thread reading;
@@ -160,7 +160,7 @@ TEST_P(ReadOneStateTest, ASaveMadeWhileAReportReadsIsInTheFileAtOnceWhateverTheR
             EXPECT_TRUE(heldTheLock);
             EXPECT_TRUE(threadInterrupted) << "the thread's read was not let go";
             EXPECT_FALSE(failed) << "the spoilt run is made again";
-            EXPECT_EQ(5, run);
+            EXPECT_EQ(3, run) << "the run without the lock, the settling run of the save, and one more";
             EXPECT_EQ(1, readInTheLastRun);
         }
         EXPECT_FALSE(DBInTransaction());
@@ -247,7 +247,7 @@ TEST_P(ReadOneStateTest, ASaveMadeDuringThisPcsReportDoesNotWaitForASaveThatWait
 // states. It is made again, and the figures are those of one state.
 TEST_P(ReadOneStateTest, ARunInWhichThisPcSavesIsMadeAgainThoughItEndsAsUsual)
 {
-    for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the last run, which holds the lock", 4}}) {
+    for (const Case c : {Case{"in a run without the lock", 1}, Case{"in the settling run, which holds the lock", 2}}) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM saves"));
         OtherPc otherPc(dbPath());

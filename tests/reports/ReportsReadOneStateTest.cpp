@@ -13,6 +13,7 @@
 
 #include "ReportsFixture.h"
 #include "calc/repo/SettlementRepo.h"
+#include "db/DBReadRun.h"
 #include "calc/rules/FrmCalculation_1.h"
 #include "calc/rules/FrmCalculation_2.h"
 #include "calc/rules/FrmCalculation_3.h"
@@ -405,32 +406,54 @@ TEST_F(ReportsReadOneStateTest, AnotherPcsSaveBetweenAnyTwoReadsGivesTheFiguresO
     EXPECT_TRUE(testMessages().records().empty());
 }
 
-// A PC that saves again and again spoils run after run; after three, the fourth holds the read lock
-// throughout and its figures are one state's.
-TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresInFourRuns)
+// A PC that saves again and again, in the middle of every run without the lock: the report settles in one
+// read transaction that reads again only the goods whose movements changed, and shows one state's figures.
+// With no time to settle (each settling run that must read a goods again lets the file go), the changed
+// goods are read again without the lock, and the last settling run reads on: one state's figures still.
+TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresReadingAgainOnlyWhatChanged)
 {
     const QString before = feeComparison();
     save();
     const QString after = feeComparison();
     undo();
     const int reads = readsOf(feeComparison);
-    bool forward = true;
-    int saves = 0;
-    int seen = 0;
-    // A save in the middle of every run, ten at most.
-    m_vfs->onReadEnd([&] {
-        if (++seen % (reads / 2) != 0 || saves == 10)
-            return;
-        m_other->exec(qPrintable(change(forward)));
-        forward = !forward;
-        ++saves;
-    });
-    const QString shown = feeComparison();
-    m_vfs->onReadEnd({});
-    EXPECT_TRUE(shown == before || shown == after) << qPrintable(shown);
-    // Three runs spoilt, then one that the saves cannot spoil: the saves stop before they give out.
-    EXPECT_GE(saves, 3);
-    EXPECT_LT(saves, 10);
+    ASSERT_GE(reads, 4);
+    struct Case {
+        const char* name;
+        int settleMs;
+    };
+    for (const Case c : {Case{"time to settle", -1}, Case{"no time to settle", 0}}) {
+        SCOPED_TRACE(c.name);
+        DBReadRuns::setSettleMsForTests(c.settleMs);
+        bool forward = true;
+        std::atomic<int> saves = 0;
+        std::atomic<int> seen = 0;
+        std::atomic<int> settlingReads = 0;
+        m_vfs->onReadEnd([&] {
+            const DBReadRuns::Run run = DBReadRuns::current();
+            if (run == DBReadRuns::Run::Settling) {
+                ++settlingReads;
+                return;
+            }
+            if (++seen % (reads / 2) != 0 || saves == 10)
+                return;
+            m_other->exec(qPrintable(change(forward)));
+            forward = !forward;
+            ++saves;
+        });
+        const QString shown = feeComparison();
+        m_vfs->onReadEnd({});
+        DBReadRuns::setSettleMsForTests(-1);
+        EXPECT_TRUE(shown == before || shown == after) << qPrintable(shown);
+        EXPECT_GE(saves, 1);
+        EXPECT_GT(settlingReads, 0) << "the report settled";
+        if (c.settleMs < 0) {
+            EXPECT_LT(settlingReads, reads) << "the settling run read everything again";
+        }
+        if (saves % 2 != 0)
+            undo();
+        ASSERT_EQ(before, feeComparison());
+    }
 }
 
 // A disk that refuses every write from some write on, over a report that keeps the states of its fee
