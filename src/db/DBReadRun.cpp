@@ -37,6 +37,8 @@ struct ReadState {
     /// The parts kept from the runs before, in the order asked for, and how many the run under way asked.
     std::vector<std::pair<QByteArray, std::shared_ptr<void>>> kept;
     size_t asked = 0;
+    /// The settling run's read transaction while it is held.
+    ReadSnapshot* snapshot = nullptr;
 
     void begin(DBReadRuns::Run kind, std::optional<Clock::time_point> ends = std::nullopt)
     {
@@ -44,6 +46,7 @@ struct ReadState {
         run = kind;
         settleEnds = ends;
         asked = 0;
+        snapshot = nullptr;
     }
 };
 
@@ -61,9 +64,14 @@ bool keptOutByASave(const AppError& error)
 /// The reads in one read transaction on the program's connection and on as many read connections as the
 /// free run took at once. False when a save of the program's own let the snapshot go before the reads
 /// ended: the run is spoilt then, whatever it threw.
-bool settle(const std::function<void()>& reads, int connections)
+bool settle(ReadState& state, const std::function<void()>& reads, int connections)
 {
     ReadSnapshot snapshot(connections);
+    state.snapshot = &snapshot;
+    struct Forget {
+        ReadState& state;
+        ~Forget() { state.snapshot = nullptr; }
+    } forget{state};
     try {
         reads();
     } catch (...) {
@@ -73,7 +81,8 @@ bool settle(const std::function<void()>& reads, int connections)
     }
     if (snapshot.letGo())
         return false;
-    snapshot.end();
+    if (state.snapshot)
+        snapshot.end();
     return true;
 }
 
@@ -123,7 +132,7 @@ void DBReadOneState(const std::function<void()>& reads)
                                       ? std::optional<Clock::time_point>(Clock::now() + std::chrono::milliseconds(s_settleMs))
                                       : std::nullopt;
                 state.begin(DBReadRuns::Run::Settling, ends);
-                return settle(reads, connections);
+                return settle(state, reads, connections);
             });
         } catch (const SettleTimeUp&) {
             // Much changed since the parts were read: they are read again without a lock, and the run settles
@@ -179,6 +188,14 @@ void checkTime()
 {
     if (s_state && s_state->run == Run::Settling && s_state->settleEnds && Clock::now() >= *s_state->settleEnds)
         throw SettleTimeUp();
+}
+
+void readsDone()
+{
+    if (!s_state || !s_state->snapshot || s_state->snapshot->letGo())
+        return;
+    ReadSnapshot* snapshot = std::exchange(s_state->snapshot, nullptr);
+    snapshot->end();
 }
 
 std::shared_ptr<void>& keptSlot(const QByteArray& key)

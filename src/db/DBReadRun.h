@@ -72,6 +72,10 @@ void setSettleMsForTests(int ms);
 /// work lets it pass). Anywhere else nothing.
 void checkTime();
 
+/// The work has read all it reads in this run; what follows only works on what it read. A settling run
+/// ends its read transaction here, so that the file is free meanwhile. Nothing elsewhere.
+void readsDone();
+
 /// What a part of the work keeps from one run of a DBReadOneState to the next: the n-th asked for in a run
 /// with the same key (what the part was asked to read) is the n-th of the run before; empty at first, and
 /// where the key differs. Only while a run is under way (current() != None), on the program's thread.

@@ -125,6 +125,9 @@ void ReadSnapshot::end()
         }
     }
     const int ended = m_main.end();
+    // Ended: a save of the program's own no longer lets anything go.
+    if (s_held == this)
+        s_held = nullptr;
     if (ended != SQLITE_OK)
         throw SqliteSupport::engineError(DBNativeHandle(), ended);
     if (rc != SQLITE_OK)

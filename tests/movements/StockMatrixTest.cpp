@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/AppState.h"
+#include "db/DBReadRun.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 #include "masters/repo/ClientSiteRepo.h"
@@ -778,6 +779,31 @@ TEST_F(StockMatrixLedgersTest, MatrixEqualsTheLedgerCountedCellByCell)
             }
         };
         compare("as drawn");
+        // Read in the runs of a report that reads one state, each statement stopped at every place, while
+        // another PC changes a movement in the middle of the first run: the run that settles takes the
+        // sums kept of the products that did not change and reads the others again.
+        StockMatrixRepo::setStepMsForTests(0);
+        OtherPc otherPc(dbPath());
+        for (const auto& window : windows) {
+            for (const auto& f : filters) {
+                SCOPED_TRACE(std::string("settled, ") + window.name + ", " + f.name);
+                StockMatrixFilter filter;
+                filter.nameContains = f.text;
+                filter.className = f.className;
+                filter.referenceDate = f.date;
+                int runs = 0;
+                const StockMatrix built = DBReadOneStateOf([&] {
+                    StockMatrix m = BuildStockMatrix(window.options, filter);
+                    if (++runs == 1)
+                        otherPc.exec("UPDATE product_move SET pmove_in_count = pmove_in_count + 1, pmove_out_count = 2"
+                                     " WHERE pmove_code = (SELECT MAX(pmove_code) FROM product_move)");
+                    return m;
+                });
+                EXPECT_EQ(2, runs);
+                EXPECT_EQ(shown(countedPicture(built, window.options, filter)), shown(picture(built)));
+            }
+        }
+        StockMatrixRepo::setStepMsForTests(-1);
         // Cells whose movements are deleted or moved elsewhere show nothing again, whatever the ledger
         // held there before.
         exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1 AND pmove_code % 3 = 0"));

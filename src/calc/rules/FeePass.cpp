@@ -822,7 +822,7 @@ private:
     /// the run before kept for the same pass, and the goods of this run's parts to keep with their outputs.
     void keepParts(const QStringList& classNames, const QString& endDate, size_t parts)
     {
-        if (DBReadRuns::current() == DBReadRuns::Run::None || DBInTransaction())
+        if (DBReadRuns::current() == DBReadRuns::Run::None || DBInWriteTransaction())
             return;
         try {
             GoodsChangeRepo::lastStamp();

@@ -1,5 +1,9 @@
 #include "movements/repo/StockMatrixRepo.h"
 
+#include <QElapsedTimer>
+#include <array>
+#include <optional>
+
 #include "db/BuiltInRows.h"
 #include "db/EngineTotal.h"
 #include "db/TextMatch.h"
@@ -146,10 +150,34 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
     return {{arriving, arrivingValues}, {leaving, leavingValues}};
 }
 
-int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
-                   const std::function<void(const StockPart&)>& part)
+namespace {
+
+/// Stops a statement of readStockParts between two places, to go on from there in the next.
+struct StepOver {};
+
+/// How long one statement of a stepped read runs before it stops at the next place.
+constexpr qint64 kStepMs = 150;
+qint64 s_stepMs = kStepMs;
+
+}  // namespace
+
+void setStepMsForTests(int ms)
 {
-    const StockPartsStatements statements = stockPartsStatements(filter);
+    s_stepMs = ms < 0 ? kStepMs : ms;
+}
+
+int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
+                   const std::function<void(const StockPart&)>& part, const StockReadSteps& steps)
+{
+    StockPartsStatements statements = stockPartsStatements(filter);
+    if (steps.onlyProduct) {
+        // The order of the index follows from the product on.
+        for (BoundStatement* side : {&statements.arriving, &statements.leaving}) {
+            const qsizetype order = side->sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+            side->sql.insert(order, QStringLiteral(" AND prod_code = ?"));
+            side->values.append(*steps.onlyProduct);
+        }
+    }
     int count = 0;
     StockPart sum;
     // The open sum's quantities as the engine's TOTAL() adds them; a departure's are taken off.
@@ -166,11 +194,21 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         }
         open = false;
     };
+    QElapsedTimer step;
+    // Where the next statement of a side goes on: after this product and place.
+    std::optional<std::array<qint64, 3>> after;
     // Adds one movement's quantities into the sum of its product, place and part, handing the sum on
-    // when the next movement belongs elsewhere.
-    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, const EngineNumber& count,
-                         const EngineNumber& grade, quint8 kindBit) {
-        if (!open || prodCode != sum.prodCode || kind != sum.part || site != sum.at.site() || client != sum.at.client()) {
+    // when the next movement belongs elsewhere. A stepped read whose statement has run its time stops
+    // where the movement begins another product or place of a whole place (site and client known).
+    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, bool placeKnown, StockRowPart kind,
+                         const EngineNumber& count, const EngineNumber& grade, quint8 kindBit) {
+        const bool otherPlace = !open || prodCode != sum.prodCode || site != sum.at.site() || client != sum.at.client();
+        if (otherPlace && open && steps.stepped && placeKnown && step.elapsed() >= s_stepMs) {
+            flush();
+            after = std::array<qint64, 3>{sum.prodCode, sum.at.site(), sum.at.client()};
+            throw StepOver();
+        }
+        if (otherPlace || kind != sum.part) {
             flush();
             sum = {prodCode, StockLocation(SiteCode(site), ClientCode(client)), kind, 0, 0, 0};
             sumCount = EngineTotal();
@@ -181,9 +219,32 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         sumGrade.add(grade);
         sum.kinds |= kindBit;
     };
+    // One side's statements, each going on after the place where the one before stopped.
+    const auto readSide = [&](const BoundStatement& side, const char* site, const char* client,
+                              const std::function<void(const QueryRow&)>& each) {
+        after.reset();
+        for (;;) {
+            BoundStatement statement = side;
+            if (after) {
+                const qsizetype order = statement.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+                statement.sql.insert(order, QStringLiteral(" AND (prod_code, %1, %2) > (?, ?, ?)").arg(QLatin1String(site), QLatin1String(client)));
+                statement.values.append(QVariantList{(*after)[0], (*after)[1], (*after)[2]});
+            }
+            if (steps.beforeStep)
+                steps.beforeStep();
+            step.start();
+            try {
+                DBQueryRows(statement.sql, statement.values, each);
+            } catch (const StepOver&) {
+                continue;
+            }
+            flush();
+            return;
+        }
+    };
     const qint64 depotSite = voucherArrivalDepot.site();
     const qint64 depotClient = voucherArrivalDepot.client();
-    DBQueryRows(statements.arriving.sql, statements.arriving.values, [&](const QueryRow& row) {
+    readSide(statements.arriving, "pmove_in_site", "pmove_in_client", [&](const QueryRow& row) {
         const qint64 site = row.fieldInteger(1);
         const qint64 client = row.fieldInteger(2);
         const auto kindBit = quint8(row.fieldInteger(3));
@@ -191,15 +252,14 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         // A voucher item counts its arriving quantities at the depot that receives vouchers, and the
         // quantities that left its source anywhere else.
         const bool leftQuantities = voucher && (site != depotSite || client != depotClient);
-        add(row.fieldInteger(0), site, client, voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals,
-            EngineNumber::of(row, leftQuantities ? 6 : 4), EngineNumber::of(row, leftQuantities ? 7 : 5), kindBit);
+        add(row.fieldInteger(0), site, client, !row.fieldIsNull(1) && !row.fieldIsNull(2),
+            voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals, EngineNumber::of(row, leftQuantities ? 6 : 4),
+            EngineNumber::of(row, leftQuantities ? 7 : 5), kindBit);
     });
-    flush();
-    DBQueryRows(statements.leaving.sql, statements.leaving.values, [&](const QueryRow& row) {
-        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, EngineNumber::of(row, 3),
-            EngineNumber::of(row, 4), quint8(row.fieldInteger(5)));
+    readSide(statements.leaving, "pmove_out_site", "pmove_out_client", [&](const QueryRow& row) {
+        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), !row.fieldIsNull(1) && !row.fieldIsNull(2),
+            StockRowPart::Departures, EngineNumber::of(row, 3), EngineNumber::of(row, 4), quint8(row.fieldInteger(5)));
     });
-    flush();
     return count;
 }
 

@@ -1,17 +1,23 @@
 #include "movements/rules/StockMatrix.h"
 
+#include <QDataStream>
 #include <QHash>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "core/AppError.h"
 #include "core/ByteCodec.h"
 #include "core/DUTextFormat.h"
+#include "core/RecordSpill.h"
+#include "db/DBErrors.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
+#include "movements/repo/GoodsChangeRepo.h"
 
 using StockMatrixRepo::StockRowPart;
 
@@ -290,6 +296,68 @@ private:
 }  // namespace
 
 /// Makes a matrix: columns and rows from their queries, cells summed from the ledger as it is read.
+/// The sums of the ledger as the runs of one report keep them (DBReadOneState): each product's sums of
+/// one side, in the order read, a record of a temporary file each (encrypted; a few megabytes in memory),
+/// and the stamp read before them (GoodsChangeRepo).
+struct KeptStock {
+    qint64 stamp = 0;
+    std::shared_ptr<RecordSpill> arrivals;
+    std::shared_ptr<RecordSpill> departures;
+};
+
+constexpr qsizetype kKeptInMemory = 8 << 20;
+
+/// One sum as kept.
+struct PackedSum {
+    qint64 site;
+    qint64 client;
+    double count;
+    double grade;
+    quint8 part;
+    quint8 kinds;
+};
+
+/// Collects the sums of one side product after product into records of a file.
+class ProductSums {
+public:
+    explicit ProductSums(RecordSpill& spill) : m_spill(spill) {}
+    void add(const StockMatrixRepo::StockPart& part)
+    {
+        if (!m_bytes.isEmpty() && part.prodCode != m_code)
+            end();
+        m_code = part.prodCode;
+        const PackedSum packed{part.at.site(), part.at.client(), part.count, part.grade, quint8(part.part), part.kinds};
+        m_bytes.append(reinterpret_cast<const char*>(&packed), sizeof packed);
+    }
+    void end()
+    {
+        if (!m_bytes.isEmpty())
+            m_spill.add(m_code, m_bytes);
+        m_bytes.clear();
+    }
+
+private:
+    RecordSpill& m_spill;
+    qint64 m_code = 0;
+    QByteArray m_bytes;
+};
+
+/// Hands on the sums of a record of ProductSums; false for bytes that are no such record.
+bool unpackSums(qint64 code, QByteArrayView bytes, const std::function<void(const StockMatrixRepo::StockPart&)>& each)
+{
+    if (bytes.size() % qsizetype(sizeof(PackedSum)) != 0)
+        return false;
+    for (qsizetype at = 0; at < bytes.size(); at += qsizetype(sizeof(PackedSum))) {
+        PackedSum packed;
+        memcpy(&packed, bytes.data() + at, sizeof packed);
+        if (packed.part > quint8(StockRowPart::Departures))
+            return false;
+        each({code, StockLocation(SiteCode(packed.site), ClientCode(packed.client)), StockRowPart(packed.part), packed.count,
+              packed.grade, packed.kinds});
+    }
+    return true;
+}
+
 class StockMatrixBuilder {
 public:
     StockMatrixBuilder(const StockMatrixOptions& options, StockMatrixProgressSink* progress, bool passFailures)
@@ -356,6 +424,11 @@ private:
 
     /// Files the ledger's sums under their groups; places outside the matrix get numbers after its rows.
     /// Gives the number of places numbered.
+    ///
+    /// In the runs of a report that reads one state (DBReadOneState) the ledger is read in short statements,
+    /// and each product's sums are kept for the next run in the order read; a run that has them reads again
+    /// only the products whose movements were stamped since (GoodsChangeRepo), then lets the file go and
+    /// files the sums kept and those read again in the ledger's order, as one read of it would.
     quint32 readSums(const StockMatrixFilter& filter, const Numbering& groups, QHash<quint64, quint32>& placeIds, quint32 rows,
                      GroupSums& sums) const
     {
@@ -366,32 +439,130 @@ private:
         quint32 lastPlaceId = 0;
         bool anyPlace = false;
         const bool withGrade = m_options.countWithGrade;
+        const auto file = [&](const StockMatrixRepo::StockPart& part) {
+            // Both sides come by product, so one product's sums follow each other.
+            if (part.prodCode != lastProduct || lastGroup < 0) {
+                lastProduct = part.prodCode;
+                lastGroup = groups.groupOf(part.prodCode);
+            }
+            if (lastGroup < 0)
+                return;  // goods the register lacks count nowhere
+            const quint64 place = locationKey(part.at);
+            if (!anyPlace || place != lastPlace) {
+                lastPlace = place;
+                anyPlace = true;
+                auto at = placeIds.find(place);
+                if (at == placeIds.end())
+                    at = placeIds.insert(place, nextPlace++);
+                lastPlaceId = *at;
+            }
+            sums.add(quint32(lastGroup), lastPlaceId, part.part, part.kinds, withGrade ? part.count + part.grade : part.count);
+        };
+        std::shared_ptr<KeptStock> kept = keptStock(filter);
+        if (!kept) {
+            orEmpty([&] { return StockMatrixRepo::readStockParts(filter, m_options.voucherArrivalDepot, file); }, m_passFailures);
+            return nextPlace;
+        }
+        KeptStock next;
+        next.arrivals = std::make_shared<RecordSpill>(kKeptInMemory);
+        next.departures = std::make_shared<RecordSpill>(kKeptInMemory);
+        ProductSums arriving(*next.arrivals);
+        ProductSums leaving(*next.departures);
+        const auto fileAndKeep = [&](const StockMatrixRepo::StockPart& part) {
+            (part.part == StockRowPart::Departures ? leaving : arriving).add(part);
+            file(part);
+        };
+        bool whole = false;
         orEmpty(
             [&] {
-                return StockMatrixRepo::readStockParts(filter, m_options.voucherArrivalDepot,
-                                                       [&](const StockMatrixRepo::StockPart& part) {
-                                                           // Both sides come by product, so one product's sums follow each other.
-                                                           if (part.prodCode != lastProduct || lastGroup < 0) {
-                                                               lastProduct = part.prodCode;
-                                                               lastGroup = groups.groupOf(part.prodCode);
-                                                           }
-                                                           if (lastGroup < 0)
-                                                               return;  // goods the register lacks count nowhere
-                                                           const quint64 place = locationKey(part.at);
-                                                           if (!anyPlace || place != lastPlace) {
-                                                               lastPlace = place;
-                                                               anyPlace = true;
-                                                               auto at = placeIds.find(place);
-                                                               if (at == placeIds.end())
-                                                                   at = placeIds.insert(place, nextPlace++);
-                                                               lastPlaceId = *at;
-                                                           }
-                                                           sums.add(quint32(lastGroup), lastPlaceId, part.part, part.kinds,
-                                                                    withGrade ? part.count + part.grade : part.count);
-                                                       });
+                next.stamp = GoodsChangeRepo::lastStamp();
+                if (!kept->arrivals) {
+                    StockMatrixRepo::StockReadSteps steps;
+                    steps.stepped = DBReadRuns::current() == DBReadRuns::Run::Free;
+                    StockMatrixRepo::readStockParts(filter, m_options.voucherArrivalDepot, fileAndKeep, steps);
+                } else {
+                    fromKept(filter, *kept, arriving, leaving, file);
+                }
+                arriving.end();
+                leaving.end();
+                whole = true;
+                return 0;
             },
             m_passFailures);
+        if (whole && next.arrivals->ok() && next.departures->ok())
+            *kept = std::move(next);
+        else
+            *kept = KeptStock();
         return nextPlace;
+    }
+
+    /// The sums kept by the run before, but for the products stamped since: those are read again, each on
+    /// its own, before the file is let go; then every product's sums are filed in the ledger's order.
+    void fromKept(const StockMatrixFilter& filter, KeptStock& kept, ProductSums& arriving, ProductSums& leaving,
+                  const std::function<void(const StockMatrixRepo::StockPart&)>& file) const
+    {
+        const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.stamp);
+        std::vector<qint64> changed(stamped.keyBegin(), stamped.keyEnd());
+        std::sort(changed.begin(), changed.end());
+        std::map<qint64, std::vector<StockMatrixRepo::StockPart>> freshArriving;
+        std::map<qint64, std::vector<StockMatrixRepo::StockPart>> freshLeaving;
+        for (const qint64 code : changed) {
+            DBReadRuns::checkTime();
+            StockMatrixRepo::StockReadSteps one;
+            one.onlyProduct = code;
+            StockMatrixRepo::readStockParts(
+                filter, m_options.voucherArrivalDepot,
+                [&](const StockMatrixRepo::StockPart& part) {
+                    (part.part == StockRowPart::Departures ? freshLeaving : freshArriving)[code].push_back(part);
+                },
+                one);
+        }
+        DBReadRuns::readsDone();
+        const auto handOn = [&](ProductSums& keep, const StockMatrixRepo::StockPart& part) {
+            keep.add(part);
+            file(part);
+        };
+        const auto side = [&](RecordSpill& old, std::map<qint64, std::vector<StockMatrixRepo::StockPart>>& fresh,
+                              ProductSums& keep) {
+            auto f = fresh.begin();
+            const auto freshBefore = [&](std::optional<qint64> code) {
+                for (; f != fresh.end() && (!code || f->first < *code); ++f)
+                    for (const StockMatrixRepo::StockPart& part : f->second)
+                        handOn(keep, part);
+            };
+            bool readable = true;
+            const bool readBack = old.read([&](qint64 code, QByteArrayView bytes) {
+                if (!readable || stamped.contains(code))
+                    return;
+                freshBefore(code);
+                readable = unpackSums(code, bytes, [&](const StockMatrixRepo::StockPart& part) { handOn(keep, part); });
+            });
+            if (!readBack || !readable)
+                throw AppError(DBError::kFileAccess,
+                               QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."));
+            freshBefore(std::nullopt);
+        };
+        side(*kept.arrivals, freshArriving, arriving);
+        side(*kept.departures, freshLeaving, leaving);
+    }
+
+    /// What the runs of the report keep for the read of the ledger (none outside the runs of
+    /// DBReadOneState, inside a transaction of the caller's, or in a file without the stamps).
+    std::shared_ptr<KeptStock> keptStock(const StockMatrixFilter& filter) const
+    {
+        if (DBReadRuns::current() == DBReadRuns::Run::None || DBInWriteTransaction())
+            return nullptr;
+        try {
+            GoodsChangeRepo::lastStamp();
+        } catch (const AppError&) {
+            return nullptr;
+        }
+        QByteArray key;
+        QDataStream out(&key, QIODevice::WriteOnly);
+        const StockLocation depot = m_options.voucherArrivalDepot;
+        out << filter.officeCode << filter.nameContains << filter.className << filter.referenceDate.has_value()
+            << filter.referenceDate.value_or(QString()) << depot.site() << depot.client();
+        return DBReadRuns::kept<KeptStock>(key);
     }
 
     /// Each group's sums into the cells of its places, the columns' cells kept in the matrix, each column
