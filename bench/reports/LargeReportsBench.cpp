@@ -58,7 +58,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
+#include <thread>
+#include <atomic>
+#include <random>
+#include <mutex>
 #include <string>
 
 #include "calc/repo/FeeStateRepo.h"
@@ -70,6 +75,7 @@
 #include "calc/rules/SettlementEngine.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
+#include "db/DBReadRun.h"
 #include "grid/SpreadGrid.h"
 #include "movements/rows/StockMatrixOptions.h"
 #include "movements/rules/StockMatrix.h"
@@ -529,6 +535,83 @@ QString keyedCopy(int size, const QString& password)
     return path;
 }
 
+/// With BENCH_SAVER=<ms>: another connection to the ledger (another PC) that, every <ms> milliseconds while a
+/// report runs, changes a movement of a random goods in a save of its own (BEGIN IMMEDIATE to COMMIT, the
+/// engine's busy wait up to a minute), and how long each save took, the report's runs and its longest hold of
+/// the file, printed after the report.
+class Saver {
+public:
+    Saver(const QString& path, int everyMs) : m_everyMs(everyMs)
+    {
+        if (everyMs <= 0)
+            return;
+        if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(m_db, 60000);
+        sqlite3_int64 low = 0, high = 0;
+        sqlite3_stmt* range = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT MIN(pmove_code), MAX(pmove_code) FROM product_move", -1, &range, nullptr);
+        if (sqlite3_step(range) == SQLITE_ROW) {
+            low = sqlite3_column_int64(range, 0);
+            high = sqlite3_column_int64(range, 1);
+        }
+        sqlite3_finalize(range);
+        m_thread = std::thread([this, low, high] {
+            std::mt19937_64 random(7);
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_everyMs));
+                const sqlite3_int64 key = low + sqlite3_int64(random() % quint64(std::max<sqlite3_int64>(1, high - low)));
+                const std::string sql = "BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = pmove_in_count WHERE pmove_code = "
+                                        + std::to_string(key) + "; COMMIT;";
+                const auto start = std::chrono::steady_clock::now();
+                const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                if (rc != SQLITE_OK) {
+                    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    ++m_failed;
+                }
+                const std::lock_guard lock(m_mutex);
+                m_waits.push_back(ms);
+            }
+        });
+    }
+    ~Saver()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_db)
+            sqlite3_close(m_db);
+    }
+    void print()
+    {
+        if (m_everyMs <= 0)
+            return;
+        std::vector<double> waits;
+        {
+            const std::lock_guard lock(m_mutex);
+            waits = std::move(m_waits);
+            m_waits.clear();
+        }
+        std::sort(waits.begin(), waits.end());
+        const auto at = [&](double q) { return waits.empty() ? 0.0 : waits[size_t(q * double(waits.size() - 1))]; };
+        const DBReadRuns::Stats stats = DBReadRuns::lastStats();
+        std::printf("   saves beside: %zu, failed %d; save ms p50 %.1f p90 %.1f max %.1f; report: %d free runs, %d settling,"
+                    " longest hold %lld ms\n",
+                    waits.size(), m_failed.load(), at(0.5), at(0.9), waits.empty() ? 0.0 : waits.back(), stats.freeRuns,
+                    stats.settlingRuns, static_cast<long long>(stats.longestHoldMs));
+    }
+
+private:
+    int m_everyMs = 0;
+    sqlite3* m_db = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_failed{0};
+    std::mutex m_mutex;
+    std::vector<double> m_waits;
+};
+
 /// Each report on the encrypted copy against the same report on the plain file.
 void compareKeyed(int size, const std::vector<Report>& list, int reps)
 {
@@ -651,11 +734,18 @@ int main(int argc, char** argv)
                                                    : r.run;
             // The first run of each side on its own (a report may keep what it made for the next runs), the
             // paired runs, then one more run of each side.
+            std::optional<Saver> saver;
+            if (firstRuns)
+                saver.emplace(bench::reportsLedgerPath(size, shape), qEnvironmentVariableIntValue("BENCH_SAVER"));
             const Once first = runOnce(run);
+            if (saver)
+                saver->print();
             if (firstRuns) {
                 const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS"));
                 for (int n = 1; n <= runs; ++n) {
                     const Once once = n == 1 ? first : runOnce(run);
+                    if (n > 1 && saver)
+                        saver->print();
                     std::printf(
                         "   run %d: wall: report %.1f ms, CPU %.1f ms; resident memory: report peak %.0f MB (from %.0f MB);"
                         " process peak %.0f MB\n   load %s\n",

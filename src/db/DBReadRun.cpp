@@ -54,6 +54,16 @@ ReadState* s_state = nullptr;
 
 int s_settleMs = DBReadRuns::kSettleMs;
 
+DBReadRuns::Stats s_stats;
+/// When the settling run under way took its read transaction.
+Clock::time_point s_heldSince;
+
+void noteHoldEnds()
+{
+    const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s_heldSince).count();
+    s_stats.longestHoldMs = std::max<qint64>(s_stats.longestHoldMs, held);
+}
+
 /// Whether a run failed because another PC's save kept one of its reads out, and the run may wait for it:
 /// the user sees the wait and can stop it, and no wait of this PC's own is under way below.
 bool keptOutByASave(const AppError& error)
@@ -66,11 +76,18 @@ bool keptOutByASave(const AppError& error)
 /// ended: the run is spoilt then, whatever it threw.
 bool settle(ReadState& state, const std::function<void()>& reads, int connections)
 {
+    ++s_stats.settlingRuns;
+    s_heldSince = Clock::now();
     ReadSnapshot snapshot(connections);
     state.snapshot = &snapshot;
     struct Forget {
         ReadState& state;
-        ~Forget() { state.snapshot = nullptr; }
+        ~Forget()
+        {
+            if (state.snapshot)
+                noteHoldEnds();
+            state.snapshot = nullptr;
+        }
     } forget{state};
     try {
         reads();
@@ -96,6 +113,7 @@ void DBReadOneState(const std::function<void()>& reads)
     }
     ReadState state;
     s_state = &state;
+    s_stats = {};
     struct Reset {
         ~Reset() { s_state = nullptr; }
     } reset;
@@ -117,6 +135,7 @@ void DBReadOneState(const std::function<void()>& reads)
     const auto freeRun = [&] {
         return orWaitForTheSave([&] {
             state.begin(DBReadRuns::Run::Free);
+            ++s_stats.freeRuns;
             const DBCommitMark before = DBCommitMarkNow();
             reads();
             return DBCommitMarkNow() == before;
@@ -179,6 +198,11 @@ void setSettleMsForTests(int ms)
     s_settleMs = ms < 0 ? kSettleMs : ms;
 }
 
+Stats lastStats()
+{
+    return s_stats;
+}
+
 Run current()
 {
     return s_state ? s_state->run : Run::None;
@@ -195,6 +219,7 @@ void readsDone()
     if (!s_state || !s_state->snapshot || s_state->snapshot->letGo())
         return;
     ReadSnapshot* snapshot = std::exchange(s_state->snapshot, nullptr);
+    noteHoldEnds();
     snapshot->end();
 }
 

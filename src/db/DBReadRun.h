@@ -64,6 +64,15 @@ enum class Run {
 /// The run under way.
 Run current();
 
+/// How the last DBReadOneState went (for the benchmarks): its runs without a lock, its settling runs, and
+/// the longest time a settling run held its read transaction.
+struct Stats {
+    int freeRuns = 0;
+    int settlingRuns = 0;
+    qint64 longestHoldMs = 0;
+};
+Stats lastStats();
+
 /// Test seam: how long a settling run may take before it lets the file go (kSettleMs unless set; a
 /// negative value sets it back).
 void setSettleMsForTests(int ms);

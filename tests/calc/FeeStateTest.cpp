@@ -22,6 +22,7 @@
 #include "calc/rules/FrmCalculation_5.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
+#include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
 #include "db/SchemaSync.h"
 #include "db/modMDB_Func.h"
@@ -684,6 +685,66 @@ TEST_F(FeeStateTest, OneBusyGoodsAmongManyQuietOnesGivesTheWholeLedgersFigures)
         transaction.commit();
     }
     expectWholeLedgersFiguresOn({1, 3, 8}, goodsList);
+}
+
+// Another PC changes one goods' movement while a report's fee runs read without a lock: the run that settles
+// takes every part kept but reads that goods' moves again on their own (on the program's connection alone,
+// none of another goods), and the figures are the ledger's after the change, goods for goods; on several
+// threads too. A change of many goods of one part reads that part again whole.
+TEST_F(FeeStateTest, ARunThatSettlesReadsAgainOnlyTheGoodsThatChanged)
+{
+    const std::vector<qint64> goodsList = manyGoods();
+    OtherPc otherPc(dbPath());
+    struct Case {
+        const char* name;
+        int threads;
+        size_t firstChanged;
+        size_t changed;
+    };
+    for (const Case c : {Case{"one goods, one thread", 1, 70, 1}, Case{"one goods, three threads", 3, 100, 1},
+                         Case{"many goods of a part", 3, 66, 40}}) {
+        SCOPED_TRACE(c.name);
+        SharedFeeSpans::setThreads(c.threads);
+        std::vector<qint64> changed(goodsList.begin() + qsizetype(c.firstChanged),
+                                    goodsList.begin() + qsizetype(c.firstChanged + c.changed));
+        QStringList codes;
+        for (const qint64 code : changed)
+            codes.append(QString::number(code));
+        const QByteArray change = QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count + 1"
+                                                 " WHERE prod_code IN (%1) AND pmove_check IN ('입고', '전표')")
+                                      .arg(codes.join(QLatin1Char(',')))
+                                      .toUtf8();
+        std::vector<std::unique_ptr<FrmCalculation_2>> runs;
+        int run = 0;
+        std::optional<LedgerRows> settlingRows;
+        DBReadOneState([&] {
+            ++run;
+            if (run == 2 && c.threads == 1)
+                settlingRows.emplace(QString());
+            runs.clear();
+            runShared(runs, QStringLiteral("모두보기"));
+            if (run == 1)
+                otherPc.exec(change.constData());
+        });
+        EXPECT_EQ(2, run);
+        if (settlingRows) {
+            const qint64 movesOfTheGoods =
+                DBGetValue(QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ?"), {changed.front()}).toLongLong();
+            EXPECT_GT(settlingRows->rows, 0) << "the settling run read the goods that changed";
+            EXPECT_LE(settlingRows->rows, movesOfTheGoods) << "the settling run read moves of other goods";
+            settlingRows.reset();
+        }
+        for (size_t i = 0; i < std::size(kPeriods); ++i) {
+            SCOPED_TRACE(kPeriods[i].from);
+            FrmCalculation_2 alone;
+            alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(kPeriods[i].from), QString::fromLatin1(kPeriods[i].to));
+            ASSERT_TRUE(alone.Refresh_Sheet());
+            EXPECT_EQ(alone.GetTotal_Sum(), runs[i]->GetTotal_Sum());
+            for (qint64 g : goodsList)
+                EXPECT_EQ(alone.GetTotal(g), runs[i]->GetTotal(g)) << "goods " << g;
+        }
+    }
+    expectKeptEqualsLedger();
 }
 
 }  // namespace

@@ -143,12 +143,13 @@ std::optional<Output> unpackOutput(QByteArrayView from)
     return out;
 }
 
-/// What a pass keeps from one run of a report to the next (DBReadRuns::kept): the goods of each part, the
-/// goods' stamp before the part was read (GoodsChangeRepo), and every part's output in order.
+/// What a pass keeps from one run of a report to the next (DBReadRuns::kept): the goods of each part, each
+/// goods' stamp before its moves were read (GoodsChangeRepo), and every part's output in order.
 struct KeptPass {
     struct Part {
         std::vector<FeeStateRepo::Goods> goods;
-        qint64 stamp = 0;
+        /// Each goods' stamp before its moves were read.
+        std::vector<qint64> stamps;
     };
     std::vector<Part> parts;
     std::shared_ptr<RecordSpill> outputs;
@@ -481,7 +482,7 @@ public:
             if (!m_newParts.empty()) {
                 const qint64 stamp = GoodsChangeRepo::lastStamp();
                 for (size_t p = from; p < to; ++p)
-                    m_newParts[p].stamp = stamp;
+                    m_newParts[p].stamps.assign(m_newParts[p].goods.size(), stamp);
             }
             scan.read(
                 from, kPartGoods, std::move(codes), m_endDate, [this](qint64 code) { return goodsInScan(code); },
@@ -647,12 +648,19 @@ private:
     /// The work on one part of the goods, on a connection (the program's own when null).
     Output part(size_t index, DBReadConnection* connection)
     {
-        DBReadRuns::checkTime();
-        if (!m_newParts.empty() && !m_scan)
-            m_newParts[index].stamp = GoodsChangeRepo::lastStamp(connection);
-        Output out;
         const size_t first = index * kPartGoods;
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
+        DBReadRuns::checkTime();
+        if (!m_newParts.empty() && !m_scan)
+            m_newParts[index].stamps.assign(last - first, GoodsChangeRepo::lastStamp(connection));
+        return goodsOfPart(index, first, last, connection);
+    }
+
+    /// The work on the goods from `first` to before `last` (of part `index`, or one goods of it when read
+    /// again without a pass over the ledger).
+    Output goodsOfPart(size_t index, size_t first, size_t last, DBReadConnection* connection)
+    {
+        Output out;
         // From a pass over the ledger every goods' moves from its start's date on, and the digests of
         // those before it.
         const FeeMoveList scanned = m_scan ? m_scan->take(index) : FeeMoveList();
@@ -852,44 +860,119 @@ private:
         m_newOutputs = std::make_shared<RecordSpill>(kKeptInMemory);
     }
 
-    /// The parts kept by the run before that may be taken as they are: their goods the same, and none of
-    /// them stamped since the part was read.
-    std::vector<char> reusable(size_t parts) const
+    /// What becomes of each part kept by the run before: taken as it is (its goods the same, and none of them
+    /// stamped since it was read), taken but for some goods read again on their own, or read again whole.
+    struct Reuse {
+        enum Kind : quint8 { Whole, SomeGoods, None };
+        std::vector<Kind> parts;
+        /// The goods (positions in the goods list) read again on their own, ascending.
+        std::vector<size_t> goods;
+    };
+    Reuse reusable(size_t parts) const
     {
-        std::vector<char> reuse(parts, 0);
+        Reuse reuse;
+        reuse.parts.assign(parts, Reuse::None);
         const std::vector<KeptPass::Part>& old = m_kept->parts;
         std::optional<qint64> lowest;
         for (size_t p = 0; p < std::min(parts, old.size()); ++p) {
             const size_t first = p * kPartGoods;
             const size_t count = std::min(m_goods.size(), first + kPartGoods) - first;
-            if (sameGoods(old[p].goods, m_goods.data() + first, count)) {
-                reuse[p] = 1;
-                lowest = std::min(lowest.value_or(old[p].stamp), old[p].stamp);
+            if (sameGoods(old[p].goods, m_goods.data() + first, count) && old[p].stamps.size() == count) {
+                reuse.parts[p] = Reuse::Whole;
+                for (const qint64 stamp : old[p].stamps)
+                    lowest = std::min(lowest.value_or(stamp), stamp);
             }
         }
         if (!lowest)
             return reuse;
         const QHash<qint64, qint64> changed = GoodsChangeRepo::changedSince(*lowest);
-        for (size_t p = 0; p < parts; ++p)
-            for (const FeeStateRepo::Goods& g : reuse[p] ? old[p].goods : std::vector<FeeStateRepo::Goods>())
-                if (changed.value(g.code, 0) > old[p].stamp)
-                    reuse[p] = 0;
+        for (size_t p = 0; p < parts; ++p) {
+            if (reuse.parts[p] != Reuse::Whole)
+                continue;
+            std::vector<size_t> goods;
+            for (size_t i = 0; i < old[p].goods.size(); ++i)
+                if (changed.value(old[p].goods[i].code, 0) > old[p].stamps[i])
+                    goods.push_back(p * kPartGoods + i);
+            // A part with many goods changed is read again whole: one read of its goods costs less.
+            if (goods.size() * 4 > old[p].goods.size()) {
+                reuse.parts[p] = Reuse::None;
+            } else if (!goods.empty()) {
+                reuse.parts[p] = Reuse::SomeGoods;
+                reuse.goods.insert(reuse.goods.end(), goods.begin(), goods.end());
+            }
+        }
         return reuse;
     }
 
-    /// The parts from the outputs kept by the run before, but for those whose goods changed: these are read
-    /// again first (on the connections' threads), then every part is handed on in order.
+    /// The output of a part kept, with the goods read again on their own in their places: their records,
+    /// fees, states and ledgers replace what the part held of them.
+    Output spliced(size_t part, const Output& old, std::map<size_t, Output>& fresh) const
+    {
+        const size_t first = part * kPartGoods;
+        const size_t last = std::min(m_goods.size(), first + kPartGoods);
+        Output out;
+        size_t oldRecord = 0;
+        size_t oldFee = 0;
+        for (size_t g = first; g < last; ++g) {
+            const auto own = fresh.find(g);
+            // The old records of the goods, in order (every goods' records follow each other).
+            const size_t from = oldRecord;
+            size_t fees = 0;
+            while (oldRecord < old.records.size() && old.records[oldRecord].goods == g) {
+                fees += m_runs[old.records[oldRecord].run].periods.size();
+                ++oldRecord;
+            }
+            const Output& source = own == fresh.end() ? old : own->second;
+            if (own == fresh.end()) {
+                out.records.insert(out.records.end(), old.records.begin() + qsizetype(from), old.records.begin() + qsizetype(oldRecord));
+                out.fees.insert(out.fees.end(), old.fees.begin() + qsizetype(oldFee), old.fees.begin() + qsizetype(oldFee + fees));
+            } else {
+                out.records.insert(out.records.end(), source.records.begin(), source.records.end());
+                out.fees.insert(out.fees.end(), source.fees.begin(), source.fees.end());
+            }
+            oldFee += fees;
+            const qint64 code = m_goods[g].code;
+            for (const NewState& state : source.states)
+                if (state.code == code)
+                    out.states.push_back(state);
+            for (const GoodsLedger& ledger : source.believed)
+                if (ledger.first == code)
+                    out.believed.push_back(ledger);
+            for (const GoodsLedger& ledger : source.believedEarlier)
+                if (ledger.first == code)
+                    out.believedEarlier.push_back(ledger);
+        }
+        return out;
+    }
+
+    /// The parts from the outputs kept by the run before, but for the goods that changed: those are read
+    /// again first (on the connections' threads; a part with many of them whole, the others on their own),
+    /// then every part is handed on in order.
     void runKept(size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
     {
-        const std::vector<char> reuse = reusable(parts);
-        std::vector<size_t> toRead;
+        const Reuse reuse = reusable(parts);
+        // What is read again: a part whole (its index), or one goods (parts + its position).
+        std::vector<size_t> work;
         for (size_t p = 0; p < parts; ++p)
-            if (!reuse[p])
-                toRead.push_back(p);
-        std::vector<std::optional<Output>> read(toRead.size());
-        if (connections.empty() || toRead.size() < 2) {
-            for (size_t i = 0; i < toRead.size(); ++i)
-                read[i] = part(toRead[i], nullptr);
+            if (reuse.parts[p] == Reuse::None)
+                work.push_back(p);
+        for (const size_t g : reuse.goods)
+            work.push_back(parts + g);
+        std::vector<std::optional<Output>> read(work.size());
+        std::vector<qint64> readStamps(work.size(), 0);
+        const auto readOne = [&](size_t i, DBReadConnection* connection) {
+            if (work[i] < parts) {
+                read[i] = part(work[i], connection);
+                return;
+            }
+            const size_t g = work[i] - parts;
+            DBReadRuns::checkTime();
+            readStamps[i] = GoodsChangeRepo::lastStamp(connection);
+            read[i] = goodsOfPart(g / kPartGoods, g, g + 1, connection);
+        };
+        if (connections.empty() || work.size() < 2) {
+            for (size_t i = 0; i < work.size(); ++i)
+                readOne(i, nullptr);
         } else {
             std::mutex mutex;
             std::condition_variable changed;
@@ -901,50 +984,63 @@ private:
                     size_t i = 0;
                     {
                         const std::lock_guard lock(mutex);
-                        if (stop || next >= toRead.size())
+                        if (stop || next >= work.size())
                             return;
                         i = next++;
                     }
-                    StopAllOnFailure(mutex, changed, stop, [&] { read[i] = part(toRead[i], connection); });
+                    StopAllOnFailure(mutex, changed, stop, [&] { readOne(i, connection); });
                 }
             };
-            WorkerThreads::instance().run(int(std::min(connections.size(), toRead.size())), worker, [] {});
+            WorkerThreads::instance().run(int(std::min(connections.size(), work.size())), worker, [] {});
         }
+        // The goods read on their own by part, and the parts read whole, in order; a part kept keeps the
+        // stamps of its goods but for those read again.
         for (size_t p = 0; p < parts; ++p)
-            if (reuse[p])
-                m_newParts[p].stamp = m_kept->parts[p].stamp;
+            if (reuse.parts[p] != Reuse::None)
+                m_newParts[p].stamps = m_kept->parts[p].stamps;
+        std::vector<std::map<size_t, Output>> freshGoods(parts);
+        std::vector<std::pair<size_t, Output*>> wholeParts;
+        for (size_t i = 0; i < work.size(); ++i) {
+            if (work[i] < parts) {
+                wholeParts.emplace_back(work[i], &*read[i]);
+                continue;
+            }
+            const size_t g = work[i] - parts;
+            freshGoods[g / kPartGoods].emplace(g, std::move(*read[i]));
+            m_newParts[g / kPartGoods].stamps[g % kPartGoods] = readStamps[i];
+        }
         const Replay replay(m_sinks, m_runs, m_goods);
         size_t next = 0;
-        size_t nextRead = 0;
+        size_t nextWhole = 0;
         const auto handOn = [&](size_t p, const Output& out) {
             replay(out);
             keep(p, out);
             stepProgress();
         };
-        const auto handOnReadBefore = [&](size_t end) {
-            for (; nextRead < toRead.size() && toRead[nextRead] < end; ++nextRead)
-                handOn(toRead[nextRead], *read[nextRead]);
+        const auto handOnWholeBefore = [&](size_t end) {
+            for (; nextWhole < wholeParts.size() && wholeParts[nextWhole].first < end; ++nextWhole)
+                handOn(wholeParts[nextWhole].first, *wholeParts[nextWhole].second);
         };
         bool whole = true;
         const bool readBack = m_kept->outputs->read([&](qint64 key, QByteArrayView bytes) {
             const auto p = size_t(key);
-            if (!whole || p >= parts || !reuse[p] || p < next)
+            if (!whole || p >= parts || reuse.parts[p] == Reuse::None || p < next)
                 return;
-            handOnReadBefore(p);
+            handOnWholeBefore(p);
             std::optional<Output> out = unpackOutput(bytes);
             if (!out) {
                 whole = false;
                 return;
             }
-            handOn(p, *out);
+            handOn(p, reuse.parts[p] == Reuse::SomeGoods ? spliced(p, *out, freshGoods[p]) : *out);
             next = p + 1;
         });
         // Every part kept was handed back: those that were not are no longer to be read in their order.
         for (size_t p = 0; p < parts && whole; ++p)
-            whole = !reuse[p] || p < next;
+            whole = reuse.parts[p] == Reuse::None || p < next;
         if (!readBack || !whole)
             throw AppError(DBError::kFileAccess, QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."));
-        handOnReadBefore(parts);
+        handOnWholeBefore(parts);
     }
 
     /// Adds a part's states to those to be kept, and the digests of its ledgers to those to remember; and
