@@ -3,9 +3,7 @@
 // BENCH_WRITERS_SECONDS (6 unless set) beside one of:
 // - a writer of another PC that announced its wait for the write lock and froze (its mark stands on one byte);
 // - a writer that moves its mark every tenth of a second within its run of bytes, as a waiting writer does,
-//   and never takes its turn;
-// - a report of another PC frozen (SIGSTOP) in the middle of its reads; the writers then wait patiently for
-//   other PCs, as the program's windows make them wait.
+//   and never takes its turn.
 // Each such run is paired with a run of the same writers alone, the floor, in alternating order,
 // BENCH_WRITERS_RUNS times (3 unless set). Printed for each run: the saves made per second, the share of them
 // made by the writer that made fewest, the saves refused and the saves' waits (longest, 99th percentile,
@@ -22,20 +20,10 @@
 //   lock is let go and the order of their saves noted, BENCH_TURNS (10 unless set) times.
 //
 // Then the marks as a loaded PC sees them (BENCH_MARKS_ONLY=1 runs only these):
-// - reports' marks: this process looks at the reports' marks every 20 ms, as a save that waits for reports
-//   does, and every 150 ms, as a loaded PC may, while three reports of other PCs read on (two working out
-//   figures, one whose reads take 2 s each with no processor time, as over a slow share) for
-//   BENCH_MARK_SECONDS (10 unless set): the looks that found a mark standing (none should); then
-//   BENCH_MARK_FREEZES times (5 unless set) another report is frozen in the middle of its reads beside the
-//   two working ones: how long until it is seen standing. The gaps between the looks are printed too.
-// - savers' marks: reports of this PC about to begin let the waiting saves of other PCs go first, back to
-//   back, beside a saver that waits on (each report should let it go for the whole second: one that does not
-//   took its moving mark for standing), then beside a saver frozen while it waits (after the first report's
-//   second, the next ones should let it go at once): how long until a report no longer waits for it.
 // - the writers' paired runs above include a writer of this build frozen while its save waits for the write
 //   lock (its mark pledged, as the marks of this build are).
-// - live marks: the longest a mark stood on one byte between two moves, looking every 10 ms, for a report
-//   that works, a report whose reads take 2 s each, and a writer whose save waits for the write lock.
+// - live marks: the longest a writer's mark stood on one byte between two moves, looking every 10 ms, while
+//   its save waits for the write lock.
 //
 // Everything runs each way the side files' locks may be answered (LockCalls::Answers): as on a local
 // disk, as the Linux SMB client answers them over a share, and as it answers them over a share without
@@ -59,16 +47,13 @@
 
 #include "db/ByteLocks.h"
 #include "db/DBReadRun.h"
-#include "db/EngineFiles.h"
 #include "db/LockCalls.h"
-#include "db/LongReads.h"
 #include "db/MarkRuns.h"
 #include "db/WriterTurns.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
 #include "support/LockingProcess.h"
 #include "support/PairedRuns.h"
-#include "support/ReportingProcess.h"
 #include "support/WriterProcesses.h"
 
 namespace {
@@ -247,164 +232,10 @@ qint64 nowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/// A report of another PC whose reads each take 2 s of a slow share's time and no processor time, one after
-/// another, until it is ended.
-std::shared_ptr<ProcessHoldingLocks> slowReport(const QString& file)
-{
-    return std::make_shared<ProcessHoldingLocks>(
-        [file] {
-            if (!DBConnect(file, QString(), false, false))
-                return false;
-            new LongReads::Hold(DBNativeHandle(), LongReads::Mark::Reads);
-            return true;
-        },
-        [] {
-            EngineFiles::slowReadsForTests([] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
-            DBGetValue(QStringLiteral("SELECT count(*) FROM saves"));
-        });
-}
-
-/// The gaps between the looks of this process, in milliseconds.
-struct Gaps {
-    std::vector<int> ms;
-    qint64 last = 0;
-    void look()
-    {
-        const qint64 now = nowMs();
-        if (last > 0)
-            ms.push_back(int(now - last));
-        last = now;
-    }
-    std::string text()
-    {
-        if (ms.empty())
-            return "none";
-        std::sort(ms.begin(), ms.end());
-        int over100 = 0;
-        for (const int gap : ms)
-            over100 += gap >= 100 ? 1 : 0;
-        return "median " + std::to_string(ms[ms.size() / 2]) + " ms, p99 " + std::to_string(ms[ms.size() * 99 / 100])
-               + " ms, longest " + std::to_string(ms.back()) + " ms, " + std::to_string(over100) + " of "
-               + std::to_string(ms.size()) + " of 100 ms or more";
-    }
-};
-
-/// Prints " <ms> <ms> ... ms; <notWithin> <never> times", the times in order.
-void printTimes(std::vector<int> ms, const char* notWithin, int never)
-{
-    std::sort(ms.begin(), ms.end());
-    for (const int each : ms)
-        std::printf(" %d", each);
-    std::printf(" ms; %s %d times", notWithin, never);
-}
-
-/// The reports' marks as this process sees them, looking every `everyMs`.
-void reportsMarks(const QString& file, int seconds, int freezes, int everyMs)
-{
-    std::printf("\n== reports' marks, looked at every %d ms; load %s\n", everyMs, bench::loadAverage().c_str());
-    std::vector<std::shared_ptr<ProcessHoldingLocks>> live;
-    for (int r = 0; r < 2; ++r)
-        live.push_back(std::make_shared<ReportingProcess>(file, ReportingProcess::Meanwhile::Works));
-    {
-        const std::shared_ptr<ProcessHoldingLocks> slow = slowReport(file);
-        if (!DBConnect(file, QString(), false, false))
-            std::abort();
-        Gaps gaps;
-        int looks = 0;
-        int standing = 0;
-        for (const qint64 until = nowMs() + seconds * 1000LL; nowMs() < until;) {
-            gaps.look();
-            ++looks;
-            standing += LongReads::othersReports(DBNativeHandle()).standing ? 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
-        }
-        DBTerminate();
-        std::printf("  beside 3 reports that read on (2 working, 1 in reads of 2 s each) for %d s: %d of %d looks found a "
-                    "mark standing; gaps %s\n",
-                    seconds, standing, looks, gaps.text().c_str());
-    }
-    // The working reports read on meanwhile.
-    std::vector<int> seenAfterMs;
-    int never = 0;
-    Gaps gaps;
-    for (int f = 0; f < freezes; ++f) {
-        ReportingProcess report(file, ReportingProcess::Meanwhile::Works);
-        if (!report.reading() || !DBConnect(file, QString(), false, false))
-            std::abort();
-        // Seen moving first, then frozen.
-        for (const qint64 until = nowMs() + 500; nowMs() < until;) {
-            LongReads::othersReports(DBNativeHandle());
-            std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
-        }
-        if (!report.stop())
-            std::abort();
-        const qint64 frozen = nowMs();
-        gaps.last = 0;
-        bool seen = false;
-        while (!seen && nowMs() - frozen < 30000) {
-            gaps.look();
-            seen = LongReads::othersReports(DBNativeHandle()).standing;
-            if (!seen)
-                std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
-        }
-        if (seen)
-            seenAfterMs.push_back(int(nowMs() - frozen));
-        else
-            ++never;
-        DBTerminate();
-    }
-    std::printf("  a report frozen beside 2 working, %d times: seen standing after", freezes);
-    printTimes(seenAfterMs, "never within 30 s", never);
-    std::printf("; gaps %s; load %s\n", gaps.text().c_str(), bench::loadAverage().c_str());
-    std::fflush(stdout);
-}
-
-/// Reports of this PC about to begin, back to back, beside another PC's save that waits.
-void saversMarks(const QString& file, int freezes)
-{
-    std::printf("\n== savers' marks, reports about to begin one after another; load %s\n", bench::loadAverage().c_str());
-    int letGo = 0;
-    int cutShort = 0;
-    {
-        WaitingSaverProcess saver(file);
-        if (!saver.waiting() || !DBConnect(file, QString(), false, false))
-            std::abort();
-        for (int r = 0; r < 8; ++r) {
-            const qint64 start = nowMs();
-            letGo += LongReads::letWaitingSaversGo(DBNativeHandle()) ? 1 : 0;
-            cutShort += nowMs() - start < 900 ? 1 : 0;
-        }
-        DBTerminate();
-    }
-    std::printf("  beside a saver that waits on: %d of 8 reports let it go first, %d of them for less than 0.9 s\n", letGo,
-                cutShort);
-    std::vector<int> seenAfterMs;
-    int never = 0;
-    for (int f = 0; f < freezes; ++f) {
-        WaitingSaverProcess saver(file);
-        if (!saver.waiting() || !saver.stop() || !DBConnect(file, QString(), false, false))
-            std::abort();
-        const qint64 frozen = nowMs();
-        bool passedOver = false;
-        while (!passedOver && nowMs() - frozen < 30000)
-            passedOver = !LongReads::letWaitingSaversGo(DBNativeHandle());
-        if (passedOver)
-            seenAfterMs.push_back(int(nowMs() - frozen));
-        else
-            ++never;
-        DBTerminate();
-    }
-    std::printf("  a saver frozen while it waits, %d times: the reports let it go no more after", freezes);
-    printTimes(seenAfterMs, "still after 30 s", never);
-    std::printf("; load %s\n", bench::loadAverage().c_str());
-    std::fflush(stdout);
-}
-
-/// How long the marks of holders at work stand on one byte between two moves, as this process finds them by
-/// looking every 10 ms for `seconds`: a report that works, a report whose reads take 2 s each (both moved by
-/// the beat's thread, as a waiting saver's mark is), and a writer whose save waits for the write lock (moved
-/// at the pauses of the engine's busy wait; 6 s at most, within its busy time-out). A mark that stood a second (half a second, a
-/// writer's) would have been passed over.
+/// How long the mark of a writer whose save waits for the write lock (moved at the pauses of the engine's busy
+/// wait) stands on one byte between two moves, as this process finds it by looking every 10 ms for `seconds`
+/// (6 s at most, within the writer's busy time-out). A mark that stood half a second would have been passed
+/// over.
 void liveMarksBeat(const QString& file, int seconds)
 {
     std::printf("\n== live marks' longest stand between two moves, looked at every 10 ms for %d s; load %s\n", seconds,
@@ -429,13 +260,6 @@ void liveMarksBeat(const QString& file, int seconds)
         ByteLocks::closeSideFile(fd);
         return longest;
     };
-    const MarkRuns::Area reads{LongReads::kFirstReaderMark, LongReads::kReaderRuns, LongReads::kMarksOfAReader};
-    for (const bool slow : {false, true}) {
-        const std::shared_ptr<ProcessHoldingLocks> report =
-            slow ? slowReport(file) : std::make_shared<ReportingProcess>(file, ReportingProcess::Meanwhile::Works);
-        std::printf("  a report %s: %d ms\n", slow ? "whose reads take 2 s each" : "that works",
-                    longestStand(file + QStringLiteral("-readers"), reads, seconds));
-    }
     sqlite3* other = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
     {
@@ -482,14 +306,6 @@ int main()
                                                         100);
          },
          false},
-        {"beside a frozen report",
-         [&] {
-             auto report = std::make_shared<ReportingProcess>(file, ReportingProcess::Meanwhile::Works);
-             if (!report->reading() || !report->stop())
-                 std::abort();
-             return report;
-         },
-         true},
     };
     const char* only = std::getenv("BENCH_LOCK_ANSWERS");
     const struct Way {
@@ -508,9 +324,6 @@ int main()
         LockCalls::answerAs(way.answers);
         std::printf("\n######## the side files' locks answered %s\n", way.name);
         if (std::getenv("BENCH_MARKS_ONLY")) {
-            for (const int everyMs : {20, 150})
-                reportsMarks(file, envInt("BENCH_MARK_SECONDS", 10), envInt("BENCH_MARK_FREEZES", 5), everyMs);
-            saversMarks(file, envInt("BENCH_MARK_FREEZES", 5));
             liveMarksBeat(file, envInt("BENCH_MARK_SECONDS", 10));
             continue;
         }
@@ -528,9 +341,6 @@ int main()
         }
         reportsBesidePatientSaves(file, envInt("BENCH_REPORTS", 4));
         firstComeFirstSaved(file, envInt("BENCH_TURNS", 10));
-        for (const int everyMs : {20, 150})
-            reportsMarks(file, envInt("BENCH_MARK_SECONDS", 10), envInt("BENCH_MARK_FREEZES", 5), everyMs);
-        saversMarks(file, envInt("BENCH_MARK_FREEZES", 5));
         liveMarksBeat(file, envInt("BENCH_MARK_SECONDS", 10));
     }
     return 0;

@@ -7,7 +7,6 @@
 // to 0.5 s: one that shows its waits as the program does, and one without a window, as a tool or the
 // command line reads, whose reads are refused after the busy time-out. The writers wait as a clerk does
 // who leaves the waiting window alone (a wait notice that never stops the wait), where the build has one.
-// BENCH_YIELD_MS shortens the time a save lets reports read first (30 s) in every process.
 //
 // Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
 // after another PC's save (every connection reads the file's pages again, as in the loop), then over the
@@ -32,9 +31,8 @@
 // down instead for those 45 s (stopped 900 ms and let run 100 ms in turn: its read takes that much longer
 // with hardly any processor time, as on a PC loaded to the brim or over a share slow to answer). That PC
 // reads for 2 s of processor time each time, working all along (its first read for BENCH_FROZEN_READ_MS of
-// it, where set), and is frozen or slowed once a read has lasted BENCH_FROZEN_AFTER_MS (at once unless set:
-// past 30,000 the saves behind it have let it read first as long as they may, and wait for it keeping new
-// readers out, before it freezes). This process
+// it, where set), and is frozen or slowed once a read has lasted BENCH_FROZEN_AFTER_MS (at once unless set).
+// This process
 // and the plain reader show their waits as the program does (a wait notice that never stops a wait), where
 // the build has it; the plain reads that waited past the busy time-out, those refused, and the report runs
 // that failed are printed with the rest.
@@ -78,7 +76,6 @@
 #include "core/UpdateMode.h"
 #include "core/WaitNotice.h"
 #include "db/LockCalls.h"
-#include "db/LongReads.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
 #include "movements/rows/MovementRow.h"
@@ -249,17 +246,9 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
     }
 }
 
-/// BENCH_YIELD_MS, where set: how long a save lets reports read first.
-void yieldAsTold()
-{
-    if (const int yieldMs = qEnvironmentVariableIntValue("BENCH_YIELD_MS"); yieldMs > 0)
-        SaveWait::setYieldMs(yieldMs);
-}
-
 /// A writer process: saves every 0.3 to 2 s until its input closes, then prints its saves.
 int writer(int kind, const QString& file)
 {
-    yieldAsTold();
     SetDBBusyTimeout(3000);
     if (!DBConnect(file, QString()))
         return 2;
@@ -375,8 +364,7 @@ double threadWorkMs()
     return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
 }
 
-/// The PC whose report is frozen or slowed: every 2 to 5 s it reads as a report of this build does (its marks
-/// held), working all along, for 2 s of processor time (its first read for BENCH_FROZEN_READ_MS, where set),
+/// The PC whose report is frozen or slowed: every 2 to 5 s it reads, working all along, for 2 s of processor time (its first read for BENCH_FROZEN_READ_MS, where set),
 /// so that a PC slowed down reads as much for longer, in a statement or in a run that holds the read lock,
 /// by turns, and says 'r' on its output once the read has lasted BENCH_FROZEN_AFTER_MS (at once unless
 /// set); the orchestrator freezes or slows it then, now and again (Freezer). Ends when its input closes.
@@ -391,7 +379,6 @@ int frozenReader(const QString& file)
     std::minstd_rand random(unsigned(::getpid()));
     std::uniform_int_distribution<int> pause(2000, 5000);
     for (int n = 0; !stopWithin(pause(random)); ++n) {
-        const LongReads::Hold reads(DBNativeHandle(), LongReads::Mark::Reads);
         const double readMs = n == 0 ? firstReadMs : 2000;
         const double workedBefore = threadWorkMs();
         const auto reading = [&] { return threadWorkMs() - workedBefore < readMs; };
@@ -593,16 +580,13 @@ int countBegins(unsigned, void*, void*, void* sql)
 
 int orchestrate(int argc, char** argv)
 {
-    yieldAsTold();
     g_nUserCode = 2;
     g_nOfficeCode = 1;
     if (const int threads = qEnvironmentVariableIntValue("BENCH_THREADS"); threads > 0)
         SharedFeeSpans::setThreads(threads);
     std::printf("several PCs on one file: reports 3, 8, 9, 10 in a loop here, %s writers saving every 0.3-2 s, two "
-                "plain readers every 0.2-0.5 s (one with a window); the writers wait patiently (wait notice); a save lets "
-                "reports read first %d ms\n",
-                qEnvironmentVariableIsEmpty("BENCH_CLERKS") ? "3" : qPrintable(qEnvironmentVariable("BENCH_CLERKS")),
-                SaveWait::yieldMs());
+                "plain readers every 0.2-0.5 s (one with a window); the writers wait patiently (wait notice)\n",
+                qEnvironmentVariableIsEmpty("BENCH_CLERKS") ? "3" : qPrintable(qEnvironmentVariable("BENCH_CLERKS")));
     for (const int size : bench::sizesFrom(argc, argv, {1000000})) {
         if (!bench::openReportsLedger(size))
             return 1;

@@ -1,8 +1,7 @@
 #pragma once
 #include <QtGlobal>
 
-/// What a wait for another PC is about: what of this PC waits, for what of the other PC, and for a save
-/// that lets another PC's report read first, how long it does so at most (counted from the save's start).
+/// What a wait for another PC is about: what of this PC waits, and for what of the other PC.
 struct WaitCause {
     /// What of this PC waits.
     enum class Waiter {
@@ -15,15 +14,14 @@ struct WaitCause {
     enum class Other {
         /// A save of another PC, which holds the file's write lock.
         Save,
-        /// A report of another PC that reads, which a save lets finish first, for limitMs at most.
+        /// A report of another PC, of an earlier build of the program, that holds the file's read lock for as
+        /// long as it reads: a save waits for its end.
         Report,
-        /// A read of another PC that goes on (a report, a backup, a list) and that no save can hurry: a save
-        /// waits for its end without keeping the other PCs' reads out.
+        /// A read of another PC that goes on (a report, a backup, a list): a save waits for its end.
         Read,
     };
     Waiter waiter = Waiter::Save;
     Other other = Other::Save;
-    qint64 limitMs = 0;
 
     friend bool operator==(const WaitCause&, const WaitCause&) = default;
 };

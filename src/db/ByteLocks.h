@@ -3,8 +3,8 @@
 
 /// The byte-range locks that the program's files beside a database carry between processes (and PCs:
 /// they travel over the network share like the engine's own, and the system drops them when a process
-/// ends): the long reads' and the writers' marks (LongReads, WriterTurns) and the backup's hold on its
-/// partial copy (BackupCopy). Where the system has no such locks, nothing opens and nothing is held.
+/// ends): the writers' marks (WriterTurns), the marks of the builds before this one (LongReads) and the
+/// backup's hold on its partial copy (BackupCopy). Where the system has no such locks, nothing opens and nothing is held.
 namespace ByteLocks {
 
 /// A lock on a range of bytes.

@@ -7,7 +7,6 @@
 
 #include "core/WorkerThreads.h"
 #include "db/DBConnectionState.h"
-#include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
@@ -167,8 +166,6 @@ int DBReadConnection::queryRows(const QString& sql, const QVariantList& values, 
     std::optional<ReadSnapshot::Use> use;
     if (m_joined)
         use.emplace(m_db);
-    // The reads of a thread of a report give way with it.
-    const LongReads::ReadsForAReport reading(m_db);
     return queryRowsOn(m_db, sql, values, each);
 }
 

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -11,33 +10,18 @@
 #include "db/EngineFileLayer.h"
 #include "db/EngineFileNames.h"
 #include "db/EngineJournals.h"
-#include "db/EnginePendingLock.h"
-#include "db/EngineReadLock.h"
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace EngineFiles {
 
 namespace {
 
 using EngineFileLayer::File;
-using EngineFileLayer::FileKey;
 
 /// The system's layer that this one passes on to.
 sqlite3_vfs* s_lower = nullptr;
 sqlite3_vfs s_layer;
 
-std::atomic<quint64> s_readsBegun{0};
-std::atomic<int> s_readsUnderWay{0};
-std::atomic<void (*)()> s_slowReads{nullptr};
 std::atomic<void (*)(const char*)> s_beforeOpens{nullptr};
-std::atomic<quint64> s_locksRefused{0};
-
-/// A file control of the program's own (past the engine's numbers), by which the layer's file of a
-/// connection's main database is found through any layer above this one: it answers with itself.
-constexpr int kOwnFileControl = 0x65717569;
 
 File* ownOf(sqlite3_file* file)
 {
@@ -53,11 +37,8 @@ sqlite3_file* lowerOf(sqlite3_file* file)
 
 int fileClose(sqlite3_file* file)
 {
-    File& own = *ownOf(file);
-    sqlite3_file* lower = own.lower;
-    const auto close = [lower] { return lower->pMethods ? lower->pMethods->xClose(lower) : SQLITE_OK; };
-    // The system's layer lets go of the file's locks as it closes it.
-    const int rc = own.keyed && own.level != SQLITE_LOCK_NONE ? EngineReadLock::letGo(own, close) : close();
+    sqlite3_file* lower = lowerOf(file);
+    const int rc = lower->pMethods ? lower->pMethods->xClose(lower) : SQLITE_OK;
     file->pMethods = nullptr;
     return rc;
 }
@@ -65,15 +46,7 @@ int fileClose(sqlite3_file* file)
 int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
     sqlite3_file* lower = lowerOf(file);
-    if (!ownOf(file)->database)
-        return lower->pMethods->xRead(lower, buffer, amount, offset);
-    ++s_readsBegun;
-    ++s_readsUnderWay;
-    if (void (*const wait)() = s_slowReads.load())
-        wait();
-    const int rc = lower->pMethods->xRead(lower, buffer, amount, offset);
-    --s_readsUnderWay;
-    return rc;
+    return lower->pMethods->xRead(lower, buffer, amount, offset);
 }
 
 int fileWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
@@ -102,44 +75,16 @@ int fileSize(sqlite3_file* file, sqlite3_int64* size)
     return lower->pMethods->xFileSize(lower, size);
 }
 
-/// Counts a lock on a database file that the system refused because another holds one in the way.
-int countRefused(sqlite3_file* file, int rc)
-{
-    if (rc == SQLITE_BUSY && ownOf(file)->database)
-        ++s_locksRefused;
-    return rc;
-}
-
 int fileLock(sqlite3_file* file, int level)
 {
-    File& own = *ownOf(file);
-    sqlite3_file* lower = own.lower;
-    if (!own.keyed)
-        return countRefused(file, lower->pMethods->xLock(lower, level));
-    if (level == SQLITE_LOCK_SHARED && own.level == SQLITE_LOCK_NONE)
-        return countRefused(file, EngineReadLock::take(own));
-    if (level == SQLITE_LOCK_EXCLUSIVE
-        && (own.level == SQLITE_LOCK_RESERVED || (own.level == SQLITE_LOCK_PENDING && own.pendingLetGo)))
-        return countRefused(file, EnginePendingLock::takeCommitLock(own));
-    const int rc = countRefused(file, lower->pMethods->xLock(lower, level));
-    if (rc == SQLITE_OK)
-        own.level = std::max(own.level, level);
-    return rc;
+    sqlite3_file* lower = lowerOf(file);
+    return lower->pMethods->xLock(lower, level);
 }
 
 int fileUnlock(sqlite3_file* file, int level)
 {
-    File& own = *ownOf(file);
-    sqlite3_file* lower = own.lower;
-    const auto letGo = [lower, level] { return lower->pMethods->xUnlock(lower, level); };
-    if (!own.keyed)
-        return letGo();
-    if (level == SQLITE_LOCK_NONE && own.level != SQLITE_LOCK_NONE)
-        return EngineReadLock::letGo(own, letGo);
-    const int rc = letGo();
-    own.level = std::min(own.level, level);
-    own.pendingLetGo = false;
-    return rc;
+    sqlite3_file* lower = lowerOf(file);
+    return lower->pMethods->xUnlock(lower, level);
 }
 
 int fileCheckReservedLock(sqlite3_file* file, int* result)
@@ -150,10 +95,6 @@ int fileCheckReservedLock(sqlite3_file* file, int* result)
 
 int fileControl(sqlite3_file* file, int op, void* arg)
 {
-    if (op == kOwnFileControl) {
-        *static_cast<File**>(arg) = ownOf(file);
-        return SQLITE_OK;
-    }
     sqlite3_file* lower = lowerOf(file);
     return lower->pMethods->xFileControl(lower, op, arg);
 }
@@ -241,12 +182,7 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     File* own = ownOf(file);
     own->base.pMethods = nullptr;
     own->lower = reinterpret_cast<sqlite3_file*>(own + 1);
-    own->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
-    own->keyed = false;
-    own->key = FileKey{};
-    own->name = name;
-    own->level = SQLITE_LOCK_NONE;
-    own->pendingLetGo = false;
+    const bool database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     // A journal's name where something else stands: opening a pipe would wait for its writer for ever. What
     // is put there after this look is refused by the open itself, which never waits; and so is what stands
     // under a database file's name (a connection's opening looked there already).
@@ -254,7 +190,7 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     if (journal && EngineFileNames::journalNameRefused(name) != 0)
         return SQLITE_CANTOPEN;
     std::optional<EngineFileNames::Judging> judging;
-    if (name && (journal || own->database))
+    if (name && (journal || database))
         judging.emplace(name, journal ? EngineFileNames::Kind::Journal : EngineFileNames::Kind::Database);
     if (void (*const hook)(const char*) = s_beforeOpens.load();
         hook && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)))
@@ -264,8 +200,6 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     // The engine calls xClose whenever pMethods is set, also after a failed open.
     if (const sqlite3_io_methods* lower = own->lower->pMethods)
         own->base.pMethods = &s_methods[qBound(1, lower->iVersion, 3) - 1];
-    if (rc == SQLITE_OK && own->database)
-        own->keyed = EngineFileLayer::keyOf(name, &own->key);
     return rc;
 }
 
@@ -373,21 +307,6 @@ void install()
     });
 }
 
-Reads reads()
-{
-    return Reads{s_readsBegun.load(), s_readsUnderWay.load()};
-}
-
-quint64 locksRefused()
-{
-    return s_locksRefused.load();
-}
-
-void slowReadsForTests(void (*wait)())
-{
-    s_slowReads = wait;
-}
-
 void beforeOpensForTests(void (*hook)(const char* name))
 {
     s_beforeOpens = hook;
@@ -400,34 +319,6 @@ namespace EngineFileLayer {
 sqlite3_vfs* lower()
 {
     return EngineFiles::s_lower;
-}
-
-#ifdef Q_OS_UNIX
-
-bool keyOf(const char* name, FileKey* key)
-{
-    struct stat st {};
-    if (!name || ::stat(name, &st) != 0)
-        return false;
-    *key = FileKey{quint64(st.st_dev), quint64(st.st_ino)};
-    return true;
-}
-
-#else
-
-bool keyOf(const char*, FileKey*)
-{
-    return false;
-}
-
-#endif
-
-File* mainFileOf(sqlite3* db)
-{
-    File* own = nullptr;
-    if (!db || sqlite3_file_control(db, "main", EngineFiles::kOwnFileControl, &own) != SQLITE_OK)
-        return nullptr;
-    return own && own->keyed ? own : nullptr;
 }
 
 }  // namespace EngineFileLayer

@@ -179,26 +179,6 @@ bool OwnMark::take(int fd, const Area& area, std::minstd_rand& random)
     return false;
 }
 
-bool OwnMark::takeAnywhere(int fd, const Area& area, std::minstd_rand& random)
-{
-    // A run that no other process marks, at a few tries (two marks in one run would be found as one), and a
-    // byte of it that no other process notes (the mark would be taken for one that stood there).
-    long long byte = 0;
-    for (int tries = 0; tries < kTriesAnywhere; ++tries) {
-        const long long run = std::uniform_int_distribution<long long>(0, area.runs - 1)(random);
-        byte = area.runStart(run) + std::uniform_int_distribution<long long>(0, area.runBytes - 1)(random);
-        if (!ByteLocks::heldByAnother(fd, area.runStart(run), area.runBytes) && !notedByAnother(fd, area, byte))
-            break;
-    }
-    if (!ByteLocks::setLock(fd, ByteLocks::Lock::Shared, byte, 1))
-        return false;
-    m_fd = fd;
-    m_area = area;
-    m_byte = byte;
-    m_pledged = -1;
-    return true;
-}
-
 bool OwnMark::takeIn(long long run, std::minstd_rand& random)
 {
     const long long start = m_area.runStart(run);

@@ -7,7 +7,8 @@
 /// Marks that processes (and PCs: the byte-range locks travel over the network share) hold in runs of
 /// bytes of a side file beside a database, each process in a run of its own chosen at random, and move
 /// from byte to byte within their run while they are at work: the writers' marks of their waits
-/// (WriterTurns) and the reports' marks of their reads and the savers' of their waits (LongReads). Another
+/// (WriterTurns), and, in builds before this one, the reports' marks of their reads and the savers' of their
+/// waits. Another
 /// process knows each mark by its run, and tells one that moves (its holder at work) from one that stands
 /// on one byte (its holder frozen, cut off from the share, or idle), which it then passes over for as long
 /// as it stands there.
@@ -213,13 +214,6 @@ public:
     /// pledge; false when the system refuses. Where every byte is watched or noted (more lookers than bytes
     /// of a run), it takes one all the same, without the pledge.
     bool take(int fd, const Area& area, std::minstd_rand& random);
-    /// Takes a mark at once, in a few questions to the system: on a byte chosen at random in a run that no
-    /// other process marks, which no other process notes (a few tries, then any), without asking whether
-    /// another process watches it, and without a pledge (lookers judge it by the rule of the builds before the
-    /// pledges); false when the system refuses. For a mark taken at every burst of reads, most of which are let
-    /// go before any looker could tell whether they move.
-    bool takeAnywhere(int fd, const Area& area, std::minstd_rand& random);
-    static constexpr int kTriesAnywhere = 4;
     /// Moves the mark to another byte of its run that no other process watches or notes (to such a byte of
     /// another run, with that run's pledge, when there is none in its own), the new byte locked before the
     /// old one is let go, so that the mark stands all along; false when it stays where it is.

@@ -13,8 +13,7 @@ class DBReadConnection;
 /// The read transactions of a report's last run (DBReadOneState): one on the program's connection and one
 /// on each read connection that the run's worker threads read on (DBReadConnection), all of them begun
 /// while no other connection could commit, so that every read of the run, on whatever thread, sees one
-/// committed state. Other PCs' commits wait while it is held, as long as the run takes on all its threads
-/// (their savers know that a report reads: DBReadOneState announces it, LongReads.h).
+/// committed state. Other PCs' commits wait while it is held, as long as the run takes on all its threads.
 ///
 /// They are begun all or none: a read transaction begins only where no writer holds the file's pending
 /// lock, and such a writer waits for the program's connection, which already reads; so when one of them

@@ -9,7 +9,6 @@
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
-#include "db/LongReads.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 
@@ -24,14 +23,11 @@ constexpr int kFirstTryMs = 1000;
 constexpr int kTryMs = 200;
 
 bool s_waiting = false;
-int s_yieldMs = LongReads::kYieldMs;
-int s_keepReadersOutMs = 1000;
 
 /// A clerk's action or save under way, and the event loop's level it began at.
 struct Begun {
     int level = 0;
     Clock::time_point since;
-    bool turnOver = false;
 };
 /// One for each level at most, the deepest last (the program's thread only).
 std::vector<Begun> s_begun;
@@ -71,7 +67,7 @@ AppError locked()
 
 }  // namespace
 
-void untilDone(sqlite3* db, const Waiter& waiter, const std::function<bool(Try&)>& attempt)
+void untilDone(const Waiter& waiter, const std::function<bool(Try&)>& attempt)
 {
     WaitNotice* const notice = waitNotice();
     if (!notice) {
@@ -82,11 +78,6 @@ void untilDone(sqlite3* db, const Waiter& waiter, const std::function<bool(Try&)
             throw locked();
         return;
     }
-    // From its first try on (which may wait a second in the engine), other PCs' reports let a save go
-    // before they begin (LongReads).
-    std::optional<LongReads::Hold> saverWaits;
-    if (waiter.what == WaitCause::Waiter::Save)
-        saverWaits.emplace(db, LongReads::Mark::SaveWaits);
     std::optional<WaitCause> told;
     const auto over = [&] {
         if (told)
@@ -109,7 +100,7 @@ void untilDone(sqlite3* db, const Waiter& waiter, const std::function<bool(Try&)
                 throw;
             }
         }
-        const WaitCause cause{waiter.what, next.other, s_yieldMs};
+        const WaitCause cause{waiter.what, next.other};
         if (told != cause) {
             notice->waitingFor(cause);
             told = cause;
@@ -131,7 +122,7 @@ void attach(sqlite3* db)
         // patiently inside another wait (which refuses it in any case).
         if (!waitNotice() || s_waiting)
             return false;
-        untilDone(db, Waiter{WaitCause::Waiter::Read, Clock::now()}, [db, &tryOnce](Try& attempt) {
+        untilDone(Waiter{WaitCause::Waiter::Read, Clock::now()}, [db, &tryOnce](Try& attempt) {
             const BusyFor busy(db, attempt.ms);
             if (!tryOnce())
                 throw locked();
@@ -143,7 +134,7 @@ void attach(sqlite3* db)
 
 void untilReadable(sqlite3* db, Clock::time_point since)
 {
-    untilDone(db, Waiter{WaitCause::Waiter::Read, since}, [db](Try& attempt) {
+    untilDone(Waiter{WaitCause::Waiter::Read, since}, [db](Try& attempt) {
         const BusyFor busy(db, attempt.ms);
         SqliteSupport::ReadLock lock;
         const int rc = lock.take(db);
@@ -166,26 +157,6 @@ void refuseWhileWaiting()
                                       "그 작업이 끝난 뒤 다시 하십시오."));
 }
 
-int yieldMs()
-{
-    return s_yieldMs;
-}
-
-int turnEndMs()
-{
-    return s_yieldMs - s_yieldMs / 6;
-}
-
-int keepReadersOutMs()
-{
-    return s_keepReadersOutMs;
-}
-
-void setKeepReadersOutMs(int milliseconds)
-{
-    s_keepReadersOutMs = milliseconds;
-}
-
 namespace {
 
 /// The clerk's action or save under way at the event loop's level, or null.
@@ -200,23 +171,6 @@ Begun* begunHere()
 }
 
 }  // namespace
-
-bool turnOver()
-{
-    const Begun* begun = begunHere();
-    return begun && begun->turnOver;
-}
-
-void noteTurnOver()
-{
-    if (Begun* begun = begunHere())
-        begun->turnOver = true;
-}
-
-void setYieldMs(int milliseconds)
-{
-    s_yieldMs = milliseconds;
-}
 
 ClerksSave::ClerksSave()
 {

@@ -9,8 +9,8 @@ struct sqlite3;
 
 /// How a save or a read on the program's connection waits for the locks of the database file that other PCs
 /// hold: a save for the write lock that another PC's save holds, before it begins, and for the readers of other
-/// PCs (a report's run, a backup's copy), before it commits; a read for another PC's save that holds the file
-/// while it commits.
+/// PCs (a read under way, a backup's copy, a report of an earlier build), before it commits; a read for another
+/// PC's save that holds the file while it commits.
 ///
 /// Without a WaitNotice installed (core/WaitNotice.h) a save or a read waits up to the busy time-out in all and
 /// is refused then (DBError::kLocked), as a statement is. With one (the program's window) it waits patiently,
@@ -40,13 +40,12 @@ struct Waiter {
     Clock::time_point since = Clock::now();
 };
 
-/// Runs `attempt`, one try of a statement on db that takes a lock, until it goes through: a try answers
+/// Runs `attempt`, one try of a statement that takes a lock, until it goes through: a try answers
 /// true when it did, false when it did not try this time (after a pause of its own), and throws AppError with
-/// DBError::kLocked when the lock was not had in its time. While a patient save waits, the reports of other
-/// PCs let it save before they begin (LongReads). Throws AppError: DBError::kCancelled when the user stopped
-/// waiting, DBError::kLocked when the time ran out, whatever else a try throws at once. Only on the
+/// DBError::kLocked when the lock was not had in its time. Throws AppError: DBError::kCancelled when the user
+/// stopped waiting, DBError::kLocked when the time ran out, whatever else a try throws at once. Only on the
 /// program's thread.
-void untilDone(sqlite3* db, const Waiter& waiter, const std::function<bool(Try&)>& attempt);
+void untilDone(const Waiter& waiter, const std::function<bool(Try&)>& attempt);
 
 /// Lets the reads on db (the program's connection) wait patiently, as a save does, for another PC's save
 /// that keeps them out of the file: each read that begins outside a transaction (SqliteSupport::Statement).
@@ -65,28 +64,10 @@ bool waiting();
 /// no other statement may start on the program's connection then (it waits below on the call stack).
 void refuseWhileWaiting();
 
-/// How long a save lets other PCs' reports read before it commits all the same, counted from the save's
-/// start (LongReads::kYieldMs; tests shorten it): the time its window shows. The save commits within it:
-/// its turn for the reports ends a sixth of it earlier (turnEndMs), and from then on it keeps new readers
-/// out, asks the reports that read to give way, and waits for the plain reads under way.
-int yieldMs();
-void setYieldMs(int milliseconds);
-int turnEndMs();
-/// Once a save's time is up, the longest it keeps new readers out at a time while the reads under way go on
-/// (a read that crawls, or does not end), before it lets them in again for a moment (tests lengthen it).
-int keepReadersOutMs();
-void setKeepReadersOutMs(int milliseconds);
-
-/// The turn of the reports is over for the clerk's save under way (its own time, or that of saves it waited
-/// together with, ran out): the save's later transactions let no report read first again. Only on the
-/// program's thread.
-bool turnOver();
-void noteTurnOver();
-
 /// A clerk's save is one wait, however many write transactions it is made of (a voucher and its items, a
 /// batch, a save that asks a question and writes again): its waits for other PCs are counted once, from
-/// the clerk's action (the key or the click that saves), so that it lets other PCs' reports read first no
-/// longer than yieldMs() in all, as its window says. A save begins at saveStart(): the start of the
+/// the clerk's action (the key or the click that saves), and its window tells how long the clerk has waited
+/// since. A save begins at saveStart(): the start of the
 /// clerk's action or save under way at the event loop's level on the program's thread, or now where none
 /// is. A window that a save opens runs an event loop of its own, a level deeper: what the clerk does there
 /// is a save of its own, counted from its own action.

@@ -54,8 +54,8 @@ QString quoted(const QString& argument)
 }
 
 /// True when another process holds a lock on some byte of the file beside the database named by
-/// `suffix`: another PC's report that reads, or its save that waits (LongReads, WriterTurns). A missing
-/// file is no one's mark. The file is opened for the question alone and is not made.
+/// `suffix`: another PC's report of an earlier build that reads (LongReads), or its save that waits
+/// (WriterTurns). A missing file is no one's mark. The file is opened for the question alone and is not made.
 bool markedByAnother(const QString& databaseFile, const char* suffix)
 {
 #ifdef Q_OS_UNIX

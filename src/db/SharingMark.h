@@ -4,7 +4,7 @@
 struct sqlite3;
 
 /// The way the PCs that share one database file keep out of each other's way (the marks in the files
-/// beside it, how saves wait for reports and for each other: LongReads, WriterTurns, SaveWait), as the
+/// beside it, how saves wait for each other: WriterTurns, SaveWait), as the
 /// file records it: the user version of the file's header (PRAGMA user_version, 0 in a file of the builds
 /// before the mark) holds the number of the newest way of the builds that have opened the file, so that the
 /// tables stay as every build makes them. A build whose way the builds before it cannot follow safely numbers

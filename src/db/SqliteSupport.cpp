@@ -193,14 +193,6 @@ AppError engineError(int resultCode, const QString& message)
 
 namespace {
 
-/// The rules of CommittingSaves, set at every connection's start, read by the busy waits of every thread.
-std::atomic<bool (*)(sqlite3*)> s_givesWay{nullptr};
-std::atomic<bool (*)()> s_saveCommits{nullptr};
-
-/// Set while the thread's statement takes its first step, a read outside a transaction that waits the busy
-/// time-out in the engine (not a patient read, whose wait shows and is stopped by the user).
-thread_local bool t_plainReadBegins = false;
-
 std::mutex s_refusalLock;
 std::function<int(const char*)> s_refusal;
 std::atomic<bool> s_refusing{false};
@@ -213,25 +205,10 @@ std::function<int(const char*)> refusalForTests()
     return s_refusal;
 }
 
-bool givesWay(sqlite3* db)
-{
-    bool (*const rule)(sqlite3*) = s_givesWay.load();
-    return db && rule && rule(db);
-}
-
-AppError gaveWayError()
-{
-    return AppError(DBError::kChangedWhileRead,
-                    QStringLiteral("The report gave way to another PC's save; its reads are made again."));
-}
-
 }  // namespace
 
 AppError engineError(sqlite3* db, int resultCode)
 {
-    // A read of a report that gave way to another PC's save was interrupted: the report reads again.
-    if ((resultCode & 0xff) == SQLITE_INTERRUPT && givesWay(db))
-        return gaveWayError();
     // The file the connection opened is no longer the one under its name (another program renamed a file
     // over it, or moved it away): the engine writes it no more, and a new start opens the file as it is.
     if (db && (resultCode & 0xff) == SQLITE_READONLY && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
@@ -389,13 +366,7 @@ bool Statement::step()
         sqlite3_reset(m_stmt);
         return false;
     };
-    // A read of a report that gives way begins no more: a query outside a transaction, never the end of a
-    // transaction (to the engine COMMIT and ROLLBACK write nothing) nor a read that decides a write.
-    const bool firstStep = !m_stepped;
-    if (firstStep && sqlite3_stmt_readonly(m_stmt) && sqlite3_column_count(m_stmt) > 0 && sqlite3_get_autocommit(m_db)
-        && givesWay(m_db))
-        throw gaveWayError();
-    if (firstStep) {
+    if (!m_stepped) {
         if (const std::function<int(const char*)> refuse = refusalForTests(); refuse) {
             if (const int rc = refuse(sqlite3_sql(m_stmt)); rc != SQLITE_OK)
                 throw engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
@@ -408,9 +379,7 @@ bool Statement::step()
                         && sqlite3_column_count(m_stmt) > 0 && (*readWait)(tryOnce);
     if (!waited) {
         newWait(m_db);
-        t_plainReadBegins = firstStep && sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(m_db);
         rc = sqlite3_step(m_stmt);
-        t_plainReadBegins = false;
     }
     if (rc == SQLITE_ROW)
         return true;
@@ -615,18 +584,9 @@ int waitWhileBusy(void* context, int attempts)
     if (attempts == 0 || wait->fresh)
         wait->since = now;
     wait->fresh = false;
-    auto left = wait->timeout - (now - wait->since);
-    if (left <= std::chrono::steady_clock::duration::zero()) {
-        // A read kept out by a save of another PC that commits (it asked reports to give way, and keeps new
-        // readers out only while the reads under way end) waits on for it; a read of a report that gives way
-        // waits no more.
-        bool (*const saveCommits)() = s_saveCommits.load();
-        if (!t_plainReadBegins || givesWay(wait->db) || !saveCommits || !saveCommits())
-            return 0;
-        constexpr std::chrono::milliseconds kLookAgain{100};
-        wait->since = now - wait->timeout + kLookAgain;
-        left = kLookAgain;
-    }
+    const auto left = wait->timeout - (now - wait->since);
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
     if (wait->whileBusy)
         wait->whileBusy();
     // A writer that has just committed and saves again takes the lock at once. A waiter that sleeps
@@ -668,12 +628,6 @@ void setReadWait(sqlite3* db, ReadWait wait)
 {
     if (auto* busy = busyWaitOf(db))
         busy->readWait = std::move(wait);
-}
-
-void setCommittingSaves(CommittingSaves saves)
-{
-    s_givesWay = saves.givesWay;
-    s_saveCommits = saves.saveCommits;
 }
 
 void refuseStatementsForTests(std::function<int(const char* sql)> refuse)

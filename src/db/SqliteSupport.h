@@ -124,20 +124,6 @@ void setWhileBusy(sqlite3* db, std::function<void()> task);
 using ReadWait = std::function<bool(const std::function<bool()>& tryOnce)>;
 void setReadWait(sqlite3* db, ReadWait wait);
 
-/// What the reads of this process make of saves of other PCs that commit (the long reads' layer, LongReads,
-/// tells), on every connection: a read that begins where `givesWay` says that the report it reads for gives
-/// way fails at once, and one interrupted there fails so too (DBError::kChangedWhileRead: the run is made
-/// again); a statement's first step that reads outside a transaction and waits in the engine (not a patient
-/// read, whose wait shows), kept out by another connection's lock past its busy time-out, waits on, a tenth
-/// of a second at a time, while `saveCommits` says that a save of another PC that asked reports to give way
-/// commits (it keeps the readers out only while the reads under way end). Set at every connection's start,
-/// to the same rules.
-struct CommittingSaves {
-    bool (*givesWay)(sqlite3* db) = nullptr;
-    bool (*saveCommits)() = nullptr;
-};
-void setCommittingSaves(CommittingSaves saves);
-
 /// For tests: `refuse` is asked at the first step of every statement, with its text, and a result code other
 /// than SQLITE_OK fails the statement with it before the engine runs it (a fault of the disk or the share that
 /// refuses a COMMIT or a ROLLBACK). Empty: none is refused.

@@ -8,7 +8,6 @@
 #include "db/DBConnectionState.h"
 #include "db/DBErrors.h"
 #include "db/DBPasswordConfig.h"
-#include "db/LongReads.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
 #include "db/SideFileTexts.h"
@@ -111,7 +110,6 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         SqliteSupport::keepStatements(db);
         if (!readOnly)
             WriterTurns::attach(db, databaseFile);
-        LongReads::attach(db, databaseFile, !readOnly);
         SaveWait::attach(db);
         s_db = db;
         ++s_openings;

@@ -95,9 +95,8 @@ private:
                                   "표시를 낮춥니다.");
             break;
         case WaitCause::Other::Report:
-            what = QStringLiteral("다른 PC의 보고서가 자료를 읽고 있어, 그 보고서가 먼저 읽도록 기다리고 있습니다. 보고서가 "
-                                  "끝나거나 %1초가 지나면 공유 표시를 낮춥니다.")
-                       .arg((cause.limitMs + 999) / 1000);
+            what = QStringLiteral("다른 PC의 보고서(이 프로그램의 이전 버전)가 자료를 읽고 있어, 그 보고서가 끝나기를 "
+                                  "기다리고 있습니다. 끝나는 대로 공유 표시를 낮춥니다.");
             break;
         case WaitCause::Other::Read:
             what = QStringLiteral("다른 PC가 자료를 읽고 있어(보고서·백업·목록), 그 읽기가 끝나기를 기다리고 있습니다. 그 PC가 "

@@ -56,14 +56,12 @@ QString FrmWaitForOthers::textFor(const WaitCause& cause, qint64 seconds)
         what = QStringLiteral("다른 PC에서 자료를 저장하고 있어, 그 저장이 끝나기를 기다리고 있습니다.\n");
         break;
     case WaitCause::Other::Report:
-        what = QStringLiteral("다른 PC의 보고서가 자료를 읽고 있어, 그 보고서가 먼저 읽도록 기다리고 있습니다.\n"
-                              "보고서가 끝나거나, 저장을 시작한 지 %1초가 지나면 저장합니다.\n")
-                   .arg((cause.limitMs + 999) / 1000);
+        what = QStringLiteral("다른 PC의 보고서(이 프로그램의 이전 버전)가 자료를 읽고 있어, 그 보고서가 끝나기를 기다리고 "
+                              "있습니다. 보고서가 길면 오래 기다릴 수 있습니다.\n");
         break;
     case WaitCause::Other::Read:
         what = QStringLiteral("다른 PC가 자료를 읽고 있어(보고서·백업·목록), 그 읽기가 끝나기를 기다리고 있습니다. 그 PC가 "
-                              "멈추었거나 읽기가 오래 걸리면 오래 기다릴 수 있습니다. 기다리는 동안에도 다른 PC들은 자료를 "
-                              "읽을 수 있습니다.\n");
+                              "멈추었거나 읽기가 오래 걸리면 오래 기다릴 수 있습니다.\n");
         break;
     }
     const QString when = reads ? QStringLiteral("끝나는 대로 읽습니다. (기다린 시간 %1초)\n\n")

@@ -399,8 +399,8 @@ private:
     bool m_lowered = false;
 };
 
-// Whatever stands beside the database under the name of a file of the marks of several PCs (the writers'
-// turns, the reports' reads): only a regular file of the folder that the program may read serves.
+// Whatever stands beside the database under the name of the file of the marks of several PCs (the writers'
+// turns): only a regular file of the folder that the program may read serves.
 // Anything else never stops the program (a pipe would wait for a writer without end), is never followed
 // out of the folder nor made there, and the saves go on without the file, the user told once, and why.
 TEST_P(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAloneAndSavesGoOn)
@@ -419,7 +419,6 @@ TEST_P(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAlone
         QString cannotUse;  // the warning's first line
     } sideFiles[] = {
         {"-writers", QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다.")},
-        {"-readers", QStringLiteral("여러 PC의 보고서와 저장을 맞추는 파일을 쓸 수 없습니다.")},
     };
     const QString link = QStringLiteral("링크입니다. 링크는 따라가지 않습니다.");
     const struct Case {
@@ -490,12 +489,12 @@ TEST_P(ConcurrentWritersTest, ASideFileThatIsNoRegularFileOfTheFolderIsLeftAlone
     }
 }
 
-// On a file system that takes no byte-range locks (a share whose lock service does not answer), the files
-// beside the database are of no use: the user is told once for each, and why, and saves go on without them.
+// On a file system that takes no byte-range locks (a share whose lock service does not answer), the file of
+// the writers' turns beside the database is of no use: the user is told once, and why, and saves go on
+// without it.
 TEST_P(ConcurrentWritersTest, SideFilesWhoseLocksTheSystemRefusesAreToldOfOnceAndSavesGoOn)
 {
-    const QStringList cannotUse = {QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다."),
-                                   QStringLiteral("여러 PC의 보고서와 저장을 맞추는 파일을 쓸 수 없습니다.")};
+    const QStringList cannotUse = {QStringLiteral("여러 PC의 저장 차례를 맞추는 파일을 쓸 수 없습니다.")};
     const QString reason = QStringLiteral("이유) 이 파일이 있는 폴더(공유 폴더)가 파일 잠금을 받지 않습니다. 서버의 공유 "
                                           "설정에서 잠금을 쓸 수 있게 해야 합니다.");
     DBTerminate();

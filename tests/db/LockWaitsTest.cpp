@@ -199,7 +199,7 @@ TEST_P(LockWaitsTest, AReadWaitsForASlowSaveOfAnotherPcWhereTheWaitIsShown)
         EXPECT_EQ(1, seen) << "the read did not see the save it waited for";
         EXPECT_GE(notice.longest, 3 * kTimeoutMs);
         const WaitCause told =
-            notice.causes.empty() ? WaitCause{WaitCause::Waiter::Save, WaitCause::Other::Read, 0} : notice.causes.back();
+            notice.causes.empty() ? WaitCause{WaitCause::Waiter::Save, WaitCause::Other::Read} : notice.causes.back();
         EXPECT_EQ(WaitCause::Waiter::Read, told.waiter) << "the user is not told that a read waits";
         EXPECT_EQ(WaitCause::Other::Save, told.other) << "the user is not told that it waits for another PC's save";
     }

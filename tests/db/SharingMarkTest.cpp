@@ -12,7 +12,6 @@
 #include "core/AppError.h"
 #include "db/DBErrors.h"
 #include "db/DBTransaction.h"
-#include "db/LongReads.h"
 #include "db/SharingMark.h"
 #include "db/modMDB_Func.h"
 #include "db/modSchema.h"
@@ -151,11 +150,11 @@ TEST_F(SharingMarkTest, AMarkIsLoweredToThisBuildsOnlyWhenTheOfficeSaysNoNewerBu
         {"this build's mark named for a higher one", own + 1, own, true, {}, Lowered::OtherMark, false},
         {"the file holds this build's mark already", own, own + 1, true, {}, Lowered::NothingToLower, false},
         {"a file of the builds before the mark", 0, own + 1, true, {}, Lowered::NothingToLower, false},
-        {"another PC's report reads",
+        {"another PC's report of an earlier build reads",
          own + 1,
          own + 1,
          true,
-         {"-readers", LongReads::kFirstReaderMark + 5},
+         {"-readers", 0},
          Lowered::OthersAtWork,
          false},
         {"another PC's save waits for its turn", own + 1, own + 1, true, {"-writers", 3}, Lowered::OthersAtWork, false},

@@ -1,11 +1,9 @@
 // A clerk's save is one wait however many transactions it is made of: what one click or one key of a window
-// saves lets another PC's report read first no longer than the limit in all, counted from the click or the
-// key (before, each transaction counted its own wait, and a voucher with its item waited twice what its
-// window said); a window the click opens counts its saves from its own clicks, not from the click that
-// opened it.
+// saves is counted, in the window of a save that waits for another PC, from the click or the key (before,
+// each transaction counted its own wait); a window the click opens counts its saves from its own clicks,
+// not from the click that opened it.
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -14,17 +12,43 @@
 #include "core/AppError.h"
 #include "core/WaitNotice.h"
 #include "db/DBTransaction.h"
-#include "db/SaveWait.h"
 #include "db/modMDB_Func.h"
 #include "shell/KeyPreview.h"
 #include "support/DbFixture.h"
-#include "support/ReportingProcess.h"
-#include "support/SavingWriter.h"
 
 namespace {
 
-/// How long a save lets other PCs' reports read first, shortened.
-constexpr int kLimitMs = 1500;
+/// How long another PC holds the write lock while a save waits for it.
+constexpr int kHoldMs = 300;
+
+/// Another PC's save that holds the write lock from take() until the wait notice has been told kHoldMs of a
+/// wait; it records the first wait it is told of after each take().
+class SaveOfAnotherPc final : public WaitNotice {
+public:
+    explicit SaveOfAnotherPc(const QString& database) : m_other(database) {}
+    void take()
+    {
+        m_other.exec("BEGIN IMMEDIATE");
+        m_holding = true;
+        firstToldMs = -1;
+    }
+    bool waiting(qint64 waitedMs) override
+    {
+        if (firstToldMs < 0)
+            firstToldMs = waitedMs;
+        if (m_holding && waitedMs >= kHoldMs) {
+            m_other.exec("ROLLBACK");
+            m_holding = false;
+        }
+        return true;
+    }
+    void over() override {}
+    qint64 firstToldMs = -1;
+
+private:
+    OtherPc m_other;
+    bool m_holding = false;
+};
 
 /// A window of the window framework with a button that F2 presses.
 class SavingWindow : public QWidget, public KeyPreview {
@@ -41,21 +65,14 @@ protected:
         exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
         // A window of the framework follows the clerk's actions from now on.
         m_window = std::make_unique<SavingWindow>();
-        m_before = setWaitNotice(&m_clerk);
-        m_limitBefore = SaveWait::yieldMs();
-        SaveWait::setYieldMs(kLimitMs);
-        // Another PC's report works on: a save lets it read first for the limit.
-        DBTerminate();
-        m_report = std::make_unique<ReportingProcess>(dbPath(), ReportingProcess::Meanwhile::Works);
-        ASSERT_TRUE(m_report->reading()) << "the report's PC did not begin to read";
-        ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+        m_otherPc = std::make_unique<SaveOfAnotherPc>(dbPath());
+        m_before = setWaitNotice(m_otherPc.get());
     }
     void TearDown() override
     {
-        m_report.reset();
         m_window.reset();
-        SaveWait::setYieldMs(m_limitBefore);
         setWaitNotice(m_before);
+        m_otherPc.reset();
         DbFixture::TearDown();
     }
 
@@ -73,17 +90,15 @@ protected:
     }
     static int saved() { return DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toInt(); }
 
+    std::unique_ptr<SaveOfAnotherPc> m_otherPc;
+
 private:
-    PatientClerk m_clerk;
     WaitNotice* m_before = nullptr;
-    int m_limitBefore = 0;
-    std::unique_ptr<ReportingProcess> m_report;
     std::unique_ptr<SavingWindow> m_window;
 };
 
-TEST_F(ClerksActionsTest, WhatOneClickOrKeySavesInSeveralTransactionsLetsAReportReadFirstOnceFromIt)
+TEST_F(ClerksActionsTest, WhatOneClickOrKeySavesInSeveralTransactionsIsOneWaitCountedFromIt)
 {
-    constexpr int kTransactions = 3;
     const struct Action {
         const char* name;
         void (*act)(SavingWindow& window);
@@ -96,22 +111,21 @@ TEST_F(ClerksActionsTest, WhatOneClickOrKeySavesInSeveralTransactionsLetsAReport
         SavingWindow window;
         window.show();
         window.activateWindow();
-        qint64 tookMs = -1;
+        qint64 secondToldFirst = -1;
         QObject::connect(&window.button, &QPushButton::clicked, [&] {
-            QElapsedTimer clock;
-            clock.start();
-            for (int n = 0; n < kTransactions; ++n)
-                EXPECT_TRUE(save());
-            tookMs = clock.elapsed();
+            // Both transactions wait for another PC's save.
+            m_otherPc->take();
+            EXPECT_TRUE(save());
+            m_otherPc->take();
+            EXPECT_TRUE(save());
+            secondToldFirst = m_otherPc->firstToldMs;
         });
         // The event loop turns between two actions of the clerk.
         QCoreApplication::processEvents();
         const int before = saved();
         action.act(window);
-        EXPECT_GE(tookMs, SaveWait::turnEndMs()) << "the save did not let the report read first";
-        // A second turn would be one transaction's own; the bound leaves the rest for a busy machine.
-        EXPECT_LT(tookMs, 2 * kLimitMs) << "the transactions of one action each let the report read first";
-        EXPECT_EQ(before + kTransactions, saved());
+        EXPECT_GE(secondToldFirst, kHoldMs) << "the second transaction counted its wait from its own start";
+        EXPECT_EQ(before + 2, saved());
     }
 }
 
@@ -120,21 +134,19 @@ TEST_F(ClerksActionsTest, AWindowTheClickOpensCountsItsSavesFromItsOwnClick)
     QPushButton opener;
     QDialog window;
     QPushButton saveButton(&window);
-    qint64 tookMs = -1;
     QObject::connect(&saveButton, &QPushButton::clicked, [&] {
-        QElapsedTimer clock;
-        clock.start();
+        m_otherPc->take();
         EXPECT_TRUE(save());
-        tookMs = clock.elapsed();
         window.accept();
     });
     QObject::connect(&opener, &QPushButton::clicked, [&] {
-        // The clerk saves in the window once the limit has passed since the click that opened it.
-        QTimer::singleShot(kLimitMs + kLimitMs / 2, &window, [&] { QTest::mouseClick(&saveButton, Qt::LeftButton); });
+        // The clerk saves in the window a while after the click that opened it.
+        QTimer::singleShot(4 * kHoldMs, &window, [&] { QTest::mouseClick(&saveButton, Qt::LeftButton); });
         window.exec();
     });
     QTest::mouseClick(&opener, Qt::LeftButton);
-    EXPECT_GE(tookMs, SaveWait::turnEndMs()) << "the window's save was counted from the click that opened the window";
+    ASSERT_GE(m_otherPc->firstToldMs, 0) << "the save did not wait";
+    EXPECT_LT(m_otherPc->firstToldMs, 4 * kHoldMs) << "the window's save was counted from the click that opened the window";
     EXPECT_EQ(1, saved());
 }
 

@@ -48,29 +48,29 @@ struct Shown {
 };
 const Shown kShown[] = {
     {"a save behind another PC's save",
-     {WaitCause::Waiter::Save, WaitCause::Other::Save, 30000},
+     {WaitCause::Waiter::Save, WaitCause::Other::Save},
      "저장 대기",
      "다른 PC에서 자료를 저장하고 있어",
      "저장하지 않으며"},
-    {"a save that lets another PC's report read first",
-     {WaitCause::Waiter::Save, WaitCause::Other::Report, 30000},
+    {"a save behind another PC's report of an earlier build",
+     {WaitCause::Waiter::Save, WaitCause::Other::Report},
      "저장 대기",
-     "저장을 시작한 지 30초가 지나면 저장합니다",
+     "이전 버전",
      "저장하지 않으며"},
     {"a save behind another PC's read that goes on",
-     {WaitCause::Waiter::Save, WaitCause::Other::Read, 30000},
+     {WaitCause::Waiter::Save, WaitCause::Other::Read},
      "저장 대기",
      "그 읽기가 끝나기를 기다리고",
      "저장하지 않으며"},
     {"a read behind another PC's save",
-     {WaitCause::Waiter::Read, WaitCause::Other::Save, 30000},
+     {WaitCause::Waiter::Read, WaitCause::Other::Save},
      "읽기 대기",
      "끝나는 대로 읽습니다",
      "읽던 작업(보고서·목록)을 그만두며"},
 };
 
-// The window says what of this PC waits for what of the other PC, and for a save that lets a report read
-// first, until when; told of another cause while it shows, it says the new one.
+// The window says what of this PC waits for what of the other PC; told of another cause while it shows, it
+// says the new one.
 TEST(WaitForOthersTest, TheWindowSaysWhatWaitsAndForWhat)
 {
     FrmWaitForOthers window;
