@@ -734,6 +734,20 @@ int main(int argc, char** argv)
                                                    : r.run;
             // The first run of each side on its own (a report may keep what it made for the next runs), the
             // paired runs, then one more run of each side.
+            if (qEnvironmentVariable("BENCH_SLOW_STATEMENTS") == QLatin1String("1"))
+                sqlite3_trace_v2(
+                    DBNativeHandle(), SQLITE_TRACE_PROFILE,
+                    [](unsigned, void*, void* statement, void* ns) -> int {
+                        const auto ms = double(*static_cast<sqlite3_int64*>(ns)) / 1e6;
+                        if (ms >= 100) {
+                            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+                            std::printf("   slow statement %.0f ms (%s): %.300s\n", ms,
+                                        DBReadRuns::current() == DBReadRuns::Run::Settling ? "settling" : "free", sql ? sql : "?");
+                            sqlite3_free(sql);
+                        }
+                        return 0;
+                    },
+                    nullptr);
             std::optional<Saver> saver;
             if (firstRuns)
                 saver.emplace(bench::reportsLedgerPath(size, shape), qEnvironmentVariableIntValue("BENCH_SAVER"));
