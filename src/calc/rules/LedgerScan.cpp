@@ -17,6 +17,9 @@ namespace {
 
 /// Pieces per thread: a thread that finishes early takes another while the slowest reads its last.
 constexpr int kPiecesPerThread = 4;
+/// The most keys one statement of a piece reads (a few tenths of a second's moves at most).
+constexpr quint64 kKeysPerStatement = 1 << 16;
+constexpr quint64 kMostStatementsPerPiece = 64;
 
 /// A move's fee terms: its basis (a text's position) and prices, kept once per goods and thread.
 struct Terms {
@@ -228,9 +231,17 @@ void LedgerScan::read(size_t firstPart, size_t partGoods, std::vector<qint64> co
     const auto [firstKey, lastKey] = FeeMoveRepo::keyRange();
     const qint64 firstCode = m_codes.front();
     const qint64 lastCode = m_codes.back();
+    // A piece is read in statements of kKeysPerStatement keys at most, so that none holds the file long.
     const auto readPiece = [&](int piece, Thread& thread) {
-        if (const auto keys = keysOfPiece(firstKey, lastKey, piece, m_pieces))
-            thread.reader->ofKeys(keys->first, keys->second, firstCode, lastCode, to);
+        const auto keys = keysOfPiece(firstKey, lastKey, piece, m_pieces);
+        if (!keys)
+            return;
+        const quint64 span = quint64(keys->second) - quint64(keys->first);
+        // Keys far apart (an imported key far above the others) make no more statements than a full piece.
+        const quint64 statements = std::min<quint64>(span / kKeysPerStatement + 1, kMostStatementsPerPiece);
+        for (quint64 s = 0; s < statements; ++s)
+            if (const auto part = keysOfPiece(keys->first, keys->second, int(s), int(statements)))
+                thread.reader->ofKeys(part->first, part->second, firstCode, lastCode, to);
     };
     if (m_connections.empty()) {
         for (int piece = 0; piece < m_pieces; ++piece) {
