@@ -12,7 +12,8 @@
 // after another PC's save (every connection reads the file's pages again, as in the loop), then over the
 // loop: the report runs and their times, the runs made again (spoilt by another PC's save; counted from
 // the looks at the file's commits that each run without the lock makes), the runs that needed the locked
-// last run (counted as the read transactions the program's connection began) and the time from the
+// last run (counted as the read transactions the program's connection began), the longest that one of
+// them held the lock, and the time from the
 // locked run's start to the report's end, the saves made and refused (a voucher's header and its item
 // are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
 // reads' times (p50, p90, p99, max) and failures.
@@ -561,8 +562,10 @@ bool wanted(const Way& way)
 /// report run began.
 int g_lockedRuns = 0;
 QElapsedTimer g_lockedSince;
-/// How long the last locked run held the lock (from its BEGIN to its COMMIT).
+/// The longest time one read transaction of the report run held the lock (from its BEGIN to its COMMIT or
+/// ROLLBACK: a settling run that lets the file go rolls back), and when the one under way began.
 double g_heldMs = 0;
+QElapsedTimer g_holdSince;
 /// The looks at the file's commits (two for each run without the lock: before its reads and after them).
 int g_commitLooks = 0;
 
@@ -571,10 +574,15 @@ int countBegins(unsigned, void*, void*, void* sql)
     const char* text = static_cast<const char*>(sql);
     if (std::strcmp(text, "PRAGMA data_version") == 0)
         ++g_commitLooks;
-    if (std::strcmp(text, "BEGIN") == 0 && g_lockedRuns++ == 0)
-        g_lockedSince.start();
-    if (std::strcmp(text, "COMMIT") == 0 && g_lockedRuns > 0 && g_heldMs == 0)
-        g_heldMs = double(g_lockedSince.nsecsElapsed()) / 1e6;
+    if (std::strcmp(text, "BEGIN") == 0) {
+        if (g_lockedRuns++ == 0)
+            g_lockedSince.start();
+        g_holdSince.start();
+    }
+    if ((std::strcmp(text, "COMMIT") == 0 || std::strcmp(text, "ROLLBACK") == 0) && g_holdSince.isValid()) {
+        g_heldMs = std::max(g_heldMs, double(g_holdSince.nsecsElapsed()) / 1e6);
+        g_holdSince.invalidate();
+    }
     return 0;
 }
 
@@ -725,7 +733,7 @@ int orchestrate(int argc, char** argv)
             std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
             for (size_t r = 0; r < list.size(); ++r)
                 std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
-            std::printf("   the locked run's lock held: %s\n   from the locked run's start to the report's end: %s\n",
+            std::printf("   the longest read transaction of a run held the lock: %s\n   from the locked run's start to the report's end: %s\n",
                         spread(held).c_str(), spread(locked).c_str());
             std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
             const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
