@@ -13,6 +13,8 @@ struct sqlite3_stmt;
 class QueryRow {
 public:
     int fieldCount() const { return int(m_names.size()); }
+    /// The names of the columns, in order.
+    const QStringList& fieldNames() const { return m_names; }
     /// Position of a column (names compared without case, the first of equal names), -1 when the query
     /// has none of that name.
     int fieldIndex(QAnyStringView name) const;

@@ -19,6 +19,8 @@
 #include "core/AppError.h"
 #include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
+#include "db/KeptRows.h"
+#include "db/TableChanges.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/LockAnswers.h"
@@ -72,8 +74,8 @@ protected:
     }
 };
 
-/// Where the save is made: in the first run, which holds no lock, or in the last, which holds it after
-/// three runs that another PC's saves spoilt.
+/// Where the save is made: in the first run, which holds no lock, or in the settling run, which holds it
+/// after another PC's save spoilt the first.
 struct Case {
     const char* name;
     int runOfTheSave;
@@ -265,6 +267,71 @@ TEST_P(ReadOneStateTest, AClerksSaveDuringThisPcsReportWhileAnotherPcSavesOnIsIn
     EXPECT_FALSE(DBInTransaction()) << "a transaction was left open on the program's connection";
     save();
     EXPECT_EQ(2, other.rows("saves")) << "the next save is not in the file";
+}
+
+class KeptRowsTest : public DbFixture {};
+
+// A statement of a report's reads whose tables count their writes: the settling run after another PC's save
+// to another table hands on the rows the first run read, each field as the engine gave it (integer, real,
+// text, blob, null), without reading the file again; after a write to one of its tables (or in a run
+// that comes after a write) it reads the file and gives the new rows.
+TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
+{
+    exec(QStringLiteral("CREATE TABLE kept_source (k INTEGER PRIMARY KEY, i INTEGER, r REAL, t TEXT, b BLOB, n TEXT)"));
+    exec(QStringLiteral("CREATE TABLE elsewhere (n INTEGER)"));
+    // The counts' table is in every file; the triggers count the writes of this table too.
+    const TableDef changes = TableChanges::table({QStringLiteral("kept_source")});
+    for (const TriggerDef& trigger : changes.triggers)
+        exec(trigger.sql);
+    exec(QStringLiteral("INSERT INTO kept_source VALUES (1, 7, 2.5, '가나', x'00ff', NULL), (2, -3, 0.125, '', x'', NULL)"));
+    const QString sql = QStringLiteral("SELECT i, r, t, b, n FROM kept_source WHERE k >= ? ORDER BY k");
+    const auto picture = [&](const QueryRow& row) {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6|")
+            .arg(int(row.fieldKind(0)))
+            .arg(row.fieldInteger(0))
+            .arg(row.fieldReal(1))
+            .arg(row.fieldText(2), QString::fromLatin1(row.fieldBlob(3).toByteArray().toHex()))
+            .arg(row.fieldIsNull(4) ? QStringLiteral("null") : row.fieldText(4));
+    };
+    OtherPc otherPc(dbPath());
+    struct Case {
+        const char* name;
+        const char* otherSave;
+        bool readAgain;
+    };
+    for (const Case c : {Case{"a save to another table", "INSERT INTO elsewhere VALUES (1)", false},
+                         Case{"a save to the statement's table", "UPDATE kept_source SET i = i + 1 WHERE k = 2", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> shown;
+        std::vector<int> reads;
+        int run = 0;
+        DBReadOneState([&] {
+            ++run;
+            int read = 0;
+            sqlite3_trace_v2(
+                DBNativeHandle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* context, void*, void* text) -> int {
+                    if (QByteArray(static_cast<const char*>(text)).contains("FROM kept_source"))
+                        ++*static_cast<int*>(context);
+                    return 0;
+                },
+                &read);
+            QString rows;
+            EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, {QStringLiteral("kept_source")}, [&](const QueryRow& row) { rows += picture(row); }));
+            sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
+            shown.push_back(rows);
+            reads.push_back(read);
+            if (run == 1)
+                otherPc.exec(c.otherSave);
+        });
+        ASSERT_EQ(2, run);
+        EXPECT_EQ(1, reads[0]);
+        EXPECT_EQ(c.readAgain ? 1 : 0, reads[1]) << "the settling run read the statement";
+        QString expected;
+        DBQueryRows(sql, {1}, [&](const QueryRow& row) { expected += picture(row); });
+        EXPECT_EQ(expected, shown[1]);
+        EXPECT_EQ(c.readAgain, shown[0] != shown[1]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, ReadOneStateTest, LockAnswers::everyWay(), LockAnswers::name);

@@ -1,6 +1,7 @@
 #include "reports/repo/FeeComparisonRepo.h"
 
 #include "calc/rules/CalcBasics.h"
+#include "db/KeptRows.h"
 #include "db/QueryRow.h"
 #include "db/TextMatch.h"
 #include "db/modMDB_Func.h"
@@ -19,8 +20,9 @@ void costKinds(const QString& classFilter, const std::function<void(const QStrin
         sql += QStringLiteral(" AND p.prod_classname = ? COLLATE BINARY");
         values << classFilter;
     }
-    DBQueryRows(sql + QStringLiteral(" ORDER BY k COLLATE BINARY"), values,
-                [&each](const QueryRow& row) { each(row.fieldText(0)); });
+    DBQueryRowsKept(sql + QStringLiteral(" ORDER BY k COLLATE BINARY"), values,
+                    {QStringLiteral("product_info"), QStringLiteral("product")},
+                    [&each](const QueryRow& row) { each(row.fieldText(0)); });
 }
 
 void goods(const QString& classFilter, const QString& nameText, const std::function<void(const Goods&)>& each)
@@ -35,7 +37,7 @@ void goods(const QString& classFilter, const QString& nameText, const std::funct
         values << classFilter;
     }
     sql += QStringLiteral(" ORDER BY prod_classname, prod_name, prod_stand");
-    DBQueryRows(sql, values, [&each](const QueryRow& row) {
+    DBQueryRowsKept(sql, values, {QStringLiteral("product")}, [&each](const QueryRow& row) {
         Goods g;
         g.code = row.fieldInteger(0);
         g.name = row.fieldText(1);
@@ -50,9 +52,10 @@ void goods(const QString& classFilter, const QString& nameText, const std::funct
 
 void costSums(const QString& from, const QString& to, const std::function<void(qint64, const QString&, double)>& each)
 {
-    DBQueryRows(QStringLiteral("SELECT prod_code, IFNULL(pinfo_check, '') AS k, TOTAL(pinfo_price) FROM product_info"
-                               " WHERE pinfo_date >= ? AND pinfo_date <= ? GROUP BY prod_code, k COLLATE BINARY"),
-                {from, to}, [&each](const QueryRow& row) { each(row.fieldInteger(0), row.fieldText(1), row.fieldReal(2)); });
+    DBQueryRowsKept(QStringLiteral("SELECT prod_code, IFNULL(pinfo_check, '') AS k, TOTAL(pinfo_price) FROM product_info"
+                                   " WHERE pinfo_date >= ? AND pinfo_date <= ? GROUP BY prod_code, k COLLATE BINARY"),
+                    {from, to}, {QStringLiteral("product_info")},
+                    [&each](const QueryRow& row) { each(row.fieldInteger(0), row.fieldText(1), row.fieldReal(2)); });
 }
 
 }  // namespace FeeComparisonRepo
