@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "db/DBReadRun.h"
@@ -216,4 +217,27 @@ int DBQueryRowsKept(const QString& sql, const QVariantList& values, const QStrin
         kept->rows = std::move(rows);
     }
     return count;
+}
+
+std::vector<std::pair<qint64, qint64>> DBKeyRanges(const QString& table, const QString& keyColumn, qint64 keys)
+{
+    std::optional<std::pair<qint64, qint64>> span;
+    // Each in a subquery of its own: both in one would scan the table.
+    DBQueryRows(QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)").arg(keyColumn, table), {},
+                [&span](const QueryRow& row) {
+                    if (!row.fieldIsNull(0) && !row.fieldIsNull(1))
+                        span = std::pair(row.fieldInteger(0), row.fieldInteger(1));
+                });
+    std::vector<std::pair<qint64, qint64>> ranges;
+    if (!span || keys < 1)
+        return ranges;
+    for (qint64 first = span->first;;) {
+        // Counted without overflow near the greatest key.
+        const qint64 last = span->second - first < keys ? span->second : first + keys - 1;
+        ranges.emplace_back(first, last);
+        if (last == span->second)
+            break;
+        first = last + 1;
+    }
+    return ranges;
 }

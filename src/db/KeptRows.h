@@ -2,6 +2,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QueryRow;
 
@@ -14,3 +16,8 @@ class QueryRow;
 /// it is DBQueryRows. `tables`: every table the statement reads. Throws what DBQueryRows throws.
 int DBQueryRowsKept(const QString& sql, const QVariantList& values, const QStringList& tables,
                     const std::function<void(const QueryRow&)>& each);
+
+/// The ranges of the integer key `keyColumn` of `table` (first and last key of each), of at most `keys`
+/// keys each, from its least key to its greatest (none for an empty table): for a long read made in
+/// statements of a range each, so that none holds the file long. Throws AppError.
+std::vector<std::pair<qint64, qint64>> DBKeyRanges(const QString& table, const QString& keyColumn, qint64 keys);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -331,6 +332,35 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
         DBQueryRows(sql, {1}, [&](const QueryRow& row) { expected += picture(row); });
         EXPECT_EQ(expected, shown[1]);
         EXPECT_EQ(c.readAgain, shown[0] != shown[1]);
+    }
+}
+
+// The ranges of a long read cover every key from the least to the greatest, in order, none wider than asked,
+// whatever the keys: none in an empty table, one key, a span that is an exact multiple, keys far apart up to
+// the greatest the engine allows.
+TEST_F(KeptRowsTest, KeyRangesCoverTheKeysInOrder)
+{
+    exec(QStringLiteral("CREATE TABLE ranged (k INTEGER PRIMARY KEY)"));
+    struct Case {
+        const char* name;
+        std::vector<qint64> keys;
+        qint64 perRange;
+        std::vector<std::pair<qint64, qint64>> ranges;
+    };
+    const qint64 greatest = std::numeric_limits<qint64>::max();
+    const Case cases[] = {
+        {"empty", {}, 10, {}},
+        {"one key", {5}, 10, {{5, 5}}},
+        {"an exact multiple", {1, 20}, 10, {{1, 10}, {11, 20}}},
+        {"a rest", {-3, 9}, 5, {{-3, 1}, {2, 6}, {7, 9}}},
+        {"up to the greatest key", {greatest - 4, greatest}, 3, {{greatest - 4, greatest - 2}, {greatest - 1, greatest}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM ranged"));
+        for (const qint64 key : c.keys)
+            exec(QStringLiteral("INSERT INTO ranged (k) VALUES (?)"), {key});
+        EXPECT_EQ(c.ranges, DBKeyRanges(QStringLiteral("ranged"), QStringLiteral("k"), c.perRange));
     }
 }
 

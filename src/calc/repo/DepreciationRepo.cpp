@@ -6,6 +6,9 @@
 
 namespace {
 
+/// The most record keys one statement of a long read covers.
+constexpr qint64 kKeysPerRead = 65536;
+
 /// `tables`: what the statement reads (its rows are kept between the runs of a report, db/KeptRows.h).
 qsizetype read(const QString& sql, const QVariantList& values, const QStringList& tables,
                const std::function<void(DepreciableItem&&)>& each)
@@ -37,16 +40,22 @@ qsizetype forEachGoodsOfOffice(qint64 officeCode, const std::function<void(Depre
 
 qsizetype forEachMarkedCostRecordOfOffice(qint64 officeCode, const std::function<void(DepreciableItem&&)>& each)
 {
-    return read(QStringLiteral("SELECT p.prod_code, IFNULL(p.prod_classname, ''), IFNULL(p.prod_name, ''),"
-                               " IFNULL(p.prod_stand, ''), IFNULL(i.pinfo_date, ''), i.pinfo_price"
-                               // CROSS JOIN keeps the cost records the outer loop: read in key order, each
-                               // goods found by its key. Left to itself the planner walks the goods and
-                               // fetches their records through the goods index one seek at a time, then sorts
-                               // them (ten times slower over 100,000 records).
-                               " FROM product_info AS i CROSS JOIN product AS p ON p.prod_code = i.prod_code"
-                               " WHERE i.pinfo_code > 1 AND i.pinfo_repay_check = ? COLLATE BINARY AND p.office_code = ?"
-                               " ORDER BY i.pinfo_code"),
-                {QStringLiteral("적용"), officeCode}, {QStringLiteral("product_info"), QStringLiteral("product")}, each);
+    // In statements of a range of record keys each, so that none holds the file long; in key order all the
+    // same.
+    qsizetype count = 0;
+    for (const auto& [first, last] : DBKeyRanges(QStringLiteral("product_info"), QStringLiteral("pinfo_code"), kKeysPerRead))
+        count += read(QStringLiteral("SELECT p.prod_code, IFNULL(p.prod_classname, ''), IFNULL(p.prod_name, ''),"
+                                     " IFNULL(p.prod_stand, ''), IFNULL(i.pinfo_date, ''), i.pinfo_price"
+                                     // CROSS JOIN keeps the cost records the outer loop: read in key order, each
+                                     // goods found by its key. Left to itself the planner walks the goods and
+                                     // fetches their records through the goods index one seek at a time, then
+                                     // sorts them (ten times slower over 100,000 records).
+                                     " FROM product_info AS i CROSS JOIN product AS p ON p.prod_code = i.prod_code"
+                                     " WHERE i.pinfo_code > 1 AND i.pinfo_code BETWEEN ? AND ?"
+                                     " AND i.pinfo_repay_check = ? COLLATE BINARY AND p.office_code = ? ORDER BY i.pinfo_code"),
+                      {first, last, QStringLiteral("적용"), officeCode}, {QStringLiteral("product_info"), QStringLiteral("product")},
+                      each);
+    return count;
 }
 
 }  // namespace DepreciationRepo

@@ -1,5 +1,7 @@
 #include "reports/repo/FeeComparisonRepo.h"
 
+#include <set>
+
 #include "calc/rules/CalcBasics.h"
 #include "db/KeptRows.h"
 #include "db/QueryRow.h"
@@ -8,21 +10,33 @@
 
 namespace FeeComparisonRepo {
 
+namespace {
+
+/// The most record keys one statement of a long read covers.
+constexpr qint64 kKeysPerRead = 65536;
+
+}  // namespace
+
 void costKinds(const QString& classFilter, const std::function<void(const QString&)>& each)
 {
     // CROSS JOIN: one pass over the cost records, each goods found by its key, rather than the planner's
-    // walk of the goods with a seek per record through the goods index.
+    // walk of the goods with a seek per record through the goods index. In statements of a range of record
+    // keys each, so that none holds the file long; the kinds of all of them, each once, in the engine's
+    // binary order (that of their UTF-8 bytes).
     QString sql = QStringLiteral(
         "SELECT DISTINCT IFNULL(i.pinfo_check, '') AS k FROM product_info i CROSS JOIN product p ON p.prod_code = i.prod_code"
-        " WHERE i.pinfo_code > 1");
-    QVariantList values;
+        " WHERE i.pinfo_code > 1 AND i.pinfo_code BETWEEN ? AND ?");
+    QVariantList filter;
     if (classFilter != Calc::kAllClasses) {
         sql += QStringLiteral(" AND p.prod_classname = ? COLLATE BINARY");
-        values << classFilter;
+        filter << classFilter;
     }
-    DBQueryRowsKept(sql + QStringLiteral(" ORDER BY k COLLATE BINARY"), values,
-                    {QStringLiteral("product_info"), QStringLiteral("product")},
-                    [&each](const QueryRow& row) { each(row.fieldText(0)); });
+    std::set<QByteArray> kinds;
+    for (const auto& [first, last] : DBKeyRanges(QStringLiteral("product_info"), QStringLiteral("pinfo_code"), kKeysPerRead))
+        DBQueryRowsKept(sql, QVariantList{first, last} + filter, {QStringLiteral("product_info"), QStringLiteral("product")},
+                        [&kinds](const QueryRow& row) { kinds.insert(row.fieldUtf8(0).toByteArray()); });
+    for (const QByteArray& kind : kinds)
+        each(QString::fromUtf8(kind));
 }
 
 void goods(const QString& classFilter, const QString& nameText, const std::function<void(const Goods&)>& each)
