@@ -561,8 +561,9 @@ public:
             while (!m_stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(m_everyMs));
                 const sqlite3_int64 key = low + sqlite3_int64(random() % quint64(std::max<sqlite3_int64>(1, high - low)));
-                const std::string sql = "BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = pmove_in_count WHERE pmove_code = "
-                                        + std::to_string(key) + "; COMMIT;";
+                const std::string sql =
+                    "BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = pmove_in_count WHERE pmove_code = "
+                    + std::to_string(key) + "; COMMIT;";
                 const auto start = std::chrono::steady_clock::now();
                 const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -742,7 +743,8 @@ int main(int argc, char** argv)
                         if (ms >= 100) {
                             char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
                             std::printf("   slow statement %.0f ms (%s): %.300s\n", ms,
-                                        DBReadRuns::current() == DBReadRuns::Run::Settling ? "settling" : "free", sql ? sql : "?");
+                                        DBReadRuns::current() == DBReadRuns::Run::Settling ? "settling" : "free",
+                                        sql ? sql : "?");
                             sqlite3_free(sql);
                         }
                         return 0;

@@ -365,10 +365,10 @@ double threadWorkMs()
     return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
 }
 
-/// The PC whose report is frozen or slowed: every 2 to 5 s it reads, working all along, for 2 s of processor time (its first read for BENCH_FROZEN_READ_MS, where set),
-/// so that a PC slowed down reads as much for longer, in a statement or in a run that holds the read lock,
-/// by turns, and says 'r' on its output once the read has lasted BENCH_FROZEN_AFTER_MS (at once unless
-/// set); the orchestrator freezes or slows it then, now and again (Freezer). Ends when its input closes.
+/// The PC whose report is frozen or slowed: every 2 to 5 s it reads, working all along, for 2 s of processor time (its first read
+/// for BENCH_FROZEN_READ_MS, where set), so that a PC slowed down reads as much for longer, in a statement or in a run that holds
+/// the read lock, by turns, and says 'r' on its output once the read has lasted BENCH_FROZEN_AFTER_MS (at once unless set); the
+/// orchestrator freezes or slows it then, now and again (Freezer). Ends when its input closes.
 int frozenReader(const QString& file)
 {
     SetDBBusyTimeout(3000);
@@ -733,8 +733,9 @@ int orchestrate(int argc, char** argv)
             std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
             for (size_t r = 0; r < list.size(); ++r)
                 std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
-            std::printf("   the longest read transaction of a run held the lock: %s\n   from the locked run's start to the report's end: %s\n",
-                        spread(held).c_str(), spread(locked).c_str());
+            std::printf(
+                "   the longest read transaction of a run held the lock: %s\n   from the locked run's start to the report's end: %s\n",
+                spread(held).c_str(), spread(locked).c_str());
             std::printf("   saves: %d made, %d refused; wait %s\n", saves.done, saves.failed, spread(saves.times).c_str());
             const auto stalls = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 1000; });
             const auto pastTimeOut = std::count_if(reads.times.begin(), reads.times.end(), [](double t) { return t >= 3000; });

@@ -13,9 +13,9 @@
 /// nothing was committed between its first and last read (DBCommitMarkNow before and after), that run
 /// counts. Otherwise the work runs again in one read transaction (a settling run, ReadSnapshot), in which
 /// the large parts of its figures that the first run kept (DBReadRuns::kept: the goods' parts of the fee
-/// runs and of the stock matrix) are taken as they are where nothing of theirs changed since they were
-/// read (GoodsChangeRepo), and only the rest is read again: the settling run is short however long the
-/// work. One that finds so much changed that it would not end within kSettleMs lets the file go
+/// runs and of the stock matrix, GoodsChangeRepo; the rows of long statements over tables whose writes are
+/// counted, db/KeptRows.h) are taken as they are where nothing of theirs changed since they were read, and
+/// only the rest is read again: the settling run is short however long the work. One that finds so much changed that it would not end within kSettleMs lets the file go
 /// (DBReadRuns::checkTime), the changed parts are read again without a lock, and it settles anew; the
 /// fourth settling run reads on to its end. A save of this PC's own made during a settling run (from the
 /// event loop) is written at once: it lets the snapshot go, and the run is made again. No statement of the

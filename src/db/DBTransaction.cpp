@@ -151,8 +151,8 @@ void DBTransaction::commit()
                     // Refused, it waits for other PCs' reads to end; a report of an earlier build reads for as
                     // long as it runs, and the clerk is told so.
                     if (error.number() == DBError::kLocked)
-                        attempt.other = LongReads::earlierBuildsReportReads(db) ? WaitCause::Other::Report
-                                                                                 : WaitCause::Other::Read;
+                        attempt.other =
+                            LongReads::earlierBuildsReportReads(db) ? WaitCause::Other::Report : WaitCause::Other::Read;
                     throw;
                 }
                 return true;

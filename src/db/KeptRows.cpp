@@ -158,7 +158,9 @@ private:
         if (m_columns == 0)
             create += QStringLiteral("c0");
         create += QLatin1Char(')');
-        return keyed && sqlite3_exec(m_db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr) == SQLITE_OK
+        return keyed
+               && sqlite3_exec(m_db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr)
+                      == SQLITE_OK
                && sqlite3_exec(m_db, create.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 

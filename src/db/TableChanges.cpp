@@ -18,8 +18,9 @@ TableDef table(const QStringList& watched)
                {IndexDef{QStringLiteral("table_change_table"), {QStringLiteral("tchange_table")}, true, QString()}},
                {}};
     for (const QString& watchedTable : watched) {
-        const QString count = QStringLiteral(" INSERT INTO table_change (tchange_table, tchange_count) VALUES ('") + watchedTable
-                              + QStringLiteral("', 1) ON CONFLICT (tchange_table) DO UPDATE SET tchange_count = tchange_count + 1;");
+        const QString count =
+            QStringLiteral(" INSERT INTO table_change (tchange_table, tchange_count) VALUES ('") + watchedTable
+            + QStringLiteral("', 1) ON CONFLICT (tchange_table) DO UPDATE SET tchange_count = tchange_count + 1;");
         for (const char* event : {"insert", "update", "delete"}) {
             const QString trigger = watchedTable + QStringLiteral("_change_") + QLatin1String(event);
             t.triggers.push_back({trigger, QStringLiteral("CREATE TRIGGER ") + trigger + QStringLiteral(" AFTER ")

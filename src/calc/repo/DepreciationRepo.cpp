@@ -53,8 +53,8 @@ qsizetype forEachMarkedCostRecordOfOffice(qint64 officeCode, const std::function
                                      " FROM product_info AS i CROSS JOIN product AS p ON p.prod_code = i.prod_code"
                                      " WHERE i.pinfo_code > 1 AND i.pinfo_code BETWEEN ? AND ?"
                                      " AND i.pinfo_repay_check = ? COLLATE BINARY AND p.office_code = ? ORDER BY i.pinfo_code"),
-                      {first, last, QStringLiteral("적용"), officeCode}, {QStringLiteral("product_info"), QStringLiteral("product")},
-                      each);
+                      {first, last, QStringLiteral("적용"), officeCode},
+                      {QStringLiteral("product_info"), QStringLiteral("product")}, each);
     return count;
 }
 

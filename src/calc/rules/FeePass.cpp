@@ -450,7 +450,8 @@ public:
         // From the parts kept by the run before, only those whose goods changed are read again, each
         // through the goods index.
         const bool fromKept = m_kept && m_kept->outputs;
-        const std::vector<std::pair<size_t, size_t>> rounds = fromKept ? std::vector<std::pair<size_t, size_t>>() : scanRounds(parts);
+        const std::vector<std::pair<size_t, size_t>> rounds =
+            fromKept ? std::vector<std::pair<size_t, size_t>>() : scanRounds(parts);
         // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
         int threads = DBInWriteTransaction() ? 1 : SharedFeeSpans::threads();
         threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(parts, 1)));
@@ -924,8 +925,10 @@ private:
             }
             const Output& source = own == fresh.end() ? old : own->second;
             if (own == fresh.end()) {
-                out.records.insert(out.records.end(), old.records.begin() + qsizetype(from), old.records.begin() + qsizetype(oldRecord));
-                out.fees.insert(out.fees.end(), old.fees.begin() + qsizetype(oldFee), old.fees.begin() + qsizetype(oldFee + fees));
+                out.records.insert(out.records.end(), old.records.begin() + qsizetype(from),
+                                   old.records.begin() + qsizetype(oldRecord));
+                out.fees.insert(out.fees.end(), old.fees.begin() + qsizetype(oldFee),
+                                old.fees.begin() + qsizetype(oldFee + fees));
             } else {
                 out.records.insert(out.records.end(), source.records.begin(), source.records.end());
                 out.fees.insert(out.fees.end(), source.fees.begin(), source.fees.end());
@@ -1039,7 +1042,8 @@ private:
         for (size_t p = 0; p < parts && whole; ++p)
             whole = reuse.parts[p] == Reuse::None || p < next;
         if (!readBack || !whole)
-            throw AppError(DBError::kFileAccess, QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."));
+            throw AppError(DBError::kFileAccess,
+                           QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."));
         handOnWholeBefore(parts);
     }
 

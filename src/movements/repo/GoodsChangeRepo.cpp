@@ -10,7 +10,8 @@ QString stamp(const QString& row)
 {
     return QStringLiteral(" INSERT INTO goods_change (prod_code, gchange_stamp) SELECT ") + row
            + QStringLiteral("prod_code, (SELECT IFNULL(MAX(gchange_stamp), 0) + 1 FROM goods_change) WHERE ") + row
-           + QStringLiteral("prod_code IS NOT NULL ON CONFLICT (prod_code) DO UPDATE SET gchange_stamp = excluded.gchange_stamp;");
+           + QStringLiteral(
+               "prod_code IS NOT NULL ON CONFLICT (prod_code) DO UPDATE SET gchange_stamp = excluded.gchange_stamp;");
 }
 
 std::vector<TriggerDef> triggers()
