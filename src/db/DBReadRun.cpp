@@ -39,6 +39,8 @@ struct ReadState {
     size_t asked = 0;
     /// The settling run's read transaction while it is held.
     ReadSnapshot* snapshot = nullptr;
+    /// What the run readies for a settling run after it (beforeSettling).
+    std::vector<std::function<void()>> beforeSettling;
 
     void begin(DBReadRuns::Run kind, std::optional<Clock::time_point> ends = std::nullopt)
     {
@@ -47,6 +49,16 @@ struct ReadState {
         settleEnds = ends;
         asked = 0;
         snapshot = nullptr;
+        beforeSettling.clear();
+    }
+
+    /// Readies what the run over kept, for the settling run about to begin.
+    void readyForSettling()
+    {
+        std::vector<std::function<void()>> work = std::move(beforeSettling);
+        beforeSettling.clear();
+        for (const std::function<void()>& w : work)
+            w();
     }
 };
 
@@ -145,6 +157,7 @@ void DBReadOneState(const std::function<void()>& reads)
     bool counts = freeRun();
     int connections = ReadSnapshot::takenAtOnce();
     for (int settles = 0; !counts; ++settles) {
+        state.readyForSettling();
         try {
             counts = orWaitForTheSave([&] {
                 const auto ends = settles < kTimedSettles
@@ -221,6 +234,17 @@ void readsDone()
     ReadSnapshot* snapshot = std::exchange(s_state->snapshot, nullptr);
     noteHoldEnds();
     snapshot->end();
+}
+
+void beforeSettling(std::function<void()> work)
+{
+    if (!s_state || s_state->run == Run::None) {
+        work();
+        return;
+    }
+    // A settling run that lets the file go is followed by a run without a lock, which readies its own.
+    if (s_state->run == Run::Free)
+        s_state->beforeSettling.push_back(std::move(work));
 }
 
 std::shared_ptr<void>& keptSlot(const QByteArray& key)

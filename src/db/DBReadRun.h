@@ -85,6 +85,11 @@ void checkTime();
 /// ends its read transaction here, so that the file is free meanwhile. Nothing elsewhere.
 void readsDone();
 
+/// Work that readies what a run without a lock keeps for the settling run (writes it out of memory, say):
+/// done once that run is over and only when a settling run follows, never while one holds the file; dropped
+/// when given in a settling run; done at once outside the runs.
+void beforeSettling(std::function<void()> work);
+
 /// What a part of the work keeps from one run of a DBReadOneState to the next: the n-th asked for in a run
 /// with the same key (what the part was asked to read) is the n-th of the run before; empty at first, and
 /// where the key differs. Only while a run is under way (current() != None), on the program's thread.

@@ -22,7 +22,8 @@ namespace {
 
 /// The rows of one statement as the engine gave them, kept in a database of their own in a temporary
 /// folder, encrypted with a random key. Rows are gathered in memory while the statement reads and written
-/// out once it has ended, so that keeping them adds nothing to the time the statement holds the file.
+/// out only before a settling run, so that keeping them adds nothing to the time the statement holds the
+/// file, nor to a run that counts.
 class RowStore {
 public:
     RowStore() = default;
@@ -213,10 +214,16 @@ int DBQueryRowsKept(const QString& sql, const QVariantList& values, const QStrin
         rows->add(row);
         each(row);
     });
-    if (count > 0 && rows->write()) {
-        kept->counts = std::move(counts);
-        kept->names = std::move(names);
-        kept->rows = std::move(rows);
+    if (count > 0) {
+        // Written out only for a settling run, and before it holds the file: a run that counts keeps
+        // nothing, and a quiet report pays nothing for the keeping but the rows in memory.
+        DBReadRuns::beforeSettling([kept, rows, counts = std::move(counts), names = std::move(names)] {
+            if (rows->write()) {
+                kept->counts = counts;
+                kept->names = names;
+                kept->rows = rows;
+            }
+        });
     }
     return count;
 }
