@@ -15,12 +15,11 @@
 /// the large parts of its figures that the first run kept (DBReadRuns::kept: the goods' parts of the fee
 /// runs and of the stock matrix, GoodsChangeRepo; the rows of long statements over tables whose writes are
 /// counted, db/KeptRows.h) are taken as they are where nothing of theirs changed since they were read, and
-/// only the rest is read again: the settling run is short however long the work. One that finds so much changed that it would not end within kSettleMs lets the file go
-/// (DBReadRuns::checkTime), the changed parts are read again without a lock, and it settles anew; the
-/// fourth settling run reads on to its end. A save of this PC's own made during a settling run (from the
-/// event loop) is written at once: it lets the snapshot go, and the run is made again. No statement of the
-/// program is refused or interrupted for another PC's sake. Inside a transaction of the caller's, or
-/// inside another DBReadOneState, `reads` runs once as it is.
+/// only the rest is read again: the settling run is short however long the work. One that finds so much changed that it would not
+/// end within kSettleMs lets the file go (DBReadRuns::checkTime), the changed parts are read again without a lock, and it settles
+/// anew; the fourth settling run reads on to its end. A save of this PC's own made during a settling run (from the event loop) is
+/// written at once: it lets the snapshot go, and the run is made again. No statement of the program is refused or interrupted for
+/// another PC's sake. Inside a transaction of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
 ///
 /// A read of a run that another PC's save keeps out of the file past the busy time-out (on a thread of the
 /// run, whose wait shows nothing) fails the run; where a WaitNotice is installed the run then waits for that

@@ -138,7 +138,8 @@ Result run(const QStringList& arguments, const std::function<void(const QString&
     if (!DBConnect(file, ConfiguredDBPassword(), false, false))
         return {1, QStringLiteral("자료 파일을 열 수 없습니다: ") + shown};
     const SharingMark::Lowering lowering = [&] {
-        const TerminalWaitNotice notice(say ? say : [](const QString& line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); });
+        const TerminalWaitNotice notice(say ? say
+                                            : [](const QString& line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); });
         return SharingMark::lower(from, true);
     }();
     DBTerminate();

@@ -520,8 +520,9 @@ TEST_F(FeeStateTest, TheCheckTellsAStateWhoseTagFails)
     {
         // A write that passes the triggers by.
         AnotherTool tool(dbPath());
-        tool.exec(QStringLiteral("UPDATE product_move SET pmove_price_day = 2000 WHERE prod_code = %1 AND pmove_date_in = '2009-02-01'")
-                      .arg(b));
+        tool.exec(
+            QStringLiteral("UPDATE product_move SET pmove_price_day = 2000 WHERE prod_code = %1 AND pmove_date_in = '2009-02-01'")
+                .arg(b));
     }
     const QStringList told{
         QStringLiteral("fee state of prod %1 at %2: kept as counted, its digest does not match the ledger").arg(b).arg(date)};
@@ -729,7 +730,8 @@ TEST_F(FeeStateTest, ARunThatSettlesReadsAgainOnlyTheGoodsThatChanged)
         EXPECT_EQ(2, run);
         if (settlingRows) {
             const qint64 movesOfTheGoods =
-                DBGetValue(QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ?"), {changed.front()}).toLongLong();
+                DBGetValue(QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code = ?"), {changed.front()})
+                    .toLongLong();
             EXPECT_GT(settlingRows->rows, 0) << "the settling run read the goods that changed";
             EXPECT_LE(settlingRows->rows, movesOfTheGoods) << "the settling run read moves of other goods";
             settlingRows.reset();
@@ -737,7 +739,8 @@ TEST_F(FeeStateTest, ARunThatSettlesReadsAgainOnlyTheGoodsThatChanged)
         for (size_t i = 0; i < std::size(kPeriods); ++i) {
             SCOPED_TRACE(kPeriods[i].from);
             FrmCalculation_2 alone;
-            alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(kPeriods[i].from), QString::fromLatin1(kPeriods[i].to));
+            alone.SetFormMode(QStringLiteral("모두보기"), QString::fromLatin1(kPeriods[i].from),
+                              QString::fromLatin1(kPeriods[i].to));
             ASSERT_TRUE(alone.Refresh_Sheet());
             EXPECT_EQ(alone.GetTotal_Sum(), runs[i]->GetTotal_Sum());
             for (qint64 g : goodsList)

@@ -318,7 +318,8 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
                 },
                 &read);
             QString rows;
-            EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, {QStringLiteral("kept_source")}, [&](const QueryRow& row) { rows += picture(row); }));
+            EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, {QStringLiteral("kept_source")},
+                                         [&](const QueryRow& row) { rows += picture(row); }));
             sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
             shown.push_back(rows);
             reads.push_back(read);

@@ -150,13 +150,7 @@ TEST_F(SharingMarkTest, AMarkIsLoweredToThisBuildsOnlyWhenTheOfficeSaysNoNewerBu
         {"this build's mark named for a higher one", own + 1, own, true, {}, Lowered::OtherMark, false},
         {"the file holds this build's mark already", own, own + 1, true, {}, Lowered::NothingToLower, false},
         {"a file of the builds before the mark", 0, own + 1, true, {}, Lowered::NothingToLower, false},
-        {"another PC's report of an earlier build reads",
-         own + 1,
-         own + 1,
-         true,
-         {"-readers", 0},
-         Lowered::OthersAtWork,
-         false},
+        {"another PC's report of an earlier build reads", own + 1, own + 1, true, {"-readers", 0}, Lowered::OthersAtWork, false},
         {"another PC's save waits for its turn", own + 1, own + 1, true, {"-writers", 3}, Lowered::OthersAtWork, false},
     };
     for (const LowerCase& c : cases) {

@@ -227,7 +227,9 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
             BoundStatement statement = side;
             if (after) {
                 const qsizetype order = statement.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
-                statement.sql.insert(order, QStringLiteral(" AND (prod_code, %1, %2) > (?, ?, ?)").arg(QLatin1String(site), QLatin1String(client)));
+                statement.sql.insert(
+                    order,
+                    QStringLiteral(" AND (prod_code, %1, %2) > (?, ?, ?)").arg(QLatin1String(site), QLatin1String(client)));
                 statement.values.append(QVariantList{(*after)[0], (*after)[1], (*after)[2]});
             }
             if (steps.beforeStep)
