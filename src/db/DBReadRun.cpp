@@ -65,6 +65,7 @@ struct ReadState {
 ReadState* s_state = nullptr;
 
 int s_settleMs = DBReadRuns::kSettleMs;
+int s_stepMs = DBReadRuns::kStepMs;
 
 DBReadRuns::Stats s_stats;
 /// When the settling run under way took its read transaction.
@@ -209,6 +210,16 @@ namespace DBReadRuns {
 void setSettleMsForTests(int ms)
 {
     s_settleMs = ms < 0 ? kSettleMs : ms;
+}
+
+qint64 stepMs()
+{
+    return s_stepMs;
+}
+
+void setStepMsForTests(int ms)
+{
+    s_stepMs = ms < 0 ? kStepMs : ms;
 }
 
 Stats lastStats()

@@ -52,6 +52,14 @@ namespace DBReadRuns {
 /// How long a settling run may take before it lets the file go (but the last, which reads on).
 inline constexpr int kSettleMs = 500;
 
+/// How long one statement of a long read made in steps runs before it stops where it can go on from (the
+/// ledger walks of a run without a lock): so that no statement holds the file longer than that.
+inline constexpr int kStepMs = 150;
+/// The time a statement of a stepped read runs (kStepMs unless set).
+qint64 stepMs();
+/// Test seam: the time of stepMs (0: each statement stops at its first place to stop; negative: as usual).
+void setStepMsForTests(int ms);
+
 enum class Run {
     /// Outside DBReadOneState (or inside a transaction of the caller's): nothing is kept.
     None,

@@ -6,13 +6,16 @@
 // statement's moves out dated before its window change nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
+#include "LedgerRows.h"
 #include "SettlementFixture.h"
 #include "calc/rules/FrmCalculation_1.h"
 #include "calc/rules/SettlementEngine.h"
 #include "calc/rules/CalcBasics.h"
 #include "calc/rules/SharedSettlement.h"
+#include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
 
@@ -206,6 +209,63 @@ TEST_F(SharedSettlementTest, SettlementsTheReadDoesNotServeReadOnTheirOwn)
     EXPECT_FALSE(shared.serves(SettlementParams::statement(at, 2010, 5, QStringLiteral("모두보기"), false)));
     EXPECT_FALSE(shared.serves(SettlementParams::summary(at, 2010, 6, {})));
     EXPECT_EQ(0, shared.reads());
+}
+
+// The runs of a report that reads one state while another PC saves: the period is read in statements of
+// a day each; the run that settles takes the moves of every goods not stamped since and reads those of the
+// goods that changed again, theirs alone; every location's records are those of the ledger at the end.
+TEST_F(SharedSettlementTest, ARunThatSettlesReadsAgainOnlyTheMovesOfTheGoodsThatChanged)
+{
+    OtherPc otherPc(dbPath());
+    // A count of one goods, and a move of another goods carried over to the first and to another day.
+    const qint64 changed = m_goods[2];
+    const qint64 givesAMove = m_goods[4];
+    const QByteArray change =
+        QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count + 1 WHERE prod_code = %1;"
+                       " UPDATE product_move SET prod_code = %1, pmove_date_in = '2010-06-04' WHERE pmove_code ="
+                       " (SELECT MIN(pmove_code) FROM product_move WHERE prod_code = %2 AND pmove_date_in = '2010-06-15')")
+            .arg(changed)
+            .arg(givesAMove)
+            .toUtf8();
+    DBReadRuns::setStepMsForTests(0);
+    std::vector<std::vector<DeliveryRecord>> deliveries;
+    std::vector<std::vector<DepartureRecord>> departures;
+    int run = 0;
+    std::optional<LedgerRows> settlingRows;
+    DBReadOneState([&] {
+        if (++run == 2)
+            settlingRows.emplace(QString());
+        deliveries.clear();
+        departures.clear();
+        const auto shared = std::make_shared<SharedSettlementMoves>(2010, 6, true);
+        for (const StockLocation& at : kPlaces) {
+            for (bool bSum : {false, true}) {
+                const SettlementParams params = SettlementParams::statement(at, 2010, 6, QStringLiteral("모두보기"), bSum);
+                deliveries.push_back(shared->deliveries(params));
+                departures.push_back(shared->departures(params));
+            }
+        }
+        if (run == 1)
+            otherPc.exec(change.constData());
+    });
+    DBReadRuns::setStepMsForTests(-1);
+    EXPECT_EQ(2, run);
+    ASSERT_TRUE(settlingRows);
+    const qint64 movesOfTheTwo =
+        DBGetValue(QStringLiteral("SELECT COUNT(*) FROM product_move WHERE prod_code IN (?, ?)"), {changed, givesAMove})
+            .toLongLong();
+    EXPECT_GT(settlingRows->rows, 0) << "the settling run read the goods that changed";
+    EXPECT_LE(settlingRows->rows, movesOfTheTwo) << "the settling run read moves of other goods";
+    size_t next = 0;
+    for (const StockLocation& at : kPlaces) {
+        for (bool bSum : {false, true}) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("at %1/%2 %3").arg(at.site()).arg(at.client()).arg(bSum)));
+            const SettlementParams params = SettlementParams::statement(at, 2010, 6, QStringLiteral("모두보기"), bSum);
+            expectSame(SettlementRepo::groupedDeliveries(params), deliveries[next]);
+            expectSame(SettlementRepo::groupedDepartures(params), departures[next]);
+            ++next;
+        }
+    }
 }
 
 // A number column holding a text: the reads hand the grouping to the engine.

@@ -782,7 +782,7 @@ TEST_F(StockMatrixLedgersTest, MatrixEqualsTheLedgerCountedCellByCell)
         // Read in the runs of a report that reads one state, each statement stopped at every place, while
         // another PC changes a movement in the middle of the first run: the run that settles takes the
         // sums kept of the products that did not change and reads the others again.
-        StockMatrixRepo::setStepMsForTests(0);
+        DBReadRuns::setStepMsForTests(0);
         OtherPc otherPc(dbPath());
         for (const auto& window : windows) {
             for (const auto& f : filters) {
@@ -803,7 +803,7 @@ TEST_F(StockMatrixLedgersTest, MatrixEqualsTheLedgerCountedCellByCell)
                 EXPECT_EQ(shown(countedPicture(built, window.options, filter)), shown(picture(built)));
             }
         }
-        StockMatrixRepo::setStepMsForTests(-1);
+        DBReadRuns::setStepMsForTests(-1);
         // Cells whose movements are deleted or moved elsewhere show nothing again, whatever the ledger
         // held there before.
         exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1 AND pmove_code % 3 = 0"));

@@ -412,48 +412,58 @@ TEST_F(ReportsReadOneStateTest, AnotherPcsSaveBetweenAnyTwoReadsGivesTheFiguresO
 // goods are read again without the lock, and the last settling run reads on: one state's figures still.
 TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresReadingAgainOnlyWhatChanged)
 {
-    const QString before = feeComparison();
-    save();
-    const QString after = feeComparison();
-    undo();
-    const int reads = readsOf(feeComparison);
-    ASSERT_GE(reads, 4);
-    struct Case {
-        const char* name;
-        int settleMs;
-    };
-    for (const Case c : {Case{"time to settle", -1}, Case{"no time to settle", 0}}) {
-        SCOPED_TRACE(c.name);
-        DBReadRuns::setSettleMsForTests(c.settleMs);
-        bool forward = true;
-        std::atomic<int> saves = 0;
-        std::atomic<int> seen = 0;
-        std::atomic<int> settlingReads = 0;
-        m_vfs->onReadEnd([&] {
-            const DBReadRuns::Run run = DBReadRuns::current();
-            if (run == DBReadRuns::Run::Settling) {
-                ++settlingReads;
-                return;
+    // Reports whose runs keep what they read, each long read stopped at every place it can go on from.
+    const Report reports[] = {{"equipment-fee comparison", feeComparison},
+                              {"usage-fee collection", usageFeeCollection},
+                              {"fee statement per company", companyFeeStatement}};
+    DBReadRuns::setStepMsForTests(0);
+    for (const Report& report : reports) {
+        SCOPED_TRACE(report.name);
+        const QString before = report.figures();
+        save();
+        const QString after = report.figures();
+        undo();
+        ASSERT_NE(before, after) << "the save changes the report's figures";
+        const int reads = readsOf(report.figures);
+        ASSERT_GE(reads, 4);
+        struct Case {
+            const char* name;
+            int settleMs;
+        };
+        for (const Case c : {Case{"time to settle", -1}, Case{"no time to settle", 0}}) {
+            SCOPED_TRACE(c.name);
+            DBReadRuns::setSettleMsForTests(c.settleMs);
+            bool forward = true;
+            std::atomic<int> saves = 0;
+            std::atomic<int> seen = 0;
+            std::atomic<int> settlingReads = 0;
+            m_vfs->onReadEnd([&] {
+                const DBReadRuns::Run run = DBReadRuns::current();
+                if (run == DBReadRuns::Run::Settling) {
+                    ++settlingReads;
+                    return;
+                }
+                if (++seen % (reads / 2) != 0 || saves == 10)
+                    return;
+                m_other->exec(qPrintable(change(forward)));
+                forward = !forward;
+                ++saves;
+            });
+            const QString shown = report.figures();
+            m_vfs->onReadEnd({});
+            DBReadRuns::setSettleMsForTests(-1);
+            EXPECT_TRUE(shown == before || shown == after) << qPrintable(shown);
+            EXPECT_GE(saves, 1);
+            EXPECT_GT(settlingReads, 0) << "the report settled";
+            if (c.settleMs < 0) {
+                EXPECT_LT(settlingReads, reads) << "the settling run read everything again";
             }
-            if (++seen % (reads / 2) != 0 || saves == 10)
-                return;
-            m_other->exec(qPrintable(change(forward)));
-            forward = !forward;
-            ++saves;
-        });
-        const QString shown = feeComparison();
-        m_vfs->onReadEnd({});
-        DBReadRuns::setSettleMsForTests(-1);
-        EXPECT_TRUE(shown == before || shown == after) << qPrintable(shown);
-        EXPECT_GE(saves, 1);
-        EXPECT_GT(settlingReads, 0) << "the report settled";
-        if (c.settleMs < 0) {
-            EXPECT_LT(settlingReads, reads) << "the settling run read everything again";
+            if (saves % 2 != 0)
+                undo();
+            ASSERT_EQ(before, report.figures());
         }
-        if (saves % 2 != 0)
-            undo();
-        ASSERT_EQ(before, feeComparison());
     }
+    DBReadRuns::setStepMsForTests(-1);
 }
 
 // A disk that refuses every write from some write on, over a report that keeps the states of its fee

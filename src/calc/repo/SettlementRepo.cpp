@@ -1,5 +1,6 @@
 #include "calc/repo/SettlementRepo.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -7,6 +8,8 @@
 
 #include "core/TextPool.h"
 #include "db/BuiltInRows.h"
+#include "db/DBReadRun.h"
+#include "db/KeptRows.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
@@ -303,20 +306,88 @@ std::vector<DepartureRecord> SettlementRepo::departures(const SettlementParams& 
     return groups.departures(params, std::move(read));
 }
 
-void SettlementRepo::readDated(SettlementGroups& into, const QString& from, const QString& before)
+namespace {
+
+/// Stops a statement of a stepped read of the dated moves between two dates.
+struct StepOver {};
+
+/// Whether two dates are one to the date index, which folds the case of ASCII letters alone.
+bool sameDate(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, const QString& before, const DatedMovesRead& how)
 {
     using namespace MovementKind;
-    // The date index compares without regard to case, which for bounds of digits and dashes orders
-    // every text as its bytes do.
-    TextPool texts(into.moves.texts, into.moves.utf8);
-    DBQueryRows(kMoveColumns + QStringLiteral(" FROM product_move AS m WHERE m.pmove_date_in >= ? AND m.pmove_date_in < ? AND ")
-                    + kCountedMoves + QStringLiteral("m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?, ?)"),
-                kindValues() + QVariantList{from, before, kIn, kPurchase, kVoucher, kOut, kSale},
-                [&](const QueryRow& row) { into.moves.moves.push_back(readMove(row, texts, into.moves)); });
-    DBQueryRows(QStringLiteral("SELECT prod_code, prod_check_one, prod_prodcode, prod_classname, prod_name, prod_stand,"
-                               " prod_car_number, prod_check_print FROM product WHERE prod_code > 1"),
-                {}, [&into](const QueryRow& row) { into.goods.add(row.fieldInteger(0), row, 1); });
-    into.rankTexts();
+    TextPool texts(into.texts, into.utf8);
+    QString sql = kMoveColumns + QStringLiteral(" FROM product_move AS m WHERE ");
+    QVariantList values = kindValues();
+    if (how.onlyGoods) {
+        // The goods' own index; the date index would walk every move of the window.
+        sql += QStringLiteral("m.prod_code = ? AND +m.pmove_date_in >= ? AND +m.pmove_date_in < ? AND ");
+        values.append(*how.onlyGoods);
+    } else {
+        // The date index compares without regard to case, which for bounds of digits and dashes orders
+        // every text as its bytes do.
+        sql += QStringLiteral("m.pmove_date_in >= ? AND m.pmove_date_in < ? AND ");
+    }
+    sql += kCountedMoves + QStringLiteral("m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?, ?)");
+    values += QVariantList{from, before, kIn, kPurchase, kVoucher, kOut, kSale};
+    if (!how.stepped || how.onlyGoods) {
+        DBQueryRows(sql, values, [&](const QueryRow& row) { into.moves.push_back(readMove(row, texts, into)); });
+        return;
+    }
+    // Each statement in the date index's order, stopped between two dates once it has run its time, and
+    // the next going on after the last date it read whole.
+    constexpr int kDate = 14;
+    QElapsedTimer step;
+    QByteArray lastDate;
+    std::optional<QByteArray> after;
+    for (;;) {
+        QString statement = sql;
+        QVariantList bound = values;
+        if (after) {
+            statement += QStringLiteral(" AND m.pmove_date_in > ?");
+            bound.append(QString::fromUtf8(*after));
+        }
+        statement += QStringLiteral(" ORDER BY m.pmove_date_in");
+        bool any = false;
+        step.start();
+        try {
+            DBQueryRows(statement, bound, [&](const QueryRow& row) {
+                const QByteArrayView date = row.fieldUtf8(kDate);
+                const bool otherDate = !any || !sameDate(date, lastDate);
+                if (otherDate && any && step.elapsed() >= DBReadRuns::stepMs()) {
+                    after = lastDate;
+                    throw StepOver();
+                }
+                if (otherDate)
+                    lastDate = date.toByteArray();
+                any = true;
+                into.moves.push_back(readMove(row, texts, into));
+            });
+        } catch (const StepOver&) {
+            continue;
+        }
+        return;
+    }
+}
+
+void SettlementRepo::readRegisterGoods(SettlementGoodsList& into)
+{
+    DBQueryRowsKept(QStringLiteral("SELECT prod_code, prod_check_one, prod_prodcode, prod_classname, prod_name, prod_stand,"
+                                   " prod_car_number, prod_check_print FROM product WHERE prod_code > 1"),
+                    {}, {QStringLiteral("product")}, [&into](const QueryRow& row) { into.add(row.fieldInteger(0), row, 1); });
 }
 
 void SettlementGoodsList::add(qint64 code, const QueryRow& row, int first)

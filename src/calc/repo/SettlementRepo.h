@@ -145,6 +145,16 @@ public:
     virtual std::vector<DepartureRecord> departures(const SettlementParams& params) = 0;
 };
 
+/// How SettlementRepo::readDatedMoves reads.
+struct DatedMovesRead {
+    /// In statements that each stop once they have run DBReadRuns::stepMs(), where the next move's date
+    /// is another than the last one's, each going on after the date the one before read whole: no
+    /// statement holds the file long, and each sees the state at its start.
+    bool stepped = false;
+    /// Only the moves of this goods, through the goods' own index.
+    std::optional<qint64> onlyGoods;
+};
+
 /// The settlement's reads of the movement ledger `product_move` joined with the goods register
 /// `product`. Row 1 of either table never takes part. Failures throw DBQueryError and show nothing
 /// (the repository convention of db/modMDB_Func.h). Each read seeks the location's moves through the
@@ -165,7 +175,9 @@ public:
 
     /// Every stock-in, purchase, voucher item and stock-out (row 1 and the built-in goods left out) dated
     /// from `from` to before `before` (both "yyyy-mm-dd" or shorter prefixes of digits and dashes, dates
-    /// compared as their bytes), whatever its places, through the date index; and the goods of the
-    /// register (the built-in row left out).
-    static void readDated(SettlementGroups& into, const QString& from, const QString& before);
+    /// compared as their bytes), whatever its places, through the date index, added to `into` (its texts
+    /// entered in its lists).
+    static void readDatedMoves(SettlementMoves& into, const QString& from, const QString& before, const DatedMovesRead& how = {});
+    /// The goods of the register (the built-in row left out).
+    static void readRegisterGoods(SettlementGoodsList& into);
 };

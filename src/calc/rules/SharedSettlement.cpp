@@ -1,8 +1,32 @@
 #include "calc/rules/SharedSettlement.h"
 
+#include <algorithm>
+
+#include "db/DBReadRun.h"
+#include "db/modMDB_Func.h"
+#include "movements/repo/GoodsChangeRepo.h"
+
+/// The moves of the period as the runs of one report keep them (DBReadRuns::kept): those a run had, each
+/// goods' moves as they were when its stamp was the one kept with it (`stamp`, or the goods' own in
+/// `fresher` where they were read again later).
+struct SharedSettlementMoves::Kept {
+    bool complete = false;
+    qint64 stamp = 0;
+    QHash<qint64, qint64> fresher;
+    SettlementMoves moves;
+};
+
 SharedSettlementMoves::SharedSettlementMoves(int year, int month, bool yearToMonth)
     : m_month(Calc::MonthWindow::of(year, month)), m_yearToMonth(yearToMonth)
 {
+}
+
+SharedSettlementMoves::~SharedSettlementMoves()
+{
+    if (m_kept && m_keepable && !m_failure) {
+        m_kept->moves = std::move(m_groups.moves);
+        m_kept->complete = true;
+    }
 }
 
 bool SharedSettlementMoves::serves(const SettlementParams& params) const
@@ -26,8 +50,9 @@ void SharedSettlementMoves::load()
     try {
         // Every date of the window begins with its month's or year's key, and sorts before the month's
         // key followed by "-32".
-        SettlementRepo::readDated(m_groups, m_yearToMonth ? m_month.yearKey() : m_month.monthKey(),
-                                  m_month.monthKey() + QStringLiteral("-32"));
+        readMoves(m_yearToMonth ? m_month.yearKey() : m_month.monthKey(), m_month.monthKey() + QStringLiteral("-32"));
+        SettlementRepo::readRegisterGoods(m_groups.goods);
+        m_groups.rankTexts();
     } catch (const AppError& failure) {
         m_failure = failure;
         throw;
@@ -43,10 +68,70 @@ void SharedSettlementMoves::load()
     }
 }
 
+void SharedSettlementMoves::readMoves(const QString& from, const QString& before)
+{
+    // A run of a report that reads one state reads the period in short statements while other PCs save
+    // (DBReadOneState), and a later run takes the moves of every goods not stamped since and reads the rest
+    // again on their own. Elsewhere one statement reads it.
+    if (DBReadRuns::current() == DBReadRuns::Run::None || DBInWriteTransaction()) {
+        SettlementRepo::readDatedMoves(m_groups.moves, from, before);
+        return;
+    }
+    const bool free = DBReadRuns::current() == DBReadRuns::Run::Free;
+    qint64 stamp = 0;
+    try {
+        stamp = GoodsChangeRepo::lastStamp();
+    } catch (const AppError&) {
+        // A file without the stamps (one that refuses the table's making): nothing is kept.
+        SettlementRepo::readDatedMoves(m_groups.moves, from, before, {free, std::nullopt});
+        return;
+    }
+    const QByteArray key = QByteArrayLiteral("settlement moves ") + from.toUtf8() + ' ' + before.toUtf8();
+    m_kept = DBReadRuns::kept<Kept>(key);
+    Kept& kept = *m_kept;
+    if (!kept.complete) {
+        kept = Kept();
+        kept.stamp = stamp;
+        SettlementRepo::readDatedMoves(m_groups.moves, from, before, {free, std::nullopt});
+        m_keepable = true;
+        return;
+    }
+    // The goods stamped since their moves were read: theirs are read again, the rest taken as they are.
+    std::vector<qint64> changed;
+    const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.stamp);
+    for (auto it = stamped.begin(); it != stamped.end(); ++it)
+        if (it.value() > kept.fresher.value(it.key(), kept.stamp))
+            changed.push_back(it.key());
+    std::sort(changed.begin(), changed.end());
+    kept.complete = false;
+    m_groups.moves = std::move(kept.moves);
+    kept.moves = SettlementMoves();
+    std::vector<SettlementMove>& moves = m_groups.moves.moves;
+    moves.erase(std::remove_if(moves.begin(), moves.end(),
+                               [&changed](const SettlementMove& m) {
+                                   return std::binary_search(changed.begin(), changed.end(), m.prod_code);
+                               }),
+                moves.end());
+    // Whatever stops the run from here on (a settling run whose time is up), the goods not read again
+    // are still stamped past what is kept of them.
+    m_keepable = true;
+    for (const qint64 goods : changed) {
+        DBReadRuns::checkTime();
+        SettlementRepo::readDatedMoves(m_groups.moves, from, before, {false, goods});
+        kept.fresher.insert(goods, stamp);
+    }
+}
+
 std::vector<quint32> SharedSettlementMoves::at(const QHash<QPair<qint64, qint64>, std::vector<quint32>>& index,
                                                StockLocation place)
 {
     return index.value({place.site(), place.client()});
+}
+
+bool SharedSettlementMoves::readsAll()
+{
+    load();
+    return m_groups.moves.plain;
 }
 
 std::vector<DeliveryRecord> SharedSettlementMoves::deliveries(const SettlementParams& params)

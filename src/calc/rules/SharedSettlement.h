@@ -29,9 +29,18 @@ public:
 
     /// How many times the period was read (0 or 1).
     int reads() const { return m_reads; }
+    /// Whether the statements this serves read nothing more from the database once the period is read
+    /// (the values read are plain); throws the read's failure.
+    bool readsAll();
+
+    /// In the runs of a report that reads one state (DBReadOneState) the moves a run read are kept for the
+    /// next, taken back here.
+    ~SharedSettlementMoves() override;
 
 private:
+    struct Kept;
     void load();
+    void readMoves(const QString& from, const QString& before);
     static std::vector<quint32> at(const QHash<QPair<qint64, qint64>, std::vector<quint32>>& index, StockLocation place);
 
     Calc::MonthWindow m_month;
@@ -43,4 +52,9 @@ private:
     QHash<QPair<qint64, qint64>, std::vector<quint32>> m_arrivals;
     QHash<QPair<qint64, qint64>, std::vector<quint32>> m_departures;
     SettlementRepo m_ledger;
+    /// What the runs keep of the moves, while this run has them.
+    std::shared_ptr<Kept> m_kept;
+    /// The moves are what the kept stamps say they are (all of them read, or the changed goods left out
+    /// before they are read again), to be kept when this run is over.
+    bool m_keepable = false;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "db/BuiltInRows.h"
+#include "db/DBReadRun.h"
 #include "db/EngineTotal.h"
 #include "db/TextMatch.h"
 #include "db/modAdoDB.h"
@@ -155,16 +156,7 @@ namespace {
 /// Stops a statement of readStockParts between two places, to go on from there in the next.
 struct StepOver {};
 
-/// How long one statement of a stepped read runs before it stops at the next place.
-constexpr qint64 kStepMs = 150;
-qint64 s_stepMs = kStepMs;
-
 }  // namespace
-
-void setStepMsForTests(int ms)
-{
-    s_stepMs = ms < 0 ? kStepMs : ms;
-}
 
 int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
                    const std::function<void(const StockPart&)>& part, const StockReadSteps& steps)
@@ -203,7 +195,7 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
     const auto add = [&](qint64 prodCode, qint64 site, qint64 client, bool placeKnown, StockRowPart kind,
                          const EngineNumber& count, const EngineNumber& grade, quint8 kindBit) {
         const bool otherPlace = !open || prodCode != sum.prodCode || site != sum.at.site() || client != sum.at.client();
-        if (otherPlace && open && steps.stepped && placeKnown && step.elapsed() >= s_stepMs) {
+        if (otherPlace && open && steps.stepped && placeKnown && step.elapsed() >= DBReadRuns::stepMs()) {
             flush();
             after = std::array<qint64, 3>{sum.prodCode, sum.at.site(), sum.at.client()};
             throw StepOver();

@@ -91,7 +91,7 @@ struct StockPart {
 /// product's arrivals by "입고" and "매입" can come as two sums). `part` must be quick and show nothing
 /// (db/modMDB_Func.h DBQueryRows). Returns the number of sums handed on.
 ///
-/// `steps`: a stepped read stops each statement once it has run about a tenth of a second, where the
+/// `steps`: a stepped read stops each statement once it has run DBReadRuns::stepMs(), where the
 /// next movement is of another product or place, and goes on after that place in a statement of its own,
 /// so that no statement holds the file long (each sees the state at its start); `onlyProduct` reads the
 /// sums of one product alone.
@@ -103,8 +103,6 @@ struct StockReadSteps {
 };
 int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
                    const std::function<void(const StockPart&)>& part, const StockReadSteps& steps = {});
-/// Test seam: how long a statement of a stepped read runs (0: it stops at every place; negative: as usual).
-void setStepMsForTests(int ms);
 
 /// The two statements readStockParts runs, with their values (for the benchmark and the query-plan
 /// check): the movements arriving at places, then those leaving them.

@@ -58,6 +58,9 @@ Result readOnce(int year, int month, FeeStatementSource& source, const UsageFeeS
     double grandTotal = 0;
     // Every location's run takes its moves from one read of the month.
     const auto shared = std::make_shared<SharedSettlementMoves>(year, month, false);
+    // Once the month is read the statements work on what was read: the file is free meanwhile.
+    if (shared->readsAll())
+        DBReadRuns::readsDone();
     for (const FeeLocation& l : locations) {
         std::unique_ptr<IUsageFeeStatement> calc = makeCalculator();
         calc->SetFormMode(nullptr, l.site_code, l.client_code, year, month, QStringLiteral("모두보기"), false);

@@ -97,6 +97,9 @@ Statement readOnce(const Query& query, FeeStatementSource& source, const UsageFe
     const QString argument = classArgument(query.choice);
     // Every pair's two runs take their moves from one read of the year to the month.
     const auto shared = std::make_shared<SharedSettlementMoves>(query.year, query.month, true);
+    // Once the period is read the statements work on what was read: the file is free meanwhile.
+    if (shared->readsAll())
+        DBReadRuns::readsDone();
     progress.start(progressTitle, qint64(locations.size()));
     struct Finish {
         ReportProgress& p;
