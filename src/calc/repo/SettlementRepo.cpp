@@ -308,21 +308,8 @@ std::vector<DepartureRecord> SettlementRepo::departures(const SettlementParams& 
 
 namespace {
 
-/// Stops a statement of a stepped read of the dated moves between two dates.
+/// Stops a statement of a stepped read of the dated moves, to go on after the last move it read.
 struct StepOver {};
-
-/// Whether two dates are one to the date index, which folds the case of ASCII letters alone.
-bool sameDate(QByteArrayView a, QByteArrayView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -330,51 +317,56 @@ void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, 
 {
     using namespace MovementKind;
     TextPool texts(into.texts, into.utf8);
-    QString sql = kMoveColumns + QStringLiteral(" FROM product_move AS m WHERE ");
-    QVariantList values = kindValues();
-    if (how.onlyGoods) {
-        // The goods' own index; the date index would walk every move of the window.
-        sql += QStringLiteral("m.prod_code = ? AND +m.pmove_date_in >= ? AND +m.pmove_date_in < ? AND ");
-        values.append(*how.onlyGoods);
-    } else {
-        // The date index compares without regard to case, which for bounds of digits and dashes orders
-        // every text as its bytes do.
-        sql += QStringLiteral("m.pmove_date_in >= ? AND m.pmove_date_in < ? AND ");
-    }
-    sql += kCountedMoves + QStringLiteral("m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?, ?)");
-    values += QVariantList{from, before, kIn, kPurchase, kVoucher, kOut, kSale};
+    // The date index compares without regard to case, which for bounds of digits and dashes orders every
+    // text as its bytes do. A read of one goods seeks the goods' own index instead (the date index would
+    // walk every move of the window).
+    const QString dated = how.onlyGoods
+                              ? QStringLiteral("m.prod_code = ? AND +m.pmove_date_in >= ? AND +m.pmove_date_in < ? AND ")
+                              : QStringLiteral("m.pmove_date_in >= ? AND m.pmove_date_in < ? AND ");
+    const QString sql = kMoveColumns + QStringLiteral(" FROM product_move AS m WHERE ") + dated + kCountedMoves
+                        + QStringLiteral("m.prod_code > 1 AND m.pmove_check IN (?, ?, ?, ?, ?)");
+    const auto valuesFrom = [&](const QVariant& lowest) {
+        QVariantList values = kindValues();
+        if (how.onlyGoods)
+            values.append(*how.onlyGoods);
+        return values + QVariantList{lowest, before, kIn, kPurchase, kVoucher, kOut, kSale};
+    };
+    const auto add = [&](const QueryRow& row) { into.moves.push_back(readMove(row, texts, into)); };
     if (!how.stepped || how.onlyGoods) {
-        DBQueryRows(sql, values, [&](const QueryRow& row) { into.moves.push_back(readMove(row, texts, into)); });
+        DBQueryRows(sql, valuesFrom(from), add);
         return;
     }
-    // Each statement in the date index's order, stopped between two dates once it has run its time, and
-    // the next going on after the last date it read whole.
+    // Each statement walks the date index in its order (the date, then the key), stops once it has run its
+    // time, and the next seeks the move after the last one read.
     constexpr int kDate = 14;
     QElapsedTimer step;
-    QByteArray lastDate;
-    std::optional<QByteArray> after;
+    std::optional<std::pair<QByteArray, qint64>> last;
     for (;;) {
         QString statement = sql;
-        QVariantList bound = values;
-        if (after) {
-            statement += QStringLiteral(" AND m.pmove_date_in > ?");
-            bound.append(QString::fromUtf8(*after));
+        QVariantList values;
+        if (last) {
+            const QString date = QString::fromUtf8(last->first);
+            values = valuesFrom(date);
+            statement += QStringLiteral(" AND (m.pmove_date_in, m.pmove_code) > (?, ?)");
+            values += QVariantList{date, last->second};
+        } else {
+            values = valuesFrom(from);
         }
-        statement += QStringLiteral(" ORDER BY m.pmove_date_in");
-        bool any = false;
+        statement += QStringLiteral(" ORDER BY m.pmove_date_in, m.pmove_code");
         step.start();
+        bool any = false;
         try {
-            DBQueryRows(statement, bound, [&](const QueryRow& row) {
-                const QByteArrayView date = row.fieldUtf8(kDate);
-                const bool otherDate = !any || !sameDate(date, lastDate);
-                if (otherDate && any && step.elapsed() >= DBReadRuns::stepMs()) {
-                    after = lastDate;
+            DBQueryRows(statement, values, [&](const QueryRow& row) {
+                if (any && step.elapsed() >= DBReadRuns::stepMs())
                     throw StepOver();
-                }
-                if (otherDate)
-                    lastDate = date.toByteArray();
                 any = true;
-                into.moves.push_back(readMove(row, texts, into));
+                add(row);
+                const QByteArrayView date = row.fieldUtf8(kDate);
+                if (!last)
+                    last.emplace();
+                if (last->first != date)
+                    last->first = date.toByteArray();
+                last->second = row.fieldInteger(0);
             });
         } catch (const StepOver&) {
             continue;

@@ -147,9 +147,9 @@ public:
 
 /// How SettlementRepo::readDatedMoves reads.
 struct DatedMovesRead {
-    /// In statements that each stop once they have run DBReadRuns::stepMs(), where the next move's date
-    /// is another than the last one's, each going on after the date the one before read whole: no
-    /// statement holds the file long, and each sees the state at its start.
+    /// In statements that each stop once they have run DBReadRuns::stepMs(), each going on after the last
+    /// move (date and key) the one before read: no statement holds the file long, and each sees the state
+    /// at its start.
     bool stepped = false;
     /// Only the moves of this goods, through the goods' own index.
     std::optional<qint64> onlyGoods;
