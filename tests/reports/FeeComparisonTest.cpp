@@ -6,6 +6,9 @@
 #include "ReportsFixture.h"
 #include "controls/DUText.h"
 #include "grid/SpreadGrid.h"
+#include "db/QueryRow.h"
+#include "db/modMDB_Func.h"
+#include "reports/repo/FeeComparisonRepo.h"
 #include "reports/rules/FeeComparison.h"
 #include "reports/windows/FrmReport_8.h"
 #include "support/ScriptedMessageService.h"
@@ -153,6 +156,48 @@ TEST_F(FeeComparisonTest, AClassWithoutCostRecordsHasNoKindColumnsAndAFailingFee
     EXPECT_EQ(1, testMessages().boxTexts().size());
     EXPECT_EQ(0, grid.MaxRows());
     EXPECT_TRUE(report.lastRunFailed());
+}
+
+// The cost sums of a period are read a month at a time: every goods' and kind's sum is the engine's grouped
+// total over the whole period, the records on the bounds between the months (a month's key alone, its
+// first and last day) and at the period's ends counted once, those outside it not at all.
+TEST_F(FeeComparisonTest, CostSumsReadAMonthAtATimeAreTheWholePeriodsTotals)
+{
+    const qint64 a = ProductBuilder().name(QStringLiteral("트럭")).ordinary().insert();
+    const qint64 b = ProductBuilder().name(QStringLiteral("발판")).ordinary().insert();
+    struct Record {
+        qint64 goods;
+        const char* kind;
+        const char* date;
+        double price;
+    };
+    const Record records[] = {{a, "수리", "2023-12-31", 1},    {a, "수리", "2024-01-01", 2},    {a, "수리", "2024-01-31", 4},
+                              {a, "수리", "2024-02", 8},       {a, "수리", "2024-02-01", 16.5}, {a, "부품", "2024-03-15", 32},
+                              {a, "", "2024-05-31", 64},       {b, "수리", "2024-06-01", 128},  {b, "수리", "2024-06-30", 256},
+                              {b, "수리", "2024-06-30x", 512}, {b, "부품", "2024-07-01", 1024}, {b, "부품", "2024-06", 2048},
+                              {b, "부품", "2024-6-5", 4096}};
+    for (const Record& r : records)
+        CostRecordBuilder(r.goods).kind(QString::fromUtf8(r.kind)).date(QString::fromLatin1(r.date)).price(r.price).insert();
+    DBExecute(QStringLiteral("UPDATE product_info SET pinfo_check = NULL WHERE pinfo_check = ''"));
+    DBExecute(QStringLiteral("UPDATE product_info SET pinfo_price = '3abc' WHERE pinfo_price = 4"));
+    using Sums = std::map<std::pair<qint64, QString>, double>;
+    for (const auto& [from, to] :
+         {std::pair{"2024-01-01", "2024-06-30"}, std::pair{"2024-06-01", "2024-06-30"}, std::pair{"2023-12-15", "2024-02-01"},
+          std::pair{"가", "나"}, std::pair{"2024-07-01", "2024-01-01"}}) {
+        SCOPED_TRACE(std::string(from) + " to " + to);
+        Sums engine;
+        DBQueryRows(QStringLiteral("SELECT prod_code, IFNULL(pinfo_check, '') AS k, TOTAL(pinfo_price) FROM product_info"
+                                   " WHERE pinfo_date >= ? AND pinfo_date <= ? GROUP BY prod_code, k COLLATE BINARY"),
+                    {QString::fromUtf8(from), QString::fromUtf8(to)}, [&engine](const QueryRow& row) {
+                        engine[{row.fieldInteger(0), row.fieldText(1)}] = row.fieldReal(2);
+                    });
+        Sums read;
+        FeeComparisonRepo::costSums(
+            QString::fromUtf8(from), QString::fromUtf8(to), [&read](qint64 code, const QString& kind, double sum) {
+                EXPECT_TRUE(read.emplace(std::pair{code, kind}, sum).second) << "one sum per goods and kind";
+            });
+        EXPECT_EQ(engine, read);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "reports/repo/FeeComparisonRepo.h"
 
+#include <QDate>
+#include <map>
 #include <set>
 
 #include "calc/rules/CalcBasics.h"
+#include "db/EngineTotal.h"
 #include "db/KeptRows.h"
 #include "db/QueryRow.h"
 #include "db/TextMatch.h"
@@ -14,6 +17,25 @@ namespace {
 
 /// The most record keys one statement of a long read covers.
 constexpr qint64 kKeysPerRead = 65536;
+
+/// `from`, the first of each month after it up to `to` (its key, "yyyy-mm", which sorts before every
+/// date of the month and after every date before it), and `to`: bounds that cut the dates from `from` to
+/// `to` into a month each. Just the two for texts that are no dates.
+QStringList monthBounds(const QString& from, const QString& to)
+{
+    QStringList bounds{from};
+    const QDate first = QDate::fromString(from.left(10), Qt::ISODate);
+    const QDate end = QDate::fromString(to.left(10), Qt::ISODate);
+    if (first.isValid() && end.isValid()) {
+        for (QDate month = QDate(first.year(), first.month(), 1).addMonths(1); month <= end; month = month.addMonths(1)) {
+            const QString key = month.toString(QStringLiteral("yyyy-MM"));
+            if (key > from && key <= to)
+                bounds.append(key);
+        }
+    }
+    bounds.append(to);
+    return bounds;
+}
 
 }  // namespace
 
@@ -66,10 +88,22 @@ void goods(const QString& classFilter, const QString& nameText, const std::funct
 
 void costSums(const QString& from, const QString& to, const std::function<void(qint64, const QString&, double)>& each)
 {
-    DBQueryRowsKept(QStringLiteral("SELECT prod_code, IFNULL(pinfo_check, '') AS k, TOTAL(pinfo_price) FROM product_info"
-                                   " WHERE pinfo_date >= ? AND pinfo_date <= ? GROUP BY prod_code, k COLLATE BINARY"),
-                    {from, to}, {QStringLiteral("product_info")},
-                    [&each](const QueryRow& row) { each(row.fieldInteger(0), row.fieldText(1), row.fieldReal(2)); });
+    // In statements of a month of records each (the year's in one would hold the file for most of a
+    // second), through the date index; each goods' and kind's sum is added here as TOTAL() adds, in the
+    // index's order (the date, then the record's key), the same in every run.
+    std::map<std::pair<qint64, QByteArray>, EngineTotal> sums;
+    const QStringList bounds = monthBounds(from, to);
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        const bool last = i + 2 == bounds.size();
+        DBQueryRowsKept(QStringLiteral("SELECT prod_code, IFNULL(pinfo_check, ''), pinfo_price FROM product_info"
+                                       " WHERE pinfo_date >= ? AND pinfo_date %1 ? ORDER BY pinfo_date, pinfo_code")
+                            .arg(last ? QStringLiteral("<=") : QStringLiteral("<")),
+                        {bounds[i], bounds[i + 1]}, {QStringLiteral("product_info")}, [&sums](const QueryRow& row) {
+                            sums[{row.fieldInteger(0), row.fieldUtf8(1).toByteArray()}].add(EngineNumber::of(row, 2));
+                        });
+    }
+    for (const auto& [key, total] : sums)
+        each(key.first, QString::fromUtf8(key.second), total.value());
 }
 
 }  // namespace FeeComparisonRepo
