@@ -30,6 +30,9 @@
 // reports-<size>-keyed.mdb) with the same report on the plain file instead of with its floor: paired,
 // interleaved runs, each after a connect and one untimed run (as in a program that ran a report before),
 // and the first run after each connect on its own.
+// BENCH_TOGGLE=1 compares each report's figures, made while another connection toggles the ledger between
+// two states (an amount moved between two goods, a cost record and a cash-book line changed, in one save,
+// every BENCH_SAVER ms), with its figures of either state on the quiet file.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
 // those reports; BENCH_SHAPE=even or uneven runs on that shape of the ledger only (support/ReportsLedger.h:
@@ -541,13 +544,20 @@ QString keyedCopy(int size, const QString& password)
 /// the file, printed after the report.
 class Saver {
 public:
-    Saver(const QString& path, int everyMs) : m_everyMs(everyMs)
+    /// `toggle`: each save moves an amount from one goods' stock-in to another's, a cost record's price and a
+    /// cash-book line's amount up, all dated in June 2024, and the next save moves them back: the ledger is
+    /// always in one of two states (toggleOnce makes the first save alone).
+    Saver(const QString& path, int everyMs, bool toggle = false) : m_everyMs(everyMs)
     {
-        if (everyMs <= 0)
+        if (everyMs <= 0 && !toggle)
             return;
         if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
             return;
         sqlite3_busy_timeout(m_db, 60000);
+        if (toggle)
+            m_toggles = toggleStatements();
+        if (everyMs <= 0)
+            return;
         sqlite3_int64 low = 0, high = 0;
         sqlite3_stmt* range = nullptr;
         sqlite3_prepare_v2(m_db, "SELECT MIN(pmove_code), MAX(pmove_code) FROM product_move", -1, &range, nullptr);
@@ -562,14 +572,18 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(m_everyMs));
                 const sqlite3_int64 key = low + sqlite3_int64(random() % quint64(std::max<sqlite3_int64>(1, high - low)));
                 const std::string sql =
-                    "BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = pmove_in_count WHERE pmove_code = "
-                    + std::to_string(key) + "; COMMIT;";
+                    !m_toggles.first.empty()
+                        ? (m_forward ? m_toggles.second : m_toggles.first)
+                        : "BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = pmove_in_count WHERE pmove_code = "
+                              + std::to_string(key) + "; COMMIT;";
                 const auto start = std::chrono::steady_clock::now();
                 const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 if (rc != SQLITE_OK) {
                     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
                     ++m_failed;
+                } else if (!m_toggles.first.empty()) {
+                    m_forward = !m_forward;
                 }
                 const std::lock_guard lock(m_mutex);
                 m_waits.push_back(ms);
@@ -581,8 +595,24 @@ public:
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
+        // A toggled ledger is left as it was found.
+        if (m_forward)
+            toggleOnce();
         if (m_db)
             sqlite3_close(m_db);
+    }
+    /// One toggling save, made at once (forward, or back when forward last); whether it went through.
+    bool toggleOnce()
+    {
+        if (!m_db || m_toggles.first.empty())
+            return false;
+        if (sqlite3_exec(m_db, (m_forward ? m_toggles.second : m_toggles.first).c_str(), nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        m_forward = !m_forward;
+        return true;
     }
     void print()
     {
@@ -604,14 +634,110 @@ public:
     }
 
 private:
+    sqlite3_int64 firstKey(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_int64 key = 0;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            key = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return key;
+    }
+    /// The toggling saves forward and back; none where the ledger has no such rows in June 2024.
+    std::pair<std::string, std::string> toggleStatements()
+    {
+        const sqlite3_int64 from =
+            firstKey("SELECT pmove_code FROM product_move WHERE pmove_date_in >= '2024-06-01' AND pmove_date_in < '2024-06-32'"
+                     " AND pmove_check = '입고' AND prod_code > 1 AND pmove_in_count >= 3 ORDER BY pmove_date_in LIMIT 1");
+        const std::string to = "(SELECT pmove_code FROM product_move WHERE pmove_date_in >= '2024-06-01' AND pmove_date_in"
+                               " < '2024-06-32' AND pmove_check = '입고' AND prod_code > 1 AND prod_code <> (SELECT prod_code"
+                               " FROM product_move WHERE pmove_code = "
+                               + std::to_string(from) + ") ORDER BY pmove_date_in DESC LIMIT 1)";
+        const sqlite3_int64 cost = firstKey(
+            "SELECT pinfo_code FROM product_info WHERE pinfo_date >= '2024-06-01' AND pinfo_date <= '2024-06-30' LIMIT 1");
+        const sqlite3_int64 line = firstKey(
+            "SELECT account_code FROM account WHERE account_date >= '2024-06-01' AND account_date <= '2024-06-30' LIMIT 1");
+        if (from == 0)
+            return {};
+        const auto save = [&](const char* sign, const char* back) {
+            return "BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = pmove_in_count " + std::string(back)
+                   + " 3 WHERE pmove_code = " + std::to_string(from)
+                   + "; UPDATE product_move SET pmove_in_count = pmove_in_count " + sign + " 3 WHERE pmove_code = " + to
+                   + "; UPDATE product_info SET pinfo_price = pinfo_price " + sign
+                   + " 1000 WHERE pinfo_code = " + std::to_string(cost) + "; UPDATE account SET account_price = account_price "
+                   + sign + " 1000 WHERE account_code = " + std::to_string(line) + "; COMMIT;";
+        };
+        return {save("+", "-"), save("-", "+")};
+    }
+
     int m_everyMs = 0;
     sqlite3* m_db = nullptr;
+    std::pair<std::string, std::string> m_toggles;
+    std::atomic<bool> m_forward{false};
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_failed{0};
     std::mutex m_mutex;
     std::vector<double> m_waits;
 };
+
+/// Every figure of a report, as BENCH_DUMP writes it.
+std::string figuresOf(const Report& r)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out)
+        return {};
+    r.dump(out);
+    std::fclose(out);
+    std::string figures(text, size);
+    std::free(text);
+    return figures;
+}
+
+/// With BENCH_TOGGLE=1: each report's figures while another connection toggles the ledger between two
+/// states every BENCH_SAVER ms (300 unless set), BENCH_RUNS times (3 unless set), against its figures of
+/// either state read on the quiet file: each run's must be one of the two, whole.
+void compareWithQuietRuns(int size, bench::LedgerShape shape, const std::vector<Report>& list)
+{
+    const QString path = bench::reportsLedgerPath(size, shape);
+    const int every = qEnvironmentVariableIsSet("BENCH_SAVER") ? qEnvironmentVariableIntValue("BENCH_SAVER") : 300;
+    const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 3;
+    for (const Report& r : list) {
+        if (!wanted(r.number))
+            continue;
+        std::printf("\n-- report %s: %s, figures under toggling saves against quiet runs\n   load %s\n", r.number, r.title,
+                    bench::loadAverage().c_str());
+        std::fflush(stdout);
+        std::string before;
+        std::string after;
+        {
+            Saver quiet(path, 0, true);
+            before = figuresOf(r);
+            if (!quiet.toggleOnce()) {
+                std::printf("   no rows to toggle\n");
+                continue;
+            }
+            after = figuresOf(r);
+        }
+        std::printf("   the two states' figures %s\n", before == after ? "ARE THE SAME (the toggle shows nothing)" : "differ");
+        Saver saver(path, every, true);
+        for (int n = 1; n <= runs; ++n) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string shown = figuresOf(r);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const DBReadRuns::Stats stats = DBReadRuns::lastStats();
+            std::printf("   run %d: %s (%.0f ms, %d free runs, %d settling, longest hold %lld ms)\n", n,
+                        shown == before  ? "the first state's figures"
+                        : shown == after ? "the second state's figures"
+                                         : "FIGURES OF NEITHER STATE",
+                        ms, stats.freeRuns, stats.settlingRuns, static_cast<long long>(stats.longestHoldMs));
+            std::fflush(stdout);
+        }
+        saver.print();
+    }
+}
 
 /// Each report on the encrypted copy against the same report on the plain file.
 void compareKeyed(int size, const std::vector<Report>& list, int reps)
@@ -712,6 +838,11 @@ int main(int argc, char** argv)
                 std::fclose(out);
                 std::printf("   figures written to %s\n", qUtf8Printable(file));
             }
+        }
+        if (qEnvironmentVariable("BENCH_TOGGLE") == QLatin1String("1")) {
+            compareWithQuietRuns(size, shape, list);
+            DBTerminate();
+            continue;
         }
         const int reps = bench::repetitionsFrom(size >= 10000000 ? 3 : 5);
         if (!qEnvironmentVariableIsEmpty("BENCH_KEY")) {
