@@ -725,7 +725,15 @@ void compareWithQuietRuns(int size, bench::LedgerShape shape, const std::vector<
         Saver saver(path, every, true);
         for (int n = 1; n <= runs; ++n) {
             const auto start = std::chrono::steady_clock::now();
-            const std::string shown = figuresOf(r);
+            std::string shown;
+            try {
+                shown = figuresOf(r);
+            } catch (const std::exception& failure) {
+                // Without a waiting window a read kept out past the busy time-out fails the report.
+                std::printf("   run %d: FAILED: %s\n", n, failure.what());
+                std::fflush(stdout);
+                continue;
+            }
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             const DBReadRuns::Stats stats = DBReadRuns::lastStats();
             std::printf("   run %d: %s (%.0f ms, %d free runs, %d settling, longest hold %lld ms)\n", n,
