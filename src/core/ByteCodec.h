@@ -113,6 +113,8 @@ private:
 class ByteReader {
 public:
     explicit ByteReader(QByteArrayView in) : m_in(in) {}
+    /// The reader holds a view of the bytes, not a copy: a temporary array would be gone before the first read.
+    explicit ByteReader(QByteArray&&) = delete;
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_at == m_in.size(); }
     /// The bytes not read yet.

@@ -61,7 +61,8 @@ TEST(ByteCodecTest, ShortNumbersOfSmallWholeValuesTakeOneByte)
     fraction.shortNumber(0.5);
     EXPECT_EQ(9, fraction.bytes().size());
     // A short form of another mark reads as damaged.
-    ByteReader damaged(QByteArray::fromHex("03"));
+    const QByteArray otherMark = QByteArray::fromHex("03");
+    ByteReader damaged(otherMark);
     damaged.shortNumber();
     EXPECT_FALSE(damaged.ok());
 }

@@ -74,6 +74,9 @@ bool takeRaw(QByteArrayView& from, std::vector<T>& items)
     if (quint64(from.size()) < quint64(count) * sizeof(T))
         return false;
     items.resize(count);
+    // An empty list has no memory to copy into: its data() may be null, which memcpy must never be given.
+    if (count == 0)
+        return true;
     memcpy(items.data(), from.data(), count * sizeof(T));
     from = from.sliced(qsizetype(count * sizeof(T)));
     return true;
