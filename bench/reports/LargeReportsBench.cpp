@@ -79,6 +79,7 @@
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
 #include "db/DBReadRun.h"
+#include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
 #include "movements/rows/StockMatrixOptions.h"
 #include "movements/rules/StockMatrix.h"
@@ -730,7 +731,9 @@ void compareWithQuietRuns(int size, bench::LedgerShape shape, const std::vector<
                 shown = figuresOf(r);
             } catch (const std::exception& failure) {
                 // Without a waiting window a read kept out past the busy time-out fails the report.
-                std::printf("   run %d: FAILED: %s\n", n, failure.what());
+                const auto* query = dynamic_cast<const DBQueryError*>(&failure);
+                std::printf("   run %d: FAILED: %s%s%.300s\n", n, failure.what(), query ? "\n   statement: " : "",
+                            query ? qUtf8Printable(query->statement()) : "");
                 std::fflush(stdout);
                 continue;
             }
