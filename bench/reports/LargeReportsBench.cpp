@@ -31,8 +31,8 @@
 // interleaved runs, each after a connect and one untimed run (as in a program that ran a report before),
 // and the first run after each connect on its own.
 // BENCH_TOGGLE=1 compares each report's figures, made while another connection toggles the ledger between
-// two states (an amount moved between two goods, a cost record and a cash-book line changed, in one save,
-// every BENCH_SAVER ms), with its figures of either state on the quiet file.
+// two states (an amount moved between two goods and a cash-book line changed in one save, every BENCH_SAVER
+// ms; BENCH_TOGGLE=costs changes a cost record in it too), with its figures of either state on the quiet file.
 // BENCH_DUMP=prefix writes every figure of every report at full precision to prefix-<size>.txt, so that two
 // builds can be compared byte for byte (BENCH_MEASURE=0: the dump alone); BENCH_ONLY=1,5,... measures only
 // those reports; BENCH_SHAPE=even or uneven runs on that shape of the ledger only (support/ReportsLedger.h:
@@ -545,9 +545,9 @@ QString keyedCopy(int size, const QString& password)
 /// the file, printed after the report.
 class Saver {
 public:
-    /// `toggle`: each save moves an amount from one goods' stock-in to another's, a cost record's price and a
-    /// cash-book line's amount up, all dated in June 2024, and the next save moves them back: the ledger is
-    /// always in one of two states (toggleOnce makes the first save alone).
+    /// `toggle`: each save moves an amount from one goods' stock-in to another's and a cash-book line's amount
+    /// up (with BENCH_TOGGLE=costs a cost record's price too), all dated in June 2024, and the next save moves
+    /// them back: the ledger is always in one of two states (toggleOnce makes the first save alone).
     Saver(const QString& path, int everyMs, bool toggle = false) : m_everyMs(everyMs)
     {
         if (everyMs <= 0 && !toggle)
@@ -660,13 +660,16 @@ private:
             "SELECT account_code FROM account WHERE account_date >= '2024-06-01' AND account_date <= '2024-06-30' LIMIT 1");
         if (from == 0)
             return {};
+        const bool withCost = qEnvironmentVariable("BENCH_TOGGLE") == QLatin1String("costs");
         const auto save = [&](const char* sign, const char* back) {
             return "BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = pmove_in_count " + std::string(back)
                    + " 3 WHERE pmove_code = " + std::to_string(from)
-                   + "; UPDATE product_move SET pmove_in_count = pmove_in_count " + sign + " 3 WHERE pmove_code = " + to
-                   + "; UPDATE product_info SET pinfo_price = pinfo_price " + sign
-                   + " 1000 WHERE pinfo_code = " + std::to_string(cost) + "; UPDATE account SET account_price = account_price "
-                   + sign + " 1000 WHERE account_code = " + std::to_string(line) + "; COMMIT;";
+                   + "; UPDATE product_move SET pmove_in_count = pmove_in_count " + sign + " 3 WHERE pmove_code = " + to + ";"
+                   + (withCost ? " UPDATE product_info SET pinfo_price = pinfo_price " + std::string(sign)
+                                     + " 1000 WHERE pinfo_code = " + std::to_string(cost) + ";"
+                               : std::string())
+                   + " UPDATE account SET account_price = account_price " + sign
+                   + " 1000 WHERE account_code = " + std::to_string(line) + "; COMMIT;";
         };
         return {save("+", "-"), save("-", "+")};
     }
@@ -850,7 +853,8 @@ int main(int argc, char** argv)
                 std::printf("   figures written to %s\n", qUtf8Printable(file));
             }
         }
-        if (qEnvironmentVariable("BENCH_TOGGLE") == QLatin1String("1")) {
+        if (const QString toggle = qEnvironmentVariable("BENCH_TOGGLE");
+            toggle == QLatin1String("1") || toggle == QLatin1String("costs")) {
             compareWithQuietRuns(size, shape, list);
             DBTerminate();
             continue;
