@@ -368,10 +368,18 @@ constexpr size_t kDigestScanShare = 8;
 class Pass {
 public:
     Pass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks, QString keepFrom,
-         SharedFeeSpans::Progress progress)
+         SharedFeeSpans::Progress progress, bool readsLast)
         : m_groups(std::move(groups)), m_runs(std::move(runs)), m_sinks(std::move(sinks)), m_keepFrom(std::move(keepFrom)),
-          m_progress(std::move(progress))
+          m_progress(std::move(progress)), m_readsLast(readsLast)
     {
+    }
+
+    /// The pass has read all it reads: where its read is the last of the report's run, the run's reads are
+    /// done (a settling run lets the file go).
+    void readsOver() const
+    {
+        if (m_readsLast)
+            DBReadRuns::readsDone();
     }
 
     /// Every movement up to the latest end date read at once, each goods from its first move; nothing
@@ -382,6 +390,7 @@ public:
         moves.sortForSpans();
         // The goods and their classes, read after their moves: every goods a move was read of is there.
         m_goods = FeeStateRepo::goods(classNames);
+        readsOver();
         GoodsWork work(m_groups, m_runs, m_keepFrom, QByteArray());
         const Replay replay(m_sinks, m_runs, m_goods);
         Output out;
@@ -495,6 +504,7 @@ public:
             // the next pass reads, so that the next round does not stand on top of it.
             ReturnFreeMemory();
         }
+        readsOver();
         if (m_kept) {
             m_kept->parts = std::move(m_newParts);
             m_kept->outputs = m_newOutputs->ok() ? std::move(m_newOutputs) : nullptr;
@@ -1001,6 +1011,8 @@ private:
         for (size_t p = 0; p < parts; ++p)
             if (reuse.parts[p] != Reuse::None)
                 m_newParts[p].stamps = m_kept->parts[p].stamps;
+        // Every goods changed is read again: the parts are handed on from what was read, the file let go.
+        readsOver();
         std::vector<std::map<size_t, Output>> freshGoods(parts);
         std::vector<std::pair<size_t, Output*>> wholeParts;
         for (size_t i = 0; i < work.size(); ++i) {
@@ -1098,6 +1110,7 @@ private:
     std::vector<KeptPass::Part> m_newParts;
     std::shared_ptr<RecordSpill> m_newOutputs;
     SharedFeeSpans::Progress m_progress;
+    bool m_readsLast = false;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
 };
@@ -1106,10 +1119,10 @@ private:
 
 void RunPass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks,
              const QString& keepFrom, SharedFeeSpans::Progress progress, const QStringList& classNames, const QString& endDate,
-             bool fromStates)
+             bool fromStates, bool readsLast)
 {
     {
-        Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
+        Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress), readsLast);
         if (fromStates)
             pass.fromStates(classNames, endDate);
         else

@@ -5,6 +5,7 @@
 
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeePass.h"
+#include "db/DBReadRun.h"
 
 bool SharedFeeSpans::covers(const QStringList& classNames) const
 {
@@ -91,8 +92,11 @@ void SharedFeeSpans::run()
         return;
     }
     m_done = true;
-    if (m_subscribers.empty())
+    if (m_subscribers.empty()) {
+        if (m_readsLast)
+            DBReadRuns::readsDone();
         return;
+    }
 
     std::vector<FeeRuns::EndGroup> groups;
     std::vector<FeeRuns::Run> runs;
@@ -120,7 +124,7 @@ void SharedFeeSpans::run()
     ++m_reads;
     try {
         FeeRuns::RunPass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, m_progress, m_classNames, endDate,
-                         plainDates && FeeStateRepo::available());
+                         plainDates && FeeStateRepo::available(), m_readsLast);
     } catch (...) {
         m_failure = std::current_exception();
         throw;

@@ -60,6 +60,12 @@ public:
     /// How many times the ledger was read (0 or 1).
     int reads() const { return m_reads; }
 
+    /// The read is the last of a report's run (DBReadOneState): run() says when it has read the ledger
+    /// (DBReadRuns::readsDone), before it hands the fees on, so that a settling run lets the file go while
+    /// the fees of the parts kept by the run before are handed on and the figures made. The report reads
+    /// everything else before run(), and nothing after it.
+    void readsLast() { m_readsLast = true; }
+
     /// Takes how far the read has come, on the calling thread: (0, its steps) as it begins, then the
     /// steps done after each (reading the states of some goods or a piece of the ledger). Nothing for a
     /// read without subscribers or of dates the states do not serve.
@@ -97,6 +103,7 @@ private:
     Progress m_progress;
     std::exception_ptr m_failure;
     bool m_done = false;
+    bool m_readsLast = false;
     int m_reads = 0;
 };
 
