@@ -67,7 +67,8 @@ Run current();
 
 /// How the last DBReadOneState went (for the benchmarks and tests): its runs without a lock, its settling
 /// runs, the longest time a settling run held its read transaction, and the statements its runs read
-/// from the database after their work said it had read everything (readsDone): a fault of the work.
+/// from the database outside a transaction after their work said it had read everything (readsDone): a
+/// fault of the work.
 struct Stats {
     int freeRuns = 0;
     int settlingRuns = 0;

@@ -391,11 +391,14 @@ TEST_F(ReadsDoneTest, ASettlingRunLetsTheFileGoWhenItsReadsAreDoneAndAReadAfterT
         int runs;
         /// How the other PC's saves after the reads went, one for each settling run.
         std::vector<int> saves;
+        /// The reads after readsDone watched: of the first run and of a settling run that let the file go
+        /// (one that holds the file to its end reads in its transaction).
+        int readsAfterDone;
     };
     const Case cases[] = {
-        {"work alone after the reads", false, true, 2, {SQLITE_OK}},
-        {"a read after the reads, nothing saved since", true, false, 2, {}},
-        {"a read after the reads, another PC's save since", true, true, 3, {SQLITE_OK, SQLITE_BUSY}},
+        {"work alone after the reads", false, true, 2, {SQLITE_OK}, 0},
+        {"a read after the reads, nothing saved since", true, false, 2, {}, 2},
+        {"a read after the reads, another PC's save since", true, true, 3, {SQLITE_OK, SQLITE_BUSY}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,7 +422,7 @@ TEST_F(ReadsDoneTest, ASettlingRunLetsTheFileGoWhenItsReadsAreDoneAndAReadAfterT
         EXPECT_EQ(c.saves, saves);
         const DBReadRuns::Stats stats = DBReadRuns::lastStats();
         EXPECT_EQ(c.runs - 1, stats.settlingRuns);
-        EXPECT_EQ(c.readAfter ? c.runs : 0, stats.readsAfterDone);
+        EXPECT_EQ(c.readsAfterDone, stats.readsAfterDone);
     }
 }
 
