@@ -24,8 +24,8 @@ public:
     /// The reference year (any year, taken as itself) and month (1 to 12; any other counts as December).
     virtual void SetFormMode(int nYear, int nMonth) = 0;
     /// Reads now what the next Refresh_Sheet works on, and keeps it for it, which then reads nothing: a
-    /// report reads everything before the last read of its run (SharedFeeSpans::readsLast) and only works
-    /// after it. A failed read fails that Refresh_Sheet. A calculator that reads nothing may ignore it.
+    /// report reads everything, says its reads are done (DBReadRuns::readsDone) and only then works. A
+    /// failed read fails that Refresh_Sheet. A calculator that reads nothing may ignore it.
     virtual void ReadAhead() {}
     virtual bool Refresh_Sheet() = 0;
     virtual const std::optional<AppError>& failure() const = 0;

@@ -31,10 +31,10 @@ public:
     /// Any year, taken as itself, a month 1 to 12, and whether the year columns are computed.
     virtual void SetFormMode(int nYear, int nMonth, bool bPrintYear) = 0;
     /// Reads now what the next Refresh_Sheet takes besides the fees of a shared read of the ledger (the
-    /// sums of the cash book and of the cost records, the depreciable items), and keeps it for it: a
-    /// report reads everything before its shared read of the ledger, the last of its run
-    /// (SharedFeeSpans::readsLast), and then only works. A failed read fails that Refresh_Sheet. A
-    /// calculator that reads nothing may ignore it.
+    /// sums of the cash book and of the cost records, the depreciable items), and keeps it for it, which
+    /// then reads nothing: a report reads the ledger (SharedFeeSpans::read) and everything else, says its
+    /// reads are done (DBReadRuns::readsDone) and only then works. A failed read fails that Refresh_Sheet.
+    /// A calculator that reads nothing may ignore it.
     virtual void ReadAhead() {}
     virtual bool Refresh_Sheet() = 0;
     virtual const std::optional<AppError>& failure() const = 0;

@@ -5,7 +5,6 @@
 
 #include "calc/repo/FeeStateRepo.h"
 #include "calc/rules/FeePass.h"
-#include "db/DBReadRun.h"
 
 bool SharedFeeSpans::covers(const QStringList& classNames) const
 {
@@ -86,17 +85,35 @@ qsizetype SharedFeeSpans::statesInMemory()
 
 void SharedFeeSpans::run()
 {
-    if (m_done) {
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+    if (!m_done)
+        readOnce(false);
+    else if (m_failure)
+        std::rethrow_exception(m_failure);
+    if (!m_handOn)
         return;
+    const std::function<void()> handOn = std::move(m_handOn);
+    m_handOn = nullptr;
+    try {
+        handOn();
+    } catch (...) {
+        m_failure = std::current_exception();
+        throw;
     }
+}
+
+void SharedFeeSpans::read()
+{
+    if (!m_done)
+        readOnce(true);
+    else if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void SharedFeeSpans::readOnce(bool handOnLater)
+{
     m_done = true;
-    if (m_subscribers.empty()) {
-        if (m_readsLast)
-            DBReadRuns::readsDone();
+    if (m_subscribers.empty())
         return;
-    }
 
     std::vector<FeeRuns::EndGroup> groups;
     std::vector<FeeRuns::Run> runs;
@@ -123,8 +140,8 @@ void SharedFeeSpans::run()
     const QString endDate = last->endDate;
     ++m_reads;
     try {
-        FeeRuns::RunPass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, m_progress, m_classNames, endDate,
-                         plainDates && FeeStateRepo::available(), m_readsLast);
+        m_handOn = FeeRuns::RunPass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, m_progress, m_classNames,
+                                    endDate, plainDates && FeeStateRepo::available(), handOnLater);
     } catch (...) {
         m_failure = std::current_exception();
         throw;

@@ -59,7 +59,21 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
     });
     result.noGoods = result.lines.empty();
 
-    // Costs per goods and kind: read before the fees, whose read of the ledger is the run's last.
+    // Fees: the year run for the year rows, then the month run for the month rows. Both runs are set
+    // before the first computes, so that they take their fees from one read of the ledger, which shows
+    // its progress as it goes; read first, handed on once the costs are read too.
+    const auto shared =
+        std::make_shared<SharedFeeSpans>(classFilter == Calc::kAllClasses ? QStringList() : QStringList{classFilter});
+    std::unique_ptr<IEquipmentFees> yearRun = makeFees();
+    yearRun->SetFormMode(classFilter, yearFrom, yearTo);
+    yearRun->ShareLedgerRead(shared);
+    std::unique_ptr<IEquipmentFees> monthRun = makeFees();
+    monthRun->SetFormMode(classFilter, m.firstDay, m.lastDay);
+    monthRun->ShareLedgerRead(shared);
+    shared->setProgress(StepsOf(progress, progressTitle));
+    shared->read();
+
+    // Costs per goods and kind.
     if (k > 0) {
         QHash<QString, size_t> column;
         for (size_t i = 0; i < k; ++i)
@@ -84,22 +98,9 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
         costs(m.firstDay, m.lastDay, false);
     }
 
-    // Fees: the year run for the year rows, then the month run for the month rows. Both runs are set
-    // before the first computes, so that they take their fees from one read of the ledger, which shows
-    // its progress as it goes.
-    const auto shared =
-        std::make_shared<SharedFeeSpans>(classFilter == Calc::kAllClasses ? QStringList() : QStringList{classFilter});
-    std::unique_ptr<IEquipmentFees> yearRun = makeFees();
-    yearRun->SetFormMode(classFilter, yearFrom, yearTo);
-    yearRun->ShareLedgerRead(shared);
-    std::unique_ptr<IEquipmentFees> monthRun = makeFees();
-    monthRun->SetFormMode(classFilter, m.firstDay, m.lastDay);
-    monthRun->ShareLedgerRead(shared);
-    shared->setProgress(StepsOf(progress, progressTitle));
-    shared->readsLast();
-    shared->run();
-    // Nothing more is read: the fees are added up, the totals made.
+    // Nothing more is read: the fees are handed on and added up, the totals made.
     DBReadRuns::readsDone();
+    shared->run();
     progress.start(progressTitle, qint64(result.lines.size()));
     const auto fees = [&](IEquipmentFees& calc, bool yearRows) {
         if (!calc.Refresh_Sheet())

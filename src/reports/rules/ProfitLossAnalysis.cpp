@@ -53,10 +53,26 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
     const Half halves[] = {{m.firstDay, m.lastDay, 0}, {m.yearFirstDay(), m.lastDay, 4}};
     Matrix x{};
 
-    // Everything but the fees is read first: the fees' read of the ledger is the run's last, and what
-    // follows only works on what was read. The sums of the cash book and the cost records go straight
-    // into their cells, but for the own-site fee items, which are added to the fees.
+    // Everything is read first: the ledger for the fees of each class, then the sums of the cash book
+    // and the cost records (straight into their cells, but for the own-site fee items, which are added to
+    // the fees) and the depreciable items; what follows only works on what was read.
     const QStringList classes = PerformanceRepo::goodsClasses();
+    std::vector<std::unique_ptr<IEquipmentFees>> runs;
+    std::shared_ptr<SharedFeeSpans> shared;
+    if (!classes.isEmpty()) {
+        // Every run is set before the first computes, so that all of them take their fees from one read
+        // of the ledger, which shows its progress as it goes.
+        shared = std::make_shared<SharedFeeSpans>();
+        for (const Half& h : halves) {
+            for (const QString& c : classes) {
+                runs.push_back(makeFees());
+                runs.back()->SetFormMode(c, h.from, h.to);
+                runs.back()->ShareLedgerRead(shared);
+            }
+        }
+        shared->setProgress(StepsOf(progress, progressTitle));
+        shared->read();
+    }
     struct OwnSiteFees {
         double equipment = 0;
         double material = 0;
@@ -112,25 +128,12 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
             PerformanceRepo::accountContaining(fuel, h.from, h.to) + PerformanceRepo::costRecordsContaining(fuel, h.from, h.to);
     }
 
-    // Sales: the fees of each class, with the own-site fee items, from one read of the ledger.
-    std::vector<std::unique_ptr<IEquipmentFees>> runs;
-    if (!classes.isEmpty()) {
-        // Every run is set before the first computes, so that all of them take their fees from one read
-        // of the ledger, which shows its progress as it goes.
-        const auto shared = std::make_shared<SharedFeeSpans>();
-        for (const Half& h : halves) {
-            for (const QString& c : classes) {
-                runs.push_back(makeFees());
-                runs.back()->SetFormMode(c, h.from, h.to);
-                runs.back()->ShareLedgerRead(shared);
-            }
-        }
-        shared->setProgress(StepsOf(progress, progressTitle));
-        shared->readsLast();
-        shared->run();
-    }
+    // Nothing more is read: the fees are handed on, the figures made.
     DBReadRuns::readsDone();
+    if (shared)
+        shared->run();
     progress.start(progressTitle, 8);
+    // Sales: the fees of each class, with the own-site fee items.
     if (!classes.isEmpty()) {
         size_t next = 0;
         for (size_t i = 0; i < std::size(halves); ++i) {

@@ -102,14 +102,14 @@ Result readOnce(int year, int month, const PerformanceFiguresFactory& make, Repo
         std::unique_ptr<IPerformanceFigures> first = setUp(y2, m2, false, make, shared);
         std::unique_ptr<IPerformanceFigures> second = setUp(y1, m1, false, make, shared);
         std::unique_ptr<IPerformanceFigures> third = setUp(year, month, true, make, shared);
-        // Everything but the fees is read first: the read of the ledger is the run's last, and what follows
-        // only works on what was read.
+        // The ledger is read first, then everything else the runs take; what follows only works on what was
+        // read (the fees handed on, the figures made).
+        shared.ledger->setProgress(StepsOf(progress, progressTitle));
+        shared.ledger->read();
         for (IPerformanceFigures* calc : {first.get(), second.get(), third.get()})
             calc->ReadAhead();
-        shared.ledger->setProgress(StepsOf(progress, progressTitle));
-        shared.ledger->readsLast();
-        shared.ledger->run();
         DBReadRuns::readsDone();
+        shared.ledger->run();
         progress.start(progressTitle, kProgressSteps);
         fill(result, std::move(first), false, 0, progress);
         fill(result, std::move(second), false, 4, progress);
