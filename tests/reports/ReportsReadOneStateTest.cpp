@@ -488,10 +488,10 @@ private:
     std::function<void()> m_save;
 };
 
-// The fee reports read everything else before their read of the ledger, and a settling run lets the file
-// go as soon as that read has read the goods that changed: from its first step on (handing on the parts
-// kept by the run before, adding up the fees, making the figures) another PC saves without waiting, and
-// the report still shows the state it read.
+// The fee reports read the ledger (in a settling run: the goods that changed) and then everything else
+// before they work, and a settling run lets the file go there: from its first step on (handing on the
+// parts kept by the run before, adding up the fees, making the figures) another PC saves without waiting,
+// and the report still shows the state it read.
 TEST_F(ReportsReadOneStateTest, ASettlingRunOfTheFeeReportsLetsTheFileGoBeforeItsWork)
 {
     struct Case {
