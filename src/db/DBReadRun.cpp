@@ -1,8 +1,12 @@
 #include "db/DBReadRun.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "db/DBErrors.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
+#include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -41,6 +46,13 @@ struct ReadState {
     ReadSnapshot* snapshot = nullptr;
     /// What the run readies for a settling run after it (beforeSettling).
     std::vector<std::function<void()>> beforeSettling;
+    /// The work said it had read everything (readsDone); in a settling run, the commit mark of the state
+    /// it read, taken before the file was let go.
+    bool readsDone = false;
+    std::optional<DBCommitMark> doneMark;
+    /// A settling run read after its readsDone while others committed: the settling runs after it hold the
+    /// file to their end.
+    bool holdToEnd = false;
 
     void begin(DBReadRuns::Run kind, std::optional<Clock::time_point> ends = std::nullopt)
     {
@@ -50,6 +62,8 @@ struct ReadState {
         asked = 0;
         snapshot = nullptr;
         beforeSettling.clear();
+        readsDone = false;
+        doneMark.reset();
     }
 
     /// Readies what the run over kept, for the settling run about to begin.
@@ -63,6 +77,8 @@ struct ReadState {
 };
 
 ReadState* s_state = nullptr;
+/// How deep the DBReadOneState calls inside the one under way go: their work's reads are not the run's last.
+int s_nested = 0;
 
 int s_settleMs = DBReadRuns::kSettleMs;
 int s_stepMs = DBReadRuns::kStepMs;
@@ -70,6 +86,37 @@ int s_stepMs = DBReadRuns::kStepMs;
 DBReadRuns::Stats s_stats;
 /// When the settling run under way took its read transaction.
 Clock::time_point s_heldSince;
+
+/// The statements on the database's file begun outside a transaction after the work of the run under way
+/// said it had read everything, on any thread; and that file's name, for telling its connections (the
+/// program's and the read connections) from those of other files, while they are watched.
+std::atomic<int> s_readsAfterDone{0};
+std::string s_watchedFile;
+
+void noteReadAfterDone(sqlite3* db, sqlite3_stmt* statement)
+{
+    if (!sqlite3_get_autocommit(db) || !sqlite3_stmt_readonly(statement))
+        return;
+    const char* const file = sqlite3_db_filename(db, "main");
+    if (file && *file && s_watchedFile == file)
+        s_readsAfterDone.fetch_add(1, std::memory_order_relaxed);
+}
+
+/// Watches for reads of the database's file from now on (readsDone).
+void watchReads()
+{
+    const char* const file = sqlite3_db_filename(DBNativeHandle(), "main");
+    s_watchedFile = file ? file : "";
+    s_readsAfterDone = 0;
+    SqliteSupport::watchStatements(&noteReadAfterDone);
+}
+
+/// Ends the watch; how many reads it saw.
+int stopWatchingReads()
+{
+    SqliteSupport::watchStatements(nullptr);
+    return s_readsAfterDone.exchange(0);
+}
 
 void noteHoldEnds()
 {
@@ -105,14 +152,26 @@ bool settle(ReadState& state, const std::function<void()>& reads, int connection
     try {
         reads();
     } catch (...) {
+        s_stats.readsAfterDone += stopWatchingReads();
         if (snapshot.letGo())
             return false;
         throw;
     }
+    const int readsAfterDone = stopWatchingReads();
+    s_stats.readsAfterDone += readsAfterDone;
     if (snapshot.letGo())
         return false;
-    if (state.snapshot)
+    if (state.snapshot) {
         snapshot.end();
+        return true;
+    }
+    // A read after the work said it had read everything (a fault of the work) read the state of its own
+    // moment: the run counts only when that is the state it read before. Else the run is made again, and
+    // the settling runs after it hold the file to their end.
+    if (readsAfterDone > 0 && state.doneMark && DBCommitMarkNow() != *state.doneMark) {
+        state.holdToEnd = true;
+        return false;
+    }
     return true;
 }
 
@@ -121,6 +180,14 @@ bool settle(ReadState& state, const std::function<void()>& reads, int connection
 void DBReadOneState(const std::function<void()>& reads)
 {
     if (s_state || !DBIsConnected() || DBInTransaction()) {
+        if (!s_state) {
+            reads();
+            return;
+        }
+        ++s_nested;
+        struct Unnest {
+            ~Unnest() { --s_nested; }
+        } unnest;
         reads();
         return;
     }
@@ -150,7 +217,13 @@ void DBReadOneState(const std::function<void()>& reads)
             state.begin(DBReadRuns::Run::Free);
             ++s_stats.freeRuns;
             const DBCommitMark before = DBCommitMarkNow();
-            reads();
+            struct Unwatch {
+                ~Unwatch() { s_stats.readsAfterDone += stopWatchingReads(); }
+            };
+            {
+                const Unwatch unwatch;
+                reads();
+            }
             return DBCommitMarkNow() == before;
         });
     };
@@ -234,17 +307,24 @@ Run current()
 
 void checkTime()
 {
-    if (s_state && s_state->run == Run::Settling && s_state->settleEnds && Clock::now() >= *s_state->settleEnds)
+    // Once the file is let go (readsDone) there is nothing left to let go.
+    if (s_state && s_state->run == Run::Settling && s_state->snapshot && s_state->settleEnds
+        && Clock::now() >= *s_state->settleEnds)
         throw SettleTimeUp();
 }
 
 void readsDone()
 {
-    if (!s_state || !s_state->snapshot || s_state->snapshot->letGo())
+    if (!s_state || s_state->run == Run::None || s_state->readsDone || s_nested > 0)
         return;
-    ReadSnapshot* snapshot = std::exchange(s_state->snapshot, nullptr);
-    noteHoldEnds();
-    snapshot->end();
+    s_state->readsDone = true;
+    if (s_state->snapshot && !s_state->snapshot->letGo() && !s_state->holdToEnd) {
+        s_state->doneMark = DBCommitMarkNow();
+        ReadSnapshot* snapshot = std::exchange(s_state->snapshot, nullptr);
+        noteHoldEnds();
+        snapshot->end();
+    }
+    watchReads();
 }
 
 void beforeSettling(std::function<void()> work)

@@ -15,7 +15,9 @@
 /// the large parts of its figures that the first run kept (DBReadRuns::kept: the goods' parts of the fee
 /// runs and of the stock matrix, GoodsChangeRepo; the rows of long statements over tables whose writes are
 /// counted, db/KeptRows.h) are taken as they are where nothing of theirs changed since they were read, and
-/// only the rest is read again: the settling run is short however long the work. One that finds so much changed that it would not
+/// only the rest is read again; and the work that says when it has read everything (DBReadRuns::readsDone)
+/// lets the file go there, before it hands on what it kept and makes its figures: the settling run holds
+/// the file no longer than its reads, however long the work. One that finds so much changed that it would not
 /// end within kSettleMs lets the file go (DBReadRuns::checkTime), the changed parts are read again without a lock, and it settles
 /// anew; the fourth settling run reads on to its end. A save of this PC's own made during a settling run (from the event loop) is
 /// written at once: it lets the snapshot go, and the run is made again. No statement of the program is refused or interrupted for
@@ -71,12 +73,15 @@ enum class Run {
 /// The run under way.
 Run current();
 
-/// How the last DBReadOneState went (for the benchmarks): its runs without a lock, its settling runs, and
-/// the longest time a settling run held its read transaction.
+/// How the last DBReadOneState went (for the benchmarks and tests): its runs without a lock, its settling
+/// runs, the longest time a settling run held its read transaction, and the statements its runs read
+/// from the database outside a transaction after their work said it had read everything (readsDone): a
+/// fault of the work.
 struct Stats {
     int freeRuns = 0;
     int settlingRuns = 0;
     qint64 longestHoldMs = 0;
+    int readsAfterDone = 0;
 };
 Stats lastStats();
 
@@ -85,11 +90,18 @@ Stats lastStats();
 void setSettleMsForTests(int ms);
 
 /// In a settling run whose time is up, lets the run go (it throws what DBReadOneState takes as that; the
-/// work lets it pass). Anywhere else nothing.
+/// work lets it pass). Anywhere else nothing, and after readsDone nothing.
 void checkTime();
 
-/// The work has read all it reads in this run; what follows only works on what it read. A settling run
-/// ends its read transaction here, so that the file is free meanwhile. Nothing elsewhere.
+/// The work has read all it reads in this run; what follows only works on what it read (hands on the parts
+/// kept, adds up the figures). A settling run ends its read transaction here, so that the file is free
+/// meanwhile; a later call in the run does nothing. Nothing outside the runs, nor in the work of a
+/// DBReadOneState inside another (the outer work reads on).
+///
+/// A read of the work after it (on the program's connection or a read connection, outside a transaction)
+/// is a fault of the work, which the runs watch for (Stats::readsAfterDone): in a settling run it may see
+/// another state than the rest. Such a run counts only when nothing was committed since readsDone (the
+/// state is the same); else it is made again, and the settling runs after it hold the file to their end.
 void readsDone();
 
 /// Work that readies what a run without a lock keeps for the settling run (writes it out of memory, say):

@@ -197,6 +197,8 @@ std::mutex s_refusalLock;
 std::function<int(const char*)> s_refusal;
 std::atomic<bool> s_refusing{false};
 
+std::atomic<StatementWatch> s_watch{nullptr};
+
 std::function<int(const char*)> refusalForTests()
 {
     if (!s_refusing.load(std::memory_order_relaxed))
@@ -367,6 +369,8 @@ bool Statement::step()
         return false;
     };
     if (!m_stepped) {
+        if (const StatementWatch watch = s_watch.load(std::memory_order_acquire))
+            watch(m_db, m_stmt);
         if (const std::function<int(const char*)> refuse = refusalForTests(); refuse) {
             if (const int rc = refuse(sqlite3_sql(m_stmt)); rc != SQLITE_OK)
                 throw engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
@@ -635,6 +639,11 @@ void refuseStatementsForTests(std::function<int(const char* sql)> refuse)
     const std::lock_guard<std::mutex> lock(s_refusalLock);
     s_refusing = bool(refuse);
     s_refusal = std::move(refuse);
+}
+
+void watchStatements(StatementWatch watch)
+{
+    s_watch.store(watch, std::memory_order_release);
 }
 
 void newWait(sqlite3* db)

@@ -124,6 +124,12 @@ void setWhileBusy(sqlite3* db, std::function<void()> task);
 using ReadWait = std::function<bool(const std::function<bool()>& tryOnce)>;
 void setReadWait(sqlite3* db, ReadWait wait);
 
+/// Told of the first step of every statement on any connection, on the statement's thread, while set (one
+/// at a time; nullptr: none). For the reads of one state (db/DBReadRun.h), which watch for a read made after
+/// the work said it had read everything; it must be cheap and throw nothing.
+using StatementWatch = void (*)(sqlite3* db, sqlite3_stmt* statement);
+void watchStatements(StatementWatch watch);
+
 /// For tests: `refuse` is asked at the first step of every statement, with its text, and a result code other
 /// than SQLITE_OK fails the statement with it before the engine runs it (a fault of the disk or the share that
 /// refuses a COMMIT or a ROLLBACK). Empty: none is refused.

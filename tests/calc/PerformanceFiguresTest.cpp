@@ -207,4 +207,31 @@ TEST_F(PerformanceFiguresTest, FailingSumGivesNoFigures)
     EXPECT_TRUE(testMessages().records().empty());
 }
 
+// A run read ahead (as a report reads everything before its read of the ledger) takes the sums and the
+// depreciable items as they were then and reads none itself: what is saved in between shows in the next
+// run, which reads on its own. A read ahead that fails fails the run it was for, and shows nothing.
+TEST_F(PerformanceFiguresTest, ARunReadAheadTakesWhatWasReadThen)
+{
+    ProductBuilder().className(QStringLiteral("중장비")).bought(QStringLiteral("2023-06-01"), 61000).insert();
+    entry(QStringLiteral("현재직 급여(일용직포함)"), 10);
+    FrmCalculation_5 calc;
+    calc.SetFormMode(2024, 3, true);
+    calc.ReadAhead();
+    entry(QStringLiteral("현재직 급여(일용직포함)"), 20);
+    ProductBuilder().className(QStringLiteral("중장비")).bought(QStringLiteral("2024-02-15"), 121000).insert();
+    ASSERT_TRUE(calc.Refresh_Sheet());
+    EXPECT_EQ(5, calc.cell(3, 5));
+    EXPECT_EQ(1000, calc.cell(2, 1));
+    ASSERT_TRUE(calc.Refresh_Sheet());
+    EXPECT_EQ(15, calc.cell(3, 5));
+    EXPECT_EQ(3000, calc.cell(2, 1));
+
+    exec(QStringLiteral("DROP TABLE product_info"));
+    calc.ReadAhead();
+    EXPECT_FALSE(calc.Refresh_Sheet());
+    EXPECT_TRUE(calc.failure().has_value());
+    EXPECT_EQ(0, calc.cell(3, 5));
+    EXPECT_TRUE(testMessages().records().empty());
+}
+
 }  // namespace

@@ -365,6 +365,67 @@ TEST_F(KeptRowsTest, KeyRangesCoverTheKeysInOrder)
     }
 }
 
+class ReadsDoneTest : public DbFixture {};
+
+/// The count of a table as the program's connection reads it.
+qint64 countOf(const char* table)
+{
+    return DBGetValue(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toLongLong();
+}
+
+// A settling run lets the file go where its work says it has read everything: another PC's save goes
+// through, without waiting, while the work goes on, and the run shows the state it read. A read after that
+// point (a fault of the work) is watched for: where nothing was saved since, the run counts all the same
+// (it read one state); where another PC saved since, it read two, and the run is made again holding the
+// file to its end, which that PC's save then waits for.
+TEST_F(ReadsDoneTest, ASettlingRunLetsTheFileGoWhenItsReadsAreDoneAndAReadAfterThatIsMadeAgain)
+{
+    exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
+    exec(QStringLiteral("CREATE TABLE other (n INTEGER)"));
+    OtherPc otherPc(dbPath());
+    otherPc.exec("PRAGMA busy_timeout = 0");
+    struct Case {
+        const char* name;
+        bool readAfter;
+        bool saveAfter;
+        int runs;
+        /// How the other PC's saves after the reads went, one for each settling run.
+        std::vector<int> saves;
+        /// The reads after readsDone watched: of the first run and of a settling run that let the file go
+        /// (one that holds the file to its end reads in its transaction).
+        int readsAfterDone;
+    };
+    const Case cases[] = {
+        {"work alone after the reads", false, true, 2, {SQLITE_OK}, 0},
+        {"a read after the reads, nothing saved since", true, false, 2, {}, 2},
+        {"a read after the reads, another PC's save since", true, true, 3, {SQLITE_OK, SQLITE_BUSY}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM saves"));
+        int run = 0;
+        qint64 first = -1;
+        qint64 second = -1;
+        std::vector<int> saves;
+        DBReadOneState([&] {
+            ++run;
+            first = countOf("saves");
+            if (run == 1)
+                otherPc.exec("INSERT INTO other (n) VALUES (1)");  // spoils the run without the lock
+            DBReadRuns::readsDone();
+            if (c.saveAfter && DBReadRuns::current() == DBReadRuns::Run::Settling)
+                saves.push_back(otherPc.tryExec("INSERT INTO saves (n) VALUES (1)"));
+            second = c.readAfter ? countOf("saves") : first;
+        });
+        EXPECT_EQ(c.runs, run);
+        EXPECT_EQ(first, second) << "the figures are of one state";
+        EXPECT_EQ(c.saves, saves);
+        const DBReadRuns::Stats stats = DBReadRuns::lastStats();
+        EXPECT_EQ(c.runs - 1, stats.settlingRuns);
+        EXPECT_EQ(c.readsAfterDone, stats.readsAfterDone);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locks, ReadOneStateTest, LockAnswers::everyWay(), LockAnswers::name);
 
 }  // namespace

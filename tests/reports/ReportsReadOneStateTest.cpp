@@ -86,9 +86,8 @@ QString companyFeeStatement()
     return rowsOf(CompanyFeeStatement::run(kYear, kMonth, source, &MakeUsageFeeStatement, progress, kTitle).table);
 }
 
-QString feeComparison()
+QString feeComparisonWith(ReportProgress& progress)
 {
-    NoReportProgress progress;
     const FeeComparison::Result r =
         FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, progress, kTitle);
     QStringList lines{r.kinds.join(QLatin1Char('|'))};
@@ -101,9 +100,14 @@ QString feeComparison()
     return lines.join(QLatin1Char('\n'));
 }
 
-QString profitLoss()
+QString feeComparison()
 {
     NoReportProgress progress;
+    return feeComparisonWith(progress);
+}
+
+QString profitLossWith(ReportProgress& progress)
+{
     QStringList cells;
     for (const auto& row : ProfitLossAnalysis::run(kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, progress, kTitle))
         for (double v : row)
@@ -111,9 +115,14 @@ QString profitLoss()
     return cells.join(QLatin1Char('|'));
 }
 
-QString workPerformance()
+QString profitLoss()
 {
     NoReportProgress progress;
+    return profitLossWith(progress);
+}
+
+QString workPerformanceWith(ReportProgress& progress)
+{
     const WorkPerformance::Result r = WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, progress, kTitle);
     QStringList cells;
     for (const auto& row : r.cells)
@@ -121,6 +130,12 @@ QString workPerformance()
             cells << QString::number(v);
     return cells.join(QLatin1Char('|')) + QLatin1Char('\n')
            + QStringList(r.ratios.begin(), r.ratios.end()).join(QLatin1Char('|'));
+}
+
+QString workPerformance()
+{
+    NoReportProgress progress;
+    return workPerformanceWith(progress);
 }
 
 /// The site and firm of the ledger's deliveries (set up by the fixture).
@@ -399,6 +414,7 @@ TEST_F(ReportsReadOneStateTest, AnotherPcsSaveBetweenAnyTwoReadsGivesTheFiguresO
             m_vfs->onReadEnd({});
             EXPECT_TRUE(shown == before || shown == after) << "saved after read " << n << " of " << reads << ":\n"
                                                            << qPrintable(shown);
+            EXPECT_EQ(0, DBReadRuns::lastStats().readsAfterDone) << "read after its reads were done, saved after read " << n;
             if (saved)
                 undo();
         }
@@ -464,6 +480,82 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
         }
     }
     DBReadRuns::setStepMsForTests(-1);
+}
+
+/// Progress that, at every step of a settling run, has the other PC save without waiting for the file.
+class SavingProgress final : public ReportProgress {
+public:
+    explicit SavingProgress(std::function<void()> save) : m_save(std::move(save)) {}
+    void start(const QString&, qint64) override {}
+    void step() override
+    {
+        if (DBReadRuns::current() == DBReadRuns::Run::Settling)
+            m_save();
+    }
+    void finish() override {}
+
+private:
+    std::function<void()> m_save;
+};
+
+// The fee reports read the ledger (in a settling run: the goods that changed) and then everything else
+// before they work, and a settling run lets the file go there: from its first step on (handing on the
+// parts kept by the run before, adding up the fees, making the figures) another PC saves without waiting,
+// and the report still shows the state it read.
+TEST_F(ReportsReadOneStateTest, ASettlingRunOfTheFeeReportsLetsTheFileGoBeforeItsWork)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(ReportProgress&)> figures;
+    };
+    const Case cases[] = {{"equipment-fee comparison", feeComparisonWith},
+                          {"profit and loss", profitLossWith},
+                          {"work performance", workPerformanceWith}};
+    // The other PC's save of a delivery's count, which every report's fees show.
+    const auto delivered = [this](int count) {
+        return QStringLiteral("UPDATE product_move SET pmove_in_count = %1 WHERE pmove_code = %2")
+            .arg(count)
+            .arg(m_june)
+            .toUtf8();
+    };
+    // A save that changes no figure.
+    const QByteArray touch =
+        QStringLiteral("UPDATE account SET account_price = account_price WHERE account_code = %1").arg(m_account).toUtf8();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoReportProgress quiet;
+        const QString before = c.figures(quiet);
+        m_other->exec(delivered(7).constData());
+        const QString after = c.figures(quiet);
+        m_other->exec(delivered(2).constData());
+        ASSERT_NE(before, after) << "the save changes the report's figures";
+        const int reads = readsOf([&] { return c.figures(quiet); });
+        // The other PC saves in the middle of the run without the lock; at every step of the settling run
+        // after it, it saves again without waiting: first the count back, then a row it leaves as it is.
+        std::atomic<int> seen = 0;
+        m_vfs->onReadEnd([&] {
+            if (++seen == reads / 2)
+                m_other->exec(delivered(7).constData());
+        });
+        std::vector<int> saves;
+        SavingProgress progress([&] {
+            m_other->exec("PRAGMA busy_timeout = 0");
+            const int rc = m_other->tryExec(saves.empty() ? delivered(2).constData() : touch.constData());
+            m_other->exec("PRAGMA busy_timeout = 5000");
+            saves.push_back(rc);
+        });
+        const QString shown = c.figures(progress);
+        m_vfs->onReadEnd({});
+        const DBReadRuns::Stats stats = DBReadRuns::lastStats();
+        EXPECT_EQ(1, stats.settlingRuns);
+        EXPECT_EQ(0, stats.readsAfterDone);
+        ASSERT_FALSE(saves.empty()) << "the settling run made steps";
+        EXPECT_EQ(std::vector<int>(saves.size(), SQLITE_OK), saves) << "the settling run held the file in its work";
+        EXPECT_EQ(after, shown) << "the figures of the state the settling run read";
+        if (saves.front() != SQLITE_OK)
+            m_other->exec(delivered(2).constData());
+        ASSERT_EQ(before, c.figures(quiet));
+    }
 }
 
 // A disk that refuses every write from some write on, over a report that keeps the states of its fee

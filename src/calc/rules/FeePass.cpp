@@ -371,10 +371,21 @@ constexpr size_t kDigestScanShare = 8;
 class Pass {
 public:
     Pass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks, QString keepFrom,
-         SharedFeeSpans::Progress progress)
+         SharedFeeSpans::Progress progress, bool handOnLater)
         : m_groups(std::move(groups)), m_runs(std::move(runs)), m_sinks(std::move(sinks)), m_keepFrom(std::move(keepFrom)),
-          m_progress(std::move(progress))
+          m_progress(std::move(progress)), m_handOnLater(handOnLater)
     {
+    }
+
+    /// What the read left to be done after the report's other reads (handOnLater): the parts kept by the
+    /// run before handed on, the states and outputs kept; nothing when it left nothing.
+    bool leftToHandOn() const { return bool(m_handOn); }
+    void handOnLeft()
+    {
+        const std::function<void()> handOn = std::move(m_handOn);
+        m_handOn = nullptr;
+        handOn();
+        finish();
     }
 
     /// Every movement up to the latest end date read at once, each goods from its first move; nothing
@@ -498,6 +509,14 @@ public:
             // the next pass reads, so that the next round does not stand on top of it.
             ReturnFreeMemory();
         }
+        if (!m_handOn)
+            finish();
+    }
+
+    /// What the pass keeps once it has handed everything on: the parts' outputs for the next run, and,
+    /// after the report's last read, the states reached.
+    void finish()
+    {
         if (m_kept) {
             m_kept->parts = std::move(m_newParts);
             m_kept->outputs = m_newOutputs->ok() ? std::move(m_newOutputs) : nullptr;
@@ -956,7 +975,7 @@ private:
     /// then every part is handed on in order.
     void runKept(size_t parts, std::vector<std::unique_ptr<DBReadConnection>>& connections)
     {
-        const Reuse reuse = reusable(parts);
+        Reuse reuse = reusable(parts);
         // What is read again: a part whole (its index), or one goods (parts + its position).
         std::vector<size_t> work;
         for (size_t p = 0; p < parts; ++p)
@@ -1004,6 +1023,21 @@ private:
         for (size_t p = 0; p < parts; ++p)
             if (reuse.parts[p] != Reuse::None)
                 m_newParts[p].stamps = m_kept->parts[p].stamps;
+        // Every goods changed is read again: the parts are handed on from what was read, at once or once the
+        // report has read everything else (handOnLater), the file let go.
+        if (!m_handOnLater) {
+            handOnKept(parts, reuse, work, read, readStamps);
+            return;
+        }
+        m_handOn = [this, parts, reuse = std::move(reuse), work = std::move(work), read = std::move(read),
+                    readStamps = std::move(readStamps)]() mutable { handOnKept(parts, reuse, work, read, readStamps); };
+    }
+
+    /// The parts kept by the run before handed on in order, with the parts and goods read again in their
+    /// places (runKept).
+    void handOnKept(size_t parts, const Reuse& reuse, const std::vector<size_t>& work, std::vector<std::optional<Output>>& read,
+                    const std::vector<qint64>& readStamps)
+    {
         std::vector<std::map<size_t, Output>> freshGoods(parts);
         std::vector<std::pair<size_t, Output*>> wholeParts;
         for (size_t i = 0; i < work.size(); ++i) {
@@ -1101,25 +1135,34 @@ private:
     std::vector<KeptPass::Part> m_newParts;
     std::shared_ptr<RecordSpill> m_newOutputs;
     SharedFeeSpans::Progress m_progress;
+    /// The parts kept by the run before are handed on after the report's other reads (handOnLeft).
+    bool m_handOnLater = false;
+    std::function<void()> m_handOn;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
 };
 
 }  // namespace
 
-void RunPass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks,
-             const QString& keepFrom, SharedFeeSpans::Progress progress, const QStringList& classNames, const QString& endDate,
-             bool fromStates)
+std::function<void()> RunPass(std::vector<EndGroup> groups, std::vector<Run> runs, std::vector<SharedFeeSpans::FeeSink> sinks,
+                              const QString& keepFrom, SharedFeeSpans::Progress progress, const QStringList& classNames,
+                              const QString& endDate, bool fromStates, bool handOnLater)
 {
-    {
-        Pass pass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress));
-        if (fromStates)
-            pass.fromStates(classNames, endDate);
-        else
-            pass.onWholeLedger(classNames, endDate);
-    }
+    auto pass =
+        std::make_shared<Pass>(std::move(groups), std::move(runs), std::move(sinks), keepFrom, std::move(progress), handOnLater);
+    if (fromStates)
+        pass->fromStates(classNames, endDate);
+    else
+        pass->onWholeLedger(classNames, endDate);
+    if (pass->leftToHandOn())
+        return [pass] {
+            pass->handOnLeft();
+            ReturnFreeMemory();
+        };
+    pass.reset();
     // What the pass's threads let go lies free in their heaps: handed back before the report goes on.
     ReturnFreeMemory();
+    return {};
 }
 
 }  // namespace FeeRuns

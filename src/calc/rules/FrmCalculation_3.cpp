@@ -50,15 +50,32 @@ const std::deque<DepreciableItem>& SharedDepreciableItems::items()
     return m_items;
 }
 
+void FrmCalculation_3::ReadAhead()
+{
+    const bool shared = m_shared && m_shared->office() == m_office;
+    if (!shared)
+        m_ahead = std::make_shared<SharedDepreciableItems>(m_office);
+    try {
+        (shared ? m_shared : m_ahead)->items();
+    } catch (const AppError&) {
+        // Kept with the items: the next Refresh_Sheet fails with it.
+    }
+}
+
 bool FrmCalculation_3::Refresh_Sheet()
 {
     m_rows.clear();
     m_all = {};
     m_byClass.clear();
     m_failure.reset();
+    const std::shared_ptr<SharedDepreciableItems> ahead = std::move(m_ahead);
+    m_ahead.reset();
+    SharedDepreciableItems* const read = ahead                                        ? ahead.get()
+                                         : m_shared && m_shared->office() == m_office ? m_shared.get()
+                                                                                      : nullptr;
     try {
-        if (m_shared && m_shared->office() == m_office) {
-            const std::deque<DepreciableItem>& items = m_shared->items();
+        if (read) {
+            const std::deque<DepreciableItem>& items = read->items();
             if (m_keepRows)
                 m_rows.reserve(items.size());
             for (const DepreciableItem& item : items)

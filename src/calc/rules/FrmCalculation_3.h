@@ -23,6 +23,10 @@ public:
     virtual ~IDepreciation() = default;
     /// The reference year (any year, taken as itself) and month (1 to 12; any other counts as December).
     virtual void SetFormMode(int nYear, int nMonth) = 0;
+    /// Reads now what the next Refresh_Sheet works on, and keeps it for it, which then reads nothing: a
+    /// report reads everything, says its reads are done (DBReadRuns::readsDone) and only then works. A
+    /// failed read fails that Refresh_Sheet. A calculator that reads nothing may ignore it.
+    virtual void ReadAhead() {}
     virtual bool Refresh_Sheet() = 0;
     virtual const std::optional<AppError>& failure() const = 0;
     /// The month before the reference month (December of the year before for January).
@@ -69,6 +73,8 @@ public:
     /// (the same figures: the rows' figures added in the same order), which takes memory for the classes
     /// alone. Rows are kept unless told.
     void KeepRows(bool keep) { m_keepRows = keep; }
+    /// The items of the shared read, or of a read of its own kept for the next Refresh_Sheet.
+    void ReadAhead() override;
     bool Refresh_Sheet() override;
     const std::optional<AppError>& failure() const override { return m_failure; }
     double Get_Month_Prev(const QString& sClass) const override { return sum(sClass, &Row::monthPrev); }
@@ -97,6 +103,8 @@ private:
     void addItem(DepreciableItem item);
     qint64 m_office;
     std::shared_ptr<SharedDepreciableItems> m_shared;
+    /// The items read ahead for the next run, when no shared read serves it.
+    std::shared_ptr<SharedDepreciableItems> m_ahead;
     int m_year = 0;
     int m_month = 0;
     std::vector<Row> m_rows;

@@ -92,6 +92,17 @@ double FrmCalculation_5::cell(int row, int col) const
     return m_table[size_t(row - 1)][size_t(col - 1)];
 }
 
+void FrmCalculation_5::ReadAhead()
+{
+    m_ahead.reset();
+    m_aheadFailure.reset();
+    try {
+        m_ahead = readSums();
+    } catch (const AppError& failure) {
+        m_aheadFailure = failure;
+    }
+}
+
 bool FrmCalculation_5::Refresh_Sheet()
 {
     m_failure.reset();
@@ -103,10 +114,17 @@ bool FrmCalculation_5::Refresh_Sheet()
     const QString mm = QStringLiteral("%1").arg(m_month, 2, 10, QLatin1Char('0'));
     m_monthHeading = month.yearKey() + QStringLiteral("년 ") + mm + QStringLiteral("월");
     m_yearHeading = QStringLiteral("누 계(") + month.yearKey() + QStringLiteral("년 01월 ~ ") + mm + QStringLiteral("월)");
+    std::optional<Sums> ahead = std::move(m_ahead);
+    m_ahead.reset();
+    const std::optional<AppError> aheadFailure = std::move(m_aheadFailure);
+    m_aheadFailure.reset();
     try {
+        if (aheadFailure)
+            throw *aheadFailure;
+        const Sums sums = ahead ? std::move(*ahead) : readSums();
         // The shared read adds up the fees of every subscribed run as it goes.
         m_sharedFees = m_subscription.runOnce();
-        compute();
+        compute(sums);
         for (size_t r = 0; r < std::size(kValueRows); ++r)
             for (int col = 1; col <= 8; ++col)
                 m_millions[r][size_t(col - 1)] =
@@ -121,13 +139,52 @@ bool FrmCalculation_5::Refresh_Sheet()
     return !m_failure;
 }
 
-void FrmCalculation_5::compute()
+FrmCalculation_5::Sums FrmCalculation_5::readSums() const
+{
+    Sums sums;
+    sums.classes = PerformanceRepo::goodsClasses();
+    const bool anyClass = !sums.classes.isEmpty();
+    for (const FeePeriod& p : feePeriods()) {
+        Sums::OfPeriod& of = sums.periods.emplace_back();
+        if (anyClass) {
+            of.ownEquipmentFee = PerformanceRepo::accountByNames({kOwnSiteEquipmentFee}, p.from, p.to);
+            of.ownMaterialFee = PerformanceRepo::accountByNames({kOwnSiteMaterialFee}, p.from, p.to);
+        }
+        of.otherSales = PerformanceRepo::accountOfCategoryExcept(QStringLiteral("매 출 액"),
+                                                                 {kOwnSiteEquipmentFee, kOwnSiteMaterialFee}, p.from, p.to);
+        of.building = PerformanceRepo::accountByNames({QStringLiteral("건물 상각비")}, p.from, p.to);
+        of.split[0] = PerformanceRepo::accountByNames({QStringLiteral("현재직 급여(일용직포함)")}, p.from, p.to);
+        of.split[1] = PerformanceRepo::accountByNames(
+            {QStringLiteral("종업원 급여,상여"), QStringLiteral("종업원 퇴직급여 충당금")}, p.from, p.to);
+        size_t at = 2;
+        for (const QString& name : {QStringLiteral("장비 관리비"), QStringLiteral("장비 수리비(차량 건설기계)")})
+            of.split[at++] =
+                PerformanceRepo::accountByNames({name}, p.from, p.to) + PerformanceRepo::costRecordsByName(name, p.from, p.to);
+        const QString consumables = QStringLiteral("소모품비");
+        of.consumables = PerformanceRepo::accountContaining(consumables, p.from, p.to)
+                         + PerformanceRepo::costRecordsContaining(consumables, p.from, p.to);
+        const QString fuel = QStringLiteral("유류비");
+        of.fuel =
+            PerformanceRepo::accountContaining(fuel, p.from, p.to) + PerformanceRepo::costRecordsContaining(fuel, p.from, p.to);
+    }
+    // The depreciation's items are read here, its figures made with the table's.
+    if (anyClass) {
+        sums.depreciation = std::make_unique<FrmCalculation_3>();
+        sums.depreciation->KeepRows(false);
+        sums.depreciation->SetFormMode(m_year, m_month);
+        sums.depreciation->ShareItemsRead(m_depreciation);
+        sums.depreciation->ReadAhead();
+    }
+    return sums;
+}
+
+void FrmCalculation_5::compute(const Sums& sums)
 {
     const Calc::MonthWindow month = Calc::MonthWindow::of(m_year, m_month);
     const std::vector<FeePeriod> periods = feePeriods();
+    const QStringList& classes = sums.classes;
 
     // Row 1: usage fees per class, from one pass over the ledger up to the month's end for both periods.
-    const QStringList classes = PerformanceRepo::goodsClasses();
     if (!classes.isEmpty()) {
         if (m_sharedFees) {
             for (const FeePeriod& p : periods)
@@ -142,21 +199,17 @@ void FrmCalculation_5::compute()
                 }
             }
         }
-        for (const FeePeriod& p : periods) {
-            at(1, p.firstCol) += PerformanceRepo::accountByNames({kOwnSiteEquipmentFee}, p.from, p.to);
-            at(1, p.firstCol + 1) += PerformanceRepo::accountByNames({kOwnSiteMaterialFee}, p.from, p.to);
+        for (size_t i = 0; i < periods.size(); ++i) {
+            at(1, periods[i].firstCol) += sums.periods[i].ownEquipmentFee;
+            at(1, periods[i].firstCol + 1) += sums.periods[i].ownMaterialFee;
         }
     }
-    for (const FeePeriod& p : periods)
-        at(1, p.firstCol + 2) = PerformanceRepo::accountOfCategoryExcept(
-            QStringLiteral("매 출 액"), {kOwnSiteEquipmentFee, kOwnSiteMaterialFee}, p.from, p.to);
+    for (size_t i = 0; i < periods.size(); ++i)
+        at(1, periods[i].firstCol + 2) = sums.periods[i].otherSales;
 
     // Row 2: depreciation per class, and the building's.
     if (!classes.isEmpty()) {
-        FrmCalculation_3 depreciation;
-        depreciation.KeepRows(false);
-        depreciation.SetFormMode(m_year, m_month);
-        depreciation.ShareItemsRead(m_depreciation);
+        FrmCalculation_3& depreciation = *sums.depreciation;
         if (!depreciation.Refresh_Sheet())
             throw *depreciation.failure();
         for (const QString& className : classes) {
@@ -166,29 +219,21 @@ void FrmCalculation_5::compute()
                 at(2, 5 + offset) += depreciation.Get_Year_ToMonth(className);
         }
     }
-    for (const FeePeriod& p : periods)
-        at(2, p.firstCol + 2) = PerformanceRepo::accountByNames({QStringLiteral("건물 상각비")}, p.from, p.to);
+    for (size_t i = 0; i < periods.size(); ++i)
+        at(2, periods[i].firstCol + 2) = sums.periods[i].building;
 
     // Rows 3 to 8: cost items of the cash book and the second goods register.
-    for (const FeePeriod& p : periods) {
-        auto split = [&](int row, double total) {
+    for (size_t i = 0; i < periods.size(); ++i) {
+        const FeePeriod& p = periods[i];
+        const Sums::OfPeriod& of = sums.periods[i];
+        for (int row = 3; row <= 6; ++row) {
+            const double total = of.split[size_t(row - 3)];
             const double equipment = EquipmentHalf(total);
             at(row, p.firstCol) = equipment;
             at(row, p.firstCol + 1) = total - equipment;
-        };
-        split(3, PerformanceRepo::accountByNames({QStringLiteral("현재직 급여(일용직포함)")}, p.from, p.to));
-        split(4, PerformanceRepo::accountByNames({QStringLiteral("종업원 급여,상여"), QStringLiteral("종업원 퇴직급여 충당금")},
-                                                 p.from, p.to));
-        for (const auto& [row, name] :
-             {std::pair{5, QStringLiteral("장비 관리비")}, std::pair{6, QStringLiteral("장비 수리비(차량 건설기계)")}})
-            split(row,
-                  PerformanceRepo::accountByNames({name}, p.from, p.to) + PerformanceRepo::costRecordsByName(name, p.from, p.to));
-        const QString consumables = QStringLiteral("소모품비");
-        at(7, p.firstCol + 1) = PerformanceRepo::accountContaining(consumables, p.from, p.to)
-                                + PerformanceRepo::costRecordsContaining(consumables, p.from, p.to);
-        const QString fuel = QStringLiteral("유류비");
-        at(8, p.firstCol) =
-            PerformanceRepo::accountContaining(fuel, p.from, p.to) + PerformanceRepo::costRecordsContaining(fuel, p.from, p.to);
+        }
+        at(7, p.firstCol + 1) = of.consumables;
+        at(8, p.firstCol) = of.fuel;
     }
 
     // Totals.

@@ -30,6 +30,12 @@ public:
     virtual ~IPerformanceFigures() = default;
     /// Any year, taken as itself, a month 1 to 12, and whether the year columns are computed.
     virtual void SetFormMode(int nYear, int nMonth, bool bPrintYear) = 0;
+    /// Reads now what the next Refresh_Sheet takes besides the fees of a shared read of the ledger (the
+    /// sums of the cash book and of the cost records, the depreciable items), and keeps it for it, which
+    /// then reads nothing: a report reads the ledger (SharedFeeSpans::read) and everything else, says its
+    /// reads are done (DBReadRuns::readsDone) and only then works. A failed read fails that Refresh_Sheet.
+    /// A calculator that reads nothing may ignore it.
+    virtual void ReadAhead() {}
     virtual bool Refresh_Sheet() = 0;
     virtual const std::optional<AppError>& failure() const = 0;
     /// One figure in millions of won, rounded to whole with halves to even: sRow "사용료", "운영비용"
@@ -50,6 +56,7 @@ using PerformanceFiguresFactory = std::function<std::unique_ptr<IPerformanceFigu
 class FrmCalculation_5 : public IPerformanceFigures {
 public:
     void SetFormMode(int nYear, int nMonth, bool bPrintYear) override;
+    void ReadAhead() override;
     bool Refresh_Sheet() override;
     const std::optional<AppError>& failure() const override { return m_failure; }
     qint64 GetValue(const QString& sRow, const QString& sCol, const QString& sCheck) const override;
@@ -75,7 +82,25 @@ private:
     std::vector<FeePeriod> feePeriods() const;
     void subscribe();
     void addFees(const QString& className, const double* fees);
-    void compute();
+    /// What the table is made from besides the fees: the goods classes, each period's sums, and the
+    /// depreciation with its items read.
+    struct Sums {
+        QStringList classes;
+        struct OfPeriod {
+            double ownEquipmentFee = 0;
+            double ownMaterialFee = 0;
+            double otherSales = 0;
+            double building = 0;
+            /// Rows 3 to 6 before they are split.
+            std::array<double, 4> split{};
+            double consumables = 0;
+            double fuel = 0;
+        };
+        std::vector<OfPeriod> periods;
+        std::unique_ptr<FrmCalculation_3> depreciation;
+    };
+    Sums readSums() const;
+    void compute(const Sums& sums);
     double& at(int row, int col) { return m_table[size_t(row - 1)][size_t(col - 1)]; }
     int m_year = 0;
     int m_month = 1;
@@ -94,6 +119,9 @@ private:
     bool m_sharedFees = false;
     std::array<double, 8> m_fees{};
     std::vector<FeePeriod> m_periods;
+    /// The sums read ahead for the next run, or the failure of their read.
+    std::optional<Sums> m_ahead;
+    std::optional<AppError> m_aheadFailure;
     std::optional<AppError> m_failure;
 };
 

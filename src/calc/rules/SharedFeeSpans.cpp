@@ -85,11 +85,32 @@ qsizetype SharedFeeSpans::statesInMemory()
 
 void SharedFeeSpans::run()
 {
-    if (m_done) {
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+    if (!m_done)
+        readOnce(false);
+    else if (m_failure)
+        std::rethrow_exception(m_failure);
+    if (!m_handOn)
         return;
+    const std::function<void()> handOn = std::move(m_handOn);
+    m_handOn = nullptr;
+    try {
+        handOn();
+    } catch (...) {
+        m_failure = std::current_exception();
+        throw;
     }
+}
+
+void SharedFeeSpans::read()
+{
+    if (!m_done)
+        readOnce(true);
+    else if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void SharedFeeSpans::readOnce(bool handOnLater)
+{
     m_done = true;
     if (m_subscribers.empty())
         return;
@@ -119,8 +140,8 @@ void SharedFeeSpans::run()
     const QString endDate = last->endDate;
     ++m_reads;
     try {
-        FeeRuns::RunPass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, m_progress, m_classNames, endDate,
-                         plainDates && FeeStateRepo::available());
+        m_handOn = FeeRuns::RunPass(std::move(groups), std::move(runs), std::move(sinks), keepFrom, m_progress, m_classNames,
+                                    endDate, plainDates && FeeStateRepo::available(), handOnLater);
     } catch (...) {
         m_failure = std::current_exception();
         throw;

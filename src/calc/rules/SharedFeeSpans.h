@@ -52,10 +52,16 @@ public:
     /// Drops a subscription (a run whose calculator goes away before the read).
     void unsubscribe(int id);
 
-    /// Reads once for every subscriber; later calls do nothing. Throws what failed the read (its
-    /// AppError, or what a thread of it threw: std::bad_alloc when memory ran out), again on every later
-    /// call; the program goes on.
+    /// Reads once for every subscriber; later calls do nothing (but hand on what read() left). Throws what
+    /// failed the read (its AppError, or what a thread of it threw: std::bad_alloc when memory ran out),
+    /// again on every later call; the program goes on.
     void run();
+    /// The read of run() for a report that reads the ledger first and the rest after, in a run of
+    /// DBReadOneState: where it takes the parts kept by the run before (a settling run), it reads the goods
+    /// that changed and leaves the handing on of the fees to run(), so that the report reads everything
+    /// else, says its reads are done (DBReadRuns::readsDone) and only then works: the file is let go
+    /// before the fees are handed on. Else it is run(). Throws as run() does.
+    void read();
 
     /// How many times the ledger was read (0 or 1).
     int reads() const { return m_reads; }
@@ -91,12 +97,15 @@ public:
 
 private:
     bool covers(const QStringList& classNames) const;
+    void readOnce(bool handOnLater);
     QStringList m_classNames;
     std::map<int, Subscriber> m_subscribers;
     int m_next = 0;
     Progress m_progress;
     std::exception_ptr m_failure;
     bool m_done = false;
+    /// What read() left to be handed on.
+    std::function<void()> m_handOn;
     int m_reads = 0;
 };
 

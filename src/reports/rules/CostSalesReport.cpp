@@ -179,6 +179,8 @@ std::vector<Line> buildOnce(int year, int month, ReportProgress* progress, const
     for (Period p : kReadOrder)
         ranges.emplace_back(range(p).from, range(p).to);
     const CostSalesRepo::PeriodSums sums(ranges);
+    // Every sum is read: the lines are made from them alone.
+    DBReadRuns::readsDone();
     const auto read = [](Period p) {
         return size_t(std::find(std::begin(kReadOrder), std::end(kReadOrder), p) - std::begin(kReadOrder));
     };

@@ -61,7 +61,7 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
 
     // Fees: the year run for the year rows, then the month run for the month rows. Both runs are set
     // before the first computes, so that they take their fees from one read of the ledger, which shows
-    // its progress as it goes.
+    // its progress as it goes; read first, handed on once the costs are read too.
     const auto shared =
         std::make_shared<SharedFeeSpans>(classFilter == Calc::kAllClasses ? QStringList() : QStringList{classFilter});
     std::unique_ptr<IEquipmentFees> yearRun = makeFees();
@@ -71,21 +71,7 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
     monthRun->SetFormMode(classFilter, m.firstDay, m.lastDay);
     monthRun->ShareLedgerRead(shared);
     shared->setProgress(StepsOf(progress, progressTitle));
-    shared->run();
-    progress.start(progressTitle, qint64(result.lines.size()));
-    const auto fees = [&](IEquipmentFees& calc, bool yearRows) {
-        if (!calc.Refresh_Sheet())
-            throw *calc.failure();
-        for (Line& line : result.lines) {
-            if (line.yearRow == yearRows) {
-                line.fee = calc.GetTotal(line.code);
-                progress.step();
-            }
-        }
-    };
-    fees(*yearRun, true);
-    fees(*monthRun, false);
-    progress.finish();
+    shared->read();
 
     // Costs per goods and kind.
     if (k > 0) {
@@ -111,6 +97,24 @@ Result readOnce(int year, int month, const QString& classFilter, const QString& 
         costs(yearFrom, yearTo, true);
         costs(m.firstDay, m.lastDay, false);
     }
+
+    // Nothing more is read: the fees are handed on and added up, the totals made.
+    DBReadRuns::readsDone();
+    shared->run();
+    progress.start(progressTitle, qint64(result.lines.size()));
+    const auto fees = [&](IEquipmentFees& calc, bool yearRows) {
+        if (!calc.Refresh_Sheet())
+            throw *calc.failure();
+        for (Line& line : result.lines) {
+            if (line.yearRow == yearRows) {
+                line.fee = calc.GetTotal(line.code);
+                progress.step();
+            }
+        }
+    };
+    fees(*yearRun, true);
+    fees(*monthRun, false);
+    progress.finish();
 
     // The totals pair: fees, depreciation and costs over the month rows, then over the year rows.
     for (bool yearRows : {false, true}) {

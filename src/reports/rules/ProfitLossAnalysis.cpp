@@ -53,13 +53,16 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
     const Half halves[] = {{m.firstDay, m.lastDay, 0}, {m.yearFirstDay(), m.lastDay, 4}};
     Matrix x{};
 
-    // Sales: the fees of each class, the own-site fee items with them, and the other sales.
+    // Everything is read first: the ledger for the fees of each class, then the sums of the cash book
+    // and the cost records (straight into their cells, but for the own-site fee items, which are added to
+    // the fees) and the depreciable items; what follows only works on what was read.
     const QStringList classes = PerformanceRepo::goodsClasses();
     std::vector<std::unique_ptr<IEquipmentFees>> runs;
+    std::shared_ptr<SharedFeeSpans> shared;
     if (!classes.isEmpty()) {
         // Every run is set before the first computes, so that all of them take their fees from one read
         // of the ledger, which shows its progress as it goes.
-        const auto shared = std::make_shared<SharedFeeSpans>();
+        shared = std::make_shared<SharedFeeSpans>();
         for (const Half& h : halves) {
             for (const QString& c : classes) {
                 runs.push_back(makeFees());
@@ -68,43 +71,30 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
             }
         }
         shared->setProgress(StepsOf(progress, progressTitle));
-        shared->run();
+        shared->read();
     }
-    progress.start(progressTitle, 8);
+    struct OwnSiteFees {
+        double equipment = 0;
+        double material = 0;
+    };
+    OwnSiteFees ownSite[std::size(halves)];
     if (!classes.isEmpty()) {
-        size_t next = 0;
-        for (const Half& h : halves) {
-            for (const QString& c : classes) {
-                IEquipmentFees& fees = *runs[next++];
-                if (!fees.Refresh_Sheet())
-                    throw *fees.failure();
-                x[0][size_t(h.firstCol + (isEquipmentClass(c) ? 0 : 1))] += fees.GetTotal_Sum();
-            }
-            x[0][size_t(h.firstCol)] += PerformanceRepo::accountByNames({kOwnEquipmentFee}, h.from, h.to);
-            x[0][size_t(h.firstCol + 1)] += PerformanceRepo::accountByNames({kOwnMaterialFee}, h.from, h.to);
+        for (size_t i = 0; i < std::size(halves); ++i) {
+            ownSite[i].equipment = PerformanceRepo::accountByNames({kOwnEquipmentFee}, halves[i].from, halves[i].to);
+            ownSite[i].material = PerformanceRepo::accountByNames({kOwnMaterialFee}, halves[i].from, halves[i].to);
         }
     }
     for (const Half& h : halves)
         x[0][size_t(h.firstCol + 2)] = PerformanceRepo::accountOfCategoryExcept(
             QStringLiteral("매 출 액"), {kOwnEquipmentFee, kOwnMaterialFee}, h.from, h.to);
-    progress.step();
-
-    // Depreciation: the month's and January to M's of each class, and the building's.
+    std::unique_ptr<IDepreciation> dep;
     if (!classes.isEmpty()) {
-        std::unique_ptr<IDepreciation> dep = makeDepreciation();
+        dep = makeDepreciation();
         dep->SetFormMode(year, month);
-        if (!dep->Refresh_Sheet())
-            throw *dep->failure();
-        for (const QString& c : classes) {
-            const size_t offset = isEquipmentClass(c) ? 0 : 1;
-            x[1][offset] += dep->Get_Month_Now(c);
-            x[1][4 + offset] += dep->Get_Year_ToMonth(c);
-        }
+        dep->ReadAhead();
     }
     for (const Half& h : halves)
         x[1][size_t(h.firstCol + 2)] = PerformanceRepo::accountByNames({QStringLiteral("건물 상각비")}, h.from, h.to);
-    progress.step();
-
     // Cost rows: the split ones, then materials and fuel.
     struct Cost {
         int row;
@@ -126,20 +116,53 @@ Matrix readOnce(int year, int month, const EquipmentFeesFactory& makeFees, const
             x[size_t(c.row)][size_t(h.firstCol)] = equipment;
             x[size_t(c.row)][size_t(h.firstCol + 1)] = total - equipment;
         }
-        progress.step();
     }
     for (const Half& h : halves) {
         const QString consumables = QStringLiteral("소모품비");
         x[6][size_t(h.firstCol + 1)] = PerformanceRepo::accountContaining(consumables, h.from, h.to)
                                        + PerformanceRepo::costRecordsContaining(consumables, h.from, h.to);
     }
-    progress.step();
     for (const Half& h : halves) {
         const QString fuel = QStringLiteral("유류비");
         x[7][size_t(h.firstCol)] =
             PerformanceRepo::accountContaining(fuel, h.from, h.to) + PerformanceRepo::costRecordsContaining(fuel, h.from, h.to);
     }
+
+    // Nothing more is read: the fees are handed on, the figures made.
+    DBReadRuns::readsDone();
+    if (shared)
+        shared->run();
+    progress.start(progressTitle, 8);
+    // Sales: the fees of each class, with the own-site fee items.
+    if (!classes.isEmpty()) {
+        size_t next = 0;
+        for (size_t i = 0; i < std::size(halves); ++i) {
+            const Half& h = halves[i];
+            for (const QString& c : classes) {
+                IEquipmentFees& fees = *runs[next++];
+                if (!fees.Refresh_Sheet())
+                    throw *fees.failure();
+                x[0][size_t(h.firstCol + (isEquipmentClass(c) ? 0 : 1))] += fees.GetTotal_Sum();
+            }
+            x[0][size_t(h.firstCol)] += ownSite[i].equipment;
+            x[0][size_t(h.firstCol + 1)] += ownSite[i].material;
+        }
+    }
     progress.step();
+
+    // Depreciation: the month's and January to M's of each class (the building's was read with the sums).
+    if (dep) {
+        if (!dep->Refresh_Sheet())
+            throw *dep->failure();
+        for (const QString& c : classes) {
+            const size_t offset = isEquipmentClass(c) ? 0 : 1;
+            x[1][offset] += dep->Get_Month_Now(c);
+            x[1][4 + offset] += dep->Get_Year_ToMonth(c);
+        }
+    }
+    progress.step();
+    // The cost rows, read with the sums: a step each, as they were read.
+    progress.steps(qint64(std::size(split)) + 2);
 
     // Totals.
     for (size_t r = 0; r < 8; ++r) {

@@ -102,7 +102,13 @@ Result readOnce(int year, int month, const PerformanceFiguresFactory& make, Repo
         std::unique_ptr<IPerformanceFigures> first = setUp(y2, m2, false, make, shared);
         std::unique_ptr<IPerformanceFigures> second = setUp(y1, m1, false, make, shared);
         std::unique_ptr<IPerformanceFigures> third = setUp(year, month, true, make, shared);
+        // The ledger is read first, then everything else the runs take; what follows only works on what was
+        // read (the fees handed on, the figures made).
         shared.ledger->setProgress(StepsOf(progress, progressTitle));
+        shared.ledger->read();
+        for (IPerformanceFigures* calc : {first.get(), second.get(), third.get()})
+            calc->ReadAhead();
+        DBReadRuns::readsDone();
         shared.ledger->run();
         progress.start(progressTitle, kProgressSteps);
         fill(result, std::move(first), false, 0, progress);
