@@ -42,6 +42,17 @@
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
 // large_reports_bench; BENCH_MAKE_ONLY=1 makes them and measures nothing). Build with -DEQUIP_BUILD_BENCH=ON
 // -DCMAKE_BUILD_TYPE=Release; run build-bench/bench/reports/shared_file_bench [sizes].
+//
+// BENCH_ONE runs no loop and starts no other process: one operation alone on the quiet file, so that a tracer
+// of the process's system calls (strace -f -y -e trace=fcntl,write) can count the lock calls it makes. The
+// ledger is made or reused and closed, the program's connection opened as a plain reader's or a writer's
+// is (DBConnect, the busy time-out of 3 s, a wait notice as the program's window installs), the operation
+// run once untimed (its first run on the connection), then after BENCH_ONE_PAUSE_MS (1000 unless set) once
+// more: that run is the one to count. "read": the count of a day's cash book, as a list window asks;
+// "save-account": a cash-book row; "save-voucher": a voucher and an item on it (one clerk's save of two
+// transactions); "save-move": a stock move; "report8" (or 3, 9, 10): the report as in the loop. Each phase
+// is framed by a line "[one] <phase> begins" / "[one] <phase> ends" written to stderr in one write, for the
+// tracer's output to be cut by.
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -586,6 +597,68 @@ int countBegins(unsigned, void*, void*, void* sql)
     return 0;
 }
 
+/// A line on stderr in one write call, to cut a tracer's output by.
+void phase(const char* what, const char* edge)
+{
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "[one] %s %s\n", what, edge);
+    if (n > 0 && ::write(STDERR_FILENO, line, size_t(std::min(n, int(sizeof line) - 1))) < 0)
+        std::perror("write");
+}
+
+/// BENCH_ONE: the operation `which` alone on the program's connection to `file`, its first run and, after a
+/// pause, the one to count (see the top of the file). 0 when done.
+int one(const QString& which, const QString& file)
+{
+    std::function<void()> operation;
+    std::minstd_rand random(1);
+    int n = 0;
+    int saved = 0;
+    int refused = 0;
+    if (which == QLatin1String("read"))
+        operation = [] { bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday})); };
+    else if (which == QLatin1String("save-account"))
+        operation = [&] { saveOnce(2, random, n++, saved, refused); };
+    else if (which == QLatin1String("save-voucher"))
+        operation = [&] { saveOnce(1, random, n++, saved, refused); };
+    else if (which == QLatin1String("save-move"))
+        operation = [&] { saveOnce(3, random, n++, saved, refused); };
+    else {
+        for (const Report& r : reports()) {
+            if (which == QLatin1String("report") + QLatin1String(r.number))
+                operation = r.run;
+        }
+    }
+    if (!operation) {
+        std::fprintf(stderr, "BENCH_ONE: %s is none of read, save-account, save-voucher, save-move, report3, report8, "
+                             "report9, report10\n", qUtf8Printable(which));
+        return 1;
+    }
+    const QByteArray name = which.toUtf8();
+    phase("connect", "begins");
+    SetDBBusyTimeout(3000);
+    if (!DBConnect(file, QString()))
+        return 2;
+    PatientClerk clerk;
+    setWaitNotice(&clerk);
+    phase("connect", "ends");
+    phase("first", "begins");
+    operation();
+    phase("first", "ends");
+    const int pauseMs =
+        qEnvironmentVariableIsEmpty("BENCH_ONE_PAUSE_MS") ? 1000 : qEnvironmentVariableIntValue("BENCH_ONE_PAUSE_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    phase(name.constData(), "begins");
+    operation();
+    phase(name.constData(), "ends");
+    phase("close", "begins");
+    setWaitNotice(nullptr);
+    DBTerminate();
+    phase("close", "ends");
+    std::printf("%s: twice on %s (%d saved, %d refused)\n", name.constData(), qUtf8Printable(file), saved, refused);
+    return 0;
+}
+
 int orchestrate(int argc, char** argv)
 {
     g_nUserCode = 2;
@@ -600,6 +673,12 @@ int orchestrate(int argc, char** argv)
             return 1;
         if (qEnvironmentVariable("BENCH_MAKE_ONLY") == QLatin1String("1")) {
             DBTerminate();
+            continue;
+        }
+        if (const QString which = qEnvironmentVariable("BENCH_ONE"); !which.isEmpty()) {
+            DBTerminate();
+            if (const int failed = one(which, bench::reportsLedgerPath(size)))
+                return failed;
             continue;
         }
         SetDBBusyTimeout(3000);
