@@ -78,6 +78,7 @@
 #include "calc/rules/SettlementEngine.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "core/AppState.h"
+#include "core/WaitNotice.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
 #include "grid/SpreadGrid.h"
@@ -97,6 +98,7 @@
 #include "support/BareRead.h"
 #include "support/PairedRuns.h"
 #include "support/ReportsLedger.h"
+#include "support/SavingWriter.h"
 
 namespace {
 
@@ -702,12 +704,20 @@ std::string figuresOf(const Report& r)
 
 /// With BENCH_TOGGLE=1: each report's figures while another connection toggles the ledger between two
 /// states every BENCH_SAVER ms (300 unless set), BENCH_RUNS times (3 unless set), against its figures of
-/// either state read on the quiet file: each run's must be one of the two, whole.
+/// either state read on the quiet file: each run's must be one of the two, whole. The reports wait for the
+/// saves as the program's do, behind a waiting window nobody stops.
 void compareWithQuietRuns(int size, bench::LedgerShape shape, const std::vector<Report>& list)
 {
     const QString path = bench::reportsLedgerPath(size, shape);
     const int every = qEnvironmentVariableIsSet("BENCH_SAVER") ? qEnvironmentVariableIntValue("BENCH_SAVER") : 300;
     const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 3;
+    // The reports wait for a save that keeps a read out as the program's do (its waiting window, left alone).
+    PatientClerk clerk;
+    WaitNotice* const before = setWaitNotice(&clerk);
+    struct GiveBack {
+        WaitNotice* notice;
+        ~GiveBack() { setWaitNotice(notice); }
+    } giveBack{before};
     for (const Report& r : list) {
         if (!wanted(r.number))
             continue;
