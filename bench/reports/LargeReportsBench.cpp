@@ -98,7 +98,6 @@
 #include "support/BareRead.h"
 #include "support/PairedRuns.h"
 #include "support/ReportsLedger.h"
-#include "support/SavingWriter.h"
 
 namespace {
 
@@ -712,7 +711,11 @@ void compareWithQuietRuns(int size, bench::LedgerShape shape, const std::vector<
     const int every = qEnvironmentVariableIsSet("BENCH_SAVER") ? qEnvironmentVariableIntValue("BENCH_SAVER") : 300;
     const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 3;
     // The reports wait for a save that keeps a read out as the program's do (its waiting window, left alone).
-    PatientClerk clerk;
+    class LeftAlone final : public WaitNotice {
+    public:
+        bool waiting(qint64) override { return true; }
+        void over() override {}
+    } clerk;
     WaitNotice* const before = setWaitNotice(&clerk);
     struct GiveBack {
         WaitNotice* notice;
