@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -78,15 +79,17 @@ bool writeLockFree(sqlite3* db)
 /// Looks at the marks of other processes and notes their waiters (by the run of bytes each marks in) and
 /// since when each mark stands on its byte; a mark that has stood too long on one byte (its writer no
 /// longer moves it) is passed over, and so is a waiter that does not take the write lock this process finds
-/// free (lockFree) time and again. True while a waiter that is not passed over stands.
+/// free (lockFree, asked only where a waiter is seen: on a share each question is a round trip) time and
+/// again. True while a waiter that is not passed over stands.
 bool othersWait(TurnsFile& turns, Clock::time_point now, Clock::duration stale, Clock::duration grace, Clock::duration stillGrace,
-                bool lockFree)
+                const std::function<bool()>& isLockFree)
 {
     // A mark that stood its half second is noted for the other processes; one that stood for a shorter
     // busy time-out is passed over by this process alone.
     turns.seen = MarkRuns::lookAgain(turns.fd, kWaitersArea, turns.seen, turns.lastLook, now, kMarkStale, kMaxProbes);
     turns.lastLook = now;
     bool waiting = false;
+    const bool lockFree = !turns.seen.empty() && isLockFree();
     for (SeenWaiter& waiter : turns.seen) {
         waiter.movedWhileFree = waiter.movedWhileFree || (waiter.moved && waiter.freeLooks > 0);
         if (lockFree && waiter.freeLooks++ == 0)
@@ -140,7 +143,8 @@ WaitForWriteLock::WaitForWriteLock(sqlite3* db, int timeoutMs, std::function<voi
     // A waiter gives up after its busy time-out: a mark older than that is no waiting writer's either.
     const auto stale = std::min<Clock::duration>(kMarkStale, timeout);
     std::uniform_int_distribution<int> pause(100, 1000);
-    for (auto now = start; now < giveWayUntil && othersWait(*turns, now, stale, grace, stillGrace, writeLockFree(db));
+    for (auto now = start;
+         now < giveWayUntil && othersWait(*turns, now, stale, grace, stillGrace, [db] { return writeLockFree(db); });
          now = Clock::now())
         std::this_thread::sleep_for(std::chrono::microseconds(pause(turns->random)));
     // The run of bytes this wait marks in, chosen at random: another PC knows the waiter by it while the
