@@ -180,6 +180,8 @@ struct Report {
     std::function<void()> run;
     std::function<void()> floor;
     std::function<void(FILE*)> dump;
+    /// The figures of one run of the report alone, where the dump writes more (BENCH_TOGGLE compares them).
+    std::function<void(FILE*)> shown = nullptr;
 };
 
 QString g(double v)
@@ -234,6 +236,18 @@ FrmReport_3& stockWindow()
         return made;
     }();
     return *window;
+}
+
+/// Every figure of one run of the work performance report.
+void workPerformanceShown(FILE* out)
+{
+    const WorkPerformance::Result r =
+        WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, g_none, QStringLiteral("FrmReport_10"));
+    for (const auto& row : r.cells)
+        for (qint64 v : row)
+            std::fprintf(out, "10 %lld\n", static_cast<long long>(v));
+    for (const QString& ratio : r.ratios)
+        std::fprintf(out, "10 %s\n", ratio.toUtf8().constData());
 }
 
 std::vector<Report> reports()
@@ -411,13 +425,7 @@ std::vector<Report> reports()
          },
          [] { profitFloor(); },
          [](FILE* out) {
-             const WorkPerformance::Result r =
-                 WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, g_none, QStringLiteral("FrmReport_10"));
-             for (const auto& row : r.cells)
-                 for (qint64 v : row)
-                     std::fprintf(out, "10 %lld\n", static_cast<long long>(v));
-             for (const QString& ratio : r.ratios)
-                 std::fprintf(out, "10 %s\n", ratio.toUtf8().constData());
+             workPerformanceShown(out);
              for (int m = kMonth - 2; m <= kMonth; ++m) {
                  FrmCalculation_5 figures;
                  figures.SetFormMode(kYear, m, m == kMonth);
@@ -426,7 +434,8 @@ std::vector<Report> reports()
                      for (int col = 1; col <= 8; ++col)
                          std::fprintf(out, "10 %d-%d %s\n", m, row * 10 + col, qUtf8Printable(g(figures.cell(row, col))));
              }
-         }});
+         },
+         workPerformanceShown});
     return list;
 }
 
@@ -694,7 +703,7 @@ std::string figuresOf(const Report& r)
     FILE* out = open_memstream(&text, &size);
     if (!out)
         return {};
-    r.dump(out);
+    (r.shown ? r.shown : r.dump)(out);
     std::fclose(out);
     std::string figures(text, size);
     std::free(text);
