@@ -344,6 +344,16 @@ protected:
             .arg(m_partReturn);
     }
 
+    /// A report's figures before the save and after it; the ledger is left as it was.
+    std::pair<QString, QString> beforeAndAfterTheSave(const Figures& figures)
+    {
+        const QString before = figures();
+        save();
+        const QString after = figures();
+        undo();
+        return {before, after};
+    }
+
     /// The reads of one run of a report, counted as their ends.
     int readsOf(const Figures& figures)
     {
@@ -392,10 +402,7 @@ TEST_F(ReportsReadOneStateTest, AnotherPcsSaveBetweenAnyTwoReadsGivesTheFiguresO
 {
     for (const Report& report : kReports) {
         SCOPED_TRACE(report.name);
-        const QString before = report.figures();
-        save();
-        const QString after = report.figures();
-        undo();
+        const auto [before, after] = beforeAndAfterTheSave(report.figures);
         ASSERT_NE(before, after) << "the save changes the report's figures";
         ASSERT_EQ(before, report.figures());
         const int reads = readsOf(report.figures);
@@ -435,10 +442,7 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
     DBReadRuns::setStepMsForTests(0);
     for (const Report& report : reports) {
         SCOPED_TRACE(report.name);
-        const QString before = report.figures();
-        save();
-        const QString after = report.figures();
-        undo();
+        const auto [before, after] = beforeAndAfterTheSave(report.figures);
         ASSERT_NE(before, after) << "the save changes the report's figures";
         const int reads = readsOf(report.figures);
         ASSERT_GE(reads, 4);
