@@ -616,7 +616,9 @@ int one(const QString& which, const QString& file)
     int saved = 0;
     int refused = 0;
     if (which == QLatin1String("read"))
-        operation = [] { bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday})); };
+        operation = [] {
+            bench::keep(DBGetValue(QStringLiteral("SELECT count(*) FROM account WHERE account_date = ?"), {kToday}));
+        };
     else if (which == QLatin1String("save-account"))
         operation = [&] { saveOnce(2, random, n++, saved, refused); };
     else if (which == QLatin1String("save-voucher"))
@@ -630,8 +632,10 @@ int one(const QString& which, const QString& file)
         }
     }
     if (!operation) {
-        std::fprintf(stderr, "BENCH_ONE: %s is none of read, save-account, save-voucher, save-move, report3, report8, "
-                             "report9, report10\n", qUtf8Printable(which));
+        std::fprintf(stderr,
+                     "BENCH_ONE: %s is none of read, save-account, save-voucher, save-move, report3, report8, "
+                     "report9, report10\n",
+                     qUtf8Printable(which));
         return 1;
     }
     const QByteArray name = which.toUtf8();
