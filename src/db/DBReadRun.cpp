@@ -95,7 +95,9 @@ std::string s_watchedFile;
 
 void noteReadAfterDone(sqlite3* db, sqlite3_stmt* statement)
 {
-    if (!sqlite3_get_autocommit(db) || !sqlite3_stmt_readonly(statement))
+    // Statements that give no rows (a save's BEGIN, which the engine calls read-only, made from the event
+    // loop while the work runs) read nothing of the state.
+    if (!sqlite3_get_autocommit(db) || !sqlite3_stmt_readonly(statement) || sqlite3_column_count(statement) == 0)
         return;
     const char* const file = sqlite3_db_filename(db, "main");
     if (file && *file && s_watchedFile == file)
