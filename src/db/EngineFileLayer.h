@@ -6,10 +6,22 @@
 /// call on the judge of what stands under the names (EngineFileNames) where they step in.
 namespace EngineFileLayer {
 
+struct LockHolders;
+
 /// A file the engine opened through the layer: the lower layer's file follows it in the same allocation.
 struct File {
     sqlite3_file base;
     sqlite3_file* lower;
+    /// A database file's connections of this process that hold its locks (null for other files), and the
+    /// file's name, which the engine keeps until it closes the file.
+    LockHolders* holders;
+    const char* name;
+    /// The lock this file holds (SQLITE_LOCK_*), as the layer saw it granted.
+    int level;
+    /// While this file's read lock waits for another process's writer (EngineFiles.cpp): since when, and the
+    /// last time it was asked for (steady clock, nanoseconds; 0 for none).
+    long long keptOutSince;
+    long long lastKeptOut;
 };
 
 /// The system's layer that this one passes on to; null before the layer is installed.

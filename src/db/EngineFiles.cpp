@@ -3,19 +3,115 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "db/EngineFileLayer.h"
 #include "db/EngineFileNames.h"
 #include "db/EngineJournals.h"
+
+namespace EngineFileLayer {
+
+/// The files of one database file open in this process, and how many of them hold its read lock, and its
+/// write lock. The system keeps one lock of each kind per process and file: while one connection of the
+/// process holds the read lock, the system's layer grants it to the process's other connections without
+/// asking, past another process's writer that waits for the readers to leave.
+struct LockHolders {
+    std::mutex lock;
+    int files = 0;
+    int reading = 0;
+    int writing = 0;
+};
+
+}  // namespace EngineFileLayer
 
 namespace EngineFiles {
 
 namespace {
 
 using EngineFileLayer::File;
+using EngineFileLayer::LockHolders;
+
+/// How long a connection's read lock waits for another process's writer at most while other connections of
+/// this process read: past it the reads of this process go on together. (A connection of this process may
+/// hold its read lock until this one has read, as a report's threads do while taking one state.)
+constexpr std::chrono::milliseconds kKeepOutAtMost{1000};
+/// Asked again after this long, a read lock begins a new wait.
+constexpr std::chrono::milliseconds kNewWaitAfter{250};
+
+std::mutex s_holdersLock;
+/// The open database files by name.
+std::map<std::string, std::unique_ptr<LockHolders>> s_holders;
+
+LockHolders* holdersOpened(const char* name)
+{
+    const std::lock_guard lock(s_holdersLock);
+    std::unique_ptr<LockHolders>& holders = s_holders[name];
+    if (!holders)
+        holders = std::make_unique<LockHolders>();
+    const std::lock_guard count(holders->lock);
+    ++holders->files;
+    return holders.get();
+}
+
+void holdersClosed(const char* name, LockHolders* holders)
+{
+    const std::lock_guard lock(s_holdersLock);
+    bool last = false;
+    {
+        const std::lock_guard count(holders->lock);
+        last = --holders->files == 0;
+    }
+    if (last)
+        s_holders.erase(name);
+}
+
+/// Notes the lock a file of the holders holds now.
+void noteLevel(File& own, int level)
+{
+    if (own.holders && level != own.level) {
+        const std::lock_guard lock(own.holders->lock);
+        own.holders->reading += int(level >= SQLITE_LOCK_SHARED) - int(own.level >= SQLITE_LOCK_SHARED);
+        own.holders->writing += int(level >= SQLITE_LOCK_RESERVED) - int(own.level >= SQLITE_LOCK_RESERVED);
+    }
+    own.level = level;
+}
+
+long long nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// Whether the read lock a file asks for waits: another connection of this process reads, and a writer of
+/// another process holds the write lock. That writer commits once every reader has left; the process's
+/// readers, which start statement after statement, would leave it no moment. The engine waits as for any
+/// lock (the connection's busy handler); the other connections' statements end, the writer commits.
+bool keptOutForAWriter(File& own)
+{
+    {
+        const std::lock_guard lock(own.holders->lock);
+        if (own.level != SQLITE_LOCK_NONE || own.holders->reading == 0 || own.holders->writing > 0) {
+            own.keptOutSince = 0;
+            return false;
+        }
+    }
+    int reserved = 0;
+    if (own.lower->pMethods->xCheckReservedLock(own.lower, &reserved) != SQLITE_OK || !reserved) {
+        own.keptOutSince = 0;
+        return false;
+    }
+    const long long now = nowNs();
+    const long long newWait = std::chrono::nanoseconds(kNewWaitAfter).count();
+    if (own.keptOutSince == 0 || now - own.lastKeptOut > newWait)
+        own.keptOutSince = now;
+    own.lastKeptOut = now;
+    return now - own.keptOutSince < std::chrono::nanoseconds(kKeepOutAtMost).count();
+}
 
 /// The system's layer that this one passes on to.
 sqlite3_vfs* s_lower = nullptr;
@@ -40,6 +136,12 @@ int fileClose(sqlite3_file* file)
     sqlite3_file* lower = lowerOf(file);
     const int rc = lower->pMethods ? lower->pMethods->xClose(lower) : SQLITE_OK;
     file->pMethods = nullptr;
+    File* own = ownOf(file);
+    if (own->holders) {
+        noteLevel(*own, SQLITE_LOCK_NONE);
+        holdersClosed(own->name, own->holders);
+        own->holders = nullptr;
+    }
     return rc;
 }
 
@@ -77,14 +179,26 @@ int fileSize(sqlite3_file* file, sqlite3_int64* size)
 
 int fileLock(sqlite3_file* file, int level)
 {
-    sqlite3_file* lower = lowerOf(file);
-    return lower->pMethods->xLock(lower, level);
+    File* own = ownOf(file);
+    if (level == SQLITE_LOCK_SHARED && own->holders && keptOutForAWriter(*own))
+        return SQLITE_BUSY;
+    sqlite3_file* lower = own->lower;
+    const int rc = lower->pMethods->xLock(lower, level);
+    if (rc == SQLITE_OK && level > own->level) {
+        own->keptOutSince = 0;
+        noteLevel(*own, level);
+    }
+    return rc;
 }
 
 int fileUnlock(sqlite3_file* file, int level)
 {
-    sqlite3_file* lower = lowerOf(file);
-    return lower->pMethods->xUnlock(lower, level);
+    File* own = ownOf(file);
+    sqlite3_file* lower = own->lower;
+    const int rc = lower->pMethods->xUnlock(lower, level);
+    if (level < own->level)
+        noteLevel(*own, level);
+    return rc;
 }
 
 int fileCheckReservedLock(sqlite3_file* file, int* result)
@@ -182,6 +296,11 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     File* own = ownOf(file);
     own->base.pMethods = nullptr;
     own->lower = reinterpret_cast<sqlite3_file*>(own + 1);
+    own->holders = nullptr;
+    own->name = nullptr;
+    own->level = SQLITE_LOCK_NONE;
+    own->keptOutSince = 0;
+    own->lastKeptOut = 0;
     const bool database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     // A journal's name where something else stands: opening a pipe would wait for its writer for ever. What
     // is put there after this look is refused by the open itself, which never waits; and so is what stands
@@ -200,6 +319,10 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     // The engine calls xClose whenever pMethods is set, also after a failed open.
     if (const sqlite3_io_methods* lower = own->lower->pMethods)
         own->base.pMethods = &s_methods[qBound(1, lower->iVersion, 3) - 1];
+    if (rc == SQLITE_OK && database && name && own->base.pMethods) {
+        own->name = name;
+        own->holders = holdersOpened(name);
+    }
     return rc;
 }
 

@@ -74,9 +74,11 @@ void ReadSnapshot::join()
             all = all && joinWithoutWaiting(*joined);
         if (all)
             return;
-        // A writer holds the pending lock and waits for the program's connection to end its read: it
-        // commits once all are let go, and the program's connection waits for that at its next take.
+        // A writer of another process holds the write lock and waits for this process's readers to leave:
+        // it commits once all are let go, and the program's connection waits for that at its next take
+        // (or, while the writer has not yet asked to commit, takes its read lock again a moment later).
         letAllGo();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -9,7 +9,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -19,11 +22,13 @@
 #include "core/WaitNotice.h"
 #include "db/DBErrors.h"
 #include "db/DBTransaction.h"
+#include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
 #include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
 #include "support/ReportingProcess.h"
+#include "support/SavingProcess.h"
 
 namespace {
 
@@ -255,6 +260,65 @@ TEST_P(SaveWaitTest, SavesBesideAnotherPcsReportOfThisBuildGoThroughAndItsRunsEn
     EXPECT_EQ(3, saved());
     (void)report.runs();
     EXPECT_GT(report.nextRun(10000), 0) << "the report's runs no longer end";
+}
+
+// This PC's report reads on several threads, each on a connection of its own, statement after statement,
+// so that one of them always reads: the system holds the read lock for the whole process while any of them
+// reads. Another PC's save still goes through while they read, and they go on reading after it.
+TEST_P(SaveWaitTest, AnotherPcsSaveGoesThroughWhileThreadsOfAReportHereReadOneAfterAnother)
+{
+    exec(QStringLiteral("CREATE TABLE filler (x TEXT)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                        "INSERT INTO filler SELECT printf('%08d', i) FROM n"));
+    // The other PC starts while this one has no connection: a forked process must not share it.
+    DBTerminate();
+    SavingProcess clerk(dbPath(), 7);
+    constexpr int kReaders = 4;
+    // Long enough for the save under any load; without its turn the save waits for a moment when none of
+    // the readers reads, which may come after seconds, or until the readers stop.
+    constexpr auto kReadFor = std::chrono::seconds(20);
+    std::atomic<bool> stop{false};
+    std::atomic<int> stillReading{kReaders};
+    std::atomic<int> statements{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&, file = dbPath()] {
+            const auto until = std::chrono::steady_clock::now() + kReadFor;
+            sqlite3* db = nullptr;
+            try {
+                db = SqliteSupport::openConnection(file, QString(), true, false, 3000);
+                while (!stop && std::chrono::steady_clock::now() < until) {
+                    SqliteSupport::Statement statement(db, QStringLiteral("SELECT sum(length(x || x)) FROM filler"), {});
+                    (void)statement.step();
+                    ++statements;
+                }
+            } catch (const AppError&) {
+                ++failures;
+            }
+            --stillReading;
+            sqlite3_close_v2(db);
+        });
+    }
+    while (statements < 10 * kReaders)
+        std::this_thread::yield();
+    ASSERT_TRUE(clerk.save());
+    qint64 ms = -1;
+    const bool stored = clerk.saved(&ms);
+    const int readingWhenSaved = stillReading;
+    const int before = statements;
+    while (statements < before + kReaders && stillReading > 0)
+        std::this_thread::yield();
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(kReaders, readingWhenSaved) << "the save waited " << ms << " ms, until the readers stopped";
+    EXPECT_LT(ms, std::chrono::milliseconds(kReadFor).count() / 4) << "the save waited for a moment when none read";
+    EXPECT_GE(statements.load(), before + kReaders) << "the readers no longer read after the save";
+    EXPECT_EQ(0, failures.load());
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    EXPECT_EQ(1, saved());
 }
 
 // While the notice lets the event loop run, no other statement starts on the program's connection (its
