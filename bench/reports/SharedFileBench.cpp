@@ -87,6 +87,7 @@
 #include "core/AppState.h"
 #include "core/UpdateMode.h"
 #include "core/WaitNotice.h"
+#include "db/DBReadRun.h"
 #include "db/LockCalls.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
@@ -769,6 +770,10 @@ int orchestrate(int argc, char** argv)
                         std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
                     }
                     times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
+                    const DBReadRuns::Stats stats = DBReadRuns::lastStats();
+                    std::printf("   report %-2s %6.0f ms: %d runs without the lock, %d settling, longest hold %lld ms\n",
+                                list[r].number, times[r].back(), stats.freeRuns, stats.settlingRuns,
+                                static_cast<long long>(stats.longestHoldMs));
                     if (g_lockedRuns > 0) {
                         locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
                         held.push_back(g_heldMs);

@@ -3,6 +3,7 @@
 // The engine with its key calls.
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <QDataStream>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "db/DBReadRun.h"
@@ -151,7 +153,20 @@ private:
         if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK)
             return false;
-        const bool keyed = sqlite3_key(m_db, key.data(), int(key.size())) == SQLITE_OK;
+        // Given as raw key data (x'…', in hex): the engine takes it as the cipher's key as it is. Given as a
+        // passphrase, it would stretch it first (a tenth of a second for every store, and a report may keep
+        // dozens of statements), which a random key has no need of.
+        std::array<char, 2 + 2 * std::tuple_size_v<decltype(key)> + 1> text{};
+        text[0] = 'x';
+        text[1] = '\'';
+        static const char kHex[] = "0123456789abcdef";
+        for (size_t i = 0; i < key.size(); ++i) {
+            text[2 + 2 * i] = kHex[key[i] >> 4];
+            text[3 + 2 * i] = kHex[key[i] & 0xf];
+        }
+        text.back() = '\'';
+        const bool keyed = sqlite3_key(m_db, text.data(), int(text.size())) == SQLITE_OK;
+        OPENSSL_cleanse(text.data(), text.size());
         key.fill(0);
         QString create = QStringLiteral("CREATE TABLE r (");
         for (int i = 0; i < m_columns; ++i)

@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
@@ -275,9 +278,29 @@ class KeptRowsTest : public DbFixture {};
 // A statement of a report's reads whose tables count their writes: the settling run after another PC's save
 // to another table hands on the rows the first run read, each field as the engine gave it (integer, real,
 // text, blob, null), without reading the file again; after a write to one of its tables (or in a run
-// that comes after a write) it reads the file and gives the new rows.
+// that comes after a write) it reads the file and gives the new rows. What is kept on the disk meanwhile
+// is encrypted: no text of the rows stands in it.
 TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
 {
+    const QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    struct PutBack {
+        QByteArray tmpdir;
+        ~PutBack() { tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir); }
+    } putBack{tmpdir};
+    // The files kept in the temporary folder, read while the settling run goes on.
+    const auto keptBytes = [&temporary] {
+        QByteArray all;
+        QDirIterator files(temporary.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll();
+        }
+        return all;
+    };
     exec(QStringLiteral("CREATE TABLE kept_source (k INTEGER PRIMARY KEY, i INTEGER, r REAL, t TEXT, b BLOB, n TEXT)"));
     exec(QStringLiteral("CREATE TABLE elsewhere (n INTEGER)"));
     // The counts' table is in every file; the triggers count the writes of this table too.
@@ -321,6 +344,12 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
             EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, {QStringLiteral("kept_source")},
                                          [&](const QueryRow& row) { rows += picture(row); }));
             sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
+            if (run == 2 && !c.readAgain) {
+                const QByteArray kept = keptBytes();
+                EXPECT_FALSE(kept.isEmpty()) << "nothing kept on the disk";
+                EXPECT_FALSE(kept.contains(QStringLiteral("가나").toUtf8())) << "a kept text stands in the clear";
+                EXPECT_FALSE(kept.contains("SQLite format 3")) << "a kept store is a plain database";
+            }
             shown.push_back(rows);
             reads.push_back(read);
             if (run == 1)
