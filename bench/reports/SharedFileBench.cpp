@@ -38,6 +38,10 @@
 // the build has it; the plain reads that waited past the busy time-out, those refused, and the report runs
 // that failed are printed with the rest.
 //
+// BENCH_SLOW_MS slows this process's reads: each read that takes the file's read lock (a statement's, a read
+// transaction's) waits that long right after it took it, holding it, as over a share slow to answer; the
+// quiet runs are slowed as much.
+//
 // BENCH_LOOPS sets the loops of the four reports (4, or 2 from 10,000,000 movements), BENCH_THREADS the
 // threads of the fee runs, BENCH_DIR and BENCH_KEEP=1 keep the generated files for later runs (as for
 // large_reports_bench; BENCH_MAKE_ONLY=1 makes them and measures nothing). Build with -DEQUIP_BUILD_BENCH=ON
@@ -61,6 +65,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
 #include <atomic>
@@ -88,6 +93,7 @@
 #include "core/UpdateMode.h"
 #include "core/WaitNotice.h"
 #include "db/DBReadRun.h"
+#include "db/EngineFiles.h"
 #include "db/LockCalls.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
@@ -549,6 +555,25 @@ Outcome outcomeOf(QProcess& child)
     return outcome;
 }
 
+/// BENCH_SLOW_MS: every read of this process's connections that takes the file's read lock (a statement's, a
+/// read transaction's) waits that long right after it took it, holding it, as over a share slow to answer.
+std::string g_slowName;
+int g_slowMs = 0;
+
+void slowReadsOf(const QString& file)
+{
+    g_slowMs = qEnvironmentVariableIntValue("BENCH_SLOW_MS");
+    if (g_slowMs <= 0)
+        return;
+    g_slowName = "/" + QFileInfo(file).fileName().toStdString();
+    EngineFiles::afterReadLocksForTests([](const char* name) {
+        const size_t length = std::strlen(name);
+        if (length >= g_slowName.size() && g_slowName.compare(0, std::string::npos, name + length - g_slowName.size()) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(g_slowMs));
+    });
+    std::printf("   reads of this PC slowed: %d ms after each read lock taken\n", g_slowMs);
+}
+
 /// The ways the side files' locks are answered, each measured in turn (BENCH_LOCK_ANSWERS=disk, =share or
 /// =share-own measures one).
 struct Way {
@@ -688,6 +713,7 @@ int orchestrate(int argc, char** argv)
         }
         SetDBBusyTimeout(3000);
         const QString file = bench::reportsLedgerPath(size);
+        slowReadsOf(file);
         std::printf("\n== %d movements (%s)\n   load %s\n", size, qUtf8Printable(file), bench::loadAverage().c_str());
         std::fflush(stdout);
         const std::vector<Report> list = reports();

@@ -118,6 +118,7 @@ sqlite3_vfs* s_lower = nullptr;
 sqlite3_vfs s_layer;
 
 std::atomic<void (*)(const char*)> s_beforeOpens{nullptr};
+std::atomic<void (*)(const char*)> s_afterReadLocks{nullptr};
 
 File* ownOf(sqlite3_file* file)
 {
@@ -186,7 +187,10 @@ int fileLock(sqlite3_file* file, int level)
     const int rc = lower->pMethods->xLock(lower, level);
     if (rc == SQLITE_OK && level > own->level) {
         own->keptOutSince = 0;
+        const bool reads = own->level == SQLITE_LOCK_NONE;
         noteLevel(*own, level);
+        if (void (*const hook)(const char*) = s_afterReadLocks.load(); hook && reads && own->name)
+            hook(own->name);
     }
     return rc;
 }
@@ -433,6 +437,11 @@ void install()
 void beforeOpensForTests(void (*hook)(const char* name))
 {
     s_beforeOpens = hook;
+}
+
+void afterReadLocksForTests(void (*hook)(const char* name))
+{
+    s_afterReadLocks = hook;
 }
 
 }  // namespace EngineFiles

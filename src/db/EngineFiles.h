@@ -35,6 +35,11 @@ void install();
 /// its name, after the layer looked at what stands under the name and before the system's layer opens it
 /// (where another program may put something else under the name). Null: none.
 void beforeOpensForTests(void (*hook)(const char* name));
+
+/// For tests and benchmarks: `hook` is called with the database file's name right after the system's layer
+/// granted a connection the file's read lock, while the connection holds it (as a slow share makes the
+/// first read of a statement or of a read transaction wait). Null: none.
+void afterReadLocksForTests(void (*hook)(const char* name));
 /// What stands under the name of the rollback journal of `databaseFile` where it is no regular file, as the
 /// user is told it: what, the journal's name and what to do. Empty where nothing or a regular file stands.
 /// What the last look or open of the journal on this thread refused counts first, once: another thing may
