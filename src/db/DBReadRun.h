@@ -54,10 +54,13 @@ namespace DBReadRuns {
 /// How long a settling run may take before it lets the file go (but the last, which reads on).
 inline constexpr int kSettleMs = 500;
 
-/// How long one statement of a long read made in steps runs before it stops where it can go on from (the
-/// ledger walks of a run without a lock): so that no statement holds the file longer than that.
+/// How long one statement of a long read made in steps reads rows before it stops where it can go on from
+/// (the ledger walks of a run without a lock): so that no statement holds the file longer than that and
+/// the wait for its first row. Counted from its first row on the program's clock (core/Clock.h): the wait
+/// for the lock and the first pages, long over a slow share, reads no rows, and a statement that counted
+/// it would read a row or two each.
 inline constexpr int kStepMs = 150;
-/// The time a statement of a stepped read runs (kStepMs unless set).
+/// The time a statement of a stepped read reads rows (kStepMs unless set).
 qint64 stepMs();
 /// Test seam: the time of stepMs (0: each statement stops at its first place to stop; negative: as usual).
 void setStepMsForTests(int ms);

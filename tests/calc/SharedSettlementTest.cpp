@@ -18,6 +18,7 @@
 #include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
+#include "support/SlowShare.h"
 
 namespace {
 
@@ -265,6 +266,38 @@ TEST_F(SharedSettlementTest, ARunThatSettlesReadsAgainOnlyTheMovesOfTheGoodsThat
             expectSame(SettlementRepo::groupedDepartures(params), departures[next]);
             ++next;
         }
+    }
+}
+
+// Over a slow share, where each read lock is a second in coming, a statement of the period's moves reads for
+// its time from its first row, not from its start: the moves take one statement, not one each, and every
+// location's records are those of the ledger.
+TEST_F(SharedSettlementTest, AStatementOverASlowShareReadsForItsTimeFromItsFirstRow)
+{
+    std::vector<std::vector<DeliveryRecord>> deliveries;
+    std::vector<std::vector<DepartureRecord>> departures;
+    int goingOn = 0;
+    {
+        const SlowReadLocks slow(1000);
+        const StatementsSeen seen("(m.pmove_date_in, m.pmove_code) > (?, ?)");
+        DBReadOneState([&] {
+            deliveries.clear();
+            departures.clear();
+            const auto shared = std::make_shared<SharedSettlementMoves>(2010, 6, true);
+            for (const StockLocation& at : kPlaces) {
+                const SettlementParams params = SettlementParams::statement(at, 2010, 6, QStringLiteral("모두보기"), true);
+                deliveries.push_back(shared->deliveries(params));
+                departures.push_back(shared->departures(params));
+            }
+        });
+        goingOn = seen.count;
+    }
+    EXPECT_EQ(0, goingOn) << "statements that went on after another's last move";
+    ASSERT_EQ(std::size(kPlaces), deliveries.size());
+    for (size_t p = 0; p < std::size(kPlaces); ++p) {
+        const SettlementParams params = SettlementParams::statement(kPlaces[p], 2010, 6, QStringLiteral("모두보기"), true);
+        expectSame(SettlementRepo::groupedDeliveries(params), deliveries[p]);
+        expectSame(SettlementRepo::groupedDepartures(params), departures[p]);
     }
 }
 

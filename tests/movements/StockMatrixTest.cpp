@@ -16,6 +16,7 @@
 #include "movements/rules/StockMatrix.h"
 #include "support/DbFixture.h"
 #include "support/ScriptedMessageService.h"
+#include "support/SlowShare.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -804,6 +805,18 @@ TEST_F(StockMatrixLedgersTest, MatrixEqualsTheLedgerCountedCellByCell)
             }
         }
         DBReadRuns::setStepMsForTests(-1);
+        // Read as over a slow share, each read lock a second in coming: a statement's time is that of the
+        // rows it reads, not the wait for its lock, so each side's sums take a statement, not one each.
+        for (const auto& window : windows) {
+            SCOPED_TRACE(std::string("slow share, ") + window.name);
+            StockMatrixFilter filter;
+            filter.className = kAllGoodsClasses;
+            const SlowReadLocks slow(1000);
+            const StatementsSeen goingOn(" AND (prod_code, pmove_");
+            const StockMatrix built = DBReadOneStateOf([&] { return BuildStockMatrix(window.options, filter); });
+            EXPECT_EQ(shown(countedPicture(built, window.options, filter)), shown(picture(built)));
+            EXPECT_EQ(0, goingOn.count) << "statements that went on after another's last place";
+        }
         // Cells whose movements are deleted or moved elsewhere show nothing again, whatever the ledger
         // held there before.
         exec(QStringLiteral("DELETE FROM product_move WHERE pmove_code > 1 AND pmove_code % 3 = 0"));

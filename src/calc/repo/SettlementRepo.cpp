@@ -1,11 +1,11 @@
 #include "calc/repo/SettlementRepo.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <map>
 #include <numeric>
 #include <tuple>
 
+#include "core/Clock.h"
 #include "core/TextPool.h"
 #include "db/BuiltInRows.h"
 #include "db/DBReadRun.h"
@@ -336,10 +336,11 @@ void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, 
         DBQueryRows(sql, valuesFrom(from), add);
         return;
     }
-    // Each statement walks the date index in its order (the date, then the key), stops once it has run its
-    // time, and the next seeks the move after the last one read.
+    // Each statement walks the date index in its order (the date, then the key), stops once it has read for
+    // its time, and the next seeks the move after the last one read.
     constexpr int kDate = 14;
-    QElapsedTimer step;
+    // When the statement under way gave its first row (the program's clock).
+    qint64 stepFrom = 0;
     std::optional<std::pair<QByteArray, qint64>> last;
     for (;;) {
         QString statement = sql;
@@ -353,11 +354,12 @@ void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, 
             values = valuesFrom(from);
         }
         statement += QStringLiteral(" ORDER BY m.pmove_date_in, m.pmove_code");
-        step.start();
         bool any = false;
         try {
             DBQueryRows(statement, values, [&](const QueryRow& row) {
-                if (any && step.elapsed() >= DBReadRuns::stepMs())
+                if (!any)
+                    stepFrom = Clock::msecsSinceEpoch();
+                else if (Clock::msecsSinceEpoch() - stepFrom >= DBReadRuns::stepMs())
                     throw StepOver();
                 any = true;
                 add(row);

@@ -147,7 +147,7 @@ public:
 
 /// How SettlementRepo::readDatedMoves reads.
 struct DatedMovesRead {
-    /// In statements that each stop once they have run DBReadRuns::stepMs(), each going on after the last
+    /// In statements that each stop once they have read rows for DBReadRuns::stepMs(), each going on after the last
     /// move (date and key) the one before read: no statement holds the file long, and each sees the state
     /// at its start.
     bool stepped = false;

@@ -1,9 +1,9 @@
 #include "movements/repo/StockMatrixRepo.h"
 
-#include <QElapsedTimer>
 #include <array>
 #include <optional>
 
+#include "core/Clock.h"
 #include "db/BuiltInRows.h"
 #include "db/DBReadRun.h"
 #include "db/EngineTotal.h"
@@ -186,7 +186,8 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         }
         open = false;
     };
-    QElapsedTimer step;
+    // When the statement under way gave its first row (the program's clock); none before.
+    std::optional<qint64> stepFrom;
     // Where the next statement of a side goes on: after this product and place.
     std::optional<std::array<qint64, 3>> after;
     // Adds one movement's quantities into the sum of its product, place and part, handing the sum on
@@ -194,8 +195,10 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
     // where the movement begins another product or place of a whole place (site and client known).
     const auto add = [&](qint64 prodCode, qint64 site, qint64 client, bool placeKnown, StockRowPart kind,
                          const EngineNumber& count, const EngineNumber& grade, quint8 kindBit) {
+        if (!stepFrom)
+            stepFrom = Clock::msecsSinceEpoch();
         const bool otherPlace = !open || prodCode != sum.prodCode || site != sum.at.site() || client != sum.at.client();
-        if (otherPlace && open && steps.stepped && placeKnown && step.elapsed() >= DBReadRuns::stepMs()) {
+        if (otherPlace && open && steps.stepped && placeKnown && Clock::msecsSinceEpoch() - *stepFrom >= DBReadRuns::stepMs()) {
             flush();
             after = std::array<qint64, 3>{sum.prodCode, sum.at.site(), sum.at.client()};
             throw StepOver();
@@ -226,7 +229,7 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
             }
             if (steps.beforeStep)
                 steps.beforeStep();
-            step.start();
+            stepFrom.reset();
             try {
                 DBQueryRows(statement.sql, statement.values, each);
             } catch (const StepOver&) {

@@ -91,7 +91,7 @@ struct StockPart {
 /// product's arrivals by "입고" and "매입" can come as two sums). `part` must be quick and show nothing
 /// (db/modMDB_Func.h DBQueryRows). Returns the number of sums handed on.
 ///
-/// `steps`: a stepped read stops each statement once it has run DBReadRuns::stepMs(), where the
+/// `steps`: a stepped read stops each statement once it has read rows for DBReadRuns::stepMs(), where the
 /// next movement is of another product or place, and goes on after that place in a statement of its own,
 /// so that no statement holds the file long (each sees the state at its start); `onlyProduct` reads the
 /// sums of one product alone.
