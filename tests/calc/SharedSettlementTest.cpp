@@ -18,7 +18,8 @@
 #include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
 #include "db/modMDB_Func.h"
-#include "support/SlowShare.h"
+#include "support/SlowReadLocks.h"
+#include "support/StatementRecorder.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ TEST_F(SharedSettlementTest, AStatementOverASlowShareReadsForItsTimeFromItsFirst
     int goingOn = 0;
     {
         const SlowReadLocks slow(1000);
-        const StatementsSeen seen("(m.pmove_date_in, m.pmove_code) > (?, ?)");
+        const StatementRecorder recorded;
         DBReadOneState([&] {
             deliveries.clear();
             departures.clear();
@@ -290,7 +291,7 @@ TEST_F(SharedSettlementTest, AStatementOverASlowShareReadsForItsTimeFromItsFirst
                 departures.push_back(shared->departures(params));
             }
         });
-        goingOn = seen.count;
+        goingOn = int(recorded.statements.filter(QStringLiteral("(m.pmove_date_in, m.pmove_code) > (")).size());
     }
     EXPECT_EQ(0, goingOn) << "statements that went on after another's last move";
     ASSERT_EQ(std::size(kPlaces), deliveries.size());

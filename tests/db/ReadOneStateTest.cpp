@@ -29,6 +29,7 @@
 #include "support/DbFixture.h"
 #include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
+#include "support/StatementRecorder.h"
 
 namespace {
 
@@ -331,19 +332,14 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
         int run = 0;
         DBReadOneState([&] {
             ++run;
-            int read = 0;
-            sqlite3_trace_v2(
-                DBNativeHandle(), SQLITE_TRACE_STMT,
-                [](unsigned, void* context, void*, void* text) -> int {
-                    if (QByteArray(static_cast<const char*>(text)).contains("FROM kept_source"))
-                        ++*static_cast<int*>(context);
-                    return 0;
-                },
-                &read);
             QString rows;
-            EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, {QStringLiteral("kept_source")},
-                                         [&](const QueryRow& row) { rows += picture(row); }));
-            sqlite3_trace_v2(DBNativeHandle(), 0, nullptr, nullptr);
+            int read = 0;
+            {
+                const StatementRecorder recorded;
+                EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, {QStringLiteral("kept_source")},
+                                             [&](const QueryRow& row) { rows += picture(row); }));
+                read = int(recorded.statements.filter(QStringLiteral("FROM kept_source")).size());
+            }
             if (run == 2 && !c.readAgain) {
                 const QByteArray kept = keptBytes();
                 EXPECT_FALSE(kept.isEmpty()) << "nothing kept on the disk";

@@ -16,7 +16,8 @@
 #include "movements/rules/StockMatrix.h"
 #include "support/DbFixture.h"
 #include "support/ScriptedMessageService.h"
-#include "support/SlowShare.h"
+#include "support/SlowReadLocks.h"
+#include "support/StatementRecorder.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -812,10 +813,11 @@ TEST_F(StockMatrixLedgersTest, MatrixEqualsTheLedgerCountedCellByCell)
             StockMatrixFilter filter;
             filter.className = kAllGoodsClasses;
             const SlowReadLocks slow(1000);
-            const StatementsSeen goingOn(" AND (prod_code, pmove_");
+            const StatementRecorder recorded;
             const StockMatrix built = DBReadOneStateOf([&] { return BuildStockMatrix(window.options, filter); });
             EXPECT_EQ(shown(countedPicture(built, window.options, filter)), shown(picture(built)));
-            EXPECT_EQ(0, goingOn.count) << "statements that went on after another's last place";
+            EXPECT_EQ(0, recorded.statements.filter(QStringLiteral(" AND (prod_code, pmove_")).size())
+                << "statements that went on after another's last place";
         }
         // Cells whose movements are deleted or moved elsewhere show nothing again, whatever the ledger
         // held there before.
