@@ -8,14 +8,15 @@
 // command line reads, whose reads are refused after the busy time-out. The writers wait as a clerk does
 // who leaves the waiting window alone (a wait notice that never stops the wait), where the build has one.
 //
-// Printed per size: each report's warm run on the quiet file (the second of two runs) and its run right
-// after another PC's save (every connection reads the file's pages again, as in the loop), then over the
-// loop: the report runs and their times, the runs made again (spoilt by another PC's save; counted from
-// the looks at the file's commits that each run without the lock makes), the runs that needed the locked
-// last run (counted as the read transactions the program's connection began), the longest that one of
-// them held the lock, and the time from the
-// locked run's start to the report's end, the saves made and refused (a voucher's header and its item
-// are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
+// Printed per size: each report's warm run on the quiet file (the second of two runs), its run right after another
+// PC's save (every connection reads the file's pages again, as in the loop) and its run after a movement saved here
+// (a goods' ledger changed, as it has for the runs under the clerks' load), all on the wall's clock as the runs
+// under the load; then over the loop: each report run's time, its runs without the lock and its settling runs
+// (their time in all) and the longest hold, the runs made again (spoilt by another PC's save; counted from the
+// looks at the file's commits that each run without the lock makes), the runs that needed the locked last run
+// (counted as the read transactions the program's connection began), the longest that one of them held the lock,
+// and the time from the locked run's start to the report's end, the saves made and refused (a voucher's header and
+// its item are two saves, as two presses of the save key), the save waits (p50, p90, p99, max), and the plain
 // reads' times (p50, p90, p99, max) and failures.
 //
 // The loop runs each way the side files' locks may be answered (LockCalls::Answers): as on a local disk,
@@ -725,13 +726,27 @@ int orchestrate(int argc, char** argv)
             sqlite3_exec(other, "CREATE TABLE IF NOT EXISTS bench_touch (n); INSERT INTO bench_touch VALUES (1)", nullptr,
                          nullptr, nullptr);
         };
+        std::minstd_rand random(2);
+        int quietSaves = 0;
+        int quietRefused = 0;
+        // On the wall's clock, as the runs under the load: a report's threads work beside the program's.
+        const auto wallMs = [](const std::function<void()>& run) {
+            QElapsedTimer clock;
+            clock.start();
+            run();
+            return double(clock.nsecsElapsed()) / 1e6;
+        };
         for (const Report& r : list) {
             r.run();
-            const double warm = bench::timeOnce(r.run);
+            const double warm = wallMs(r.run);
             anotherPcSaves();
-            const double afterASave = bench::timeOnce(r.run);
-            std::printf("   report %-2s on the quiet file: warm run %6.0f ms, run after another PC's save %6.0f ms\n", r.number,
-                        warm, afterASave);
+            const double afterASave = wallMs(r.run);
+            // A clerk's movement: the goods' ledger changed, as it has for a report under the clerks' load.
+            saveOnce(3, random, quietSaves + quietRefused, quietSaves, quietRefused);
+            const double afterAMove = wallMs(r.run);
+            std::printf("   report %-2s on the quiet file: warm run %6.0f ms, run after another PC's save %6.0f ms, after a "
+                        "movement saved %6.0f ms\n",
+                        r.number, warm, afterASave, afterAMove);
             std::fflush(stdout);
         }
         sqlite3_close(other);
@@ -797,8 +812,10 @@ int orchestrate(int argc, char** argv)
                     }
                     times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
                     const DBReadRuns::Stats stats = DBReadRuns::lastStats();
-                    std::printf("   report %-2s %6.0f ms: %d runs without the lock, %d settling, longest hold %lld ms\n",
-                                list[r].number, times[r].back(), stats.freeRuns, stats.settlingRuns,
+                    std::printf("   report %-2s %6.0f ms: %d runs without the lock (%lld ms), %d settling (%lld ms), longest "
+                                "hold %lld ms\n",
+                                list[r].number, times[r].back(), stats.freeRuns, static_cast<long long>(stats.freeRunsMs),
+                                stats.settlingRuns, static_cast<long long>(stats.settlingRunsMs),
                                 static_cast<long long>(stats.longestHoldMs));
                     if (g_lockedRuns > 0) {
                         locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);

@@ -140,6 +140,13 @@ bool settle(ReadState& state, const std::function<void()>& reads, int connection
 {
     ++s_stats.settlingRuns;
     s_heldSince = Clock::now();
+    const struct Timed {
+        Clock::time_point since = Clock::now();
+        ~Timed()
+        {
+            s_stats.settlingRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+        }
+    } timed;
     ReadSnapshot snapshot(connections);
     state.snapshot = &snapshot;
     struct Forget {
@@ -218,6 +225,13 @@ void DBReadOneState(const std::function<void()>& reads)
         return orWaitForTheSave([&] {
             state.begin(DBReadRuns::Run::Free);
             ++s_stats.freeRuns;
+            const struct Timed {
+                Clock::time_point since = Clock::now();
+                ~Timed()
+                {
+                    s_stats.freeRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+                }
+            } timed;
             const DBCommitMark before = DBCommitMarkNow();
             struct Unwatch {
                 ~Unwatch() { s_stats.readsAfterDone += stopWatchingReads(); }

@@ -79,12 +79,14 @@ Run current();
 /// How the last DBReadOneState went (for the benchmarks and tests): its runs without a lock, its settling
 /// runs, the longest time a settling run held its read transaction, and the statements its runs read
 /// from the database outside a transaction after their work said it had read everything (readsDone): a
-/// fault of the work.
+/// fault of the work; and the time its runs without a lock and its settling runs took in all.
 struct Stats {
     int freeRuns = 0;
     int settlingRuns = 0;
     qint64 longestHoldMs = 0;
     int readsAfterDone = 0;
+    qint64 freeRunsMs = 0;
+    qint64 settlingRunsMs = 0;
 };
 Stats lastStats();
 
