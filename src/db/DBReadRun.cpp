@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/AppError.h"
+#include "core/Clock.h"
 #include "core/WaitNotice.h"
 #include "db/DBErrors.h"
 #include "db/ReadSnapshot.h"
@@ -26,7 +27,7 @@ constexpr int kTimedSettles = 3;
 /// How long the writes after a report's reads wait for another PC's lock.
 constexpr int kAfterReadsWaitMs = 300;
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 /// Thrown through the work by a settling run whose time is up; no AppError, so that no failure handling
 /// of the work takes it for one.
@@ -37,8 +38,10 @@ struct ReadState {
     /// The writes waiting for the run that counts.
     std::vector<std::function<void()>> afterReads;
     DBReadRuns::Run run = DBReadRuns::Run::Free;
-    /// When the settling run under way lets the file go; none when it reads on.
-    std::optional<Clock::time_point> settleEnds;
+    /// Whether the settling run under way lets the file go when its time is up (else it reads on), and when,
+    /// on the program's clock, once its read transaction is held.
+    bool timed = false;
+    std::optional<qint64> settleEndsMs;
     /// The parts kept from the runs before, in the order asked for, and how many the run under way asked.
     std::vector<std::pair<QByteArray, std::shared_ptr<void>>> kept;
     size_t asked = 0;
@@ -54,11 +57,12 @@ struct ReadState {
     /// file to their end.
     bool holdToEnd = false;
 
-    void begin(DBReadRuns::Run kind, std::optional<Clock::time_point> ends = std::nullopt)
+    void begin(DBReadRuns::Run kind, bool timedSettle = false)
     {
         afterReads.clear();
         run = kind;
-        settleEnds = ends;
+        timed = timedSettle;
+        settleEndsMs.reset();
         asked = 0;
         snapshot = nullptr;
         beforeSettling.clear();
@@ -85,7 +89,7 @@ int s_stepMs = DBReadRuns::kStepMs;
 
 DBReadRuns::Stats s_stats;
 /// When the settling run under way took its read transaction.
-Clock::time_point s_heldSince;
+Steady::time_point s_heldSince;
 
 /// The statements on the database's file begun outside a transaction after the work of the run under way
 /// said it had read everything, on any thread; and that file's name, for telling its connections (the
@@ -122,7 +126,7 @@ int stopWatchingReads()
 
 void noteHoldEnds()
 {
-    const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s_heldSince).count();
+    const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - s_heldSince).count();
     s_stats.longestHoldMs = std::max<qint64>(s_stats.longestHoldMs, held);
 }
 
@@ -139,16 +143,20 @@ bool keptOutByASave(const AppError& error)
 bool settle(ReadState& state, const std::function<void()>& reads, int connections)
 {
     ++s_stats.settlingRuns;
-    s_heldSince = Clock::now();
+    s_heldSince = Steady::now();
     const struct Timed {
-        Clock::time_point since = Clock::now();
+        Steady::time_point since = Steady::now();
         ~Timed()
         {
-            s_stats.settlingRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+            s_stats.settlingRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - since).count();
         }
     } timed;
     ReadSnapshot snapshot(connections);
     state.snapshot = &snapshot;
+    // Its time counts from here: the wait for the locks of its connections (one after another, long over a
+    // slow share) reads nothing, and a run that counted it would let the file go before reading.
+    if (state.timed)
+        state.settleEndsMs = Clock::msecsSinceEpoch() + s_settleMs;
     struct Forget {
         ReadState& state;
         ~Forget()
@@ -226,10 +234,10 @@ void DBReadOneState(const std::function<void()>& reads)
             state.begin(DBReadRuns::Run::Free);
             ++s_stats.freeRuns;
             const struct Timed {
-                Clock::time_point since = Clock::now();
+                Steady::time_point since = Steady::now();
                 ~Timed()
                 {
-                    s_stats.freeRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+                    s_stats.freeRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - since).count();
                 }
             } timed;
             const DBCommitMark before = DBCommitMarkNow();
@@ -250,10 +258,7 @@ void DBReadOneState(const std::function<void()>& reads)
         state.readyForSettling();
         try {
             counts = orWaitForTheSave([&] {
-                const auto ends = settles < kTimedSettles
-                                      ? std::optional<Clock::time_point>(Clock::now() + std::chrono::milliseconds(s_settleMs))
-                                      : std::nullopt;
-                state.begin(DBReadRuns::Run::Settling, ends);
+                state.begin(DBReadRuns::Run::Settling, settles < kTimedSettles);
                 return settle(state, reads, connections);
             });
         } catch (const SettleTimeUp&) {
@@ -324,8 +329,8 @@ Run current()
 void checkTime()
 {
     // Once the file is let go (readsDone) there is nothing left to let go.
-    if (s_state && s_state->run == Run::Settling && s_state->snapshot && s_state->settleEnds
-        && Clock::now() >= *s_state->settleEnds)
+    if (s_state && s_state->run == Run::Settling && s_state->snapshot && s_state->settleEndsMs
+        && Clock::msecsSinceEpoch() >= *s_state->settleEndsMs)
         throw SettleTimeUp();
 }
 

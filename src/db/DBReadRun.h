@@ -18,10 +18,11 @@
 /// only the rest is read again; and the work that says when it has read everything (DBReadRuns::readsDone)
 /// lets the file go there, before it hands on what it kept and makes its figures: the settling run holds
 /// the file no longer than its reads, however long the work. One that finds so much changed that it would not
-/// end within kSettleMs lets the file go (DBReadRuns::checkTime), the changed parts are read again without a lock, and it settles
-/// anew; the fourth settling run reads on to its end. A save of this PC's own made during a settling run (from the event loop) is
-/// written at once: it lets the snapshot go, and the run is made again. No statement of the program is refused or interrupted for
-/// another PC's sake. Inside a transaction of the caller's, or inside another DBReadOneState, `reads` runs once as it is.
+/// end within kSettleMs of holding its read transaction lets the file go (DBReadRuns::checkTime), the changed parts are
+/// read again without a lock, and it settles anew; the fourth settling run reads on to its end. A save of this PC's own made
+/// during a settling run (from the event loop) is written at once: it lets the snapshot go, and the run is made again. No
+/// statement of the program is refused or interrupted for another PC's sake. Inside a transaction of the caller's, or inside
+/// another DBReadOneState, `reads` runs once as it is.
 ///
 /// A read of a run that another PC's save keeps out of the file past the busy time-out (on a thread of the
 /// run, whose wait shows nothing) fails the run; where a WaitNotice is installed the run then waits for that
@@ -51,7 +52,8 @@ void DBAfterReads(std::function<void()> work);
 /// What the work of a DBReadOneState sees of the run it is read in.
 namespace DBReadRuns {
 
-/// How long a settling run may take before it lets the file go (but the last, which reads on).
+/// How long a settling run may read before it lets the file go (but the last, which reads on): counted from
+/// when its read transaction is held, on the program's clock (core/Clock.h).
 inline constexpr int kSettleMs = 500;
 
 /// How long one statement of a long read made in steps reads rows before it stops where it can go on from

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "ReportsFixture.h"
 #include "calc/repo/SettlementRepo.h"
@@ -40,6 +41,7 @@
 #include "reports/windows/FrmReport_8.h"
 #include "support/AllocationFault.h"
 #include "support/ScriptedMessageService.h"
+#include "support/SlowReadLocks.h"
 #include "support/WriteFaultVfs.h"
 #include "support/builders/AccountBuilder.h"
 #include "support/builders/ClientBuilder.h"
@@ -449,9 +451,16 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
         struct Case {
             const char* name;
             int settleMs;
+            // Each read lock of the file takes a second, as over a slow share: a settling run's time counts from
+            // its read transaction held, or the locks of its connections alone would use it up, run after run.
+            bool slowShare;
         };
-        for (const Case c : {Case{"time to settle", -1}, Case{"no time to settle", 0}}) {
+        for (const Case c : {Case{"time to settle", -1, false}, Case{"no time to settle", 0, false},
+                             Case{"time to settle over a slow share", -1, true}}) {
             SCOPED_TRACE(c.name);
+            std::optional<SlowReadLocks> slow;
+            if (c.slowShare)
+                slow.emplace(1000);
             DBReadRuns::setSettleMsForTests(c.settleMs);
             bool forward = true;
             std::atomic<int> saves = 0;
@@ -477,7 +486,9 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
             EXPECT_GT(settlingReads, 0) << "the report settled";
             if (c.settleMs < 0) {
                 EXPECT_LT(settlingReads, reads) << "the settling run read everything again";
+                EXPECT_EQ(1, DBReadRuns::lastStats().settlingRuns) << "the first settling run had the time to settle";
             }
+            slow.reset();
             if (saves % 2 != 0)
                 undo();
             ASSERT_EQ(before, report.figures());
