@@ -26,6 +26,10 @@ struct LockHolders {
     int files = 0;
     int reading = 0;
     int writing = 0;
+    /// Until when (steady clock, nanoseconds) the last answer that no other process holds the write lock
+    /// stands for the process's connections: a report's threads begin statements hundreds of times a
+    /// second, and each question is a lock call (over a share, a round trip).
+    long long noWriterUntil = 0;
 };
 
 }  // namespace EngineFileLayer
@@ -43,6 +47,9 @@ using EngineFileLayer::LockHolders;
 constexpr std::chrono::milliseconds kKeepOutAtMost{1000};
 /// Asked again after this long, a read lock begins a new wait.
 constexpr std::chrono::milliseconds kNewWaitAfter{250};
+/// How long an answer that no other process holds the write lock is believed: a writer that takes it
+/// meanwhile waits that much longer for the process's statements under way at most.
+constexpr std::chrono::milliseconds kNoWriterBelieved{20};
 
 std::mutex s_holdersLock;
 /// The open database files by name.
@@ -93,9 +100,11 @@ long long nowNs()
 /// lock (the connection's busy handler); the other connections' statements end, the writer commits.
 bool keptOutForAWriter(File& own)
 {
+    long long now = nowNs();
     {
         const std::lock_guard lock(own.holders->lock);
-        if (own.level != SQLITE_LOCK_NONE || own.holders->reading == 0 || own.holders->writing > 0) {
+        if (own.level != SQLITE_LOCK_NONE || own.holders->reading == 0 || own.holders->writing > 0
+            || now < own.holders->noWriterUntil) {
             own.keptOutSince = 0;
             return false;
         }
@@ -103,9 +112,12 @@ bool keptOutForAWriter(File& own)
     int reserved = 0;
     if (own.lower->pMethods->xCheckReservedLock(own.lower, &reserved) != SQLITE_OK || !reserved) {
         own.keptOutSince = 0;
+        now = nowNs();
+        const std::lock_guard lock(own.holders->lock);
+        own.holders->noWriterUntil = now + std::chrono::nanoseconds(kNoWriterBelieved).count();
         return false;
     }
-    const long long now = nowNs();
+    now = nowNs();
     const long long newWait = std::chrono::nanoseconds(kNewWaitAfter).count();
     if (own.keptOutSince == 0 || now - own.lastKeptOut > newWait)
         own.keptOutSince = now;
