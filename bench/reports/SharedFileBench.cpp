@@ -39,6 +39,9 @@
 // the build has it; the plain reads that waited past the busy time-out, those refused, and the report runs
 // that failed are printed with the rest.
 //
+// BENCH_BESIDE_BUILD names the shared_file_bench of another build (an earlier commit's, built apart): its
+// clerk saves cash-book rows beside the loop as this build's clerks do, a PC of that build beside.
+//
 // BENCH_SLOW_MS slows this process's reads: each read that takes the file's read lock (a statement's, a read
 // transaction's) waits that long right after it took it, holding it, as over a share slow to answer; the
 // quiet runs are slowed as much.
@@ -757,11 +760,11 @@ int orchestrate(int argc, char** argv)
             LockCalls::answerAs(way.answers);
             std::printf("\n   -- the side files' locks answered %s\n", way.name);
             std::vector<std::unique_ptr<QProcess>> children;
-            const auto start = [&](const QStringList& args) {
+            const auto start = [&](const QStringList& args, const QString& program = QString()) {
                 auto child = std::make_unique<QProcess>();
                 child->setProcessChannelMode(QProcess::SeparateChannels);
                 child->setStandardErrorFile(QProcess::nullDevice());
-                child->start(QCoreApplication::applicationFilePath(), args);
+                child->start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program, args);
                 child->waitForReadyRead(60000);
                 children.push_back(std::move(child));
             };
@@ -773,6 +776,10 @@ int orchestrate(int argc, char** argv)
             const QString beside = qEnvironmentVariable("BENCH_BESIDE");
             if (beside == QLatin1String("earlier"))
                 start({QStringLiteral("--earlier"), file});
+            // A clerk of another build of this benchmark saving cash-book rows: a PC of that build beside.
+            const QString besideBuild = qEnvironmentVariable("BENCH_BESIDE_BUILD");
+            if (!besideBuild.isEmpty())
+                start({QStringLiteral("--writer"), QStringLiteral("2"), file}, besideBuild);
             std::unique_ptr<Freezer> freezer;
             if (beside == QLatin1String("frozen") || beside == QLatin1String("slowed")) {
                 const int every =
@@ -851,10 +858,16 @@ int orchestrate(int argc, char** argv)
             }
             const Outcome reads = outcomeOf(*children[size_t(clerks)]);
             const Outcome plainReads = outcomeOf(*children[size_t(clerks) + 1]);
-            if (children.size() > size_t(clerks) + 2) {
-                const Outcome earlier = outcomeOf(*children[size_t(clerks) + 2]);
+            size_t next = size_t(clerks) + 2;
+            if (beside == QLatin1String("earlier")) {
+                const Outcome earlier = outcomeOf(*children[next++]);
                 std::printf("   the PC of an earlier build: %d saved, %d refused; wait %s\n", earlier.done, earlier.failed,
                             spread(earlier.times).c_str());
+            }
+            if (!besideBuild.isEmpty()) {
+                const Outcome other = outcomeOf(*children[next++]);
+                std::printf("   the clerk of %s: %d saved, %d refused; wait %s\n", qUtf8Printable(besideBuild), other.done,
+                            other.failed, spread(other.times).c_str());
             }
             if (freezer || beside == QLatin1String("frozen") || beside == QLatin1String("slowed"))
                 std::printf("   the %s PC was %s %d times for 45 s in the middle of a read\n", qUtf8Printable(beside),
