@@ -42,6 +42,11 @@
 // BENCH_BESIDE_BUILD names the shared_file_bench of another build (an earlier commit's, built apart): its
 // clerk saves cash-book rows beside the loop as this build's clerks do, a PC of that build beside.
 //
+// BENCH_TOGGLE=1 adds a toggler: a process that, in one save every 0.1 to 0.5 s, moves a count between the
+// stock-ins of two goods in the reports' period and back; every report run's figures (a digest of all it
+// shows) are compared with those of the quiet run before a toggle and after one (the clerks save under a
+// later day, which the reports' figures do not take), and the runs showing either and neither are printed.
+//
 // BENCH_SLOW_MS slows this process's reads: each read that takes the file's read lock (a statement's, a read
 // transaction's) waits that long right after it took it, holding it, as over a share slow to answer; the
 // quiet runs are slowed as much.
@@ -68,6 +73,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -79,6 +85,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -97,6 +104,7 @@
 #include "core/UpdateMode.h"
 #include "core/WaitNotice.h"
 #include "db/DBReadRun.h"
+#include "db/DBTransaction.h"
 #include "db/EngineFiles.h"
 #include "db/LockCalls.h"
 #include "db/SaveWait.h"
@@ -122,9 +130,22 @@ const QString kToday = QStringLiteral("2024-12-31");
 
 NoReportProgress g_none;
 
+/// The figures of a report run as a digest: every figure it shows, to the last bit.
+class Figures {
+public:
+    void add(double value) { m_hash.addData(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value)); }
+    void add(qint64 value) { m_hash.addData(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value)); }
+    void add(const QString& text) { m_hash.addData(text.toUtf8().append('\0')); }
+    QByteArray digest() const { return m_hash.result(); }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
+
 struct Report {
     const char* number;
-    std::function<void()> run;
+    /// Runs the report; the digest of its figures.
+    std::function<QByteArray()> run;
 };
 
 std::vector<Report> reports()
@@ -135,26 +156,85 @@ std::vector<Report> reports()
              StockMatrixFilter filter;
              filter.officeCode = 1;
              filter.referenceDate = QStringLiteral("2024-06-30");
-             bench::keep(BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter).rowCount());
+             const StockMatrix matrix = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter);
+             Figures figures;
+             figures.add(qint64(matrix.rowCount()));
+             for (int column = 0; column < matrix.columnCount(); ++column) {
+                 for (const int row : matrix.cellRows(column))
+                     figures.add(qint64(row));
+                 for (const double value : matrix.cellValues(column))
+                     figures.add(value);
+             }
+             return figures.digest();
          }},
         {"8",
          [] {
-             bench::keep(FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(), &MakeEquipmentFees, g_none,
-                                            QStringLiteral("FrmReport_8"))
-                             .lines.size());
+             const FeeComparison::Result result = FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(),
+                                                                     &MakeEquipmentFees, g_none, QStringLiteral("FrmReport_8"));
+             Figures figures;
+             for (const FeeComparison::Line& line : result.lines) {
+                 figures.add(line.code);
+                 for (const double value : {line.price, line.bookValue, line.monthly, line.balance, line.fee, line.depreciation})
+                     figures.add(value);
+                 for (const std::optional<double>& cost : line.costs)
+                     figures.add(cost.value_or(-0.5));
+             }
+             return figures.digest();
          }},
         {"9",
          [] {
-             bench::keep(ProfitLossAnalysis::run(kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, g_none,
-                                                 QStringLiteral("FrmReport_9"))[9][7]);
+             const ProfitLossAnalysis::Matrix matrix = ProfitLossAnalysis::run(
+                 kYear, kMonth, &MakeEquipmentFees, &MakeDepreciation, g_none, QStringLiteral("FrmReport_9"));
+             Figures figures;
+             for (const auto& row : matrix)
+                 for (const double value : row)
+                     figures.add(value);
+             return figures.digest();
          }},
         {"10",
          [] {
-             bench::keep(WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, g_none, QStringLiteral("FrmReport_10"))
-                             .cells[0][15]);
+             const WorkPerformance::Result result =
+                 WorkPerformance::run(kYear, kMonth, &MakePerformanceFigures, g_none, QStringLiteral("FrmReport_10"));
+             Figures figures;
+             for (const auto& row : result.cells)
+                 for (const qint64 value : row)
+                     figures.add(value);
+             for (const QString& ratio : result.ratios)
+                 figures.add(ratio);
+             return figures.digest();
          }},
     };
 }
+
+/// The toggle of BENCH_TOGGLE: two stock-ins of two goods in the reports' period, and the count that one
+/// save moves from the second to the first (and back the next time).
+struct Toggle {
+    qint64 first = 0;
+    qint64 second = 0;
+
+    /// The two moves, the same in every process: the earliest stock-ins of the first two goods.
+    static Toggle find()
+    {
+        const auto earliestIn = [](qint64 goods) {
+            return DBGetValue(
+                       QStringLiteral("SELECT pmove_code FROM product_move WHERE prod_code = ? AND pmove_in_count > 1 "
+                                      "AND pmove_date_in BETWEEN '2024-01-01' AND '2024-05-31' ORDER BY pmove_code LIMIT 1"),
+                       {goods})
+                .toLongLong();
+        };
+        return {earliestIn(bench::reportsledger::kFirstGoods), earliestIn(bench::reportsledger::kFirstGoods + 1)};
+    }
+    /// One save: `count` moved from the second move to the first (a negative count moves it back).
+    void move(int count) const
+    {
+        DBTransaction transaction;
+        DBExecute(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count + ? WHERE pmove_code = ?"),
+                  {count, first}, DBExecOption::Raise | DBExecOption::NoMessage);
+        DBExecute(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count - ? WHERE pmove_code = ?"),
+                  {count, second}, DBExecOption::Raise | DBExecOption::NoMessage);
+        transaction.commit();
+    }
+};
 
 double percentile(std::vector<double> values, double p)
 {
@@ -291,6 +371,44 @@ int writer(int kind, const QString& file)
         std::printf(" %.1f", w);
     std::printf("\n");
     return 0;
+}
+
+/// The toggler of BENCH_TOGGLE: moves a count between two goods' stock-ins in one save and back, every 0.1 to
+/// 0.5 s, until its input closes; then leaves the ledger as it found it.
+int toggler(const QString& file)
+{
+    SetDBBusyTimeout(3000);
+    if (!DBConnect(file, QString()))
+        return 2;
+    PatientClerk clerk;
+    setWaitNotice(&clerk);
+    const Toggle toggle = Toggle::find();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::minstd_rand random(unsigned(::getpid()));
+    std::uniform_int_distribution<int> pause(100, 500);
+    int saved = 0;
+    int refused = 0;
+    bool moved = false;
+    const auto flip = [&] {
+        try {
+            toggle.move(moved ? -1 : 1);
+            moved = !moved;
+            return true;
+        } catch (const AppError&) {
+            return false;
+        }
+    };
+    while (!stopWithin(pause(random)))
+        ++(timed(flip) ? saved : refused);
+    while (moved && flip()) {
+    }
+    DBTerminate();
+    std::printf("result %d %d", saved, refused);
+    for (double w : g_waits)
+        std::printf(" %.1f", w);
+    std::printf("\n");
+    return moved ? 3 : 0;
 }
 
 /// A plain reader: a count of the day's cash book every 0.2 to 0.5 s until its input closes; `shown`: its
@@ -739,6 +857,12 @@ int orchestrate(int argc, char** argv)
             run();
             return double(clock.nsecsElapsed()) / 1e6;
         };
+        // BENCH_TOGGLE: a toggler saves beside the loop, and every run's figures are those of a quiet run before
+        // one of its saves or after it.
+        const bool toggling = qEnvironmentVariable("BENCH_TOGGLE") == QLatin1String("1");
+        const Toggle toggle = toggling ? Toggle::find() : Toggle();
+        std::vector<QByteArray> quietFigures;
+        std::vector<QByteArray> toggledFigures;
         for (const Report& r : list) {
             r.run();
             const double warm = wallMs(r.run);
@@ -746,10 +870,20 @@ int orchestrate(int argc, char** argv)
             const double afterASave = wallMs(r.run);
             // A clerk's movement: the goods' ledger changed, as it has for a report under the clerks' load.
             saveOnce(3, random, quietSaves + quietRefused, quietSaves, quietRefused);
-            const double afterAMove = wallMs(r.run);
+            QByteArray figures;
+            const double afterAMove = wallMs([&] { figures = r.run(); });
             std::printf("   report %-2s on the quiet file: warm run %6.0f ms, run after another PC's save %6.0f ms, after a "
                         "movement saved %6.0f ms\n",
                         r.number, warm, afterASave, afterAMove);
+            if (toggling) {
+                // The figures before the toggler's save and after it (the clerks save under a later day).
+                quietFigures.push_back(figures);
+                toggle.move(1);
+                toggledFigures.push_back(r.run());
+                toggle.move(-1);
+                if (quietFigures.back() == toggledFigures.back())
+                    std::printf("   report %-2s shows no change of the toggler's save\n", r.number);
+            }
             std::fflush(stdout);
         }
         sqlite3_close(other);
@@ -780,6 +914,11 @@ int orchestrate(int argc, char** argv)
             const QString besideBuild = qEnvironmentVariable("BENCH_BESIDE_BUILD");
             if (!besideBuild.isEmpty())
                 start({QStringLiteral("--writer"), QStringLiteral("2"), file}, besideBuild);
+            if (toggling)
+                start({QStringLiteral("--toggler"), file});
+            int figuresBefore = 0;
+            int figuresAfter = 0;
+            int figuresWrong = 0;
             std::unique_ptr<Freezer> freezer;
             if (beside == QLatin1String("frozen") || beside == QLatin1String("slowed")) {
                 const int every =
@@ -812,7 +951,17 @@ int orchestrate(int argc, char** argv)
                     QElapsedTimer clock;
                     clock.start();
                     try {
-                        list[r].run();
+                        const QByteArray figures = list[r].run();
+                        if (toggling) {
+                            if (figures == quietFigures[r])
+                                ++figuresBefore;
+                            else if (figures == toggledFigures[r])
+                                ++figuresAfter;
+                            else {
+                                ++figuresWrong;
+                                std::printf("   report %s showed figures of no quiet run\n", list[r].number);
+                            }
+                        }
                     } catch (const AppError& error) {
                         ++failedRuns;
                         std::printf("   report %s failed: %s\n", list[r].number, qUtf8Printable(error.description()));
@@ -868,6 +1017,13 @@ int orchestrate(int argc, char** argv)
                 const Outcome other = outcomeOf(*children[next++]);
                 std::printf("   the clerk of %s: %d saved, %d refused; wait %s\n", qUtf8Printable(besideBuild), other.done,
                             other.failed, spread(other.times).c_str());
+            }
+            if (toggling) {
+                const Outcome toggles = outcomeOf(*children[next++]);
+                std::printf("   the toggler: %d saved, %d refused; wait %s\n   figures of the report runs: %d as before a "
+                            "toggle, %d as after one, %d as of no quiet run\n",
+                            toggles.done, toggles.failed, spread(toggles.times).c_str(), figuresBefore, figuresAfter,
+                            figuresWrong);
             }
             if (freezer || beside == QLatin1String("frozen") || beside == QLatin1String("slowed"))
                 std::printf("   the %s PC was %s %d times for 45 s in the middle of a read\n", qUtf8Printable(beside),
@@ -931,6 +1087,8 @@ int main(int argc, char** argv)
         return reader(QString::fromLocal8Bit(argv[2]), true);
     if (argc >= 3 && std::strcmp(argv[1], "--plain-reader") == 0)
         return reader(QString::fromLocal8Bit(argv[2]), false);
+    if (argc >= 3 && std::strcmp(argv[1], "--toggler") == 0)
+        return toggler(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--earlier") == 0)
         return earlierWriter(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--frozen") == 0)
