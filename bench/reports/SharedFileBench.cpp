@@ -47,6 +47,9 @@
 // shows) are compared with those of the quiet run before a toggle and after one (the clerks save under a
 // later day, which the reports' figures do not take), and the runs showing either and neither are printed.
 //
+// BENCH_COLD=1 empties the system's file cache before every report run of the loop (as root), so that each
+// reads the file from the disk.
+//
 // BENCH_SLOW_MS slows this process's reads: each read that takes the file's read lock (a statement's, a read
 // transaction's) waits that long right after it took it, holding it, as over a share slow to answer; the
 // quiet runs are slowed as much.
@@ -89,6 +92,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bills/rows/AccountRow.h"
@@ -811,6 +815,21 @@ int one(const QString& which, const QString& file)
     return 0;
 }
 
+/// Empties the system's cache of files (BENCH_COLD), so that a report reads the file from the disk as after
+/// a start of the machine; says so once where the system refuses (it takes root).
+void dropFileCache()
+{
+    ::sync();
+    if (FILE* f = std::fopen("/proc/sys/vm/drop_caches", "w")) {
+        std::fputs("1\n", f);
+        if (std::fclose(f) == 0)
+            return;
+    }
+    static bool said = false;
+    if (!std::exchange(said, true))
+        std::printf("   the file cache could not be emptied (BENCH_COLD takes root): the runs are warm\n");
+}
+
 int orchestrate(int argc, char** argv)
 {
     g_nUserCode = 2;
@@ -916,6 +935,8 @@ int orchestrate(int argc, char** argv)
                 start({QStringLiteral("--writer"), QStringLiteral("2"), file}, besideBuild);
             if (toggling)
                 start({QStringLiteral("--toggler"), file});
+            // BENCH_COLD=1: every report run under the load starts with the system's file cache emptied.
+            const bool cold = qEnvironmentVariable("BENCH_COLD") == QLatin1String("1");
             int figuresBefore = 0;
             int figuresAfter = 0;
             int figuresWrong = 0;
@@ -948,6 +969,8 @@ int orchestrate(int argc, char** argv)
                     g_lockedRuns = 0;
                     g_heldMs = 0;
                     g_commitLooks = 0;
+                    if (cold)
+                        dropFileCache();
                     QElapsedTimer clock;
                     clock.start();
                     try {
