@@ -124,6 +124,13 @@ int stopWatchingReads()
     return s_readsAfterDone.exchange(0);
 }
 
+/// Adds the time from its making to its end to `to`, in milliseconds.
+struct AddsTime {
+    qint64& to;
+    Steady::time_point since = Steady::now();
+    ~AddsTime() { to += std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - since).count(); }
+};
+
 void noteHoldEnds()
 {
     const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - s_heldSince).count();
@@ -144,13 +151,7 @@ bool settle(ReadState& state, const std::function<void()>& reads, int connection
 {
     ++s_stats.settlingRuns;
     s_heldSince = Steady::now();
-    const struct Timed {
-        Steady::time_point since = Steady::now();
-        ~Timed()
-        {
-            s_stats.settlingRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - since).count();
-        }
-    } timed;
+    const AddsTime timed{s_stats.settlingRunsMs};
     ReadSnapshot snapshot(connections);
     state.snapshot = &snapshot;
     // Its time counts from here: the wait for the locks of its connections (one after another, long over a
@@ -233,13 +234,7 @@ void DBReadOneState(const std::function<void()>& reads)
         return orWaitForTheSave([&] {
             state.begin(DBReadRuns::Run::Free);
             ++s_stats.freeRuns;
-            const struct Timed {
-                Steady::time_point since = Steady::now();
-                ~Timed()
-                {
-                    s_stats.freeRunsMs += std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - since).count();
-                }
-            } timed;
+            const AddsTime timed{s_stats.freeRunsMs};
             const DBCommitMark before = DBCommitMarkNow();
             struct Unwatch {
                 ~Unwatch() { s_stats.readsAfterDone += stopWatchingReads(); }
