@@ -150,10 +150,10 @@ bool keptOutByASave(const AppError& error)
 bool settle(ReadState& state, const std::function<void()>& reads, int connections)
 {
     ++s_stats.settlingRuns;
-    s_heldSince = Steady::now();
     const AddsTime timed{s_stats.settlingRunsMs};
     ReadSnapshot snapshot(connections);
     state.snapshot = &snapshot;
+    s_heldSince = snapshot.heldSince();
     // Its time counts from here: the wait for the locks of its connections (one after another, long over a
     // slow share) reads nothing, and a run that counted it would let the file go before reading.
     if (state.timed)

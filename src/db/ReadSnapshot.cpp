@@ -69,6 +69,7 @@ void ReadSnapshot::join()
             letAllGo();
             throw error;
         }
+        m_heldSince = std::chrono::steady_clock::now();
         bool all = true;
         for (const std::unique_ptr<Joined>& joined : m_joined)
             all = all && joinWithoutWaiting(*joined);

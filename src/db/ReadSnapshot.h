@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,9 @@ public:
     void end();
     /// True once a save of the program's own let it go.
     bool letGo() const { return m_letGo.load(); }
+    /// When the program's connection took the read lock that holds the file: the hold begins there (the
+    /// tries before it let everything go).
+    std::chrono::steady_clock::time_point heldSince() const { return m_heldSince; }
 
     /// The snapshot held now, or nullptr.
     static ReadSnapshot* held();
@@ -92,5 +96,6 @@ private:
 
     std::vector<std::unique_ptr<Joined>> m_joined;
     SqliteSupport::ReadLock m_main;
+    std::chrono::steady_clock::time_point m_heldSince;
     std::atomic<bool> m_letGo{false};
 };
