@@ -353,6 +353,15 @@ void saveOnce(int kind, std::minstd_rand& random, int n, int& saved, int& refuse
     }
 }
 
+/// Tells the parent a writer's saves made and refused, and how long each waited.
+void sayResult(int saved, int refused)
+{
+    std::printf("result %d %d", saved, refused);
+    for (double w : g_waits)
+        std::printf(" %.1f", w);
+    std::printf("\n");
+}
+
 /// A writer process: saves every 0.3 to 2 s until its input closes, then prints its saves.
 int writer(int kind, const QString& file)
 {
@@ -370,10 +379,7 @@ int writer(int kind, const QString& file)
     for (int n = 0; !stopWithin(pause(random)); ++n)
         saveOnce(kind, random, n, saved, refused);
     DBTerminate();
-    std::printf("result %d %d", saved, refused);
-    for (double w : g_waits)
-        std::printf(" %.1f", w);
-    std::printf("\n");
+    sayResult(saved, refused);
     return 0;
 }
 
@@ -408,10 +414,7 @@ int toggler(const QString& file)
     while (moved && flip()) {
     }
     DBTerminate();
-    std::printf("result %d %d", saved, refused);
-    for (double w : g_waits)
-        std::printf(" %.1f", w);
-    std::printf("\n");
+    sayResult(saved, refused);
     return moved ? 3 : 0;
 }
 
@@ -494,10 +497,7 @@ int earlierWriter(const QString& file)
         ++(ok ? saved : refused);
     }
     sqlite3_close(db);
-    std::printf("result %d %d", saved, refused);
-    for (double w : g_waits)
-        std::printf(" %.1f", w);
-    std::printf("\n");
+    sayResult(saved, refused);
     return 0;
 }
 
