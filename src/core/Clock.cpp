@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -24,7 +25,14 @@ QDateTime now()
 
 qint64 msecsSinceEpoch()
 {
-    return fixedMoment() ? fixedMoment()->toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    if (fixedMoment())
+        return fixedMoment()->toMSecsSinceEpoch();
+    // The moment of the first look, then the steady clock's time since: a change of the system's clock
+    // (a time server's step) never moves it back or on in the middle of a task.
+    using Steady = std::chrono::steady_clock;
+    static const qint64 firstLook = QDateTime::currentMSecsSinceEpoch();
+    static const Steady::time_point firstSteady = Steady::now();
+    return firstLook + std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - firstSteady).count();
 }
 
 void setNow(const QDateTime& moment)

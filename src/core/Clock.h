@@ -10,7 +10,8 @@ QDate today();
 /// The current local date and time.
 QDateTime now();
 /// The current moment in milliseconds since the epoch, without the local time's reckoning: for a look at
-/// the clock at every step of a long task.
+/// the clock at every step of a long task. A running clock counts steadily from its first look: a change of
+/// the system's clock does not move it.
 qint64 msecsSinceEpoch();
 /// Fixes the clock at the given moment until reset() (tests).
 void setNow(const QDateTime& moment);
