@@ -486,6 +486,9 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
             EXPECT_GT(settlingReads, 0) << "the report settled";
             if (c.settleMs < 0) {
                 EXPECT_LT(settlingReads, reads) << "the settling run read everything again";
+            }
+            // On the fixed clock that only the read locks move, the first settling run reads in no time at all.
+            if (c.slowShare) {
                 EXPECT_EQ(1, DBReadRuns::lastStats().settlingRuns) << "the first settling run had the time to settle";
             }
             slow.reset();
