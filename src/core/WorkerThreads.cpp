@@ -8,6 +8,21 @@
 
 #include "core/FreeMemory.h"
 
+namespace {
+
+std::function<WorkerThreads::Carried()>& carrier()
+{
+    static std::function<WorkerThreads::Carried()> take;
+    return take;
+}
+
+}  // namespace
+
+void WorkerThreads::carryAlong(std::function<Carried()> take)
+{
+    carrier() = std::move(take);
+}
+
 WorkerThreads& WorkerThreads::instance()
 {
     static WorkerThreads threads;
@@ -32,11 +47,13 @@ WorkerThreads::~WorkerThreads()
 
 void WorkerThreads::run(int count, const std::function<void(int)>& work, const std::function<void()>& alongside)
 {
+    const Carried carried = carrier() ? carrier()() : Carried();
+    const std::function<void(int)> carriedWork = [&work, &carried](int index) { carried([&] { work(index); }); };
     {
         const std::lock_guard lock(m_mutex);
         while (int(m_threads.size()) < count)
             m_threads.emplace_back([this, index = int(m_threads.size())] { loop(index); });
-        m_work = &work;
+        m_work = carried ? &carriedWork : &work;
         m_count = count;
         m_running = count;
         m_failure = nullptr;

@@ -32,6 +32,13 @@ public:
     /// the first exception a work threw. One run at a time.
     void run(int count, const std::function<void(int)>& work, const std::function<void()>& alongside);
 
+    /// How a work is run on its thread so that it carries along what the calling thread stands in (the record
+    /// of what a piece of work reads, db/ReadTables.h): given the work, runs it.
+    using Carried = std::function<void(const std::function<void()>& work)>;
+    /// Has every run carry along what `take`, called on the calling thread at the start of a run, gives
+    /// (empty: nothing to carry). Set once, before any run (at the start of the process).
+    static void carryAlong(std::function<Carried()> take);
+
 private:
     WorkerThreads();
     void loop(int index);

@@ -14,9 +14,11 @@
 #include "core/Clock.h"
 #include "core/WaitNotice.h"
 #include "db/DBErrors.h"
+#include "db/QueryRow.h"
 #include "db/ReadSnapshot.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
+#include "db/TableChanges.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -32,6 +34,54 @@ using Steady = std::chrono::steady_clock;
 /// Thrown through the work by a settling run whose time is up; no AppError, so that no failure handling
 /// of the work takes it for one.
 struct SettleTimeUp {};
+
+/// The file's marks as a run read them at its start: whether what was kept may be believed.
+struct Marks {
+    /// The schema's version; -1 where it was not read.
+    int schema = -1;
+    TableChanges::Counts counts;
+    /// The file holds every trigger of the counts and stamps, and the counter a plain integer of its range.
+    bool believable = false;
+    /// The tables whose writes are counted, and those whose writes stamp the goods they change (lower case).
+    QSet<QString> counted;
+    QSet<QString> stamped;
+};
+
+/// The standing of the marks' triggers, read once per schema version of the file.
+struct KnownStanding {
+    sqlite3* db = nullptr;
+    int schema = -1;
+    TableChanges::Standing standing;
+};
+KnownStanding s_standing;
+
+int schemaVersion()
+{
+    int version = -1;
+    DBQueryRows(QStringLiteral("PRAGMA main.schema_version"), {},
+                [&version](const QueryRow& row) { version = int(row.fieldInteger(0)); });
+    return version;
+}
+
+/// The marks now (on the program's connection; in a settling run inside its read transaction). Marks that
+/// cannot be read are not believable.
+Marks readMarks()
+{
+    Marks marks;
+    try {
+        marks.schema = schemaVersion();
+        if (s_standing.db != DBNativeHandle() || s_standing.schema != marks.schema) {
+            s_standing = {DBNativeHandle(), marks.schema, TableChanges::standing()};
+        }
+        marks.counts = TableChanges::read();
+        marks.believable = s_standing.standing.whole && marks.counts.stamp.has_value();
+        marks.counted = QSet<QString>(s_standing.standing.counted.begin(), s_standing.standing.counted.end());
+        marks.stamped = QSet<QString>(s_standing.standing.stamped.begin(), s_standing.standing.stamped.end());
+    } catch (const AppError&) {
+        marks.believable = false;
+    }
+    return marks;
+}
 
 /// The DBReadOneState under way.
 struct ReadState {
@@ -56,6 +106,34 @@ struct ReadState {
     /// A settling run read after its readsDone while others committed: the settling runs after it hold the
     /// file to their end.
     bool holdToEnd = false;
+    /// The file's marks at the start of the run under way, and the highest stamp's counter any run or part of
+    /// this DBReadOneState read (parts take theirs on other threads too).
+    Marks marks;
+    std::optional<int> firstSchema;
+    std::atomic<qint64> highestStamp{-1};
+
+    /// Reads the marks at the start of a run (a settling run's inside its read transaction): what was kept is
+    /// dropped where the schema changed or the stamps' counter went back since a run or part read it, or where
+    /// the marks cannot be believed.
+    void readMarksAtStart()
+    {
+        marks = readMarks();
+        const qint64 stamp = marks.counts.stamp.value_or(-1);
+        const bool sameSchema = !firstSchema || *firstSchema == marks.schema;
+        if (!marks.believable || !sameSchema || stamp < highestStamp.load()) {
+            kept.clear();
+            highestStamp = stamp;
+        }
+        // A new schema is the one later runs are compared with: what this run keeps was read under it.
+        firstSchema = marks.schema;
+        noteStamp(stamp);
+    }
+    void noteStamp(qint64 stamp)
+    {
+        qint64 highest = highestStamp.load();
+        while (stamp > highest && !highestStamp.compare_exchange_weak(highest, stamp)) {
+        }
+    }
 
     void begin(DBReadRuns::Run kind, bool timedSettle = false)
     {
@@ -158,6 +236,8 @@ bool settle(ReadState& state, const std::function<void()>& reads, int connection
     // slow share) reads nothing, and a run that counted it would let the file go before reading.
     if (state.timed)
         state.settleEndsMs = Clock::msecsSinceEpoch() + s_settleMs;
+    // In the transaction: what it keeps is believed for the state it reads.
+    state.readMarksAtStart();
     struct Forget {
         ReadState& state;
         ~Forget()
@@ -234,6 +314,7 @@ void DBReadOneState(const std::function<void()>& reads)
         return orWaitForTheSave([&] {
             state.begin(DBReadRuns::Run::Free);
             ++s_stats.freeRuns;
+            state.readMarksAtStart();
             const AddsTime timed{s_stats.freeRunsMs};
             const DBCommitMark before = DBCommitMarkNow();
             struct Unwatch {
@@ -311,6 +392,12 @@ void setStepMsForTests(int ms)
     s_stepMs = ms < 0 ? kStepMs : ms;
 }
 
+void noteReadAgain(qint64 goods)
+{
+    if (s_state)
+        s_stats.goodsReadAgain += goods;
+}
+
 Stats lastStats()
 {
     return s_stats;
@@ -352,6 +439,55 @@ void beforeSettling(std::function<void()> work)
     // A settling run that lets the file go is followed by a run without a lock, which readies its own.
     if (s_state->run == Run::Free)
         s_state->beforeSettling.push_back(std::move(work));
+}
+
+ReadBasis ReadBasis::before(DBReadConnection* connection)
+{
+    ReadBasis basis;
+    basis.m_read = std::make_shared<ReadTables::Record>();
+    // Read on the program's thread, the state's marks stand while the run does.
+    if (!s_state || s_state->run == Run::None || !s_state->marks.believable || (!connection && DBInWriteTransaction()))
+        return basis;
+    const TableChanges::Counts counts = TableChanges::read(connection);
+    if (!counts.stamp)
+        return basis;
+    s_state->noteStamp(*counts.stamp);
+    basis.m_believable = true;
+    basis.m_stamp = *counts.stamp;
+    basis.m_counts = counts.tables;
+    return basis;
+}
+
+qint64 ReadBasis::stampNow(DBReadConnection* connection)
+{
+    return before(connection).stamp();
+}
+
+bool ReadBasis::holds(bool byGoods) const
+{
+    if (!m_believable || !s_state || !s_state->marks.believable)
+        return false;
+    const Marks& now = s_state->marks;
+    if (!now.counts.stamp || *now.counts.stamp < m_stamp)
+        return false;
+    for (const QString& table : tables()) {
+        if (!now.counted.contains(table))
+            return false;
+        if (byGoods && now.stamped.contains(table))
+            continue;
+        if (now.counts.of(table) != m_counts.value(table, 0))
+            return false;
+    }
+    return true;
+}
+
+QSet<QString> ReadBasis::tables() const
+{
+    QSet<QString> tables = m_read ? m_read->tables() : QSet<QString>();
+    // The marks themselves (read for the basis and the goods stamped) are no figures of the part.
+    tables.remove(QString::fromLatin1(TableChanges::kTable));
+    tables.remove(QString::fromLatin1(TableChanges::kStampTable));
+    return tables;
 }
 
 std::shared_ptr<void>& keptSlot(const QByteArray& key)

@@ -1,7 +1,14 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
 #include <functional>
 #include <memory>
+
+#include "db/ReadTables.h"
+
+class DBReadConnection;
 
 /// Runs `reads`, work that reads the main database in several statements (on the program's connection,
 /// and on read connections of other threads: DBReadConnection) and writes nothing, so that everything it
@@ -89,8 +96,15 @@ struct Stats {
     int readsAfterDone = 0;
     qint64 freeRunsMs = 0;
     qint64 settlingRunsMs = 0;
+    /// The goods whose rows the parts kept by goods read again in its runs (kept parts read again whole count
+    /// every goods of theirs).
+    qint64 goodsReadAgain = 0;
 };
 Stats lastStats();
+
+/// A part kept by goods reads the rows of `goods` goods again in the run under way (for lastStats). Only on
+/// the program's thread.
+void noteReadAgain(qint64 goods);
 
 /// Test seam: how long a settling run may take before it lets the file go (kSettleMs unless set; a
 /// negative value sets it back).
@@ -119,6 +133,13 @@ void beforeSettling(std::function<void()> work);
 /// What a part of the work keeps from one run of a DBReadOneState to the next: the n-th asked for in a run
 /// with the same key (what the part was asked to read) is the n-th of the run before; empty at first, and
 /// where the key differs. Only while a run is under way (current() != None), on the program's thread.
+///
+/// What is kept is believed in a later run only by its ReadBasis: every run begins by reading the file's
+/// marks (the write counts of its tables and the goods' stamps' counter, db/TableChanges.h, and the schema's
+/// version), in a settling run inside its read transaction; where the schema changed since the run before,
+/// where the counter went back below a stamp a run read, or where the file lacks a trigger of the marks
+/// (another tool dropped or changed it, TableChanges::standing), everything kept is dropped and the run reads
+/// whole (still in its short steps), and it keeps nothing while the marks cannot be believed.
 std::shared_ptr<void>& keptSlot(const QByteArray& key);
 template <class T>
 std::shared_ptr<T> kept(const QByteArray& key)
@@ -128,5 +149,46 @@ std::shared_ptr<T> kept(const QByteArray& key)
         slot = std::make_shared<T>();
     return std::static_pointer_cast<T>(slot);
 }
+
+/// What a part of the work kept for a later run (kept()) read, and the file's marks before it read: the
+/// goods' stamps' counter and the write count of every table. The tables are those its statements read, as
+/// the engine says when it prepares them (db/ReadTables.h), on every thread that reads for the part while
+/// a recording() of its basis stands there: no part names them, so none can forget one. A later run
+/// believes the part only where none of those tables was written since (holds): but for the tables whose
+/// writes stamp the goods they change (the ledger and the goods register, movements/repo/GoodsChangeRepo.h),
+/// where a part kept goods by goods reads again the goods stamped past stamp(), and any other part counts
+/// a stamp as a change.
+class ReadBasis {
+public:
+    /// One that nothing believes.
+    ReadBasis() = default;
+    /// The marks now, before the part reads, on `connection` (the program's own when null). One that nothing
+    /// believes outside the runs of DBReadOneState, inside a write transaction, and where the run's marks
+    /// cannot be believed. Throws AppError where the marks cannot be read.
+    static ReadBasis before(DBReadConnection* connection = nullptr);
+
+    /// While it stands, the statements of the calling thread add the tables they read to this basis (and to
+    /// every copy of it).
+    ReadTables::Recording recording() const { return ReadTables::Recording(m_read); }
+
+    /// The goods' stamps' counter before the part read: goods stamped past it changed since.
+    qint64 stamp() const { return m_stamp; }
+    /// The goods' stamps' counter now, on `connection` (the program's own when null), for a part that notes
+    /// its goods' stamps one by one; 0 where no basis can be believed (before()).
+    static qint64 stampNow(DBReadConnection* connection = nullptr);
+    /// Whether a part read on this basis may be believed in the run under way: the run's marks can be
+    /// believed and none of the tables it read was written since, those stamped by goods left out where
+    /// `byGoods` (the caller reads again the goods stamped past stamp()), else counted as written where a
+    /// goods was stamped since.
+    bool holds(bool byGoods) const;
+    /// The tables read so far (lower case).
+    QSet<QString> tables() const;
+
+private:
+    bool m_believable = false;
+    qint64 m_stamp = 0;
+    QHash<QString, qint64> m_counts;
+    std::shared_ptr<ReadTables::Record> m_read;
+};
 
 }  // namespace DBReadRuns

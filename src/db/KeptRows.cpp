@@ -17,7 +17,6 @@
 
 #include "db/DBReadRun.h"
 #include "db/QueryRow.h"
-#include "db/TableChanges.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -187,54 +186,51 @@ private:
     qint64 m_pendingRows = 0;
 };
 
-/// One statement's rows as a run kept them: the write counts of its tables read before it, its column
-/// names and the rows (none when the read did not end, or they could not be kept).
+/// One statement's rows as a run kept them: what it read and the marks before it, its column names and the
+/// rows (none when the read did not end, or they could not be kept).
 struct KeptStatement {
-    std::vector<qint64> counts;
+    DBReadRuns::ReadBasis basis;
     QStringList names;
     std::shared_ptr<RowStore> rows;
 };
 
 }  // namespace
 
-int DBQueryRowsKept(const QString& sql, const QVariantList& values, const QStringList& tables,
-                    const std::function<void(const QueryRow&)>& each)
+int DBQueryRowsKept(const QString& sql, const QVariantList& values, const std::function<void(const QueryRow&)>& each)
 {
     if (DBReadRuns::current() == DBReadRuns::Run::None || DBInWriteTransaction())
         return DBQueryRows(sql, values, each);
-    std::vector<qint64> counts;
-    try {
-        counts = TableChanges::counts(tables);
-    } catch (const AppError&) {
-        // A file without the counts: read as always.
-        return DBQueryRows(sql, values, each);
-    }
     QByteArray key;
     {
         QDataStream out(&key, QIODevice::WriteOnly);
-        out << sql << values << tables;
+        out << sql << values;
     }
     const std::shared_ptr<KeptStatement> kept = DBReadRuns::kept<KeptStatement>(key);
-    if (kept->rows && kept->counts == counts) {
+    if (kept->rows && kept->basis.holds(false)) {
         const int replayed = kept->rows->replay(kept->names, each);
         if (replayed >= 0)
             return replayed;
     }
     kept->rows.reset();
+    DBReadRuns::ReadBasis basis = DBReadRuns::ReadBasis::before();
     auto rows = std::make_shared<RowStore>();
     QStringList names;
-    const int count = DBQueryRows(sql, values, [&](const QueryRow& row) {
-        if (names.isEmpty())
-            names = row.fieldNames();
-        rows->add(row);
-        each(row);
-    });
+    int count = 0;
+    {
+        const ReadTables::Recording recording = basis.recording();
+        count = DBQueryRows(sql, values, [&](const QueryRow& row) {
+            if (names.isEmpty())
+                names = row.fieldNames();
+            rows->add(row);
+            each(row);
+        });
+    }
     if (count > 0) {
         // Written out only for a settling run, and before it holds the file: a run that counts keeps
         // nothing, and a quiet report pays nothing for the keeping but the rows in memory.
-        DBReadRuns::beforeSettling([kept, rows, counts = std::move(counts), names = std::move(names)] {
+        DBReadRuns::beforeSettling([kept, rows, basis = std::move(basis), names = std::move(names)] {
             if (rows->write()) {
-                kept->counts = counts;
+                kept->basis = basis;
                 kept->names = names;
                 kept->rows = rows;
             }

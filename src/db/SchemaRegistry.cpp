@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "db/TableChanges.h"
+
 namespace {
 
 /// Program settings shared by every PC of an installation (name and value pairs); no audit columns.
@@ -19,6 +21,17 @@ std::vector<TableDef>& registry()
     return tables;
 }
 
+/// The tables registered and, last, the counts of their writes, with a trigger on each of them.
+std::vector<TableDef>& withCounts()
+{
+    static std::vector<TableDef> tables;
+    if (tables.empty()) {
+        tables = registry();
+        tables.push_back(TableChanges::table(registry()));
+    }
+    return tables;
+}
+
 std::vector<SchemaRegistry::VersionStep>& steps()
 {
     static std::vector<SchemaRegistry::VersionStep> registered;
@@ -31,6 +44,10 @@ namespace SchemaRegistry {
 
 void add(TableDef table)
 {
+    // The counts are made of the others, never registered.
+    if (table.name.compare(QLatin1String(TableChanges::kTable), Qt::CaseInsensitive) == 0)
+        return;
+    withCounts().clear();
     for (TableDef& existing : registry()) {
         if (existing.name.compare(table.name, Qt::CaseInsensitive) == 0) {
             existing = std::move(table);
@@ -42,12 +59,12 @@ void add(TableDef table)
 
 const std::vector<TableDef>& tables()
 {
-    return registry();
+    return withCounts();
 }
 
 const TableDef* find(const QString& name)
 {
-    for (const TableDef& table : registry()) {
+    for (const TableDef& table : withCounts()) {
         if (table.name.compare(name, Qt::CaseInsensitive) == 0)
             return &table;
     }
@@ -57,7 +74,7 @@ const TableDef* find(const QString& name)
 std::vector<UserColumn> auditUserColumns()
 {
     std::vector<UserColumn> found;
-    for (const TableDef& table : registry()) {
+    for (const TableDef& table : withCounts()) {
         for (const QString& column : table.auditUserColumns())
             found.push_back({table.name, column});
     }

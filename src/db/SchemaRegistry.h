@@ -15,7 +15,8 @@ namespace SchemaRegistry {
 /// may run more than once. Tables are made in the order they were first added.
 void add(TableDef table);
 
-/// The registered tables in order, `options` first.
+/// The registered tables in order, `options` first, and last the counts of their writes (`table_change`,
+/// db/TableChanges.h), with a trigger on each of them: a table registered is counted by construction.
 const std::vector<TableDef>& tables();
 
 /// The registered table of that name (without regard to case), nullptr when there is none.

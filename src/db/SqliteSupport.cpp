@@ -27,6 +27,7 @@
 #include "db/DBErrors.h"
 #include "db/EngineFiles.h"
 #include "db/JetFunctions.h"
+#include "db/ReadTables.h"
 #include "db/Recordset.h"
 #include "db/SideFileTexts.h"
 
@@ -371,6 +372,7 @@ bool Statement::step()
     if (!m_stepped) {
         if (const StatementWatch watch = s_watch.load(std::memory_order_acquire))
             watch(m_db, m_stmt);
+        ReadTables::noteStatement(m_stmt);
         if (const std::function<int(const char*)> refuse = refusalForTests(); refuse) {
             if (const int rc = refuse(sqlite3_sql(m_stmt)); rc != SQLITE_OK)
                 throw engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
@@ -684,6 +686,8 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         sqlite3_close(db);
         throw error;
     }
+    // The engine names the tables each statement reads, from the first on.
+    ReadTables::watch(db);
     try {
         if (configure)
             configure(db);

@@ -1,45 +1,177 @@
 #include "db/TableChanges.h"
 
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+#include "db/DBTransaction.h"
 #include "db/QueryRow.h"
+#include "db/SchemaRegistry.h"
+#include "db/SchemaSync.h"
 #include "db/modMDB_Func.h"
 
 namespace TableChanges {
 
-TableDef table(const QStringList& watched)
+namespace {
+
+/// A save into a file that lost a trigger of the counts or the stamps (another tool dropped it while the
+/// program ran) makes it again first, in the save's transaction: the save is counted and stamped, and the
+/// reports believe the marks again from then on.
+void mendInSave()
+{
+    try {
+        makeAgain();
+    } catch (const AppError&) {
+        // The save goes on; the next save, or the next start, makes them.
+    }
+}
+[[maybe_unused]] const bool s_mendsSaves = (DBTransaction::addSchemaMend(mendInSave), true);
+
+QString stampTable()
+{
+    return QString::fromLatin1(kStampTable);
+}
+
+QString countsTable()
+{
+    return QString::fromLatin1(kTable);
+}
+
+/// The counter's value where it is a plain integer of its range.
+QString inRange(const QString& value, qint64 below)
+{
+    return QStringLiteral("typeof(%1) = 'integer' AND %1 >= 0 AND %1 < %2").arg(value).arg(below);
+}
+
+/// The tables the counts' own triggers count: every registered table but the counts and the stamps.
+bool counted(const QString& table)
+{
+    return table.compare(countsTable(), Qt::CaseInsensitive) != 0 && table.compare(stampTable(), Qt::CaseInsensitive) != 0;
+}
+
+}  // namespace
+
+QString countStatement(const QString& table)
+{
+    return QStringLiteral(" INSERT INTO table_change (tchange_table, tchange_count) VALUES ('") + table
+           + QStringLiteral("', 1) ON CONFLICT (tchange_table) DO UPDATE SET tchange_count = tchange_count + 1;");
+}
+
+QString nextStampStatements(const QString& condition)
+{
+    const QString highest = QStringLiteral("(SELECT MAX(gchange_stamp) FROM goods_change)");
+    // A counter that is not there starts after the highest stamp given, so that it never goes back below a
+    // stamp that stands; one out of its range (or of another type) starts again at 1, and every stamp at or
+    // above the counter then is taken away, so that the stamps stand below it again.
+    return QStringLiteral(" INSERT INTO table_change (tchange_table, tchange_count) SELECT '%1', CASE WHEN %2 THEN %3 + 1"
+                          " ELSE 1 END WHERE %4 ON CONFLICT (tchange_table) DO UPDATE SET tchange_count ="
+                          " CASE WHEN %5 THEN tchange_count + 1 ELSE 1 END;"
+                          " DELETE FROM goods_change WHERE gchange_stamp >= %6 AND %4;")
+        .arg(QLatin1String(kStampCounter), inRange(highest, kStampLimit), highest, condition,
+             inRange(QStringLiteral("tchange_count"), kStampLimit - 1), stampValue());
+}
+
+QString stampValue()
+{
+    return QStringLiteral("(SELECT tchange_count FROM table_change WHERE tchange_table = '%1')")
+        .arg(QLatin1String(kStampCounter));
+}
+
+TableDef table(const std::vector<TableDef>& tables)
 {
     ColumnDef name = TextColumn(QStringLiteral("tchange_table"));
     name.notNull = true;
     ColumnDef count = IntegerColumn(QStringLiteral("tchange_count"));
     count.notNull = true;
-    TableDef t{QStringLiteral("table_change"),
+    TableDef t{countsTable(),
                QString(),
                0,
                {name, count},
                {IndexDef{QStringLiteral("table_change_table"), {QStringLiteral("tchange_table")}, true, QString()}},
                {}};
-    for (const QString& watchedTable : watched) {
-        const QString count =
-            QStringLiteral(" INSERT INTO table_change (tchange_table, tchange_count) VALUES ('") + watchedTable
-            + QStringLiteral("', 1) ON CONFLICT (tchange_table) DO UPDATE SET tchange_count = tchange_count + 1;");
+    QSet<QString> declared;
+    for (const TableDef& table : tables)
+        for (const TriggerDef& trigger : table.triggers)
+            declared.insert(trigger.name.toLower());
+    for (const TableDef& watched : tables) {
+        if (!counted(watched.name))
+            continue;
         for (const char* event : {"insert", "update", "delete"}) {
-            const QString trigger = watchedTable + QStringLiteral("_change_") + QLatin1String(event);
+            const QString trigger = watched.name + QStringLiteral("_change_") + QLatin1String(event);
+            if (declared.contains(trigger.toLower()))
+                continue;
             t.triggers.push_back({trigger, QStringLiteral("CREATE TRIGGER ") + trigger + QStringLiteral(" AFTER ")
-                                               + QString::fromLatin1(event).toUpper() + QStringLiteral(" ON ") + watchedTable
-                                               + QStringLiteral(" BEGIN") + count + QStringLiteral(" END")});
+                                               + QString::fromLatin1(event).toUpper() + QStringLiteral(" ON ") + watched.name
+                                               + QStringLiteral(" BEGIN") + countStatement(watched.name)
+                                               + QStringLiteral(" END")});
         }
     }
     return t;
 }
 
-std::vector<qint64> counts(const QStringList& tables)
+Counts read(DBReadConnection* connection)
 {
-    std::vector<qint64> result(size_t(tables.size()), 0);
-    DBQueryRows(QStringLiteral("SELECT tchange_table, tchange_count FROM table_change"), {}, [&](const QueryRow& row) {
-        const qsizetype at = tables.indexOf(row.fieldText(0));
-        if (at >= 0)
-            result[size_t(at)] = row.fieldInteger(1);
-    });
-    return result;
+    Counts counts;
+    // No stamp given yet: every stamp to come is past 0.
+    counts.stamp = 0;
+    DBQueryRowsOn(connection,
+                  QStringLiteral("SELECT tchange_table, tchange_count, ") + inRange(QStringLiteral("tchange_count"), kStampLimit)
+                      + QStringLiteral(" FROM table_change"),
+                  {}, [&counts](const QueryRow& row) {
+                      const QString table = row.fieldText(0);
+                      if (table == QLatin1String(kStampCounter))
+                          counts.stamp = row.fieldInteger(2) != 0 ? std::optional<qint64>(row.fieldInteger(1)) : std::nullopt;
+                      else
+                          counts.tables.insert(table.toLower(), row.fieldInteger(1));
+                  });
+    return counts;
+}
+
+Standing standing()
+{
+    QHash<QString, QString> made;
+    DBQueryRows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"), {},
+                [&made](const QueryRow& row) { made.insert(row.fieldText(0).toLower(), row.fieldText(1)); });
+    Standing standing;
+    standing.whole = SchemaRegistry::find(countsTable()) != nullptr;
+    // Every trigger of the program that counts a write or stamps a goods; those that stamp are on the tables
+    // whose writes stamp the goods they change.
+    static const QRegularExpression on(QStringLiteral("\\bON\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    for (const TableDef& table : SchemaRegistry::tables()) {
+        if (counted(table.name))
+            standing.counted.append(table.name.toLower());
+        for (const TriggerDef& trigger : table.triggers) {
+            const bool stamps = trigger.sql.contains(QLatin1String("INSERT INTO goods_change"));
+            if (!stamps && !trigger.sql.contains(QLatin1String("INSERT INTO table_change")))
+                continue;
+            standing.whole = standing.whole && made.value(trigger.name.toLower()) == trigger.sql;
+            if (const QRegularExpressionMatch match = on.match(trigger.sql);
+                stamps && match.hasMatch() && !standing.stamped.contains(match.captured(1).toLower()))
+                standing.stamped.append(match.captured(1).toLower());
+        }
+    }
+    return standing;
+}
+
+void makeAgain()
+{
+    const SchemaGap gap = FindSchemaGap();
+    // A file that lacks tables or columns still waits for its upgrade (at the next start), which makes the
+    // triggers after them: a trigger over a column not yet there would fail every write of its table.
+    if (!gap.tables.empty() || !gap.columns.empty())
+        return;
+    SchemaGap ours;
+    const auto isOurs = [](const TableDef* table) {
+        return table->name.compare(countsTable(), Qt::CaseInsensitive) == 0
+               || table->name.compare(stampTable(), Qt::CaseInsensitive) == 0;
+    };
+    std::copy_if(gap.tables.begin(), gap.tables.end(), std::back_inserter(ours.tables), isOurs);
+    const auto partOfOurs = [&isOurs](const auto& part) { return isOurs(part.first); };
+    std::copy_if(gap.columns.begin(), gap.columns.end(), std::back_inserter(ours.columns), partOfOurs);
+    std::copy_if(gap.indexes.begin(), gap.indexes.end(), std::back_inserter(ours.indexes), partOfOurs);
+    std::copy_if(gap.triggers.begin(), gap.triggers.end(), std::back_inserter(ours.triggers), partOfOurs);
+    if (!ours.empty())
+        CloseSchemaGap(ours);
 }
 
 }  // namespace TableChanges

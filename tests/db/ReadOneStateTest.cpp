@@ -24,6 +24,7 @@
 #include "db/DBReadRun.h"
 #include "db/DBTransaction.h"
 #include "db/KeptRows.h"
+#include "db/SchemaRegistry.h"
 #include "db/TableChanges.h"
 #include "db/modMDB_Func.h"
 #include "support/DbFixture.h"
@@ -302,12 +303,16 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
         }
         return all;
     };
+    // Tables of the program's schema: the counts' triggers count their writes.
+    for (const char* name : {"kept_source", "elsewhere"}) {
+        TableDef table{QString::fromLatin1(name), QString(), 0, {KeyColumn(QStringLiteral("k"))}, {}, {}};
+        SchemaRegistry::add(table);
+    }
     exec(QStringLiteral("CREATE TABLE kept_source (k INTEGER PRIMARY KEY, i INTEGER, r REAL, t TEXT, b BLOB, n TEXT)"));
-    exec(QStringLiteral("CREATE TABLE elsewhere (n INTEGER)"));
-    // The counts' table is in every file; the triggers count the writes of this table too.
-    const TableDef changes = TableChanges::table({QStringLiteral("kept_source")});
-    for (const TriggerDef& trigger : changes.triggers)
-        exec(trigger.sql);
+    exec(QStringLiteral("CREATE TABLE elsewhere (k INTEGER PRIMARY KEY, n INTEGER)"));
+    for (const TriggerDef& trigger : SchemaRegistry::find(QLatin1String(TableChanges::kTable))->triggers)
+        if (trigger.name.startsWith(QLatin1String("kept_source")) || trigger.name.startsWith(QLatin1String("elsewhere")))
+            exec(trigger.sql);
     exec(QStringLiteral("INSERT INTO kept_source VALUES (1, 7, 2.5, '가나', x'00ff', NULL), (2, -3, 0.125, '', x'', NULL)"));
     const QString sql = QStringLiteral("SELECT i, r, t, b, n FROM kept_source WHERE k >= ? ORDER BY k");
     const auto picture = [&](const QueryRow& row) {
@@ -324,7 +329,7 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
         const char* otherSave;
         bool readAgain;
     };
-    for (const Case c : {Case{"a save to another table", "INSERT INTO elsewhere VALUES (1)", false},
+    for (const Case c : {Case{"a save to another table", "INSERT INTO elsewhere (n) VALUES (1)", false},
                          Case{"a save to the statement's table", "UPDATE kept_source SET i = i + 1 WHERE k = 2", true}}) {
         SCOPED_TRACE(c.name);
         std::vector<QString> shown;
@@ -336,8 +341,7 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
             int read = 0;
             {
                 const StatementRecorder recorded;
-                EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, {QStringLiteral("kept_source")},
-                                             [&](const QueryRow& row) { rows += picture(row); }));
+                EXPECT_EQ(2, DBQueryRowsKept(sql, {1}, [&](const QueryRow& row) { rows += picture(row); }));
                 read = int(recorded.statements.filter(QStringLiteral("FROM kept_source")).size());
             }
             if (run == 2 && !c.readAgain) {

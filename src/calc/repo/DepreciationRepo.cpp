@@ -9,9 +9,8 @@ namespace {
 /// The most record keys one statement of a long read covers.
 constexpr qint64 kKeysPerRead = 65536;
 
-/// `tables`: what the statement reads (its rows are kept between the runs of a report, db/KeptRows.h).
-qsizetype read(const QString& sql, const QVariantList& values, const QStringList& tables,
-               const std::function<void(DepreciableItem&&)>& each)
+/// Its rows are kept between the runs of a report (db/KeptRows.h).
+qsizetype read(const QString& sql, const QVariantList& values, const std::function<void(DepreciableItem&&)>& each)
 {
     // Each distinct text is made once and shared by the items that hold it: the cost records of one goods
     // repeat its class, name and standard, and dates repeat across all (half a million records take a
@@ -20,7 +19,7 @@ qsizetype read(const QString& sql, const QVariantList& values, const QStringList
     std::vector<QByteArray> utf8;
     TextPool pool(texts, utf8);
     const auto text = [&pool](QByteArrayView bytes) { return pool.text(bytes); };
-    return DBQueryRowsKept(sql, values, tables, [&](const QueryRow& row) {
+    return DBQueryRowsKept(sql, values, [&](const QueryRow& row) {
         each({row.fieldInteger(0), text(row.fieldUtf8(1)), text(row.fieldUtf8(2)), text(row.fieldUtf8(3)), text(row.fieldUtf8(4)),
               row.fieldReal(5)});
     });
@@ -35,7 +34,7 @@ qsizetype forEachGoodsOfOffice(qint64 officeCode, const std::function<void(Depre
     return read(QStringLiteral("SELECT prod_code, IFNULL(prod_classname, ''), IFNULL(prod_name, ''), IFNULL(prod_stand, ''),"
                                " IFNULL(prod_buy_date, ''), prod_price_in FROM product"
                                " WHERE prod_code > 1 AND office_code = ? ORDER BY prod_classname, prod_name, prod_code"),
-                {officeCode}, {QStringLiteral("product")}, each);
+                {officeCode}, each);
 }
 
 qsizetype forEachMarkedCostRecordOfOffice(qint64 officeCode, const std::function<void(DepreciableItem&&)>& each)
@@ -53,8 +52,7 @@ qsizetype forEachMarkedCostRecordOfOffice(qint64 officeCode, const std::function
                                      " FROM product_info AS i CROSS JOIN product AS p ON p.prod_code = i.prod_code"
                                      " WHERE i.pinfo_code > 1 AND i.pinfo_code BETWEEN ? AND ?"
                                      " AND i.pinfo_repay_check = ? COLLATE BINARY AND p.office_code = ? ORDER BY i.pinfo_code"),
-                      {first, last, QStringLiteral("적용"), officeCode},
-                      {QStringLiteral("product_info"), QStringLiteral("product")}, each);
+                      {first, last, QStringLiteral("적용"), officeCode}, each);
     return count;
 }
 

@@ -9,6 +9,7 @@
 #include "db/SchemaRegistry.h"
 #include "db/SchemaSync.h"
 #include "db/modMDB_Func.h"
+#include "movements/repo/GoodsChangeRepo.h"
 
 namespace {
 
@@ -164,6 +165,12 @@ const TableDef& table()
                              QString()}},
                    {}};
         t.triggers = triggers();
+        // A state is read by goods beside the goods' moves: its writes stamp its goods as theirs do, so that
+        // a report's part kept by goods reads a goods again whose state another PC kept meanwhile.
+        for (TriggerDef& stamping :
+             GoodsChangeRepo::stampingTriggers(kTable, QStringLiteral("prod_code, fstate_date"),
+                                               QStringLiteral("prod_code = NEW.prod_code AND fstate_date = NEW.fstate_date")))
+            t.triggers.push_back(std::move(stamping));
         return t;
     }();
     return state;

@@ -381,7 +381,7 @@ void SettlementRepo::readRegisterGoods(SettlementGoodsList& into)
 {
     DBQueryRowsKept(QStringLiteral("SELECT prod_code, prod_check_one, prod_prodcode, prod_classname, prod_name, prod_stand,"
                                    " prod_car_number, prod_check_print FROM product WHERE prod_code > 1"),
-                    {}, {QStringLiteral("product")}, [&into](const QueryRow& row) { into.add(row.fieldInteger(0), row, 1); });
+                    {}, [&into](const QueryRow& row) { into.add(row.fieldInteger(0), row, 1); });
 }
 
 void SettlementGoodsList::add(qint64 code, const QueryRow& row, int first)

@@ -146,9 +146,11 @@ std::optional<Output> unpackOutput(QByteArrayView from)
     return out;
 }
 
-/// What a pass keeps from one run of a report to the next (DBReadRuns::kept): the goods of each part, each
-/// goods' stamp before its moves were read (GoodsChangeRepo), and every part's output in order.
+/// What a pass keeps from one run of a report to the next (DBReadRuns::kept): what it read, the goods of each
+/// part, each goods' stamp before its moves were read (GoodsChangeRepo), and every part's output in order.
 struct KeptPass {
+    /// What the pass read (its parts' statements, on every thread) and the marks before it.
+    DBReadRuns::ReadBasis basis;
     struct Part {
         std::vector<FeeStateRepo::Goods> goods;
         /// Each goods' stamp before its moves were read.
@@ -461,9 +463,13 @@ public:
         const size_t parts = (m_goods.size() + kPartGoods - 1) / kPartGoods;
         m_outputs.assign(parts, std::nullopt);
         keepParts(classNames, endDate, parts);
+        // What the parts read, on whatever thread, is what the pass kept read.
+        const ReadTables::Recording recording = m_basis.recording();
         // From the parts kept by the run before, only those whose goods changed are read again, each
         // through the goods index.
         const bool fromKept = m_kept && m_kept->outputs;
+        if (!fromKept && DBReadRuns::current() == DBReadRuns::Run::Settling)
+            DBReadRuns::noteReadAgain(qint64(m_goods.size()));
         const std::vector<std::pair<size_t, size_t>> rounds =
             fromKept ? std::vector<std::pair<size_t, size_t>>() : scanRounds(parts);
         // Inside a write transaction the reads must see what it wrote: they stay on the program's connection.
@@ -495,7 +501,7 @@ public:
             }
             // The round's parts hold the moves as they stood when its pass began, or later.
             if (!m_newParts.empty()) {
-                const qint64 stamp = GoodsChangeRepo::lastStamp();
+                const qint64 stamp = DBReadRuns::ReadBasis::stampNow();
                 for (size_t p = from; p < to; ++p)
                     m_newParts[p].stamps.assign(m_newParts[p].goods.size(), stamp);
             }
@@ -518,6 +524,7 @@ public:
     void finish()
     {
         if (m_kept) {
+            m_kept->basis = m_basis;
             m_kept->parts = std::move(m_newParts);
             m_kept->outputs = m_newOutputs->ok() ? std::move(m_newOutputs) : nullptr;
         }
@@ -675,7 +682,7 @@ private:
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
         DBReadRuns::checkTime();
         if (!m_newParts.empty() && !m_scan)
-            m_newParts[index].stamps.assign(last - first, GoodsChangeRepo::lastStamp(connection));
+            m_newParts[index].stamps.assign(last - first, DBReadRuns::ReadBasis::stampNow(connection));
         return goodsOfPart(index, first, last, connection);
     }
 
@@ -855,12 +862,6 @@ private:
     {
         if (DBReadRuns::current() == DBReadRuns::Run::None || DBInWriteTransaction())
             return;
-        try {
-            GoodsChangeRepo::lastStamp();
-        } catch (const AppError&) {
-            // A file without the stamps (one that refuses the table's making): nothing is kept.
-            return;
-        }
         QByteArray key;
         {
             QDataStream out(&key, QIODevice::WriteOnly);
@@ -874,6 +875,15 @@ private:
             }
         }
         m_kept = DBReadRuns::kept<KeptPass>(key);
+        // The parts kept are taken goods by goods only where nothing else the pass read was written since;
+        // then this run reads on their basis (and adds to what it read).
+        if (m_kept->outputs && m_kept->basis.holds(true)) {
+            m_basis = m_kept->basis;
+        } else {
+            m_kept->outputs.reset();
+            m_kept->parts.clear();
+            m_basis = DBReadRuns::ReadBasis::before();
+        }
         m_newParts.assign(parts, {});
         for (size_t p = 0; p < parts; ++p) {
             const size_t first = p * kPartGoods;
@@ -978,9 +988,14 @@ private:
         Reuse reuse = reusable(parts);
         // What is read again: a part whole (its index), or one goods (parts + its position).
         std::vector<size_t> work;
-        for (size_t p = 0; p < parts; ++p)
-            if (reuse.parts[p] == Reuse::None)
+        qint64 readAgain = qint64(reuse.goods.size());
+        for (size_t p = 0; p < parts; ++p) {
+            if (reuse.parts[p] == Reuse::None) {
                 work.push_back(p);
+                readAgain += qint64(std::min(m_goods.size(), (p + 1) * kPartGoods) - p * kPartGoods);
+            }
+        }
+        DBReadRuns::noteReadAgain(readAgain);
         for (const size_t g : reuse.goods)
             work.push_back(parts + g);
         std::vector<std::optional<Output>> read(work.size());
@@ -992,7 +1007,7 @@ private:
             }
             const size_t g = work[i] - parts;
             DBReadRuns::checkTime();
-            readStamps[i] = GoodsChangeRepo::lastStamp(connection);
+            readStamps[i] = DBReadRuns::ReadBasis::stampNow(connection);
             read[i] = goodsOfPart(g / kPartGoods, g, g + 1, connection);
         };
         if (connections.empty() || work.size() < 2) {
@@ -1132,6 +1147,7 @@ private:
     /// What the runs of the report keep for this pass, and what this run keeps for the next (none outside
     /// the runs of DBReadOneState).
     std::shared_ptr<KeptPass> m_kept;
+    DBReadRuns::ReadBasis m_basis;
     std::vector<KeptPass::Part> m_newParts;
     std::shared_ptr<RecordSpill> m_newOutputs;
     SharedFeeSpans::Progress m_progress;

@@ -7,11 +7,11 @@
 #include "movements/repo/GoodsChangeRepo.h"
 
 /// The moves of the period as the runs of one report keep them (DBReadRuns::kept): those a run had, each
-/// goods' moves as they were when its stamp was the one kept with it (`stamp`, or the goods' own in
-/// `fresher` where they were read again later).
+/// goods' moves as they were when the stamps' counter was the one of their basis (or the goods' own in
+/// `fresher` where they were read again later), and what they read.
 struct SharedSettlementMoves::Kept {
     bool complete = false;
-    qint64 stamp = 0;
+    DBReadRuns::ReadBasis basis;
     QHash<qint64, qint64> fresher;
     SettlementMoves moves;
 };
@@ -78,31 +78,32 @@ void SharedSettlementMoves::readMoves(const QString& from, const QString& before
         return;
     }
     const bool free = DBReadRuns::current() == DBReadRuns::Run::Free;
-    qint64 stamp = 0;
-    try {
-        stamp = GoodsChangeRepo::lastStamp();
-    } catch (const AppError&) {
-        // A file without the stamps (one that refuses the table's making): nothing is kept.
-        SettlementRepo::readDatedMoves(m_groups.moves, from, before, {free, std::nullopt});
-        return;
-    }
+    const DBReadRuns::ReadBasis now = DBReadRuns::ReadBasis::before();
     const QByteArray key = QByteArrayLiteral("settlement moves ") + from.toUtf8() + ' ' + before.toUtf8();
     m_kept = DBReadRuns::kept<Kept>(key);
     Kept& kept = *m_kept;
-    if (!kept.complete) {
+    if (!kept.complete || !kept.basis.holds(true)) {
         kept = Kept();
-        kept.stamp = stamp;
+        kept.basis = now;
+        const ReadTables::Recording recording = kept.basis.recording();
         SettlementRepo::readDatedMoves(m_groups.moves, from, before, {free, std::nullopt});
         m_keepable = true;
+        if (!free) {
+            QSet<qint64> goods;
+            for (const SettlementMove& m : m_groups.moves.moves)
+                goods.insert(m.prod_code);
+            DBReadRuns::noteReadAgain(goods.size());
+        }
         return;
     }
     // The goods stamped since their moves were read: theirs are read again, the rest taken as they are.
     std::vector<qint64> changed;
-    const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.stamp);
+    const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.basis.stamp());
     for (auto it = stamped.begin(); it != stamped.end(); ++it)
-        if (it.value() > kept.fresher.value(it.key(), kept.stamp))
+        if (it.value() > kept.fresher.value(it.key(), kept.basis.stamp()))
             changed.push_back(it.key());
     std::sort(changed.begin(), changed.end());
+    DBReadRuns::noteReadAgain(qint64(changed.size()));
     kept.complete = false;
     m_groups.moves = std::move(kept.moves);
     kept.moves = SettlementMoves();
@@ -115,10 +116,11 @@ void SharedSettlementMoves::readMoves(const QString& from, const QString& before
     // Whatever stops the run from here on (a settling run whose time is up), the goods not read again
     // are still stamped past what is kept of them.
     m_keepable = true;
+    const ReadTables::Recording recording = kept.basis.recording();
     for (const qint64 goods : changed) {
         DBReadRuns::checkTime();
         SettlementRepo::readDatedMoves(m_groups.moves, from, before, {false, goods});
-        kept.fresher.insert(goods, stamp);
+        kept.fresher.insert(goods, now.stamp());
     }
 }
 

@@ -298,9 +298,9 @@ private:
 /// Makes a matrix: columns and rows from their queries, cells summed from the ledger as it is read.
 /// The sums of the ledger as the runs of one report keep them (DBReadOneState): each product's sums of
 /// one side, in the order read, a record of a temporary file each (encrypted; a few megabytes in memory),
-/// and the stamp read before them (GoodsChangeRepo).
+/// and what they read and the marks before it (DBReadRuns::ReadBasis).
 struct KeptStock {
-    qint64 stamp = 0;
+    DBReadRuns::ReadBasis basis;
     std::shared_ptr<RecordSpill> arrivals;
     std::shared_ptr<RecordSpill> departures;
 };
@@ -427,8 +427,10 @@ private:
     ///
     /// In the runs of a report that reads one state (DBReadOneState) the ledger is read in short statements,
     /// and each product's sums are kept for the next run in the order read; a run that has them reads again
-    /// only the products whose movements were stamped since (GoodsChangeRepo), then lets the file go and
-    /// files the sums kept and those read again in the ledger's order, as one read of it would.
+    /// only the products stamped since (GoodsChangeRepo: their movements, or their register row that the goods
+    /// filters read), then lets the file go and files the sums kept and those read again in the ledger's
+    /// order, as one read of it would. Where another table the sums read was written since, they are read
+    /// whole again.
     quint32 readSums(const StockMatrixFilter& filter, const Numbering& groups, QHash<quint64, quint32>& placeIds, quint32 rows,
                      GroupSums& sums) const
     {
@@ -468,18 +470,28 @@ private:
         next.departures = std::make_shared<RecordSpill>(kKeptInMemory);
         ProductSums arriving(*next.arrivals);
         ProductSums leaving(*next.departures);
+        // The products a settling run reads whole (for the runs' figures).
+        qint64 products = 0;
+        qint64 lastRead = 0;
         const auto fileAndKeep = [&](const StockMatrixRepo::StockPart& part) {
             (part.part == StockRowPart::Departures ? leaving : arriving).add(part);
+            if (products == 0 || part.prodCode != lastRead)
+                ++products;
+            lastRead = part.prodCode;
             file(part);
         };
         bool whole = false;
         orEmpty(
             [&] {
-                next.stamp = GoodsChangeRepo::lastStamp();
-                if (!kept->arrivals) {
+                next.basis = DBReadRuns::ReadBasis::before();
+                const ReadTables::Recording recording = next.basis.recording();
+                // Kept sums are taken goods by goods where nothing else they read was written since.
+                if (!kept->arrivals || !kept->basis.holds(true)) {
                     StockMatrixRepo::StockReadSteps steps;
                     steps.stepped = DBReadRuns::current() == DBReadRuns::Run::Free;
                     StockMatrixRepo::readStockParts(filter, m_options.voucherArrivalDepot, fileAndKeep, steps);
+                    if (DBReadRuns::current() == DBReadRuns::Run::Settling)
+                        DBReadRuns::noteReadAgain(products);
                 } else {
                     fromKept(filter, *kept, arriving, leaving, file);
                 }
@@ -501,9 +513,10 @@ private:
     void fromKept(const StockMatrixFilter& filter, KeptStock& kept, ProductSums& arriving, ProductSums& leaving,
                   const std::function<void(const StockMatrixRepo::StockPart&)>& file) const
     {
-        const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.stamp);
+        const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.basis.stamp());
         std::vector<qint64> changed(stamped.keyBegin(), stamped.keyEnd());
         std::sort(changed.begin(), changed.end());
+        DBReadRuns::noteReadAgain(qint64(changed.size()));
         std::map<qint64, std::vector<StockMatrixRepo::StockPart>> freshArriving;
         std::map<qint64, std::vector<StockMatrixRepo::StockPart>> freshLeaving;
         for (const qint64 code : changed) {
@@ -547,16 +560,11 @@ private:
     }
 
     /// What the runs of the report keep for the read of the ledger (none outside the runs of
-    /// DBReadOneState, inside a transaction of the caller's, or in a file without the stamps).
+    /// DBReadOneState or inside a transaction of the caller's).
     std::shared_ptr<KeptStock> keptStock(const StockMatrixFilter& filter) const
     {
         if (DBReadRuns::current() == DBReadRuns::Run::None || DBInWriteTransaction())
             return nullptr;
-        try {
-            GoodsChangeRepo::lastStamp();
-        } catch (const AppError&) {
-            return nullptr;
-        }
         QByteArray key;
         QDataStream out(&key, QIODevice::WriteOnly);
         const StockLocation depot = m_options.voucherArrivalDepot;

@@ -55,7 +55,7 @@ void costKinds(const QString& classFilter, const std::function<void(const QStrin
     }
     std::set<QByteArray> kinds;
     for (const auto& [first, last] : DBKeyRanges(QStringLiteral("product_info"), QStringLiteral("pinfo_code"), kKeysPerRead))
-        DBQueryRowsKept(sql, QVariantList{first, last} + filter, {QStringLiteral("product_info"), QStringLiteral("product")},
+        DBQueryRowsKept(sql, QVariantList{first, last} + filter,
                         [&kinds](const QueryRow& row) { kinds.insert(row.fieldUtf8(0).toByteArray()); });
     for (const QByteArray& kind : kinds)
         each(QString::fromUtf8(kind));
@@ -73,7 +73,7 @@ void goods(const QString& classFilter, const QString& nameText, const std::funct
         values << classFilter;
     }
     sql += QStringLiteral(" ORDER BY prod_classname, prod_name, prod_stand");
-    DBQueryRowsKept(sql, values, {QStringLiteral("product")}, [&each](const QueryRow& row) {
+    DBQueryRowsKept(sql, values, [&each](const QueryRow& row) {
         Goods g;
         g.code = row.fieldInteger(0);
         g.name = row.fieldText(1);
@@ -98,7 +98,7 @@ void costSums(const QString& from, const QString& to, const std::function<void(q
         DBQueryRowsKept(QStringLiteral("SELECT prod_code, IFNULL(pinfo_check, ''), pinfo_price FROM product_info"
                                        " WHERE pinfo_date >= ? AND pinfo_date %1 ? ORDER BY pinfo_date, pinfo_code")
                             .arg(last ? QStringLiteral("<=") : QStringLiteral("<")),
-                        {bounds[i], bounds[i + 1]}, {QStringLiteral("product_info")}, [&sums](const QueryRow& row) {
+                        {bounds[i], bounds[i + 1]}, [&sums](const QueryRow& row) {
                             sums[{row.fieldInteger(0), row.fieldUtf8(1).toByteArray()}].add(EngineNumber::of(row, 2));
                         });
     }
