@@ -29,10 +29,12 @@ QHash<QByteArray, QStringList> s_texts;
 
 const char* const kWatchedKey = "equip.readTables";
 
+/// The tables of the file that a statement reads: not the engine's catalogue, nor the schema's functions
+/// (pragma_table_info and the like), whose answers change only with the schema.
 int authorize(void*, int action, const char* table, const char*, const char* database, const char*)
 {
     if (t_telling && action == SQLITE_READ && table && database && std::strcmp(database, "main") == 0
-        && std::strncmp(table, "sqlite_", 7) != 0)
+        && std::strncmp(table, "sqlite_", 7) != 0 && std::strncmp(table, "pragma_", 7) != 0)
         t_named.push_back(QString::fromUtf8(table).toLower());
     return SQLITE_OK;
 }

@@ -7,6 +7,9 @@
 // that fails, memory running out, fails the report with a message while the program goes on.
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -21,6 +24,9 @@
 #include "calc/rules/FrmCalculation_5.h"
 #include "calc/rules/SharedFeeSpans.h"
 #include "db/DBTransaction.h"
+#include "db/QueryRow.h"
+#include "db/ReadTables.h"
+#include "db/SchemaRegistry.h"
 #include "db/modMDB_Func.h"
 #include "masters/repo/ClientSiteRepo.h"
 #include "movements/rules/StockMatrix.h"
@@ -166,11 +172,16 @@ QString inOutSummary()
     return lines.join(QLatin1Char('\n'));
 }
 
-QString stockReport()
+/// The stock report's figures (or the quick stock-in's, with its options), with its class or name box set.
+QString stockMatrix(const StockMatrixOptions& options, const QString& className = QString(), const QString& nameText = QString())
 {
     StockMatrixFilter filter;
-    filter.referenceDate = QStringLiteral("2024-06-30");
-    const StockMatrix m = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter);
+    if (options.progress == StockMatrixOptions::stockReport().progress)
+        filter.referenceDate = QStringLiteral("2024-06-30");
+    if (!className.isEmpty())
+        filter.className = className;
+    filter.nameContains = nameText;
+    const StockMatrix m = BuildStockMatrixOrThrow(options, filter);
     QStringList lines;
     for (int c = 0; c < m.columnCount(); ++c) {
         QStringList cells{m.columns()[size_t(c)].name, m.columns()[size_t(c)].stand, number(m.grandTotal(c))};
@@ -179,6 +190,11 @@ QString stockReport()
         lines << cells.join(QLatin1Char('|'));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString stockReport()
+{
+    return stockMatrix(StockMatrixOptions::stockReport());
 }
 
 QString vehicleStatus()
@@ -391,6 +407,14 @@ QString feeComparisonFromTheFirstMoves()
 const Report kReports[] = {{"settlement summary", settlementSummary},
                            {"in/out summary", inOutSummary},
                            {"stock report", stockReport},
+                           // The other PC's save moves a goods into the class box and another into the name box:
+                           // their columns must show their sums.
+                           {"stock report, a goods edited into its class box",
+                            [] { return stockMatrix(StockMatrixOptions::stockReport(), QStringLiteral("신규분류")); }},
+                           {"stock report, a goods edited into its name box",
+                            [] { return stockMatrix(StockMatrixOptions::stockReport(), QString(), QStringLiteral("바뀐")); }},
+                           {"quick stock-in, a goods edited into its class box",
+                            [] { return stockMatrix(StockMatrixOptions::quickStockIn(), QStringLiteral("신규분류")); }},
                            {"vehicle status", vehicleStatus},
                            {"usage-fee collection", usageFeeCollection},
                            {"fee statement per company", companyFeeStatement},
@@ -487,6 +511,13 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
             if (c.settleMs < 0) {
                 EXPECT_LT(settlingReads, reads) << "the settling run read everything again";
             }
+            // The saves stamp six goods of the 131: what a settling run reads again is theirs (in each of the
+            // report's reads that keep goods by goods), not every goods of a kept part, nor none.
+            if (c.settleMs < 0) {
+                EXPECT_GT(DBReadRuns::lastStats().goodsReadAgain, 0) << "the settling run read no goods again";
+                EXPECT_LE(DBReadRuns::lastStats().goodsReadAgain, 2 * 6)
+                    << "the settling run read goods again that did not change";
+            }
             // On the fixed clock that only the read locks move, the first settling run reads in no time at all.
             if (c.slowShare) {
                 EXPECT_EQ(1, DBReadRuns::lastStats().settlingRuns) << "the first settling run had the time to settle";
@@ -498,6 +529,144 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
         }
     }
     DBReadRuns::setStepMsForTests(-1);
+}
+
+/// A save of the other PC that changes what one table holds, as a clerk's or another tool's would, and the
+/// save that puts it back; or one that changes the file's marks of what changed (another tool's doing).
+struct Toggle {
+    const char* name;
+    /// The table it writes (none for a change of the marks alone).
+    const char* table;
+    QString forward;
+    QString back;
+};
+
+// Every table a report reads, toggled by the other PC while the report runs (after half its reads without the
+// lock, and near their end): the report shows the figures of one state, those of a quiet run before the
+// toggle or after it, whatever it kept from its first run. Each table a report reads has a toggle here, so that
+// a report (or a part of one) that comes to read another table is toggled too. So are the writes that pass
+// the triggers' stamps by (a REPLACE, which deletes the row it replaces unseen), and another tool's doings to
+// the marks themselves: a trigger dropped while the program runs, the stamps deleted, the stamps' counter set to
+// the highest integer.
+TEST_F(ReportsReadOneStateTest, EveryTableAReportReadsToggledBetweenItsReadsGivesOneStatesFigures)
+{
+    const auto arg = [](const char* sql, qint64 a, std::optional<qint64> b = std::nullopt) {
+        const QString one = QString::fromUtf8(sql).arg(a);
+        return QStringLiteral("BEGIN IMMEDIATE; ") + (b ? one.arg(*b) : one) + QStringLiteral("; COMMIT;");
+    };
+    // A movement REPLACEd onto other goods: every column as it stands, but the goods.
+    QStringList columns;
+    DBQueryRows(QStringLiteral("SELECT name FROM pragma_table_info('product_move')"), {},
+                [&columns](const QueryRow& row) { columns << row.fieldText(0); });
+    const auto replaceOnto = [&](qint64 move, qint64 goods) {
+        QStringList values = columns;
+        values.replaceInStrings(QRegularExpression(QStringLiteral("^prod_code$")), QString::number(goods));
+        return QStringLiteral("INSERT OR REPLACE INTO product_move (%1) SELECT %2 FROM product_move WHERE pmove_code = %3")
+            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
+            .arg(move);
+    };
+    const TriggerDef* stamping = nullptr;
+    for (const TriggerDef& t : SchemaRegistry::find(QStringLiteral("goods_change"))->triggers)
+        if (t.name == QLatin1String("product_move_change_update"))
+            stamping = &t;
+    ASSERT_NE(nullptr, stamping);
+    const Toggle toggles[] = {
+        {"a delivery's count", "product_move", arg("UPDATE product_move SET pmove_in_count = 7 WHERE pmove_code = %1", m_june),
+         arg("UPDATE product_move SET pmove_in_count = 2 WHERE pmove_code = %1", m_june)},
+        {"a delivery REPLACEd onto other goods", "product_move",
+         QStringLiteral("BEGIN IMMEDIATE; ") + replaceOnto(m_june, m_goods[20]) + QStringLiteral("; COMMIT;"),
+         QStringLiteral("BEGIN IMMEDIATE; ") + replaceOnto(m_june, m_goods[1]) + QStringLiteral("; COMMIT;")},
+        {"a goods' class", "product", arg("UPDATE product SET prod_classname = '신규분류' WHERE prod_code = %1", m_unique),
+         arg("UPDATE product SET prod_classname = '측량기' WHERE prod_code = %1", m_unique)},
+        {"a goods' name", "product", arg("UPDATE product SET prod_name = '바뀐 이름' WHERE prod_code = %1", m_goods[1]),
+         arg("UPDATE product SET prod_name = '장비 1' WHERE prod_code = %1", m_goods[1])},
+        {"a cost record's price", "product_info",
+         arg("UPDATE product_info SET pinfo_price = 15000 WHERE pinfo_code = %1", m_cost),
+         arg("UPDATE product_info SET pinfo_price = 12000 WHERE pinfo_code = %1", m_cost)},
+        {"a cash-book entry's amount", "account",
+         arg("UPDATE account SET account_price = 45000 WHERE account_code = %1", m_account),
+         arg("UPDATE account SET account_price = 30000 WHERE account_code = %1", m_account)},
+        {"a site's name", "site", arg("UPDATE site SET site_name = '부산 현장' WHERE site_code = %1", g_site),
+         arg("UPDATE site SET site_name = '서울 현장' WHERE site_code = %1", g_site)},
+        {"a firm's name", "client", arg("UPDATE client SET client_name = '민국건설' WHERE client_code = %1", g_client),
+         arg("UPDATE client SET client_name = '대한건설' WHERE client_code = %1", g_client)},
+        {"a site's firm taken away", "client_site",
+         arg("DELETE FROM client_site WHERE site_code = %1 AND client_code = %2", g_site, g_client),
+         arg("INSERT INTO client_site (site_code, client_code) VALUES (%1, %2)", g_site, g_client)},
+        {"the kept fee states of a goods", "product_fee_state",
+         arg("DELETE FROM product_fee_state WHERE prod_code = %1", m_goods[0]), QString()},
+        {"a trigger of the stamps dropped, a delivery's count changed", nullptr,
+         QStringLiteral("BEGIN IMMEDIATE; DROP TRIGGER product_move_change_update;"
+                        " UPDATE product_move SET pmove_in_count = 7 WHERE pmove_code = %1; COMMIT;")
+             .arg(m_june),
+         QStringLiteral("BEGIN IMMEDIATE; UPDATE product_move SET pmove_in_count = 2 WHERE pmove_code = %1; %2; COMMIT;")
+             .arg(m_june)
+             // The program's own save may have made it again meanwhile.
+             .arg(QString(stamping->sql)
+                      .replace(QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE TRIGGER IF NOT EXISTS")))},
+        {"the stamps deleted, a delivery's count changed", nullptr,
+         arg("DELETE FROM goods_change; UPDATE product_move SET pmove_in_count = 7 WHERE pmove_code = %1", m_june),
+         arg("UPDATE product_move SET pmove_in_count = 2 WHERE pmove_code = %1", m_june)},
+        {"the stamps' counter set to the highest integer, a delivery's count changed", nullptr,
+         arg("UPDATE table_change SET tchange_count = 9223372036854775807 WHERE tchange_table = 'goods_change';"
+             " INSERT OR REPLACE INTO goods_change (prod_code, gchange_stamp) VALUES (%2, 9223372036854775807);"
+             " UPDATE product_move SET pmove_in_count = 7 WHERE pmove_code = %1",
+             m_june, m_goods[7]),
+         arg("UPDATE product_move SET pmove_in_count = 2 WHERE pmove_code = %1", m_june)},
+    };
+    QStringList untoggled;
+    for (const Report& report : kReports) {
+        SCOPED_TRACE(report.name);
+        // The tables it reads, as the engine names them.
+        const auto record = std::make_shared<ReadTables::Record>();
+        {
+            const ReadTables::Recording recording(record);
+            report.figures();
+        }
+        QSet<QString> tables = record->tables();
+        tables.remove(QStringLiteral("table_change"));
+        tables.remove(QStringLiteral("goods_change"));
+        for (const QString& table : tables) {
+            const bool toggled = std::any_of(std::begin(toggles), std::end(toggles),
+                                             [&](const Toggle& t) { return t.table && table == QLatin1String(t.table); });
+            if (!toggled && !untoggled.contains(table))
+                untoggled << table;
+        }
+        for (const Toggle& toggle : toggles) {
+            if (toggle.table && !tables.contains(QLatin1String(toggle.table)))
+                continue;
+            SCOPED_TRACE(toggle.name);
+            const QString before = report.figures();
+            m_other->exec(qPrintable(toggle.forward));
+            const QString after = report.figures();
+            if (!toggle.back.isEmpty())
+                m_other->exec(qPrintable(toggle.back));
+            ASSERT_EQ(before, report.figures()) << "the toggle puts everything back";
+            const int reads = readsOf(report.figures);
+            // After half its reads without the lock, three quarters, and near their end (the fee runs' threads
+            // read some pages more or less from one run to the next: a run may end before).
+            for (const int at : {reads / 2, reads * 3 / 4, reads * 19 / 20}) {
+                SCOPED_TRACE(at);
+                // As warm as the run counted.
+                report.figures();
+                std::atomic<int> seen = 0;
+                std::atomic<bool> saved = false;
+                m_vfs->onReadEnd([&] {
+                    if (++seen == at) {
+                        m_other->exec(qPrintable(toggle.forward));
+                        saved = true;
+                    }
+                });
+                const QString shown = report.figures();
+                m_vfs->onReadEnd({});
+                EXPECT_TRUE(saved || at > reads * 3 / 4);
+                EXPECT_TRUE(shown == before || shown == after) << qPrintable(shown);
+                if (saved && !toggle.back.isEmpty())
+                    m_other->exec(qPrintable(toggle.back));
+            }
+        }
+    }
+    EXPECT_EQ(QStringList(), untoggled) << "tables a report reads that no toggle writes";
 }
 
 /// Progress that, at every step of a settling run, has the other PC save without waiting for the file.

@@ -56,10 +56,13 @@ std::vector<TriggerDef> GoodsChangeRepo::stampingTriggers(const QString& table, 
     const QString neu = QStringLiteral("NEW.");
     const QString old = QStringLiteral("OLD.");
     const QString count = TableChanges::countStatement(table);
+    // An update stamps the goods a row leaves and, where it moved to other goods, those it moved to.
+    Rows movedTo = row(neu);
+    movedTo.where += QStringLiteral(" AND NEW.prod_code IS NOT OLD.prod_code");
     return {
         trigger(table, QStringLiteral("insert"), QStringLiteral("AFTER INSERT"), count + stamp(row(neu))),
         trigger(table, QStringLiteral("delete"), QStringLiteral("AFTER DELETE"), count + stamp(row(old))),
-        trigger(table, QStringLiteral("update"), QStringLiteral("AFTER UPDATE"), count + stamp(row(old)) + stamp(row(neu))),
+        trigger(table, QStringLiteral("update"), QStringLiteral("AFTER UPDATE"), count + stamp(row(old)) + stamp(movedTo)),
         trigger(table, QStringLiteral("replace"), QStringLiteral("BEFORE INSERT"), stamp(rowsOf(table, sameKeys))),
         trigger(table, QStringLiteral("rekey"), QStringLiteral("BEFORE UPDATE OF ") + keyColumns,
                 stamp(rowsOf(table, QStringLiteral("(") + sameKeys + QStringLiteral(") AND rowid IS NOT OLD.rowid")))),
