@@ -407,14 +407,7 @@ QString feeComparisonFromTheFirstMoves()
 const Report kReports[] = {{"settlement summary", settlementSummary},
                            {"in/out summary", inOutSummary},
                            {"stock report", stockReport},
-                           // The other PC's save moves a goods into the class box and another into the name box:
-                           // their columns must show their sums.
-                           {"stock report, a goods edited into its class box",
-                            [] { return stockMatrix(StockMatrixOptions::stockReport(), QStringLiteral("신규분류")); }},
-                           {"stock report, a goods edited into its name box",
-                            [] { return stockMatrix(StockMatrixOptions::stockReport(), QString(), QStringLiteral("바뀐")); }},
-                           {"quick stock-in, a goods edited into its class box",
-                            [] { return stockMatrix(StockMatrixOptions::quickStockIn(), QStringLiteral("신규분류")); }},
+
                            {"vehicle status", vehicleStatus},
                            {"usage-fee collection", usageFeeCollection},
                            {"fee statement per company", companyFeeStatement},
@@ -576,10 +569,11 @@ TEST_F(ReportsReadOneStateTest, EveryTableAReportReadsToggledBetweenItsReadsGive
         {"a delivery REPLACEd onto other goods", "product_move",
          QStringLiteral("BEGIN IMMEDIATE; ") + replaceOnto(m_june, m_goods[20]) + QStringLiteral("; COMMIT;"),
          QStringLiteral("BEGIN IMMEDIATE; ") + replaceOnto(m_june, m_goods[1]) + QStringLiteral("; COMMIT;")},
-        {"a goods' class", "product", arg("UPDATE product SET prod_classname = '신규분류' WHERE prod_code = %1", m_unique),
+        // A goods moved into the class box "중장비" and into the name box "장비 1".
+        {"a goods' class", "product", arg("UPDATE product SET prod_classname = '중장비' WHERE prod_code = %1", m_unique),
          arg("UPDATE product SET prod_classname = '측량기' WHERE prod_code = %1", m_unique)},
-        {"a goods' name", "product", arg("UPDATE product SET prod_name = '바뀐 이름' WHERE prod_code = %1", m_goods[1]),
-         arg("UPDATE product SET prod_name = '장비 1' WHERE prod_code = %1", m_goods[1])},
+        {"a goods' name", "product", arg("UPDATE product SET prod_name = '장비 1-5' WHERE prod_code = %1", m_goods[5]),
+         arg("UPDATE product SET prod_name = '장비 5' WHERE prod_code = %1", m_goods[5])},
         {"a cost record's price", "product_info",
          arg("UPDATE product_info SET pinfo_price = 15000 WHERE pinfo_code = %1", m_cost),
          arg("UPDATE product_info SET pinfo_price = 12000 WHERE pinfo_code = %1", m_cost)},
@@ -614,8 +608,17 @@ TEST_F(ReportsReadOneStateTest, EveryTableAReportReadsToggledBetweenItsReadsGive
              m_june, m_goods[7]),
          arg("UPDATE product_move SET pmove_in_count = 2 WHERE pmove_code = %1", m_june)},
     };
+    // The stock report and the quick stock-in with their class or name box set, into which the toggles above
+    // move a goods: its column must show its sums.
+    std::vector<Report> reports(std::begin(kReports), std::end(kReports));
+    reports.push_back(
+        {"stock report, class box", [] { return stockMatrix(StockMatrixOptions::stockReport(), QStringLiteral("중장비")); }});
+    reports.push_back({"stock report, name box",
+                       [] { return stockMatrix(StockMatrixOptions::stockReport(), QString(), QStringLiteral("장비 1")); }});
+    reports.push_back(
+        {"quick stock-in, class box", [] { return stockMatrix(StockMatrixOptions::quickStockIn(), QStringLiteral("중장비")); }});
     QStringList untoggled;
-    for (const Report& report : kReports) {
+    for (const Report& report : reports) {
         SCOPED_TRACE(report.name);
         // The tables it reads, as the engine names them.
         const auto record = std::make_shared<ReadTables::Record>();
@@ -652,7 +655,7 @@ TEST_F(ReportsReadOneStateTest, EveryTableAReportReadsToggledBetweenItsReadsGive
                 std::atomic<int> seen = 0;
                 std::atomic<bool> saved = false;
                 m_vfs->onReadEnd([&] {
-                    if (++seen == at) {
+                    if (DBReadRuns::current() == DBReadRuns::Run::Free && ++seen == at) {
                         m_other->exec(qPrintable(toggle.forward));
                         saved = true;
                     }
@@ -660,7 +663,9 @@ TEST_F(ReportsReadOneStateTest, EveryTableAReportReadsToggledBetweenItsReadsGive
                 const QString shown = report.figures();
                 m_vfs->onReadEnd({});
                 EXPECT_TRUE(saved || at > reads * 3 / 4);
-                EXPECT_TRUE(shown == before || shown == after) << qPrintable(shown);
+                // Saved in the middle of the run without the lock, the run settles in the state after the save (it
+                // counts as it is only where the save came after its last read: its mark of what was committed).
+                EXPECT_EQ(saved && DBReadRuns::lastStats().settlingRuns > 0 ? after : before, shown);
                 if (saved && !toggle.back.isEmpty())
                     m_other->exec(qPrintable(toggle.back));
             }
