@@ -330,7 +330,10 @@ TEST_F(KeptRowsTest, ASettlingRunTakesTheRowsOfTablesNotWrittenSince)
         bool readAgain;
     };
     for (const Case c : {Case{"a save to another table", "INSERT INTO elsewhere (n) VALUES (1)", false},
-                         Case{"a save to the statement's table", "UPDATE kept_source SET i = i + 1 WHERE k = 2", true}}) {
+                         Case{"a save to the statement's table", "UPDATE kept_source SET i = i + 1 WHERE k = 2", true},
+                         // Another tool drops the trigger that counts the table's changes, and changes it: the count stays.
+                         Case{"the table's count's trigger dropped, then a save to it",
+                              "DROP TRIGGER kept_source_change_update; UPDATE kept_source SET i = i + 1 WHERE k = 2", true}}) {
         SCOPED_TRACE(c.name);
         std::vector<QString> shown;
         std::vector<int> reads;

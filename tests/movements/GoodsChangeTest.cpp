@@ -159,3 +159,35 @@ TEST_F(GoodsChangeTest, TheCounterNeverGoesBackBelowAStampThatStandsAndStaysAnIn
 }
 
 }  // namespace
+
+namespace {
+
+// Another tool drops triggers of the stamps and of the counts while the program runs: the marks say they cannot
+// be believed until the program's next save, which makes them again, as the program makes them, in its own
+// transaction; that save is stamped and counted already.
+TEST_F(GoodsChangeTest, ASaveMakesDroppedTriggersOfTheMarksAgain)
+{
+    ASSERT_TRUE(TableChanges::standing().whole);
+    const QStringList dropped{QStringLiteral("product_move_change_update"), QStringLiteral("site_change_insert"),
+                              QStringLiteral("product_fee_state_change_delete")};
+    {
+        OtherPc tool(dbPath());
+        for (const QString& trigger : dropped)
+            tool.exec(qPrintable(QStringLiteral("DROP TRIGGER ") + trigger));
+    }
+    EXPECT_FALSE(TableChanges::standing().whole);
+    const std::optional<qint64> before = counter();
+    ASSERT_TRUE(before);
+    const qint64 move = MovementBuilder(m_goods[2]).insert();
+    EXPECT_TRUE(TableChanges::standing().whole);
+    EXPECT_EQ(QSet<qint64>{m_goods[2]}, stampedSince(*before));
+    for (const QString& trigger : dropped)
+        EXPECT_EQ(1,
+                  DBGetValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {trigger})
+                      .toInt())
+            << trigger.toStdString();
+    exec(QStringLiteral("UPDATE product_move SET pmove_in_count = 5 WHERE pmove_code = ?"), {move});
+    EXPECT_EQ(QSet<qint64>{m_goods[2]}, stampedSince(*before));
+}
+
+}  // namespace
