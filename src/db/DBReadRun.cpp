@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <QThread>
+
 #include "core/AppError.h"
 #include "core/Clock.h"
 #include "core/WaitNotice.h"
@@ -159,6 +161,32 @@ struct ReadState {
 };
 
 ReadState* s_state = nullptr;
+
+/// When the timed settling run under way lets the file go, on the program's clock (0: none is), and the event
+/// loop's level of its work: what runs from the event loop deeper down (a save of this PC's, a window's read)
+/// is no read of the run.
+std::atomic<qint64> s_settleEndsMs{0};
+int s_settleLoopLevel = 0;
+const QThread* s_programThread = nullptr;
+
+/// Whether the reads of the timed settling run under way are past their time (on any thread of the run).
+bool settleTimeUp()
+{
+    const qint64 ends = s_settleEndsMs.load(std::memory_order_acquire);
+    if (ends == 0 || Clock::msecsSinceEpoch() < ends)
+        return false;
+    const QThread* here = QThread::currentThread();
+    return here != s_programThread || here->loopLevel() <= s_settleLoopLevel;
+}
+
+[[noreturn]] void stopSettling()
+{
+    throw SettleTimeUp();
+}
+
+/// Every statement of the program reads within the settling run's time: past it, one that begins is stopped
+/// and one under way interrupted, and the run lets the file go.
+[[maybe_unused]] const bool s_timed = (SqliteSupport::setReadsTime(&settleTimeUp, &stopSettling), true);
 /// How deep the DBReadOneState calls inside the one under way go: their work's reads are not the run's last.
 int s_nested = 0;
 
@@ -232,21 +260,26 @@ bool settle(ReadState& state, const std::function<void()>& reads, int connection
     ReadSnapshot snapshot(connections);
     state.snapshot = &snapshot;
     s_heldSince = snapshot.heldSince();
-    // Its time counts from here: the wait for the locks of its connections (one after another, long over a
-    // slow share) reads nothing, and a run that counted it would let the file go before reading.
-    if (state.timed)
-        state.settleEndsMs = Clock::msecsSinceEpoch() + s_settleMs;
-    // In the transaction: what it keeps is believed for the state it reads.
-    state.readMarksAtStart();
     struct Forget {
         ReadState& state;
         ~Forget()
         {
+            s_settleEndsMs = 0;
             if (state.snapshot)
                 noteHoldEnds();
             state.snapshot = nullptr;
         }
     } forget{state};
+    // In the transaction: what it keeps is believed for the state it reads.
+    state.readMarksAtStart();
+    // Its time counts from here: the wait for the locks of its connections (one after another, long over a
+    // slow share) reads nothing, and a run that counted it would let the file go before reading.
+    if (state.timed) {
+        state.settleEndsMs = Clock::msecsSinceEpoch() + s_settleMs;
+        s_programThread = QThread::currentThread();
+        s_settleLoopLevel = s_programThread->loopLevel();
+        s_settleEndsMs = *state.settleEndsMs;
+    }
     try {
         reads();
     } catch (...) {
@@ -408,19 +441,13 @@ Run current()
     return s_state ? s_state->run : Run::None;
 }
 
-void checkTime()
-{
-    // Once the file is let go (readsDone) there is nothing left to let go.
-    if (s_state && s_state->run == Run::Settling && s_state->snapshot && s_state->settleEndsMs
-        && Clock::msecsSinceEpoch() >= *s_state->settleEndsMs)
-        throw SettleTimeUp();
-}
-
 void readsDone()
 {
     if (!s_state || s_state->run == Run::None || s_state->readsDone || s_nested > 0)
         return;
     s_state->readsDone = true;
+    // The file is let go: the work's time is its own.
+    s_settleEndsMs = 0;
     if (s_state->snapshot && !s_state->snapshot->letGo() && !s_state->holdToEnd) {
         s_state->doneMark = DBCommitMarkNow();
         ReadSnapshot* snapshot = std::exchange(s_state->snapshot, nullptr);

@@ -25,7 +25,8 @@ class DBReadConnection;
 /// only the rest is read again; and the work that says when it has read everything (DBReadRuns::readsDone)
 /// lets the file go there, before it hands on what it kept and makes its figures: the settling run holds
 /// the file no longer than its reads, however long the work. One that finds so much changed that it would not
-/// end within kSettleMs of holding its read transaction lets the file go (DBReadRuns::checkTime), the changed parts are
+/// end within kSettleMs of holding its read transaction lets the file go (every statement of the program keeps to that
+/// time: past it, a read that begins in the run is stopped and one under way is interrupted), the changed parts are
 /// read again without a lock, and it settles anew; the fourth settling run reads on to its end. A save of this PC's own made
 /// during a settling run (from the event loop) is written at once: it lets the snapshot go, and the run is made again. No
 /// statement of the program is refused or interrupted for another PC's sake. Inside a transaction of the caller's, or inside
@@ -109,10 +110,6 @@ void noteReadAgain(qint64 goods);
 /// Test seam: how long a settling run may take before it lets the file go (kSettleMs unless set; a
 /// negative value sets it back).
 void setSettleMsForTests(int ms);
-
-/// In a settling run whose time is up, lets the run go (it throws what DBReadOneState takes as that; the
-/// work lets it pass). Anywhere else nothing, and after readsDone nothing.
-void checkTime();
 
 /// The work has read all it reads in this run; what follows only works on what it read (hands on the parts
 /// kept, adds up the figures). A settling run ends its read transaction here, so that the file is free

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/Clock.h"
 #include "db/DBErrors.h"
 #include "db/EngineFiles.h"
 #include "db/JetFunctions.h"
@@ -200,6 +201,52 @@ std::atomic<bool> s_refusing{false};
 
 std::atomic<StatementWatch> s_watch{nullptr};
 
+/// How many of the engine's instructions run between its looks at the time (a few microseconds).
+constexpr int kInstructionsBetweenLooks = 1000;
+
+/// The statement time standing on the calling thread.
+thread_local StatementTime* t_statementTime = nullptr;
+
+std::atomic<bool (*)()> s_readsTimeUp{nullptr};
+std::atomic<void (*)()> s_stopReads{nullptr};
+
+/// Whether statements of db read outside a write transaction (the reads the reads' time bounds).
+bool readsOutsideWrite(sqlite3* db)
+{
+    return sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE;
+}
+
+/// Whether the reads of one state are past their time.
+bool readsTimeUp()
+{
+    bool (*const up)() = s_readsTimeUp.load(std::memory_order_acquire);
+    return up && up();
+}
+
+/// Throws what ends the reads of one state.
+void stopReads()
+{
+    if (void (*const stop)() = s_stopReads.load(std::memory_order_acquire))
+        stop();
+}
+
+/// The engine's look at the time, every few thousand instructions of a statement.
+int onInstructions(void* context)
+{
+    auto* const db = static_cast<sqlite3*>(context);
+    if (readsOutsideWrite(db) && readsTimeUp())
+        return 1;
+    if (StatementTime* const time = t_statementTime) {
+        if (!time->heldSinceMs)
+            time->heldSinceMs = Clock::msecsSinceEpoch();
+        else if (!time->rowGiven && time->up()) {
+            time->interrupted = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 std::function<int(const char*)> refusalForTests()
 {
     if (!s_refusing.load(std::memory_order_relaxed))
@@ -373,6 +420,10 @@ bool Statement::step()
         if (const StatementWatch watch = s_watch.load(std::memory_order_acquire))
             watch(m_db, m_stmt);
         ReadTables::noteStatement(m_stmt);
+        // A read begun where the reads of one state are past their time ends them (statements that give no
+        // rows, a save's BEGIN among them, are no reads of theirs).
+        if (sqlite3_column_count(m_stmt) > 0 && readsOutsideWrite(m_db) && readsTimeUp())
+            stopReads();
         if (const std::function<int(const char*)> refuse = refusalForTests(); refuse) {
             if (const int rc = refuse(sqlite3_sql(m_stmt)); rc != SQLITE_OK)
                 throw engineError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
@@ -387,10 +438,18 @@ bool Statement::step()
         newWait(m_db);
         rc = sqlite3_step(m_stmt);
     }
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        if (t_statementTime)
+            t_statementTime->rowGiven = true;
         return true;
+    }
     if (rc == SQLITE_DONE)
         return false;
+    // Interrupted for the time of the reads of one state: they end.
+    if ((rc & 0xff) == SQLITE_INTERRUPT && readsOutsideWrite(m_db) && readsTimeUp()) {
+        sqlite3_reset(m_stmt);
+        stopReads();
+    }
     throw engineError(m_db, rc);
 }
 
@@ -643,6 +702,35 @@ void refuseStatementsForTests(std::function<int(const char* sql)> refuse)
     s_refusal = std::move(refuse);
 }
 
+bool StatementTime::up() const
+{
+    // No time at all: up once the statement gave a row.
+    if (limitMs <= 0)
+        return rowGiven;
+    return heldSinceMs && Clock::msecsSinceEpoch() - *heldSinceMs >= limitMs;
+}
+
+StatementTimeOn::StatementTimeOn(StatementTime& time) : m_outer(t_statementTime)
+{
+    t_statementTime = &time;
+}
+
+StatementTimeOn::~StatementTimeOn()
+{
+    t_statementTime = m_outer;
+}
+
+void setReadsTime(bool (*up)(), void (*stop)())
+{
+    s_stopReads.store(stop, std::memory_order_release);
+    s_readsTimeUp.store(up, std::memory_order_release);
+}
+
+void watchTime(sqlite3* db)
+{
+    sqlite3_progress_handler(db, kInstructionsBetweenLooks, &onInstructions, db);
+}
+
 void watchStatements(StatementWatch watch)
 {
     s_watch.store(watch, std::memory_order_release);
@@ -686,8 +774,9 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         sqlite3_close(db);
         throw error;
     }
-    // The engine names the tables each statement reads, from the first on.
+    // The engine names the tables each statement reads, and looks at the time, from the first on.
     ReadTables::watch(db);
+    watchTime(db);
     try {
         if (configure)
             configure(db);

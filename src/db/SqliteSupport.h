@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 #include "core/AppError.h"
 
@@ -129,6 +130,43 @@ void setReadWait(sqlite3* db, ReadWait wait);
 /// the work said it had read everything; it must be cheap and throw nothing.
 using StatementWatch = void (*)(sqlite3* db, sqlite3_stmt* statement);
 void watchStatements(StatementWatch watch);
+
+/// The time a statement may hold the database file's read lock: while one stands on a thread (around a
+/// statement of a stepped read, db/SteppedRead.h), the statements run there count their time from the engine's
+/// first look at the time after it began them, which comes after it took the read lock (whatever the wait for
+/// the lock cost), on the program's clock (core/Clock.h). A statement whose time is up before it gave a row is
+/// interrupted (the engine fails it with SQLITE_INTERRUPT, and `interrupted` is set).
+struct StatementTime {
+    qint64 limitMs = 0;
+    /// When the engine first looked at the time in the statement under way; none before.
+    std::optional<qint64> heldSinceMs;
+    /// Whether the statement gave a row; whether the time interrupted it.
+    bool rowGiven = false;
+    bool interrupted = false;
+
+    /// Whether the statement under way has held the file for its time (with no time at all, once it gave a
+    /// row).
+    bool up() const;
+};
+class StatementTimeOn {
+public:
+    explicit StatementTimeOn(StatementTime& time);
+    ~StatementTimeOn();
+    StatementTimeOn(const StatementTimeOn&) = delete;
+    StatementTimeOn& operator=(const StatementTimeOn&) = delete;
+
+private:
+    StatementTime* m_outer;
+};
+
+/// The time the reads of one state have (db/DBReadRun.h): `up` answers, on any thread, whether it is over;
+/// `stop` throws what ends those reads. Where it is over, a statement that reads (gives rows, outside a write
+/// transaction) is stopped at its first step, and one that runs is interrupted by the engine and stopped.
+void setReadsTime(bool (*up)(), void (*stop)());
+
+/// Has the engine look at the times above while it runs db's statements. openConnection does so for every
+/// connection; what replaces the engine's look for a while (a progress window's) puts it back after.
+void watchTime(sqlite3* db);
 
 /// For tests: `refuse` is asked at the first step of every statement, with its text, and a result code other
 /// than SQLITE_OK fails the statement with it before the engine runs it (a fault of the disk or the share that

@@ -13,6 +13,7 @@
 #include "db/OptionValues.h"
 #include "db/SchemaRegistry.h"
 #include "db/SchemaSync.h"
+#include "db/SqliteSupport.h"
 #include "db/modDBUpdate_ADO.h"
 #include "db/modMDB_Func.h"
 
@@ -70,7 +71,7 @@ public:
     {
         if (!m_progress)
             return;
-        sqlite3_progress_handler(DBNativeHandle(), 0, nullptr, nullptr);
+        SqliteSupport::watchTime(DBNativeHandle());
         m_progress->finish();
     }
     UpgradeRun(const UpgradeRun&) = delete;

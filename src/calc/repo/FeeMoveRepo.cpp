@@ -8,6 +8,8 @@
 
 #include "core/TextPool.h"
 #include "db/BuiltInRows.h"
+#include "db/DBReadRun.h"
+#include "db/SteppedRead.h"
 #include "db/modMDB_Func.h"
 #include "movements/rows/MovementKind.h"
 
@@ -291,7 +293,27 @@ FeeMoveList readPacked(const QStringList& classNames, const QString& endDate)
                 // No room ahead (a system that commits no memory it was not given): the list grows instead.
             }
         });
-    DBQueryRows(sql, values, [&](const QueryRow& row) { packed.add(rowMove(row)); });
+    // In statements of a moment each, in the order of the keys (the table's own), each going on after the
+    // last move the one before read.
+    DBSteppedRead stepped;
+    std::optional<qint64> last;
+    for (;;) {
+        QString statement = sql;
+        QVariantList bound = values;
+        if (last) {
+            statement += QStringLiteral(" AND m.pmove_code > ?");
+            bound.append(*last);
+        }
+        statement += QStringLiteral(" ORDER BY m.pmove_code");
+        const DBSteppedRead::Ended ended = stepped.statement(
+            statement, bound, [](const QueryRow&) { return true; },
+            [&](const QueryRow& row) {
+                last = row.fieldInteger(0);
+                packed.add(rowMove(row));
+            });
+        if (ended == DBSteppedRead::Ended::Done)
+            break;
+    }
     return packed;
 }
 
@@ -323,7 +345,39 @@ struct PackedReader::Impl {
             else
                 packed.add(move);
         };
-        DBQueryRowsOn(connection, sql, values, each);
+        // Read by the program's connection in a write transaction, or in a settling run's read transaction,
+        // the statement sees one state however it is cut: read whole.
+        if (DBReadRuns::current() == DBReadRuns::Run::Settling || (!connection && DBInWriteTransaction())) {
+            DBQueryRowsOn(connection, sql, values, each);
+            return;
+        }
+        // Else in statements of a moment each: through the goods index goods after goods, each statement
+        // going on after the last goods it read whole; over the table in the order of its keys, after the
+        // last move.
+        const QString order = indexed ? QStringLiteral("m.prod_code") : QStringLiteral("m.pmove_code");
+        const int orderColumn = indexed ? 1 : 0;
+        DBSteppedRead stepped(connection);
+        std::optional<qint64> after;
+        std::optional<qint64> last;
+        for (;;) {
+            QString statement = sql;
+            QVariantList bound = values;
+            if (after) {
+                statement += QStringLiteral(" AND ") + order + QStringLiteral(" > ?");
+                bound.append(*after);
+            }
+            statement += QStringLiteral(" ORDER BY ") + order;
+            const DBSteppedRead::Ended ended = stepped.statement(
+                statement, bound, [&](const QueryRow& row) { return !indexed || row.fieldInteger(orderColumn) != last; },
+                [&](const QueryRow& row) {
+                    last = row.fieldInteger(orderColumn);
+                    each(row);
+                });
+            if (ended == DBSteppedRead::Ended::Done)
+                return;
+            if (ended == DBSteppedRead::Ended::Stopped)
+                after = last;
+        }
     }
 };
 

@@ -5,10 +5,10 @@
 #include <numeric>
 #include <tuple>
 
-#include "core/Clock.h"
 #include "core/TextPool.h"
 #include "db/BuiltInRows.h"
 #include "db/DBReadRun.h"
+#include "db/SteppedRead.h"
 #include "db/KeptRows.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
@@ -306,13 +306,6 @@ std::vector<DepartureRecord> SettlementRepo::departures(const SettlementParams& 
     return groups.departures(params, std::move(read));
 }
 
-namespace {
-
-/// Stops a statement of a stepped read of the dated moves, to go on after the last move it read.
-struct StepOver {};
-
-}  // namespace
-
 void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, const QString& before, const DatedMovesRead& how)
 {
     using namespace MovementKind;
@@ -339,9 +332,8 @@ void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, 
     // Each statement walks the date index in its order (the date, then the key), stops once it has read for
     // its time, and the next seeks the move after the last one read.
     constexpr int kDate = 14;
-    // When the statement under way gave its first row (the program's clock).
-    qint64 stepFrom = 0;
     std::optional<std::pair<QByteArray, qint64>> last;
+    DBSteppedRead read;
     for (;;) {
         QString statement = sql;
         QVariantList values;
@@ -354,14 +346,9 @@ void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, 
             values = valuesFrom(from);
         }
         statement += QStringLiteral(" ORDER BY m.pmove_date_in, m.pmove_code");
-        bool any = false;
-        try {
-            DBQueryRows(statement, values, [&](const QueryRow& row) {
-                if (!any)
-                    stepFrom = Clock::msecsSinceEpoch();
-                else if (Clock::msecsSinceEpoch() - stepFrom >= DBReadRuns::stepMs())
-                    throw StepOver();
-                any = true;
+        const DBSteppedRead::Ended ended = read.statement(
+            statement, values, [](const QueryRow&) { return true; },
+            [&](const QueryRow& row) {
                 add(row);
                 const QByteArrayView date = row.fieldUtf8(kDate);
                 if (!last)
@@ -370,10 +357,8 @@ void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, 
                     last->first = date.toByteArray();
                 last->second = row.fieldInteger(0);
             });
-        } catch (const StepOver&) {
-            continue;
-        }
-        return;
+        if (ended == DBSteppedRead::Ended::Done)
+            return;
     }
 }
 

@@ -680,7 +680,6 @@ private:
     {
         const size_t first = index * kPartGoods;
         const size_t last = std::min(m_goods.size(), first + kPartGoods);
-        DBReadRuns::checkTime();
         if (!m_newParts.empty() && !m_scan)
             m_newParts[index].stamps.assign(last - first, DBReadRuns::ReadBasis::stampNow(connection));
         return goodsOfPart(index, first, last, connection);
@@ -1006,7 +1005,6 @@ private:
                 return;
             }
             const size_t g = work[i] - parts;
-            DBReadRuns::checkTime();
             readStamps[i] = DBReadRuns::ReadBasis::stampNow(connection);
             read[i] = goodsOfPart(g / kPartGoods, g, g + 1, connection);
         };

@@ -118,7 +118,6 @@ void SharedSettlementMoves::readMoves(const QString& from, const QString& before
     m_keepable = true;
     const ReadTables::Recording recording = kept.basis.recording();
     for (const qint64 goods : changed) {
-        DBReadRuns::checkTime();
         SettlementRepo::readDatedMoves(m_groups.moves, from, before, {false, goods});
         kept.fresher.insert(goods, now.stamp());
     }

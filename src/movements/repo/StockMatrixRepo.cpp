@@ -3,10 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "core/Clock.h"
 #include "db/BuiltInRows.h"
 #include "db/DBReadRun.h"
 #include "db/EngineTotal.h"
+#include "db/SteppedRead.h"
 #include "db/TextMatch.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
@@ -151,13 +151,6 @@ StockPartsStatements stockPartsStatements(const StockMatrixFilter& filter)
     return {{arriving, arrivingValues}, {leaving, leavingValues}};
 }
 
-namespace {
-
-/// Stops a statement of readStockParts between two places, to go on from there in the next.
-struct StepOver {};
-
-}  // namespace
-
 int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrivalDepot,
                    const std::function<void(const StockPart&)>& part, const StockReadSteps& steps)
 {
@@ -186,23 +179,13 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         }
         open = false;
     };
-    // When the statement under way gave its first row (the program's clock); none before.
-    std::optional<qint64> stepFrom;
     // Where the next statement of a side goes on: after this product and place.
     std::optional<std::array<qint64, 3>> after;
     // Adds one movement's quantities into the sum of its product, place and part, handing the sum on
-    // when the next movement belongs elsewhere. A stepped read whose statement has run its time stops
-    // where the movement begins another product or place of a whole place (site and client known).
-    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, bool placeKnown, StockRowPart kind,
-                         const EngineNumber& count, const EngineNumber& grade, quint8 kindBit) {
-        if (!stepFrom)
-            stepFrom = Clock::msecsSinceEpoch();
+    // when the next movement belongs elsewhere.
+    const auto add = [&](qint64 prodCode, qint64 site, qint64 client, StockRowPart kind, const EngineNumber& count,
+                         const EngineNumber& grade, quint8 kindBit) {
         const bool otherPlace = !open || prodCode != sum.prodCode || site != sum.at.site() || client != sum.at.client();
-        if (otherPlace && open && steps.stepped && placeKnown && Clock::msecsSinceEpoch() - *stepFrom >= DBReadRuns::stepMs()) {
-            flush();
-            after = std::array<qint64, 3>{sum.prodCode, sum.at.site(), sum.at.client()};
-            throw StepOver();
-        }
         if (otherPlace || kind != sum.part) {
             flush();
             sum = {prodCode, StockLocation(SiteCode(site), ClientCode(client)), kind, 0, 0, 0};
@@ -214,10 +197,23 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         sumGrade.add(grade);
         sum.kinds |= kindBit;
     };
+    // A stepped read goes on from a movement that begins another product or place of a whole place (site
+    // and client known), after the place before it.
+    const auto beginsAnotherPlace = [&](const QueryRow& row) {
+        return open && !row.fieldIsNull(1) && !row.fieldIsNull(2)
+               && (row.fieldInteger(0) != sum.prodCode || row.fieldInteger(1) != sum.at.site()
+                   || row.fieldInteger(2) != sum.at.client());
+    };
     // One side's statements, each going on after the place where the one before stopped.
     const auto readSide = [&](const BoundStatement& side, const char* site, const char* client,
                               const std::function<void(const QueryRow&)>& each) {
         after.reset();
+        if (!steps.stepped) {
+            DBQueryRows(side.sql, side.values, each);
+            flush();
+            return;
+        }
+        DBSteppedRead read;
         for (;;) {
             BoundStatement statement = side;
             if (after) {
@@ -229,14 +225,14 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
             }
             if (steps.beforeStep)
                 steps.beforeStep();
-            stepFrom.reset();
-            try {
-                DBQueryRows(statement.sql, statement.values, each);
-            } catch (const StepOver&) {
-                continue;
+            switch (read.statement(statement.sql, statement.values, beginsAnotherPlace, each)) {
+            case DBSteppedRead::Ended::Done: flush(); return;
+            case DBSteppedRead::Ended::Stopped:
+                flush();
+                after = std::array<qint64, 3>{sum.prodCode, sum.at.site(), sum.at.client()};
+                break;
+            case DBSteppedRead::Ended::Interrupted: break;
             }
-            flush();
-            return;
         }
     };
     const qint64 depotSite = voucherArrivalDepot.site();
@@ -249,13 +245,12 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
         // A voucher item counts its arriving quantities at the depot that receives vouchers, and the
         // quantities that left its source anywhere else.
         const bool leftQuantities = voucher && (site != depotSite || client != depotClient);
-        add(row.fieldInteger(0), site, client, !row.fieldIsNull(1) && !row.fieldIsNull(2),
-            voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals, EngineNumber::of(row, leftQuantities ? 6 : 4),
-            EngineNumber::of(row, leftQuantities ? 7 : 5), kindBit);
+        add(row.fieldInteger(0), site, client, voucher ? StockRowPart::VoucherArrivals : StockRowPart::Arrivals,
+            EngineNumber::of(row, leftQuantities ? 6 : 4), EngineNumber::of(row, leftQuantities ? 7 : 5), kindBit);
     });
     readSide(statements.leaving, "pmove_out_site", "pmove_out_client", [&](const QueryRow& row) {
-        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), !row.fieldIsNull(1) && !row.fieldIsNull(2),
-            StockRowPart::Departures, EngineNumber::of(row, 3), EngineNumber::of(row, 4), quint8(row.fieldInteger(5)));
+        add(row.fieldInteger(0), row.fieldInteger(1), row.fieldInteger(2), StockRowPart::Departures, EngineNumber::of(row, 3),
+            EngineNumber::of(row, 4), quint8(row.fieldInteger(5)));
     });
     return count;
 }

@@ -520,7 +520,6 @@ private:
         std::map<qint64, std::vector<StockMatrixRepo::StockPart>> freshArriving;
         std::map<qint64, std::vector<StockMatrixRepo::StockPart>> freshLeaving;
         for (const qint64 code : changed) {
-            DBReadRuns::checkTime();
             StockMatrixRepo::StockReadSteps one;
             one.onlyProduct = code;
             StockMatrixRepo::readStockParts(

@@ -1,0 +1,44 @@
+#include "db/SteppedRead.h"
+
+#include "core/AppError.h"
+#include "db/DBReadRun.h"
+#include "db/SqliteSupport.h"
+#include "db/modMDB_Func.h"
+
+namespace {
+
+/// Ends a statement before the row the read goes on from.
+struct StopHere {};
+
+}  // namespace
+
+DBSteppedRead::DBSteppedRead(DBReadConnection* connection) : m_connection(connection), m_timeMs(DBReadRuns::stepMs())
+{
+}
+
+DBSteppedRead::Ended DBSteppedRead::statement(const QString& sql, const QVariantList& values,
+                                              const std::function<bool(const QueryRow&)>& goesOnFrom,
+                                              const std::function<void(const QueryRow&)>& each)
+{
+    SqliteSupport::StatementTime time;
+    time.limitMs = m_timeMs;
+    bool taken = false;
+    try {
+        const SqliteSupport::StatementTimeOn timed(time);
+        DBQueryRowsOn(m_connection, sql, values, [&](const QueryRow& row) {
+            if (taken && time.up() && goesOnFrom(row))
+                throw StopHere();
+            taken = true;
+            each(row);
+        });
+    } catch (const StopHere&) {
+        m_timeMs = DBReadRuns::stepMs();
+        return Ended::Stopped;
+    } catch (const AppError&) {
+        if (!time.interrupted || taken)
+            throw;
+        m_timeMs = 2 * std::max<qint64>(m_timeMs, 1);
+        return Ended::Interrupted;
+    }
+    return Ended::Done;
+}

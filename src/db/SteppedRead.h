@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+#include <QtGlobal>
+#include <functional>
+
+class DBReadConnection;
+class QueryRow;
+
+/// A long read made in statements of a moment each (the ledger's walks of the reports' runs without a lock, the
+/// windows' long lists), so that none holds the database file longer than that: each statement reads rows until
+/// it has held the file's read lock for its time (DBReadRuns::stepMs, counted from when the engine holds the
+/// lock for it, whatever the wait for the lock and the first row cost) and stops before the next row the read
+/// can go on from, in a statement of its own that the caller makes (after the last row it took). A statement
+/// whose time is up before it gave a row is interrupted by the engine: the next one has twice the time (and the
+/// pages the first read are at hand by then), so that a read whose first rows cost more than the time goes on.
+class DBSteppedRead {
+public:
+    /// How a statement ended.
+    enum class Ended {
+        /// Its rows ended: the read is done.
+        Done,
+        /// Its time was up before a row the read can go on from: the next statement goes on from there.
+        Stopped,
+        /// Its time was up before it gave a row: the next statement goes on from where this one began.
+        Interrupted,
+    };
+
+    /// On `connection` (the program's own when null).
+    explicit DBSteppedRead(DBReadConnection* connection = nullptr);
+
+    /// Runs one statement of the read: each row to `each`, but where the statement's time is up and
+    /// `goesOnFrom` says the read can go on from the row (the caller then goes on before it in the next
+    /// statement), which ends the statement before the row; the first row of a statement is always taken.
+    /// Throws what DBQueryRows throws.
+    Ended statement(const QString& sql, const QVariantList& values, const std::function<bool(const QueryRow&)>& goesOnFrom,
+                    const std::function<void(const QueryRow&)>& each);
+
+private:
+    DBReadConnection* m_connection;
+    /// The time of the next statement (milliseconds).
+    qint64 m_timeMs;
+};
