@@ -201,8 +201,9 @@ std::atomic<bool> s_refusing{false};
 
 std::atomic<StatementWatch> s_watch{nullptr};
 
-/// How many of the engine's instructions run between its looks at the time (a few microseconds).
-constexpr int kInstructionsBetweenLooks = 1000;
+/// How many of the engine's instructions run between its looks at the time (a microsecond or so: a page of
+/// rows takes several hundred).
+constexpr int kInstructionsBetweenLooks = 100;
 
 /// The statement time standing on the calling thread.
 thread_local StatementTime* t_statementTime = nullptr;
@@ -439,8 +440,12 @@ bool Statement::step()
         rc = sqlite3_step(m_stmt);
     }
     if (rc == SQLITE_ROW) {
-        if (t_statementTime)
-            t_statementTime->rowGiven = true;
+        if (StatementTime* const time = t_statementTime) {
+            time->rowGiven = true;
+            // A row given before the engine's first look: the statement holds the file since then at least.
+            if (!time->heldSinceMs)
+                time->heldSinceMs = Clock::msecsSinceEpoch();
+        }
         return true;
     }
     if (rc == SQLITE_DONE)
@@ -503,7 +508,8 @@ int ReadLock::take(sqlite3* db)
     if (const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return rc;
     m_db = db;
-    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // One row of the catalogue: the lock and the first page, not every page of the catalogue.
+    return sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
 }
 
 int ReadLock::end()
@@ -788,7 +794,7 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         applyKey(db, password);
         setBusyTimeout(db, busyTimeoutMs);
         // Reading the schema checks the key: a wrong one, or a file that is no database, fails here.
-        firstValue(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        firstValue(db, QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
         if (!readOnly) {
             exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
             exec(db, QStringLiteral("PRAGMA synchronous = FULL"));

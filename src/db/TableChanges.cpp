@@ -59,16 +59,12 @@ QString countStatement(const QString& table)
 
 QString nextStampStatements(const QString& condition)
 {
-    const QString highest = QStringLiteral("(SELECT MAX(gchange_stamp) FROM goods_change)");
-    // A counter that is not there starts after the highest stamp given, so that it never goes back below a
-    // stamp that stands; one out of its range (or of another type) starts again at 1, and every stamp at or
-    // above the counter then is taken away, so that the stamps stand below it again.
-    return QStringLiteral(" INSERT INTO table_change (tchange_table, tchange_count) SELECT '%1', CASE WHEN %2 THEN %3 + 1"
-                          " ELSE 1 END WHERE %4 ON CONFLICT (tchange_table) DO UPDATE SET tchange_count ="
-                          " CASE WHEN %5 THEN tchange_count + 1 ELSE 1 END;"
-                          " DELETE FROM goods_change WHERE gchange_stamp >= %6 AND %4;")
-        .arg(QLatin1String(kStampCounter), inRange(highest, kStampLimit), highest, condition,
-             inRange(QStringLiteral("tchange_count"), kStampLimit - 1), stampValue());
+    // A counter out of its range (or of another type, or not there) starts again at 1, and every stamp at or
+    // above it then is taken away, so that the stamps stand below the counter again.
+    return QStringLiteral(" INSERT INTO table_change (tchange_table, tchange_count) SELECT '%1', 1 WHERE %2"
+                          " ON CONFLICT (tchange_table) DO UPDATE SET tchange_count = CASE WHEN %3 THEN tchange_count + 1"
+                          " ELSE 1 END; DELETE FROM goods_change WHERE gchange_stamp >= %4 AND %2;")
+        .arg(QLatin1String(kStampCounter), condition, inRange(QStringLiteral("tchange_count"), kStampLimit - 1), stampValue());
 }
 
 QString stampValue()
@@ -129,9 +125,11 @@ Counts read(DBReadConnection* connection)
 
 Standing standing()
 {
-    QHash<QString, QString> made;
-    DBQueryRows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"), {},
-                [&made](const QueryRow& row) { made.insert(row.fieldText(0).toLower(), row.fieldText(1)); });
+    // The length of each trigger's text, not the text: the engine reads a length from the row's head, so
+    // the look reads a few pages of the catalogue however long the triggers' texts are.
+    QHash<QString, qint64> made;
+    DBQueryRows(QStringLiteral("SELECT name, octet_length(sql) FROM sqlite_master WHERE type = 'trigger'"), {},
+                [&made](const QueryRow& row) { made.insert(row.fieldText(0).toLower(), row.fieldInteger(1)); });
     Standing standing;
     standing.whole = SchemaRegistry::find(countsTable()) != nullptr;
     // Every trigger of the program that counts a write or stamps a goods; those that stamp are on the tables
@@ -144,7 +142,7 @@ Standing standing()
             const bool stamps = trigger.sql.contains(QLatin1String("INSERT INTO goods_change"));
             if (!stamps && !trigger.sql.contains(QLatin1String("INSERT INTO table_change")))
                 continue;
-            standing.whole = standing.whole && made.value(trigger.name.toLower()) == trigger.sql;
+            standing.whole = standing.whole && made.value(trigger.name.toLower(), -1) == trigger.sql.toUtf8().size();
             if (const QRegularExpressionMatch match = on.match(trigger.sql);
                 stamps && match.hasMatch() && !standing.stamped.contains(match.captured(1).toLower()))
                 standing.stamped.append(match.captured(1).toLower());

@@ -18,10 +18,10 @@ class DBReadConnection;
 ///
 /// The same table holds the counter of the goods' stamps (the row kStampCounter): each stamp of a goods
 /// (movements/repo/GoodsChangeRepo.h) takes the next number from it. It is a row of its own, so deleting
-/// stamps never lowers the next one; it stays a plain integer below kStampLimit (past it, or where another
-/// tool wrote anything else there, the next stamp starts again at 1 and every stamp at or above it is taken
-/// away), so that a report that sees it go back believes nothing it kept. Failures throw AppError and show
-/// nothing.
+/// stamps never lowers the next one; it stays a plain integer below kStampLimit (past it, where another tool
+/// wrote anything else there or took the row away, the next stamp starts again at 1 and every stamp at or
+/// above it is taken away), so that a report that sees it go back believes nothing it kept. Failures throw
+/// AppError and show nothing.
 namespace TableChanges {
 
 /// The counts' table.
@@ -60,8 +60,9 @@ struct Counts {
 /// Read on `connection` (the program's own when null). Throws AppError (a file without the table).
 Counts read(DBReadConnection* connection = nullptr);
 
-/// Whether the file holds every trigger of the counts and of the goods' stamps as this program makes them
-/// (where another tool dropped or changed one, nothing the counts or stamps say can be believed), the tables
+/// Whether the file holds every trigger of the counts and of the goods' stamps as this program makes them (by
+/// name and the length of its text; where another tool dropped or changed one, nothing the counts or stamps
+/// say can be believed), the tables
 /// whose writes they count and those whose writes stamp the goods (lower case). Reads the catalogue (on the
 /// program's connection). Throws AppError.
 struct Standing {

@@ -108,10 +108,9 @@ TEST_F(GoodsChangeTest, EveryWriterStampsTheGoodsItChanged)
 }
 
 // The counter of the stamps is a row of its own: deleting stamps, even the highest, never lowers the next
-// stamp below one given; the counter row deleted starts after the highest stamp that stands; a counter
-// another tool set out of its range or to another type (the highest integer, whose next would be a real)
-// starts again at 1 and takes away every stamp at or above it, so that the stamps stand below the counter and
-// stay plain integers from then on.
+// stamp below one given; a counter row another tool deleted, or set out of its range or to another type (the
+// highest integer, whose next would be a real), starts again at 1 and takes away every stamp at or above it,
+// so that the stamps stand below the counter and stay plain integers from then on.
 TEST_F(GoodsChangeTest, TheCounterNeverGoesBackBelowAStampThatStandsAndStaysAnInteger)
 {
     const auto touch = [&](size_t goods) {
@@ -132,20 +131,21 @@ TEST_F(GoodsChangeTest, TheCounterNeverGoesBackBelowAStampThatStandsAndStaysAnIn
     touch(2);
     EXPECT_GT(stampOf(m_goods[2]).toLongLong(), high) << "stamps deleted lowered the next stamp";
 
-    exec(QStringLiteral("DELETE FROM table_change WHERE tchange_table = 'goods_change'"));
-    touch(3);
-    EXPECT_GT(stampOf(m_goods[3]).toLongLong(), stampOf(m_goods[2]).toLongLong()) << "the counter row deleted went back";
-
     struct Planted {
         const char* name;
         const char* value;
     };
     for (const Planted p : {Planted{"the highest integer", "9223372036854775807"}, Planted{"a real", "1e30"},
-                            Planted{"a text", "'viel'"}, Planted{"below zero", "-5"}}) {
+                            Planted{"a text", "'viel'"}, Planted{"below zero", "-5"}, Planted{"the row taken away", nullptr}}) {
         SCOPED_TRACE(p.name);
-        exec(QStringLiteral("UPDATE table_change SET tchange_count = %1 WHERE tchange_table = 'goods_change'")
-                 .arg(QLatin1String(p.value)));
-        EXPECT_FALSE(counter()) << "a counter out of its range is no counter to believe";
+        touch(3);
+        if (p.value) {
+            exec(QStringLiteral("UPDATE table_change SET tchange_count = %1 WHERE tchange_table = 'goods_change'")
+                     .arg(QLatin1String(p.value)));
+            EXPECT_FALSE(counter()) << "a counter out of its range is no counter to believe";
+        } else {
+            exec(QStringLiteral("DELETE FROM table_change WHERE tchange_table = 'goods_change'"));
+        }
         touch(0);
         EXPECT_EQ(std::optional<qint64>(1), counter());
         EXPECT_EQ(QVariant(1), stampOf(m_goods[0]));

@@ -674,6 +674,34 @@ TEST_F(ReportsReadOneStateTest, EveryTableAReportReadsToggledBetweenItsReadsGive
     EXPECT_EQ(QStringList(), untoggled) << "tables a report reads that no toggle writes";
 }
 
+// Over a slow disk (every page read takes 10 ms), no statement of a report holds the file longer than a statement's
+// time and a few page reads more, however much the report reads: what reads long is read in statements of a
+// moment each, each counting its time from the lock it took, whatever its first rows cost. Every connection
+// reads the file anew for each report (another PC saved just before).
+TEST_F(ReportsReadOneStateTest, NoStatementOfAReportHoldsTheFileLongerThanAMomentOverASlowDisk)
+{
+    constexpr qint64 kPageMs = 10;
+    Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
+    m_vfs->slowReads(kPageMs);
+    // The engine reads the file's catalogue whole at a connection's first read (and after a change of the
+    // schema): that long a statement may hold the file more.
+    qint64 catalogue = 0;
+    {
+        OtherPc fresh(dbPath());
+        m_vfs->longestHoldSinceLast();
+        fresh.exec("SELECT 1 FROM sqlite_master LIMIT 1");
+        catalogue = m_vfs->longestHoldSinceLast();
+    }
+    for (const Report& report : kReports) {
+        SCOPED_TRACE(report.name);
+        m_other->exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
+        m_vfs->longestHoldSinceLast();
+        report.figures();
+        EXPECT_LE(m_vfs->longestHoldSinceLast(), DBReadRuns::stepMs() + catalogue + 5 * kPageMs);
+    }
+    m_vfs->slowReads(0);
+}
+
 /// Progress that, at every step of a settling run, has the other PC save without waiting for the file.
 class SavingProgress final : public ReportProgress {
 public:

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/Clock.h"
+
 namespace {
 
 // One layer at a time: the engine keeps a pointer to the file layer, and the test arms it through the
@@ -20,6 +22,9 @@ struct State {
     std::function<void()> readEnd;
 };
 State s_state;
+/// The slow disk's time per read, and the longest hold so far.
+std::atomic<qint64> s_slowReadMs{0};
+std::atomic<qint64> s_longestHold{0};
 sqlite3_vfs s_vfs;
 std::mutex s_readEndMutex;
 thread_local bool t_inReadEnd = false;
@@ -31,7 +36,10 @@ struct ShimFile {
     sqlite3_file* real;  // follows this struct in the same allocation
     bool mainDb;
     bool holding;  // a lock of any level
+    /// Since when it holds one, on the program's clock.
+    qint64 heldSince;
 };
+
 
 sqlite3_file* realOf(sqlite3_file* file)
 {
@@ -53,6 +61,8 @@ int shimClose(sqlite3_file* file)
 
 int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
+    if (const qint64 ms = s_slowReadMs.load(); ms > 0 && reinterpret_cast<ShimFile*>(file)->mainDb)
+        Clock::advance(ms);
     sqlite3_file* real = realOf(file);
     return real->pMethods->xRead(real, buffer, amount, offset);
 }
@@ -93,6 +103,7 @@ int shimLock(sqlite3_file* file, int level)
     auto* shim = reinterpret_cast<ShimFile*>(file);
     if (rc == SQLITE_OK && shim->mainDb && !shim->holding) {
         shim->holding = true;
+        shim->heldSince = Clock::msecsSinceEpoch();
         ++s_holding;
     }
     return rc;
@@ -106,6 +117,9 @@ int shimUnlock(sqlite3_file* file, int level)
     if (level != SQLITE_LOCK_NONE || !shim->mainDb || !shim->holding)
         return rc;
     shim->holding = false;
+    const qint64 held = Clock::msecsSinceEpoch() - shim->heldSince;
+    for (qint64 longest = s_longestHold.load(); held > longest && !s_longestHold.compare_exchange_weak(longest, held);) {
+    }
     // Only while no other connection of this process reads: another PC's save made here must not wait
     // for a read that the thread making it holds on another connection (the end of a snapshot of
     // several connections lets them go one by one).
@@ -296,6 +310,8 @@ WriteFaultVfs::WriteFaultVfs() : m_previous(sqlite3_vfs_find(nullptr))
 {
     s_state = State{};
     s_state.real = m_previous;
+    s_slowReadMs = 0;
+    s_longestHold = 0;
     // Version 2 of the layer: the engine does not ask for the system-call overrides of version 3.
     s_vfs = sqlite3_vfs{};
     s_vfs.iVersion = 2;
@@ -323,6 +339,7 @@ WriteFaultVfs::~WriteFaultVfs()
     sqlite3_vfs_unregister(&s_vfs);
     sqlite3_vfs_register(m_previous, 1);
     s_state = State{};
+    s_slowReadMs = 0;
 }
 
 void WriteFaultVfs::failWrite(int nth, int resultCode)
@@ -359,4 +376,14 @@ int WriteFaultVfs::writes() const
 bool WriteFaultVfs::failed() const
 {
     return s_state.failed;
+}
+
+void WriteFaultVfs::slowReads(qint64 ms)
+{
+    s_slowReadMs = ms;
+}
+
+qint64 WriteFaultVfs::longestHoldSinceLast()
+{
+    return s_longestHold.exchange(0);
 }

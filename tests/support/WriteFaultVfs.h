@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 #include <functional>
 
 struct sqlite3_vfs;
@@ -35,6 +36,13 @@ public:
     int writes() const;
     /// Whether the armed failure has happened.
     bool failed() const;
+
+    /// Makes every read of a database file's page move the program's clock (core/Clock.h, fixed by the test)
+    /// on by `ms`, as a slow disk or share would take that long; 0: none does.
+    void slowReads(qint64 ms);
+    /// The longest time, on the program's clock, that one connection held a lock on a database file (from
+    /// its read lock taken to every lock let go) since the layer was installed or the last call of this.
+    qint64 longestHoldSinceLast();
 
 private:
     sqlite3_vfs* m_previous;
