@@ -3,11 +3,17 @@
 // user's business place only, and the one movement re-read after a save.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <algorithm>
+
 #include "core/AppState.h"
+#include "core/Clock.h"
+#include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
 #include "movements/repo/MovementListRepo.h"
 #include "movements/rows/MovementKind.h"
 #include "support/DbFixture.h"
+#include "support/WriteFaultVfs.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -239,6 +245,68 @@ TEST_F(MovementListRepoTest, SavedMoveNamesEverySide)
 
     EXPECT_FALSE(MovementListRepo::savedMove(noGoods));
     EXPECT_FALSE(MovementListRepo::savedMove(noGoods + 100));
+}
+
+}  // namespace
+
+namespace {
+
+// A long list (thousands of stock-ins of a year) over a slow disk (every page read takes 10 ms): read in
+// statements of a moment each, no statement holds the file longer than its time and a few pages, and the
+// list is the period's stock-ins in key order, each once; a stock-in that another PC moves to a later day
+// while the list is read is listed once, as it stands after the move.
+TEST_F(MovementListRepoTest, ALongListIsReadInStepsEachMovementOnce)
+{
+    constexpr qint64 kPageMs = 10;
+    exec(QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+             " INSERT INTO product_move (pmove_check, billm_code, pmove_out_site, pmove_out_client, pmove_in_site,"
+             " pmove_in_client, prod_code, pmove_in_count, pmove_date_in, pmove_bigo)"
+             " SELECT ?, 1, 1, 1, ?, ?, ?, 1, date('2023-01-01', '+' || (i % 365) || ' days'), printf('%200d', i) FROM n"),
+         {kIn, seoul, daehan, rebar});
+    StockMoveFilter year;
+    year.kinds = {kIn};
+    year.dateFrom = QStringLiteral("2023-01-01");
+    year.dateTo = QStringLiteral("2023-12-31");
+    const QList<qint64> expected = keys(MovementListRepo::stockMoves(year));
+    ASSERT_EQ(3000, expected.size());
+    // The stock-in of the first day with the highest key: read with the first statements, moved to the last
+    // day once the first statement is over.
+    const qint64 moved = expected.front() + 8 * 365;
+    ASSERT_EQ(QStringLiteral("2023-01-01"),
+              DBGetValue(QStringLiteral("SELECT pmove_date_in FROM product_move WHERE pmove_code = ?"), {moved}).toString());
+
+    WriteFaultVfs vfs;
+    DBTerminate();
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
+    OtherPc other(dbPath());
+    other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
+    vfs.slowReads(kPageMs);
+    bool movedOnce = false;
+    vfs.onReadEnd([&] {
+        if (!movedOnce) {
+            movedOnce = true;
+            other.exec(qPrintable(QStringLiteral("UPDATE product_move SET pmove_date_in = '2023-12-31', pmove_in_count = 7"
+                                                 " WHERE pmove_code = %1")
+                                      .arg(moved)));
+        }
+    });
+    vfs.longestHoldSinceLast();
+    const std::vector<MovementListRow> rows = MovementListRepo::stockMoves(year);
+    const qint64 longest = vfs.longestHoldSinceLast();
+    vfs.onReadEnd({});
+    vfs.slowReads(0);
+    Clock::reset();
+    DBTerminate();
+    ASSERT_TRUE(movedOnce);
+    EXPECT_EQ(expected, keys(rows));
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const MovementListRow& r) { return r.pmove_code == moved; });
+    ASSERT_NE(rows.end(), at);
+    EXPECT_EQ(7.0, at->pmove_in_count) << "listed as it stood before the move";
+    // Its time, and the pages read before the engine first looks at the time (the trees of the five tables
+    // joined, down to their first rows) and when it was up.
+    EXPECT_LE(longest, DBReadRuns::stepMs() + 15 * kPageMs);
 }
 
 }  // namespace

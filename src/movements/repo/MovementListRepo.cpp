@@ -1,6 +1,8 @@
 #include "movements/repo/MovementListRepo.h"
 
 #include "db/BuiltInRows.h"
+#include "db/QueryRow.h"
+#include "db/SteppedRead.h"
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 #include "db/TextMatch.h"
@@ -13,7 +15,7 @@ const QString kColumns = QStringLiteral(
     "SELECT pm.pmove_code, pm.pmove_check, pm.pmove_out_site, pm.pmove_out_client, pm.pmove_in_site, pm.pmove_in_client,"
     " p.prod_name, p.prod_stand, p.prod_car_number,"
     " pm.pmove_out_count, pm.pmove_out_quality, pm.pmove_in_count, pm.pmove_in_quality,"
-    " os.site_name, oc.client_name, ins.site_name, inc.client_name"
+    " os.site_name, oc.client_name, ins.site_name, inc.client_name, pm.pmove_date_in"
     " FROM product_move AS pm INNER JOIN product AS p ON p.prod_code = pm.prod_code");
 
 /// " AND <column> contains ?" for each column, matched literally.
@@ -25,32 +27,27 @@ QString allContain(std::initializer_list<const char*> columns)
     return sql;
 }
 
-QString text(const Recordset& rs, int index)
+MovementListRow read(const QueryRow& row)
 {
-    return rs.field(index).toString();
-}
-
-MovementListRow read(const Recordset& rs)
-{
-    MovementListRow row;
-    row.pmove_code = rs.field(0).toLongLong();
-    row.pmove_check = text(rs, 1);
-    row.pmove_out_site = rs.field(2).toLongLong();
-    row.pmove_out_client = rs.field(3).toLongLong();
-    row.pmove_in_site = rs.field(4).toLongLong();
-    row.pmove_in_client = rs.field(5).toLongLong();
-    row.prod_name = text(rs, 6);
-    row.prod_stand = text(rs, 7);
-    row.prod_car_number = text(rs, 8);
-    row.pmove_out_count = rs.field(9).toDouble();
-    row.pmove_out_quality = rs.field(10).toDouble();
-    row.pmove_in_count = rs.field(11).toDouble();
-    row.pmove_in_quality = rs.field(12).toDouble();
-    row.out_site_name = text(rs, 13);
-    row.out_client_name = text(rs, 14);
-    row.in_site_name = text(rs, 15);
-    row.in_client_name = text(rs, 16);
-    return row;
+    MovementListRow r;
+    r.pmove_code = row.fieldInteger(0);
+    r.pmove_check = row.fieldText(1);
+    r.pmove_out_site = row.fieldInteger(2);
+    r.pmove_out_client = row.fieldInteger(3);
+    r.pmove_in_site = row.fieldInteger(4);
+    r.pmove_in_client = row.fieldInteger(5);
+    r.prod_name = row.fieldText(6);
+    r.prod_stand = row.fieldText(7);
+    r.prod_car_number = row.fieldText(8);
+    r.pmove_out_count = row.fieldReal(9);
+    r.pmove_out_quality = row.fieldReal(10);
+    r.pmove_in_count = row.fieldReal(11);
+    r.pmove_in_quality = row.fieldReal(12);
+    r.out_site_name = row.fieldText(13);
+    r.out_client_name = row.fieldText(14);
+    r.in_site_name = row.fieldText(15);
+    r.in_client_name = row.fieldText(16);
+    return r;
 }
 
 /// " IN (?, ?)" or " = ?" for the kinds, with their values appended.
@@ -65,23 +62,71 @@ QString kindCondition(const QStringList& kinds, QVariantList& values)
     return QStringLiteral("pm.pmove_check IN (") + DBPlaceholders(kinds.size()) + QLatin1Char(')');
 }
 
-std::vector<MovementListRow> readAll(const BoundStatement& statement)
+/// A list's statement without its order, and the order it is read in steps by: the movement date, then the
+/// key (through the date index), or the key alone (the ledger's own order).
+struct ListRead {
+    QString sql;
+    QVariantList values;
+    bool byDate = false;
+
+    QString order() const
+    {
+        return byDate ? QStringLiteral(" ORDER BY pm.pmove_date_in, pm.pmove_code") : QStringLiteral(" ORDER BY pm.pmove_code");
+    }
+};
+
+/// The rows of a list, in key order. A long list (a year's stock-ins of a large ledger) is read in statements
+/// of a moment each (db/SteppedRead.h), each going on after the last row the one before read, so that no
+/// statement holds the file long: each row is as the file held it when its statement read it. A row another
+/// PC moved past the place read meanwhile is read again: the later read of a key is the one listed.
+std::vector<MovementListRow> readAll(const ListRead& list)
 {
-    Recordset rs;
-    const int count = DBQuery(rs, statement.sql, statement.values);
     std::vector<MovementListRow> rows;
-    rows.reserve(size_t(qMax(count, 0)));
-    for (; !rs.eof(); rs.moveNext())
-        rows.push_back(read(rs));
-    CloseRecordset(rs);
-    return rows;
+    std::optional<std::pair<QString, qint64>> last;
+    DBSteppedRead stepped;
+    for (;;) {
+        QString sql = list.sql;
+        QVariantList values = list.values;
+        if (last) {
+            sql += list.byDate ? QStringLiteral(" AND (pm.pmove_date_in, pm.pmove_code) > (?, ?)")
+                               : QStringLiteral(" AND pm.pmove_code > ?");
+            if (list.byDate)
+                values.append(last->first);
+            values.append(last->second);
+        }
+        const DBSteppedRead::Ended ended = stepped.statement(
+            sql + list.order(), values, [](const QueryRow&) { return true; },
+            [&](const QueryRow& row) {
+                rows.push_back(read(row));
+                last = std::pair(list.byDate ? row.fieldText(17) : QString(), rows.back().pmove_code);
+            });
+        if (ended == DBSteppedRead::Ended::Done)
+            break;
+    }
+    if (list.byDate) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const MovementListRow& a, const MovementListRow& b) { return a.pmove_code < b.pmove_code; });
+    }
+    // The later of two reads of one key (each read in order, so the later one stands after).
+    std::vector<MovementListRow> listed;
+    listed.reserve(rows.size());
+    for (MovementListRow& row : rows) {
+        if (!listed.empty() && listed.back().pmove_code == row.pmove_code)
+            listed.back() = std::move(row);
+        else
+            listed.push_back(std::move(row));
+    }
+    return listed;
 }
 
 }  // namespace
 
 namespace MovementListRepo {
 
-BoundStatement stockMovesStatement(const StockMoveFilter& filter)
+namespace {
+
+/// The stock-in and stock-out list's statement without its order.
+ListRead stockMovesList(const StockMoveFilter& filter)
 {
     QVariantList values{filter.goodsName, filter.outSiteName, filter.outClientName, filter.inSiteName, filter.inClientName};
     // The key condition is kept off the rowid ("+"), so that the period, not a scan of the keys, chooses
@@ -97,13 +142,21 @@ BoundStatement stockMovesStatement(const StockMoveFilter& filter)
         sql += QStringLiteral(" AND pm.pmove_date_in BETWEEN ? AND ?");
         values << filter.dateFrom << filter.dateTo;
     }
-    sql += QStringLiteral(" AND ") + kindCondition(filter.kinds, values) + QStringLiteral(" ORDER BY pm.pmove_code");
-    return {sql, values};
+    sql += QStringLiteral(" AND ") + kindCondition(filter.kinds, values);
+    return {sql, values, !filter.ignorePeriod};
+}
+
+}  // namespace
+
+BoundStatement stockMovesStatement(const StockMoveFilter& filter)
+{
+    const ListRead list = stockMovesList(filter);
+    return {list.sql + list.order(), list.values};
 }
 
 std::vector<MovementListRow> stockMoves(const StockMoveFilter& filter)
 {
-    std::vector<MovementListRow> rows = readAll(stockMovesStatement(filter));
+    std::vector<MovementListRow> rows = readAll(stockMovesList(filter));
     for (MovementListRow& row : rows) {
         // The list names the side its kind concerns: the receiving place of a stock-in, the giving
         // place of a stock-out.
@@ -134,8 +187,8 @@ std::vector<MovementListRow> purchaseSales(const QStringList& kinds, const QStri
                       " AND inc.office_code = ? WHERE ")
                   + BuiltInRows::CountedMovement(QStringLiteral("pm.pmove_code")) + allContain({"p.prod_name"})
                   + QStringLiteral(" AND ");
-    sql += kindCondition(kinds, values) + QStringLiteral(" ORDER BY pm.pmove_code");
-    return readAll({sql, values});
+    sql += kindCondition(kinds, values);
+    return readAll({sql, values, false});
 }
 
 std::optional<MovementListRow> savedMove(qint64 pmoveCode)
@@ -147,7 +200,7 @@ std::optional<MovementListRow> savedMove(qint64 pmoveCode)
                          " LEFT JOIN site AS ins ON ins.site_code = pm.pmove_in_site AND pm.pmove_in_site <> 1"
                          " LEFT JOIN client AS inc ON inc.client_code = pm.pmove_in_client AND pm.pmove_in_client <> 1"
                          " WHERE pm.pmove_code = ?");
-    std::vector<MovementListRow> rows = readAll({sql, {pmoveCode}});
+    std::vector<MovementListRow> rows = readAll({sql, {pmoveCode}, false});
     if (rows.empty())
         return std::nullopt;
     return rows.front();

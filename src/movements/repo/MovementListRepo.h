@@ -35,10 +35,11 @@ struct StockMoveFilter {
 /// The movements of the stock-in and stock-out list, of all business places, in key order: row 1 left
 /// out; only movements whose goods, sites and clients all have their row; the period seeks the index on
 /// `pmove_date_in`. Each row carries the names of the side its kind shows: a "입고" the destination's,
-/// a "출고" the source's; the other side's names are empty.
+/// a "출고" the source's; the other side's names are empty. The lists are read in statements of a moment
+/// each (db/SteppedRead.h), through the date index in its order where a period is given, else in key order.
 std::vector<MovementListRow> stockMoves(const StockMoveFilter& filter);
 
-/// The statement stockMoves runs, with its values: for the benchmark and the query-plan check.
+/// The first statement stockMoves runs, with its values: for the benchmark and the query-plan check.
 BoundStatement stockMovesStatement(const StockMoveFilter& filter);
 
 /// The movements of the purchase and sale list, of all business places, in key order: row 1 left out,
