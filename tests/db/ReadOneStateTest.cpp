@@ -228,7 +228,8 @@ TEST_P(ReadOneStateTest, AClerksSaveDuringThisPcsReportWhileAnotherPcSavesOnIsIn
     QElapsedTimer clock;
     clock.start();
     qint64 othersSaves = 0;
-    while (othersSaves <= 0 && clock.elapsed() < 10000)
+    // A loaded machine may start the other process slowly: the wait ends at its first save.
+    while (othersSaves <= 0 && clock.elapsed() < 60000)
         othersSaves = other.rows("other");
     ASSERT_GT(othersSaves, 0) << "the other PC does not save";
     long ownSave = -1;
