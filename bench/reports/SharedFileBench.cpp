@@ -46,6 +46,7 @@
 // stock-ins of two goods in the reports' period and back; every report run's figures (a digest of all it
 // shows) are compared with those of the quiet run before a toggle and after one (the clerks save under a
 // later day, which the reports' figures do not take), and the runs showing either and neither are printed.
+// BENCH_TOGGLE=tables toggles every table the reports read in turn (Toggle), report 3c with its class box set.
 //
 // BENCH_COLD=1 empties the system's file cache before every report run of the loop (as root), so that each
 // reads the file from the disk.
@@ -78,6 +79,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
@@ -111,6 +113,7 @@
 #include "db/DBTransaction.h"
 #include "db/EngineFiles.h"
 #include "db/LockCalls.h"
+#include "db/QueryRow.h"
 #include "db/SaveWait.h"
 #include "db/SqliteSupport.h"
 #include "movements/rows/MovementRow.h"
@@ -171,6 +174,25 @@ std::vector<Report> reports()
              }
              return figures.digest();
          }},
+        // The stock report with its class box set: BENCH_TOGGLE=tables edits a goods into that class and back.
+        {"3c",
+         [] {
+             StockMatrixFilter filter;
+             filter.officeCode = 1;
+             filter.referenceDate = QStringLiteral("2024-06-30");
+             filter.className = QString::fromUtf8(bench::reportsledger::kClasses[2]);
+             const StockMatrix matrix = BuildStockMatrixOrThrow(StockMatrixOptions::stockReport(), filter);
+             Figures figures;
+             figures.add(qint64(matrix.rowCount()));
+             for (int column = 0; column < matrix.columnCount(); ++column) {
+                 figures.add(matrix.columns()[size_t(column)].name);
+                 for (const int row : matrix.cellRows(column))
+                     figures.add(qint64(row));
+                 for (const double value : matrix.cellValues(column))
+                     figures.add(value);
+             }
+             return figures.digest();
+         }},
         {"8",
          [] {
              const FeeComparison::Result result = FeeComparison::run(kYear, kMonth, QStringLiteral("모두보기"), QString(),
@@ -210,13 +232,25 @@ std::vector<Report> reports()
     };
 }
 
-/// The toggle of BENCH_TOGGLE: two stock-ins of two goods in the reports' period, and the count that one
-/// save moves from the second to the first (and back the next time).
+/// The toggles of BENCH_TOGGLE: two stock-ins of two goods in the reports' period, and the count that one
+/// save moves from the second to the first (and back the next time). With BENCH_TOGGLE=tables, the toggles of
+/// every table the reports read besides, one after another, each forward in a save and back in the next: a
+/// goods edited into the class box of report 3c ("소형장비" to "중장비") and back; the first stock-in REPLACEd onto
+/// another goods (its row deleted unseen, as another tool's REPLACE does) and back; a cost record's price; a
+/// cash-book row's amount.
 struct Toggle {
     qint64 first = 0;
     qint64 second = 0;
+    qint64 classGoods = 0;
+    qint64 firstGoods = 0;
+    qint64 otherGoods = 0;
+    qint64 cost = 0;
+    qint64 account = 0;
+    QStringList moveColumns;
+    /// How many kinds of toggle there are.
+    int kinds = 1;
 
-    /// The two moves, the same in every process: the earliest stock-ins of the first two goods.
+    /// The rows toggled, the same in every process: the earliest stock-ins of the first two goods, ...
     static Toggle find()
     {
         const auto earliestIn = [](qint64 goods) {
@@ -226,16 +260,64 @@ struct Toggle {
                        {goods})
                 .toLongLong();
         };
-        return {earliestIn(bench::reportsledger::kFirstGoods), earliestIn(bench::reportsledger::kFirstGoods + 1)};
+        Toggle t;
+        t.first = earliestIn(bench::reportsledger::kFirstGoods);
+        t.second = earliestIn(bench::reportsledger::kFirstGoods + 1);
+        if (qEnvironmentVariable("BENCH_TOGGLE") != QLatin1String("tables"))
+            return t;
+        t.kinds = 5;
+        t.classGoods = bench::reportsledger::kFirstGoods + 1;
+        t.firstGoods = bench::reportsledger::kFirstGoods;
+        t.otherGoods = bench::reportsledger::kFirstGoods + 5;
+        t.cost = DBGetValue(QStringLiteral("SELECT min(pinfo_code) FROM product_info WHERE pinfo_date BETWEEN '2024-01-01' AND "
+                                           "'2024-06-30'"))
+                     .toLongLong();
+        t.account = DBGetValue(QStringLiteral("SELECT min(account_code) FROM account WHERE account_date BETWEEN '2024-01-01' AND "
+                                              "'2024-06-30'"))
+                        .toLongLong();
+        DBQueryRows(QStringLiteral("SELECT name FROM pragma_table_info('product_move')"), {},
+                    [&t](const QueryRow& row) { t.moveColumns << row.fieldText(0); });
+        return t;
     }
     /// One save: `count` moved from the second move to the first (a negative count moves it back).
-    void move(int count) const
+    void move(int count) const { toggle(0, count > 0); }
+    /// One save: the toggle of `kind` forward, or back.
+    void toggle(int kind, bool forward) const
     {
         DBTransaction transaction;
-        DBExecute(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count + ? WHERE pmove_code = ?"),
-                  {count, first}, DBExecOption::Raise | DBExecOption::NoMessage);
-        DBExecute(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count - ? WHERE pmove_code = ?"),
-                  {count, second}, DBExecOption::Raise | DBExecOption::NoMessage);
+        const auto run = [](const QString& sql, const QVariantList& values) {
+            DBExecute(sql, values, DBExecOption::Raise | DBExecOption::NoMessage);
+        };
+        const int count = forward ? 1 : -1;
+        switch (kind) {
+        case 0:
+            run(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count + ? WHERE pmove_code = ?"),
+                {count, first});
+            run(QStringLiteral("UPDATE product_move SET pmove_in_count = pmove_in_count - ? WHERE pmove_code = ?"),
+                {count, second});
+            break;
+        case 1:
+            run(QStringLiteral("UPDATE product SET prod_classname = ? WHERE prod_code = ?"),
+                {QString::fromUtf8(bench::reportsledger::kClasses[forward ? 2 : 1]), classGoods});
+            break;
+        case 2: {
+            QStringList values = moveColumns;
+            values.replaceInStrings(QRegularExpression(QStringLiteral("^prod_code$")), QStringLiteral("?"));
+            run(QStringLiteral("INSERT OR REPLACE INTO product_move (%1) SELECT %2 FROM product_move WHERE pmove_code = ?")
+                    .arg(moveColumns.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
+                {forward ? otherGoods : firstGoods, first});
+            break;
+        }
+        case 3:
+            run(QStringLiteral("UPDATE product_info SET pinfo_price = pinfo_price + ? WHERE pinfo_code = ?"),
+                {1000 * count, cost});
+            break;
+        case 4:
+            run(QStringLiteral("UPDATE account SET account_price = account_price + ? WHERE account_code = ?"),
+                {1000 * count, account});
+            break;
+        default: break;
+        }
         transaction.commit();
     }
 };
@@ -400,10 +482,13 @@ int toggler(const QString& file)
     int saved = 0;
     int refused = 0;
     bool moved = false;
+    int kind = 0;
     const auto flip = [&] {
         try {
-            toggle.move(moved ? -1 : 1);
+            toggle.toggle(kind, !moved);
             moved = !moved;
+            if (!moved)
+                kind = (kind + 1) % toggle.kinds;
             return true;
         } catch (const AppError&) {
             return false;
@@ -732,8 +817,28 @@ QElapsedTimer g_holdSince;
 /// The looks at the file's commits (two for each run without the lock: before its reads and after them).
 int g_commitLooks = 0;
 
-int countBegins(unsigned, void*, void*, void* sql)
+/// The longest time a statement of this process ran, outside a transaction (its hold of the read lock), in
+/// the report run under way (milliseconds), on any of its connections.
+std::atomic<qint64> g_longestStatementNs{0};
+
+int profileStatements(unsigned kind, void* context, void* statement, void* ns)
 {
+    if (kind != SQLITE_TRACE_PROFILE)
+        return 0;
+    sqlite3* db = static_cast<sqlite3*>(context);
+    const qint64 took = qint64(*static_cast<sqlite3_int64*>(ns));
+    if (!sqlite3_get_autocommit(db) || !sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement)))
+        return 0;
+    for (qint64 longest = g_longestStatementNs.load();
+         took > longest && !g_longestStatementNs.compare_exchange_weak(longest, took);) {
+    }
+    return 0;
+}
+
+int countBegins(unsigned kind, void* context, void* statement, void* sql)
+{
+    if (kind == SQLITE_TRACE_PROFILE)
+        return profileStatements(kind, context, statement, sql);
     const char* text = static_cast<const char*>(sql);
     if (std::strcmp(text, "PRAGMA data_version") == 0)
         ++g_commitLooks;
@@ -857,6 +962,8 @@ int orchestrate(int argc, char** argv)
         slowReadsOf(file);
         std::printf("\n== %d movements (%s)\n   load %s\n", size, qUtf8Printable(file), bench::loadAverage().c_str());
         std::fflush(stdout);
+        // The read connections of the reports' threads are traced too: the longest statement any held the file.
+        SqliteSupport::onOpenForTests([](sqlite3* db) { sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, profileStatements, db); });
         const std::vector<Report> list = reports();
         // Another PC's save makes every connection read the file's pages again.
         sqlite3* other = nullptr;
@@ -878,10 +985,11 @@ int orchestrate(int argc, char** argv)
         };
         // BENCH_TOGGLE: a toggler saves beside the loop, and every run's figures are those of a quiet run before
         // one of its saves or after it.
-        const bool toggling = qEnvironmentVariable("BENCH_TOGGLE") == QLatin1String("1");
+        const bool toggling = !qEnvironmentVariableIsEmpty("BENCH_TOGGLE");
         const Toggle toggle = toggling ? Toggle::find() : Toggle();
         std::vector<QByteArray> quietFigures;
-        std::vector<QByteArray> toggledFigures;
+        // Of each report, the figures of each kind of toggle made.
+        std::vector<std::vector<QByteArray>> toggledFigures;
         for (const Report& r : list) {
             r.run();
             const double warm = wallMs(r.run);
@@ -895,13 +1003,16 @@ int orchestrate(int argc, char** argv)
                         "movement saved %6.0f ms\n",
                         r.number, warm, afterASave, afterAMove);
             if (toggling) {
-                // The figures before the toggler's save and after it (the clerks save under a later day).
+                // The figures before each of the toggler's saves and after it (the clerks save under a later day).
                 quietFigures.push_back(figures);
-                toggle.move(1);
-                toggledFigures.push_back(r.run());
-                toggle.move(-1);
-                if (quietFigures.back() == toggledFigures.back())
-                    std::printf("   report %-2s shows no change of the toggler's save\n", r.number);
+                toggledFigures.emplace_back();
+                for (int kind = 0; kind < toggle.kinds; ++kind) {
+                    toggle.toggle(kind, true);
+                    toggledFigures.back().push_back(r.run());
+                    toggle.toggle(kind, false);
+                    if (quietFigures.back() == toggledFigures.back().back())
+                        std::printf("   report %-2s shows no change of the toggler's save of kind %d\n", r.number, kind);
+                }
             }
             std::fflush(stdout);
         }
@@ -952,7 +1063,8 @@ int orchestrate(int argc, char** argv)
 
             const int loops = qEnvironmentVariableIsEmpty("BENCH_LOOPS") ? (size >= 10000000 ? 2 : 4)
                                                                          : qEnvironmentVariableIntValue("BENCH_LOOPS");
-            sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT, countBegins, nullptr);
+            sqlite3_trace_v2(DBNativeHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, countBegins, DBNativeHandle());
+            std::vector<double> longestStatements;
             int runs = 0;
             int lockedRuns = 0;
             int lockStarts = 0;
@@ -969,6 +1081,7 @@ int orchestrate(int argc, char** argv)
                     g_lockedRuns = 0;
                     g_heldMs = 0;
                     g_commitLooks = 0;
+                    g_longestStatementNs = 0;
                     if (cold)
                         dropFileCache();
                     QElapsedTimer clock;
@@ -978,7 +1091,8 @@ int orchestrate(int argc, char** argv)
                         if (toggling) {
                             if (figures == quietFigures[r])
                                 ++figuresBefore;
-                            else if (figures == toggledFigures[r])
+                            else if (std::find(toggledFigures[r].begin(), toggledFigures[r].end(), figures)
+                                     != toggledFigures[r].end())
                                 ++figuresAfter;
                             else {
                                 ++figuresWrong;
@@ -991,11 +1105,12 @@ int orchestrate(int argc, char** argv)
                     }
                     times[r].push_back(double(clock.nsecsElapsed()) / 1e6);
                     const DBReadRuns::Stats stats = DBReadRuns::lastStats();
+                    longestStatements.push_back(double(g_longestStatementNs.load()) / 1e6);
                     std::printf("   report %-2s %6.0f ms: %d runs without the lock (%lld ms), %d settling (%lld ms), longest "
-                                "hold %lld ms\n",
+                                "hold %lld ms, longest statement without a transaction %.0f ms\n",
                                 list[r].number, times[r].back(), stats.freeRuns, static_cast<long long>(stats.freeRunsMs),
                                 stats.settlingRuns, static_cast<long long>(stats.settlingRunsMs),
-                                static_cast<long long>(stats.longestHoldMs));
+                                static_cast<long long>(stats.longestHoldMs), longestStatements.back());
                     if (g_lockedRuns > 0) {
                         locked.push_back(double(g_lockedSince.nsecsElapsed()) / 1e6);
                         held.push_back(g_heldMs);
@@ -1054,6 +1169,7 @@ int orchestrate(int argc, char** argv)
             std::printf("   %.0f s: %d report runs (%d failed), %d of them needed the locked run (%d read transactions begun)\n",
                         seconds, runs, failedRuns, lockedRuns, lockStarts);
             std::printf("   runs made again (spoilt by a save): %d in all, at most %d in one report\n", runsAgain, mostAgain);
+            std::printf("   longest statement without a transaction in a report run: %s\n", spread(longestStatements).c_str());
             for (size_t r = 0; r < list.size(); ++r)
                 std::printf("   report %-2s runs under the load: %s\n", list[r].number, spread(times[r]).c_str());
             std::printf(

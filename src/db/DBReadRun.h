@@ -64,13 +64,12 @@ namespace DBReadRuns {
 /// when its read transaction is held, on the program's clock (core/Clock.h).
 inline constexpr int kSettleMs = 500;
 
-/// How long one statement of a long read made in steps reads rows before it stops where it can go on from
-/// (the ledger walks of a run without a lock): so that no statement holds the file longer than that and
-/// the wait for its first row. Counted from its first row on the program's clock (core/Clock.h): the wait
-/// for the lock and the first pages, long over a slow share, reads no rows, and a statement that counted
-/// it would read a row or two each.
+/// How long one statement of a long read made in steps (db/SteppedRead.h: the ledger walks of a run without a
+/// lock, the long lists) holds the file before it stops where the read can go on from: counted from when the
+/// engine holds the read lock for it (the wait for the lock, long over a slow share, does not count), on the
+/// program's clock (core/Clock.h).
 inline constexpr int kStepMs = 150;
-/// The time a statement of a stepped read reads rows (kStepMs unless set).
+/// The time a statement of a stepped read holds the file (kStepMs unless set).
 qint64 stepMs();
 /// Test seam: the time of stepMs (0: each statement stops at its first place to stop; negative: as usual).
 void setStepMsForTests(int ms);

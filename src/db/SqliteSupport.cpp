@@ -737,6 +737,15 @@ void watchTime(sqlite3* db)
     sqlite3_progress_handler(db, kInstructionsBetweenLooks, &onInstructions, db);
 }
 
+namespace {
+std::atomic<void (*)(sqlite3*)> s_opened{nullptr};
+}  // namespace
+
+void onOpenForTests(void (*opened)(sqlite3* db))
+{
+    s_opened = opened;
+}
+
 void watchStatements(StatementWatch watch)
 {
     s_watch.store(watch, std::memory_order_release);
@@ -800,6 +809,8 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
             exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
         }
         JetFunctions::registerOn(db);
+        if (void (*const opened)(sqlite3*) = s_opened.load())
+            opened(db);
     } catch (const AppError& error) {
         sqlite3_close(db);
         // Another program held the file locked all the while the start waited: told in the user's words.

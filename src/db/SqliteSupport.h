@@ -168,6 +168,10 @@ void setReadsTime(bool (*up)(), void (*stop)());
 /// connection; what replaces the engine's look for a while (a progress window's) puts it back after.
 void watchTime(sqlite3* db);
 
+/// For tests and benchmarks: `opened` is called with every connection openConnection opens, once it is open
+/// (to trace its statements). Null: none.
+void onOpenForTests(void (*opened)(sqlite3* db));
+
 /// For tests: `refuse` is asked at the first step of every statement, with its text, and a result code other
 /// than SQLITE_OK fails the statement with it before the engine runs it (a fault of the disk or the share that
 /// refuses a COMMIT or a ROLLBACK). Empty: none is refused.

@@ -91,10 +91,10 @@ struct StockPart {
 /// product's arrivals by "입고" and "매입" can come as two sums). `part` must be quick and show nothing
 /// (db/modMDB_Func.h DBQueryRows). Returns the number of sums handed on.
 ///
-/// `steps`: a stepped read stops each statement once it has read rows for DBReadRuns::stepMs(), where the
-/// next movement is of another product or place, and goes on after that place in a statement of its own,
-/// so that no statement holds the file long (each sees the state at its start); `onlyProduct` reads the
-/// sums of one product alone.
+/// `steps`: a stepped read (db/SteppedRead.h) stops each statement once it has held the file for
+/// DBReadRuns::stepMs(), where the next movement is of another product or place, and goes on after that place
+/// in a statement of its own, so that no statement holds the file long (each sees the state at its start);
+/// `onlyProduct` reads the sums of one product alone.
 struct StockReadSteps {
     bool stepped = false;
     std::optional<qint64> onlyProduct;
