@@ -508,6 +508,15 @@ bool ReadBasis::holds(bool byGoods) const
     return true;
 }
 
+QHash<qint64, qint64> ReadBasis::goodsStampedSince(qint64 stamp)
+{
+    QHash<qint64, qint64> stamped;
+    DBQueryRows(QStringLiteral("SELECT prod_code, gchange_stamp FROM %1 WHERE gchange_stamp > ?")
+                    .arg(QLatin1String(TableChanges::kStampTable)),
+                {stamp}, [&stamped](const QueryRow& row) { stamped.insert(row.fieldInteger(0), row.fieldInteger(1)); });
+    return stamped;
+}
+
 QSet<QString> ReadBasis::tables() const
 {
     QSet<QString> tables = m_read ? m_read->tables() : QSet<QString>();

@@ -180,6 +180,10 @@ public:
     /// The tables read so far (lower case).
     QSet<QString> tables() const;
 
+    /// The goods stamped since the counter stood at `stamp` (a part kept by goods: stamp() or the stamp a goods
+    /// of it was read again at), with their stamps. Throws AppError.
+    static QHash<qint64, qint64> goodsStampedSince(qint64 stamp);
+
 private:
     bool m_believable = false;
     qint64 m_stamp = 0;

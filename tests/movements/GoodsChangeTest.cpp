@@ -5,9 +5,9 @@
 // stamp given and stays a plain integer whatever another tool does to it or to the stamps.
 #include <QSet>
 
+#include "db/DBReadRun.h"
 #include "db/TableChanges.h"
 #include "db/modMDB_Func.h"
-#include "movements/repo/GoodsChangeRepo.h"
 #include "support/DbFixture.h"
 #include "support/builders/MovementBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -32,7 +32,7 @@ protected:
     /// The goods stamped since `stamp`.
     static QSet<qint64> stampedSince(qint64 stamp)
     {
-        const QHash<qint64, qint64> changed = GoodsChangeRepo::changedSince(stamp);
+        const QHash<qint64, qint64> changed = DBReadRuns::ReadBasis::goodsStampedSince(stamp);
         return QSet<qint64>(changed.keyBegin(), changed.keyEnd());
     }
 

@@ -463,6 +463,8 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
         SCOPED_TRACE(report.name);
         const auto [before, after] = beforeAndAfterTheSave(report.figures);
         ASSERT_NE(before, after) << "the save changes the report's figures";
+        // Counted on a run as warm as those below (the first after the undo keeps the fee states again).
+        report.figures();
         const int reads = readsOf(report.figures);
         ASSERT_GE(reads, 4);
         struct Case {

@@ -20,7 +20,6 @@
 #include "db/DBErrors.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
-#include "movements/repo/GoodsChangeRepo.h"
 
 namespace FeeRuns {
 
@@ -917,7 +916,7 @@ private:
         }
         if (!lowest)
             return reuse;
-        const QHash<qint64, qint64> changed = GoodsChangeRepo::changedSince(*lowest);
+        const QHash<qint64, qint64> changed = DBReadRuns::ReadBasis::goodsStampedSince(*lowest);
         for (size_t p = 0; p < parts; ++p) {
             if (reuse.parts[p] != Reuse::Whole)
                 continue;

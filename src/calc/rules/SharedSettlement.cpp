@@ -4,7 +4,6 @@
 
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
-#include "movements/repo/GoodsChangeRepo.h"
 
 /// The moves of the period as the runs of one report keep them (DBReadRuns::kept): those a run had, each
 /// goods' moves as they were when the stamps' counter was the one of their basis (or the goods' own in
@@ -98,7 +97,7 @@ void SharedSettlementMoves::readMoves(const QString& from, const QString& before
     }
     // The goods stamped since their moves were read: theirs are read again, the rest taken as they are.
     std::vector<qint64> changed;
-    const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.basis.stamp());
+    const QHash<qint64, qint64> stamped = DBReadRuns::ReadBasis::goodsStampedSince(kept.basis.stamp());
     for (auto it = stamped.begin(); it != stamped.end(); ++it)
         if (it.value() > kept.fresher.value(it.key(), kept.basis.stamp()))
             changed.push_back(it.key());

@@ -1,7 +1,6 @@
 #include "movements/repo/GoodsChangeRepo.h"
 
 #include "db/TableChanges.h"
-#include "db/modMDB_Func.h"
 
 namespace {
 
@@ -108,14 +107,6 @@ const TableDef& table()
         return t;
     }();
     return changes;
-}
-
-QHash<qint64, qint64> changedSince(qint64 stamp)
-{
-    QHash<qint64, qint64> changed;
-    DBQueryRows(QStringLiteral("SELECT prod_code, gchange_stamp FROM goods_change WHERE gchange_stamp > ?"), {stamp},
-                [&changed](const QueryRow& row) { changed.insert(row.fieldInteger(0), row.fieldInteger(1)); });
-    return changed;
 }
 
 }  // namespace GoodsChangeRepo

@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 
 #include "db/TableDef.h"
 
@@ -22,8 +21,5 @@ const TableDef& table();
 /// key's columns and `sameKeys` a condition over its columns that finds the rows holding a key of the row
 /// NEW (a REPLACE takes them away unseen). For the declaration of such a table: they are made with it.
 std::vector<TriggerDef> stampingTriggers(const QString& table, const QString& keyColumns, const QString& sameKeys);
-
-/// The goods stamped after `stamp`, with their stamps.
-QHash<qint64, qint64> changedSince(qint64 stamp);
 
 }  // namespace GoodsChangeRepo

@@ -17,7 +17,6 @@
 #include "db/DBErrors.h"
 #include "db/DBReadRun.h"
 #include "db/modMDB_Func.h"
-#include "movements/repo/GoodsChangeRepo.h"
 
 using StockMatrixRepo::StockRowPart;
 
@@ -513,7 +512,7 @@ private:
     void fromKept(const StockMatrixFilter& filter, KeptStock& kept, ProductSums& arriving, ProductSums& leaving,
                   const std::function<void(const StockMatrixRepo::StockPart&)>& file) const
     {
-        const QHash<qint64, qint64> stamped = GoodsChangeRepo::changedSince(kept.basis.stamp());
+        const QHash<qint64, qint64> stamped = DBReadRuns::ReadBasis::goodsStampedSince(kept.basis.stamp());
         std::vector<qint64> changed(stamped.keyBegin(), stamped.keyEnd());
         std::sort(changed.begin(), changed.end());
         DBReadRuns::noteReadAgain(qint64(changed.size()));
