@@ -6,6 +6,7 @@
 #include <functional>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -201,6 +203,30 @@ TEST_F(StartupTest, FirstStartWithEmptySettingsReachesTheLoginWindow)
     FrmLogin* login = shownLoginWindow();
     ASSERT_NE(nullptr, login);
     EXPECT_EQ(kTitle + QStringLiteral(" 로그인"), login->windowTitle());
+}
+
+// The rows a report of a killed run kept in the temporary folder go at the next start; a running
+// process's stay.
+TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftInTheTemporaryFolder)
+{
+    MakeDatabase(dbsFile());
+    QTemporaryDir temp;
+    const QByteArray tempBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString left = temp.filePath(QStringLiteral("equip-kept-%1-aB3dE9").arg(ended.processId()));
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_TRUE(QDir().mkpath(left));
+    const QString running = temp.filePath(QStringLiteral("equip-kept-%1-aB3dE9").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(QDir().mkpath(running));
+
+    const StartupOutcome outcome = Main();
+    qputenv("TMPDIR", tempBefore);
+    ASSERT_EQ(StartupOutcome::LoginShown, outcome);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(running));
 }
 
 TEST_F(StartupTest, NewInstallationLogsInWithItsFirstUserAndHandsOverToTheMainWindow)
