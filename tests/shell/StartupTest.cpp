@@ -415,7 +415,8 @@ TEST_F(StartupTest, TheWayBackWaitsForAnotherPcsSaveAsASaveDoes)
         other.tryExec("ROLLBACK");
 
         ASSERT_FALSE(said.isEmpty()) << "said nothing while it waited: " << result.text.toStdString();
-        EXPECT_TRUE(said.front().contains(QStringLiteral("다른 PC에서 자료를 저장하고 있어"))) << said.front().toStdString();
+        EXPECT_TRUE(said.front().contains(QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어")))
+            << said.front().toStdString();
         EXPECT_TRUE(said.front().contains(QStringLiteral("Ctrl+C"))) << said.front().toStdString();
         if (stopped) {
             EXPECT_EQ(1, result.exitCode) << result.text.toStdString();
