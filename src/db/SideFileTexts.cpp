@@ -157,6 +157,16 @@ QString notWritable(const QString& path, bool folder)
                                       "파일이나 그 폴더를 바꾸어 놓았다면 원래의 것을 그 자리에 되돌린 뒤 다시 시작하십시오."));
 }
 
+QString unfinishedSave(const QString& path)
+{
+    return cannotServe(
+        QStringLiteral("자료 파일에 끝나지 않은 저장이 남아 있어 자료를 읽지 못했습니다. 바뀐 것은 없습니다."), path,
+        QStringLiteral("다른 PC나 다른 프로그램이 저장하다 멈추어, 그 저장을 되돌릴 작업 파일(저널)이 자료 파일 "
+                       "옆에 있습니다. 자료를 읽기만 하는 연결은 그 저장을 되돌릴 수 없습니다."),
+        QStringLiteral("잠시 후 다시 하십시오. 이 프로그램이 자료 파일을 다음에 읽거나 저장할 때 그 저장을 "
+                       "되돌립니다. 되풀이되면 이 PC의 사용자가 자료 파일과 그 폴더에 쓸 수 있는지 확인하십시오."));
+}
+
 QString notATable(const QString& path, const QString& table, const QString& what)
 {
     // The kind with the particles that follow it: as the subject, and as the object.

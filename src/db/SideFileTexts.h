@@ -49,6 +49,9 @@ QString databaseUnopened(const QString& path, int error);
 /// right to write it, or a read-only file), or, where `folder` is set, that its folder refuses (the save's
 /// journal cannot be made there): that nothing was saved, the file or the folder, why and what to do.
 QString notWritable(const QString& path, bool folder);
+/// The refusal of a read of database file `path` that found a save left unfinished (its journal beside the
+/// file), which a connection that only reads cannot undo: that nothing was read, why and what to do.
+QString unfinishedSave(const QString& path);
 /// The refusal of a database file `path` that holds something else than a table (a view, an index: `what`,
 /// its kind as the engine's catalogue names it) under the name of one of the program's tables `table`: that
 /// the file could not be brought up to date, why and what to do.

@@ -220,9 +220,12 @@ AppError engineError(sqlite3* db, int resultCode)
                                        "시작한 뒤 다시 저장하십시오."));
     const int kind = resultCode & 0xff;
     // A write the file or its folder refuses (the file was opened for reading only, or the journal cannot be
-    // made beside it): told naming the file or the folder, rather than the engine's "readonly database".
+    // made beside it), or a save left unfinished that a connection which only reads cannot undo: told naming
+    // the file or the folder, rather than the engine's "readonly database".
     if (const char* const file = db && kind == SQLITE_READONLY ? sqlite3_db_filename(db, "main") : nullptr; file && *file) {
         const int extended = sqlite3_extended_errcode(db);
+        if (extended == SQLITE_READONLY_ROLLBACK)
+            return AppError(DBError::kFail, SideFileTexts::unfinishedSave(QString::fromUtf8(file)));
         return AppError(DBError::kFail,
                         SideFileTexts::notWritable(QString::fromUtf8(file), extended == SQLITE_READONLY_DIRECTORY));
     }

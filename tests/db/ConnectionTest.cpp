@@ -561,4 +561,47 @@ TEST_F(ConnectionTest, AReadBesideTheProgramsConnectionAfterTheFileWasReplacedSa
     EXPECT_EQ(0, DBGetValue(QStringLiteral("SELECT COUNT(*) FROM goods_change")).toInt()) << "the program's own connection";
 }
 
+// Another PC's save stopped half way (its journal beside the file, the file half written) is found first by a
+// report's connection, which only reads and cannot undo it: the read says so in Korean, naming the file;
+// before, the clerk read the engine's "attempt to write a readonly database". The program's own connection
+// undoes the save at its next read, and the reads go on.
+TEST_F(ConnectionTest, AReadThatFindsASaveLeftUnfinishedSaysSo)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("main.mdb"), QString()));
+    const QString file = path("copy.mdb");
+    {
+        // The file and its journal as a save left them half way: copied while the save holds them.
+        sqlite3* db = SqliteSupport::openConnection(path("main.mdb"), QString(), false, false, 1000);
+        SqliteSupport::exec(db, QStringLiteral("CREATE TABLE big (x BLOB)"));
+        SqliteSupport::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                               "INSERT INTO big SELECT randomblob(1000) FROM n"));
+        SqliteSupport::exec(db, QStringLiteral("PRAGMA cache_size = 5"));
+        SqliteSupport::exec(db, QStringLiteral("BEGIN"));
+        SqliteSupport::exec(db, QStringLiteral("UPDATE big SET x = randomblob(1000)"));
+        ASSERT_TRUE(QFile::copy(path("main.mdb"), file));
+        ASSERT_TRUE(QFile::copy(path("main.mdb-journal"), file + QStringLiteral(".journal")));
+        SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(DBConnect(file, QString()));
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".journal"), file + QStringLiteral("-journal")));
+    const auto readBeside = [] {
+        try {
+            DBReadConnection connection;
+            connection.queryRows(QStringLiteral("SELECT COUNT(*) FROM big"), {}, [](const QueryRow&) {});
+            return QString();
+        } catch (const AppError& error) {
+            return error.description();
+        }
+    };
+    const QString told = readBeside();
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("자료 파일에 끝나지 않은 저장이 남아 있어 자료를 읽지 못했습니다. 바뀐 것은 없습니다."
+                                       "\r\n파일) ")
+                        + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")))
+        << told.toStdString();
+    EXPECT_EQ(500, DBGetValue(QStringLiteral("SELECT COUNT(*) FROM big")).toInt());
+    EXPECT_EQ(QString(), readBeside());
+}
+
 }  // namespace
