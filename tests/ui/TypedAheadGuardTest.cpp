@@ -446,7 +446,7 @@ public:
     TypedOnto(const TypedOnto&) = delete;
     TypedOnto& operator=(const TypedOnto&) = delete;
 
-    /// The clerk types keys `typing` ms apart after a fresh start, the last of them the one that opens the
+    /// The clerk types keys the `typing` gaps apart after a fresh start, the last of them the one that opens the
     /// window (the question, or else the chooser, kLookupMs later), then presses `keys` (those pressed before
     /// the window showed reach it once it has): which of them the window took, one for one, and how often it
     /// beeped.
@@ -495,7 +495,7 @@ private:
     int m_beeps = 0;
 };
 
-/// Keys a case presses.
+/// Enter, pressed gap ms after the key before.
 Pressed enter(int gap)
 {
     return {gap, Qt::Key_Return, "\r"};
