@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "core/OwnTempFiles.h"
+
 namespace {
 
 /// A record: its key (8 bytes), its size (4 bytes), little-endian, then its bytes.
@@ -134,7 +136,7 @@ void RecordSpill::add(qint64 key, QByteArrayView bytes)
 void RecordSpill::writeOut()
 {
     if (!m_file) {
-        m_file = std::make_unique<QTemporaryFile>(m_folder + QStringLiteral("/equip-spill-XXXXXX"));
+        m_file = std::make_unique<QTemporaryFile>(OwnTempFiles::nameTemplate(QStringLiteral("spill"), m_folder));
         if (RAND_bytes(m_key.data(), int(m_key.size())) != 1 || !m_file->open()) {
             m_ok = false;
             m_memory.clear();

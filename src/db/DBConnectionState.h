@@ -22,7 +22,8 @@ const QString& password();
 /// How long a statement waits for another PC's lock (milliseconds).
 int busyTimeoutMs();
 /// The file of the open database, for connections beside the program's; throws AppError when the
-/// database has none (one in memory).
+/// database has none (one in memory), and, in the user's words, when another file was put under its name
+/// since the program opened it (SqliteSupport::fileReplaced).
 QString fileToRead();
 
 /// Shows a message with an OK button.

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/OwnTempFiles.h"
 #include "db/DBReadRun.h"
 #include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
@@ -179,7 +180,7 @@ private:
                && sqlite3_exec(m_db, create.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder{OwnTempFiles::nameTemplate(QStringLiteral("kept"))};
     sqlite3* m_db = nullptr;
     int m_columns = 0;
     QByteArray m_pending;

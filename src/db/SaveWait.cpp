@@ -53,10 +53,12 @@ AppError stopped(WaitCause::Waiter waiter)
 {
     if (waiter == WaitCause::Waiter::Read)
         return AppError(DBError::kCancelled,
-                        QStringLiteral("다른 PC의 저장이 끝나기를 기다리다 읽기를 그만두었습니다. 자료는 바뀌지 않았습니다.\r\n"
+                        QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 읽기를 그만두었습니다. 자료는 바뀌지 "
+                                       "않았습니다.\r\n"
                                        "잠시 후 다시 하십시오."));
     return AppError(DBError::kCancelled,
-                    QStringLiteral("다른 PC의 작업이 끝나기를 기다리다 저장을 그만두었습니다. 아무것도 저장하지 않았습니다.\r\n"
+                    QStringLiteral("다른 PC나 다른 프로그램의 작업이 끝나기를 기다리다 저장을 그만두었습니다. 아무것도 저장하지 "
+                                   "않았습니다.\r\n"
                                    "입력한 내용은 그대로 있으니 잠시 후 다시 저장하십시오."));
 }
 

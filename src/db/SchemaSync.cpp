@@ -1,5 +1,7 @@
 #include "db/SchemaSync.h"
 
+#include <sqlite3.h>
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -7,8 +9,11 @@
 #include "core/AppError.h"
 #include "db/DBErrors.h"
 #include "db/DBTransaction.h"
+#include "db/Recordset.h"
 #include "db/SchemaInspection.h"
 #include "db/SchemaRegistry.h"
+#include "db/SideFileTexts.h"
+#include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -16,6 +21,26 @@ namespace {
 bool containsName(const QStringList& names, const QString& name)
 {
     return names.contains(name, Qt::CaseInsensitive);
+}
+
+/// Refuses a file that holds something else than a table (another tool's view or index) under the name of a
+/// registered table: it would be taken for the table, and every step made on it refused in the engine's
+/// words.
+void refuseWhatIsNoTable()
+{
+    Recordset rs;
+    DBQuery(rs, QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('view', 'index')"));
+    QHash<QString, QString> kinds;
+    for (; !rs.eof(); rs.moveNext())
+        kinds.insert(rs.field(0).toString().toLower(), rs.field(1).toString());
+    CloseRecordset(rs);
+    for (const TableDef& table : SchemaRegistry::tables()) {
+        const auto kind = kinds.constFind(table.name.toLower());
+        if (kind == kinds.cend())
+            continue;
+        const char* file = sqlite3_db_filename(DBNativeHandle(), "main");
+        throw AppError(DBError::kFail, SideFileTexts::notATable(QString::fromUtf8(file ? file : ""), table.name, *kind));
+    }
 }
 
 void run(const QString& sql)
@@ -63,6 +88,7 @@ void makeIndexThatMayWait(const TableDef& table, const IndexDef& index)
 
 SchemaGap FindSchemaGap()
 {
+    refuseWhatIsNoTable();
     SchemaGap gap;
     const QHash<QString, QString> indexes = DBIndexTexts();
     const QHash<QString, QString> triggers = DBTriggerTexts();

@@ -38,8 +38,9 @@ struct SchemaGap {
 
 /// Compares the registry with the open database. A missing index that may wait is held back when rows
 /// of its table already share a value it would make unique. Reads only; shows nothing; throws AppError
-/// when the catalogue cannot be read. The gap points into the registry: use it before the registry
-/// changes.
+/// when the catalogue cannot be read, and, in the user's words naming the file, when the file holds
+/// something else than a table (a view, an index) under a registered table's name. The gap points into the registry: use it
+/// before the registry changes.
 SchemaGap FindSchemaGap();
 
 /// One step of closing a gap: what it does, as the upgrade's progress window shows it; how many rows it

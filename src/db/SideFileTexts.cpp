@@ -1,6 +1,7 @@
 #include "db/SideFileTexts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -120,8 +121,10 @@ QString journalUnopened(const QString& journal, int error)
 
 QString databaseUnopened(const QString& path, int error)
 {
-    return cannotServe(QStringLiteral("자료 파일을 열 수 없습니다."), path,
-                       error != 0 ? openFailure(error) : QStringLiteral("시스템이 자료 파일을 열지 못했습니다."),
+    QString reason = error != 0 ? openFailure(error) : QStringLiteral("시스템이 자료 파일을 열지 못했습니다.");
+    if (error == ENOENT && QFileInfo(path).absoluteDir().exists())
+        reason = QStringLiteral("폴더에 그 이름의 파일이 없습니다.");
+    return cannotServe(QStringLiteral("자료 파일을 열 수 없습니다."), path, reason,
                        QStringLiteral("자료 파일과 그 폴더가 있는지, 이 PC의 사용자가 그 파일을 읽고 쓸 수 있는지 확인한 뒤 "
                                       "다시 하십시오."));
 }
@@ -133,6 +136,65 @@ QString diskFailure(const QString& path, int error)
                                   : QStringLiteral("디스크나 네트워크에서 읽고 쓰는 중에 오류가 났습니다(입출력 오류)."),
                        QStringLiteral("디스크에 문제가 없는지, 공유 폴더라면 서버와의 네트워크 연결이 끊어지지 않았는지 "
                                       "확인한 뒤 다시 하십시오."));
+}
+
+QString notWritable(const QString& path, bool folder)
+{
+    if (folder)
+        return cannotServe(
+            QStringLiteral("자료 파일이 있는 폴더에 쓸 수 없어 저장하지 못했습니다. 아무것도 저장하지 않았습니다."),
+            QFileInfo(path).absolutePath(),
+            QStringLiteral("저장하는 동안 쓰는 작업 파일(저널)을 이 폴더에 만들 수 없습니다. 폴더가 읽기 전용이거나 "
+                           "이 PC의 사용자에게 그 폴더에 쓸 권한이 없습니다."),
+            QStringLiteral("이 PC의 사용자가 그 폴더에 쓸 수 있게 한 뒤 다시 저장하십시오. 공유 폴더라면 서버나 그 "
+                           "폴더를 쓰는 PC에서 합니다. 다른 프로그램이 폴더를 다른 것으로 바꾸어 놓았다면 원래의 "
+                           "폴더를 그 자리에 되돌린 뒤 프로그램을 닫고 다시 시작하십시오."));
+    return cannotServe(QStringLiteral("자료 파일에 쓸 수 없어 저장하지 못했습니다. 아무것도 저장하지 않았습니다."), path,
+                       QStringLiteral("자료 파일이 읽기 전용이거나 이 PC의 사용자에게 그 파일에 쓸 권한이 없어, 프로그램이 자료 "
+                                      "파일을 읽기만 하도록 열었습니다."),
+                       QStringLiteral("이 PC의 사용자가 자료 파일을 읽고 쓸 수 있게 한 뒤 프로그램을 닫고 다시 시작하여 다시 "
+                                      "저장하십시오. 공유 폴더라면 서버나 그 폴더를 쓰는 PC에서 합니다. 다른 프로그램이 자료 "
+                                      "파일이나 그 폴더를 바꾸어 놓았다면 원래의 것을 그 자리에 되돌린 뒤 다시 시작하십시오."));
+}
+
+QString unfinishedSave(const QString& path)
+{
+    return cannotServe(
+        QStringLiteral("자료 파일에 끝나지 않은 저장이 남아 있어 자료를 읽지 못했습니다. 바뀐 것은 없습니다."), path,
+        QStringLiteral("다른 PC나 다른 프로그램이 저장하다 멈추어, 그 저장을 되돌릴 작업 파일(저널)이 자료 파일 "
+                       "옆에 있습니다. 자료를 읽기만 하는 연결은 그 저장을 되돌릴 수 없습니다."),
+        QStringLiteral("잠시 후 다시 하십시오. 이 프로그램이 자료 파일을 다음에 읽거나 저장할 때 그 저장을 "
+                       "되돌립니다. 되풀이되면 이 PC의 사용자가 자료 파일과 그 폴더에 쓸 수 있는지 확인하십시오."));
+}
+
+QString notATable(const QString& path, const QString& table, const QString& what)
+{
+    // The kind with the particles that follow it: as the subject, and as the object.
+    QString kind = QStringLiteral("표가 아닌 것(%1)").arg(what);
+    QString subject = kind + QStringLiteral("이");
+    QString object = kind + QStringLiteral("을");
+    if (what.compare(QLatin1String("view"), Qt::CaseInsensitive) == 0) {
+        subject = QStringLiteral("보기(view)가");
+        object = QStringLiteral("보기(view)를");
+    } else if (what.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0) {
+        subject = QStringLiteral("색인(index)이");
+        object = QStringLiteral("색인(index)을");
+    }
+    return cannotServe(QStringLiteral("자료 파일에 이 프로그램의 표 %1 대신 같은 이름의 %2 있어, 자료 파일을 이 버전의 "
+                                      "프로그램에 맞게 고칠 수 없습니다. 아무것도 바꾸지 않았습니다.")
+                           .arg(table, subject),
+                       path,
+                       QStringLiteral("다른 프로그램(자료 파일을 다루는 도구)이 표 %1의 이름으로 %2 만들어 두었습니다. 이 "
+                                      "프로그램은 그 이름의 표를 씁니다.")
+                           .arg(table, object),
+                       QStringLiteral("그것을 지우거나 다른 이름으로 바꾼 뒤 다시 시작하십시오. 공유 폴더라면 서버나 그 폴더를 "
+                                      "쓰는 PC에서 합니다. 표의 자료가 없어졌다면 백업해 둔 자료 파일을 그 자리에 되살린 뒤 다시 "
+                                      "시작하십시오."));
+}
+
+bool isRefusal(const QString& text)
+{
+    return text.contains(QStringLiteral("\r\n파일) ")) && text.contains(QStringLiteral("\r\n이유) "));
 }
 
 QString cannotServe(const QString& cannotUse, const QString& path, const QString& reason, const QString& meanwhile)

@@ -45,6 +45,19 @@ QString lockedMeanwhile(const QString& path);
 QString journalUnopened(const QString& journal, int error);
 /// The refusal of a database file `path` that could not be opened (errno; 0 where the system did not say).
 QString databaseUnopened(const QString& path, int error);
+/// The refusal of a save to database file `path` that the file refuses (it was opened for reading only: no
+/// right to write it, or a read-only file), or, where `folder` is set, that its folder refuses (the save's
+/// journal cannot be made there): that nothing was saved, the file or the folder, why and what to do.
+QString notWritable(const QString& path, bool folder);
+/// The refusal of a read of database file `path` that found a save left unfinished (its journal beside the
+/// file), which a connection that only reads cannot undo: that nothing was read, why and what to do.
+QString unfinishedSave(const QString& path);
+/// The refusal of a database file `path` that holds something else than a table (a view, an index: `what`,
+/// its kind as the engine's catalogue names it) under the name of one of the program's tables `table`: that
+/// the file could not be brought up to date, why and what to do.
+QString notATable(const QString& path, const QString& table, const QString& what);
+/// Whether a text is one of these refusals: it names the file it is about and says what to do.
+bool isRefusal(const QString& text);
 /// A read or write of the database file `path` (or of its journal) that the disk or the share failed (errno;
 /// 0 where the system did not say): the file, why and what to do (check the disk or the connection to the
 /// share, and try again).

@@ -267,9 +267,19 @@ AppError engineError(sqlite3* db, int resultCode)
                         QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
                                        "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
                                        "시작한 뒤 다시 저장하십시오."));
+    const int kind = resultCode & 0xff;
+    // A write the file or its folder refuses (the file was opened for reading only, or the journal cannot be
+    // made beside it), or a save left unfinished that a connection which only reads cannot undo: told naming
+    // the file or the folder, rather than the engine's "readonly database".
+    if (const char* const file = db && kind == SQLITE_READONLY ? sqlite3_db_filename(db, "main") : nullptr; file && *file) {
+        const int extended = sqlite3_extended_errcode(db);
+        if (extended == SQLITE_READONLY_ROLLBACK)
+            return AppError(DBError::kFail, SideFileTexts::unfinishedSave(QString::fromUtf8(file)));
+        return AppError(DBError::kFail,
+                        SideFileTexts::notWritable(QString::fromUtf8(file), extended == SQLITE_READONLY_DIRECTORY));
+    }
     // A file that is no journal under the journal's name fails the engine's reads and saves of the file at
     // once (EngineFiles): the user is told what stands there, and where, rather than the engine's words.
-    const int kind = resultCode & 0xff;
     if (const char* const file =
             db && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN) ? sqlite3_db_filename(db, "main") : nullptr;
         file && *file) {
@@ -288,6 +298,19 @@ AppError engineError(sqlite3* db, int resultCode)
     }
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     return engineError(resultCode, message);
+}
+
+bool fileReplaced(sqlite3* db)
+{
+    int moved = 0;
+    return db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+AppError replacedFileRead()
+{
+    return AppError(DBError::kFail,
+                    QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 자료를 "
+                                   "읽지 못했습니다.\r\n프로그램을 닫고 다시 시작한 뒤 다시 하십시오."));
 }
 
 Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values) : m_db(db)
@@ -773,7 +796,7 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
     if (const QString inTheWay = EngineFiles::databaseInTheWay(path); !inTheWay.isEmpty())
         throw AppError(DBError::kFail, inTheWay);
     if (!create && !QFileInfo::exists(path))
-        throw AppError(DBError::kFail, QStringLiteral("Could not find file '%1'.").arg(path));
+        throw AppError(DBError::kFail, SideFileTexts::databaseUnopened(path, ENOENT));
     // The engine takes an empty file for an empty database and would make it one at the first write.
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw AppError(DBError::kUnrecognizedFormat,

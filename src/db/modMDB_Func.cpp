@@ -63,9 +63,14 @@ int busyTimeoutMs()
 
 QString fileToRead()
 {
-    const char* file = sqlite3_db_filename(connection(), "main");
+    sqlite3* db = connection();
+    const char* file = sqlite3_db_filename(db, "main");
     if (!file || !*file)
         throw AppError(DBError::kFail, QStringLiteral("The open database has no file to read from."));
+    // A connection opened by the name would read another file than the program's (one put in its place, which
+    // may lack what this program made in it).
+    if (SqliteSupport::fileReplaced(db))
+        throw SqliteSupport::replacedFileRead();
     return QString::fromUtf8(file);
 }
 
@@ -118,9 +123,12 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         return true;
     } catch (const AppError& error) {
         s_failedObject = true;
-        showBox(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number()) + QStringLiteral(" : ")
-                    + error.description(),
-                QStringLiteral("오류"), MsgIcon::Warning);
+        // What the program tells in its own words names the file and what to do: the engine's number adds
+        // nothing the clerk can use there.
+        const QString told = SideFileTexts::isRefusal(error.description())
+                                 ? error.description()
+                                 : QString::number(error.number()) + QStringLiteral(" : ") + error.description();
+        showBox(QStringLiteral("DB 연결 실패\r\n") + told, QStringLiteral("오류"), MsgIcon::Warning);
         return false;
     }
 }

@@ -71,7 +71,9 @@ extern bool g_bSQLLog;
 /// (empty, foreign, or without the table "options"), fails, and nothing is written to it. Opening
 /// waits up to the connection time-out (30 seconds) for a lock another PC holds. Sets g_bDBReadOnly
 /// and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF, the error number, " : " and
-/// the description (exclamation icon, title "오류") and returns false. The password is never shown.
+/// the description (exclamation icon, title "오류"; without the number where the description is the
+/// program's own refusal naming the file, SideFileTexts::isRefusal) and returns false. The password is
+/// never shown.
 bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
 
 /// The database password of this installation (db/DBPasswordConfig.h: kept in the secret store or a

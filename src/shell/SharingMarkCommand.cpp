@@ -91,16 +91,16 @@ private:
         QString what;
         switch (cause.other) {
         case WaitCause::Other::Save:
-            what = QStringLiteral("다른 PC에서 자료를 저장하고 있어, 그 저장이 끝나기를 기다리고 있습니다. 끝나는 대로 공유 "
-                                  "표시를 낮춥니다.");
+            what = QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어, 그 저장이 끝나기를 기다리고 있습니다. 끝나는 "
+                                  "대로 공유 표시를 낮춥니다.");
             break;
         case WaitCause::Other::Report:
             what = QStringLiteral("다른 PC의 보고서(이 프로그램의 이전 버전)가 자료를 읽고 있어, 그 보고서가 끝나기를 "
                                   "기다리고 있습니다. 끝나는 대로 공유 표시를 낮춥니다.");
             break;
         case WaitCause::Other::Read:
-            what = QStringLiteral("다른 PC가 자료를 읽고 있어(보고서·백업·목록), 그 읽기가 끝나기를 기다리고 있습니다. 그 PC가 "
-                                  "멈추었으면 오래 기다릴 수 있습니다.");
+            what = QStringLiteral("다른 PC나 다른 프로그램이 자료를 읽고 있어(보고서·백업·목록), 그 읽기가 끝나기를 기다리고 "
+                                  "있습니다. 그 PC나 프로그램이 멈추었으면 오래 기다릴 수 있습니다.");
             break;
         }
         return what + QStringLiteral("\n기다리지 않으려면 Ctrl+C를 누르십시오. 공유 표시는 낮추지 않습니다.");

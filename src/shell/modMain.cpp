@@ -11,6 +11,7 @@
 
 #include "core/AppError.h"
 #include "core/AppState.h"
+#include "core/OwnTempFiles.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "core/modMsgBox.h"
@@ -158,6 +159,9 @@ StartupOutcome Main()
         MsgInfo(QStringLiteral("이미 프로그램이 실행 중입니다."), AppState::applicationTitle());
         return StartupOutcome::EndAtOnce;
     }
+    // What runs of the program that were killed left in the temporary folder (the rows their reports kept,
+    // the records they spilled) goes now; it would pile up with every such run.
+    OwnTempFiles::removeLeftBehind();
     const QString dbFileBelowProgramFolder = QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kDbFolderName)
                                              + QLatin1Char('/') + QString::fromLatin1(ProgramFolder::kMainDbFileName);
     if (!FirstCheck(dbFileBelowProgramFolder, QStringLiteral("options")))

@@ -53,15 +53,16 @@ QString FrmWaitForOthers::textFor(const WaitCause& cause, qint64 seconds)
     QString what;
     switch (cause.other) {
     case WaitCause::Other::Save:
-        what = QStringLiteral("다른 PC에서 자료를 저장하고 있어, 그 저장이 끝나기를 기다리고 있습니다.\n");
+        // The lock may as well be another program's on this PC (a tool that opened the file).
+        what = QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어, 그 저장이 끝나기를 기다리고 있습니다.\n");
         break;
     case WaitCause::Other::Report:
         what = QStringLiteral("다른 PC의 보고서(이 프로그램의 이전 버전)가 자료를 읽고 있어, 그 보고서가 끝나기를 기다리고 "
                               "있습니다. 보고서가 길면 오래 기다릴 수 있습니다.\n");
         break;
     case WaitCause::Other::Read:
-        what = QStringLiteral("다른 PC가 자료를 읽고 있어(보고서·백업·목록), 그 읽기가 끝나기를 기다리고 있습니다. 그 PC가 "
-                              "멈추었거나 읽기가 오래 걸리면 오래 기다릴 수 있습니다.\n");
+        what = QStringLiteral("다른 PC나 다른 프로그램이 자료를 읽고 있어(보고서·백업·목록), 그 읽기가 끝나기를 기다리고 "
+                              "있습니다. 그 PC나 프로그램이 멈추었거나 읽기가 오래 걸리면 오래 기다릴 수 있습니다.\n");
         break;
     }
     const QString when = reads ? QStringLiteral("끝나는 대로 읽습니다. (기다린 시간 %1초)\n\n")

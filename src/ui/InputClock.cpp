@@ -202,6 +202,18 @@ void InputClock::noteKeyPress(quint32 stamp, bool inRhythm)
         m_presses.pop_front();
 }
 
+void InputClock::leaveOutOfRhythm(quint32 stamp)
+{
+    for (auto press = m_presses.rbegin(); press != m_presses.rend(); ++press) {
+        if (press->stamp == stamp) {
+            press->leftOut = true;
+            return;
+        }
+        if (notAfter(press->stamp, stamp))
+            return;
+    }
+}
+
 quint32 InputClock::longestGap(size_t index) const
 {
     quint32 longest = 0;

@@ -59,6 +59,10 @@ public:
     void noteKeyPress(quint32 stamp, bool inRhythm = true);
     /// The stamp of the last key press the program took in, if any was noted.
     std::optional<quint32> lastKeyPress() const { return m_lastKeyPress; }
+    /// Leaves the gap before the key pressed at stamp, noted already, out of the rhythm: a key that a window
+    /// dropped went nowhere, and the time the clerk took over it tells nothing of the typing's pace. The
+    /// key still ends the gap before the next one.
+    void leaveOutOfRhythm(quint32 stamp);
 
     /// Whether the key pressed at stamp came after a pause of the user's: a break in the user's own
     /// rhythm, a gap after the key press before it (in the rhythm) at least as long as pauseAfter() that

@@ -142,6 +142,11 @@ bool TypedAheadGuard::readBy(quint32 stamp) const
     return shown && qint32(stamp - *shown) >= qint32(kReadingMs);
 }
 
+bool TypedAheadGuard::heardBeepBy(quint32 stamp) const
+{
+    return m_beepedAt && qint32(stamp - *m_beepedAt) >= qint32(kReadingMs);
+}
+
 bool TypedAheadGuard::judgingNow() const
 {
     if (!m_shown)
@@ -170,22 +175,27 @@ KeyKind TypedAheadGuard::meaningTo(KeyKind kind, int letter) const
     return kind;
 }
 
-bool TypedAheadGuard::takes(quint32 stamp, KeyKind kind, bool notePress, int letter)
+bool TypedAheadGuard::takes(quint32 stamp, KeyKind kind, bool notePress, int letter, int key)
 {
     if (kind == KeyKind::Neutral)
         return true;
     // The same press seen again (Qt hands a key to the window, then to the widget with the focus).
     if (notePress && m_judged && *m_judged == stamp)
         return m_judgedTaken;
-    bool taken = !stampedAhead(stamp);
+    const bool typedBefore = stampedAhead(stamp);
+    bool taken = !typedBefore;
+    bool answerRefused = false;
     if (taken && m_takes == Takes::KeysOnceSeen && judgingNow()) {
         Seen seen = m_seen;
         kind = meaningTo(kind, letter);
         if (seen == Seen::Burst) {
             // A key that answers or chooses shows a look only once the window could be read, and after a
-            // break that no uneven hand makes; a key that types, after any pause.
+            // break that no uneven hand makes; a key that types, after any pause. The beep of an answer
+            // dropped makes the clerk look: the same answer again, once he could have heard it, is his.
             const bool answers = kind == KeyKind::Answers || kind == KeyKind::Other;
             if (answers ? readBy(stamp) && m_clock.lookedBefore(stamp) : m_clock.pausedBefore(stamp))
+                seen = Seen::Open;
+            else if (kind == KeyKind::Answers && m_refusedAnswer == key && heardBeepBy(stamp))
                 seen = Seen::Open;
         }
         if (kind == KeyKind::Moves || kind == KeyKind::Escapes) {
@@ -196,22 +206,36 @@ bool TypedAheadGuard::takes(quint32 stamp, KeyKind kind, bool notePress, int let
             seen = Seen::Blind;
         }
         taken = seen == Seen::Open;
-        if (notePress)
+        answerRefused = !taken && seen == Seen::Burst && kind == KeyKind::Answers;
+        if (notePress) {
             m_seen = seen;
+            m_refusedAnswer = answerRefused ? std::optional<int>(key) : std::nullopt;
+        }
     }
     if (notePress) {
         m_judged = stamp;
         m_judgedTaken = taken;
+        m_judgedAnswerRefused = answerRefused;
+        // A key pressed at the window that went nowhere sets no pace for the next.
+        if (!typedBefore && !taken)
+            m_clock.leaveOutOfRhythm(stamp);
     }
     return taken;
 }
 
 void TypedAheadGuard::dropped()
 {
-    // The clerk typing on without looking hears that the keys go nowhere.
-    if (m_takes != Takes::KeysOnceSeen || m_beeped)
+    // The clerk typing on without looking hears that the keys go nowhere, once; the clerk who answers the
+    // window before it has seen him look hears it at every answer, but for one pressed before he could have
+    // heard the beep before.
+    if (m_takes != Takes::KeysOnceSeen)
+        return;
+    if (m_beeped && !(m_judgedAnswerRefused && m_judged && heardBeepBy(*m_judged)))
         return;
     m_beeped = true;
+    m_beepedAt = m_clock.stampAt(InputClock::localNow());
+    if (!m_beepedAt)
+        m_beepedAt = m_judged;
     if (beepHook())
         beepHook()();
     else
@@ -249,7 +273,7 @@ bool TypedAheadGuard::keyDropped(const QEvent& event)
     if (notePress)
         m_clock.noteKeyPress(stamp, kind != KeyKind::Neutral);
     const int letter = key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z ? key.key() : 0;
-    const bool taken = takes(stamp, kind, notePress, letter);
+    const bool taken = takes(stamp, kind, notePress, letter, key.key());
     if (notePress && kind != KeyKind::Neutral) {
         m_lastPressDropped = !taken;
         if (!taken) {
@@ -281,7 +305,7 @@ bool TypedAheadGuard::nativeEventFilter(const QByteArray& eventType, void* messa
     m_clock.noteKeyPress(stamp, kind != KeyKind::Neutral);
     if (kind == KeyKind::Neutral)
         return false;
-    const bool taken = takes(stamp, kind, true, map ? latinLetter(map->keysym(key->detail, key->state)) : 0);
+    const bool taken = takes(stamp, kind, true, map ? latinLetter(map->keysym(key->detail, key->state)) : 0, xKeyCode(message));
     m_lastPressDropped = !taken;
     if (taken)
         return false;

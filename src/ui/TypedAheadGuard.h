@@ -33,7 +33,11 @@ class QWidget;
 ///    gap that an uneven hand makes now and then; the first key a clerk types on blind into a window need
 ///    not be one that types. Otherwise a key that types and means nothing to the window shows that the
 ///    clerk typed on blind; a key that moves (an arrow, Page Up/Down, Home, End) or Esc shows that the
-///    clerk looks: it is taken and opens the window; any other key is dropped.
+///    clerk looks: it is taken and opens the window; any other key is dropped. The beep of an answer
+///    dropped is what makes a clerk look: the same answer pressed again, with no other key between, once
+///    the clerk could have heard the beep and read the window (kReadingMs after it), opens it. A key
+///    pressed at the window and dropped sets no pace: the pause and the look the next key needs are
+///    counted from the clerk's typing before it (InputClock::leaveOutOfRhythm).
 ///  - Open: every key is taken, except a key that types and means nothing to the window: the clerk typed
 ///    on blind after all.
 ///  - Blind: no key that answers, chooses or types is taken, after any pause; a key that moves, Esc, or a
@@ -42,9 +46,11 @@ class QWidget;
 /// editable combo box, a text or spin box, a grid whose current cell takes typing): in a question, a
 /// refusal, or a chooser whose focus is on its list it means nothing. A question's answers by their
 /// letters (Y and N, which a message box takes without Alt) answer it. Modifiers alone, the Hangul and
-/// Hanja keys and the locks are never judged. The first key dropped sounds the system's beep, once; the
-/// window stays on screen. A window the clerk asked for (a function key, a button, a click or a menu opened
-/// it) takes every key pressed after it showed.
+/// Hanja keys and the locks are never judged. The first key dropped sounds the system's beep; after it, so
+/// does every answer dropped while the window stands in the burst that was pressed kReadingMs or more after
+/// the beep before: a clerk who answers and is not served hears so each time, the keys typed on right
+/// behind a beep add none. The window stays on screen. A window the clerk asked for (a function key, a
+/// button, a click or a menu opened it) takes every key pressed after it showed.
 ///
 /// On the X window system the keys are judged as the window system hands them over, behind the key
 /// pacer (KeyPacer::installBehind) and before the input method sees them, by the keysym the server's
@@ -112,9 +118,13 @@ private:
     bool stampedAhead(quint32 stamp) const;
     /// Whether the window had stood on screen long enough to be read when the key of this stamp was pressed.
     bool readBy(quint32 stamp) const;
-    /// Whether the window takes the key of this kind pressed at stamp; a press noted moves the window on
-    /// to what the key shows of the clerk. A letter that is an access key of a question's buttons answers it.
-    bool takes(quint32 stamp, KeyKind kind, bool notePress, int letter = 0);
+    /// Whether the key of this stamp was pressed long enough after the window last beeped for the clerk to
+    /// have heard the beep and looked (kReadingMs); false before it beeped.
+    bool heardBeepBy(quint32 stamp) const;
+    /// Whether the window takes the key `key` (its X key code, or elsewhere Qt's key) of this kind pressed
+    /// at stamp; a press noted moves the window on to what the key shows of the clerk. A letter that is an
+    /// access key of a question's buttons answers it.
+    bool takes(quint32 stamp, KeyKind kind, bool notePress, int letter, int key);
     /// What a key of this kind, of this letter (Qt's key of a Latin letter), is to the window.
     KeyKind meaningTo(KeyKind kind, int letter) const;
     /// Whether the focus of the window is on a box that takes what is typed.
@@ -132,9 +142,14 @@ private:
     Escape m_escape;
     /// Local time at which the window became the active window.
     std::optional<qint64> m_shown;
-    /// The stamp of the last key press judged, and whether it was taken.
+    /// The stamp of the last key press judged, whether it was taken, and whether it was an answer dropped
+    /// while the window waited for the clerk's look.
     std::optional<quint32> m_judged;
     bool m_judgedTaken = false;
+    bool m_judgedAnswerRefused = false;
+    /// The key of the last key press judged, when it was an answer dropped while the window waited for the
+    /// clerk's look: the clerk who presses it again after the beep answers.
+    std::optional<int> m_refusedAnswer;
     Seen m_seen = Seen::Burst;
     /// Whether the last key press the window system handed over was dropped (what the input method makes
     /// of it next is dropped too).
@@ -145,4 +160,6 @@ private:
     std::set<quint8> m_droppedKeys;
     std::set<int> m_droppedQtKeys;
     bool m_beeped = false;
+    /// When the window last beeped, on the window system's clock.
+    std::optional<quint32> m_beepedAt;
 };

@@ -496,8 +496,9 @@ TEST_F(BillWindowRealImeTest, AClientNameTwoClientsHoldTypedOnBlindChoosesNoClie
 
 // A clerk who types a name two goods hold, looks at the picker and answers it is served at once: Down and
 // Enter a moment after it showed, whatever the pace of the typing before; Enter alone after a look of a
-// second; a click on a row after a key typed on blind. The choice is saved with the quantity typed once
-// the quantity box has the focus.
+// second; a click on a row after a key typed on blind. A slow clerk whose first Enter came too soon to show
+// a look is served by the Enter he presses again on hearing the beep. The choice is saved with the quantity
+// typed once the quantity box has the focus.
 TEST_F(BillWindowRealImeTest, AClerkWhoLooksAtThePickerIsServedAtOnce)
 {
     SKIP_WITHOUT_REAL_INPUT_METHOD();
@@ -526,6 +527,12 @@ TEST_F(BillWindowRealImeTest, AClerkWhoLooksAtThePickerIsServedAtOnce)
          QStringLiteral("클램프 3")},
         {"600 ms a key, 3 typed on blind, then a click on the second row", 600, QStringList{pause(600)} + keys({"3"}), true,
          QStringLiteral("광폭클램프 3")},
+        {"600 ms a key, Enter 0.5 s after it showed and again 1 s later", 600,
+         QStringList{pause(500), QStringLiteral("Return"), pause(1000), QStringLiteral("Return")}, false,
+         QStringLiteral("클램프 3")},
+        {"1000 ms a key, Enter 1.5 s after it showed and again 1 s later", 1000,
+         QStringList{pause(1500), QStringLiteral("Return"), pause(1000), QStringLiteral("Return")}, false,
+         QStringLiteral("클램프 3")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

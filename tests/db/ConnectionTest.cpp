@@ -24,6 +24,7 @@
 #include "db/DBTransaction.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
+#include "db/QueryRow.h"
 #include "db/modSchema.h"
 #include "support/JournalInTheWay.h"
 #include "support/LockingProcess.h"
@@ -49,7 +50,8 @@ TEST_F(ConnectionTest, MissingFileFailsAndIsNotCreated)
     EXPECT_FALSE(DBConnect(missing, QString()));
     EXPECT_FALSE(QFileInfo::exists(missing));
     const auto box = testMessages().lastBox();
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("DB 연결 실패\r\n-2147467259 : "))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("DB 연결 실패\r\n자료 파일을 열 수 없습니다.\r\n파일) ")))
+        << box.text.toStdString();
     EXPECT_EQ(QStringLiteral("오류"), box.title);
     EXPECT_EQ(MsgIcon::Warning, box.icon);
     EXPECT_FALSE(DBIsConnected());
@@ -146,7 +148,7 @@ TEST_F(ConnectionTest, FileOfNoDatabaseOfThisSystemFailsAndStaysUntouched)
         EXPECT_FALSE(DBIsConnected());
         ASSERT_EQ(1u, testMessages().records().size());
         const QString text = testMessages().lastBox().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("DB 연결 실패\r\n3343 : 이 파일은 이 프로그램의 자료 파일이 아니어서 "
+        EXPECT_TRUE(text.startsWith(QStringLiteral("DB 연결 실패\r\n이 파일은 이 프로그램의 자료 파일이 아니어서 "
                                                    "열 수 없습니다.\r\n파일) ")
                                     + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")))
             << text.toStdString();
@@ -214,7 +216,7 @@ TEST_F(ConnectionTest, WhatStandsUnderTheDatabaseFilesNameIsToldAtOnce)
                 }
                 ASSERT_EQ(1u, testMessages().records().size());
                 const QString text = testMessages().lastBox().text;
-                EXPECT_TRUE(text.startsWith(QStringLiteral("DB 연결 실패\r\n-2147467259 : "))) << text.toStdString();
+                EXPECT_TRUE(text.startsWith(QStringLiteral("DB 연결 실패\r\n자료 파일"))) << text.toStdString();
                 EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file))) << text.toStdString();
                 EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
             }
@@ -259,7 +261,8 @@ TEST_F(ConnectionTest, OpeningWaitsForAnotherPcUpToTheConnectionTimeOut)
 
     SetDBConnectTimeout(30);
     EXPECT_FALSE(DBConnect(path("plain.mdb"), QString()));
-    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("DB 연결 실패\r\n3261 : ")))
+    EXPECT_TRUE(
+        testMessages().lastBox().text.startsWith(QStringLiteral("DB 연결 실패\r\n다른 프로그램이 자료 파일을 잠그고 있어")))
         << testMessages().lastBox().text.toStdString();
 
     testMessages().clear();
@@ -284,8 +287,9 @@ TEST_F(ConnectionTest, OpeningWaitsForAnotherPcUpToTheConnectionTimeOut)
 }
 
 // What keeps a start from the database file is told in the connection's box in the user's words, naming
-// the file, under the engine's number: before, the clerk read "database is locked", "unable to open database
-// file" or "file is not a database", which named no file and said nothing of what to do.
+// the file, and without the engine's number, which tells the clerk nothing more: before, the clerk read
+// "database is locked", "unable to open database file" or "file is not a database", which named no file and
+// said nothing of what to do.
 TEST_F(ConnectionTest, WhatKeepsAStartFromTheFileIsToldNamingTheFile)
 {
     const QString file = path("plain.mdb");
@@ -359,8 +363,8 @@ TEST_F(ConnectionTest, WhatKeepsAStartFromTheFileIsToldNamingTheFile)
         EXPECT_FALSE(connected);
         ASSERT_EQ(1u, testMessages().records().size());
         const QString text = testMessages().lastBox().text;
-        const QString frame = QStringLiteral("DB 연결 실패\r\n") + QString::number(c.number) + QStringLiteral(" : ");
-        EXPECT_TRUE(text.startsWith(frame)) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("DB 연결 실패\r\n") + QString::fromUtf8(c.told))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::number(c.number))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(c.named) + QStringLiteral("\r\n")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
@@ -460,6 +464,144 @@ TEST_F(ConnectionTest, ASaveAfterTheFileWasReplacedUnderTheProgramSaysWhatHappen
     DBTerminate();
     ASSERT_TRUE(DBConnect(path("main.mdb"), QString(), true, false));
     EXPECT_EQ(QString::number(kCurrentDbVersion), DBGetValue(QStringLiteral("SELECT optvalue FROM options")).toString());
+}
+
+// A save that the file or its folder refuses (the folder that another program put in place of the database
+// folder, or a file, that this PC's user may not write) says which and what to do in Korean; before, the
+// clerk read the engine's "attempt to write a readonly database". Nothing is saved.
+TEST_F(ConnectionTest, ASaveTheFileOrItsFolderRefusesSaysWhichAndWhatToDo)
+{
+    g_sAppTitle = QStringLiteral("장비자재관리");
+    const QString dbs = path("DBS");
+    const QString file = dbs + QStringLiteral("/dbMain.mdb");
+    ASSERT_TRUE(QDir().mkpath(dbs));
+    ASSERT_NO_THROW(CreateNewDatabase(file, QString()));
+    // The clerk's user may write the folders and the file until a case says otherwise (a test run as root,
+    // which ignores permissions, saves as an unprivileged user meanwhile).
+    ASSERT_EQ(0, ::chmod(QFile::encodeName(folder.path()).constData(), 0777));
+    const struct {
+        const char* name;
+        /// What refuses, and is named: the folder once the program has started, or the file at its start.
+        QString named;
+        const char* told;
+    } cases[] = {
+        {"the folder cannot be written after the start", dbs,
+         "자료 파일이 있는 폴더에 쓸 수 없어 저장하지 못했습니다. 아무것도 저장하지 않았습니다."},
+        {"the file cannot be written at the start", file,
+         "자료 파일에 쓸 수 없어 저장하지 못했습니다. 아무것도 저장하지 않았습니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool folderRefuses = c.named == dbs;
+        ASSERT_EQ(0, ::chmod(QFile::encodeName(dbs).constData(), 0777));
+        ASSERT_EQ(0, ::chmod(QFile::encodeName(file).constData(), folderRefuses ? 0666 : 0444));
+        const bool dropUser = ::geteuid() == 0;
+        if (dropUser)
+            ::setfsuid(65534);
+        ASSERT_TRUE(DBConnect(file, QString()));
+        const QString before = DBGetValue(QStringLiteral("SELECT optvalue FROM options")).toString();
+        const auto folderMode = [&](int mode) {
+            if (dropUser)
+                ::setfsuid(0);
+            ::chmod(QFile::encodeName(dbs).constData(), mode_t(mode));
+            if (dropUser)
+                ::setfsuid(65534);
+        };
+        if (folderRefuses)
+            folderMode(0555);
+        testMessages().clear();
+        EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE options SET optvalue = ?"), {QStringLiteral("9")}));
+        const QString text = testMessages().lastBox().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Error ") + QString::number(DBError::kFail) + QStringLiteral(": ")
+                                    + QString::fromUtf8(c.told) + QStringLiteral("\r\n파일) ") + QDir::toNativeSeparators(c.named)
+                                    + QStringLiteral("\r\n")))
+            << text.toStdString();
+        folderMode(0777);
+        if (dropUser)
+            ::setfsuid(0);
+        EXPECT_EQ(before, DBGetValue(QStringLiteral("SELECT optvalue FROM options")).toString()) << "saved";
+        DBTerminate();
+    }
+    ::chmod(QFile::encodeName(file).constData(), 0666);
+}
+
+// An older copy of the file put over the one the program opened (lacking a table this build made): the
+// program's connection goes on with the file it opened, but a report's connections beside it would open the
+// copy, and fail on the table it lacks in the engine's words ("no such table: ...") until the program starts
+// again. They are refused as the saves are: the file was replaced, start again.
+TEST_F(ConnectionTest, AReadBesideTheProgramsConnectionAfterTheFileWasReplacedSaysWhatHappenedAndWhatToDo)
+{
+    const QString expected =
+        QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
+                       "자료를 읽지 못했습니다.\r\n프로그램을 닫고 다시 시작한 뒤 다시 하십시오.");
+    ASSERT_NO_THROW(CreateNewDatabase(path("main.mdb"), QString()));
+    ASSERT_TRUE(QFile::copy(path("main.mdb"), path("older.mdb")));
+    sqlite3* older = SqliteSupport::openConnection(path("older.mdb"), QString(), false, false, 1000);
+    SqliteSupport::exec(older, QStringLiteral("DROP TABLE goods_change"));
+    sqlite3_close(older);
+    ASSERT_TRUE(DBConnect(path("main.mdb"), QString(), false, false));
+    const auto readBeside = [] {
+        try {
+            DBReadConnection connection;
+            connection.queryRows(QStringLiteral("SELECT COUNT(*) FROM goods_change"), {}, [](const QueryRow&) {});
+            return QString();
+        } catch (const AppError& error) {
+            return error.description();
+        }
+    };
+    ASSERT_EQ(0, ::rename(QFile::encodeName(path("older.mdb")).constData(), QFile::encodeName(path("main.mdb")).constData()));
+
+    EXPECT_EQ(expected, readBeside());
+    try {
+        DBReadConnection::take(2);
+        ADD_FAILURE() << "connections were taken";
+    } catch (const AppError& error) {
+        EXPECT_EQ(expected, error.description());
+    }
+    EXPECT_EQ(0, DBGetValue(QStringLiteral("SELECT COUNT(*) FROM goods_change")).toInt()) << "the program's own connection";
+}
+
+// Another PC's save stopped half way (its journal beside the file, the file half written) is found first by a
+// report's connection, which only reads and cannot undo it: the read says so in Korean, naming the file;
+// before, the clerk read the engine's "attempt to write a readonly database". The program's own connection
+// undoes the save at its next read, and the reads go on.
+TEST_F(ConnectionTest, AReadThatFindsASaveLeftUnfinishedSaysSo)
+{
+    ASSERT_NO_THROW(CreateNewDatabase(path("main.mdb"), QString()));
+    const QString file = path("copy.mdb");
+    {
+        // The file and its journal as a save left them half way: copied while the save holds them.
+        sqlite3* db = SqliteSupport::openConnection(path("main.mdb"), QString(), false, false, 1000);
+        SqliteSupport::exec(db, QStringLiteral("CREATE TABLE big (x BLOB)"));
+        SqliteSupport::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                               "INSERT INTO big SELECT randomblob(1000) FROM n"));
+        SqliteSupport::exec(db, QStringLiteral("PRAGMA cache_size = 5"));
+        SqliteSupport::exec(db, QStringLiteral("BEGIN"));
+        SqliteSupport::exec(db, QStringLiteral("UPDATE big SET x = randomblob(1000)"));
+        ASSERT_TRUE(QFile::copy(path("main.mdb"), file));
+        ASSERT_TRUE(QFile::copy(path("main.mdb-journal"), file + QStringLiteral(".journal")));
+        SqliteSupport::exec(db, QStringLiteral("ROLLBACK"));
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(DBConnect(file, QString()));
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".journal"), file + QStringLiteral("-journal")));
+    const auto readBeside = [] {
+        try {
+            DBReadConnection connection;
+            connection.queryRows(QStringLiteral("SELECT COUNT(*) FROM big"), {}, [](const QueryRow&) {});
+            return QString();
+        } catch (const AppError& error) {
+            return error.description();
+        }
+    };
+    const QString told = readBeside();
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("자료 파일에 끝나지 않은 저장이 남아 있어 자료를 읽지 못했습니다. 바뀐 것은 없습니다."
+                                       "\r\n파일) ")
+                        + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")))
+        << told.toStdString();
+    EXPECT_EQ(500, DBGetValue(QStringLiteral("SELECT COUNT(*) FROM big")).toInt());
+    EXPECT_EQ(QString(), readBeside());
 }
 
 }  // namespace

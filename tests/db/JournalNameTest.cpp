@@ -3,7 +3,8 @@
 // for an unfinished journal, which every read begins with, opened it and waited for a writer for ever), and
 // a folder or a link made every start and save fail with the engine's words, "unable to open database file"
 // or "disk I/O error", naming nothing. Now the start, a read and a save are refused at once, in the user's
-// words, naming the journal's file and what stands there; once it is gone, all goes on as before.
+// words, naming the journal's file and what stands there (the start's box without the engine's number, which
+// tells the clerk nothing more); once it is gone, all goes on as before.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -81,6 +82,8 @@ TEST_F(JournalNameTest, WhatStandsUnderTheJournalsNameIsToldAtOnceAtAReadASaveAn
             EXPECT_FALSE(DBConnect(dbPath(), QString(), false, false));
             ASSERT_EQ(1u, testMessages().records().size());
             EXPECT_TRUE(tells(testMessages().lastBox().text, thing, journal())) << "a start";
+            EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("DB 연결 실패\r\n자료 파일의 저널")))
+                << "a start's box shows the engine's number: " << testMessages().lastBox().text.toStdString();
             EXPECT_FALSE(unblocker.hung()) << "the program waited on the pipe";
         }
         clearJournalsPlace(journal());

@@ -1,6 +1,8 @@
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "db/DBErrors.h"
 #include "db/SideFileTexts.h"
 #include "db/TableDef.h"
 #include "support/DbFixture.h"
@@ -170,6 +172,42 @@ TEST_F(SchemaUpgradeTest, ReadOnlyConnectionShowsTheReadOnlyMessage)
               testMessages().boxTexts());
     EXPECT_EQ(QStringLiteral("장비자재관리"), testMessages().lastBox().title);
     EXPECT_FALSE(has("product", "prod_check_print"));
+}
+
+class PlantedViewTest : public DbFixture {};
+
+// Another tool put a view under the name of one of the program's tables (with the table's columns, or some
+// of them): the start's upgrade, which would take the view for the table, stops at once and says in the
+// user's words what stands there, in which file, and what to do; before, it failed on the view in the
+// engine's words ("views may not be indexed", "Cannot add a column to a view"). The file stays as it was, and
+// once the view is gone the upgrade makes the table again.
+TEST_F(PlantedViewTest, AViewUnderATablesNameStopsTheUpgradeNamingIt)
+{
+    g_sAppTitle = QStringLiteral("장비자재관리");
+    exec(QStringLiteral("CREATE TABLE kept_changes AS SELECT * FROM goods_change"));
+    for (const char* columns : {"*", "prod_code"}) {
+        SCOPED_TRACE(columns);
+        exec(QStringLiteral("DROP TABLE goods_change"));
+        exec(QStringLiteral("CREATE VIEW goods_change AS SELECT %1 FROM kept_changes").arg(QString::fromUtf8(columns)));
+        testMessages().clear();
+
+        EXPECT_FALSE(DBPatch());
+        ASSERT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        const QString text = testMessages().boxTexts().front();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Error ") + QString::number(DBError::kFail)
+                                    + QStringLiteral(": 자료 파일에 이 프로그램의 표 goods_change 대신 같은 이름의 보기(view)가 "
+                                                     "있어")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(dbPath()) + QStringLiteral("\r\n")))
+            << text.toStdString();
+        EXPECT_EQ(QStringLiteral("view"),
+                  DBGetValue(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'goods_change'")).toString());
+
+        exec(QStringLiteral("DROP VIEW goods_change"));
+        EXPECT_TRUE(DBPatch());
+        EXPECT_EQ(QStringLiteral("table"),
+                  DBGetValue(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'goods_change'")).toString());
+    }
 }
 
 TEST(AddColumnStatements, TypeCodesDefaultsAndBackFill)

@@ -3,6 +3,7 @@
 // left over from the previous query.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "movements/rows/MovementKind.h"
 #include "movements/rules/StockMatrix.h"
 #include "movements/windows/StockMatrixSheet.h"
+#include "support/AllocationFault.h"
 #include "support/DbFixture.h"
 #include "support/builders/ClientBuilder.h"
 #include "support/builders/MovementBuilder.h"
@@ -161,7 +163,8 @@ TEST_F(StockMatrixSheetTest, HiddenDepotRowAndNumbering)
 }
 
 // A matrix handed over to the grid gives its cells back column by column as they are written: the grid
-// shows what a matrix kept whole shows, and the matrix keeps its columns, rows and totals but no cell.
+// shows what a matrix kept whole shows, and the matrix keeps its columns, rows and totals but no cell, nor
+// the memory its cells took (cells emptied in place would keep it).
 TEST_F(StockMatrixSheetTest, MatrixHandedOverShowsTheSameAndKeepsNoCell)
 {
     for (const auto& [name, options] : {std::pair{"quick stock-in", StockMatrixOptions::quickStockIn()},
@@ -200,6 +203,18 @@ TEST_F(StockMatrixSheetTest, MatrixHandedOverShowsTheSameAndKeepsNoCell)
             for (int r = 0; r < handed.rowCount(); ++r)
                 EXPECT_FALSE(handed.cell(r, c)) << r << " " << c;
         }
+        // Made alike (a copy holds as much as its cells need), the matrix handed over holds less than one
+        // that was not by at least its cells' rows and values.
+        std::optional<StockMatrix> copy(kept);
+        std::optional<StockMatrix> handedOver(std::move(handed));
+        const auto releasedBy = [](std::optional<StockMatrix>& matrix) {
+            const ReleasedBytes released;
+            matrix.reset();
+            return released.count();
+        };
+        const size_t keptHolds = releasedBy(copy);
+        EXPECT_GE(keptHolds, releasedBy(handedOver) + filled * (sizeof(int) + sizeof(double)))
+            << "the cells handed over kept their memory";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -203,6 +205,30 @@ TEST_F(StartupTest, FirstStartWithEmptySettingsReachesTheLoginWindow)
     EXPECT_EQ(kTitle + QStringLiteral(" 로그인"), login->windowTitle());
 }
 
+// The rows a report of a killed run kept in the temporary folder go at the next start; a running
+// process's stay.
+TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftInTheTemporaryFolder)
+{
+    MakeDatabase(dbsFile());
+    QTemporaryDir temp;
+    const QByteArray tempBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString left = temp.filePath(QStringLiteral("equip-kept-%1-aB3dE9").arg(ended.processId()));
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_TRUE(QDir().mkpath(left));
+    const QString running = temp.filePath(QStringLiteral("equip-kept-%1-aB3dE9").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(QDir().mkpath(running));
+
+    const StartupOutcome outcome = Main();
+    qputenv("TMPDIR", tempBefore);
+    ASSERT_EQ(StartupOutcome::LoginShown, outcome);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(running));
+}
+
 TEST_F(StartupTest, NewInstallationLogsInWithItsFirstUserAndHandsOverToTheMainWindow)
 {
     MakeDatabase(dbsFile(), QStringLiteral("first-pw"));
@@ -389,7 +415,8 @@ TEST_F(StartupTest, TheWayBackWaitsForAnotherPcsSaveAsASaveDoes)
         other.tryExec("ROLLBACK");
 
         ASSERT_FALSE(said.isEmpty()) << "said nothing while it waited: " << result.text.toStdString();
-        EXPECT_TRUE(said.front().contains(QStringLiteral("다른 PC에서 자료를 저장하고 있어"))) << said.front().toStdString();
+        EXPECT_TRUE(said.front().contains(QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어")))
+            << said.front().toStdString();
         EXPECT_TRUE(said.front().contains(QStringLiteral("Ctrl+C"))) << said.front().toStdString();
         if (stopped) {
             EXPECT_EQ(1, result.exitCode) << result.text.toStdString();

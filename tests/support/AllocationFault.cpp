@@ -1,5 +1,6 @@
 #include "support/AllocationFault.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -13,6 +14,8 @@ std::atomic<std::size_t> s_largest{0};
 std::atomic<bool> s_onThread{false};
 char s_threadPrefix[16] = {};
 std::atomic<bool> s_failed{false};
+std::atomic<bool> s_counting{false};
+std::atomic<std::size_t> s_released{0};
 
 bool onNamedThread()
 {
@@ -51,6 +54,14 @@ void* allocateOrThrow(std::size_t size, std::size_t alignment = 0)
     return block;
 }
 
+/// Gives a block back to the system, counting its bytes while a ReleasedBytes lives.
+void release(void* block) noexcept
+{
+    if (block && s_counting.load(std::memory_order_relaxed))
+        s_released += malloc_usable_size(block);
+    std::free(block);
+}
+
 }  // namespace
 
 AllocationFault AllocationFault::largerThan(std::size_t bytes)
@@ -79,7 +90,24 @@ bool AllocationFault::failed() const
     return s_failed;
 }
 
-// The replacements of the global allocation functions; every release goes back to free().
+ReleasedBytes::ReleasedBytes()
+{
+    s_released = 0;
+    s_counting = true;
+}
+
+ReleasedBytes::~ReleasedBytes()
+{
+    s_counting = false;
+}
+
+std::size_t ReleasedBytes::count() const
+{
+    return s_released;
+}
+
+// The replacements of the global allocation functions; every release goes back to free(), counted while a
+// ReleasedBytes lives.
 void* operator new(std::size_t size)
 {
     return allocateOrThrow(size);
@@ -114,41 +142,41 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
 }
 void operator delete(void* block) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete[](void* block) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete(void* block, std::size_t) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete[](void* block, std::size_t) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete(void* block, std::align_val_t) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete[](void* block, std::align_val_t) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete(void* block, std::size_t, std::align_val_t) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete(void* block, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    release(block);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    release(block);
 }

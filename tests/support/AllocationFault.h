@@ -25,3 +25,19 @@ public:
 private:
     AllocationFault() = default;
 };
+
+/// Counts the bytes that `delete` gives back while it lives, as the allocator holds them (never fewer than
+/// were asked for): what the objects destroyed meanwhile held of their own. One at a time.
+///
+///     const ReleasedBytes released;
+///     matrix.reset();
+///     EXPECT_GE(released.count(), cells * sizeof(double));
+class ReleasedBytes {
+public:
+    ReleasedBytes();
+    ~ReleasedBytes();
+    ReleasedBytes(const ReleasedBytes&) = delete;
+    ReleasedBytes& operator=(const ReleasedBytes&) = delete;
+
+    std::size_t count() const;
+};

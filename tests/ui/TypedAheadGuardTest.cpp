@@ -9,7 +9,10 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -410,6 +413,215 @@ TEST(TypedAheadGuardTest, AnEnterTypedOnBlindAtAnUnevenPaceNeverChooses)
         chooser.hide();
     }
     TypedAheadGuard::setBeep({});
+}
+
+/// A key as the clerk presses it, gap ms after the key before.
+struct Pressed {
+    int gap;
+    Qt::Key key;
+    const char* text;
+};
+
+constexpr int kLookupMs = 30;
+
+/// A chooser on its list and a question, each opened in turn over the clerk's typing on the held clock.
+class TypedOnto {
+public:
+    TypedOnto()
+    {
+        m_chooserList = new QTableWidget(3, 2, &m_chooser);
+        (new QVBoxLayout(&m_chooser))->addWidget(m_chooserList);
+        for (int row = 0; row < 3; ++row) {
+            auto* item = new QTableWidgetItem(QStringLiteral("클램프"));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            m_chooserList->setItem(row, 0, item);
+        }
+        m_chooserList->setCurrentCell(0, 0);
+        m_question.addButton(QStringLiteral("예(&Y)"), QMessageBox::YesRole);
+        m_question.setDefaultButton(m_question.addButton(QStringLiteral("아니요(&N)"), QMessageBox::NoRole));
+        m_question.setText(QStringLiteral("새로 등록하시겠습니까?"));
+        TypedAheadGuard::setBeep([this] { ++m_beeps; });
+    }
+    ~TypedOnto() { TypedAheadGuard::setBeep({}); }
+    TypedOnto(const TypedOnto&) = delete;
+    TypedOnto& operator=(const TypedOnto&) = delete;
+
+    /// The clerk types keys the `typing` gaps apart after a fresh start, the last of them the one that opens the
+    /// window (the question, or else the chooser, kLookupMs later), then presses `keys` (those pressed before
+    /// the window showed reach it once it has): which of them the window took, one for one, and how often it
+    /// beeped.
+    std::pair<std::vector<bool>, int> type(bool question, const std::vector<int>& typing, const std::vector<Pressed>& keys)
+    {
+        const InputClock::Held held;
+        InputClock& clock = InputClock::program();
+        m_beeps = 0;
+        StampedKeys::waitMs(int(InputClock::kFreshStartMs) + 1000);
+        clock.noteKeyPress(StampedKeys::now());
+        for (const int gap : typing) {
+            StampedKeys::waitMs(gap);
+            clock.noteKeyPress(StampedKeys::now());
+        }
+        QWidget& window = question ? static_cast<QWidget&>(m_question) : m_chooser;
+        const quint32 opening = StampedKeys::now();
+        StampedKeys::waitMs(kLookupMs);
+        window.show();
+        Activate(window);
+        if (question)
+            m_question.defaultButton()->setFocus();
+        else
+            m_chooserList->setFocus();
+        std::vector<bool> taken;
+        {
+            const Recorder recorder;
+            const TypedAheadGuard guard(window, clock, question ? TypedAheadGuard::Kind::Question : TypedAheadGuard::Kind::Window,
+                                        TypedAheadGuard::Takes::KeysOnceSeen);
+            int at = 0;
+            for (const Pressed& key : keys) {
+                at += key.gap;
+                StampedKeys::waitMs(std::max(0, at - int(StampedKeys::now() - opening)));
+                const quint32 stamp = opening + quint32(at);
+                StampedKeys::press(key.key, QString::fromUtf8(key.text), stamp);
+                taken.push_back(recorder.taken.count(stamp) == 1);
+            }
+        }
+        window.hide();
+        return {taken, m_beeps};
+    }
+
+private:
+    QDialog m_chooser;
+    QTableWidget* m_chooserList = nullptr;
+    QMessageBox m_question;
+    int m_beeps = 0;
+};
+
+/// Enter, pressed gap ms after the key before.
+Pressed enter(int gap)
+{
+    return {gap, Qt::Key_Return, "\r"};
+}
+
+std::string describe(const std::vector<Pressed>& keys, const std::vector<bool>& taken)
+{
+    std::string text;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        text += " " + std::to_string(keys[i].gap) + " " + QKeySequence(keys[i].key).toString().toStdString();
+        text += i < taken.size() && taken[i] ? " (taken)" : "";
+    }
+    return text;
+}
+
+// A clerk who types at his own pace, looks at the window that showed and answers it by Enter is served by
+// his second Enter at the latest: his first, however soon after it showed, is dropped with a beep at most,
+// and the beep makes him look; the same Enter again, once he could have heard it, is his answer. Every Enter
+// dropped beeps. A key the window dropped sets no pace for the next: an answer after it, after a look of the
+// clerk's own rhythm, is taken.
+TEST(TypedAheadGuardTest, AClerkWhoLooksAndAnswersByEnterIsServedByHisSecondEnterAtTheLatest)
+{
+    TypedOnto onto;
+    for (const bool question : {false, true}) {
+        for (const int pace : {400, 600, 800, 1000, 1500}) {
+            for (const int look : {300, 700, 1500, 3000}) {
+                for (const int again : {800, 1200, 2800}) {
+                    SCOPED_TRACE(testing::Message() << (question ? "a question, " : "a chooser, ") << pace << " ms a key, Enter "
+                                                    << look << " ms after it showed, Enter again " << again << " ms later");
+                    const std::vector<Pressed> keys{enter(kLookupMs + look), enter(again), enter(again)};
+                    const auto [taken, beeps] = onto.type(question, std::vector<int>(10, pace), keys);
+                    EXPECT_TRUE(taken[0] || taken[1]) << describe(keys, taken);
+                    EXPECT_TRUE(taken[2]);
+                    EXPECT_EQ(std::count(taken.begin(), taken.end(), false), beeps) << "every Enter dropped beeps";
+                }
+            }
+        }
+    }
+    const struct {
+        const char* name;
+        int pace;
+        std::vector<Pressed> keys;
+        /// Which of the keys the window takes first.
+        size_t firstTaken;
+    } cases[] = {
+        {"800 ms a key, Enters 1.5, 1, 1, 1, 2.5 and 3.5 s apart",
+         800,
+         {enter(1500), enter(1000), enter(1000), enter(1000), enter(2500), enter(3500)},
+         1},
+        {"1000 ms a key, Enters 1.5, 1, 1, 1, 2.5 and 3.5 s apart",
+         1000,
+         {enter(1500), enter(1000), enter(1000), enter(1000), enter(2500), enter(3500)},
+         1},
+        {"1000 ms a key: the space bar 1.5 s after, Enter after a look of 2 s",
+         1000,
+         {{1500, Qt::Key_Space, " "}, enter(2000)},
+         1},
+        {"1000 ms a key: Tab 1.5 s after, Enter after a look of 2 s", 1000, {{1500, Qt::Key_Tab, "\t"}, enter(2000)}, 1},
+        {"1500 ms a key: Enter 0.3 s after it showed, Enter 0.4 s later, and again 0.8 s later",
+         1500,
+         {enter(kLookupMs + 300), enter(400), enter(800)},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [taken, beeps] = onto.type(false, std::vector<int>(10, c.pace), c.keys);
+        for (size_t i = 0; i < taken.size(); ++i)
+            EXPECT_EQ(i >= c.firstTaken, bool(taken[i])) << describe(c.keys, taken);
+    }
+}
+
+// Keys typed on blind behind the Enter that opened a chooser or a question choose nothing and answer
+// nothing, whatever the pace, even, or uneven (700 ms a key, each gap anywhere within half of it either way,
+// with the seeds of RealInputMethod::paced): Enter, the space bar, Tab then Enter, or the keypad's Enter
+// right behind it, then the next item; and a name two goods hold, the quantity, F2 and the next item, as fast
+// as the keys go and at any pace up to a second a key. After the first beep, no answer comes with no other
+// key between but the clerk's keys typed on.
+TEST(TypedAheadGuardTest, KeysTypedOnBlindBehindTheEnterThatOpenedTheWindowTakeNothing)
+{
+    const Pressed three{0, Qt::Key_3, "3"};
+    const Pressed jamo{0, Qt::Key_R, ""};
+    const Pressed f2{0, Qt::Key_F2, ""};
+    const Pressed five{0, Qt::Key_5, "5"};
+    const Pressed enterKey{0, Qt::Key_Return, "\r"};
+    const std::vector<std::vector<Pressed>> behindTheEnter{
+        {enterKey, three, enterKey, f2},
+        {{0, Qt::Key_Space, " "}, three, enterKey, f2},
+        {{0, Qt::Key_Tab, "\t"}, enterKey, three, enterKey, f2},
+        {{0, Qt::Key_Enter, "\r"}, three, enterKey, f2},
+    };
+    // 3 Enter F2 강관 Enter 5 Enter F2 behind the Enter of 클램프.
+    const std::vector<Pressed> nextItem{three, enterKey, f2, jamo, jamo, jamo, jamo, jamo, enterKey, five, enterKey, f2};
+    TypedOnto onto;
+    const auto expectNothingTaken = [&onto](bool question, const std::vector<int>& typing, std::vector<Pressed> keys,
+                                            const std::function<int()>& gap) {
+        for (Pressed& key : keys)
+            key.gap = gap();
+        const auto [taken, beeps] = onto.type(question, typing, keys);
+        EXPECT_EQ(std::vector<bool>(keys.size(), false), taken) << describe(keys, taken);
+        EXPECT_LE(1, beeps);
+    };
+    for (const bool question : {false, true}) {
+        SCOPED_TRACE(question ? "a question" : "a chooser");
+        for (int pace = 300; pace <= 1000; pace += 100) {
+            SCOPED_TRACE(testing::Message() << pace << " ms a key");
+            for (const std::vector<Pressed>& keys : behindTheEnter)
+                expectNothingTaken(question, std::vector<int>(8, pace), keys, [pace] { return pace; });
+        }
+        for (quint32 seed = 0; seed < 300; ++seed) {
+            SCOPED_TRACE(testing::Message() << "700 ms a key within half of it, seed " << seed);
+            for (const std::vector<Pressed>& keys : behindTheEnter) {
+                std::mt19937 random(seed);
+                const auto gap = [&random] { return 350 + int(random() % 701u); };
+                std::vector<int> typing;
+                for (int key = 0; key < 8; ++key)
+                    typing.push_back(gap());
+                expectNothingTaken(question, typing, keys, gap);
+            }
+        }
+    }
+    for (int pace = 0; pace <= 1000; pace += 100) {
+        SCOPED_TRACE(testing::Message() << pace << " ms a key: 클램프 Enter 3 Enter F2 강관 Enter 5 Enter F2");
+        // As fast as the keys go (a millisecond apart), they come before the chooser showed.
+        const int gap = std::max(pace, 1);
+        expectNothingTaken(false, std::vector<int>(8, gap), nextItem, [gap] { return gap; });
+    }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ const Shown kShown[] = {
     {"a save behind another PC's save",
      {WaitCause::Waiter::Save, WaitCause::Other::Save},
      "저장 대기",
-     "다른 PC에서 자료를 저장하고 있어",
+     "다른 PC나 다른 프로그램이 자료를 저장하고 있어",
      "저장하지 않으며"},
     {"a save behind another PC's report of an earlier build",
      {WaitCause::Waiter::Save, WaitCause::Other::Report},
