@@ -27,5 +27,7 @@ void Activate(QWidget& window)
 {
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000));
+    // On a real X screen the window manager makes it active in its own time, long on a loaded machine; the
+    // wait ends as soon as it is.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 15000));
 }
