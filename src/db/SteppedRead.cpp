@@ -42,3 +42,16 @@ DBSteppedRead::Ended DBSteppedRead::statement(const QString& sql, const QVariant
     }
     return Ended::Done;
 }
+
+void DBSteppedRead::all(const std::function<BoundStatement()>& next, const std::function<bool(const QueryRow&)>& goesOnFrom,
+                        const std::function<void(const QueryRow&)>& each, const std::function<void(Ended)>& ended)
+{
+    for (;;) {
+        const BoundStatement step = next();
+        const Ended end = statement(step.sql, step.values, goesOnFrom, each);
+        if (ended)
+            ended(end);
+        if (end == Ended::Done)
+            return;
+    }
+}

@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "db/TableDef.h"
+
 class DBReadConnection;
 class QueryRow;
 
@@ -35,6 +37,12 @@ public:
     /// Throws what DBQueryRows throws.
     Ended statement(const QString& sql, const QVariantList& values, const std::function<bool(const QueryRow&)>& goesOnFrom,
                     const std::function<void(const QueryRow&)>& each);
+
+    /// Runs a whole read, statement after statement, until one ends its rows: `next` makes each statement (the
+    /// read's own, going on from where the last one stopped, as the caller took note of it in `each` and
+    /// `ended`), and `ended`, where given, hears how each ended before the next is made.
+    void all(const std::function<BoundStatement()>& next, const std::function<bool(const QueryRow&)>& goesOnFrom,
+             const std::function<void(const QueryRow&)>& each, const std::function<void(Ended)>& ended = {});
 
 private:
     DBReadConnection* m_connection;

@@ -295,25 +295,18 @@ FeeMoveList readPacked(const QStringList& classNames, const QString& endDate)
         });
     // In statements of a moment each, in the order of the keys (the table's own), each going on after the
     // last move the one before read.
-    DBSteppedRead stepped;
     std::optional<qint64> last;
-    for (;;) {
-        QString statement = sql;
-        QVariantList bound = values;
-        if (last) {
-            statement += QStringLiteral(" AND m.pmove_code > ?");
-            bound.append(*last);
-        }
-        statement += QStringLiteral(" ORDER BY m.pmove_code");
-        const DBSteppedRead::Ended ended = stepped.statement(
-            statement, bound, [](const QueryRow&) { return true; },
-            [&](const QueryRow& row) {
-                last = row.fieldInteger(0);
-                packed.add(rowMove(row));
-            });
-        if (ended == DBSteppedRead::Ended::Done)
-            break;
-    }
+    DBSteppedRead().all(
+        [&]() -> BoundStatement {
+            if (!last)
+                return {sql + QStringLiteral(" ORDER BY m.pmove_code"), values};
+            return {sql + QStringLiteral(" AND m.pmove_code > ? ORDER BY m.pmove_code"), values + QVariantList{*last}};
+        },
+        [](const QueryRow&) { return true; },
+        [&](const QueryRow& row) {
+            last = row.fieldInteger(0);
+            packed.add(rowMove(row));
+        });
     return packed;
 }
 
@@ -356,28 +349,25 @@ struct PackedReader::Impl {
         // last move.
         const QString order = indexed ? QStringLiteral("m.prod_code") : QStringLiteral("m.pmove_code");
         const int orderColumn = indexed ? 1 : 0;
-        DBSteppedRead stepped(connection);
         std::optional<qint64> after;
         std::optional<qint64> last;
-        for (;;) {
-            QString statement = sql;
-            QVariantList bound = values;
-            if (after) {
-                statement += QStringLiteral(" AND ") + order + QStringLiteral(" > ?");
-                bound.append(*after);
-            }
-            statement += QStringLiteral(" ORDER BY ") + order;
-            const DBSteppedRead::Ended ended = stepped.statement(
-                statement, bound, [&](const QueryRow& row) { return !indexed || row.fieldInteger(orderColumn) != last; },
+        DBSteppedRead(connection)
+            .all(
+                [&]() -> BoundStatement {
+                    if (!after)
+                        return {sql + QStringLiteral(" ORDER BY ") + order, values};
+                    return {sql + QStringLiteral(" AND ") + order + QStringLiteral(" > ? ORDER BY ") + order,
+                            values + QVariantList{*after}};
+                },
+                [&](const QueryRow& row) { return !indexed || row.fieldInteger(orderColumn) != last; },
                 [&](const QueryRow& row) {
                     last = row.fieldInteger(orderColumn);
                     each(row);
+                },
+                [&](DBSteppedRead::Ended ended) {
+                    if (ended == DBSteppedRead::Ended::Stopped)
+                        after = last;
                 });
-            if (ended == DBSteppedRead::Ended::Done)
-                return;
-            if (ended == DBSteppedRead::Ended::Stopped)
-                after = last;
-        }
     }
 };
 

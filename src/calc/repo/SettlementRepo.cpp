@@ -333,33 +333,24 @@ void SettlementRepo::readDatedMoves(SettlementMoves& into, const QString& from, 
     // its time, and the next seeks the move after the last one read.
     constexpr int kDate = 14;
     std::optional<std::pair<QByteArray, qint64>> last;
-    DBSteppedRead read;
-    for (;;) {
-        QString statement = sql;
-        QVariantList values;
-        if (last) {
+    DBSteppedRead().all(
+        [&]() -> BoundStatement {
+            if (!last)
+                return {sql + QStringLiteral(" ORDER BY m.pmove_date_in, m.pmove_code"), valuesFrom(from)};
             const QString date = QString::fromUtf8(last->first);
-            values = valuesFrom(date);
-            statement += QStringLiteral(" AND (m.pmove_date_in, m.pmove_code) > (?, ?)");
-            values += QVariantList{date, last->second};
-        } else {
-            values = valuesFrom(from);
-        }
-        statement += QStringLiteral(" ORDER BY m.pmove_date_in, m.pmove_code");
-        const DBSteppedRead::Ended ended = read.statement(
-            statement, values, [](const QueryRow&) { return true; },
-            [&](const QueryRow& row) {
-                add(row);
-                const QByteArrayView date = row.fieldUtf8(kDate);
-                if (!last)
-                    last.emplace();
-                if (last->first != date)
-                    last->first = date.toByteArray();
-                last->second = row.fieldInteger(0);
-            });
-        if (ended == DBSteppedRead::Ended::Done)
-            return;
-    }
+            return {sql + QStringLiteral(" AND (m.pmove_date_in, m.pmove_code) > (?, ?) ORDER BY m.pmove_date_in, m.pmove_code"),
+                    valuesFrom(date) + QVariantList{date, last->second}};
+        },
+        [](const QueryRow&) { return true; },
+        [&](const QueryRow& row) {
+            add(row);
+            const QByteArrayView date = row.fieldUtf8(kDate);
+            if (!last)
+                last.emplace();
+            if (last->first != date)
+                last->first = date.toByteArray();
+            last->second = row.fieldInteger(0);
+        });
 }
 
 void SettlementRepo::readRegisterGoods(SettlementGoodsList& into)

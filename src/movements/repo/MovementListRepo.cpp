@@ -83,26 +83,20 @@ std::vector<MovementListRow> readAll(const ListRead& list)
 {
     std::vector<MovementListRow> rows;
     std::optional<std::pair<QString, qint64>> last;
-    DBSteppedRead stepped;
-    for (;;) {
-        QString sql = list.sql;
-        QVariantList values = list.values;
-        if (last) {
-            sql += list.byDate ? QStringLiteral(" AND (pm.pmove_date_in, pm.pmove_code) > (?, ?)")
-                               : QStringLiteral(" AND pm.pmove_code > ?");
+    DBSteppedRead().all(
+        [&]() -> BoundStatement {
+            if (!last)
+                return {list.sql + list.order(), list.values};
             if (list.byDate)
-                values.append(last->first);
-            values.append(last->second);
-        }
-        const DBSteppedRead::Ended ended = stepped.statement(
-            sql + list.order(), values, [](const QueryRow&) { return true; },
-            [&](const QueryRow& row) {
-                rows.push_back(read(row));
-                last = std::pair(list.byDate ? row.fieldText(17) : QString(), rows.back().pmove_code);
-            });
-        if (ended == DBSteppedRead::Ended::Done)
-            break;
-    }
+                return {list.sql + QStringLiteral(" AND (pm.pmove_date_in, pm.pmove_code) > (?, ?)") + list.order(),
+                        list.values + QVariantList{last->first, last->second}};
+            return {list.sql + QStringLiteral(" AND pm.pmove_code > ?") + list.order(), list.values + QVariantList{last->second}};
+        },
+        [](const QueryRow&) { return true; },
+        [&](const QueryRow& row) {
+            rows.push_back(read(row));
+            last = std::pair(list.byDate ? row.fieldText(17) : QString(), rows.back().pmove_code);
+        });
     if (list.byDate) {
         std::stable_sort(rows.begin(), rows.end(),
                          [](const MovementListRow& a, const MovementListRow& b) { return a.pmove_code < b.pmove_code; });

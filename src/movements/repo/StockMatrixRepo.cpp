@@ -213,27 +213,28 @@ int readStockParts(const StockMatrixFilter& filter, StockLocation voucherArrival
             flush();
             return;
         }
-        DBSteppedRead read;
-        for (;;) {
-            BoundStatement statement = side;
-            if (after) {
-                const qsizetype order = statement.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
-                statement.sql.insert(
-                    order,
-                    QStringLiteral(" AND (prod_code, %1, %2) > (?, ?, ?)").arg(QLatin1String(site), QLatin1String(client)));
-                statement.values.append(QVariantList{(*after)[0], (*after)[1], (*after)[2]});
-            }
-            if (steps.beforeStep)
-                steps.beforeStep();
-            switch (read.statement(statement.sql, statement.values, beginsAnotherPlace, each)) {
-            case DBSteppedRead::Ended::Done: flush(); return;
-            case DBSteppedRead::Ended::Stopped:
+        DBSteppedRead().all(
+            [&] {
+                BoundStatement statement = side;
+                if (after) {
+                    const qsizetype order = statement.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+                    statement.sql.insert(
+                        order,
+                        QStringLiteral(" AND (prod_code, %1, %2) > (?, ?, ?)").arg(QLatin1String(site), QLatin1String(client)));
+                    statement.values.append(QVariantList{(*after)[0], (*after)[1], (*after)[2]});
+                }
+                if (steps.beforeStep)
+                    steps.beforeStep();
+                return statement;
+            },
+            beginsAnotherPlace, each,
+            [&](DBSteppedRead::Ended ended) {
+                if (ended == DBSteppedRead::Ended::Interrupted)
+                    return;
                 flush();
-                after = std::array<qint64, 3>{sum.prodCode, sum.at.site(), sum.at.client()};
-                break;
-            case DBSteppedRead::Ended::Interrupted: break;
-            }
-        }
+                if (ended == DBSteppedRead::Ended::Stopped)
+                    after = std::array<qint64, 3>{sum.prodCode, sum.at.site(), sum.at.client()};
+            });
     };
     const qint64 depotSite = voucherArrivalDepot.site();
     const qint64 depotClient = voucherArrivalDepot.client();
