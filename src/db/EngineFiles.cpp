@@ -27,7 +27,7 @@ struct LockHolders {
     int files = 0;
     int reading = 0;
     int writing = 0;
-    /// Until when (steady clock, nanoseconds) the last answer that no other process holds the write lock
+    /// Until when (steady clock, nanoseconds) the last answer that no other process commits (anotherCommits)
     /// stands for the process's connections: a report's threads begin statements hundreds of times a
     /// second, and each question is a lock call (over a share, a round trip).
     long long noWriterUntil = 0;
@@ -48,8 +48,8 @@ using EngineFileLayer::LockHolders;
 constexpr std::chrono::milliseconds kKeepOutAtMost{1000};
 /// Asked again after this long, a read lock begins a new wait.
 constexpr std::chrono::milliseconds kNewWaitAfter{250};
-/// How long an answer that no other process holds the write lock is believed: a writer that takes it
-/// meanwhile waits that much longer for the process's statements under way at most.
+/// How long an answer that no other process commits is believed: a writer that begins to commit meanwhile
+/// waits that much longer for the process's statements under way at most.
 constexpr std::chrono::milliseconds kNoWriterBelieved{20};
 
 std::mutex s_holdersLock;
