@@ -3,7 +3,8 @@
 
 /// What the pieces of the engine file layer (EngineFiles) share: the layer's file of each file the engine
 /// opened through it. The layer's methods pass everything on to the system's layer (EngineFiles.cpp), and
-/// call on the judge of what stands under the names (EngineFileNames) where they step in.
+/// call on the judge of what stands under the names (EngineFileNames) and on the pending lock of a waiting
+/// commit (EnginePendingLock) where they step in.
 namespace EngineFileLayer {
 
 struct LockHolders;
@@ -22,6 +23,15 @@ struct File {
     /// last time it was asked for (steady clock, nanoseconds; 0 for none).
     long long keptOutSince;
     long long lastKeptOut;
+    /// For a database file: the descriptor the system's layer locks it with, where known (else -1).
+    int descriptor;
+    /// A commit's wait at the pending lock (EnginePendingLock; steady clock, nanoseconds): since when the
+    /// system's layer holds it (0: it does not), whether the layer let go of it and until when, and how long
+    /// the next gap lasts.
+    long long pendingSince;
+    bool pendingLetGo;
+    long long gapUntil;
+    long long nextGap;
 };
 
 /// The system's layer that this one passes on to; null before the layer is installed.

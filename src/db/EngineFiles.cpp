@@ -14,6 +14,7 @@
 #include "db/EngineFileLayer.h"
 #include "db/EngineFileNames.h"
 #include "db/EngineJournals.h"
+#include "db/EnginePendingLock.h"
 
 namespace EngineFileLayer {
 
@@ -26,7 +27,7 @@ struct LockHolders {
     int files = 0;
     int reading = 0;
     int writing = 0;
-    /// Until when (steady clock, nanoseconds) the last answer that no other process holds the write lock
+    /// Until when (steady clock, nanoseconds) the last answer that no other process commits (anotherCommits)
     /// stands for the process's connections: a report's threads begin statements hundreds of times a
     /// second, and each question is a lock call (over a share, a round trip).
     long long noWriterUntil = 0;
@@ -47,8 +48,8 @@ using EngineFileLayer::LockHolders;
 constexpr std::chrono::milliseconds kKeepOutAtMost{1000};
 /// Asked again after this long, a read lock begins a new wait.
 constexpr std::chrono::milliseconds kNewWaitAfter{250};
-/// How long an answer that no other process holds the write lock is believed: a writer that takes it
-/// meanwhile waits that much longer for the process's statements under way at most.
+/// How long an answer that no other process commits is believed: a writer that begins to commit meanwhile
+/// waits that much longer for the process's statements under way at most.
 constexpr std::chrono::milliseconds kNoWriterBelieved{20};
 
 std::mutex s_holdersLock;
@@ -94,10 +95,21 @@ long long nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+/// Whether a writer of another process commits: it holds the pending lock, and waits for the readers there
+/// are to leave (where the system's layer's descriptor is not known: it holds the write lock, and may be
+/// about to). A commit that lets readers in for a gap (EnginePendingLock) holds no pending lock meanwhile.
+bool anotherCommits(File& own)
+{
+    if (own.descriptor >= 0)
+        return EnginePendingLock::heldByAnother(own);
+    int reserved = 0;
+    return own.lower->pMethods->xCheckReservedLock(own.lower, &reserved) == SQLITE_OK && reserved;
+}
+
 /// Whether the read lock a file asks for waits: another connection of this process reads, and a writer of
-/// another process holds the write lock. That writer commits once every reader has left; the process's
-/// readers, which start statement after statement, would leave it no moment. The engine waits as for any
-/// lock (the connection's busy handler); the other connections' statements end, the writer commits.
+/// another process commits. That writer commits once every reader has left; the process's readers, which
+/// start statement after statement, would leave it no moment. The engine waits as for any lock (the
+/// connection's busy handler); the other connections' statements end, the writer commits.
 bool keptOutForAWriter(File& own)
 {
     long long now = nowNs();
@@ -109,8 +121,7 @@ bool keptOutForAWriter(File& own)
             return false;
         }
     }
-    int reserved = 0;
-    if (own.lower->pMethods->xCheckReservedLock(own.lower, &reserved) != SQLITE_OK || !reserved) {
+    if (!anotherCommits(own)) {
         own.keptOutSince = 0;
         now = nowNs();
         const std::lock_guard lock(own.holders->lock);
@@ -196,7 +207,10 @@ int fileLock(sqlite3_file* file, int level)
     if (level == SQLITE_LOCK_SHARED && own->holders && keptOutForAWriter(*own))
         return SQLITE_BUSY;
     sqlite3_file* lower = own->lower;
-    const int rc = lower->pMethods->xLock(lower, level);
+    // A commit that waits for readers lets them in at times (EnginePendingLock).
+    const int rc = level == SQLITE_LOCK_EXCLUSIVE && own->level == SQLITE_LOCK_RESERVED && own->holders
+                       ? EnginePendingLock::lockExclusive(*own)
+                       : lower->pMethods->xLock(lower, level);
     if (rc == SQLITE_OK && level > own->level) {
         own->keptOutSince = 0;
         const bool reads = own->level == SQLITE_LOCK_NONE;
@@ -212,6 +226,7 @@ int fileUnlock(sqlite3_file* file, int level)
     File* own = ownOf(file);
     sqlite3_file* lower = own->lower;
     const int rc = lower->pMethods->xUnlock(lower, level);
+    EnginePendingLock::over(*own);
     if (level < own->level)
         noteLevel(*own, level);
     return rc;
@@ -317,6 +332,8 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     own->level = SQLITE_LOCK_NONE;
     own->keptOutSince = 0;
     own->lastKeptOut = 0;
+    own->descriptor = -1;
+    EnginePendingLock::over(*own);
     const bool database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     // A journal's name where something else stands: opening a pipe would wait for its writer for ever. What
     // is put there after this look is refused by the open itself, which never waits; and so is what stands
@@ -338,6 +355,7 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     if (rc == SQLITE_OK && database && name && own->base.pMethods) {
         own->name = name;
         own->holders = holdersOpened(name);
+        own->descriptor = EnginePendingLock::descriptorOf(*own);
     }
     return rc;
 }

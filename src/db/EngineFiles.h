@@ -10,6 +10,14 @@
 /// opened afterwards goes through it; a layer a test installs over it passes on to it in turn.
 ///
 /// Where it steps in:
+///  - A commit that waits for readers to leave holds the file's pending lock, which lets no new reader in, at
+///    a stretch only while those readers may still end: past a few hundred milliseconds it lets go of it for
+///    a gap in which the readers that wait come in, and the engine's next try after the gap takes it again;
+///    the transaction's write lock stays held all along (EnginePendingLock). A reader that does not let go (a
+///    PC frozen in a statement) thus keeps no other PC's reads out while a save waits for it.
+///  - A connection's read lock waits while other connections of the process read and a commit of another
+///    process waits at the pending lock: the system grants the process's lock to its connections without
+///    asking, and the commit would find no moment without them (EngineFiles.cpp).
 ///  - A rollback journal's name (the database file's name and "-journal") where something other than a
 ///    regular file stands (a pipe, whose opening would wait for a writer for ever; a folder; a link; a
 ///    device) is refused at once: the engine's look for an unfinished journal, which every read begins with,

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <optional>
@@ -144,6 +145,33 @@ void untilReadable(sqlite3* db, Clock::time_point since)
             throw SqliteSupport::engineError(db, rc);
         return true;
     });
+}
+
+void untilOpened(sqlite3* db, Clock::time_point since, int busyMs, Opening opening)
+{
+    if (!waitNotice() || s_waiting)
+        return;
+    try {
+        untilDone(Waiter{WaitCause::Waiter::Read, since}, [db, busyMs](Try& attempt) {
+            SqliteSupport::setBusyTimeout(db, attempt.ms);
+            const auto back = qScopeGuard([db, busyMs] { SqliteSupport::setBusyTimeout(db, busyMs); });
+            SqliteSupport::ReadLock lock;
+            const int rc = lock.take(db);
+            if (rc != SQLITE_OK)
+                throw SqliteSupport::engineError(db, rc);
+            return true;
+        });
+    } catch (const AppError& error) {
+        if (error.number() != DBError::kCancelled)
+            throw;
+        if (opening == Opening::Again)
+            throw AppError(DBError::kCancelled,
+                           QStringLiteral("다른 PC의 저장이 끝나기를 기다리다 자료 파일을 다시 열지 않고 그만두었습니다.\r\n"
+                                          "프로그램을 닫고 그 PC의 저장이 끝난 뒤 다시 시작하십시오."));
+        throw AppError(DBError::kCancelled,
+                       QStringLiteral("다른 PC의 저장이 끝나기를 기다리다 프로그램 시작을 그만두었습니다. 자료는 바뀌지 "
+                                      "않았습니다.\r\n그 PC의 저장이 끝난 뒤 프로그램을 다시 시작하십시오."));
+    }
 }
 
 bool waiting()

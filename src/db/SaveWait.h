@@ -56,6 +56,19 @@ void attach(sqlite3* db);
 /// `since`. Throws AppError as untilDone.
 void untilReadable(sqlite3* db, Clock::time_point since);
 
+/// Which opening of the program's connection waits: the program's start, or an opening anew after the engine
+/// kept a transaction open (DBConnectionState::reopen).
+enum class Opening { Start, Again };
+
+/// Waits, while the program's connection db opens, until a read on it could begin (no other PC's save keeps
+/// the file), patiently as a read does where a notice is installed: the notice is told of a read that waits
+/// for another PC's save, from `since` on, and may stop it. Each try reads the file's schema, with db's busy
+/// time-out set to the try's time and to `busyMs` after it. Without a notice it does nothing: the opening's
+/// reads then wait in the engine. Throws AppError: DBError::kCancelled, saying that the start (or the opening
+/// anew) was stopped and what to do, when the user stopped waiting; whatever the schema's read throws
+/// otherwise (a wrong key, a file that is no database).
+void untilOpened(sqlite3* db, Clock::time_point since, int busyMs, Opening opening);
+
 /// True while a wait lets the event loop run (the notice's window shows): the caller's save or read waits
 /// below on the call stack.
 bool waiting();

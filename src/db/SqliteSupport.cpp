@@ -781,7 +781,7 @@ void newWait(sqlite3* db)
 }
 
 sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs,
-                        const std::function<void(sqlite3*)>& configure)
+                        const std::function<void(sqlite3*)>& configure, const std::function<void(sqlite3*)>& untilReadable)
 {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
@@ -825,6 +825,8 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
             throw AppError(DBError::kFail, QStringLiteral("The database library in use does not support encrypted files."));
         applyKey(db, password);
         setBusyTimeout(db, busyTimeoutMs);
+        if (untilReadable)
+            untilReadable(db);
         // Reading the schema checks the key: a wrong one, or a file that is no database, fails here.
         firstValue(db, QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
         if (!readOnly) {

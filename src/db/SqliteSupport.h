@@ -190,10 +190,13 @@ void refuseStatementsForTests(std::function<int(const char* sql)> refuse);
 /// library answers, reads the schema (so a wrong key or a file that is no database fails here) and
 /// sets the rollback journal, full synchronous writes and the busy time-out. Registers the Jet
 /// functions. `configure`, when given, is called with the connection before anything is read (a
-/// setting that must hold while the schema is read). Returns the open connection or throws AppError
-/// (nothing stays open then).
+/// setting that must hold while the schema is read); `untilReadable`, when given, with the keyed connection
+/// and its busy time-out set, right before the schema is read: it may wait its own way for another
+/// connection's lock that keeps the read out (the program's start shows that wait), and throw to end the
+/// opening. Returns the open connection or throws AppError (nothing stays open then).
 sqlite3* openConnection(const QString& path, const QString& password, bool readOnly, bool create, int busyTimeoutMs,
-                        const std::function<void(sqlite3*)>& configure = {});
+                        const std::function<void(sqlite3*)>& configure = {},
+                        const std::function<void(sqlite3*)>& untilReadable = {});
 
 /// The refusal of a start that waited `waitedMs` for the lock on database file `path` while another program
 /// held it (DBError::kLocked), in the user's words: the file and what to do.

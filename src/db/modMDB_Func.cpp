@@ -28,6 +28,8 @@ int s_busyTimeoutMs = 3000;
 int s_connectTimeoutMs = 30000;
 /// Counts the openings of the program's connection: the commit counts of a mark start again with each.
 quint64 s_openings = 0;
+/// Set while the connection is opened anew (DBConnectionState::reopen), rather than at the program's start.
+bool s_reopening = false;
 
 }  // namespace
 
@@ -90,9 +92,14 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         s_db = nullptr;
     }
     try {
-        // Opening waits for other PCs' locks as long as the connection time-out allows; the
-        // statements afterwards wait the shorter busy time-out.
-        sqlite3* db = SqliteSupport::openConnection(databaseFile, password, readOnly, false, s_connectTimeoutMs);
+        // Opening waits for other PCs' locks as long as the connection time-out allows, or, where the wait is
+        // shown, as a read waits (the user may stop it, and the start with it); the statements afterwards wait
+        // the shorter busy time-out.
+        const SaveWait::Clock::time_point since = SaveWait::Clock::now();
+        const SaveWait::Opening which = s_reopening ? SaveWait::Opening::Again : SaveWait::Opening::Start;
+        sqlite3* db = SqliteSupport::openConnection(
+            databaseFile, password, readOnly, false, s_connectTimeoutMs, {},
+            [since, which](sqlite3* opening) { SaveWait::untilOpened(opening, since, s_connectTimeoutMs, which); });
         try {
             SqliteSupport::Statement probe(
                 db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'options' COLLATE NOCASE"),
@@ -149,7 +156,10 @@ bool DBConnectionState::reopen()
     if (SqliteSupport::closeConnection(s_db) != SQLITE_OK)
         sqlite3_close_v2(s_db);
     s_db = nullptr;
-    if (file.isEmpty() || !DBConnect(file, password, g_bDBReadOnly, g_bSQLLog))
+    s_reopening = true;
+    const bool opened = !file.isEmpty() && DBConnect(file, password, g_bDBReadOnly, g_bSQLLog);
+    s_reopening = false;
+    if (!opened)
         return false;
     for (int i = 0; i < scopes; ++i)
         SqliteSupport::openTransactionScope(s_db);

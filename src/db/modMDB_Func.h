@@ -69,11 +69,13 @@ extern bool g_bSQLLog;
 /// Opens the one connection to an existing database file (a missing file is not created). A non-empty
 /// password is the file's encryption key; a wrong one, or a file that is not a database of this system
 /// (empty, foreign, or without the table "options"), fails, and nothing is written to it. Opening
-/// waits up to the connection time-out (30 seconds) for a lock another PC holds. Sets g_bDBReadOnly
-/// and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF, the error number, " : " and
-/// the description (exclamation icon, title "오류"; without the number where the description is the
-/// program's own refusal naming the file, SideFileTexts::isRefusal) and returns false. The password is
-/// never shown.
+/// waits up to the connection time-out (30 seconds) for a lock another PC holds; where a wait notice is
+/// installed (core/WaitNotice.h: the program's window), it waits for it as a read does, shown after a second
+/// and stopped by the user, which fails the opening with a word that the start was stopped
+/// (SaveWait::untilOpened). Sets g_bDBReadOnly and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF,
+/// the error number, " : " and the description (exclamation icon, title "오류"; without the number where the
+/// description is the program's own refusal naming the file, SideFileTexts::isRefusal) and returns false. The
+/// password is never shown.
 bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
 
 /// The database password of this installation (db/DBPasswordConfig.h: kept in the secret store or a

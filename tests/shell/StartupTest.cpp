@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLabel>
 #include <QLockFile>
+#include <QPushButton>
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +24,7 @@
 #include "StartupFakes.h"
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
+#include "core/WaitNotice.h"
 #include "core/SettingsStore.h"
 #include "db/SharingMark.h"
 #include "db/SqliteSupport.h"
@@ -30,6 +33,7 @@
 #include "masters/repo/UserRepo.h"
 #include "shell/FrmLogin.h"
 #include "ui/FrmProgress.h"
+#include "ui/FrmWaitForOthers.h"
 #include "shell/MainWindowLauncher.h"
 #include "shell/SharingMarkCommand.h"
 #include "shell/UpgradeProgressWindow.h"
@@ -37,6 +41,7 @@
 #include "ui/cFpPreview.h"
 #include "shell/modMain.h"
 #include "support/DbFixture.h"
+#include "support/LockingProcess.h"
 #include "support/PreviousVersion.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
@@ -390,8 +395,8 @@ TEST_F(StartupTest, TheWayBackWaitsForAnotherPcsSaveAsASaveDoes)
 {
     MakeDatabase(dbsFile());
     const int marked = SharingMark::kOwnWay + 1;
-    const QStringList command{QStringLiteral("equipcenter"), QString::fromLatin1(SharingMark::kLowerOption), QString::number(marked),
-                              QString::fromLatin1(SharingMark::kNoNewerBuildOption)};
+    const QStringList command{QStringLiteral("equipcenter"), QString::fromLatin1(SharingMark::kLowerOption),
+                              QString::number(marked), QString::fromLatin1(SharingMark::kNoNewerBuildOption)};
     const struct BusyTimeOutAfter {
         int busy = DBBusyTimeout();
         ~BusyTimeOutAfter() { SetDBBusyTimeout(busy); }
@@ -429,6 +434,93 @@ TEST_F(StartupTest, TheWayBackWaitsForAnotherPcsSaveAsASaveDoes)
             EXPECT_EQ(SharingMark::kOwnWay, DBGetValue(QStringLiteral("PRAGMA user_version")).toInt());
             DBTerminate();
         }
+    }
+}
+
+/// The program's window of a wait for another PC, installed as main() installs it, through which the test
+/// looks at what it shows each time the wait goes on.
+class WatchedWaitWindow final : public WaitNotice {
+public:
+    WatchedWaitWindow() { m_before = setWaitNotice(this); }
+    ~WatchedWaitWindow() override { setWaitNotice(m_before); }
+    WatchedWaitWindow(const WatchedWaitWindow&) = delete;
+    WatchedWaitWindow& operator=(const WatchedWaitWindow&) = delete;
+
+    bool waiting(qint64 waitedMs) override
+    {
+        const bool goOn = window.waiting(waitedMs);
+        if (window.isVisible() && whileShown)
+            whileShown();
+        return goOn;
+    }
+    void waitingFor(const WaitCause& cause) override { window.waitingFor(cause); }
+    void over() override { window.over(); }
+
+    FrmWaitForOthers window;
+    std::function<void()> whileShown;
+
+private:
+    WaitNotice* m_before = nullptr;
+};
+
+// A start that meets another PC's save holding the file (its commit writing) waits for it as a read does,
+// past the time a start waited before: after a second the window says that it waits for another PC's save,
+// and the start goes on to the login once that save is over. Stopped there, the start ends with a word that
+// says so, and leaves the file as it is.
+TEST_F(StartupTest, AStartThatMeetsAnotherPcsSaveShowsItsWaitAndCanBeStopped)
+{
+    markEnvironmentChecked();
+    MakeDatabase(dbsFile());
+    RunOnDatabase(dbsFile(), {QStringLiteral("CREATE TABLE saves (n INTEGER)")});
+    const struct ConnectTimeOutAfter {
+        int ms = DBConnectTimeout();
+        ~ConnectTimeOutAfter() { SetDBConnectTimeout(ms); }
+    } connectAfter;
+    // How long a start waits at most where it shows nothing.
+    SetDBConnectTimeout(4000);
+    WatchedWaitWindow notice;
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "waited for");
+        SlowSaveProcess other(dbsFile());
+        ASSERT_TRUE(other.locked()) << "the other PC did not open the file";
+        ASSERT_TRUE(other.hold()) << "the other PC did not begin its save";
+        const QByteArray before = fileBytes(dbsFile());
+        QString title;
+        QString text;
+        bool committed = false;
+        notice.whileShown = [&] {
+            if (!title.isEmpty())
+                return;
+            title = notice.window.windowTitle();
+            if (const auto* label = notice.window.findChild<QLabel*>(QStringLiteral("lblWait")))
+                text = label->text();
+            if (stopped)
+                QTest::mouseClick(notice.window.findChild<QPushButton*>(QStringLiteral("cmdStop")), Qt::LeftButton);
+            else
+                committed = other.commit();
+        };
+
+        const StartupOutcome outcome = Main();
+        notice.whileShown = {};
+        EXPECT_EQ(QStringLiteral("읽기 대기"), title) << "the start waited without a word";
+        EXPECT_TRUE(text.contains(QStringLiteral("다른 PC에서 자료를 저장하고 있어"))) << text.toStdString();
+        const QStringList boxes = testMessages().boxTexts();
+        if (stopped) {
+            EXPECT_EQ(StartupOutcome::EndAtOnce, outcome);
+            ASSERT_EQ(1, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(boxes[0].contains(QStringLiteral("프로그램 시작을 그만두었습니다"))) << boxes[0].toStdString();
+            EXPECT_EQ(nullptr, shownLoginWindow());
+            EXPECT_FALSE(DBIsConnected());
+            EXPECT_EQ(before, fileBytes(dbsFile())) << "the file was written";
+        } else {
+            EXPECT_TRUE(committed) << "the other PC's save did not go through";
+            EXPECT_EQ(StartupOutcome::LoginShown, outcome) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_NE(nullptr, shownLoginWindow());
+            EXPECT_EQ(1, DBGetValue(QStringLiteral("SELECT count(*) FROM saves")).toInt()) << "the start does not see the save";
+        }
+        DBTerminate();
+        SingleInstance::release();
+        testMessages().clear();
     }
 }
 

@@ -194,3 +194,83 @@ private:
 
     std::shared_ptr<Save> m_save;
 };
+
+/// A PC frozen in the middle of a read, in a process of its own: a forked child that opens the database file
+/// as another program does, begins `sql` (a statement that gives more than one row) and steps to its first
+/// row, so that it holds the file's read lock, and is then frozen (as SIGSTOP freezes a PC's program, here
+/// in the middle of a report's statement). goOn() lets it run again: it reads the statement to its end and
+/// lets go of the file. Started while the calling process's connection is closed (a forked child must not
+/// share it).
+class FrozenReader : public ProcessHoldingLocks {
+public:
+    FrozenReader(const QString& databaseFile, const char* sql)
+        : FrozenReader(std::make_shared<Read>(QFile::encodeName(databaseFile), sql))
+    {
+    }
+
+    /// True while the child holds the read lock, frozen.
+    bool frozen() const { return m_frozen; }
+    /// Lets the child run on and waits until it has read its statement to the end and let go of the file;
+    /// true when it did within `ms`.
+    bool goOn(int ms = 10000)
+    {
+        if (!m_frozen)
+            return false;
+        m_frozen = false;
+        const char word = 'g';
+        if (::kill(child(), SIGCONT) != 0 || ::write(m_read->word[1], &word, 1) != 1)
+            return false;
+        pollfd ended{m_read->done[0], POLLIN, 0};
+        char done = 0;
+        return ::poll(&ended, 1, ms) == 1 && ::read(m_read->done[0], &done, 1) == 1 && done == 1;
+    }
+
+private:
+    struct Read {
+        Read(const QByteArray& file, const char* sql) : file(file), sql(sql)
+        {
+            if (::pipe(word) != 0 || ::pipe(done) != 0)
+                word[0] = word[1] = done[0] = done[1] = -1;
+        }
+        ~Read()
+        {
+            for (const int fd : {word[0], word[1], done[0], done[1]})
+                ::close(fd);
+        }
+        QByteArray file;
+        const char* sql;
+        int word[2];
+        int done[2];
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+    };
+
+    explicit FrozenReader(const std::shared_ptr<Read>& read)
+        : ProcessHoldingLocks(
+            [read] {
+                return sqlite3_open_v2(read->file.constData(), &read->db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                       && sqlite3_prepare_v2(read->db, read->sql, -1, &read->statement, nullptr) == SQLITE_OK
+                       && sqlite3_step(read->statement) == SQLITE_ROW;
+            },
+            [read] {
+                char word = 0;
+                if (!read->statement || ::read(read->word[0], &word, 1) != 1) {
+                    ::pause();
+                    return;
+                }
+                int rc = SQLITE_ROW;
+                while (rc == SQLITE_ROW)
+                    rc = sqlite3_step(read->statement);
+                const char done = rc == SQLITE_DONE && sqlite3_finalize(read->statement) == SQLITE_OK ? 1 : 0;
+                read->statement = nullptr;
+                if (::write(read->done[1], &done, 1) != 1)
+                    ::_exit(2);
+            }),
+          m_read(read)
+    {
+        m_frozen = locked() && stop();
+    }
+
+    std::shared_ptr<Read> m_read;
+    bool m_frozen = false;
+};
