@@ -165,12 +165,14 @@ void untilOpened(sqlite3* db, Clock::time_point since, int busyMs, Opening openi
         if (error.number() != DBError::kCancelled)
             throw;
         if (opening == Opening::Again)
-            throw AppError(DBError::kCancelled,
-                           QStringLiteral("다른 PC의 저장이 끝나기를 기다리다 자료 파일을 다시 열지 않고 그만두었습니다.\r\n"
-                                          "프로그램을 닫고 그 PC의 저장이 끝난 뒤 다시 시작하십시오."));
-        throw AppError(DBError::kCancelled,
-                       QStringLiteral("다른 PC의 저장이 끝나기를 기다리다 프로그램 시작을 그만두었습니다. 자료는 바뀌지 "
-                                      "않았습니다.\r\n그 PC의 저장이 끝난 뒤 프로그램을 다시 시작하십시오."));
+            throw AppError(
+                DBError::kCancelled,
+                QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 자료 파일을 다시 열지 않고 그만두었습니다.\r\n"
+                               "프로그램을 닫고 그 저장이 끝난 뒤 다시 시작하십시오."));
+        throw AppError(
+            DBError::kCancelled,
+            QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 프로그램 시작을 그만두었습니다. 자료는 바뀌지 "
+                           "않았습니다.\r\n그 저장이 끝난 뒤 프로그램을 다시 시작하십시오."));
     }
 }
 

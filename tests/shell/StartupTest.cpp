@@ -503,7 +503,7 @@ TEST_F(StartupTest, AStartThatMeetsAnotherPcsSaveShowsItsWaitAndCanBeStopped)
         const StartupOutcome outcome = Main();
         notice.whileShown = {};
         EXPECT_EQ(QStringLiteral("읽기 대기"), title) << "the start waited without a word";
-        EXPECT_TRUE(text.contains(QStringLiteral("다른 PC에서 자료를 저장하고 있어"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어"))) << text.toStdString();
         const QStringList boxes = testMessages().boxTexts();
         if (stopped) {
             EXPECT_EQ(StartupOutcome::EndAtOnce, outcome);
