@@ -46,15 +46,24 @@ public:
     ~Counter() { sqlite3_close(m_db); }
     Counter(const Counter&) = delete;
     Counter& operator=(const Counter&) = delete;
+    /// The table's rows; -1 where the count failed. A count that another PC's saves kept out past the busy
+    /// time-out (a plain reader waits in the engine, whose pauses a PC that saves again and again may outrun)
+    /// is tried again, for half a minute in all.
     qint64 rows(const char* table)
     {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
-        qint64 count = -1;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            count = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return count;
+        QElapsedTimer since;
+        since.start();
+        for (;;) {
+            sqlite3_stmt* stmt = nullptr;
+            const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
+            qint64 count = -1;
+            int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr);
+            if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                count = sqlite3_column_int64(stmt, 0);
+            sqlite3_finalize(stmt);
+            if (count >= 0 || (rc & 0xff) != SQLITE_BUSY || since.elapsed() > 30000)
+                return count;
+        }
     }
 
 private:
