@@ -821,12 +821,18 @@ int g_commitLooks = 0;
 /// the report run under way (milliseconds), on any of its connections.
 std::atomic<qint64> g_longestStatementNs{0};
 
+/// BENCH_SETTLING_STATEMENTS=1: the statements of a settling run that take 30 ms or more are printed.
+const bool g_settlingStatements = qEnvironmentVariable("BENCH_SETTLING_STATEMENTS") == QLatin1String("1");
+
 int profileStatements(unsigned kind, void* context, void* statement, void* ns)
 {
     if (kind != SQLITE_TRACE_PROFILE)
         return 0;
     sqlite3* db = static_cast<sqlite3*>(context);
     const qint64 took = qint64(*static_cast<sqlite3_int64*>(ns));
+    if (g_settlingStatements && DBReadRuns::current() == DBReadRuns::Run::Settling && took >= 30000000)
+        std::printf("      settling statement %.0f ms: %.300s\n", double(took) / 1e6,
+                    sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
     if (!sqlite3_get_autocommit(db) || !sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement)))
         return 0;
     for (qint64 longest = g_longestStatementNs.load();
