@@ -51,6 +51,8 @@
 // BENCH_COLD=1 empties the system's file cache before every report run of the loop (as root), so that each
 // reads the file from the disk.
 //
+// BENCH_SETTLING_STATEMENTS=n prints the statements of a settling run that take n ms or more (1: 30 ms).
+//
 // BENCH_SLOW_MS slows this process's reads: each read that takes the file's read lock (a statement's, a read
 // transaction's) waits that long right after it took it, holding it, as over a share slow to answer; the
 // quiet runs are slowed as much.
@@ -821,8 +823,11 @@ int g_commitLooks = 0;
 /// the report run under way (milliseconds), on any of its connections.
 std::atomic<qint64> g_longestStatementNs{0};
 
-/// BENCH_SETTLING_STATEMENTS=1: the statements of a settling run that take 30 ms or more are printed.
-const bool g_settlingStatements = qEnvironmentVariable("BENCH_SETTLING_STATEMENTS") == QLatin1String("1");
+/// BENCH_SETTLING_STATEMENTS=n: the statements of a settling run that take n ms or more are printed (30 for 1).
+const qint64 g_settlingStatementsNs = [] {
+    const int ms = qEnvironmentVariableIntValue("BENCH_SETTLING_STATEMENTS");
+    return ms == 1 ? qint64(30000000) : qint64(ms) * 1000000;
+}();
 
 int profileStatements(unsigned kind, void* context, void* statement, void* ns)
 {
@@ -830,7 +835,7 @@ int profileStatements(unsigned kind, void* context, void* statement, void* ns)
         return 0;
     sqlite3* db = static_cast<sqlite3*>(context);
     const qint64 took = qint64(*static_cast<sqlite3_int64*>(ns));
-    if (g_settlingStatements && DBReadRuns::current() == DBReadRuns::Run::Settling && took >= 30000000)
+    if (g_settlingStatementsNs > 0 && DBReadRuns::current() == DBReadRuns::Run::Settling && took >= g_settlingStatementsNs)
         std::printf("      settling statement %.0f ms: %.300s\n", double(took) / 1e6,
                     sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
     if (!sqlite3_get_autocommit(db) || !sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement)))

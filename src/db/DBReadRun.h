@@ -61,8 +61,11 @@ void DBAfterReads(std::function<void()> work);
 namespace DBReadRuns {
 
 /// How long a settling run may read before it lets the file go (but the last, which reads on): counted from
-/// when its read transaction is held, on the program's clock (core/Clock.h).
-inline constexpr int kSettleMs = 500;
+/// when its read transaction is held, on the program's clock (core/Clock.h). Every read of the run counts, the
+/// goods list, fee states and cost sums it reads whatever changed among them: over ten million movements those
+/// take some tenths of a second by themselves (more on a loaded PC), and a run that let the file go for them
+/// would be made again and again, to hold the file to its end in the fourth.
+inline constexpr int kSettleMs = 1000;
 
 /// How long one statement of a long read made in steps (db/SteppedRead.h: the ledger walks of a run without a
 /// lock, the long lists) holds the file before it stops where the read can go on from: counted from when the
