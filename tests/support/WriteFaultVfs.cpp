@@ -40,7 +40,6 @@ struct ShimFile {
     qint64 heldSince;
 };
 
-
 sqlite3_file* realOf(sqlite3_file* file)
 {
     return reinterpret_cast<ShimFile*>(file)->real;
