@@ -1,7 +1,11 @@
 #include "db/SteppedRead.h"
 
+#include <optional>
+#include <utility>
+
 #include "core/AppError.h"
 #include "db/DBReadRun.h"
+#include "db/QueryRow.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 
@@ -54,4 +58,27 @@ void DBSteppedRead::all(const std::function<BoundStatement()>& next, const std::
         if (end == Ended::Done)
             return;
     }
+}
+
+void DBReadListInSteps(const DBListSteps& list, const std::function<void(const QueryRow&)>& each)
+{
+    const bool byColumn = !list.orderColumn.isEmpty();
+    const QString order =
+        QStringLiteral(" ORDER BY ") + (byColumn ? list.orderColumn + QStringLiteral(", ") + list.keyColumn : list.keyColumn);
+    std::optional<std::pair<QVariant, qint64>> last;
+    DBSteppedRead().all(
+        [&]() -> BoundStatement {
+            if (!last)
+                return {list.sql + order, list.values};
+            if (byColumn)
+                return {list.sql + QStringLiteral(" AND (%1, %2) > (?, ?)").arg(list.orderColumn, list.keyColumn) + order,
+                        list.values + QVariantList{last->first, last->second}};
+            return {list.sql + QStringLiteral(" AND %1 > ?").arg(list.keyColumn) + order,
+                    list.values + QVariantList{last->second}};
+        },
+        [](const QueryRow&) { return true; },
+        [&](const QueryRow& row) {
+            last = std::pair(byColumn ? QVariant(row.fieldText(list.orderField)) : QVariant(), row.fieldInteger(list.keyField));
+            each(row);
+        });
 }

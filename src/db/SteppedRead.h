@@ -49,3 +49,19 @@ private:
     /// The time of the next statement (milliseconds).
     qint64 m_timeMs;
 };
+
+/// A list read in steps (a window's long list): its statement without its order, the column it is ordered by
+/// before its key (empty: the key alone) and the key column, and where each stands in a row.
+struct DBListSteps {
+    QString sql;
+    QVariantList values;
+    QString orderColumn;
+    int orderField = -1;
+    QString keyColumn;
+    int keyField = 0;
+};
+/// Reads the list in statements of a moment each (DBSteppedRead), in the order of its column and key, each
+/// statement going on after the last row read, and hands every row to `each` as it is read. Each row is as the
+/// file held it when its statement read it: one that another PC moved past the place read meanwhile comes twice,
+/// the later as it stands after (the caller keeps which it lists). Throws what DBQueryRows throws.
+void DBReadListInSteps(const DBListSteps& list, const std::function<void(const QueryRow&)>& each);

@@ -1,7 +1,12 @@
 #include "bills/repo/AccountRepo.h"
 
+#include <QSet>
+#include <algorithm>
+#include <tuple>
+
 #include "db/Recordset.h"
 #include "db/TextMatch.h"
+#include "db/SteppedRead.h"
 #include "db/modMDB_Func.h"
 
 namespace {
@@ -104,11 +109,37 @@ int list(const ListFilter& filter, const std::function<void(const AccountRow&)>&
         where += QStringLiteral(" AND account_name = ?");
         values << *filter.item;
     }
-    // The list shows no audit stamps: only the entry's own columns are read.
-    return entries().forEach(QStringLiteral("SELECT account_code, account_date, account_check, account_name, account_price,"
-                                            " account_bigo FROM account ")
-                                 + where + QStringLiteral(" ORDER BY account_date, account_code"),
-                             values, each);
+    // The list shows no audit stamps: only the entry's own columns are read. A large cash book is read in
+    // statements of a moment each (db/SteppedRead.h): a period through the date index in its order, the whole book
+    // in key order, then put in the order of the dates (an entry without a date first) and keys. An entry another
+    // PC moved past the place read meanwhile is listed once, where and as it stands after.
+    std::vector<AccountRow> rows;
+    entries().forEachRow(
+        [&](const RowTable<AccountRow>::RowReader& reader) {
+            DBReadListInSteps({QStringLiteral("SELECT account_code, account_date, account_check, account_name, account_price,"
+                                              " account_bigo FROM account ")
+                                   + where,
+                               values, filter.ignorePeriod ? QString() : QStringLiteral("account_date"), 1,
+                               QStringLiteral("account_code"), 0},
+                              reader);
+            return 0;
+        },
+        [&rows](const AccountRow& row) { rows.push_back(row); });
+    if (filter.ignorePeriod)
+        std::stable_sort(rows.begin(), rows.end(), [](const AccountRow& a, const AccountRow& b) {
+            return std::tuple(!a.account_date.isNull(), a.account_date, a.account_code)
+                   < std::tuple(!b.account_date.isNull(), b.account_date, b.account_code);
+        });
+    QSet<qint64> listed;
+    std::vector<const AccountRow*> later;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (!listed.contains(row->account_code)) {
+            listed.insert(row->account_code);
+            later.push_back(&*row);
+        }
+    for (auto row = later.rbegin(); row != later.rend(); ++row)
+        each(**row);
+    return int(later.size());
 }
 
 QStringList distinctValues(PickKind kind)

@@ -82,21 +82,9 @@ struct ListRead {
 std::vector<MovementListRow> readAll(const ListRead& list)
 {
     std::vector<MovementListRow> rows;
-    std::optional<std::pair<QString, qint64>> last;
-    DBSteppedRead().all(
-        [&]() -> BoundStatement {
-            if (!last)
-                return {list.sql + list.order(), list.values};
-            if (list.byDate)
-                return {list.sql + QStringLiteral(" AND (pm.pmove_date_in, pm.pmove_code) > (?, ?)") + list.order(),
-                        list.values + QVariantList{last->first, last->second}};
-            return {list.sql + QStringLiteral(" AND pm.pmove_code > ?") + list.order(), list.values + QVariantList{last->second}};
-        },
-        [](const QueryRow&) { return true; },
-        [&](const QueryRow& row) {
-            rows.push_back(read(row));
-            last = std::pair(list.byDate ? row.fieldText(17) : QString(), rows.back().pmove_code);
-        });
+    DBReadListInSteps({list.sql, list.values, list.byDate ? QStringLiteral("pm.pmove_date_in") : QString(), 17,
+                       QStringLiteral("pm.pmove_code"), 0},
+                      [&](const QueryRow& row) { rows.push_back(read(row)); });
     if (list.byDate) {
         std::stable_sort(rows.begin(), rows.end(),
                          [](const MovementListRow& a, const MovementListRow& b) { return a.pmove_code < b.pmove_code; });
