@@ -1,12 +1,20 @@
 // The bills as the repository and the header rules store them: the day's number series drawn with the
 // insert, duplicates refused with the write (also against another PC), the list's filters matched
 // literally, and the delete of a bill with its items in one transaction.
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "db/SideFileTexts.h"
 #include "BillWindowFixture.h"
 #include "bills/repo/BillItemRepo.h"
 #include "bills/repo/BillRepo.h"
+#include "support/WriteFaultVfs.h"
+#include "db/DBReadRun.h"
+#include "bills/repo/RepairRepo.h"
 #include "bills/rules/BillRules.h"
 #include "core/Clock.h"
 #include "db/modMDB_Func.h"
@@ -251,6 +259,73 @@ TEST_F(BillRepoTest, CopyKindsShownForStoredTexts)
     };
     for (const auto& [stored, shown] : cases)
         EXPECT_EQ(QString::fromUtf8(shown), BillRules::CopyKindShown(QString::fromUtf8(stored))) << stored;
+}
+
+// The voucher and repair lists of a busy place are read in statements of a moment each over a slow disk, each row
+// once and in key order, whatever the other PC saves meanwhile.
+TEST_F(BillRepoTest, TheVoucherAndRepairListsAreReadInStepsEachRowOnce)
+{
+    constexpr qint64 kPageMs = 10;
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+                        " INSERT INTO bill_master (office_code, billm_serial, billm_bigo) SELECT 1, 2024030500 + i % 100,"
+                        " printf('%200d', i) FROM n"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+                        " INSERT INTO repair (office_code, client_code, preal_code, repair_bigo) SELECT 1, 1, 1,"
+                        " printf('%200d', i) FROM n"));
+    BillRepo::ListFilter bills;
+    bills.ignorePeriod = true;
+    const auto billKeys = [&bills] {
+        std::vector<qint64> keys;
+        BillRepo::list(bills, [&keys](const BillListRow& row) { keys.push_back(row.bill.billm_code); });
+        return keys;
+    };
+    const auto repairKeys = [] {
+        std::vector<qint64> keys;
+        RepairRepo::list({}, [&keys](const RepairListRow& row) { keys.push_back(row.repair.repair_code); });
+        return keys;
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<qint64>()> keys;
+        const char* save;
+    } cases[] = {
+        {"vouchers", billKeys, "INSERT INTO bill_master (office_code, billm_serial) VALUES (1, '2024030601')"},
+        {"repairs", repairKeys, "INSERT INTO repair (office_code, client_code, preal_code) VALUES (1, 1, 1)"},
+    };
+    WriteFaultVfs vfs;
+    DBTerminate();
+    // The connection goes before the disk it reads through, whatever stops the test.
+    const auto closed = qScopeGuard([] { DBTerminate(); });
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<qint64> before = c.keys();
+        ASSERT_EQ(3000u, before.size());
+        ASSERT_TRUE(std::is_sorted(before.begin(), before.end()));
+        OtherPc other(dbPath());
+        other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
+        vfs.slowReads(kPageMs);
+        bool saved = false;
+        vfs.onReadEnd([&] {
+            if (!saved) {
+                saved = true;
+                other.exec(c.save);
+            }
+        });
+        vfs.longestHoldSinceLast();
+        const std::vector<qint64> keys = c.keys();
+        const qint64 longest = vfs.longestHoldSinceLast();
+        vfs.onReadEnd({});
+        vfs.slowReads(0);
+        ASSERT_TRUE(saved);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_GT(keys.back(), before.back()) << "the row saved after the first statement is listed last";
+        std::vector<qint64> after = before;
+        after.push_back(keys.back());
+        EXPECT_EQ(after, keys);
+        // Its time, and the pages read before the engine first looks at the time and when it was up.
+        EXPECT_LE(longest, DBReadRuns::stepMs() + 15 * kPageMs);
+    }
 }
 
 }  // namespace

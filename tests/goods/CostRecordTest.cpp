@@ -1,16 +1,21 @@
 // The cost records of the second goods register below their windows: the list's filters and order, the
 // cost kinds in use, the save with its checks in order, and the delete with its refusals.
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include "bills/repo/AccountRepo.h"
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "core/MessageService.h"
+#include "db/DBReadRun.h"
+#include "db/QueryRow.h"
 #include "db/modMDB_Func.h"
 #include "goods/repo/ProductInfoRepo.h"
 #include "goods/repo/ProductRepo.h"
 #include "goods/rules/CostRecordStore.h"
 #include "support/DbFixture.h"
 #include "support/ScriptedMessageService.h"
+#include "support/WriteFaultVfs.h"
 #include "support/builders/AccountBuilder.h"
 #include "support/builders/CostRecordBuilder.h"
 #include "support/builders/ProductBuilder.h"
@@ -281,6 +286,67 @@ TEST_F(CostRecordTest, EditLeavesPlaceClientSitePersonAndInsertStamps)
     SCOPED_TRACE("a record deleted meanwhile");
     r.key = 4242;
     EXPECT_EQ(0, CostRecordStore::WriteRecord(r));
+}
+
+// A long list is read in statements of a moment each over a slow disk and then shown in the list's order, its texts
+// ordered as the engine orders them (a full-width sign before a sign beyond the 16-bit plane), each record once,
+// one another PC saves after the first statement in its place.
+TEST_F(CostRecordTest, ALongListIsReadInStepsInTheEnginesOrder)
+{
+    constexpr qint64 kPageMs = 10;
+    const qint64 goods[] = {ProductBuilder().name(QStringLiteral("크레인")).insert(),
+                            ProductBuilder().name(QStringLiteral("가\U0001F600")).insert(),
+                            ProductBuilder().name(QStringLiteral("가\uFF3F")).insert(),
+                            ProductBuilder().name(QStringLiteral("가\uFF3F")).stand(QStringLiteral("10톤")).insert()};
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+                        " INSERT INTO product_info (office_code, client_code, site_code, prod_code, pinfo_check, pinfo_date,"
+                        " pinfo_price, pinfo_bigo) SELECT 1, 1, 1, CASE i % 4 WHEN 0 THEN ? WHEN 1 THEN ? WHEN 2 THEN ?"
+                        " ELSE ? END, '유류비', date('2024-01-01', '+' || (i % 97) || ' days'), i, printf('%200d', i) FROM n"),
+         {goods[0], goods[1], goods[2], goods[3]});
+    ProductInfoRepo::ListFilter all;
+    all.ignorePeriod = true;
+    const auto inEnginesOrder = [] {
+        std::vector<qint64> keys;
+        DBQueryRows(
+            QStringLiteral("SELECT a.pinfo_code FROM product_info AS a INNER JOIN product AS p ON a.prod_code = p.prod_code"
+                           " WHERE a.pinfo_code > 1 ORDER BY p.prod_name, p.prod_stand, p.prod_car_number,"
+                           " a.pinfo_date, a.pinfo_code"),
+            {}, [&keys](const QueryRow& row) { keys.push_back(row.fieldInteger(0)); });
+        return keys;
+    };
+    ASSERT_EQ(3000u, inEnginesOrder().size());
+
+    WriteFaultVfs vfs;
+    DBTerminate();
+    // The connection goes before the disk it reads through, whatever stops the test.
+    const auto closed = qScopeGuard([] {
+        DBTerminate();
+        Clock::reset();
+    });
+    ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
+    Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
+    OtherPc other(dbPath());
+    other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
+    vfs.slowReads(kPageMs);
+    bool saved = false;
+    vfs.onReadEnd([&] {
+        if (!saved) {
+            saved = true;
+            other.exec(qPrintable(QStringLiteral("INSERT INTO product_info (office_code, client_code, site_code, prod_code,"
+                                                 " pinfo_date) VALUES (1, 1, 1, %1, '2024-01-02')")
+                                      .arg(goods[2])));
+        }
+    });
+    vfs.longestHoldSinceLast();
+    const std::vector<qint64> keys = listed(all);
+    const qint64 longest = vfs.longestHoldSinceLast();
+    vfs.onReadEnd({});
+    vfs.slowReads(0);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(inEnginesOrder(), keys);
+    EXPECT_EQ(3001u, keys.size());
+    // Its time, and the pages read before the engine first looks at the time and when it was up.
+    EXPECT_LE(longest, DBReadRuns::stepMs() + 15 * kPageMs);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "db/DBTransaction.h"
 #include "db/RowTable.h"
+#include "db/SteppedRead.h"
 #include "db/TextMatch.h"
 
 namespace {
@@ -211,14 +212,21 @@ BoundStatement listStatement(const ListFilter& filter)
         sql += QStringLiteral(" AND b.billm_serial BETWEEN ? AND ?");
         values << compactDate(filter.dateFrom) + QStringLiteral("00") << compactDate(filter.dateTo) + QStringLiteral("99");
     }
-    sql += QStringLiteral(" ORDER BY b.billm_code");
     return {sql, values};
 }
 
 int list(const ListFilter& filter, const std::function<void(const BillListRow&)>& each)
 {
+    // A long list is read in statements of a moment each (db/SteppedRead.h), in the order of the keys: each bill
+    // once, as the statement that read it found it.
     const BoundStatement statement = listStatement(filter);
-    return DBQueryRows(statement.sql, statement.values, [&each](const QueryRow& row) { each(readListRow(row)); });
+    int count = 0;
+    DBReadListInSteps({statement.sql, statement.values, QString(), -1, QStringLiteral("b.billm_code"), 0},
+                      [&](const QueryRow& row) {
+                          each(readListRow(row));
+                          ++count;
+                      });
+    return count;
 }
 
 std::optional<BillListRow> listRow(qint64 billKey)

@@ -63,7 +63,8 @@ struct ListFilter {
 /// The bills of a business place (row 1 left out) whose four location rows all exist and that pass the
 /// filter, in key order, handed one at a time to each. Returns the number of bills.
 int list(const ListFilter& filter, const std::function<void(const BillListRow&)>& each);
-/// The statement list runs, with its values: for the benchmark and the query-plan check.
+/// The statement of the list without its order (list reads it in key order, in steps), with its values: for
+/// the benchmark.
 BoundStatement listStatement(const ListFilter& filter);
 
 /// One bill as the list shows it after a save, whatever the filters: the names as stored (the built-in

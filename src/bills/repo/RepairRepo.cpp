@@ -1,7 +1,12 @@
 #include "bills/repo/RepairRepo.h"
 
+#include <array>
+#include <optional>
+
 #include "core/AppState.h"
-#include "db/Recordset.h"
+#include "db/QueryRow.h"
+#include "db/RowTable.h"
+#include "db/SteppedRead.h"
 #include "db/TextMatch.h"
 #include "db/modMDB_Func.h"
 
@@ -59,29 +64,42 @@ QString listSql(bool outer, const QString& tail)
            + QStringLiteral("client AS c ON c.client_code = r.client_code ") + tail;
 }
 
-int readList(const QString& sql, const QVariantList& values, const std::function<void(const RepairListRow&)>& each)
+/// The rows of the list's statement as `run` reads them (handing each to the reader it is given), each with its
+/// goods and firm to `each`. Returns the number of rows.
+int readList(const std::function<void(const RowTable<RepairRow>::RowReader&)>& run,
+             const std::function<void(const RepairListRow&)>& each)
 {
-    Recordset rs;
-    DBQuery(rs, sql, values);
     int count = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        RepairListRow row;
-        row.repair = repairs().read(rs);
-        row.prod_prodcode = rs.field(u"prod_prodcode").toString();
-        row.prod_name = rs.field(u"prod_name").toString();
-        row.client_name = rs.field(u"client_name").toString();
-        each(row);
-        ++count;
-    }
-    CloseRecordset(rs);
+    std::optional<std::array<int, 3>> names;
+    RepairListRow listed;
+    repairs().forEachRow(
+        [&](const RowTable<RepairRow>::RowReader& reader) {
+            run([&](const QueryRow& row) {
+                if (!names)
+                    names = {row.fieldIndex(u"prod_prodcode"), row.fieldIndex(u"prod_name"), row.fieldIndex(u"client_name")};
+                listed.prod_prodcode = row.fieldText((*names)[0]);
+                listed.prod_name = row.fieldText((*names)[1]);
+                listed.client_name = row.fieldText((*names)[2]);
+                reader(row);
+            });
+            return 0;
+        },
+        [&](const RepairRow& repair) {
+            listed.repair = repair;
+            each(listed);
+            ++count;
+        });
     return count;
 }
 
 std::optional<RepairListRow> oneRow(bool outer, qint64 repairCode)
 {
     std::optional<RepairListRow> found;
-    readList(listSql(outer, QStringLiteral("WHERE r.repair_code = ?")), {repairCode},
-             [&found](const RepairListRow& row) { found = row; });
+    readList(
+        [&](const RowTable<RepairRow>::RowReader& reader) {
+            DBQueryRows(listSql(outer, QStringLiteral("WHERE r.repair_code = ?")), {repairCode}, reader);
+        },
+        [&found](const RepairListRow& row) { found = row; });
     return found;
 }
 
@@ -134,7 +152,13 @@ int list(const ListFilter& filter, const std::function<void(const RepairListRow&
         where += QStringLiteral(" AND ") + textmatch::ContainsLiteral(QStringLiteral("p.prod_name"));
         values << filter.goodsText;
     }
-    return readList(listSql(false, where + QStringLiteral(" ORDER BY r.repair_code")), values, each);
+    // A long list is read in statements of a moment each (db/SteppedRead.h), in the order of the keys: each
+    // repair once, as the statement that read it found it.
+    return readList(
+        [&](const RowTable<RepairRow>::RowReader& reader) {
+            DBReadListInSteps({listSql(false, where), values, QString(), -1, QStringLiteral("r.repair_code"), 0}, reader);
+        },
+        each);
 }
 
 std::optional<RepairListRow> listRow(qint64 repairCode)

@@ -1,8 +1,14 @@
 #include "goods/repo/ProductInfoRepo.h"
 
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "db/QueryRow.h"
 #include "db/RowTable.h"
-#include "db/modMDB_Func.h"
+#include "db/SteppedRead.h"
 #include "db/TextMatch.h"
+#include "db/modMDB_Func.h"
 
 namespace {
 
@@ -73,19 +79,29 @@ QString listSql(const QString& tail)
            + QStringLiteral(" FROM product_info AS a INNER JOIN product AS p ON a.prod_code = p.prod_code ") + tail;
 }
 
-void readList(const QString& sql, const QVariantList& values, const std::function<void(const ProductInfoListRow&)>& each)
+/// The rows of the list's statement as `run` reads them (handing each to the reader it is given), each with its
+/// goods item's columns to `each`.
+void readList(const std::function<void(const RowTable<ProductInfoRow>::RowReader&)>& run,
+              const std::function<void(const ProductInfoListRow&)>& each)
 {
-    Recordset rs;
-    DBQuery(rs, sql, values);
-    for (; !rs.eof(); rs.moveNext()) {
-        ProductInfoListRow row;
-        row.info = records().read(rs);
-        row.prod_name = rs.field(u"prod_name").toString();
-        row.prod_stand = rs.field(u"prod_stand").toString();
-        row.prod_car_number = rs.field(u"prod_car_number").toString();
-        each(row);
-    }
-    CloseRecordset(rs);
+    std::optional<std::array<int, 3>> names;
+    ProductInfoListRow listed;
+    records().forEachRow(
+        [&](const RowTable<ProductInfoRow>::RowReader& reader) {
+            run([&](const QueryRow& row) {
+                if (!names)
+                    names = {row.fieldIndex(u"prod_name"), row.fieldIndex(u"prod_stand"), row.fieldIndex(u"prod_car_number")};
+                listed.prod_name = row.fieldText((*names)[0]);
+                listed.prod_stand = row.fieldText((*names)[1]);
+                listed.prod_car_number = row.fieldText((*names)[2]);
+                reader(row);
+            });
+            return 0;
+        },
+        [&](const ProductInfoRow& record) {
+            listed.info = record;
+            each(listed);
+        });
 }
 
 }  // namespace
@@ -133,16 +149,38 @@ void list(const ListFilter& filter, const std::function<void(const ProductInfoLi
         where += QStringLiteral(" AND p.prod_code = ?");
         values << filter.goodsCode;
     }
+    // A long list is read in statements of a moment each (db/SteppedRead.h), in the order of the keys, and then put
+    // in the list's order: by the goods' names, standards and vehicle numbers, the dates and the keys, the texts
+    // compared as the engine compares them (by their UTF-8 bytes). Each record is listed once, as the statement that
+    // read it found it.
+    std::vector<ProductInfoListRow> rows;
     readList(
-        listSql(where + QStringLiteral(" ORDER BY p.prod_name, p.prod_stand, p.prod_car_number, a.pinfo_date, a.pinfo_code")),
-        values, each);
+        [&](const RowTable<ProductInfoRow>::RowReader& reader) {
+            DBReadListInSteps({listSql(where), values, QString(), -1, QStringLiteral("a.pinfo_code"), 0}, reader);
+        },
+        [&rows](const ProductInfoListRow& row) { rows.push_back(row); });
+    using Order = std::tuple<QByteArray, QByteArray, QByteArray, QByteArray, qint64>;
+    std::vector<std::pair<Order, std::size_t>> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ProductInfoListRow& row = rows[i];
+        order.emplace_back(Order{row.prod_name.toUtf8(), row.prod_stand.toUtf8(), row.prod_car_number.toUtf8(),
+                                 row.info.pinfo_date.toUtf8(), row.info.pinfo_code},
+                           i);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [key, i] : order)
+        each(rows[i]);
 }
 
 std::optional<ProductInfoListRow> listRow(qint64 pinfoCode)
 {
     std::optional<ProductInfoListRow> found;
-    readList(listSql(QStringLiteral("WHERE a.pinfo_code = ?")), {pinfoCode},
-             [&found](const ProductInfoListRow& row) { found = row; });
+    readList(
+        [&](const RowTable<ProductInfoRow>::RowReader& reader) {
+            DBQueryRows(listSql(QStringLiteral("WHERE a.pinfo_code = ?")), {pinfoCode}, reader);
+        },
+        [&found](const ProductInfoListRow& row) { found = row; });
     return found;
 }
 
