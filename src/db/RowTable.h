@@ -125,6 +125,31 @@ public:
         });
     }
 
+    /// As forEachRow, each row with the texts of the statement's columns `joined` (columns of the tables it joins to
+    /// this one), in their order; `run` runs the statement, handing each row to the reader it is given.
+    void forEachJoinedRow(const std::function<void(const RowReader&)>& run, const QStringList& joined,
+                          const std::function<void(const Row&, const QStringList&)>& each) const
+    {
+        std::optional<std::vector<int>> at;
+        QStringList texts;
+        forEachRow(
+            [&](const RowReader& reader) {
+                run([&](const QueryRow& row) {
+                    if (!at) {
+                        at.emplace();
+                        for (const QString& name : joined)
+                            at->push_back(row.fieldIndex(name));
+                    }
+                    texts.clear();
+                    for (const int i : *at)
+                        texts.append(row.fieldText(i));
+                    reader(row);
+                });
+                return 0;
+            },
+            [&](const Row& read) { each(read, texts); });
+    }
+
     /// The row of a key, every column read; nullopt when there is none.
     std::optional<Row> byKey(qint64 key) const
     {

@@ -1,8 +1,5 @@
 #include "bills/repo/RepairRepo.h"
 
-#include <array>
-#include <optional>
-
 #include "core/AppState.h"
 #include "db/QueryRow.h"
 #include "db/RowTable.h"
@@ -70,25 +67,16 @@ int readList(const std::function<void(const RowTable<RepairRow>::RowReader&)>& r
              const std::function<void(const RepairListRow&)>& each)
 {
     int count = 0;
-    std::optional<std::array<int, 3>> names;
     RepairListRow listed;
-    repairs().forEachRow(
-        [&](const RowTable<RepairRow>::RowReader& reader) {
-            run([&](const QueryRow& row) {
-                if (!names)
-                    names = {row.fieldIndex(u"prod_prodcode"), row.fieldIndex(u"prod_name"), row.fieldIndex(u"client_name")};
-                listed.prod_prodcode = row.fieldText((*names)[0]);
-                listed.prod_name = row.fieldText((*names)[1]);
-                listed.client_name = row.fieldText((*names)[2]);
-                reader(row);
-            });
-            return 0;
-        },
-        [&](const RepairRow& repair) {
-            listed.repair = repair;
-            each(listed);
-            ++count;
-        });
+    repairs().forEachJoinedRow(run, {QStringLiteral("prod_prodcode"), QStringLiteral("prod_name"), QStringLiteral("client_name")},
+                               [&](const RepairRow& repair, const QStringList& texts) {
+                                   listed.repair = repair;
+                                   listed.prod_prodcode = texts[0];
+                                   listed.prod_name = texts[1];
+                                   listed.client_name = texts[2];
+                                   each(listed);
+                                   ++count;
+                               });
     return count;
 }
 

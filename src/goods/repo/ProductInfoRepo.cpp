@@ -1,7 +1,6 @@
 #include "goods/repo/ProductInfoRepo.h"
 
 #include <algorithm>
-#include <array>
 #include <tuple>
 
 #include "db/QueryRow.h"
@@ -84,24 +83,16 @@ QString listSql(const QString& tail)
 void readList(const std::function<void(const RowTable<ProductInfoRow>::RowReader&)>& run,
               const std::function<void(const ProductInfoListRow&)>& each)
 {
-    std::optional<std::array<int, 3>> names;
     ProductInfoListRow listed;
-    records().forEachRow(
-        [&](const RowTable<ProductInfoRow>::RowReader& reader) {
-            run([&](const QueryRow& row) {
-                if (!names)
-                    names = {row.fieldIndex(u"prod_name"), row.fieldIndex(u"prod_stand"), row.fieldIndex(u"prod_car_number")};
-                listed.prod_name = row.fieldText((*names)[0]);
-                listed.prod_stand = row.fieldText((*names)[1]);
-                listed.prod_car_number = row.fieldText((*names)[2]);
-                reader(row);
-            });
-            return 0;
-        },
-        [&](const ProductInfoRow& record) {
-            listed.info = record;
-            each(listed);
-        });
+    records().forEachJoinedRow(run,
+                               {QStringLiteral("prod_name"), QStringLiteral("prod_stand"), QStringLiteral("prod_car_number")},
+                               [&](const ProductInfoRow& record, const QStringList& texts) {
+                                   listed.info = record;
+                                   listed.prod_name = texts[0];
+                                   listed.prod_stand = texts[1];
+                                   listed.prod_car_number = texts[2];
+                                   each(listed);
+                               });
 }
 
 }  // namespace
