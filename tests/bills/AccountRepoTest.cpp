@@ -185,28 +185,29 @@ TEST_F(AccountRepoTest, ALongCashBookIsReadInStepsEachEntryOnce)
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
     OtherPc other(dbPath());
-    other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
-    vfs.slowReads(kPageMs);
-    bool movedOnce = false;
-    vfs.onReadEnd([&] {
-        if (!movedOnce) {
-            movedOnce = true;
-            other.exec(qPrintable(
-                QStringLiteral("UPDATE account SET account_date = '2023-12-31', account_price = -1 WHERE account_code = %1")
-                    .arg(moved)));
-        }
-    });
-    vfs.longestHoldSinceLast();
     std::vector<std::pair<QString, qint64>> keys;
     double price = 0;
-    AccountRepo::list(year, [&](const AccountRow& row) {
-        keys.emplace_back(row.account_date, row.account_code);
-        if (row.account_code == moved)
-            price = row.account_price;
-    });
-    const qint64 longest = vfs.longestHoldSinceLast();
-    vfs.onReadEnd({});
-    ASSERT_TRUE(movedOnce);
+    qint64 longest = 0;
+    std::vector<std::pair<QString, qint64>> book;
+    qint64 bookLongest = 0;
+    {
+        SaveBetweenSlowReads between(
+            vfs, other, kPageMs,
+            QStringLiteral("UPDATE account SET account_date = '2023-12-31', account_price = -1 WHERE account_code = %1")
+                .arg(moved));
+        vfs.longestHoldSinceLast();
+        AccountRepo::list(year, [&](const AccountRow& row) {
+            keys.emplace_back(row.account_date, row.account_code);
+            if (row.account_code == moved)
+                price = row.account_price;
+        });
+        longest = vfs.longestHoldSinceLast();
+        ASSERT_TRUE(between.saved());
+        book = keysOf(whole);
+        bookLongest = vfs.longestHoldSinceLast();
+    }
+    Clock::reset();
+    DBTerminate();
     std::vector<std::pair<QString, qint64>> after = expected;
     after.erase(after.begin() + 8);
     after.emplace_back(QStringLiteral("2023-12-31"), moved);
@@ -215,13 +216,7 @@ TEST_F(AccountRepoTest, ALongCashBookIsReadInStepsEachEntryOnce)
     EXPECT_EQ(-1.0, price) << "listed as it stood before the move";
     // Its time, and the pages read before the engine first looks at the time and when it was up.
     EXPECT_LE(longest, DBReadRuns::stepMs() + 10 * kPageMs);
-
-    vfs.longestHoldSinceLast();
-    const std::vector<std::pair<QString, qint64>> book = keysOf(whole);
-    EXPECT_LE(vfs.longestHoldSinceLast(), DBReadRuns::stepMs() + 10 * kPageMs);
-    vfs.slowReads(0);
-    Clock::reset();
-    DBTerminate();
+    EXPECT_LE(bookLongest, DBReadRuns::stepMs() + 10 * kPageMs);
     EXPECT_TRUE(std::is_sorted(book.begin(), book.end()));
     EXPECT_EQ(3005u, book.size());
 }

@@ -303,21 +303,15 @@ TEST_F(BillRepoTest, TheVoucherAndRepairListsAreReadInStepsEachRowOnce)
         ASSERT_EQ(3000u, before.size());
         ASSERT_TRUE(std::is_sorted(before.begin(), before.end()));
         OtherPc other(dbPath());
-        other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
-        vfs.slowReads(kPageMs);
-        bool saved = false;
-        vfs.onReadEnd([&] {
-            if (!saved) {
-                saved = true;
-                other.exec(c.save);
-            }
-        });
-        vfs.longestHoldSinceLast();
-        const std::vector<qint64> keys = c.keys();
-        const qint64 longest = vfs.longestHoldSinceLast();
-        vfs.onReadEnd({});
-        vfs.slowReads(0);
-        ASSERT_TRUE(saved);
+        std::vector<qint64> keys;
+        qint64 longest = 0;
+        {
+            SaveBetweenSlowReads between(vfs, other, kPageMs, QString::fromLatin1(c.save));
+            vfs.longestHoldSinceLast();
+            keys = c.keys();
+            longest = vfs.longestHoldSinceLast();
+            ASSERT_TRUE(between.saved());
+        }
         ASSERT_FALSE(keys.empty());
         EXPECT_GT(keys.back(), before.back()) << "the row saved after the first statement is listed last";
         std::vector<qint64> after = before;

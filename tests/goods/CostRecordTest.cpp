@@ -326,23 +326,18 @@ TEST_F(CostRecordTest, ALongListIsReadInStepsInTheEnginesOrder)
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
     OtherPc other(dbPath());
-    other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
-    vfs.slowReads(kPageMs);
-    bool saved = false;
-    vfs.onReadEnd([&] {
-        if (!saved) {
-            saved = true;
-            other.exec(qPrintable(QStringLiteral("INSERT INTO product_info (office_code, client_code, site_code, prod_code,"
-                                                 " pinfo_date) VALUES (1, 1, 1, %1, '2024-01-02')")
-                                      .arg(goods[2])));
-        }
-    });
-    vfs.longestHoldSinceLast();
-    const std::vector<qint64> keys = listed(all);
-    const qint64 longest = vfs.longestHoldSinceLast();
-    vfs.onReadEnd({});
-    vfs.slowReads(0);
-    ASSERT_TRUE(saved);
+    std::vector<qint64> keys;
+    qint64 longest = 0;
+    {
+        SaveBetweenSlowReads between(vfs, other, kPageMs,
+                                     QStringLiteral("INSERT INTO product_info (office_code, client_code, site_code, prod_code,"
+                                                    " pinfo_date) VALUES (1, 1, 1, %1, '2024-01-02')")
+                                         .arg(goods[2]));
+        vfs.longestHoldSinceLast();
+        keys = listed(all);
+        longest = vfs.longestHoldSinceLast();
+        ASSERT_TRUE(between.saved());
+    }
     EXPECT_EQ(inEnginesOrder(), keys);
     EXPECT_EQ(3001u, keys.size());
     // Its time, and the pages read before the engine first looks at the time and when it was up.

@@ -281,25 +281,22 @@ TEST_F(MovementListRepoTest, ALongListIsReadInStepsEachMovementOnce)
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
     OtherPc other(dbPath());
-    other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
-    vfs.slowReads(kPageMs);
-    bool movedOnce = false;
-    vfs.onReadEnd([&] {
-        if (!movedOnce) {
-            movedOnce = true;
-            other.exec(qPrintable(QStringLiteral("UPDATE product_move SET pmove_date_in = '2023-12-31', pmove_in_count = 7"
-                                                 " WHERE pmove_code = %1")
-                                      .arg(moved)));
-        }
-    });
-    vfs.longestHoldSinceLast();
-    const std::vector<MovementListRow> rows = MovementListRepo::stockMoves(year);
-    const qint64 longest = vfs.longestHoldSinceLast();
-    vfs.onReadEnd({});
-    vfs.slowReads(0);
+    std::vector<MovementListRow> rows;
+    qint64 longest = 0;
+    bool saved = false;
+    {
+        SaveBetweenSlowReads between(vfs, other, kPageMs,
+                                     QStringLiteral("UPDATE product_move SET pmove_date_in = '2023-12-31', pmove_in_count = 7"
+                                                    " WHERE pmove_code = %1")
+                                         .arg(moved));
+        vfs.longestHoldSinceLast();
+        rows = MovementListRepo::stockMoves(year);
+        longest = vfs.longestHoldSinceLast();
+        saved = between.saved();
+    }
     Clock::reset();
     DBTerminate();
-    ASSERT_TRUE(movedOnce);
+    ASSERT_TRUE(saved);
     EXPECT_EQ(expected, keys(rows));
     const auto at = std::find_if(rows.begin(), rows.end(), [&](const MovementListRow& r) { return r.pmove_code == moved; });
     ASSERT_NE(rows.end(), at);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/Clock.h"
+#include "support/DbFixture.h"
 
 namespace {
 
@@ -385,4 +386,22 @@ void WriteFaultVfs::slowReads(qint64 ms)
 qint64 WriteFaultVfs::longestHoldSinceLast()
 {
     return s_longestHold.exchange(0);
+}
+
+SaveBetweenSlowReads::SaveBetweenSlowReads(WriteFaultVfs& vfs, OtherPc& other, qint64 pageMs, const QString& save) : m_vfs(vfs)
+{
+    other.exec("UPDATE options SET optvalue = optvalue WHERE optname = 'dbver'");
+    m_vfs.slowReads(pageMs);
+    m_vfs.onReadEnd([this, &other, sql = save.toUtf8()] {
+        if (!m_saved) {
+            m_saved = true;
+            other.exec(sql.constData());
+        }
+    });
+}
+
+SaveBetweenSlowReads::~SaveBetweenSlowReads()
+{
+    m_vfs.onReadEnd({});
+    m_vfs.slowReads(0);
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
 struct sqlite3_vfs;
+class OtherPc;
 
 /// A file layer for the database engine that passes everything on to the machine's default one but can
 /// make one chosen write fail, or every write from one on, as a failing disk or a full one would, and
@@ -46,4 +48,22 @@ public:
 
 private:
     sqlite3_vfs* m_previous;
+};
+
+/// A long read over a slow disk while another PC saves: from its making, every page the program reads through
+/// `vfs` moves the program's clock (fixed by the test) on by `pageMs`, the pages the program's connections hold
+/// are stale (`other` wrote first), and `other` runs `save` once, the first time the program lets the file go
+/// (after the read's first statement). At its end the reads are fast again and nothing more is called.
+class SaveBetweenSlowReads {
+public:
+    SaveBetweenSlowReads(WriteFaultVfs& vfs, OtherPc& other, qint64 pageMs, const QString& save);
+    ~SaveBetweenSlowReads();
+    SaveBetweenSlowReads(const SaveBetweenSlowReads&) = delete;
+    SaveBetweenSlowReads& operator=(const SaveBetweenSlowReads&) = delete;
+    /// Whether `other` has saved.
+    bool saved() const { return m_saved; }
+
+private:
+    WriteFaultVfs& m_vfs;
+    bool m_saved = false;
 };
