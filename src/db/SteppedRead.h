@@ -2,7 +2,10 @@
 #include <QString>
 #include <QVariantList>
 #include <QtGlobal>
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "db/TableDef.h"
 
@@ -65,3 +68,21 @@ struct DBListSteps {
 /// file held it when its statement read it: one that another PC moved past the place read meanwhile comes twice,
 /// the later as it stands after (the caller keeps which it lists). Throws what DBQueryRows throws.
 void DBReadListInSteps(const DBListSteps& list, const std::function<void(const QueryRow&)>& each);
+
+/// The rows of a list read in steps through an order other than its keys (DBReadListInSteps with an order
+/// column), each key once, in key order: where another PC moved a row past the place read, its key was read
+/// twice, and the later read (the row as it stands after) is the one kept. `keyOf` gives a row's key.
+template <class Row, class KeyOf>
+std::vector<Row> DBEachKeyOnce(std::vector<Row> rows, const KeyOf& keyOf)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&keyOf](const Row& a, const Row& b) { return keyOf(a) < keyOf(b); });
+    std::vector<Row> listed;
+    listed.reserve(rows.size());
+    for (Row& row : rows) {
+        if (!listed.empty() && keyOf(listed.back()) == keyOf(row))
+            listed.back() = std::move(row);
+        else
+            listed.push_back(std::move(row));
+    }
+    return listed;
+}

@@ -261,8 +261,9 @@ TEST_F(BillRepoTest, CopyKindsShownForStoredTexts)
         EXPECT_EQ(QString::fromUtf8(shown), BillRules::CopyKindShown(QString::fromUtf8(stored))) << stored;
 }
 
-// The voucher and repair lists of a busy place are read in statements of a moment each over a slow disk, each row
-// once and in key order, whatever the other PC saves meanwhile.
+// The voucher and repair lists of a busy place are read in statements of a moment each over a slow disk, in key
+// order, each row once and as the list read again after shows it, whatever the other PC saves meanwhile: a row
+// added after the place read, or a voucher renumbered past it (its period read through the numbers).
 TEST_F(BillRepoTest, TheVoucherAndRepairListsAreReadInStepsEachRowOnce)
 {
     constexpr qint64 kPageMs = 10;
@@ -272,25 +273,36 @@ TEST_F(BillRepoTest, TheVoucherAndRepairListsAreReadInStepsEachRowOnce)
     exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
                         " INSERT INTO repair (office_code, client_code, preal_code, repair_bigo) SELECT 1, 1, 1,"
                         " printf('%200d', i) FROM n"));
-    BillRepo::ListFilter bills;
-    bills.ignorePeriod = true;
-    const auto billKeys = [&bills] {
-        std::vector<qint64> keys;
-        BillRepo::list(bills, [&keys](const BillListRow& row) { keys.push_back(row.bill.billm_code); });
-        return keys;
+    using Listed = std::vector<std::pair<qint64, QString>>;
+    const auto bills = [](bool ignorePeriod) {
+        BillRepo::ListFilter filter;
+        filter.ignorePeriod = ignorePeriod;
+        filter.dateFrom = QStringLiteral("2024-03-05");
+        filter.dateTo = QStringLiteral("2024-03-06");
+        return [filter] {
+            Listed rows;
+            BillRepo::list(filter,
+                           [&rows](const BillListRow& row) { rows.emplace_back(row.bill.billm_code, row.bill.billm_serial); });
+            return rows;
+        };
     };
-    const auto repairKeys = [] {
-        std::vector<qint64> keys;
-        RepairRepo::list({}, [&keys](const RepairListRow& row) { keys.push_back(row.repair.repair_code); });
-        return keys;
+    const auto repairs = [] {
+        Listed rows;
+        RepairRepo::list(
+            {}, [&rows](const RepairListRow& row) { rows.emplace_back(row.repair.repair_code, row.repair.repair_bigo); });
+        return rows;
     };
     const struct {
         const char* name;
-        std::function<std::vector<qint64>()> keys;
+        std::function<Listed()> list;
         const char* save;
+        qint64 rows;
     } cases[] = {
-        {"vouchers", billKeys, "INSERT INTO bill_master (office_code, billm_serial) VALUES (1, '2024030601')"},
-        {"repairs", repairKeys, "INSERT INTO repair (office_code, client_code, preal_code) VALUES (1, 1, 1)"},
+        {"vouchers, a voucher added", bills(true), "INSERT INTO bill_master (office_code, billm_serial) VALUES (1, '2024030601')",
+         3001},
+        {"vouchers of a period, the first renumbered to the next day", bills(false),
+         "UPDATE bill_master SET billm_serial = '2024030600' WHERE billm_code = 2", 3001},
+        {"repairs, a repair added", repairs, "INSERT INTO repair (office_code, client_code, preal_code) VALUES (1, 1, 1)", 3001},
     };
     WriteFaultVfs vfs;
     DBTerminate();
@@ -299,24 +311,19 @@ TEST_F(BillRepoTest, TheVoucherAndRepairListsAreReadInStepsEachRowOnce)
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<qint64> before = c.keys();
-        ASSERT_EQ(3000u, before.size());
-        ASSERT_TRUE(std::is_sorted(before.begin(), before.end()));
         OtherPc other(dbPath());
-        std::vector<qint64> keys;
+        Listed rows;
         qint64 longest = 0;
         {
             SaveBetweenSlowReads between(vfs, other, kPageMs, QString::fromLatin1(c.save));
             vfs.longestHoldSinceLast();
-            keys = c.keys();
+            rows = c.list();
             longest = vfs.longestHoldSinceLast();
             ASSERT_TRUE(between.saved());
         }
-        ASSERT_FALSE(keys.empty());
-        EXPECT_GT(keys.back(), before.back()) << "the row saved after the first statement is listed last";
-        std::vector<qint64> after = before;
-        after.push_back(keys.back());
-        EXPECT_EQ(after, keys);
+        EXPECT_EQ(c.list(), rows);
+        EXPECT_EQ(size_t(c.rows), rows.size());
+        EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
         // Its time, and the pages read before the engine first looks at the time and when it was up.
         EXPECT_LE(longest, DBReadRuns::stepMs() + 15 * kPageMs);
     }

@@ -289,8 +289,9 @@ TEST_F(CostRecordTest, EditLeavesPlaceClientSitePersonAndInsertStamps)
 }
 
 // A long list is read in statements of a moment each over a slow disk and then shown in the list's order, its texts
-// ordered as the engine orders them (a full-width sign before a sign beyond the 16-bit plane), each record once,
-// one another PC saves after the first statement in its place.
+// ordered as the engine orders them (a full-width sign before a sign beyond the 16-bit plane), each record once and
+// as it stands after another PC's save between the statements: a record added, or one moved past the place read
+// (a period is read through the dates).
 TEST_F(CostRecordTest, ALongListIsReadInStepsInTheEnginesOrder)
 {
     constexpr qint64 kPageMs = 10;
@@ -305,16 +306,40 @@ TEST_F(CostRecordTest, ALongListIsReadInStepsInTheEnginesOrder)
          {goods[0], goods[1], goods[2], goods[3]});
     ProductInfoRepo::ListFilter all;
     all.ignorePeriod = true;
-    const auto inEnginesOrder = [] {
-        std::vector<qint64> keys;
-        DBQueryRows(
-            QStringLiteral("SELECT a.pinfo_code FROM product_info AS a INNER JOIN product AS p ON a.prod_code = p.prod_code"
-                           " WHERE a.pinfo_code > 1 ORDER BY p.prod_name, p.prod_stand, p.prod_car_number,"
-                           " a.pinfo_date, a.pinfo_code"),
-            {}, [&keys](const QueryRow& row) { keys.push_back(row.fieldInteger(0)); });
-        return keys;
+    ProductInfoRepo::ListFilter year;
+    year.dateFrom = QStringLiteral("2024-01-01");
+    year.dateTo = QStringLiteral("2024-12-31");
+    // The engine's own order of the records of a period (all: none), each with its date.
+    const auto inEnginesOrder = [](const ProductInfoRepo::ListFilter& filter) {
+        std::vector<std::pair<qint64, QString>> rows;
+        DBQueryRows(QStringLiteral("SELECT a.pinfo_code, a.pinfo_date FROM product_info AS a INNER JOIN product AS p"
+                                   " ON a.prod_code = p.prod_code WHERE a.pinfo_code > 1 AND (? OR a.pinfo_date BETWEEN ? AND ?)"
+                                   " ORDER BY p.prod_name, p.prod_stand, p.prod_car_number, a.pinfo_date, a.pinfo_code"),
+                    {filter.ignorePeriod, filter.dateFrom, filter.dateTo},
+                    [&rows](const QueryRow& row) { rows.emplace_back(row.fieldInteger(0), row.fieldText(1)); });
+        return rows;
     };
-    ASSERT_EQ(3000u, inEnginesOrder().size());
+    const auto listedWithDates = [](const ProductInfoRepo::ListFilter& filter) {
+        std::vector<std::pair<qint64, QString>> rows;
+        ProductInfoRepo::list(
+            filter, [&rows](const ProductInfoListRow& row) { rows.emplace_back(row.info.pinfo_code, row.info.pinfo_date); });
+        return rows;
+    };
+    ASSERT_EQ(3000u, inEnginesOrder(all).size());
+    const struct {
+        const char* name;
+        ProductInfoRepo::ListFilter filter;
+        QString save;
+        size_t rows;
+    } cases[] = {
+        {"all, a record added", all,
+         QStringLiteral("INSERT INTO product_info (office_code, client_code, site_code, prod_code, pinfo_date)"
+                        " VALUES (1, 1, 1, %1, '2024-01-02')")
+             .arg(goods[2]),
+         3001},
+        {"a year, read through the dates, the first record moved to a later day", year,
+         QStringLiteral("UPDATE product_info SET pinfo_date = '2024-06-30' WHERE pinfo_code = 2"), 3001},
+    };
 
     WriteFaultVfs vfs;
     DBTerminate();
@@ -325,23 +350,23 @@ TEST_F(CostRecordTest, ALongListIsReadInStepsInTheEnginesOrder)
     });
     ASSERT_TRUE(DBConnect(dbPath(), QString(), false, false));
     Clock::setNow(QDateTime(QDate(2024, 7, 1), QTime(9, 0)));
-    OtherPc other(dbPath());
-    std::vector<qint64> keys;
-    qint64 longest = 0;
-    {
-        SaveBetweenSlowReads between(vfs, other, kPageMs,
-                                     QStringLiteral("INSERT INTO product_info (office_code, client_code, site_code, prod_code,"
-                                                    " pinfo_date) VALUES (1, 1, 1, %1, '2024-01-02')")
-                                         .arg(goods[2]));
-        vfs.longestHoldSinceLast();
-        keys = listed(all);
-        longest = vfs.longestHoldSinceLast();
-        ASSERT_TRUE(between.saved());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OtherPc other(dbPath());
+        std::vector<std::pair<qint64, QString>> rows;
+        qint64 longest = 0;
+        {
+            SaveBetweenSlowReads between(vfs, other, kPageMs, c.save);
+            vfs.longestHoldSinceLast();
+            rows = listedWithDates(c.filter);
+            longest = vfs.longestHoldSinceLast();
+            ASSERT_TRUE(between.saved());
+        }
+        EXPECT_EQ(inEnginesOrder(c.filter), rows);
+        EXPECT_EQ(c.rows, rows.size());
+        // Its time, and the pages read before the engine first looks at the time and when it was up.
+        EXPECT_LE(longest, DBReadRuns::stepMs() + 15 * kPageMs);
     }
-    EXPECT_EQ(inEnginesOrder(), keys);
-    EXPECT_EQ(3001u, keys.size());
-    // Its time, and the pages read before the engine first looks at the time and when it was up.
-    EXPECT_LE(longest, DBReadRuns::stepMs() + 15 * kPageMs);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "bills/repo/AccountRepo.h"
 
-#include <QSet>
 #include <algorithm>
 #include <tuple>
 
@@ -125,21 +124,14 @@ int list(const ListFilter& filter, const std::function<void(const AccountRow&)>&
             return 0;
         },
         [&rows](const AccountRow& row) { rows.push_back(row); });
-    if (filter.ignorePeriod)
-        std::stable_sort(rows.begin(), rows.end(), [](const AccountRow& a, const AccountRow& b) {
-            return std::tuple(!a.account_date.isNull(), a.account_date, a.account_code)
-                   < std::tuple(!b.account_date.isNull(), b.account_date, b.account_code);
-        });
-    QSet<qint64> listed;
-    std::vector<const AccountRow*> later;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        if (!listed.contains(row->account_code)) {
-            listed.insert(row->account_code);
-            later.push_back(&*row);
-        }
-    for (auto row = later.rbegin(); row != later.rend(); ++row)
-        each(**row);
-    return int(later.size());
+    rows = DBEachKeyOnce(std::move(rows), [](const AccountRow& row) { return row.account_code; });
+    std::sort(rows.begin(), rows.end(), [](const AccountRow& a, const AccountRow& b) {
+        return std::tuple(!a.account_date.isNull(), a.account_date, a.account_code)
+               < std::tuple(!b.account_date.isNull(), b.account_date, b.account_code);
+    });
+    for (const AccountRow& row : rows)
+        each(row);
+    return int(rows.size());
 }
 
 QStringList distinctValues(PickKind kind)

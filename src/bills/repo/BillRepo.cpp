@@ -217,16 +217,19 @@ BoundStatement listStatement(const ListFilter& filter)
 
 int list(const ListFilter& filter, const std::function<void(const BillListRow&)>& each)
 {
-    // A long list is read in statements of a moment each (db/SteppedRead.h), in the order of the keys: each bill
-    // once, as the statement that read it found it.
+    // A long list is read in statements of a moment each (db/SteppedRead.h): a period through the number index in
+    // its order, then put in key order; else in key order. A bill another PC renumbered past the place read is
+    // listed once, as it stands after.
     const BoundStatement statement = listStatement(filter);
-    int count = 0;
-    DBReadListInSteps({statement.sql, statement.values, QString(), -1, QStringLiteral("b.billm_code"), 0},
-                      [&](const QueryRow& row) {
-                          each(readListRow(row));
-                          ++count;
-                      });
-    return count;
+    std::vector<BillListRow> rows;
+    DBReadListInSteps({statement.sql, statement.values, filter.ignorePeriod ? QString() : QStringLiteral("b.billm_serial"), 5,
+                       QStringLiteral("b.billm_code"), 0},
+                      [&rows](const QueryRow& row) { rows.push_back(readListRow(row)); });
+    if (!filter.ignorePeriod)
+        rows = DBEachKeyOnce(std::move(rows), [](const BillListRow& row) { return row.bill.billm_code; });
+    for (const BillListRow& row : rows)
+        each(row);
+    return int(rows.size());
 }
 
 std::optional<BillListRow> listRow(qint64 billKey)

@@ -78,6 +78,14 @@ QString listSql(const QString& tail)
            + QStringLiteral(" FROM product_info AS a INNER JOIN product AS p ON a.prod_code = p.prod_code ") + tail;
 }
 
+/// Where a column of the record stands in the list's rows.
+int columnAt(const QString& name)
+{
+    const std::vector<ColumnDef>& columns = records().table().columns;
+    return int(std::find_if(columns.begin(), columns.end(), [&name](const ColumnDef& c) { return c.name == name; })
+               - columns.begin());
+}
+
 /// The rows of the list's statement as `run` reads them (handing each to the reader it is given), each with its
 /// goods item's columns to `each`.
 void readList(const std::function<void(const RowTable<ProductInfoRow>::RowReader&)>& run,
@@ -140,16 +148,20 @@ void list(const ListFilter& filter, const std::function<void(const ProductInfoLi
         where += QStringLiteral(" AND p.prod_code = ?");
         values << filter.goodsCode;
     }
-    // A long list is read in statements of a moment each (db/SteppedRead.h), in the order of the keys, and then put
-    // in the list's order: by the goods' names, standards and vehicle numbers, the dates and the keys, the texts
-    // compared as the engine compares them (by their UTF-8 bytes). Each record is listed once, as the statement that
-    // read it found it.
+    // A long list is read in statements of a moment each (db/SteppedRead.h): a period through the date index in its
+    // order, else in key order; then put in the list's order: by the goods' names, standards and vehicle numbers, the
+    // dates and the keys, the texts compared as the engine compares them (by their UTF-8 bytes). A record another PC
+    // moved past the place read is listed once, where and as it stands after.
     std::vector<ProductInfoListRow> rows;
     readList(
         [&](const RowTable<ProductInfoRow>::RowReader& reader) {
-            DBReadListInSteps({listSql(where), values, QString(), -1, QStringLiteral("a.pinfo_code"), 0}, reader);
+            DBReadListInSteps({listSql(where), values, filter.ignorePeriod ? QString() : QStringLiteral("a.pinfo_date"),
+                               columnAt(QStringLiteral("pinfo_date")), QStringLiteral("a.pinfo_code"), 0},
+                              reader);
         },
         [&rows](const ProductInfoListRow& row) { rows.push_back(row); });
+    if (!filter.ignorePeriod)
+        rows = DBEachKeyOnce(std::move(rows), [](const ProductInfoListRow& row) { return row.info.pinfo_code; });
     using Order = std::tuple<QByteArray, QByteArray, QByteArray, QByteArray, qint64>;
     std::vector<std::pair<Order, std::size_t>> order;
     order.reserve(rows.size());

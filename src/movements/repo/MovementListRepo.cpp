@@ -85,20 +85,9 @@ std::vector<MovementListRow> readAll(const ListRead& list)
     DBReadListInSteps({list.sql, list.values, list.byDate ? QStringLiteral("pm.pmove_date_in") : QString(), 17,
                        QStringLiteral("pm.pmove_code"), 0},
                       [&](const QueryRow& row) { rows.push_back(read(row)); });
-    if (list.byDate) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const MovementListRow& a, const MovementListRow& b) { return a.pmove_code < b.pmove_code; });
-    }
-    // The later of two reads of one key (each read in order, so the later one stands after).
-    std::vector<MovementListRow> listed;
-    listed.reserve(rows.size());
-    for (MovementListRow& row : rows) {
-        if (!listed.empty() && listed.back().pmove_code == row.pmove_code)
-            listed.back() = std::move(row);
-        else
-            listed.push_back(std::move(row));
-    }
-    return listed;
+    if (!list.byDate)
+        return rows;
+    return DBEachKeyOnce(std::move(rows), [](const MovementListRow& row) { return row.pmove_code; });
 }
 
 }  // namespace
