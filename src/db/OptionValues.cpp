@@ -8,12 +8,14 @@
 #include "db/modAdoDB.h"
 #include "db/modMDB_Func.h"
 
-QString GetOptionValue(const QString& name, const QString& defaultValue)
+std::optional<QString> ReadOptionValue(const QString& name, const QString& defaultValue)
 {
     Recordset rs;
+    bool lookedUp = false;
     try {
         QString result;
         const int count = DBOpenRecordset(rs, QStringLiteral("SELECT optvalue FROM options WHERE optname = ?"), {name});
+        lookedUp = count >= 0;
         if (count != 0) {
             // After a failed lookup (-1) this read fails as well and is reported below.
             const QVariant& value = rs.field("optvalue");
@@ -31,8 +33,15 @@ QString GetOptionValue(const QString& name, const QString& defaultValue)
     } catch (const AppError& error) {
         CloseRecordset(rs);
         MsgError(QStringLiteral("프로그램 수행도중 오류가 발생했습니다."), error.number(), error.description());
+        if (!lookedUp)
+            return std::nullopt;
         return defaultValue;
     }
+}
+
+QString GetOptionValue(const QString& name, const QString& defaultValue)
+{
+    return ReadOptionValue(name, defaultValue).value_or(defaultValue);
 }
 
 bool SetOptionValue(const QString& name, const QString& value)

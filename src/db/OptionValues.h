@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 /// Program settings kept in the database's `options` table (one row per name, shared by every PC of an
 /// installation), and the database's current time. Names and values reach the statements as values.
@@ -9,6 +10,10 @@
 /// "프로그램 수행도중 오류가 발생했습니다." with the error number and description (MsgError) and returns
 /// the default. Never throws.
 QString GetOptionValue(const QString& name, const QString& defaultValue);
+/// As GetOptionValue, but nullopt (the message shown) where the lookup itself failed (another PC's save held
+/// the file past the busy time-out, the wait for it was stopped): for a value that the caller must not take
+/// the default for when it could not be read.
+std::optional<QString> ReadOptionValue(const QString& name, const QString& defaultValue);
 
 /// Writes an option: updates the row of that name, or inserts one. Returns true when the row was
 /// written; a failed statement has shown DBExecute's message and gives false.

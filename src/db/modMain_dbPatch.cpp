@@ -167,7 +167,13 @@ private:
 
 bool DBPatch(SchemaUpgradeProgress* progress)
 {
-    const int version = DbVersionNumber(GetOptionValue(QStringLiteral("dbver"), QStringLiteral("0")));
+    // A version that could not be read now (another PC's save held the file past the time-out, or the wait for
+    // it was stopped) is no version 0, which would upgrade a current file: the start ends, and the next reads
+    // it again.
+    const std::optional<QString> stored = ReadOptionValue(QStringLiteral("dbver"), QStringLiteral("0"));
+    if (!stored)
+        return false;
+    const int version = DbVersionNumber(*stored);
     const bool versionStep = version < kCurrentDbVersion;
     try {
         // Read outside a transaction first: a current file is opened without taking the write lock.

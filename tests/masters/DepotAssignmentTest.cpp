@@ -98,4 +98,30 @@ TEST_F(DepotUpgradeTest, AFailingAssignmentLeavesTheVersionForTheNextStart)
     EXPECT_EQ(QString::number(kCurrentDbVersion), version());
 }
 
+// A current file whose version another PC's save keeps from being read at the start is no file of version 0: the
+// start ends with the read's failure, says nothing of an upgrade and writes nothing (an upgrade from 0 would give
+// back the depot's pair the office removed); the next start finds it current.
+TEST_F(DepotAssignmentTest, AVersionThatCannotBeReadIsNoVersionZero)
+{
+    ASSERT_EQ(1, ClientSiteRepo::unassign(2, 2));
+    testMessages().clear();
+    {
+        OtherPc other(dbPath());
+        other.exec("BEGIN EXCLUSIVE");
+        EXPECT_FALSE(DBPatch());
+        other.exec("ROLLBACK");
+    }
+    EXPECT_FALSE(testMessages().boxTexts().contains(kStartText));
+    ASSERT_FALSE(testMessages().boxTexts().isEmpty());
+    EXPECT_TRUE(testMessages().lastBox().text.startsWith(QStringLiteral("프로그램 수행도중 오류가 발생했습니다.")))
+        << testMessages().lastBox().text.toStdString();
+
+    testMessages().clear();
+    EXPECT_TRUE(DBPatch());
+    EXPECT_TRUE(testMessages().records().empty());
+    EXPECT_FALSE(ClientSiteRepo::isAssigned(2, 2));
+    EXPECT_EQ(QString::number(kCurrentDbVersion),
+              DBGetValue(QStringLiteral("SELECT optvalue FROM options WHERE optname = 'dbver'")).toString());
+}
+
 }  // namespace
