@@ -194,6 +194,8 @@ int s_settleMs = DBReadRuns::kSettleMs;
 int s_stepMs = DBReadRuns::kStepMs;
 
 DBReadRuns::Stats s_stats;
+/// Stats::keptRowsReadAgain, counted on whichever thread reads.
+std::atomic<qint64> s_keptRowsReadAgain{0};
 /// When the settling run under way took its read transaction.
 Steady::time_point s_heldSince;
 
@@ -325,6 +327,7 @@ void DBReadOneState(const std::function<void()>& reads)
     ReadState state;
     s_state = &state;
     s_stats = {};
+    s_keptRowsReadAgain = 0;
     struct Reset {
         ~Reset() { s_state = nullptr; }
     } reset;
@@ -431,9 +434,17 @@ void noteReadAgain(qint64 goods)
         s_stats.goodsReadAgain += goods;
 }
 
+void noteKeptRowsRead(qint64 rows)
+{
+    if (current() == Run::Settling)
+        s_keptRowsReadAgain += rows;
+}
+
 Stats lastStats()
 {
-    return s_stats;
+    Stats stats = s_stats;
+    stats.keptRowsReadAgain = s_keptRowsReadAgain;
+    return stats;
 }
 
 Run current()

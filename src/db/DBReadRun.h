@@ -102,12 +102,18 @@ struct Stats {
     /// The goods whose rows the parts kept by goods read again in its runs (kept parts read again whole count
     /// every goods of theirs).
     qint64 goodsReadAgain = 0;
+    /// The rows that kept statements (db/KeptRows.h) of its settling runs read from the file again, what they kept
+    /// not holding (a table they read written since).
+    qint64 keptRowsReadAgain = 0;
 };
 Stats lastStats();
 
 /// A part kept by goods reads the rows of `goods` goods again in the run under way (for lastStats). Only on
 /// the program's thread.
 void noteReadAgain(qint64 goods);
+/// A kept statement read `rows` rows from the file in the run under way (for lastStats: in a settling run). On any
+/// thread.
+void noteKeptRowsRead(qint64 rows);
 
 /// Test seam: how long a settling run may take before it lets the file go (kSettleMs unless set; a
 /// negative value sets it back).

@@ -226,6 +226,7 @@ int DBQueryRowsKept(const QString& sql, const QVariantList& values, const std::f
             each(row);
         });
     }
+    DBReadRuns::noteKeptRowsRead(count);
     if (count > 0) {
         // Written out only for a settling run, and before it holds the file: a run that counts keeps
         // nothing, and a quiet report pays nothing for the keeping but the rows in memory.

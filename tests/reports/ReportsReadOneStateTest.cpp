@@ -526,6 +526,49 @@ TEST_F(ReportsReadOneStateTest, ALedgerSavedAgainAndAgainGivesOneStatesFiguresRe
     DBReadRuns::setStepMsForTests(-1);
 }
 
+// A goods edited while a report runs: what its settling run reads again of the statements it keeps is the goods
+// register's, not the cost records' (a statement of the records that read the register too would be read again
+// whole, every record of the file, at every goods edit).
+TEST_F(ReportsReadOneStateTest, AGoodsEditedWhileAReportRunsReadsNoCostRecordAgain)
+{
+    constexpr qint64 kRecords = 2000;
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                        " INSERT INTO product_info (office_code, client_code, site_code, prod_code, pinfo_check, pinfo_date,"
+                        " pinfo_price, pinfo_repay_check) SELECT 1, 1, 1, ?, '장비 수리비', '2024-05-01', 100, '적용' FROM n"),
+         {kRecords, m_goods[3]});
+    ASSERT_LT(DBGetCount(QStringLiteral("product")) * 4, kRecords) << "the register is small beside the records";
+    const QString edit = QStringLiteral("UPDATE product SET prod_name = '%2' WHERE prod_code = %1").arg(m_goods[5]);
+    int reportsOfRecords = 0;
+    for (const Report& report : kReports) {
+        const auto record = std::make_shared<ReadTables::Record>();
+        {
+            const ReadTables::Recording recording(record);
+            report.figures();
+        }
+        if (!record->tables().contains(QStringLiteral("product_info")) || !record->tables().contains(QStringLiteral("product")))
+            continue;
+        SCOPED_TRACE(report.name);
+        ++reportsOfRecords;
+        const int reads = readsOf(report.figures);
+        std::atomic<int> seen = 0;
+        std::atomic<bool> saved = false;
+        m_vfs->onReadEnd([&] {
+            if (DBReadRuns::current() == DBReadRuns::Run::Free && ++seen == reads / 2) {
+                m_other->exec(qPrintable(edit.arg(QStringLiteral("장비 5-1"))));
+                saved = true;
+            }
+        });
+        report.figures();
+        m_vfs->onReadEnd({});
+        m_other->exec(qPrintable(edit.arg(QStringLiteral("장비 5"))));
+        ASSERT_TRUE(saved);
+        const DBReadRuns::Stats stats = DBReadRuns::lastStats();
+        EXPECT_GT(stats.settlingRuns, 0);
+        EXPECT_LT(stats.keptRowsReadAgain, kRecords);
+    }
+    EXPECT_GE(reportsOfRecords, 2);
+}
+
 /// A save of the other PC that changes what one table holds, as a clerk's or another tool's would, and the
 /// save that puts it back; or one that changes the file's marks of what changed (another tool's doing).
 struct Toggle {

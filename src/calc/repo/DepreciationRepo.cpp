@@ -1,5 +1,7 @@
 #include "calc/repo/DepreciationRepo.h"
 
+#include <QHash>
+
 #include "core/TextPool.h"
 #include "db/KeptRows.h"
 #include "db/modMDB_Func.h"
@@ -39,20 +41,40 @@ qsizetype forEachGoodsOfOffice(qint64 officeCode, const std::function<void(Depre
 
 qsizetype forEachMarkedCostRecordOfOffice(qint64 officeCode, const std::function<void(DepreciableItem&&)>& each)
 {
-    // In statements of a range of record keys each, so that none holds the file long; in key order all the
-    // same.
+    // The office's goods first (the register is small), then the marked records of every goods in statements of a
+    // range of record keys each, so that none holds the file long, in key order, those of the office's goods
+    // handed on. The records' statements read the cost records alone: what a report keeps of them holds while a
+    // goods is edited (a statement that read the register too would be read again whole, every record of the
+    // file, at every goods edit).
+    struct Goods {
+        QString classname;
+        QString name;
+        QString stand;
+    };
+    std::vector<QString> texts;
+    std::vector<QByteArray> utf8;
+    TextPool pool(texts, utf8);
+    QHash<qint64, Goods> goods;
+    DBQueryRowsKept(QStringLiteral("SELECT prod_code, IFNULL(prod_classname, ''), IFNULL(prod_name, ''), IFNULL(prod_stand, '')"
+                                   " FROM product WHERE office_code = ?"),
+                    {officeCode}, [&](const QueryRow& row) {
+                        goods.insert(row.fieldInteger(0),
+                                     {pool.text(row.fieldUtf8(1)), pool.text(row.fieldUtf8(2)), pool.text(row.fieldUtf8(3))});
+                    });
     qsizetype count = 0;
     for (const auto& [first, last] : DBKeyRanges(QStringLiteral("product_info"), QStringLiteral("pinfo_code"), kKeysPerRead))
-        count += read(QStringLiteral("SELECT p.prod_code, IFNULL(p.prod_classname, ''), IFNULL(p.prod_name, ''),"
-                                     " IFNULL(p.prod_stand, ''), IFNULL(i.pinfo_date, ''), i.pinfo_price"
-                                     // CROSS JOIN keeps the cost records the outer loop: read in key order, each
-                                     // goods found by its key. Left to itself the planner walks the goods and
-                                     // fetches their records through the goods index one seek at a time, then
-                                     // sorts them (ten times slower over 100,000 records).
-                                     " FROM product_info AS i CROSS JOIN product AS p ON p.prod_code = i.prod_code"
-                                     " WHERE i.pinfo_code > 1 AND i.pinfo_code BETWEEN ? AND ?"
-                                     " AND i.pinfo_repay_check = ? COLLATE BINARY AND p.office_code = ? ORDER BY i.pinfo_code"),
-                      {first, last, QStringLiteral("적용"), officeCode}, each);
+        DBQueryRowsKept(
+            QStringLiteral("SELECT prod_code, IFNULL(pinfo_date, ''), pinfo_price FROM product_info"
+                           " WHERE pinfo_code > 1 AND pinfo_code BETWEEN ? AND ? AND pinfo_repay_check = ? COLLATE BINARY"
+                           " ORDER BY pinfo_code"),
+            {first, last, QStringLiteral("적용")}, [&](const QueryRow& row) {
+                const qint64 code = row.fieldInteger(0);
+                const auto of = goods.constFind(code);
+                if (of == goods.constEnd())
+                    return;
+                each({code, of->classname, of->name, of->stand, pool.text(row.fieldUtf8(1)), row.fieldReal(2)});
+                ++count;
+            });
     return count;
 }
 

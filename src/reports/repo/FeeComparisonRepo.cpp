@@ -1,5 +1,7 @@
 #include "reports/repo/FeeComparisonRepo.h"
 
+#include <QSet>
+
 #include <QDate>
 #include <map>
 #include <set>
@@ -41,22 +43,27 @@ QStringList monthBounds(const QString& from, const QString& to)
 
 void costKinds(const QString& classFilter, const std::function<void(const QString&)>& each)
 {
-    // CROSS JOIN: one pass over the cost records, each goods found by its key, rather than the planner's
-    // walk of the goods with a seek per record through the goods index. In statements of a range of record
-    // keys each, so that none holds the file long; the kinds of all of them, each once, in the engine's
-    // binary order (that of their UTF-8 bytes).
-    QString sql = QStringLiteral(
-        "SELECT DISTINCT IFNULL(i.pinfo_check, '') AS k FROM product_info i CROSS JOIN product p ON p.prod_code = i.prod_code"
-        " WHERE i.pinfo_code > 1 AND i.pinfo_code BETWEEN ? AND ?");
-    QVariantList filter;
+    // The kinds of the records of the goods of the class (of every goods row without a class filter), each once,
+    // in the engine's binary order (that of their UTF-8 bytes). The goods first (the register is small), then each
+    // goods' kinds from the records in statements of a range of record keys each, so that none holds the file
+    // long. The records' statements read the cost records alone: what a report keeps of them holds while a goods
+    // is edited (a statement that read the register too would be read again whole at every goods edit).
+    QString goodsSql = QStringLiteral("SELECT prod_code FROM product");
+    QVariantList goodsValues;
     if (classFilter != Calc::kAllClasses) {
-        sql += QStringLiteral(" AND p.prod_classname = ? COLLATE BINARY");
-        filter << classFilter;
+        goodsSql += QStringLiteral(" WHERE prod_classname = ? COLLATE BINARY");
+        goodsValues << classFilter;
     }
+    QSet<qint64> goods;
+    DBQueryRowsKept(goodsSql, goodsValues, [&goods](const QueryRow& row) { goods.insert(row.fieldInteger(0)); });
     std::set<QByteArray> kinds;
     for (const auto& [first, last] : DBKeyRanges(QStringLiteral("product_info"), QStringLiteral("pinfo_code"), kKeysPerRead))
-        DBQueryRowsKept(sql, QVariantList{first, last} + filter,
-                        [&kinds](const QueryRow& row) { kinds.insert(row.fieldUtf8(0).toByteArray()); });
+        DBQueryRowsKept(QStringLiteral("SELECT DISTINCT prod_code, IFNULL(pinfo_check, '') FROM product_info"
+                                       " WHERE pinfo_code > 1 AND pinfo_code BETWEEN ? AND ?"),
+                        {first, last}, [&](const QueryRow& row) {
+                            if (goods.contains(row.fieldInteger(0)))
+                                kinds.insert(row.fieldUtf8(1).toByteArray());
+                        });
     for (const QByteArray& kind : kinds)
         each(QString::fromUtf8(kind));
 }
