@@ -1,6 +1,7 @@
 #include "db/EngineFileNames.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <string>
 
@@ -20,8 +21,9 @@ namespace EngineFileNames {
 
 namespace {
 
-/// The end of a rollback journal's name.
+/// The end of a rollback journal's name, and of a write-ahead log's.
 constexpr char kJournalEnd[] = "-journal";
+constexpr char kLogEnd[] = "-wal";
 
 /// The judging of the layer's open under way on this thread, innermost first.
 thread_local Judging* t_judging = nullptr;
@@ -35,6 +37,13 @@ struct Refusal {
     unsigned mode = 0;
 };
 thread_local Refusal t_refused;
+
+/// What the thread's last look or open of a write-ahead log refused: the log's name and why.
+struct LogRefused {
+    std::string name;
+    LogRefusal why = LogRefusal::None;
+};
+thread_local LogRefused t_logRefused;
 
 void note(const char* name, unsigned mode)
 {
@@ -131,17 +140,26 @@ int judgedOpen(const char* path, int flags, int mode)
         return -1;
     }
     const bool journal = judging->kind() == Kind::Journal;
-    const int judgedFlags = flags | O_NONBLOCK | O_NOCTTY | (journal ? O_NOFOLLOW : 0);
+    const bool log = judging->kind() == Kind::Log;
+    // A log is only ever made anew: an open that would take one that stands there (the system's layer's second
+    // try, for reading only, among them) is refused.
+    if (log && (flags & O_CREAT) == 0) {
+        judging->refuse(S_IFREG, EEXIST);
+        return -1;
+    }
+    const int judgedFlags = flags | O_NONBLOCK | O_NOCTTY | (journal || log ? O_NOFOLLOW : 0) | (log ? O_EXCL : 0);
     int fd = s_systemOpen(path, judgedFlags, mode);
-    if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && regularAt(path, !journal)) {
+    if (fd < 0 && !log && (errno == EAGAIN || errno == EWOULDBLOCK) && regularAt(path, !journal)) {
         // A lease on a regular file (a file server's on its own disk): only an open that waits has its
         // holder asked to let go of it, and waits for that. A pipe or a device never answers so.
         fd = s_systemOpen(path, judgedFlags & ~O_NONBLOCK, mode);
     }
     if (fd < 0) {
-        // A link under a journal's name (O_NOFOLLOW refuses it).
+        // A link under a journal's name (O_NOFOLLOW refuses it); anything under a log's name.
         if (errno == ELOOP && journal)
             judging->refuse(S_IFLNK, ELOOP);
+        else if (errno == EEXIST && log)
+            judging->refuse(S_IFREG, EEXIST);
         return -1;
     }
     struct stat st {};
@@ -228,6 +246,22 @@ bool isJournalName(const char* name)
     return length > end && std::strcmp(name + length - end, kJournalEnd) == 0;
 }
 
+bool isLogName(const char* name)
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    const size_t end = sizeof kLogEnd - 1;
+    return length > end && std::strcmp(name + length - end, kLogEnd) == 0;
+}
+
+void noteLogRefused(const char* name, LogRefusal why)
+{
+    t_logRefused.why = why;
+    if (why == LogRefusal::None)
+        t_logRefused.name.clear();
+    else
+        t_logRefused.name = name;
+}
+
 unsigned journalNameRefused(const char* name)
 {
     forget();
@@ -251,6 +285,32 @@ QString journalInTheWay(const QString& databaseFile)
     if (mode == 0)
         mode = notAJournal(QFile::encodeName(journal).constData());
     return mode == 0 ? QString() : SideFileTexts::journalInTheWay(journal, mode);
+}
+
+QString logBeside(const QString& databaseFile)
+{
+    // What the engine's look would find there (a link as what it leads to).
+    const QString log = databaseFile + QString::fromLatin1(EngineFileNames::kLogEnd);
+    return QFileInfo::exists(log) ? SideFileTexts::logBeside(databaseFile, log) : QString();
+}
+
+QString logInTheWay(const QString& databaseFile)
+{
+    using namespace EngineFileNames;
+    // What the thread's last look or open of the log refused, else what stands there now. The engine names a
+    // log after its database file's full name.
+    if (t_logRefused.why != LogRefusal::None && t_logRefused.name == engineName(QFile::encodeName(databaseFile)) + kLogEnd) {
+        if (t_logRefused.why == LogRefusal::WalMode)
+            return SideFileTexts::inWalMode(databaseFile);
+        return SideFileTexts::logBeside(databaseFile, databaseFile + QString::fromLatin1(kLogEnd));
+    }
+    return logBeside(databaseFile);
+}
+
+bool walModeMet(const QString& databaseFile)
+{
+    using namespace EngineFileNames;
+    return t_logRefused.why == LogRefusal::WalMode && t_logRefused.name == engineName(QFile::encodeName(databaseFile)) + kLogEnd;
 }
 
 QString databaseInTheWay(const QString& databaseFile)

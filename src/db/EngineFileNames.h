@@ -16,6 +16,9 @@ enum class Kind {
     Database,
     /// A rollback journal: only a regular file under its very name serves (the engine never makes a link).
     Journal,
+    /// A write-ahead log (the database file's name and "-wal"), which the engine opens for a file whose header
+    /// says WAL mode: only a new file, which the open makes, serves; whatever stands there already is refused.
+    Log,
 };
 
 /// Replaces the system's layer's open (the system call that "unix" and its kin share), once: the opens of
@@ -69,6 +72,20 @@ private:
 
 /// Whether `name` is a rollback journal's (a database file's name and "-journal").
 bool isJournalName(const char* name);
+/// Whether `name` is a write-ahead log's (a database file's name and "-wal").
+bool isLogName(const char* name);
+
+/// Why the layer refused the engine a write-ahead log.
+enum class LogRefusal {
+    None,
+    /// Something stands under the log's name: the engine would read the file through it.
+    Beside,
+    /// The engine asked for a new log (the file's header says WAL mode) where the process may not make one.
+    WalMode,
+};
+/// Notes the layer's refusal of write-ahead log `name` as the thread's last (None: forgets the last). The
+/// engine looks for a file's log at the start of every read of it, so a read that went through leaves none.
+void noteLogRefused(const char* name, LogRefusal why);
 
 /// The layer's look at what stands under a journal's name `name`, before the engine opens it or asks
 /// whether it is there: 0 where nothing or a regular file stands, else its st_mode (a link as itself),

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -27,6 +28,8 @@ struct LockHolders {
     int files = 0;
     int reading = 0;
     int writing = 0;
+    /// How many of them hold its exclusive lock (one at most).
+    int exclusive = 0;
     /// Until when (steady clock, nanoseconds) the last answer that no other process commits (anotherCommits)
     /// stands for the process's connections: a report's threads begin statements hundreds of times a
     /// second, and each question is a lock call (over a share, a round trip).
@@ -86,8 +89,21 @@ void noteLevel(File& own, int level)
         const std::lock_guard lock(own.holders->lock);
         own.holders->reading += int(level >= SQLITE_LOCK_SHARED) - int(own.level >= SQLITE_LOCK_SHARED);
         own.holders->writing += int(level >= SQLITE_LOCK_RESERVED) - int(own.level >= SQLITE_LOCK_RESERVED);
+        own.holders->exclusive += int(level == SQLITE_LOCK_EXCLUSIVE) - int(own.level == SQLITE_LOCK_EXCLUSIVE);
     }
     own.level = level;
+}
+
+/// Whether a connection of this process holds the exclusive lock of database file `name` (as the engine
+/// named it at its open).
+bool heldExclusive(const std::string& name)
+{
+    const std::lock_guard lock(s_holdersLock);
+    const auto it = s_holders.find(name);
+    if (it == s_holders.end())
+        return false;
+    const std::lock_guard count(it->second->lock);
+    return it->second->exclusive > 0;
 }
 
 long long nowNs()
@@ -322,6 +338,28 @@ const sqlite3_io_methods s_methods[3] = {methodsOf(1), methodsOf(2), methodsOf(3
 
 // ---- The methods of the layer -------------------------------------------------------------------------------------
 
+/// Whether the engine may open write-ahead log `name` (it asks only where the file's header says WAL mode): only
+/// while this process holds the database file's exclusive lock (a connection that sets the file back to the
+/// rollback journal), and only as a new file (the open makes it, EngineFileNames). A refusal is noted: a log
+/// that stands there, or the file in WAL mode.
+bool logMayBeMade(const char* name)
+{
+    using EngineFileNames::LogRefusal;
+    const std::string log(name);
+    int there = 0;
+    if (s_lower->xAccess(s_lower, name, SQLITE_ACCESS_EXISTS, &there) != SQLITE_OK)
+        there = 0;
+    if (there) {
+        EngineFileNames::noteLogRefused(name, LogRefusal::Beside);
+        return false;
+    }
+    if (!heldExclusive(log.substr(0, log.size() - std::strlen("-wal")))) {
+        EngineFileNames::noteLogRefused(name, LogRefusal::WalMode);
+        return false;
+    }
+    return true;
+}
+
 int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     File* own = ownOf(file);
@@ -341,14 +379,23 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     const bool journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
     if (journal && EngineFileNames::journalNameRefused(name) != 0)
         return SQLITE_CANTOPEN;
+    // A write-ahead log is made anew under the file's exclusive lock, or refused (logMayBeMade).
+    const bool log = (flags & SQLITE_OPEN_WAL) != 0 && EngineFileNames::isLogName(name);
+    if (log && !logMayBeMade(name))
+        return SQLITE_CANTOPEN;
     std::optional<EngineFileNames::Judging> judging;
-    if (name && (journal || database))
-        judging.emplace(name, journal ? EngineFileNames::Kind::Journal : EngineFileNames::Kind::Database);
+    if (name && (journal || database || log))
+        judging.emplace(name, journal ? EngineFileNames::Kind::Journal
+                              : log   ? EngineFileNames::Kind::Log
+                                      : EngineFileNames::Kind::Database);
     if (void (*const hook)(const char*) = s_beforeOpens.load();
-        hook && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL)))
+        hook && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)))
         hook(name);
     std::memset(own->lower, 0, size_t(s_lower->szOsFile));
     const int rc = s_lower->xOpen(s_lower, name, own->lower, flags, outFlags);
+    // A log put under the name after the look above: the open refused it.
+    if (log && rc != SQLITE_OK && judging->refusedWith() == EEXIST)
+        EngineFileNames::noteLogRefused(name, EngineFileNames::LogRefusal::Beside);
     // The engine calls xClose whenever pMethods is set, also after a failed open.
     if (const sqlite3_io_methods* lower = own->lower->pMethods)
         own->base.pMethods = &s_methods[qBound(1, lower->iVersion, 3) - 1];
@@ -375,7 +422,20 @@ int layerAccess(sqlite3_vfs*, const char* name, int flags, int* result)
         *result = 0;
         return SQLITE_IOERR_ACCESS;
     }
-    return s_lower->xAccess(s_lower, name, flags, result);
+    const int rc = s_lower->xAccess(s_lower, name, flags, result);
+    // The engine's look for a write-ahead log, at the start of every read of a file in the rollback journal
+    // mode: a log there (never the program's) is refused, and the read fails at once, before the engine
+    // reads anything through it. A log put there after the look is first looked for at the next read.
+    if (EngineFileNames::isLogName(name)) {
+        using EngineFileNames::LogRefusal;
+        const bool there = rc == SQLITE_OK && *result != 0;
+        EngineFileNames::noteLogRefused(name, there ? LogRefusal::Beside : LogRefusal::None);
+        if (there) {
+            *result = 0;
+            return SQLITE_IOERR_ACCESS;
+        }
+    }
+    return rc;
 }
 
 int layerFullPathname(sqlite3_vfs*, const char* name, int size, char* out)

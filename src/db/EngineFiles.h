@@ -33,15 +33,25 @@
 ///    puts it back never has the save undone, and what it put under the journal's name is left alone.
 ///  - The system's layer's open of a folder (to sync a new journal's name there) never waits: a pipe or a
 ///    device under the folder's name is refused at once, and no folder is synced then (EngineFileNames).
+///  - No connection ever reads a file through a write-ahead log (the file's name and "-wal"), which the
+///    program never writes. The engine looks for one at the start of every read of a file in the rollback
+///    journal mode, and would read the file through one it finds, whatever the file's header says (and a
+///    connection that writes would write it into the file): a log there is another program's, or an older
+///    copy's that a sync or restore tool brought back, and the look is refused, so the read fails at once and
+///    nothing of the log is read. The engine opens a log without looking only where the file's header says
+///    WAL mode (another tool switched the file): the layer lets it make a new, empty one (never take one that
+///    stands there, even one put there after the look) only while the process holds the file's exclusive
+///    lock, as a connection that sets the file back to the rollback journal does (openConnection), and
+///    refuses it otherwise. logInTheWay says what was refused, in the user's words.
 namespace EngineFiles {
 
 /// Makes the layer the engine's default, once; later calls do nothing. The process does so before main;
 /// openConnection calls it too.
 void install();
 
-/// For tests: `hook` is called inside the layer's every open of a database file or a rollback journal, with
-/// its name, after the layer looked at what stands under the name and before the system's layer opens it
-/// (where another program may put something else under the name). Null: none.
+/// For tests: `hook` is called inside the layer's every open of a database file, a rollback journal or a
+/// write-ahead log, with its name, after the layer looked at what stands under the name and before the
+/// system's layer opens it (where another program may put something else under the name). Null: none.
 void beforeOpensForTests(void (*hook)(const char* name));
 
 /// For tests and benchmarks: `hook` is called with the database file's name right after the system's layer
@@ -53,6 +63,19 @@ void afterReadLocksForTests(void (*hook)(const char* name));
 /// What the last look or open of the journal on this thread refused counts first, once: another thing may
 /// stand there by now.
 QString journalInTheWay(const QString& databaseFile);
+
+/// The refusal of database file `databaseFile` for its write-ahead log, as the user is told it: a log that
+/// stands beside the file (both files named, and what to do), or the file in WAL mode where the connection may
+/// not set it back. What the last look or open of the log on this thread refused counts first; else what
+/// stands there now. Empty where nothing was refused and nothing stands there.
+QString logInTheWay(const QString& databaseFile);
+/// The refusal of database file `databaseFile` for a write-ahead log that stands beside it now, as logInTheWay
+/// tells it; empty where none stands there.
+QString logBeside(const QString& databaseFile);
+/// Whether the last look or open of the write-ahead log of `databaseFile` on this thread was refused because
+/// the file is in WAL mode (its header says so, and no log stands beside it): a connection that may write
+/// then sets it back.
+bool walModeMet(const QString& databaseFile);
 
 /// What stands under the name of database file `databaseFile` where it is no regular file nor a link to one
 /// (a pipe, a folder, a device, a link to one of them or to nothing), as the user is told it: what, the

@@ -192,6 +192,34 @@ QString notATable(const QString& path, const QString& table, const QString& what
                                       "시작하십시오."));
 }
 
+QString logBeside(const QString& path, const QString& log)
+{
+    // Both files are named: the log on a line of its own after the file.
+    QString text = cannotServe(
+        QStringLiteral("자료 파일 옆에 이 프로그램이 만들지 않은 로그 파일(-wal)이 있어 자료 파일을 읽지도 저장하지도 "
+                       "않았습니다. 두 파일 모두 그대로 두었습니다."),
+        path,
+        QStringLiteral("이 프로그램은 자료 파일에 로그 파일을 쓰지 않으므로, 그 로그 파일은 자료 파일을 다룬 다른 프로그램이 "
+                       "남겼거나 동기화·복원 프로그램이 예전 파일의 것을 되살려 놓은 것입니다. 그 내용을 받아들이면 다른 "
+                       "파일의 내용이 자료 파일에 써져 자료가 틀어지거나 파일이 망가질 수 있습니다."),
+        QStringLiteral("그 로그 파일이 이 자료 파일의 것이 아니면 다른 폴더로 옮긴 뒤 다시 하십시오. 다른 도구로 이 자료 "
+                       "파일을 쓰다가 남은 것이라면, 먼저 그 도구로 자료 파일을 열었다가 닫아 로그의 내용을 자료 파일에 "
+                       "넣은 뒤 다시 하십시오. 공유 폴더라면 서버나 그 폴더를 쓰는 PC에서 합니다."));
+    const QString reason = QStringLiteral("\r\n이유) ");
+    return text.insert(text.indexOf(reason), QStringLiteral("\r\n로그) ") + QDir::toNativeSeparators(log));
+}
+
+QString inWalMode(const QString& path)
+{
+    return cannotServe(QStringLiteral("다른 프로그램이 자료 파일을 로그(WAL) 방식으로 바꾸어 놓아 자료 파일을 읽지도 저장하지도 "
+                                      "않았습니다. 바뀐 것은 없습니다."),
+                       path,
+                       QStringLiteral("이 프로그램은 자료 파일을 저널 방식으로만 씁니다. 자료 파일을 다루는 다른 도구가 방식을 "
+                                      "바꾸었습니다."),
+                       QStringLiteral("잠시 후 다시 하십시오. 되풀이되면 그 도구를 닫은 뒤 이 프로그램을 닫고 다시 시작하십시오. "
+                                      "프로그램이 시작할 때 자료 파일을 저널 방식으로 되돌립니다."));
+}
+
 bool isRefusal(const QString& text)
 {
     return text.contains(QStringLiteral("\r\n파일) ")) && text.contains(QStringLiteral("\r\n이유) "));

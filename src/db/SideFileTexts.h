@@ -56,6 +56,16 @@ QString unfinishedSave(const QString& path);
 /// its kind as the engine's catalogue names it) under the name of one of the program's tables `table`: that
 /// the file could not be brought up to date, why and what to do.
 QString notATable(const QString& path, const QString& table, const QString& what);
+/// The refusal of database file `path` beside which a write-ahead log `log` stands (the file's name and "-wal"):
+/// the program never writes the file through one, so it is another program's or an older copy's, and taking it
+/// in would write its pages into the file. That the file was neither read nor saved and both were left as they
+/// are, both files, why and what to do (move the log away where it is not this file's; where a tool was at
+/// work on the file, open the file with that tool and close it first).
+QString logBeside(const QString& path, const QString& log);
+/// The refusal of a read or a save of database file `path` that another program switched to its WAL mode (the
+/// file's header says so), which only a start of the program sets back: that nothing was read or saved, why
+/// and what to do.
+QString inWalMode(const QString& path);
 /// Whether a text is one of these refusals: it names the file it is about and says what to do.
 bool isRefusal(const QString& text);
 /// A read or write of the database file `path` (or of its journal) that the disk or the share failed (errno;

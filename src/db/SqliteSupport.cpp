@@ -278,12 +278,15 @@ AppError engineError(sqlite3* db, int resultCode)
         return AppError(DBError::kFail,
                         SideFileTexts::notWritable(QString::fromUtf8(file), extended == SQLITE_READONLY_DIRECTORY));
     }
-    // A file that is no journal under the journal's name fails the engine's reads and saves of the file at
-    // once (EngineFiles): the user is told what stands there, and where, rather than the engine's words.
+    // A file that is no journal under the journal's name, or a write-ahead log beside the file, fails the
+    // engine's reads and saves of the file at once (EngineFiles): the user is told what stands there, and where,
+    // rather than the engine's words.
     if (const char* const file =
             db && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN) ? sqlite3_db_filename(db, "main") : nullptr;
         file && *file) {
         if (const QString inTheWay = EngineFiles::journalInTheWay(QString::fromUtf8(file)); !inTheWay.isEmpty())
+            return AppError(DBError::kFail, inTheWay);
+        if (const QString inTheWay = EngineFiles::logInTheWay(QString::fromUtf8(file)); !inTheWay.isEmpty())
             return AppError(DBError::kFail, inTheWay);
     }
     // A file the engine cannot open, a disk that fails, a file that is no database: told in the user's words,
@@ -639,6 +642,21 @@ void applyKey(sqlite3* db, const QString& password)
         throw engineError(db, rc);
 }
 
+/// Sets a file that another program switched to its WAL mode back to the rollback journal, in which the
+/// program keeps it. The engine reads such a file only through a write-ahead log, and the file layer lets it
+/// make one only anew, while the process holds the file's exclusive lock (EngineFiles): so the connection
+/// holds that lock for the while (waiting for other readers to leave as for any lock), the engine makes an
+/// empty log and keeps its index in memory (no "-shm" file), reads the file, and writes its header back to the
+/// rollback journal, removing the log, before it lets go.
+void setBackToJournal(sqlite3* db)
+{
+    exec(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    firstValue(db, QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+    exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // The lock goes at the end of the next read.
+    exec(db, QStringLiteral("PRAGMA locking_mode = NORMAL"));
+}
+
 }  // namespace
 
 namespace {
@@ -795,6 +813,10 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
     // named; what is put there after this look the engine's open refuses, told the same.
     if (const QString inTheWay = EngineFiles::databaseInTheWay(path); !inTheWay.isEmpty())
         throw AppError(DBError::kFail, inTheWay);
+    // A write-ahead log beside the file is never taken in: told at once, naming both files. One put there after
+    // this look is refused by the engine's own look, at the first read.
+    if (const QString inTheWay = EngineFiles::logBeside(path); !inTheWay.isEmpty())
+        throw AppError(DBError::kFail, inTheWay);
     if (!create && !QFileInfo::exists(path))
         throw AppError(DBError::kFail, SideFileTexts::databaseUnopened(path, ENOENT));
     // The engine takes an empty file for an empty database and would make it one at the first write.
@@ -825,10 +847,22 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
             throw AppError(DBError::kFail, QStringLiteral("The database library in use does not support encrypted files."));
         applyKey(db, password);
         setBusyTimeout(db, busyTimeoutMs);
-        if (untilReadable)
-            untilReadable(db);
         // Reading the schema checks the key: a wrong one, or a file that is no database, fails here.
-        firstValue(db, QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+        const auto firstRead = [&] {
+            if (untilReadable)
+                untilReadable(db);
+            firstValue(db, QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+        };
+        try {
+            firstRead();
+        } catch (const AppError&) {
+            // A file that another program switched to its WAL mode: a connection that may write sets it back;
+            // one that only reads is refused, saying so.
+            if (readOnly || !EngineFiles::walModeMet(path))
+                throw;
+            setBackToJournal(db);
+            firstRead();
+        }
         if (!readOnly) {
             exec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
             exec(db, QStringLiteral("PRAGMA synchronous = FULL"));
