@@ -195,18 +195,16 @@ QString notATable(const QString& path, const QString& table, const QString& what
 QString logBeside(const QString& path, const QString& log)
 {
     // Both files are named: the log on a line of its own after the file.
-    QString text = cannotServe(
+    return cannotServe(
         QStringLiteral("자료 파일 옆에 이 프로그램이 만들지 않은 로그 파일(-wal)이 있어 자료 파일을 읽지도 저장하지도 "
                        "않았습니다. 두 파일 모두 그대로 두었습니다."),
-        path,
+        path + QStringLiteral("\r\n로그) ") + log,
         QStringLiteral("이 프로그램은 자료 파일에 로그 파일을 쓰지 않으므로, 그 로그 파일은 자료 파일을 다룬 다른 프로그램이 "
                        "남겼거나 동기화·복원 프로그램이 예전 파일의 것을 되살려 놓은 것입니다. 그 내용을 받아들이면 다른 "
                        "파일의 내용이 자료 파일에 써져 자료가 틀어지거나 파일이 망가질 수 있습니다."),
         QStringLiteral("그 로그 파일이 이 자료 파일의 것이 아니면 다른 폴더로 옮긴 뒤 다시 하십시오. 다른 도구로 이 자료 "
                        "파일을 쓰다가 남은 것이라면, 먼저 그 도구로 자료 파일을 열었다가 닫아 로그의 내용을 자료 파일에 "
                        "넣은 뒤 다시 하십시오. 공유 폴더라면 서버나 그 폴더를 쓰는 PC에서 합니다."));
-    const QString reason = QStringLiteral("\r\n이유) ");
-    return text.insert(text.indexOf(reason), QStringLiteral("\r\n로그) ") + QDir::toNativeSeparators(log));
 }
 
 QString inWalMode(const QString& path)
