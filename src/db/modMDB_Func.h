@@ -74,7 +74,7 @@ extern bool g_bSQLLog;
 /// and stopped by the user, which fails the opening with a word that the start was stopped
 /// (SaveWait::untilOpened). Sets g_bDBReadOnly and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF,
 /// the error number, " : " and the description (exclamation icon, title "오류"; without the number where the
-/// description is the program's own refusal naming the file, SideFileTexts::isRefusal) and returns false. The
+/// description is the program's own text naming the file, AppError::inOwnWords) and returns false. The
 /// password is never shown.
 bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
 
@@ -114,7 +114,7 @@ int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& value
 class DBQueryError : public AppError {
 public:
     DBQueryError(const AppError& failure, const QString& statement)
-        : AppError(failure.number(), failure.description()), m_statement(statement)
+        : AppError(failure.number(), failure.description(), failure.words()), m_statement(statement)
     {
     }
     const QString& statement() const { return m_statement; }
@@ -206,7 +206,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(DBExecOptions)
 /// Runs one action statement and returns the number of records affected (0 for a statement that
 /// changes no rows, such as ALTER TABLE). On failure, unless NoMessage, shows a box (OK, no icon,
 /// application title): "읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다." on a read-only
-/// connection with the general failure, otherwise "Error ", the number, ": " and the description; then
+/// connection with the general failure, otherwise "Error ", the number, ": " and the description (the
+/// description alone where it is the program's own text, AppError::inOwnWords: a refusal that names the
+/// file and says what to do); then
 /// throws the failure when Raise is set, else returns 0. With the statement log on, the statement (with
 /// its placeholders, never its values) is logged, also after a failure that is not passed on.
 int DBExecute(const QString& sql, const QVariantList& values = {}, DBExecOptions options = {});
@@ -218,7 +220,8 @@ int DBExecute(const QString& sql, const QVariantList& values = {}, DBExecOptions
 int DBExecuteEach(const QString& sql, const std::vector<QVariantList>& valueRows);
 
 /// Shows the box DBExecute shows for a failed statement (read-only text on a read-only connection with
-/// the general failure, else "Error ", the number, ": " and the description), for the services that run
+/// the general failure, else "Error ", the number, ": " and the description, or the program's own text
+/// alone), for the services that run
 /// statements of their own around DBExecute (starting or committing a DBTransaction).
 void ShowDBExecuteFailure(const AppError& error);
 
