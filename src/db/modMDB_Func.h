@@ -317,6 +317,9 @@ struct DBBackupPace {
     /// How long one hold of the read lock is waited for while other PCs save (milliseconds): then the copy is
     /// given up as locked.
     int lockWaitMs = 30000;
+    /// The longest of the pauses between two tries of such a wait (milliseconds): each pause is of a random
+    /// length from a tenth of it up to it, so that the tries of two backups do not keep meeting the same saves.
+    int longestPauseMs = 5000;
     /// Called after each step between which other PCs may save, with the bytes of the file covered so far
     /// in the pass and those in all.
     std::function<void(qint64 covered, qint64 total)> afterStep;
@@ -336,13 +339,15 @@ void SetDBBackupPace(const DBBackupPace& pace);
 /// the disk, readable and writable by its owner only from its first byte on, and held by this process (a
 /// lock that other backups' clean-up respects) for as long as it is partial. The copy goes at the pace of
 /// SetDBBackupPace; a PC that stopped in the middle of a save is undone in the file first, as at any read.
-/// While another PC saves, the copy waits for it (up to the pace's lockWaitMs for each hold of the lock,
-/// then it fails as locked, 3261). An existing target, or a partial copy of that name that another backup
-/// is writing, is never replaced (error 58). The copy is put in place by the system's rename alone, never
-/// by a copy of it. The program's connection and its locks are left as they are. Shows nothing; throws
-/// AppError on failure and leaves no file behind: a copy that could not be made, written, synced or put in
-/// place fails with error 75, its description saying which and why in the user's words (a full disk as
-/// a full disk).
+/// While another PC or program saves, the copy waits for it (up to the pace's lockWaitMs for each hold of the
+/// lock, then it fails as locked, 3261). On the program's thread, where a wait notice is installed
+/// (core/WaitNotice.h: the program's window), each such wait is told to it as a backup's wait for a save, and
+/// the user may stop it there: the copy then fails with 3059 (DBError::kCancelled) in the program's own
+/// words. An existing target, or a partial copy of that name that another backup is writing, is never
+/// replaced (error 58). The copy is put in place by the system's rename alone, never by a copy of it. The
+/// program's connection and its locks are left as they are. Shows nothing but the wait; throws AppError on
+/// failure and leaves no file behind: a copy that could not be made, written, synced or put in place fails
+/// with error 75, its description saying which and why in the user's words (a full disk as a full disk).
 void DBBackupTo(const QString& targetFile);
 
 /// The hidden name a backup copy of targetFile is written under until it is complete.
