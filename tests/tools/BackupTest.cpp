@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "support/DbFixture.h"
 #include "support/KilledWriter.h"
 #include "support/LockingProcess.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "tools/BackupFixture.h"
 #include "tools/RecordingLauncher.h"
@@ -305,31 +307,44 @@ TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnother
     OtherPc other(dbPath());
     other.exec("BEGIN EXCLUSIVE");
     other.exec("INSERT INTO kept (n) VALUES (4)");
-    // The third PC: once a partial copy has stood in the folder a while (the backup then waits for the other
-    // PC's save; a copy that a clean-up finds in the moment it is made, before its lock, is made again), it
-    // cleans the folder up as a backup does and tells how many files it removed (-1: it saw none within a few
-    // seconds).
+    // The third PC: once the backup waits for the other PC's save (its partial copy made and held), it
+    // cleans the folder up as a backup does and tells how many files it removed (-1: the backup never
+    // waited, -4: it found no partial copy to leave alone).
+    int go[2];
     int result[2];
+    ASSERT_EQ(0, ::pipe(go));
     ASSERT_EQ(0, ::pipe(result));
     const QString backups = m_backups;
     const pid_t cleaner = ::fork();
     ASSERT_GE(cleaner, 0);
     if (cleaner == 0) {
+        ::close(go[1]);
         ::close(result[0]);
-        QElapsedTimer clock;
-        clock.start();
         int removed = -1;
-        qint64 seenAt = -1;
-        while (removed < 0 && clock.elapsed() < 5000) {
-            if (seenAt < 0 && !QDir(backups).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
-                seenAt = clock.elapsed();
-            if (seenAt >= 0 && clock.elapsed() - seenAt >= 300)
-                removed = DBRemoveBackupPartials(backups, QRegularExpression(QStringLiteral("dbMain_[0-9_]+\\.mdb")));
-            std::this_thread::yield();
+        pollfd told{go[0], POLLIN, 0};
+        char byte = 0;
+        if (::poll(&told, 1, Readiness::kCeilingMs) == 1 && ::read(go[0], &byte, 1) == 1) {
+            removed = QDir(backups).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty()
+                          ? -4
+                          : DBRemoveBackupPartials(backups, QRegularExpression(QStringLiteral("dbMain_[0-9_]+\\.mdb")));
         }
         ::_exit(::write(result[1], &removed, sizeof removed) == sizeof removed ? 0 : 1);
     }
+    ::close(go[0]);
     ::close(result[1]);
+    // The backup tells the program's window that it waits: the third PC goes on then.
+    struct Waits final : WaitNotice {
+        explicit Waits(int to) : to(to) {}
+        bool waiting(qint64) override { return true; }
+        void waitingFor(const WaitCause&) override
+        {
+            if (to >= 0 && ::write(to, "w", 1) == 1)
+                to = -1;
+        }
+        void over() override {}
+        int to;
+    } waits(go[1]);
+    WaitNotice* const before = setWaitNotice(&waits);
     // The other PC's save ends once the clean-up has run (or the third PC has given up).
     int removed = -2;
     std::thread otherPcEnds([&] {
@@ -338,6 +353,8 @@ TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnother
         other.tryExec("ROLLBACK");
     });
     const bool made = modBackUp::ExecBackUp(0, true, QString());
+    setWaitNotice(before);
+    ::close(go[1]);
     otherPcEnds.join();
     ::waitpid(cleaner, nullptr, 0);
     ::close(result[0]);
