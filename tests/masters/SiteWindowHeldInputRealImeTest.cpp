@@ -106,7 +106,7 @@ TEST_F(SiteWindowHeldInputRealImeTest, ASyllableBeingComposedAsTheFocusGoesToAno
         EXPECT_TRUE(other.waitUntilFocused()) << "the other program did not take the focus";
         EXPECT_TRUE(Readiness::until([&] { return !d.isActiveWindow(); }));
         // What the input method does as it moves its focus comes over its own connection: given its time.
-        (void)Readiness::until([&] { return field(d, EmpName)->Text() == QLatin1String("최영호"); });
+        (void)Readiness::until([&] { return field(d, EmpName)->Text() == QStringLiteral("최영호"); });
         keptWhileAway = field(d, EmpName)->Text();
         perform({RealInputMethod::focusTo(quint32(d.winId()))}, false);
         EXPECT_TRUE(Readiness::active(&d)) << "the focus did not come back to the dialog";

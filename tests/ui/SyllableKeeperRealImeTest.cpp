@@ -53,7 +53,7 @@ TEST(SyllableKeeperRealImeTest, ASyllableBeingComposedIsKeptWhenTheFocusGoesToAn
         EXPECT_TRUE(Readiness::until([&] { return !window.isActiveWindow(); }));
         EXPECT_EQ(QString(), RealInputMethod::waitUntilTakenIn());
         // What the input method does as it moves its focus comes over its own connection: given its time.
-        (void)Readiness::until([&] { return c.text(*box) == QLatin1String("최영호"); });
+        (void)Readiness::until([&] { return c.text(*box) == QStringLiteral("최영호"); });
         EXPECT_EQ(QStringLiteral("최영호"), c.text(*box));
 
         EXPECT_EQ(QString(), RealInputMethod::act({focusTo(quint32(window.winId()))}));
