@@ -9,6 +9,8 @@ struct WaitCause {
         Save,
         /// A read (a report or a list), which another PC's save keeps out of the file.
         Read,
+        /// A backup's copy of the file, which another PC's or program's save keeps out of the file.
+        Backup,
     };
     /// What of the other PC it waits for.
     enum class Other {
@@ -27,7 +29,7 @@ struct WaitCause {
 };
 
 /// What the user sees while the program waits for another PC (a save that waits until another PC's save
-/// or report lets go of the database file, a read that waits for another PC's save), and how they stop
+/// or report lets go of the database file, a read or a backup that waits for another PC's save), and how they stop
 /// waiting. The database services call it between the tries of the wait; the program installs a window that
 /// says so after a second and offers a button to stop waiting (ui/FrmWaitForOthers.h). Without one nothing is
 /// shown and no one can stop the wait.

@@ -48,7 +48,7 @@ Int checked(double value)
 {
     if (const std::optional<Int> whole = of<Int>(value))
         return *whole;
-    throw AppError(kOverflow, overflowText());
+    throw AppError(kOverflow, overflowText(), AppError::Words::Own);
 }
 
 /// A figure as a box shows it: a whole one (below 2^53) as its digits ("12", "-3"), any other with up to

@@ -44,11 +44,28 @@ void MsgError(const QString& prompt, long errorNumber, const QString& errorDescr
     show(text, QStringLiteral("오류"), MsgIcon::Warning, MsgButtons::Ok, vbOK);
 }
 
+void MsgError(const QString& prompt, const AppError& error)
+{
+    if (error.inOwnWords())
+        show(prompt + QStringLiteral("\r\n") + error.description(), QStringLiteral("오류"), MsgIcon::Warning, MsgButtons::Ok,
+             vbOK);
+    else
+        MsgError(prompt, error.number(), error.description());
+}
+
 void ShowProcedureError(long errorNumber, const QString& errorDescription, const QString& closingText)
 {
     const QString text =
         QStringLiteral("Error ") + QString::number(errorNumber) + QStringLiteral(" (") + errorDescription + closingText;
     MsgPlain(text);
+}
+
+void ShowProcedureError(const AppError& error, const QString& closingText)
+{
+    if (error.inOwnWords())
+        MsgPlain(error.description());
+    else
+        ShowProcedureError(error.number(), error.description(), closingText);
 }
 
 void ShowFloatMsg(const QString& strMsg, int lDelay, int /*modal*/, quint32 /*bkColor*/)

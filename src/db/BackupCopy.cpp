@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtDebug>
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +27,7 @@
 #endif
 
 #include "core/FileSync.h"
+#include "core/WaitNotice.h"
 #include "db/ByteLocks.h"
 #include "db/DBErrors.h"
 #include "db/SqliteSupport.h"
@@ -86,7 +89,7 @@ const QString kAnotherBackup = QStringLiteral("다른 백업이 같은 이름의
 /// A step on the copy that failed, and why.
 AppError copyFailure(const QString& step, const QString& reason, long number = DBError::kFileAccess)
 {
-    return AppError(number, step + QStringLiteral("\r\n이유) ") + reason);
+    return AppError(number, step + QStringLiteral("\r\n이유) ") + reason, AppError::Words::Own);
 }
 
 /// A step on the copy that the system refused with the error number `error`.
@@ -229,14 +232,46 @@ private:
     bool m_kept = false;
 };
 
-/// The backup's own wait while another PC's save holds the database file: short pauses of random length (a
-/// save lasts a moment, and the file lies free only for a moment between two), for as long as allowed.
-/// It counts from its own start, whatever waited before.
+/// The notice that the backup's waits are told to (core/WaitNotice.h: the program's window), where one is
+/// installed and the backup runs on the program's thread; nullptr otherwise.
+WaitNotice* programsNotice()
+{
+    const QCoreApplication* const application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread() ? waitNotice() : nullptr;
+}
+
+/// The backup given up by the user while it waited for another PC's or program's save.
+AppError stoppedWaiting()
+{
+    return AppError(DBError::kCancelled,
+                    QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 백업을 그만두었습니다. 복사된 자료는 "
+                                   "없습니다.\r\n잠시 후 다시 백업하세요."),
+                    AppError::Words::Own);
+}
+
+/// The backup's own wait while another PC's or program's save holds the database file: short pauses of random
+/// length (a save lasts a moment, and the file lies free only for a moment between two), for as long as
+/// allowed. It counts from its own start, whatever waited before.
+/// Where a notice is given, the wait is told to it as a backup's wait for a save from its first pause on, and
+/// each pause is slept in slices between which the notice shows the wait (the program's window, after a
+/// second, counting the seconds since the wait began) and may stop it: the pause then throws
+/// DBError::kCancelled. The notice is told that the wait is over when it goes, however it ended.
 class Patience {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    Patience(std::chrono::milliseconds allowed, const Clock& clock) : m_clock(clock), m_until(clock() + allowed) {}
+    Patience(std::chrono::milliseconds allowed, std::chrono::milliseconds longestPause, const Clock& clock, WaitNotice* notice)
+        : m_clock(clock), m_start(clock()), m_until(m_start + allowed), m_notice(notice),
+          m_pause(int(std::max<qint64>(1, longestPause.count() * 100)), int(std::max<qint64>(1, longestPause.count() * 1000)))
+    {
+    }
+    ~Patience()
+    {
+        if (m_told)
+            m_notice->over();
+    }
+    Patience(const Patience&) = delete;
+    Patience& operator=(const Patience&) = delete;
 
     /// Pauses a moment; false, without pausing, once the time allowed has passed.
     bool pause()
@@ -244,12 +279,31 @@ public:
         const auto left = m_until - m_clock();
         if (left <= std::chrono::steady_clock::duration::zero())
             return false;
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(std::chrono::microseconds(m_pause(random())), left));
-        return true;
+        const auto pause = std::min<std::chrono::steady_clock::duration>(std::chrono::microseconds(m_pause(random())), left);
+        if (!m_notice) {
+            std::this_thread::sleep_for(pause);
+            return true;
+        }
+        if (!m_told) {
+            m_notice->waitingFor(WaitCause{WaitCause::Waiter::Backup, WaitCause::Other::Save});
+            m_told = true;
+        }
+        const auto end = std::chrono::steady_clock::now() + pause;
+        for (;;) {
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - m_start).count();
+            if (!m_notice->waiting(waited))
+                throw stoppedWaiting();
+            const auto rest = end - std::chrono::steady_clock::now();
+            if (rest <= std::chrono::steady_clock::duration::zero())
+                return true;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(rest, kSlice));
+        }
     }
 
 private:
+    /// How long the backup sleeps between two looks of the notice (it serves its window at each).
+    static constexpr std::chrono::milliseconds kSlice{50};
+
     static std::minstd_rand& random()
     {
         thread_local std::minstd_rand generator{std::random_device{}()};
@@ -257,8 +311,12 @@ private:
     }
 
     const Clock& m_clock;
+    std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_until;
-    std::uniform_int_distribution<int> m_pause{500, 5000};
+    WaitNotice* m_notice;
+    bool m_told = false;
+    /// The pause's length in microseconds.
+    std::uniform_int_distribution<int> m_pause;
 };
 
 /// The database file as a connection of the backup's own sees it: its read lock, taken and let go by the
@@ -266,14 +324,14 @@ private:
 class Source {
 public:
     Source(const QString& databaseFile, const QString& password, bool readOnly, std::chrono::milliseconds lockWait,
-           Patience::Clock clock)
-        : m_lockWait(lockWait), m_clock(std::move(clock))
+           std::chrono::milliseconds longestPause, Patience::Clock clock, WaitNotice* notice)
+        : m_lockWait(lockWait), m_longestPause(longestPause), m_clock(std::move(clock)), m_notice(notice)
     {
         // Read-write unless the program's connection is read-only: taking the read lock rolls back what a
         // PC that stopped while saving left in the file, and that writes. Opening reads the file, which
         // another PC's save may hold: the backup waits for it in its own way (not at the engine's busy
         // time-out), as for the read lock.
-        for (Patience patience(m_lockWait, m_clock);;) {
+        for (Patience patience(m_lockWait, m_longestPause, m_clock, m_notice);;) {
             try {
                 m_db = SqliteSupport::openConnection(databaseFile, password, readOnly, false, 0);
                 break;
@@ -301,7 +359,7 @@ public:
     /// DBError::kLocked when the file was never free that long.
     void lock()
     {
-        for (Patience patience(m_lockWait, m_clock);;) {
+        for (Patience patience(m_lockWait, m_longestPause, m_clock, m_notice);;) {
             const int rc = m_lock.take(m_db);
             if (rc == SQLITE_OK)
                 return;
@@ -338,7 +396,9 @@ private:
     sqlite3_file* m_file = nullptr;
     SqliteSupport::ReadLock m_lock;
     std::chrono::milliseconds m_lockWait;
+    std::chrono::milliseconds m_longestPause;
     Patience::Clock m_clock;
+    WaitNotice* m_notice;
 };
 
 /// The pages in which the copy differs from the file, as a step found them under the read lock: written
@@ -486,7 +546,8 @@ void copyDatabaseFile(const QString& databaseFile, const QString& password, bool
     HeldPartial copy(partial, pace.fileFault);
     {
         Source source(databaseFile, password, readOnly, std::chrono::milliseconds(pace.lockWaitMs),
-                      pace.clock ? pace.clock : Patience::Clock(&std::chrono::steady_clock::now));
+                      std::chrono::milliseconds(pace.longestPauseMs),
+                      pace.clock ? pace.clock : Patience::Clock(&std::chrono::steady_clock::now), programsNotice());
         constexpr size_t kBuffer = size_t(1) << 20;
         std::vector<char> theirs(kBuffer);
         std::vector<char> ours(kBuffer);

@@ -16,8 +16,12 @@ using DBConnectionState::showBox;
 
 namespace {
 
+/// The text of DBExecute's box: "Error ", the number, ": " and the description, or the description alone where
+/// it is the program's own text (which names the file and says what to do; the number adds nothing there).
 QString errorText(const AppError& error)
 {
+    if (error.inOwnWords())
+        return error.description();
     return QStringLiteral("Error ") + QString::number(error.number()) + QStringLiteral(": ") + error.description();
 }
 

@@ -228,9 +228,11 @@ sqlite3* DBTransaction::endTransactionOfNoSave(sqlite3* db)
     if (sqlite3_get_autocommit(db))
         return db;
     if (!DBConnectionState::reopen())
-        throw AppError(DBError::kFail, QStringLiteral("자료 파일과의 연결이 끝나지 않은 작업에 묶여 다시 열었으나 열리지 "
-                                                      "않았습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
-                                                      "시작한 뒤 다시 저장하십시오."));
+        throw AppError(DBError::kFail,
+                       QStringLiteral("자료 파일과의 연결이 끝나지 않은 작업에 묶여 다시 열었으나 열리지 "
+                                      "않았습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
+                                      "시작한 뒤 다시 저장하십시오."),
+                       AppError::Words::Own);
     return openConnection();
 }
 
@@ -243,5 +245,5 @@ AppError DBTransaction::notSaved(const AppError& error, bool ended)
     if (!error.description().isEmpty())
         text += QStringLiteral("\r\n(") + error.description() + QLatin1Char(')');
     return AppError(error.number() == DBError::kCancelled || error.number() == DBError::kLocked ? DBError::kFail : error.number(),
-                    text);
+                    text, AppError::Words::Own);
 }

@@ -32,7 +32,7 @@ std::optional<QString> ReadOptionValue(const QString& name, const QString& defau
         return result;
     } catch (const AppError& error) {
         CloseRecordset(rs);
-        MsgError(QStringLiteral("프로그램 수행도중 오류가 발생했습니다."), error.number(), error.description());
+        MsgError(QStringLiteral("프로그램 수행도중 오류가 발생했습니다."), error);
         if (!lookedUp)
             return std::nullopt;
         return defaultValue;

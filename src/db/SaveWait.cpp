@@ -10,6 +10,7 @@
 
 #include "core/AppError.h"
 #include "db/DBErrors.h"
+#include "db/SideFileTexts.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 
@@ -56,11 +57,13 @@ AppError stopped(WaitCause::Waiter waiter)
         return AppError(DBError::kCancelled,
                         QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 읽기를 그만두었습니다. 자료는 바뀌지 "
                                        "않았습니다.\r\n"
-                                       "잠시 후 다시 하십시오."));
+                                       "잠시 후 다시 하십시오."),
+                        AppError::Words::Own);
     return AppError(DBError::kCancelled,
                     QStringLiteral("다른 PC나 다른 프로그램의 작업이 끝나기를 기다리다 저장을 그만두었습니다. 아무것도 저장하지 "
                                    "않았습니다.\r\n"
-                                   "입력한 내용은 그대로 있으니 잠시 후 다시 저장하십시오."));
+                                   "입력한 내용은 그대로 있으니 잠시 후 다시 저장하십시오."),
+                    AppError::Words::Own);
 }
 
 AppError locked()
@@ -164,15 +167,10 @@ void untilOpened(sqlite3* db, Clock::time_point since, int busyMs, Opening openi
     } catch (const AppError& error) {
         if (error.number() != DBError::kCancelled)
             throw;
-        if (opening == Opening::Again)
-            throw AppError(
-                DBError::kCancelled,
-                QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 자료 파일을 다시 열지 않고 그만두었습니다.\r\n"
-                               "프로그램을 닫고 그 저장이 끝난 뒤 다시 시작하십시오."));
-        throw AppError(
-            DBError::kCancelled,
-            QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 프로그램 시작을 그만두었습니다. 자료는 바뀌지 "
-                           "않았습니다.\r\n그 저장이 끝난 뒤 프로그램을 다시 시작하십시오."));
+        const char* const file = sqlite3_db_filename(db, "main");
+        throw AppError(DBError::kCancelled,
+                       SideFileTexts::openingStopped(QString::fromUtf8(file ? file : ""), opening == Opening::Again),
+                       AppError::Words::Own);
     }
 }
 
@@ -186,7 +184,8 @@ void refuseWhileWaiting()
     if (s_waiting)
         throw AppError(DBError::kLocked,
                        QStringLiteral("다른 PC를 기다리는 저장이나 읽기가 끝나지 않아 이 작업을 할 수 없습니다. "
-                                      "그 작업이 끝난 뒤 다시 하십시오."));
+                                      "그 작업이 끝난 뒤 다시 하십시오."),
+                       AppError::Words::Own);
 }
 
 namespace {

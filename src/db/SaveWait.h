@@ -65,7 +65,7 @@ enum class Opening { Start, Again };
 /// for another PC's save, from `since` on, and may stop it. Each try reads the file's schema, with db's busy
 /// time-out set to the try's time and to `busyMs` after it. Without a notice it does nothing: the opening's
 /// reads then wait in the engine. Throws AppError: DBError::kCancelled, saying that the start (or the opening
-/// anew) was stopped and what to do, when the user stopped waiting; whatever the schema's read throws
+/// anew) was stopped, naming the file, and what to do, when the user stopped waiting; whatever the schema's read throws
 /// otherwise (a wrong key, a file that is no database).
 void untilOpened(sqlite3* db, Clock::time_point since, int busyMs, Opening opening);
 

@@ -39,7 +39,8 @@ void refuseWhatIsNoTable()
         if (kind == kinds.cend())
             continue;
         const char* file = sqlite3_db_filename(DBNativeHandle(), "main");
-        throw AppError(DBError::kFail, SideFileTexts::notATable(QString::fromUtf8(file ? file : ""), table.name, *kind));
+        throw AppError(DBError::kFail, SideFileTexts::notATable(QString::fromUtf8(file ? file : ""), table.name, *kind),
+                       AppError::Words::Own);
     }
 }
 

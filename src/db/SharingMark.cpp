@@ -17,7 +17,6 @@
 #include "db/ByteLocks.h"
 #include "db/DBErrors.h"
 #include "db/DBTransaction.h"
-#include "db/SideFileTexts.h"
 #include "db/SqliteSupport.h"
 #include "db/modMDB_Func.h"
 
@@ -160,7 +159,7 @@ void refuseNewer(sqlite3* db)
         return;
     }
     if (marked > kOwnWay)
-        throw AppError(DBError::kNewerBuild, newerBuildText(marked));
+        throw AppError(DBError::kNewerBuild, newerBuildText(marked), AppError::Words::Own);
 }
 
 Lowering lower(int from, bool noNewerBuild)
@@ -215,9 +214,8 @@ Lowering lower(int from, bool noNewerBuild)
                                        "다른 PC의 저장이나 보고서가 끝난 뒤 다시 하십시오."));
         const QString why = error.number() == DBError::kLocked
                                 ? QStringLiteral("다른 PC가 이 파일에 저장하고 있습니다. 잠시 뒤 다시 하십시오.")
-                            : SideFileTexts::isRefusal(error.description())
-                                ? error.description()
-                                : QString::number(error.number()) + QStringLiteral(" : ") + error.description();
+                            : error.inOwnWords() ? error.description()
+                                                 : QString::number(error.number()) + QStringLiteral(" : ") + error.description();
         return told(Lowered::Failed, marked, QStringLiteral("공유 표시를 낮추지 못했습니다.\n") + why);
     }
     return told(Lowered::Done, marked,

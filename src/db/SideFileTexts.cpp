@@ -100,6 +100,19 @@ QString lockedAtStart(const QString& path, int seconds)
                                       "있습니다. 그 프로그램을 닫거나 일이 끝나기를 기다린 뒤 다시 시작하십시오."));
 }
 
+QString openingStopped(const QString& path, bool again)
+{
+    const QString why = QStringLiteral("다른 PC나 다른 프로그램이 자료 파일에 저장하고 있어 기다리던 중에 기다리지 않기로 "
+                                       "하였습니다.");
+    if (again)
+        return cannotServe(QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 자료 파일을 다시 열지 않고 "
+                                          "그만두었습니다."),
+                           path, why, QStringLiteral("프로그램을 닫고 그 저장이 끝난 뒤 다시 시작하십시오."));
+    return cannotServe(QStringLiteral("다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 프로그램 시작을 그만두었습니다. "
+                                      "자료는 바뀌지 않았습니다."),
+                       path, why, QStringLiteral("그 저장이 끝난 뒤 프로그램을 다시 시작하십시오."));
+}
+
 QString lockedMeanwhile(const QString& path)
 {
     return cannotServe(QStringLiteral("다른 PC나 다른 프로그램이 자료 파일을 잠그고 있어 이 작업을 하지 못했습니다. 읽거나 "
@@ -136,6 +149,23 @@ QString diskFailure(const QString& path, int error)
                                   : QStringLiteral("디스크나 네트워크에서 읽고 쓰는 중에 오류가 났습니다(입출력 오류)."),
                        QStringLiteral("디스크에 문제가 없는지, 공유 폴더라면 서버와의 네트워크 연결이 끊어지지 않았는지 "
                                       "확인한 뒤 다시 하십시오."));
+}
+
+QString replaced(const QString& path, bool save)
+{
+    if (save)
+        return cannotServe(QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
+                                          "저장하지 못했습니다. 아무것도 저장하지 않았습니다."),
+                           path,
+                           QStringLiteral("프로그램이 연 파일이 이제 그 이름에 없습니다. 그 파일에 저장하면 저장한 것이 자료 "
+                                          "파일에 남지 않습니다."),
+                           QStringLiteral("프로그램을 닫고 다시 시작한 뒤 다시 저장하십시오."));
+    return cannotServe(QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
+                                      "자료를 읽지 못했습니다."),
+                       path,
+                       QStringLiteral("프로그램이 연 파일이 이제 그 이름에 없습니다. 그 이름으로 읽으면 프로그램이 연 파일이 "
+                                      "아닌 다른 파일을 읽게 됩니다."),
+                       QStringLiteral("프로그램을 닫고 다시 시작한 뒤 다시 하십시오."));
 }
 
 QString notWritable(const QString& path, bool folder)
@@ -218,10 +248,6 @@ QString inWalMode(const QString& path)
                                       "프로그램이 시작할 때 자료 파일을 저널 방식으로 되돌립니다."));
 }
 
-bool isRefusal(const QString& text)
-{
-    return text.contains(QStringLiteral("\r\n파일) ")) && text.contains(QStringLiteral("\r\n이유) "));
-}
 
 QString cannotServe(const QString& cannotUse, const QString& path, const QString& reason, const QString& meanwhile)
 {

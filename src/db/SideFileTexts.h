@@ -36,6 +36,10 @@ QString notThisProgramsDatabase(const QString& path, const QString& reason);
 /// database file `path` locked for all the `seconds` the start waited: the file and what to do (close that
 /// program, or wait until it is done, and start again).
 QString lockedAtStart(const QString& path, int seconds);
+/// The end of an opening of database file `path` (the program's start, or an opening anew where `again`) that the
+/// user stopped while it waited for another PC's or program's save: that the start (or the opening) was given
+/// up, the file, and what to do (start again once that save is over).
+QString openingStopped(const QString& path, bool again);
 /// The refusal of a read or a save of database file `path` that another PC or program kept locked for as long
 /// as the statement could wait: that nothing was read or saved, and to try again in a while.
 QString lockedMeanwhile(const QString& path);
@@ -66,8 +70,10 @@ QString logBeside(const QString& path, const QString& log);
 /// file's header says so), which only a start of the program sets back: that nothing was read or saved, why
 /// and what to do.
 QString inWalMode(const QString& path);
-/// Whether a text is one of these refusals: it names the file it is about and says what to do.
-bool isRefusal(const QString& text);
+/// The refusal of a save (`save`) or a read of database file `path` that another program moved away or replaced
+/// with another file since the program opened it: that nothing was saved or read, the file, why and what to do
+/// (close the program and start it again).
+QString replaced(const QString& path, bool save);
 /// A read or write of the database file `path` (or of its journal) that the disk or the share failed (errno;
 /// 0 where the system did not say): the file, why and what to do (check the disk or the connection to the
 /// share, and try again).

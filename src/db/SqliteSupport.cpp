@@ -176,20 +176,20 @@ QString toldOfFile(int resultCode, const QString& file, int error)
 
 }  // namespace
 
-AppError engineError(int resultCode, const QString& message)
+AppError engineError(int resultCode, const QString& message, AppError::Words words)
 {
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return AppError(DBError::kLocked, message);
+    case SQLITE_LOCKED: return AppError(DBError::kLocked, message, words);
     case SQLITE_ERROR:
         if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")))
-            return AppError(DBError::kNotFound, message);
-        return AppError(DBError::kSyntax, message);
-    case SQLITE_CONSTRAINT: return AppError(DBError::kIntegrity, message);
-    case SQLITE_RANGE: return AppError(DBError::kNoValue, message);
+            return AppError(DBError::kNotFound, message, words);
+        return AppError(DBError::kSyntax, message, words);
+    case SQLITE_CONSTRAINT: return AppError(DBError::kIntegrity, message, words);
+    case SQLITE_RANGE: return AppError(DBError::kNoValue, message, words);
     default:
         // Read-only writes, wrong keys, damaged files, input/output: the general failure.
-        return AppError(DBError::kFail, message);
+        return AppError(DBError::kFail, message, words);
     }
 }
 
@@ -263,10 +263,8 @@ AppError engineError(sqlite3* db, int resultCode)
     // The file the connection opened is no longer the one under its name (another program renamed a file
     // over it, or moved it away): the engine writes it no more, and a new start opens the file as it is.
     if (db && (resultCode & 0xff) == SQLITE_READONLY && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
-        return AppError(DBError::kFail,
-                        QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
-                                       "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
-                                       "시작한 뒤 다시 저장하십시오."));
+        return AppError(DBError::kFail, SideFileTexts::replaced(QString::fromUtf8(sqlite3_db_filename(db, "main")), true),
+                        AppError::Words::Own);
     const int kind = resultCode & 0xff;
     // A write the file or its folder refuses (the file was opened for reading only, or the journal cannot be
     // made beside it), or a save left unfinished that a connection which only reads cannot undo: told naming
@@ -274,9 +272,10 @@ AppError engineError(sqlite3* db, int resultCode)
     if (const char* const file = db && kind == SQLITE_READONLY ? sqlite3_db_filename(db, "main") : nullptr; file && *file) {
         const int extended = sqlite3_extended_errcode(db);
         if (extended == SQLITE_READONLY_ROLLBACK)
-            return AppError(DBError::kFail, SideFileTexts::unfinishedSave(QString::fromUtf8(file)));
+            return AppError(DBError::kFail, SideFileTexts::unfinishedSave(QString::fromUtf8(file)), AppError::Words::Own);
         return AppError(DBError::kFail,
-                        SideFileTexts::notWritable(QString::fromUtf8(file), extended == SQLITE_READONLY_DIRECTORY));
+                        SideFileTexts::notWritable(QString::fromUtf8(file), extended == SQLITE_READONLY_DIRECTORY),
+                        AppError::Words::Own);
     }
     // A file that is no journal under the journal's name, or a write-ahead log beside the file, fails the
     // engine's reads and saves of the file at once (EngineFiles): the user is told what stands there, and where,
@@ -285,9 +284,9 @@ AppError engineError(sqlite3* db, int resultCode)
             db && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN) ? sqlite3_db_filename(db, "main") : nullptr;
         file && *file) {
         if (const QString inTheWay = EngineFiles::journalInTheWay(QString::fromUtf8(file)); !inTheWay.isEmpty())
-            return AppError(DBError::kFail, inTheWay);
+            return AppError(DBError::kFail, inTheWay, AppError::Words::Own);
         if (const QString inTheWay = EngineFiles::logInTheWay(QString::fromUtf8(file)); !inTheWay.isEmpty())
-            return AppError(DBError::kFail, inTheWay);
+            return AppError(DBError::kFail, inTheWay, AppError::Words::Own);
     }
     // A file the engine cannot open, a disk that fails, a file that is no database: told in the user's words,
     // naming the file, under the engine's number.
@@ -297,7 +296,7 @@ AppError engineError(sqlite3* db, int resultCode)
                           || (db && std::strcmp(sqlite3_errmsg(db), sqlite3_errstr(SQLITE_BUSY)) == 0);
     if (const char* const file = db && ownWords ? sqlite3_db_filename(db, "main") : nullptr; file && *file) {
         if (const QString told = toldOfFile(resultCode, QString::fromUtf8(file), sqlite3_system_errno(db)); !told.isEmpty())
-            return engineError(resultCode, told);
+            return engineError(resultCode, told, AppError::Words::Own);
     }
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     return engineError(resultCode, message);
@@ -309,11 +308,9 @@ bool fileReplaced(sqlite3* db)
     return db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
-AppError replacedFileRead()
+AppError replacedFileRead(const QString& path)
 {
-    return AppError(DBError::kFail,
-                    QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 자료를 "
-                                   "읽지 못했습니다.\r\n프로그램을 닫고 다시 시작한 뒤 다시 하십시오."));
+    return AppError(DBError::kFail, SideFileTexts::replaced(path, false), AppError::Words::Own);
 }
 
 Statement::Statement(sqlite3* db, const QString& sql, const QVariantList& values) : m_db(db)
@@ -812,17 +809,18 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
     // for a writer for ever; a folder; a device; a link to one of them or to nothing) is told at once, and
     // named; what is put there after this look the engine's open refuses, told the same.
     if (const QString inTheWay = EngineFiles::databaseInTheWay(path); !inTheWay.isEmpty())
-        throw AppError(DBError::kFail, inTheWay);
+        throw AppError(DBError::kFail, inTheWay, AppError::Words::Own);
     // A write-ahead log beside the file is never taken in: told at once, naming both files. One put there after
     // this look is refused by the engine's own look, at the first read.
     if (const QString inTheWay = EngineFiles::logBeside(path); !inTheWay.isEmpty())
-        throw AppError(DBError::kFail, inTheWay);
+        throw AppError(DBError::kFail, inTheWay, AppError::Words::Own);
     if (!create && !QFileInfo::exists(path))
-        throw AppError(DBError::kFail, SideFileTexts::databaseUnopened(path, ENOENT));
+        throw AppError(DBError::kFail, SideFileTexts::databaseUnopened(path, ENOENT), AppError::Words::Own);
     // The engine takes an empty file for an empty database and would make it one at the first write.
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw AppError(DBError::kUnrecognizedFormat,
-                       SideFileTexts::notThisProgramsDatabase(path, QStringLiteral("파일이 비어 있습니다.")));
+                       SideFileTexts::notThisProgramsDatabase(path, QStringLiteral("파일이 비어 있습니다.")),
+                       AppError::Words::Own);
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
@@ -830,7 +828,7 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
         QString told = EngineFiles::databaseInTheWay(path);
         if (told.isEmpty())
             told = toldOfFile(rc, path, db ? sqlite3_system_errno(db) : 0);
-        const AppError error = told.isEmpty() ? engineError(db, rc) : engineError(rc, told);
+        const AppError error = told.isEmpty() ? engineError(db, rc) : engineError(rc, told, AppError::Words::Own);
         sqlite3_close(db);
         throw error;
     }
@@ -885,7 +883,8 @@ sqlite3* openConnection(const QString& path, const QString& password, bool readO
 
 AppError lockedAtStart(const QString& path, int waitedMs)
 {
-    return AppError(DBError::kLocked, SideFileTexts::lockedAtStart(path, std::max(1, (waitedMs + 999) / 1000)));
+    return AppError(DBError::kLocked, SideFileTexts::lockedAtStart(path, std::max(1, (waitedMs + 999) / 1000)),
+                    AppError::Words::Own);
 }
 
 void fillRecordset(sqlite3* db, Recordset& rs, const QString& sql, const QVariantList& values)

@@ -18,8 +18,8 @@ struct sqlite3_stmt;
 /// modMDB_Func.
 namespace SqliteSupport {
 
-/// The error for an engine result code and message.
-AppError engineError(int resultCode, const QString& message);
+/// The error for an engine result code and message (`words`: Own where the message is the program's own text).
+AppError engineError(int resultCode, const QString& message, AppError::Words words = AppError::Words::Failure);
 /// The error for the last failure on a connection (a write to a file that was replaced under the connection,
 /// or that the file or its folder refuses, says so in the user's words, with what to do).
 AppError engineError(sqlite3* db, int resultCode);
@@ -28,8 +28,9 @@ AppError engineError(sqlite3* db, int resultCode);
 /// file over it, moved it away or put another folder in its folder's place. The engine writes it no more,
 /// and a connection opened by its name now reads another file.
 bool fileReplaced(sqlite3* db);
-/// The refusal of a read of a file that was replaced under the program (fileReplaced), in the user's words.
-AppError replacedFileRead();
+/// The refusal of a read of the file `path` that was replaced under the program (fileReplaced), in the user's
+/// words, naming the file.
+AppError replacedFileRead(const QString& path);
 
 /// One prepared statement with its values bound, finalized when it goes. On a connection that keeps
 /// its statements (keepStatements), the statement is instead reset and kept for the next Statement of

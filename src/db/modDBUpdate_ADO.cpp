@@ -60,8 +60,7 @@ Existence DBChkExistence(int kind, const QString& table, const QString& column)
     } catch (const AppError& error) {
         if (meansMissing(error.number()))
             return Existence::Missing;
-        ShowProcedureError(error.number(), error.description(),
-                           QStringLiteral(") in procedure DBChkExistence of Module modDBUpdate_ADO"));
+        ShowProcedureError(error, QStringLiteral(") in procedure DBChkExistence of Module modDBUpdate_ADO"));
         return Existence::Unknown;
     }
 }

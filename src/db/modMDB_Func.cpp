@@ -72,7 +72,7 @@ QString fileToRead()
     // A connection opened by the name would read another file than the program's (one put in its place, which
     // may lack what this program made in it).
     if (SqliteSupport::fileReplaced(db))
-        throw SqliteSupport::replacedFileRead();
+        throw SqliteSupport::replacedFileRead(QString::fromUtf8(file));
     return QString::fromUtf8(file);
 }
 
@@ -107,7 +107,8 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
             if (!probe.step() || probe.value(0).toLongLong() == 0)
                 throw AppError(DBError::kUnrecognizedFormat,
                                SideFileTexts::notThisProgramsDatabase(
-                                   databaseFile, QStringLiteral("자료 파일이지만 이 프로그램의 표(options)가 없습니다.")));
+                                   databaseFile, QStringLiteral("자료 파일이지만 이 프로그램의 표(options)가 없습니다.")),
+                               AppError::Words::Own);
         } catch (const AppError& error) {
             sqlite3_close(db);
             if (error.number() == DBError::kLocked)
@@ -132,9 +133,8 @@ bool DBConnect(const QString& databaseFile, const QString& password, bool readOn
         s_failedObject = true;
         // What the program tells in its own words names the file and what to do: the engine's number adds
         // nothing the clerk can use there.
-        const QString told = SideFileTexts::isRefusal(error.description())
-                                 ? error.description()
-                                 : QString::number(error.number()) + QStringLiteral(" : ") + error.description();
+        const QString told = error.inOwnWords() ? error.description()
+                                                : QString::number(error.number()) + QStringLiteral(" : ") + error.description();
         showBox(QStringLiteral("DB 연결 실패\r\n") + told, QStringLiteral("오류"), MsgIcon::Warning);
         return false;
     }
@@ -181,8 +181,7 @@ void DBTerminate()
     const int rc = SqliteSupport::closeConnection(s_db);
     if (rc != SQLITE_OK) {
         const AppError error = SqliteSupport::engineError(s_db, rc);
-        ShowProcedureError(error.number(), error.description(),
-                           QStringLiteral(") in procedure DBTerminate of Module modMDB_Func"));
+        ShowProcedureError(error, QStringLiteral(") in procedure DBTerminate of Module modMDB_Func"));
         return;
     }
     s_db = nullptr;

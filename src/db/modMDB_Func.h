@@ -74,7 +74,7 @@ extern bool g_bSQLLog;
 /// and stopped by the user, which fails the opening with a word that the start was stopped
 /// (SaveWait::untilOpened). Sets g_bDBReadOnly and g_bSQLLog first. On failure shows "DB 연결 실패", CR LF,
 /// the error number, " : " and the description (exclamation icon, title "오류"; without the number where the
-/// description is the program's own refusal naming the file, SideFileTexts::isRefusal) and returns false. The
+/// description is the program's own text naming the file, AppError::inOwnWords) and returns false. The
 /// password is never shown.
 bool DBConnect(const QString& databaseFile, const QString& password, bool readOnly = false, bool sqlLog = false);
 
@@ -114,7 +114,7 @@ int DBOpenRecordset(Recordset& rs, const QString& sql, const QVariantList& value
 class DBQueryError : public AppError {
 public:
     DBQueryError(const AppError& failure, const QString& statement)
-        : AppError(failure.number(), failure.description()), m_statement(statement)
+        : AppError(failure.number(), failure.description(), failure.words()), m_statement(statement)
     {
     }
     const QString& statement() const { return m_statement; }
@@ -206,7 +206,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(DBExecOptions)
 /// Runs one action statement and returns the number of records affected (0 for a statement that
 /// changes no rows, such as ALTER TABLE). On failure, unless NoMessage, shows a box (OK, no icon,
 /// application title): "읽기전용으로 DB가 열렸기 때문에 쓰기를 할 수 없습니다." on a read-only
-/// connection with the general failure, otherwise "Error ", the number, ": " and the description; then
+/// connection with the general failure, otherwise "Error ", the number, ": " and the description (the
+/// description alone where it is the program's own text, AppError::inOwnWords: a refusal that names the
+/// file and says what to do); then
 /// throws the failure when Raise is set, else returns 0. With the statement log on, the statement (with
 /// its placeholders, never its values) is logged, also after a failure that is not passed on.
 int DBExecute(const QString& sql, const QVariantList& values = {}, DBExecOptions options = {});
@@ -218,7 +220,8 @@ int DBExecute(const QString& sql, const QVariantList& values = {}, DBExecOptions
 int DBExecuteEach(const QString& sql, const std::vector<QVariantList>& valueRows);
 
 /// Shows the box DBExecute shows for a failed statement (read-only text on a read-only connection with
-/// the general failure, else "Error ", the number, ": " and the description), for the services that run
+/// the general failure, else "Error ", the number, ": " and the description, or the program's own text
+/// alone), for the services that run
 /// statements of their own around DBExecute (starting or committing a DBTransaction).
 void ShowDBExecuteFailure(const AppError& error);
 
@@ -314,6 +317,9 @@ struct DBBackupPace {
     /// How long one hold of the read lock is waited for while other PCs save (milliseconds): then the copy is
     /// given up as locked.
     int lockWaitMs = 30000;
+    /// The longest of the pauses between two tries of such a wait (milliseconds): each pause is of a random
+    /// length from a tenth of it up to it, so that the tries of two backups do not keep meeting the same saves.
+    int longestPauseMs = 5000;
     /// Called after each step between which other PCs may save, with the bytes of the file covered so far
     /// in the pass and those in all.
     std::function<void(qint64 covered, qint64 total)> afterStep;
@@ -333,13 +339,15 @@ void SetDBBackupPace(const DBBackupPace& pace);
 /// the disk, readable and writable by its owner only from its first byte on, and held by this process (a
 /// lock that other backups' clean-up respects) for as long as it is partial. The copy goes at the pace of
 /// SetDBBackupPace; a PC that stopped in the middle of a save is undone in the file first, as at any read.
-/// While another PC saves, the copy waits for it (up to the pace's lockWaitMs for each hold of the lock,
-/// then it fails as locked, 3261). An existing target, or a partial copy of that name that another backup
-/// is writing, is never replaced (error 58). The copy is put in place by the system's rename alone, never
-/// by a copy of it. The program's connection and its locks are left as they are. Shows nothing; throws
-/// AppError on failure and leaves no file behind: a copy that could not be made, written, synced or put in
-/// place fails with error 75, its description saying which and why in the user's words (a full disk as
-/// a full disk).
+/// While another PC or program saves, the copy waits for it (up to the pace's lockWaitMs for each hold of the
+/// lock, then it fails as locked, 3261). On the program's thread, where a wait notice is installed
+/// (core/WaitNotice.h: the program's window), each such wait is told to it as a backup's wait for a save, and
+/// the user may stop it there: the copy then fails with 3059 (DBError::kCancelled) in the program's own
+/// words. An existing target, or a partial copy of that name that another backup is writing, is never
+/// replaced (error 58). The copy is put in place by the system's rename alone, never by a copy of it. The
+/// program's connection and its locks are left as they are. Shows nothing but the wait; throws AppError on
+/// failure and leaves no file behind: a copy that could not be made, written, synced or put in place fails
+/// with error 75, its description saying which and why in the user's words (a full disk as a full disk).
 void DBBackupTo(const QString& targetFile);
 
 /// The hidden name a backup copy of targetFile is written under until it is complete.

@@ -112,8 +112,7 @@ void LoadFormIni(QWidget& form, bool bPositionOnly, const QString& sIniSuffix)
         for (SpreadGrid* grid : form.findChildren<SpreadGrid*>())
             LoadSpreadIni(*grid, file, grid->Index());
     } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(),
-                           QStringLiteral(") in procedure LoadFormIni of Module modFormIni\r\n") + file);
+        ShowProcedureError(e, QStringLiteral(") in procedure LoadFormIni of Module modFormIni\r\n") + file);
     }
 }
 

@@ -28,7 +28,7 @@ void step(F&& f)
     try {
         f();
     } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(), kDesignError);
+        ShowProcedureError(e, kDesignError);
     }
 }
 

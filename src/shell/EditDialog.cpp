@@ -125,7 +125,7 @@ void EditDialog::loadRecord(qint64 key)
     try {
         DispRec(key);
     } catch (const AppError& error) {
-        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure DispRec of Form ") + objectName());
+        ShowProcedureError(error, QStringLiteral(") in procedure DispRec of Form ") + objectName());
     }
 }
 

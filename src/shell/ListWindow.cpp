@@ -232,8 +232,7 @@ void ListWindow::RecDelete()
         return;
     }
     const auto guardsFailed = [this](const AppError& error) {
-        ShowProcedureError(error.number(), error.description(),
-                           QStringLiteral(") in procedure RecDelete of Form ") + objectName());
+        ShowProcedureError(error, QStringLiteral(") in procedure RecDelete of Form ") + objectName());
     };
     try {
         if (inUse(key))

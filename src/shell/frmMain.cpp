@@ -477,7 +477,7 @@ void frmMain::deleteEquipmentMovements()
     try {
         deleted = MovementRepo::removeMovesOfProducts(rowProducts, kVoucherKind, [&progress] { progress.ProgInc(); });
     } catch (const AppError& e) {
-        MsgError(QStringLiteral("자료를 삭제하지 못했습니다."), e.number(), e.description());
+        MsgError(QStringLiteral("자료를 삭제하지 못했습니다."), e);
     }
     FrmProgress::Unload();
     if (deleted)

@@ -111,15 +111,18 @@ void cMySQL::applyPeerPolicy()
                 + kCrLf
                 + QStringLiteral(
                     "TLS를 요구하려면 1, true, yes, on 중 하나를, 요구하지 않으려면 0, false, no, off 중 하나를 입력하세요.")
-                + kCrLf + kCrLf + kCannotConnect);
+                + kCrLf + kCrLf + kCannotConnect,
+            AppError::Words::Own);
     // TLS whenever the server offers it. Where it is required, or a certificate authority is named, the
     // server must prove itself before anything of the account is sent: TLS is set up first, and its
     // certificate chain (the named authority's, else the system's) and host name are checked.
     const QString caFile = settingText("MySQLCAFile");
     // A named authority this PC cannot read is the setting's fault, not the server's.
     if (!caFile.isEmpty() && !(QFileInfo(caFile).isFile() && QFileInfo(caFile).isReadable()))
-        throw AppError(CR_SSL_CONNECTION_ERROR, QStringLiteral("인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.") + kCrLf
-                                                    + QStringLiteral("파일) ") + caFile + kCrLf + kCrLf + kCannotConnect);
+        throw AppError(CR_SSL_CONNECTION_ERROR,
+                       QStringLiteral("인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.") + kCrLf
+                           + QStringLiteral("파일) ") + caFile + kCrLf + kCrLf + kCannotConnect,
+                       AppError::Words::Own);
     const QByteArray ca = caFile.toLocal8Bit();
     const bool verified = tlsRequired() || !ca.isEmpty();
     mysql_ssl_set(m_record, nullptr, nullptr, orNull(ca), nullptr, nullptr);

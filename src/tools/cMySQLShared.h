@@ -21,8 +21,10 @@ namespace cMySQLShared {
 class UnwritableText : public AppError {
 public:
     explicit UnwritableText(const QString& character)
-        : AppError(0, QStringLiteral("서버로 보낼 수 없는 글자(%1)가 들어 있습니다.").arg(character) + QStringLiteral("\r\n")
-                          + QStringLiteral("이 글자를 빼고 다시 입력해 주십시오."))
+        : AppError(0,
+                   QStringLiteral("서버로 보낼 수 없는 글자(%1)가 들어 있습니다.").arg(character) + QStringLiteral("\r\n")
+                       + QStringLiteral("이 글자를 빼고 다시 입력해 주십시오."),
+                   Words::Own)
     {
     }
     static UnwritableText inPassword()
@@ -33,15 +35,17 @@ public:
     }
 
 private:
-    UnwritableText(const QString& text, int) : AppError(0, text) {}
+    UnwritableText(const QString& text, int) : AppError(0, text, Words::Own) {}
 };
 
 // The user action's time for waiting on the servers is used up: the step is not started.
 class OutOfTime : public AppError {
 public:
     OutOfTime()
-        : AppError(CR_SERVER_LOST, QStringLiteral("서버의 응답을 기다릴 시간이 다 되었습니다.") + QStringLiteral("\r\n")
-                                       + QStringLiteral("잠시후 다시 시도하여 주십시오."))
+        : AppError(CR_SERVER_LOST,
+                   QStringLiteral("서버의 응답을 기다릴 시간이 다 되었습니다.") + QStringLiteral("\r\n")
+                       + QStringLiteral("잠시후 다시 시도하여 주십시오."),
+                   Words::Own)
     {
     }
 };
@@ -49,15 +53,17 @@ public:
 // The user stopped the action's waits: the step ends without a box of its own.
 class Cancelled : public AppError {
 public:
-    Cancelled() : AppError(CR_SERVER_LOST, QStringLiteral("서버의 응답을 기다리지 않고 취소하였습니다.")) {}
+    Cancelled() : AppError(CR_SERVER_LOST, QStringLiteral("서버의 응답을 기다리지 않고 취소하였습니다."), Words::Own) {}
 };
 
 // The server sent more than any answer of the program's statements holds.
 class TooLarge : public AppError {
 public:
     TooLarge()
-        : AppError(CR_NET_PACKET_TOO_LARGE, QStringLiteral("서버의 응답이 너무 커서 받지 않았습니다.") + QStringLiteral("\r\n")
-                                                + QStringLiteral("잠시후 다시 시도하여 주십시오."))
+        : AppError(CR_NET_PACKET_TOO_LARGE,
+                   QStringLiteral("서버의 응답이 너무 커서 받지 않았습니다.") + QStringLiteral("\r\n")
+                       + QStringLiteral("잠시후 다시 시도하여 주십시오."),
+                   Words::Own)
     {
     }
 };
@@ -77,7 +83,8 @@ MySqlError goneAway();
 // Throws when a wait may not start: the action cancelled, or no time left.
 void throwIfEnded(const WaitBudget::Wait& wait);
 
-// The box of a failure that is not the library's: the text alone, without a number.
+// The box of a failure: `numbered` (the number and the library's or the server's words), or the text alone where
+// it is the program's own (AppError::inOwnWords).
 QString boxText(const AppError& error, const QString& numbered);
 
 // How a call of the library's non-blocking interface ended.

@@ -68,10 +68,7 @@ QByteArray toAnsi(const QString& text)
 
 QString boxText(const AppError& error, const QString& numbered)
 {
-    return dynamic_cast<const UnwritableText*>(&error) || dynamic_cast<const OutOfTime*>(&error)
-                   || dynamic_cast<const TooLarge*>(&error)
-               ? error.description()
-               : numbered;
+    return error.inOwnWords() ? error.description() : numbered;
 }
 
 }  // namespace cMySQLShared

@@ -1,7 +1,9 @@
 #include "tools/modBackUp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 #include <QRegularExpression>
 #include <exception>
 
@@ -59,13 +61,29 @@ QRegularExpression copyNames()
                               + QStringLiteral("_[0-9]{8}_[0-9]{6}(_[0-9]+)?\\.mdb"));
 }
 
+// Paints the program's windows again before the copy holds the program's thread, so that no picture of the
+// question or the backup dialog that just closed stays over them meanwhile: what the window system has said
+// so far is served (the user's input waits), and each window shown is painted at once, over whatever the
+// closed one left on the screen.
+void repaintWhatTheBoxCovered()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->repaint();
+    }
+}
+
 // The "하드" backup: the open database copied into the backup folder. Reports the outcome.
 bool copyDatabase(int nMode)
 {
     const QString folder = backupFolder();
+    repaintWhatTheBoxCovered();
     try {
         if (!QDir().mkpath(folder))
-            throw AppError(75, QStringLiteral("백업 폴더를 만들 수 없습니다."));
+            throw AppError(75, QStringLiteral("백업 폴더를 만들 수 없습니다."), AppError::Words::Own);
         // What earlier backups cut short (the program ended while copying) left behind goes first.
         DBRemoveBackupPartials(folder, copyNames());
         const QString file = copyName(folder);
@@ -76,10 +94,16 @@ bool copyDatabase(int nMode)
                 titleFor(nMode));
         return true;
     } catch (const AppError& error) {
+        // Another PC's save, or another program of this PC that holds the file (a tool that opened it).
         if (error.number() == DBError::kLocked) {
-            MsgWarn(QStringLiteral("다른 PC에서 자료를 저장하고 있어 백업하지 못했습니다.") + kCrLf
+            MsgWarn(QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어 백업하지 못했습니다.") + kCrLf
                         + QStringLiteral("복사된 자료는 없습니다. 잠시 후 다시 백업하세요."),
                     titleFor(nMode));
+            return false;
+        }
+        // The user stopped the wait for it: said as it is.
+        if (error.number() == DBError::kCancelled) {
+            MsgInfo(error.description(), titleFor(nMode));
             return false;
         }
         MsgWarn(QStringLiteral("데이터를 백업하지 못했습니다.") + kCrLf + error.description() + kCrLf + QStringLiteral("폴더) ")

@@ -7,9 +7,11 @@
 /// copy of one moment's last commit, keyed like the open file, readable by the user only,
 /// named after the database and the moment ("dbMain_20261215_103000.mdb"), into the backup folder
 /// (setting title / "Config" / "BackupFolder", by default the folder "백업" in the user's home folder).
-/// Other PCs save while it copies; the copy waits for another PC's save under way, and says that it
-/// copied nothing only when the file was never free for a long while. The confirmation names the folder
-/// and the file written.
+/// Other PCs save while it copies; the copy waits for another PC's or program's save under way, shown in the
+/// program's wait window (core/WaitNotice.h) where the user may stop it, and says that it copied nothing only
+/// when the file was never free for a long while or the user stopped the wait. The windows that the question
+/// or the dialog before it covered are painted again before the copy begins. The confirmation names the
+/// folder and the file written.
 /// Mode 1 ("서버" backup) starts the outside backup program (setting title / "Config" / "BackupProgram",
 /// by default "데이터압축.EXE" in the program folder) with the argument "SERVERUP" and does not wait for it.
 ///

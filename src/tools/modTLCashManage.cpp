@@ -65,8 +65,7 @@ bool priv_DBOpen(std::unique_ptr<cMySQL>& connection)
         return false;
     } catch (const AppError& error) {
         connection.reset();
-        ShowProcedureError(error.number(), error.description(),
-                           QStringLiteral(") in procedure priv_DBOpen of Module modTLCashManage"));
+        ShowProcedureError(error, QStringLiteral(") in procedure priv_DBOpen of Module modTLCashManage"));
         return false;
     }
 }

@@ -44,12 +44,16 @@ FrmWaitForOthers::~FrmWaitForOthers()
 
 QString FrmWaitForOthers::titleFor(const WaitCause& cause)
 {
-    return cause.waiter == WaitCause::Waiter::Read ? QStringLiteral("읽기 대기") : QStringLiteral("저장 대기");
+    switch (cause.waiter) {
+    case WaitCause::Waiter::Read: return QStringLiteral("읽기 대기");
+    case WaitCause::Waiter::Backup: return QStringLiteral("백업 대기");
+    case WaitCause::Waiter::Save: break;
+    }
+    return QStringLiteral("저장 대기");
 }
 
 QString FrmWaitForOthers::textFor(const WaitCause& cause, qint64 seconds)
 {
-    const bool reads = cause.waiter == WaitCause::Waiter::Read;
     QString what;
     switch (cause.other) {
     case WaitCause::Other::Save:
@@ -65,13 +69,25 @@ QString FrmWaitForOthers::textFor(const WaitCause& cause, qint64 seconds)
                               "있습니다. 그 PC나 프로그램이 멈추었거나 읽기가 오래 걸리면 오래 기다릴 수 있습니다.\n");
         break;
     }
-    const QString when = reads ? QStringLiteral("끝나는 대로 읽습니다. (기다린 시간 %1초)\n\n")
-                               : QStringLiteral("끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n");
-    const QString stop = reads
-                             ? QStringLiteral("기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 읽던 작업(보고서·목록)을 "
-                                              "그만두며, 자료는 바뀌지 않습니다.")
-                             : QStringLiteral("기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 저장하지 않으며, 입력한 "
-                                              "내용은 화면에 그대로 남습니다.");
+    QString when;
+    QString stop;
+    switch (cause.waiter) {
+    case WaitCause::Waiter::Read:
+        when = QStringLiteral("끝나는 대로 읽습니다. (기다린 시간 %1초)\n\n");
+        stop = QStringLiteral("기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 읽던 작업(보고서·목록)을 그만두며, "
+                              "자료는 바뀌지 않습니다.");
+        break;
+    case WaitCause::Waiter::Backup:
+        when = QStringLiteral("끝나는 대로 백업합니다. (기다린 시간 %1초)\n\n");
+        stop = QStringLiteral("기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 백업하지 않으며, 자료는 바뀌지 "
+                              "않습니다.");
+        break;
+    case WaitCause::Waiter::Save:
+        when = QStringLiteral("끝나는 대로 저장합니다. (기다린 시간 %1초)\n\n");
+        stop = QStringLiteral("기다리지 않으려면 [기다리지 않기]나 Esc 키를 누르십시오. 저장하지 않으며, 입력한 내용은 "
+                              "화면에 그대로 남습니다.");
+        break;
+    }
     return what + when.arg(seconds) + stop;
 }
 

@@ -7,10 +7,10 @@
 class QLabel;
 class TypedAheadGuard;
 
-/// The window of a save or a read that waits for another PC (core/WaitNotice.h): shown once the wait has
-/// lasted a second, it says what waits ("저장 대기", "읽기 대기") and for what of the other PC (its save, its
-/// report, which a save lets read first for a time it names, or a read that goes on), and how to stop
-/// waiting, and counts the seconds since the save or the read began.
+/// The window of a save, a read or a backup that waits for another PC (core/WaitNotice.h): shown once the wait
+/// has lasted a second, it says what waits ("저장 대기", "읽기 대기", "백업 대기") and for what of the other PC
+/// (its save, its report, which a save lets read first for a time it names, or a read that goes on), and how
+/// to stop waiting, and counts the seconds since the save, the read or the backup's wait began.
 /// While it shows, only its button takes the user's input: the other windows take neither keys nor
 /// clicks, their timers wait until it is gone, and none can start another operation on the database in
 /// the middle of the save. The button ("기다리지 않기", Esc or the window's close box) stops the wait:

@@ -19,7 +19,7 @@ bool GuardedStep(const QString& closingText, Step&& step)
         step();
         return true;
     } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(), closingText);
+        ShowProcedureError(e, closingText);
     } catch (const std::exception& e) {
         ShowProcedureError(kUnexpectedFailureNumber, QString::fromUtf8(e.what()), closingText);
     }

@@ -21,6 +21,7 @@
 #include "grid/print/SpreadFpPreview.h"
 #include "grid/print/modSpreadPrint.h"
 #include "shell/SearchWindow.h"
+#include "support/Readiness.h"
 #include "support/RealInputMethod.h"
 #include "support/RecordingPreview.h"
 #include "support/PrintedPdf.h"
@@ -170,9 +171,14 @@ TEST_F(CashBookTest, AnEntryTypedAheadIsStoredAsShown)
             keyboard.typeAtOnce();
         } else {
             keyboard.type();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard.done(); }, 3000));
+            ASSERT_TRUE(Readiness::until([&] { return keyboard.done(); }));
         }
-        QTest::qWait(20);
+        // The last Enter's commit, which its editor queued, stores the row and opens the next entry row.
+        EXPECT_TRUE(Readiness::until([&] {
+            const std::optional<AccountRow> entry = AccountRepo::byKey(grid.sheet().text(ColKey, row).toLongLong());
+            return entry && !entry->account_bigo.isEmpty() && grid.MaxRows() > row;
+        })) << "the entry was not stored";
+        QCoreApplication::processEvents();
         const std::optional<AccountRow> stored = AccountRepo::byKey(grid.sheet().text(ColKey, row).toLongLong());
         ASSERT_TRUE(stored);
         const QStringList shown{grid.sheet().text(ColCategory, row), grid.sheet().text(ColItem, row),

@@ -118,7 +118,7 @@ TEST_F(BillRepoTest, ABillIsNotStoredWhileAnotherPcHoldsTheWriteLock)
     other.exec("INSERT INTO bill_master (office_code, billm_serial) VALUES (1, '2024030501')");
     BillRow row;
     EXPECT_EQ(HeaderSave::Failed, BillRules::SaveRecord(row, UpdateModeNew));
-    EXPECT_EQ(QStringLiteral("Error 3261: ") + SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
+    EXPECT_EQ(SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
     other.exec("COMMIT");
     // Its number was not drawn twice: the next bill follows the other PC's.
     EXPECT_EQ(QStringLiteral("2024030502"), serialOf(newBill()));

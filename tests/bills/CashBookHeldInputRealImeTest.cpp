@@ -8,6 +8,7 @@
 
 #include "AccountWindowFixture.h"
 #include "bills/repo/AccountRepo.h"
+#include "support/Readiness.h"
 #include "support/RealInputMethod.h"
 #include "support/UserInput.h"
 
@@ -145,7 +146,7 @@ TEST_F(CashBookHeldInputRealImeTest, AnEntryTypedBeforeTheFocusWentToAnotherProg
         if (back == Back::AfterCatchingUp) {
             EXPECT_EQ(QString(), RealInputMethod::act({toProgram}));
         }
-        EXPECT_TRUE(QTest::qWaitForWindowActive(book.window(), 5000)) << "the focus did not come back to the book";
+        EXPECT_TRUE(Readiness::active(book.window())) << "the focus did not come back to the book";
 
         goTo(book, ColCategory, row + 1);
         EXPECT_EQ(QString(), RealInputMethod::act({typing(next, 12)}));

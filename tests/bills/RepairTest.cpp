@@ -11,6 +11,7 @@
 #include "bills/windows/FrmRepair_Sub.h"
 #include "controls/DUDateAdv.h"
 #include "controls/DUText.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/RepairBuilder.h"
@@ -37,7 +38,7 @@ protected:
         dialog->SetFormMode(mode, caller, key);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
-        (void)QTest::qWaitForWindowActive(dialog.get(), 1000);
+        (void)Readiness::active(dialog.get());
         return dialog;
     }
     void pick(FrmRepair_Sub& d, qint64 goods, qint64 firm)

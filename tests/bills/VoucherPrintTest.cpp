@@ -22,6 +22,7 @@
 #include "grid/print/modMy_VBPrintMilli.h"
 #include "support/PdfPrinter.h"
 #include "support/PrintedPdf.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/WindowLook.h"
 #include "support/builders/BillBuilder.h"
@@ -724,7 +725,7 @@ TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(20000));
+    ASSERT_TRUE(text.waitForFinished(Readiness::kCeilingMs));
     // The extracted text shows the blanks between the glyphs as blanks or control characters: compare
     // without them (line and page breaks kept).
     QString content;
@@ -746,7 +747,7 @@ TEST_F(VoucherPrintTest, APrintedPdfReadsBack)
         render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                   QStringLiteral("1"), pdf, QDir(grabs).filePath(QStringLiteral("voucher-pdf"))});
-        EXPECT_TRUE(render.waitForFinished(20000));
+        EXPECT_TRUE(render.waitForFinished(Readiness::kCeilingMs));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "controls/DUCombo.h"
 #include "core/AppError.h"
 #include "ui/ControlText.h"
+#include "support/Readiness.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ protected:
         window.show();
         QApplication::setActiveWindow(&window);
         combo->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list()->hasFocus(); }, 1000));
+        ASSERT_TRUE(Readiness::until([&] { return list()->hasFocus(); }));
     }
     QWidget* list() const { return combo->findChild<QWidget*>(QStringLiteral("cmbMain")); }
     void press(Qt::Key key)
@@ -278,7 +279,7 @@ TEST_F(DUComboKeys, AutoShowItemOpensTheListOnEntering)
     QCoreApplication::processEvents();
     combo->setFocus();
     auto* view = combo->findChild<QComboBox*>(QStringLiteral("cmbMain"))->view();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 1000));
+    EXPECT_TRUE(Readiness::until([&] { return view->isVisible(); }));
 }
 
 TEST(DUComboListSize, WidthAndRowsOfTheDroppedPart)

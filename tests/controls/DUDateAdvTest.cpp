@@ -15,6 +15,7 @@
 #include "controls/duDate.h"
 #include "ui/DialogService.h"
 #include "ui/Twips.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(DUDateAdvTest, ClickingIntoAnotherEmptyDateBoxGivesOneMessageOnly)
 {
     auto* second = new DUDateAdv(m_window.get());
     m_layout->addWidget(second);
-    ASSERT_TRUE(QTest::qWaitFor([second] { return second->meDate()->isVisible(); }, 1000));
+    ASSERT_TRUE(Readiness::until([second] { return second->meDate()->isVisible(); }));
     m_box->setText(QStringLiteral("2024-05-01"));
     focus(field());
     typeAt(5, QStringLiteral("13"));
@@ -266,9 +267,9 @@ TEST(DateBoxFormsTest, AnotherMdiChildTakingTheFocusIsNoLeaving)
     area.addSubWindow(second);
     area.show();
     QApplication::setActiveWindow(&area);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    ASSERT_TRUE(Readiness::active(&area));
     box->meDate()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->meDate()->hasFocus(); }, 1000));
+    ASSERT_TRUE(Readiness::until([box] { return box->meDate()->hasFocus(); }));
     box->meDate()->setText(QStringLiteral("2024-02-30"));
 
     // A click into the other child: the focus moves straight to its control.
@@ -481,7 +482,7 @@ TEST_F(DUDateAdvTest, CalendarChoiceRaisesDateClickOnlyWhenTheDateChanged)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(QStringLiteral("2024-05-01"), m_box->Text());
     EXPECT_EQ(0, clicks.count());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 200)) << "the focus returns to the field";
+    EXPECT_TRUE(Readiness::until([this] { return field()->hasFocus(); })) << "the focus returns to the field";
 
     DialogService::pushDriver([](QDialog& d) { clickDay(d, 10); });
     QTest::mouseClick(button, Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include "controls/EasyDateRules.h"
 #include "controls/FrmEasyDate.h"
 #include "ui/DialogService.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/StampedKeys.h"
 
@@ -156,7 +157,7 @@ TEST_F(DUTermTest, DigitsTypedRightAfterTabbingIntoAnEmptyPartRewriteToday)
     // The from-date after the picker: the focus comes back to it, and typing rewrites it.
     DialogService::pushDriver([](QDialog& d) { d.reject(); });
     QTest::mouseClick(m_term->cmdAdvn(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return from()->hasFocus(); }, 200));
+    ASSERT_TRUE(Readiness::until([this] { return from()->hasFocus(); }));
     QTest::keyClicks(from(), QStringLiteral("20240501"));
     EXPECT_EQ(QStringLiteral("2024-05-01"), m_term->Text1());
 }
@@ -226,7 +227,7 @@ TEST_F(DUTermTest, AConfirmedPickerSetsBothDatesAndTheFocusGoesToTheFromDate)
     QTest::mouseClick(m_term->cmdAdvn(), Qt::LeftButton);
     EXPECT_EQ(QStringLiteral("2024-03-05"), m_term->Text1());
     EXPECT_EQ(QStringLiteral("2024-03-05"), m_term->Text2());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return from()->hasFocus(); }, 200));
+    EXPECT_TRUE(Readiness::until([this] { return from()->hasFocus(); }));
 }
 
 TEST_F(DUTermTest, AClosedPickerLeavesBothDates)
@@ -241,7 +242,7 @@ TEST_F(DUTermTest, AClosedPickerLeavesBothDates)
     QTest::mouseClick(m_term->cmdAdvn(), Qt::LeftButton);
     EXPECT_EQ(QStringLiteral("2024-02-01"), m_term->Text1());
     EXPECT_EQ(QStringLiteral("2024-02-10"), m_term->Text2());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return from()->hasFocus(); }, 200));
+    EXPECT_TRUE(Readiness::until([this] { return from()->hasFocus(); }));
 }
 
 TEST_F(DUTermTest, AConfirmedEmptyToDateEmptiesThePart)

@@ -13,6 +13,7 @@
 #include "controls/DUText.h"
 #include "core/AppError.h"
 #include "ui/ControlText.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
         window.show();
         QApplication::setActiveWindow(&window);
         before->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }, 1000));
+        ASSERT_TRUE(Readiness::until([&] { return before->hasFocus(); }));
     }
     void TearDown() override { DUControlBase::setWarningBeep(nullptr); }
 
@@ -385,7 +386,7 @@ TEST(DUTextFirstFocus, AWindowOpeningOnTheBoxEntersIt)
     window.show();
     QApplication::setActiveWindow(&window);
     auto* entry = box->findChild<QLineEdit*>(QStringLiteral("txtBox"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }, 1000));
+    ASSERT_TRUE(Readiness::until([&] { return entry->hasFocus(); }));
     EXPECT_EQ(1, got.count());
     EXPECT_FALSE(box->bChanged());
     EXPECT_EQ(QStringLiteral("abc"), entry->selectedText());

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/Clock.h"
+#include "support/Readiness.h"
 
 /// A shown, active host window with a line edit before and after the control under test, and the
 /// clock fixed at Wednesday 2024-03-06.
@@ -40,14 +41,14 @@ protected:
         m_layout->addWidget(m_after);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(Readiness::active(m_window.get()));
     }
 
     /// Gives the focus to a widget as a Tab would and waits until it has it.
     static void focus(QWidget* widget)
     {
         widget->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }, 1000));
+        ASSERT_TRUE(Readiness::until([widget] { return widget->hasFocus(); }));
     }
 
     /// Lets queued keystrokes (AutoTab moves) arrive.

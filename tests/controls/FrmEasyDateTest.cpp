@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "ui/DialogService.h"
 #include "ui/Twips.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -25,13 +26,13 @@ protected:
     {
         picker.show();
         QApplication::setActiveWindow(&picker);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+        ASSERT_TRUE(Readiness::active(&picker));
     }
 
     static void focusBox(FrmEasyDate& picker, int index)
     {
         picker.meDate(index)->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return picker.meDate(index)->hasFocus(); }, 1000));
+        ASSERT_TRUE(Readiness::until([&] { return picker.meDate(index)->hasFocus(); }));
     }
 
     static QString box(const FrmEasyDate& picker, int index) { return picker.meDate(index)->shownText(); }
@@ -165,7 +166,7 @@ TEST_F(FrmEasyDateTest, DigitsTypedIntoTheFromBoxOfANewPickerRewriteItsDate)
     FrmEasyDate picker;
     show(picker);
     // The from-box takes the focus as the window opens (no Tab puts the caret anywhere).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.meDate(0)->hasFocus(); }, 1000));
+    ASSERT_TRUE(Readiness::until([&] { return picker.meDate(0)->hasFocus(); }));
     QTest::keyClicks(picker.meDate(0), QStringLiteral("20240515"));
     EXPECT_EQ(QStringLiteral("2024-05-15"), box(picker, 0));
 }

@@ -61,6 +61,36 @@ TEST_F(MsgBoxTest, ProcedureErrorBox)
     EXPECT_EQ(MsgIcon::None, box.icon);
 }
 
+// The procedure box and the error box of a failure: the failing party's words follow the failure's number;
+// the program's own text for the clerk (which names the file and says what to do) stands alone, with no raw
+// number before it.
+TEST_F(MsgBoxTest, AFailureInTheProgramsOwnWordsShowsItsTextWithoutTheNumber)
+{
+    const QString own = QStringLiteral("자료 파일에 쓸 수 없어 저장하지 못했습니다.\r\n파일) /data/dbMain.mdb");
+    const struct {
+        const char* name;
+        AppError error;
+        QString procedureBox;
+        QString errorBox;
+    } cases[] = {
+        {"the engine's words", AppError(3011, QStringLiteral("no such table: kept")),
+         QStringLiteral("Error 3011 (no such table: kept) in procedure DispRec of Form FrmClient_Sub"),
+         QStringLiteral("프로그램 수행도중 오류가 발생했습니다.\r\n오류번호 : 3011\r\n오류내용 : no such table: kept")},
+        {"the program's own words", AppError(-2147467259, own, AppError::Words::Own), own,
+         QStringLiteral("프로그램 수행도중 오류가 발생했습니다.\r\n") + own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testMessages().clear();
+        ShowProcedureError(c.error, QStringLiteral(") in procedure DispRec of Form FrmClient_Sub"));
+        EXPECT_EQ(c.procedureBox, testMessages().lastBox().text);
+        EXPECT_EQ(MsgIcon::None, testMessages().lastBox().icon);
+        MsgError(QStringLiteral("프로그램 수행도중 오류가 발생했습니다."), c.error);
+        EXPECT_EQ(c.errorBox, testMessages().lastBox().text);
+        EXPECT_EQ(QStringLiteral("오류"), testMessages().lastBox().title);
+    }
+}
+
 TEST_F(MsgBoxTest, FloatMessageGoesThroughTheService)
 {
     ShowFloatMsg(QStringLiteral("자료가 저장되었습니다."), 500, 1, 0xFFFF00);

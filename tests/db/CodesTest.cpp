@@ -228,7 +228,7 @@ TEST_F(CodesTest, InsertWithNewCodeWritesCodeAndRowTogether)
     other.exec("BEGIN IMMEDIATE");
     const NewCodeInsert blocked = DBInsertWithNewCode(series, insert, {QVariant(), QStringLiteral("입고")}, 0);
     EXPECT_EQ(0, blocked.recordsAffected);
-    EXPECT_EQ(QStringLiteral("Error 3261: ") + SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
+    EXPECT_EQ(SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
     other.exec("ROLLBACK");
 
     // A failing insert leaves nothing behind and reports 0.

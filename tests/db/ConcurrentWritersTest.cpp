@@ -35,6 +35,7 @@
 #include "support/DbFixture.h"
 #include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
+#include "support/Readiness.h"
 #include "support/SavingWriter.h"
 #include "support/ScriptedMessageService.h"
 
@@ -255,7 +256,8 @@ TEST_P(ConcurrentWritersTest, ASaveWaitsNoLongerThanTheBusyTimeOutInAll)
     EXPECT_LT(waited, kTimeoutMs * 3 / 2);
 }
 
-/// True once another process holds a lock on the waiting marks of the turns file (within a few seconds).
+/// True once another process holds a lock on the waiting marks of the turns file (false when none did
+/// within the ceiling of a test's waits).
 bool anotherWaits(const QString& databaseFile)
 {
     const int fd = ::open(QFile::encodeName(databaseFile + QStringLiteral("-writers")).constData(), O_RDONLY | O_CLOEXEC);
@@ -264,7 +266,7 @@ bool anotherWaits(const QString& databaseFile)
     QElapsedTimer clock;
     clock.start();
     bool waits = false;
-    while (!waits && clock.elapsed() < 5000) {
+    while (!waits && clock.elapsed() < Readiness::kCeilingMs) {
         struct flock probe {};
         probe.l_type = F_WRLCK;
         probe.l_whence = SEEK_SET;

@@ -434,14 +434,17 @@ TEST_F(ConnectionTest, ReadOnlyConnectionRefusesWritesWithItsOwnMessage)
 }
 
 // The database file replaced under the running program (another program renamed a file over it, or moved
-// it away): the engine refuses every write to the file it opened, and the save says so in Korean, with
-// what to do, both to a window's save and to a statement's own write; nothing reaches either file.
+// it away): the engine refuses every write to the file it opened, and the save says so in Korean, naming the
+// file, with what to do, both to a window's save and to a statement's own write; nothing reaches either file.
+// The box shows the program's own text alone, without the engine's number before it.
 TEST_F(ConnectionTest, ASaveAfterTheFileWasReplacedUnderTheProgramSaysWhatHappenedAndWhatToDo)
 {
     const QString expected =
         QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
-                       "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n프로그램을 닫고 다시 "
-                       "시작한 뒤 다시 저장하십시오.");
+                       "저장하지 못했습니다. 아무것도 저장하지 않았습니다.\r\n파일) ")
+        + QDir::toNativeSeparators(path("main.mdb"))
+        + QStringLiteral("\r\n이유) 프로그램이 연 파일이 이제 그 이름에 없습니다. 그 파일에 저장하면 저장한 것이 자료 파일에 "
+                         "남지 않습니다.\r\n프로그램을 닫고 다시 시작한 뒤 다시 저장하십시오.");
     g_sAppTitle = QStringLiteral("장비자재관리");
     ASSERT_NO_THROW(CreateNewDatabase(path("main.mdb"), QString()));
     ASSERT_TRUE(QFile::copy(path("main.mdb"), path("restored.mdb")));
@@ -449,8 +452,7 @@ TEST_F(ConnectionTest, ASaveAfterTheFileWasReplacedUnderTheProgramSaysWhatHappen
     ASSERT_EQ(0, ::rename(QFile::encodeName(path("restored.mdb")).constData(), QFile::encodeName(path("main.mdb")).constData()));
 
     EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE options SET optvalue = ?"), {QStringLiteral("9")}));
-    EXPECT_EQ(QStringLiteral("Error ") + QString::number(DBError::kFail) + QStringLiteral(": ") + expected,
-              testMessages().lastBox().text);
+    EXPECT_EQ(expected, testMessages().lastBox().text);
     try {
         DBTransaction transaction;
         DBExecute(QStringLiteral("UPDATE options SET optvalue = ?"), {QStringLiteral("9")},
@@ -467,8 +469,9 @@ TEST_F(ConnectionTest, ASaveAfterTheFileWasReplacedUnderTheProgramSaysWhatHappen
 }
 
 // A save that the file or its folder refuses (the folder that another program put in place of the database
-// folder, or a file, that this PC's user may not write) says which and what to do in Korean; before, the
-// clerk read the engine's "attempt to write a readonly database". Nothing is saved.
+// folder, or a file, that this PC's user may not write) says which and what to do in Korean, that text alone
+// in the box (no engine number before it); before, the clerk read the engine's "attempt to write a readonly
+// database". Nothing is saved.
 TEST_F(ConnectionTest, ASaveTheFileOrItsFolderRefusesSaysWhichAndWhatToDo)
 {
     g_sAppTitle = QStringLiteral("장비자재관리");
@@ -512,8 +515,7 @@ TEST_F(ConnectionTest, ASaveTheFileOrItsFolderRefusesSaysWhichAndWhatToDo)
         testMessages().clear();
         EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE options SET optvalue = ?"), {QStringLiteral("9")}));
         const QString text = testMessages().lastBox().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Error ") + QString::number(DBError::kFail) + QStringLiteral(": ")
-                                    + QString::fromUtf8(c.told) + QStringLiteral("\r\n파일) ") + QDir::toNativeSeparators(c.named)
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.told) + QStringLiteral("\r\n파일) ") + QDir::toNativeSeparators(c.named)
                                     + QStringLiteral("\r\n")))
             << text.toStdString();
         folderMode(0777);
@@ -528,12 +530,15 @@ TEST_F(ConnectionTest, ASaveTheFileOrItsFolderRefusesSaysWhichAndWhatToDo)
 // An older copy of the file put over the one the program opened (lacking a table this build made): the
 // program's connection goes on with the file it opened, but a report's connections beside it would open the
 // copy, and fail on the table it lacks in the engine's words ("no such table: ...") until the program starts
-// again. They are refused as the saves are: the file was replaced, start again.
+// again. They are refused as the saves are, naming the file: the file was replaced, start again.
 TEST_F(ConnectionTest, AReadBesideTheProgramsConnectionAfterTheFileWasReplacedSaysWhatHappenedAndWhatToDo)
 {
     const QString expected =
         QStringLiteral("프로그램이 자료 파일을 연 뒤에 다른 프로그램이 그 파일을 옮기거나 다른 파일로 바꾸어 "
-                       "자료를 읽지 못했습니다.\r\n프로그램을 닫고 다시 시작한 뒤 다시 하십시오.");
+                       "자료를 읽지 못했습니다.\r\n파일) ")
+        + QDir::toNativeSeparators(path("main.mdb"))
+        + QStringLiteral("\r\n이유) 프로그램이 연 파일이 이제 그 이름에 없습니다. 그 이름으로 읽으면 프로그램이 연 파일이 "
+                         "아닌 다른 파일을 읽게 됩니다.\r\n프로그램을 닫고 다시 시작한 뒤 다시 하십시오.");
     ASSERT_NO_THROW(CreateNewDatabase(path("main.mdb"), QString()));
     ASSERT_TRUE(QFile::copy(path("main.mdb"), path("older.mdb")));
     sqlite3* older = SqliteSupport::openConnection(path("older.mdb"), QString(), false, false, 1000);

@@ -31,6 +31,7 @@
 #include "support/DbFixture.h"
 #include "support/LockAnswers.h"
 #include "support/LockingProcess.h"
+#include "support/Readiness.h"
 
 namespace {
 
@@ -43,8 +44,9 @@ constexpr qint64 kServedWithinMs = 2000;
 /// counts as kept out, a save as refused.
 constexpr int kOthersBusyMs = 5000;
 constexpr int kOthersSaveTriesMs = 1500;
-/// How long the test waits for the other PC to tell what became of a piece of work, at most.
-constexpr auto kToldWithin = std::chrono::seconds(20);
+/// How long the test waits for the other PC to tell what became of a piece of work, at most: a guard against
+/// a hang only, however loaded the machine.
+constexpr auto kToldWithin = std::chrono::milliseconds(Readiness::kCeilingMs);
 
 /// What another PC does while the save here waits, and what it then finds.
 enum class Work : char {

@@ -124,9 +124,7 @@ TEST_F(SchemaUpgradeTest, ProbeFailureStopsWithoutVersion)
     OtherPc other(dbPath());
     other.exec("BEGIN EXCLUSIVE");
     EXPECT_EQ(Existence::Unknown, DBChkExistence(2, QStringLiteral("product"), QStringLiteral("prod_name")));
-    EXPECT_EQ(QStringLiteral("Error 3261 (") + SideFileTexts::lockedMeanwhile(dbPath())
-                  + QStringLiteral(") in procedure DBChkExistence of Module modDBUpdate_ADO"),
-              testMessages().lastBox().text);
+    EXPECT_EQ(SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
     EXPECT_FALSE(DBAddColumn(QStringLiteral("product"), QStringLiteral("prod_name"), kColVarChar, 20, QString(), kDefUpdate));
     testMessages().clear();
     EXPECT_FALSE(DBPatch());
@@ -194,9 +192,8 @@ TEST_F(PlantedViewTest, AViewUnderATablesNameStopsTheUpgradeNamingIt)
         EXPECT_FALSE(DBPatch());
         ASSERT_EQ(1, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
         const QString text = testMessages().boxTexts().front();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Error ") + QString::number(DBError::kFail)
-                                    + QStringLiteral(": 자료 파일에 이 프로그램의 표 goods_change 대신 같은 이름의 보기(view)가 "
-                                                     "있어")))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("자료 파일에 이 프로그램의 표 goods_change 대신 같은 이름의 보기(view)가 "
+                                                   "있어")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("파일) ") + QDir::toNativeSeparators(dbPath()) + QStringLiteral("\r\n")))
             << text.toStdString();

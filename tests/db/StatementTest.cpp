@@ -346,7 +346,7 @@ TEST_F(StatementTest, LockedDatabaseWaitsBrieflyThenFails)
     other.exec("BEGIN IMMEDIATE");
     other.exec("UPDATE client SET client_qty = 9");
     EXPECT_EQ(0, DBExecute(QStringLiteral("UPDATE client SET client_qty = 1")));
-    EXPECT_EQ(QStringLiteral("Error 3261: ") + SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
+    EXPECT_EQ(SideFileTexts::lockedMeanwhile(dbPath()), testMessages().lastBox().text);
     other.exec("ROLLBACK");
     EXPECT_EQ(3, DBExecute(QStringLiteral("UPDATE client SET client_qty = 1")));
 }

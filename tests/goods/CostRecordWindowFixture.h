@@ -14,6 +14,7 @@
 #include "grid/SpreadGrid.h"
 #include "support/DbFixture.h"
 #include "support/MdiHost.h"
+#include "support/Readiness.h"
 #include "support/TypeText.h"
 
 /// A stand-in for the cash book's item picker: it lists the distinct names of a fixed list that contain
@@ -132,7 +133,7 @@ protected:
     static void activate(QWidget& w)
     {
         QApplication::setActiveWindow(&w);
-        (void)QTest::qWaitForWindowActive(&w, 1000);
+        (void)Readiness::active(&w);
     }
 
     FakeAccountPicker::Script picker;

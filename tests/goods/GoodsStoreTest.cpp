@@ -290,7 +290,9 @@ TEST_F(GoodsStoreTest, SecondPcCannotSaveTheSameCode)
                 SaveGoods(request(UpdateModeNew, 0, QStringLiteral("C-1"), QStringLiteral("비계"), false));
             EXPECT_FALSE(result.saved);
             ASSERT_EQ(2, testMessages().boxTexts().size());
-            EXPECT_TRUE(testMessages().boxTexts().at(0).startsWith(QStringLiteral("Error 3261: ")));
+            EXPECT_TRUE(
+                testMessages().boxTexts().at(0).startsWith(QStringLiteral("다른 PC나 다른 프로그램이 자료 파일을 잠그고 있어")))
+                << testMessages().boxTexts().at(0).toStdString();
             other.exec("COMMIT");
         }
         testMessages().clear();

@@ -11,6 +11,7 @@
 #include "shell/WindowCalls.h"
 #include "support/DbFixture.h"
 #include "support/MdiHost.h"
+#include "support/Readiness.h"
 #include "support/WindowLook.h"
 
 /// A window that calls the goods windows: it records every call back it receives.
@@ -62,7 +63,7 @@ protected:
     {
         w.show();
         QApplication::setActiveWindow(&w);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+        EXPECT_TRUE(Readiness::active(&w));
     }
 
     /// An MDI child shown and active in a main area, its grid focused, as the main window opens its list

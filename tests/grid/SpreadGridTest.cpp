@@ -13,6 +13,7 @@
 #include "grid/SpreadGrid.h"
 #include "grid/SpreadRowSource.h"
 #include "support/QtWarnings.h"
+#include "support/Readiness.h"
 #include "support/TypeAhead.h"
 #include "support/UserInput.h"
 #include "ui/SpreadCellAccess.h"
@@ -973,7 +974,9 @@ TEST(SpreadGridEditTest, EnterThenTabTypedAtOnceEndEachEditOnceAfterItsText)
     });
     TypeAhead keyboard;
     keyboard.text(QStringLiteral("ab\n\tcd\n\tef\n")).typeAtOnce();
-    QTest::qWait(20);
+    // The last Enter's commit, which its editor queued, ends the third cell's edit.
+    EXPECT_TRUE(Readiness::until([&] { return textAtEnd.size() >= 3; })) << "not every cell's edit ended";
+    QCoreApplication::processEvents();
     EXPECT_EQ((QStringList{"ab", "cd", "ef"}), textAtEnd);
     EXPECT_EQ((QList<QList<int>>{{1, 1, 0, 1}, {2, 1, 1, 0}, {2, 1, 0, 1}, {3, 1, 1, 0}, {3, 1, 0, 1}}), modes);
     EXPECT_EQ(QStringList(), warnings.containing(QStringLiteral("does not belong")));

@@ -13,6 +13,7 @@
 #include "shell/WindowCalls.h"
 #include "support/DbFixture.h"
 #include "support/MdiHost.h"
+#include "support/Readiness.h"
 #include "support/TypeText.h"
 #include "ui/ZipCodeWindow.h"
 
@@ -86,7 +87,7 @@ inline void press(QWidget& window, Qt::Key key)
 inline void activate(QWidget& w)
 {
     QApplication::setActiveWindow(&w);
-    (void)QTest::qWaitForWindowActive(&w, 1000);
+    (void)Readiness::active(&w);
 }
 
 /// A text box of an edit window's txtData array.

@@ -19,6 +19,7 @@
 #include "masters/windows/frmZipcode.h"
 #include "shell/ChildWindowRegistry.h"
 #include "shell/frmMain.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/PostDatabaseBuilder.h"
@@ -65,7 +66,7 @@ protected:
         dialog->SetFormMode(UpdateModeEdit, nullptr, key);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 2000));
+        EXPECT_TRUE(Readiness::active(dialog.get()));
         return dialog;
     }
     static DUText* field(QWidget& d, int index) { return d.findChild<DUText*>(QStringLiteral("txtData_%1").arg(index)); }

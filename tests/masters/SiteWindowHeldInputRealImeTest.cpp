@@ -10,6 +10,7 @@
 #include "SiteTypingFixture.h"
 #include "masters/repo/SiteRepo.h"
 #include "masters/windows/FrmSite_Admin.h"
+#include "support/Readiness.h"
 #include "support/RealInputMethod.h"
 #include "support/ScriptedMessageService.h"
 #include "support/ShownFloatMessages.h"
@@ -82,7 +83,7 @@ TEST_F(SiteWindowHeldInputRealImeTest, ASiteTypedBeforeTheFocusWentToAnotherProg
         holding->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSites().isEmpty(); }, 30000)) << "the site was not stored";
         EXPECT_EQ(QString(), RealInputMethod::act({RealInputMethod::focusTo(quint32(d.winId()))}));
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 5000)) << "the focus did not come back to the dialog";
+        EXPECT_TRUE(Readiness::active(&d)) << "the focus did not come back to the dialog";
         EXPECT_EQ(QString(), RealInputMethod::act({typing(next, 12)}));
     });
     EXPECT_TRUE(holding && holding->done()) << (holding ? holding->failure().toStdString() : std::string());
@@ -103,12 +104,12 @@ TEST_F(SiteWindowHeldInputRealImeTest, ASyllableBeingComposedAsTheFocusGoesToAno
         EXPECT_EQ(QString(), RealInputMethod::waitUntilTakenIn());
         perform({RealInputMethod::focusTo(other.window())}, false);
         EXPECT_TRUE(other.waitUntilFocused()) << "the other program did not take the focus";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isActiveWindow(); }, 10000));
+        EXPECT_TRUE(Readiness::until([&] { return !d.isActiveWindow(); }));
         // What the input method does as it moves its focus comes over its own connection: given its time.
-        (void)QTest::qWaitFor([&] { return field(d, EmpName)->Text() == QLatin1String("최영호"); }, 3000);
+        (void)Readiness::until([&] { return field(d, EmpName)->Text() == QStringLiteral("최영호"); });
         keptWhileAway = field(d, EmpName)->Text();
         perform({RealInputMethod::focusTo(quint32(d.winId()))}, false);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 5000)) << "the focus did not come back to the dialog";
+        EXPECT_TRUE(Readiness::active(&d)) << "the focus did not come back to the dialog";
         perform({typing(RealInputMethod::keys({"Return", "vudxor", "space", "anffb", "F2", "Escape"}), 0)}, false);
     });
     EXPECT_EQ(QStringLiteral("최영호"), keptWhileAway);

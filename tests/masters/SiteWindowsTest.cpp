@@ -21,6 +21,7 @@
 #include "masters/windows/FrmSite_Sub.h"
 #include "masters/windows/frmZipcode.h"
 #include "shell/EditDialog.h"
+#include "support/Readiness.h"
 #include "support/RealInputMethod.h"
 #include "SiteTypingFixture.h"
 #include "support/builders/PostDatabaseBuilder.h"
@@ -488,7 +489,7 @@ TEST_F(SiteWindowTest, SitesTypedAheadOfTheSavedMessageAreEachStored)
         keyboard.text(QStringLiteral("김\t\t\t첫현장")).key(Qt::Key_F2);
         keyboard.text(QStringLiteral("이\t\t\t둘현장")).key(Qt::Key_F2).key(Qt::Key_Escape);
         keyboard.type();
-        closed = QTest::qWaitFor([&] { return keyboard.done() && !d.isVisible(); }, 3000);
+        closed = Readiness::until([&] { return keyboard.done() && !d.isVisible(); });
     });
     press(list, Qt::Key_F2);
     EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
@@ -533,7 +534,7 @@ TEST_F(SiteWindowTest, EnterFromThePersonInChargeGoesOverTheTicksToTheName)
             keyboard.text(QStringLiteral("김\n대구 교량 현장")).key(Qt::Key_F2);
             keyboard.text(QStringLiteral("이\n광주 공장")).key(Qt::Key_F2).key(Qt::Key_Escape);
             keyboard.type();
-            closed = QTest::qWaitFor([&] { return keyboard.done() && !d.isVisible(); }, 3000);
+            closed = Readiness::until([&] { return keyboard.done() && !d.isVisible(); });
         });
         press(list, Qt::Key_F2);
         EXPECT_TRUE(closed) << "the Esc typed last closes the dialog";
@@ -707,7 +708,7 @@ TEST_F(SiteWindowRealImeTest, TheZipCodeListTakesOnlyKeysPressedAfterItShowed)
         const std::unique_ptr<FrmSite_Sub> edit = openEdit(nullptr, UpdateModeNew);
         QPointer<DUText> detail = field(*edit, Detail);
         field(*edit, Zip)->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hasFocus(field(*edit, Zip)); }, 1000));
+        ASSERT_TRUE(Readiness::until([&] { return hasFocus(field(*edit, Zip)); }));
         bool listClosed = false;
         RealInputMethod::runNextDialogOnTheKeysTyped(listClosed);
         int listsShown = 0;
@@ -721,7 +722,7 @@ TEST_F(SiteWindowRealImeTest, TheZipCodeListTakesOnlyKeysPressedAfterItShowed)
         });
         typing.start();
         // Waited for until the last key has landed; the checks below tell what came of the typing.
-        (void)QTest::qWaitFor([&] { return typing.done() && detail && detail->Text() == QLatin1String("123"); }, 15000);
+        (void)Readiness::until([&] { return typing.done() && detail && detail->Text() == QLatin1String("123"); });
         EXPECT_TRUE(typing.done()) << typing.failure().toStdString();
         EXPECT_TRUE(listClosed);
         EXPECT_EQ(1, listsShown);

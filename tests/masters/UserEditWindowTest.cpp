@@ -11,6 +11,7 @@
 #include "db/modMDB_Func.h"
 #include "masters/repo/UserRepo.h"
 #include "masters/windows/FrmUser_Sub.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "ui/ZipCodeWindow.h"
@@ -35,7 +36,7 @@ protected:
         m_dialog->SetFormMode(mode, caller, key, name);
         m_dialog->show();
         QApplication::setActiveWindow(m_dialog.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_dialog.get(), 2000));
+        EXPECT_TRUE(Readiness::active(m_dialog.get()));
         return *m_dialog;
     }
     DUText* box(int index) const { return m_dialog->findChild<DUText*>(QStringLiteral("txtData_%1").arg(index)); }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "UserWindowFixture.h"
+#include "support/Readiness.h"
 #include "support/TypeText.h"
 #include "controls/DUText.h"
 #include "core/AppError.h"
@@ -64,7 +65,7 @@ void type(QDialog& d, int index, const QString& text)
 void activate(QWidget& w)
 {
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 1000));
+    ASSERT_TRUE(Readiness::active(&w));
 }
 
 using UserListTest = UserWindowTest;

@@ -33,6 +33,7 @@
 #include "support/JournalInTheWay.h"
 #include "support/LockingProcess.h"
 #include "support/MemoryLimitedChild.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "support/UnwritableFolder.h"
@@ -377,7 +378,9 @@ TEST_F(ZipCodeFileTest, WhatStandsUnderTheJournalsNameIsToldAtOnceAndTheLookupAf
 
 // A planted file whose schema takes long to read (tens of thousands of views) held the window's thread
 // without a word. The opening's wait shows the wait window, the window's events are served meanwhile,
-// and its cancel ends the opening at once without a refusal; the next lookup tries the file again.
+// and its cancel ends the opening at once without a refusal; the next lookup tries the file again. The
+// opening's time limit stays out of the way: however long a loaded machine takes to read the schema, the
+// cancel ends the wait, not the limit.
 TEST_F(ZipCodeFileTest, TheWaitOfALongOpeningIsServedAndItsCancelEndsIt)
 {
     writeOneRow();
@@ -387,6 +390,7 @@ TEST_F(ZipCodeFileTest, TheWaitOfALongOpeningIsServedAndItsCancelEndsIt)
                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT 'view', 'v' || i, "
                                  "'v' || i, 0, 'CREATE VIEW v' || i || ' AS SELECT 1' FROM n")});
     PolledWait::setWindowDelayMilliseconds(0);
+    ZipCodeConnection::setTimeLimitMilliseconds(Readiness::kCeilingMs);
     WaitWindowCanceller canceller;
     EXPECT_FALSE(lookup(QStringLiteral("06234")));
     canceller.stop();

@@ -25,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -46,6 +48,7 @@
 #include "ui/ZipCodeLookup.h"
 #include "ui/ZipCodeWindow.h"
 #include "support/QtWarnings.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestCertificates.h"
 #include "support/TestProgramFolder.h"
@@ -198,10 +201,11 @@ private:
 
 /// Watches a pipe while an update runs: an update that opens it blocks (no one reads it); after a while
 /// the watch opens it itself, so that the update goes on, takes in what was written into it and notes
-/// that the update blocked. Nothing happens as long as no one opens the pipe.
+/// that the update blocked. Nothing happens as long as no one opens the pipe. The while is long enough for
+/// any update that does not block to end first, however loaded the machine.
 class PipeWatch {
 public:
-    static constexpr int kPatienceMs = 2000;
+    static constexpr int kPatienceMs = Readiness::kCeilingMs;
 
     explicit PipeWatch(const QString& pipe) : m_pipe(QFile::encodeName(pipe))
     {
@@ -209,7 +213,11 @@ public:
     }
     ~PipeWatch()
     {
-        m_done = true;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
         m_thread.join();
     }
     /// Whether an update blocked on the pipe, and the bytes written into it.
@@ -220,12 +228,12 @@ private:
     void watch()
     {
         while (!m_done) {
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                if (m_wake.wait_for(guard, std::chrono::milliseconds(kPatienceMs), [this] { return m_done.load(); }))
+                    return;
+            }
             QElapsedTimer clock;
-            clock.start();
-            while (!m_done && clock.elapsed() < kPatienceMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (m_done)
-                return;
             // Both ends at once: an opening for reading or writing goes through; after a while the
             // watch lets go, so that a reader meets the end of the data.
             const int fd = ::open(m_pipe.constData(), O_RDWR | O_NONBLOCK);
@@ -247,6 +255,8 @@ private:
 
     QByteArray m_pipe;
     std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
     std::atomic<bool> m_done = false;
     std::atomic<bool> m_blocked = false;
     std::atomic<qint64> m_written = 0;

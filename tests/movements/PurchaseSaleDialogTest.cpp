@@ -20,6 +20,7 @@
 #include "movements/windows/MovementDialogs.h"
 #include "support/MdiHost.h"
 #include "ui/DialogService.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/MovementBuilder.h"
@@ -74,7 +75,7 @@ public:
         for (int tries = 0; items->currentIndex().row() != wanted && tries <= list->count(); ++tries)
             QTest::keyClick(items, Qt::Key_Down);
         QTest::keyClick(items, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([list] { return !list->view()->window()->isVisible(); }, 1000));
+        EXPECT_TRUE(Readiness::until([list] { return !list->view()->window()->isVisible(); }));
         Activate(*dialog);
         QCoreApplication::processEvents();
         ASSERT_EQ(text, list->currentText());

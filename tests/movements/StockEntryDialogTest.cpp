@@ -21,6 +21,7 @@
 #include "movements/rows/MovementKind.h"
 #include "movements/windows/FrmProdMove_Sub.h"
 #include "shell/ChildWindowRegistry.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TypeText.h"
 #include "support/builders/MovementBuilder.h"
@@ -78,7 +79,7 @@ public:
             QTest::keyClick(items, Qt::Key_Down);
         QTest::keyClick(items, Qt::Key_Return);
         // The drop-down had the window's activation: the window takes it back once it has closed.
-        EXPECT_TRUE(QTest::qWaitFor([list] { return !list->view()->window()->isVisible(); }, 1000));
+        EXPECT_TRUE(Readiness::until([list] { return !list->view()->window()->isVisible(); }));
         Activate(*dialog);
         QCoreApplication::processEvents();
         ASSERT_EQ(text, list->currentText());

@@ -26,6 +26,7 @@
 #include "core/SettingsStore.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "support/TextShownWhole.h"
@@ -305,9 +306,9 @@ TEST_F(FrmMainTest, TheActiveChildsAccessKeysComeBeforeTheMainMenus)
     ASSERT_NE(nullptr, child);
     QPointer<AccessKeyChild> alive = child;
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 2000));
+    ASSERT_TRUE(Readiness::active(window));
     child->field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child->field->hasFocus(); }, 1000));
+    ASSERT_TRUE(Readiness::until([&] { return child->field->hasFocus(); }));
     const int boxes = testMessages().boxTexts().size();
 
     // Alt+E is 수정 of the list, not the menu bar's "원격지원(&E)".

@@ -26,6 +26,7 @@
 #include "shell/frmIntroMsg.h"
 #include "core/ProgramFolder.h"
 #include "shell/modMain.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 
@@ -88,7 +89,7 @@ protected:
         m_window = std::make_unique<FrmLogin>();
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 1000));
+        EXPECT_TRUE(Readiness::active(m_window.get()));
         QCoreApplication::processEvents();
         return *m_window;
     }
@@ -481,7 +482,7 @@ TEST_F(LoginTest, NoticeClosesOnEscapeWithoutSwitchingItselfOff)
     frmIntroMsg notice;
     notice.show();
     QApplication::setActiveWindow(&notice);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&notice, 1000));
+    ASSERT_TRUE(Readiness::active(&notice));
     EXPECT_TRUE(notice.findChild<QPushButton*>(QStringLiteral("btnClose"))->hasFocus());
     QTest::keyClick(&notice, Qt::Key_Escape);
     EXPECT_FALSE(notice.isVisible());

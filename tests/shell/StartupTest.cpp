@@ -508,7 +508,13 @@ TEST_F(StartupTest, AStartThatMeetsAnotherPcsSaveShowsItsWaitAndCanBeStopped)
         if (stopped) {
             EXPECT_EQ(StartupOutcome::EndAtOnce, outcome);
             ASSERT_EQ(1, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
-            EXPECT_TRUE(boxes[0].contains(QStringLiteral("프로그램 시작을 그만두었습니다"))) << boxes[0].toStdString();
+            // The program's own word, naming the file, with no number of the failure before it.
+            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("DB 연결 실패\r\n다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 "
+                                                           "프로그램 시작을 그만두었습니다.")))
+                << boxes[0].toStdString();
+            EXPECT_TRUE(
+                boxes[0].contains(QStringLiteral("\r\n파일) ") + QDir::toNativeSeparators(dbsFile()) + QStringLiteral("\r\n")))
+                << boxes[0].toStdString();
             EXPECT_EQ(nullptr, shownLoginWindow());
             EXPECT_FALSE(DBIsConnected());
             EXPECT_EQ(before, fileBytes(dbsFile())) << "the file was written";

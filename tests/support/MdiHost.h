@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "support/Readiness.h"
+
 /// The MDI area of the main window as far as list windows need it: made, shown and active on first use;
 /// a window opened in it is an MDI child shown, active and with its grid focused, as the main window
 /// opens a list.
@@ -30,7 +32,7 @@ public:
             m_area->show();
             m_area->activateWindow();
             QApplication::setActiveWindow(m_area.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(m_area.get(), 2000));
+            EXPECT_TRUE(Readiness::active(m_area.get()));
         }
         window->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow* sub = m_area->addSubWindow(window);

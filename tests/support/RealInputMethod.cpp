@@ -18,6 +18,7 @@
 #include <random>
 #include <xcb/xcb.h>
 
+#include "support/Readiness.h"
 #include "support/UserInput.h"
 #include "ui/DialogService.h"
 #include "ui/KeyPacer.h"
@@ -352,7 +353,7 @@ Action focusTo(quint32 window)
 
 QString giveKeyboardTo(QWidget& window)
 {
-    if (!QTest::qWaitForWindowExposed(&window, 10000))
+    if (!Readiness::exposed(&window))
         return QStringLiteral("the window did not show");
     return act({focusTo(quint32(window.winId()))});
 }
@@ -415,7 +416,7 @@ OtherImeProgram::OtherImeProgram() : m_process(std::make_unique<QProcess>())
     // The input method and the display of this program's environment (prepare()).
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(EQUIP_OTHER_IME_PROGRAM), QStringList());
-    if (!QTest::qWaitFor([&] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }, 20000))
+    if (!Readiness::until([&] { return m_process->canReadLine() || m_process->state() == QProcess::NotRunning; }))
         return;
     bool ok = false;
     const quint32 window = m_process->readLine().trimmed().toUInt(&ok);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/Readiness.h"
+
 class QDialog;
 class QPoint;
 class QProcess;
@@ -121,7 +123,7 @@ QString giveKeyboardTo(QWidget& window);
 /// (the keys typed, the clicks), and what the input method made of them: a message sent to the program
 /// through the server comes after them, and once the program has read it the key pacer has sent again
 /// what it kept. Empty, or what went wrong.
-QString waitUntilTakenIn(int timeoutMs = 30000);
+QString waitUntilTakenIn(int timeoutMs = Readiness::kCeilingMs);
 
 /// Does the actions in turn as on a computer that is not busy: the program's event loop turns while each
 /// is done and until the program has taken in every event it caused. Empty, or what went wrong.
@@ -190,7 +192,7 @@ public:
     bool ready() const { return m_window != 0; }
     quint32 window() const { return m_window; }
     /// Waits, turning the event loop, until its box has taken the focus since the last call.
-    bool waitUntilFocused(int timeoutMs = 10000);
+    bool waitUntilFocused(int timeoutMs = Readiness::kCeilingMs);
 
 private:
     std::unique_ptr<QProcess> m_process;

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "support/Readiness.h"
+
 /// A window with two boxes, shown and active, the first with the focus: what the tests of typing type
 /// into.
 struct TypingWindow {
@@ -17,7 +19,7 @@ struct TypingWindow {
         window.show();
         window.activateWindow();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 1000));
+        EXPECT_TRUE(Readiness::active(&window));
         first->setFocus();
     }
     QWidget window;

@@ -1,3 +1,4 @@
+#include "support/Readiness.h"
 #include "support/UserInput.h"
 
 #include <QApplication>
@@ -29,5 +30,5 @@ void Activate(QWidget& window)
     QApplication::setActiveWindow(&window);
     // On a real X screen the window manager makes it active in its own time, long on a loaded machine; the
     // wait ends as soon as it is.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 15000));
+    EXPECT_TRUE(Readiness::active(&window));
 }

@@ -2,11 +2,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
+#include "core/WaitNotice.h"
 #include "db/BackupCopy.h"
 #include "db/LockCalls.h"
 #include "db/modMDB_Func.h"
@@ -29,12 +33,14 @@
 #include "support/DbFixture.h"
 #include "support/KilledWriter.h"
 #include "support/LockingProcess.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "tools/BackupFixture.h"
 #include "tools/RecordingLauncher.h"
 #include "tools/frmMsgBackUp.h"
 #include "tools/modBackUp.h"
 #include "ui/DialogService.h"
+#include "ui/FrmWaitForOthers.h"
 
 namespace {
 
@@ -301,31 +307,44 @@ TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnother
     OtherPc other(dbPath());
     other.exec("BEGIN EXCLUSIVE");
     other.exec("INSERT INTO kept (n) VALUES (4)");
-    // The third PC: once a partial copy has stood in the folder a while (the backup then waits for the other
-    // PC's save; a copy that a clean-up finds in the moment it is made, before its lock, is made again), it
-    // cleans the folder up as a backup does and tells how many files it removed (-1: it saw none within a few
-    // seconds).
+    // The third PC: once the backup waits for the other PC's save (its partial copy made and held), it
+    // cleans the folder up as a backup does and tells how many files it removed (-1: the backup never
+    // waited, -4: it found no partial copy to leave alone).
+    int go[2];
     int result[2];
+    ASSERT_EQ(0, ::pipe(go));
     ASSERT_EQ(0, ::pipe(result));
     const QString backups = m_backups;
     const pid_t cleaner = ::fork();
     ASSERT_GE(cleaner, 0);
     if (cleaner == 0) {
+        ::close(go[1]);
         ::close(result[0]);
-        QElapsedTimer clock;
-        clock.start();
         int removed = -1;
-        qint64 seenAt = -1;
-        while (removed < 0 && clock.elapsed() < 5000) {
-            if (seenAt < 0 && !QDir(backups).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
-                seenAt = clock.elapsed();
-            if (seenAt >= 0 && clock.elapsed() - seenAt >= 300)
-                removed = DBRemoveBackupPartials(backups, QRegularExpression(QStringLiteral("dbMain_[0-9_]+\\.mdb")));
-            std::this_thread::yield();
+        pollfd told{go[0], POLLIN, 0};
+        char byte = 0;
+        if (::poll(&told, 1, Readiness::kCeilingMs) == 1 && ::read(go[0], &byte, 1) == 1) {
+            removed = QDir(backups).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty()
+                          ? -4
+                          : DBRemoveBackupPartials(backups, QRegularExpression(QStringLiteral("dbMain_[0-9_]+\\.mdb")));
         }
         ::_exit(::write(result[1], &removed, sizeof removed) == sizeof removed ? 0 : 1);
     }
+    ::close(go[0]);
     ::close(result[1]);
+    // The backup tells the program's window that it waits: the third PC goes on then.
+    struct Waits final : WaitNotice {
+        explicit Waits(int to) : to(to) {}
+        bool waiting(qint64) override { return true; }
+        void waitingFor(const WaitCause&) override
+        {
+            if (to >= 0 && ::write(to, "w", 1) == 1)
+                to = -1;
+        }
+        void over() override {}
+        int to;
+    } waits(go[1]);
+    WaitNotice* const before = setWaitNotice(&waits);
     // The other PC's save ends once the clean-up has run (or the third PC has given up).
     int removed = -2;
     std::thread otherPcEnds([&] {
@@ -334,6 +353,8 @@ TEST_F(BackupTest, ABackupWaitingForAnotherPcsSaveKeepsItsPartialCopyFromAnother
         other.tryExec("ROLLBACK");
     });
     const bool made = modBackUp::ExecBackUp(0, true, QString());
+    setWaitNotice(before);
+    ::close(go[1]);
     otherPcEnds.join();
     ::waitpid(cleaner, nullptr, 0);
     ::close(result[0]);
@@ -499,8 +520,8 @@ TEST_F(BackupTest, BackupWhileAnotherPcNeverLetsGoOfTheFileGivesUpWithAWord)
     EXPECT_LT(elapsed, 5000);
     EXPECT_FALSE(modBackUp::backupStarted());
     EXPECT_TRUE(backupFiles().isEmpty()) << "neither a copy nor a partial one";
-    EXPECT_EQ(QStringLiteral(
-                  "다른 PC에서 자료를 저장하고 있어 백업하지 못했습니다.\r\n복사된 자료는 없습니다. 잠시 후 다시 백업하세요."),
+    EXPECT_EQ(QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어 백업하지 못했습니다.\r\n복사된 자료는 없습니다. "
+                             "잠시 후 다시 백업하세요."),
               testMessages().lastBox().text);
     EXPECT_EQ(MsgIcon::Warning, testMessages().lastBox().icon);
 
@@ -508,6 +529,130 @@ TEST_F(BackupTest, BackupWhileAnotherPcNeverLetsGoOfTheFileGivesUpWithAWord)
     other.tryExec("ROLLBACK");
     ASSERT_TRUE(modBackUp::ExecBackUp(0, true, QString()));
     EXPECT_EQ(QStringList{QStringLiteral("dbMain_20261215_103000.mdb")}, backupFiles());
+}
+
+/// A window that counts its paints: the main window below the backup's question.
+class PaintedWindow final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+/// The program's window of a wait for another PC, installed as the program installs it, through which the
+/// test looks at what it shows and acts while it shows. Each look moves the backup's clock on by a quarter
+/// of a second, so the window shows from the fifth look on.
+class WatchedBackupWait final : public WaitNotice {
+public:
+    explicit WatchedBackupWait(std::chrono::steady_clock::time_point& clock) : m_clock(clock) { m_before = setWaitNotice(this); }
+    ~WatchedBackupWait() override { setWaitNotice(m_before); }
+    WatchedBackupWait(const WatchedBackupWait&) = delete;
+    WatchedBackupWait& operator=(const WatchedBackupWait&) = delete;
+
+    bool waiting(qint64 waitedMs) override
+    {
+        m_clock += std::chrono::milliseconds(250);
+        const bool goOn = window.waiting(waitedMs);
+        if (window.isVisible()) {
+            if (title.isEmpty()) {
+                title = window.windowTitle();
+                text = window.findChild<QLabel*>(QStringLiteral("lblWait"))->text();
+            }
+            if (whileShown)
+                whileShown();
+        }
+        return goOn;
+    }
+    void waitingFor(const WaitCause& cause) override
+    {
+        if (atFirstWait)
+            atFirstWait();
+        window.waitingFor(cause);
+    }
+    void over() override { window.over(); }
+
+    FrmWaitForOthers window;
+    std::function<void()> atFirstWait;
+    std::function<void()> whileShown;
+    QString title;
+    QString text;
+
+private:
+    std::chrono::steady_clock::time_point& m_clock;
+    WaitNotice* m_before = nullptr;
+};
+
+// A backup while another program of this PC holds the database file (its save under way): after 예 the
+// windows below are painted again before the backup waits (before, the closed question's picture stayed for
+// the whole wait), and the wait shows in the program's wait window as a save's does, saying "다른 PC나 다른
+// 프로그램". Its stop ends the backup with a word and no copy; a program that lets go has the backup made; one
+// that never does has the backup given up, as before, with the same words.
+TEST_F(BackupTest, ABackupThatAnotherProgramKeepsWaitingShowsItsWaitWindow)
+{
+    enum class Other { LetsGo, Stopped, NeverLetsGo };
+    const struct {
+        const char* name;
+        Other other;
+        bool made;
+        const char* box;
+        MsgIcon icon;
+    } cases[] = {
+        {"the clerk stops waiting", Other::Stopped, false,
+         "다른 PC나 다른 프로그램의 저장이 끝나기를 기다리다 백업을 그만두었습니다. 복사된 자료는 없습니다.\r\n잠시 후 다시 "
+         "백업하세요.",
+         MsgIcon::Information},
+        {"the other program never lets go", Other::NeverLetsGo, false,
+         "다른 PC나 다른 프로그램이 자료를 저장하고 있어 백업하지 못했습니다.\r\n복사된 자료는 없습니다. 잠시 후 다시 "
+         "백업하세요.",
+         MsgIcon::Warning},
+        {"the other program lets go", Other::LetsGo, true, "데이터를 백업하였습니다.", MsgIcon::Information},
+    };
+    PaintedWindow below;
+    below.resize(400, 300);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return below.paints > 0; }, 60000)) << "the window below never painted";
+    std::chrono::steady_clock::time_point now{};
+    DBBackupPace pace;
+    pace.lockWaitMs = 10000;
+    pace.longestPauseMs = 20;
+    pace.clock = [&now] { return now; };
+    SetDBBackupPace(pace);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modBackUp::resetForTests();
+        testMessages().clear();
+        auto otherProgram = std::make_unique<LockingProcess>(dbPath(), F_WRLCK, 0x40000000, 512);
+        ASSERT_TRUE(otherProgram->locked());
+        WatchedBackupWait notice(now);
+        const int paintsBefore = below.paints;
+        int paintsAtTheWait = -1;
+        notice.atFirstWait = [&] {
+            if (paintsAtTheWait < 0)
+                paintsAtTheWait = below.paints;
+        };
+        notice.whileShown = [&] {
+            if (c.other == Other::Stopped)
+                QTest::mouseClick(notice.window.findChild<QPushButton*>(QStringLiteral("cmdStop")), Qt::LeftButton);
+            else if (c.other == Other::LetsGo)
+                otherProgram.reset();
+        };
+        testMessages().answer(vbYes);
+
+        EXPECT_EQ(c.made, modBackUp::ExecBackUp(0, false, QString()));
+        otherProgram.reset();
+        EXPECT_GT(paintsAtTheWait, paintsBefore) << "the window below was not painted before the wait";
+        EXPECT_EQ(QStringLiteral("백업 대기"), notice.title) << "the backup waited without a word";
+        EXPECT_TRUE(notice.text.startsWith(QStringLiteral("다른 PC나 다른 프로그램이 자료를 저장하고 있어, 그 저장이 끝나기를 "
+                                                          "기다리고 있습니다.\n끝나는 대로 백업합니다.")))
+            << notice.text.toStdString();
+        EXPECT_FALSE(notice.window.isVisible()) << "the wait window stayed";
+        ASSERT_EQ(2, testMessages().boxTexts().size()) << testMessages().boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(testMessages().lastBox().text.startsWith(QString::fromUtf8(c.box)))
+            << testMessages().lastBox().text.toStdString();
+        EXPECT_EQ(c.icon, testMessages().lastBox().icon);
+        EXPECT_EQ(c.made ? QStringList{QStringLiteral("dbMain_20261215_103000.mdb")} : QStringList(), backupFiles());
+    }
 }
 
 // Another PC saves twice during a backup, each save holding the file for most of the time a wait for the

@@ -25,6 +25,7 @@
 #include "core/modHostInfo.h"
 #include "core/SettingsStore.h"
 #include "grid/print/FrmPrintPreview.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "support/TypeText.h"
@@ -530,7 +531,7 @@ struct Sender {
     {
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+        EXPECT_TRUE(Readiness::active(&window));
     }
     void ready() { window.findChild<QPushButton*>(QStringLiteral("BtnSend"))->setEnabled(true); }
     QLineEdit* box(const char* name) { return window.findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -543,7 +544,7 @@ struct Sender {
     }
     bool waitDone()
     {
-        return QTest::qWaitFor([&] { return !window.sending(); }, 5000);
+        return Readiness::until([&] { return !window.sending(); });
     }
 };
 
@@ -571,7 +572,7 @@ TEST_F(EmailTest, TheSenderOpensWithItsValuesAndSendIsLockedForTwoSeconds)
     EXPECT_TRUE(page.requests.isEmpty());
     timer->setInterval(5);  // the rest of the two seconds
     timer->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return send->isEnabled(); }, 1000));
+    EXPECT_TRUE(Readiness::until([&] { return send->isEnabled(); }));
 }
 
 TEST_F(EmailTest, RefusalsComeInOrderAndLeaveTheWindowAsItWas)
@@ -851,7 +852,7 @@ TEST_F(EmailTest, APageAnswerCountsAsSentOnlyWithStatus200AndThePagesText)
         QObject::connect(&upload, &MailUpload::finished, [&](MailUpload::Outcome o) { outcome = o; });
         ASSERT_TRUE(upload.start(QUrl(page.address() + QStringLiteral("/manage/sendmailpro3.php")), MailFields{},
                                  QStringLiteral("upfile"), FrmSendMail::g_sFilePath, QStringLiteral("메일 발송 완료")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+        ASSERT_TRUE(Readiness::until([&] { return outcome.has_value(); }));
         EXPECT_EQ(c.outcome, *outcome);
         EXPECT_EQ(1, page.requests.size());
     }
@@ -937,7 +938,7 @@ TEST_F(EmailTest, ClosingWhileSendingStopsEverythingAndChargesNothing)
     Sender s;
     s.ready();
     s.send();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.requests.isEmpty(); }, 3000));
+    ASSERT_TRUE(Readiness::until([&] { return !page.requests.isEmpty(); }));
     EXPECT_TRUE(FrmSendMail::dbOpened());
     EXPECT_TRUE(child<QWidget>(s.window, "SSPnlTop4")->isVisible());
     s.window.close();  // the close box

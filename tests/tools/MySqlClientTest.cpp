@@ -297,8 +297,8 @@ TEST_F(MySqlClientTest, AnAuthorityFileThatCannotBeReadIsNamedAsTheCause)
             testMessages().clear();
             cMySQL client;
             EXPECT_FALSE(connect(client));
-            EXPECT_EQ(QStringList{QStringLiteral("Error 2026 인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.\r\n파일) ")
-                                  + caFile + QStringLiteral("\r\n\r\n데이터베이스 서버에 접속할 수 없습니다.")},
+            EXPECT_EQ(QStringList{QStringLiteral("인증기관 파일(Config / MySQLCAFile)을 읽을 수 없습니다.\r\n파일) ") + caFile
+                                  + QStringLiteral("\r\n\r\n데이터베이스 서버에 접속할 수 없습니다.")},
                       testMessages().boxTexts());
             EXPECT_EQ(2026, client.err_no());
         }

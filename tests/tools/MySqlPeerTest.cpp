@@ -125,7 +125,7 @@ TEST_F(MySqlPeerTest, RequiredTlsTakesTheUsualWordsAndRefusesAnyOther)
             EXPECT_FALSE(server.hasPendingConnections() || server.waitForNewConnection(0)) << "the server was contacted";
             EXPECT_EQ(
                 QStringList{
-                    QStringLiteral("Error 2026 설정 \"Config\"의 \"MySQLRequireTLS\" 값(") + QString::fromUtf8(c.word).trimmed()
+                    QStringLiteral("설정 \"Config\"의 \"MySQLRequireTLS\" 값(") + QString::fromUtf8(c.word).trimmed()
                     + QStringLiteral(")을 알 수 없습니다.\r\nTLS를 요구하려면 1, true, yes, on 중 하나를, 요구하지 않으려면 0, "
                                      "false, no, off 중 하나를 입력하세요.\r\n\r\n데이터베이스 서버에 접속할 수 없습니다.")},
                 testMessages().boxTexts());

@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "support/TypeText.h"
@@ -69,7 +70,7 @@ protected:
             return QString();
         });
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(Readiness::exposed(w.get()));
         return w;
     }
     template <typename T>
@@ -302,7 +303,7 @@ TEST_F(NetworkSetupTest, SearchShowsItsStatusWhileTheNetworkAnswers)
     store({}, {}, 1);
     FrmTool_NTSetup w(browser, {});
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(Readiness::exposed(&w));
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     click(w, QStringLiteral("chkAdven"));
@@ -367,13 +368,13 @@ TEST_F(NetworkSetupTest, KeysMoveBetweenBoxesAndEscapeClosesWithoutSaving)
     path(*w)->setFocus();
     QTest::keyClicks(path(*w), QStringLiteral("\\\\SRV\\a"));
     QTest::keyClick(path(*w), Qt::Key_Return);
-    QTest::qWait(5);
+    EXPECT_TRUE(Readiness::until([&] { return QApplication::focusWidget() != path(*w); }));
     EXPECT_EQ(child<QWidget>(*w, QStringLiteral("btnPath")), QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(drive(*w), QApplication::focusWidget());
     QTest::keyClicks(drive(*w), QStringLiteral("H:"));
     QTest::keyClick(drive(*w), Qt::Key_Up);
-    QTest::qWait(5);
+    EXPECT_TRUE(Readiness::until([&] { return QApplication::focusWidget() != drive(*w); }));
     EXPECT_EQ(child<QWidget>(*w, QStringLiteral("btnPath")), QApplication::focusWidget());
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());

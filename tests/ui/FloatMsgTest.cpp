@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/modMsgBox.h"
+#include "support/Readiness.h"
 #include "support/TypeAhead.h"
 #include "support/TypingWindow.h"
 #include "ui/FrmFloatMsg.h"
@@ -70,12 +71,10 @@ TEST(FloatMsgTest, ClosesByItselfAfterTheDelay)
     ASSERT_NE(nullptr, timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(30, timer->interval());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-            settle();
-            return FrmFloatMsg::current() == nullptr;
-        },
-        2000));
+    EXPECT_TRUE(Readiness::until([] {
+        settle();
+        return FrmFloatMsg::current() == nullptr;
+    }));
 }
 
 // A message asked for as modal (ShowFloatMsg's modal 1) does not make its caller wait: the call returns
@@ -89,12 +88,10 @@ TEST(FloatMsgTest, AModalShowReturnsAtOnceAndTheMessageClosesByItself)
     ASSERT_NE(nullptr, FrmFloatMsg::current()) << "the call waited for the message to close";
     EXPECT_TRUE(FrmFloatMsg::current()->isVisible());
     EXPECT_EQ(QStringLiteral("설정이 저장되었습니다."), shownText());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-            settle();
-            return FrmFloatMsg::current() == nullptr;
-        },
-        2000));
+    EXPECT_TRUE(Readiness::until([] {
+        settle();
+        return FrmFloatMsg::current() == nullptr;
+    }));
 }
 
 TEST(FloatMsgTest, ModalWithoutADelayDoesNotBlock)
@@ -133,7 +130,7 @@ TEST(FloatMsgTest, TheWindowBelowKeepsTheKeyboard)
     QObject::connect(typing.first, &QLineEdit::returnPressed, typing.second, [&typing] { typing.second->setFocus(); });
     keyboard.text(QStringLiteral("ab\n가c"));
     keyboard.type();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done(); }, 2000));
+    EXPECT_TRUE(Readiness::until([&] { return keyboard.done(); }));
     settle();
     EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
     EXPECT_EQ(QStringLiteral("가c"), typing.second->text());
@@ -175,16 +172,14 @@ TEST(FloatMsgTest, WhatIsTypedWhileTheSavedMessageShowsReachesTheNextBoxInOrder)
             keyboard.throughInputMethod();
         keyboard.text(QStringLiteral("ab")).key(Qt::Key_F2).text(QStringLiteral("강관7용접기2\n"));
         keyboard.type();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard.done() && entered.has_value(); }, 2000));
+        EXPECT_TRUE(Readiness::until([&] { return keyboard.done() && entered.has_value(); }));
         EXPECT_EQ(1, shown);
         EXPECT_EQ(QStringLiteral("ab"), typing.first->text());
         EXPECT_EQ(QStringLiteral("강관7용접기2"), entered.value_or(QStringLiteral("(no Enter)")));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [] {
-                settle();
-                return FrmFloatMsg::current() == nullptr;
-            },
-            2000));
+        EXPECT_TRUE(Readiness::until([] {
+            settle();
+            return FrmFloatMsg::current() == nullptr;
+        }));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/KeyCodes.h"
 #include "ui/Twips.h"
 #include "ui/modFrmCtrl.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -234,7 +235,7 @@ protected:
     void focus(QWidget* w)
     {
         w->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([w] { return w->hasFocus(); }, 1000));
+        ASSERT_TRUE(Readiness::until([w] { return w->hasFocus(); }));
     }
 
     QWidget window;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/KeyInjection.h"
+#include "support/Readiness.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(KeyInjectionTest, TabMovesTheFocusAtOnce)
     window.show();
     QApplication::setActiveWindow(&window);
     b->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->hasFocus(); }, 1000));
+    ASSERT_TRUE(Readiness::until([&] { return b->hasFocus(); }));
 
     SendTabKey(false);
     EXPECT_TRUE(c->hasFocus());
@@ -58,7 +59,7 @@ TEST(KeyInjectionTest, AMoveToTheNextFieldPassesOverCheckBoxes)
     QApplication::setActiveWindow(&window);
     const auto focus = [](QWidget* w) {
         w->setFocus();
-        return QTest::qWaitFor([w] { return w->hasFocus(); }, 1000);
+        return Readiness::until([w] { return w->hasFocus(); });
     };
 
     ASSERT_TRUE(focus(person));

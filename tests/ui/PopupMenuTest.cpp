@@ -12,6 +12,7 @@
 #include "core/AppError.h"
 #include "ui/PopupMenuItems.h"
 #include "ui/modWinApi.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 
 namespace {
@@ -91,7 +92,7 @@ public:
             QAction* chosen = nullptr;
             QObject::connect(&menu, &QMenu::triggered, [&chosen](QAction* a) { chosen = a; });
             menu.popup(pos);
-            if (!QTest::qWaitForWindowExposed(&menu))
+            if (!Readiness::exposed(&menu))
                 ADD_FAILURE() << "the menu did not show";
             act(menu);
             menu.hide();

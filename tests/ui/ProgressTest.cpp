@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "ui/FrmProgress.h"
 #include "ui/ProgressCounter.h"
+#include "support/Readiness.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(FrmProgressTest, BarsArePaintedWhenTheLoopLetsEventsRun)
         w.ProgInc();
     ASSERT_EQ(0, count.paints);
     EXPECT_EQ((Bars{30, 100, 1, 6}), barsOf(w));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints >= 2; }, 1000));
+    EXPECT_TRUE(Readiness::until([&] { return count.paints >= 2; }));
 }
 
 }  // namespace

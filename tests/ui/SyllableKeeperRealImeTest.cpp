@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/Readiness.h"
 #include "support/RealInputMethod.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(SyllableKeeperRealImeTest, ASyllableBeingComposedIsKeptWhenTheFocusGoesToAn
         layout->addWidget(new QLineEdit(&window));
         window.show();
         ASSERT_EQ(QString(), RealInputMethod::giveKeyboardTo(window));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+        ASSERT_TRUE(Readiness::active(&window));
         box->setFocus();
         EXPECT_EQ(QString(), RealInputMethod::act({typing(keys({"chldudgh"}), 0)}));
         EXPECT_EQ(QString(), RealInputMethod::waitUntilTakenIn());
@@ -49,14 +50,14 @@ TEST(SyllableKeeperRealImeTest, ASyllableBeingComposedIsKeptWhenTheFocusGoesToAn
 
         EXPECT_EQ(QString(), RealInputMethod::act({focusTo(other.window())}));
         EXPECT_TRUE(other.waitUntilFocused()) << "the other program did not take the focus";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isActiveWindow(); }, 10000));
+        EXPECT_TRUE(Readiness::until([&] { return !window.isActiveWindow(); }));
         EXPECT_EQ(QString(), RealInputMethod::waitUntilTakenIn());
         // What the input method does as it moves its focus comes over its own connection: given its time.
-        (void)QTest::qWaitFor([&] { return c.text(*box) == QLatin1String("최영호"); }, 3000);
+        (void)Readiness::until([&] { return c.text(*box) == QStringLiteral("최영호"); });
         EXPECT_EQ(QStringLiteral("최영호"), c.text(*box));
 
         EXPECT_EQ(QString(), RealInputMethod::act({focusTo(quint32(window.winId()))}));
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+        EXPECT_TRUE(Readiness::active(&window));
         EXPECT_EQ(QString(), RealInputMethod::waitUntilTakenIn());
         EXPECT_EQ(QStringLiteral("최영호"), c.text(*box));
     }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "support/Readiness.h"
 #include "support/StampedKeys.h"
 #include "support/TextShownWhole.h"
 #include "support/WindowLook.h"
@@ -149,7 +150,7 @@ TEST(WaitForOthersTest, KeysTypedOnForTheNextBoxDoNotStopTheWait)
 {
     FrmWaitForOthers window;
     ASSERT_TRUE(window.waiting(1200));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(Readiness::exposed(&window));
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A}) {
         QWidget* const target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
         QTest::keyClick(target, key);
@@ -217,15 +218,16 @@ TEST(WaitForOthersTest, OtherWindowsTakeNoInputAndTheirTimersWaitWhileItShows)
     FrmWaitForOthers window;
     ASSERT_TRUE(window.waiting(1500));
     timer.start(0);
+    // Turns of the event loop, in which the timer would go off.
     for (int i = 0; i < 5; ++i) {
-        QTest::qWait(2);
+        QCoreApplication::processEvents();
         window.waiting(1500 + i);
     }
     QTest::keyClicks(&other, QStringLiteral("abc"));
     EXPECT_EQ(0, fired) << "a timer went off while the save waited";
     EXPECT_EQ(QString(), other.text());
     window.over();
-    QTest::qWait(5);
+    EXPECT_TRUE(Readiness::until([&fired] { return fired > 0; })) << "the timer never went off";
     EXPECT_EQ(1, fired);
     QTest::keyClicks(&other, QStringLiteral("abc"));
     EXPECT_EQ(QStringLiteral("abc"), other.text());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/modWheelMS.h"
+#include "support/Readiness.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         preview.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        ASSERT_TRUE(Readiness::exposed(&preview));
     }
     void TearDown() override { UnhookWheel(); }
 
@@ -125,7 +126,7 @@ TEST_F(WheelHookTest, HookingASecondWindowReplacesTheFirst)
 {
     FakePreview second;
     second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ASSERT_TRUE(Readiness::exposed(&second));
     HookWheel(&preview, &preview);
     HookWheel(&second, &second);
 

@@ -488,7 +488,7 @@ void FrmBill_Sub::DispRec(qint64 key)
         mbDate[2]->setText(row->billm_out_date2);
         txtBigo->setPlainText(row->billm_bigo);
     } catch (const AppError& error) {
-        ShowProcedureError(error.number(), error.description(), QStringLiteral(") in procedure DispRec of Form ") + objectName());
+        ShowProcedureError(error, QStringLiteral(") in procedure DispRec of Form ") + objectName());
         return;
     }
     RefreshList();

@@ -1092,7 +1092,8 @@ private:
             whole = reuse.parts[p] == Reuse::None || p < next;
         if (!readBack || !whole)
             throw AppError(DBError::kFileAccess,
-                           QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."));
+                           QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."),
+                           AppError::Words::Own);
         handOnWholeBefore(parts);
     }
 

@@ -421,7 +421,7 @@ void FrmTLGraph::btnPrint_Click()
     try {
         m_graph->PrintGraph(m_txtTitle->text());
     } catch (const AppError& e) {
-        ShowProcedureError(e.number(), e.description(), QStringLiteral(") in procedure btnPrint_Click of Form FrmTLGraph"));
+        ShowProcedureError(e, QStringLiteral(") in procedure btnPrint_Click of Form FrmTLGraph"));
     }
 }
 

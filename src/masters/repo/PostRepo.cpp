@@ -120,7 +120,7 @@ void checkSizes(const SideDatabase& db, const QStringList& names)
 
 namespace PostRepo {
 
-Refusal::Refusal(const QString& reason) : AppError(DBError::kFail, reason)
+Refusal::Refusal(const QString& reason) : AppError(DBError::kFail, reason, Words::Own)
 {
 }
 

@@ -118,9 +118,8 @@ ZipCodeConnection::OpenResult ZipCodeConnection::openWithin(PolledWait& wait)
             if (error.number() == DBError::kLocked)
                 heldByAnother(error);
             else if (!QFileInfo(path).isReadable())
-                MsgWarn(QStringLiteral("DB 연결 실패\r\n") + QString::number(error.number())
-                            + QStringLiteral(" : 파일을 읽을 권한이 없습니다."),
-                        QStringLiteral("오류"));
+                // The program's own word for the engine's: no number of the engine's failure before it.
+                MsgWarn(QStringLiteral("DB 연결 실패\r\n파일을 읽을 권한이 없습니다."), QStringLiteral("오류"));
             else
                 refuse(QStringLiteral("파일이 손상되었거나 우편번호 DB 파일의 형식이 아닙니다."));
         }

@@ -51,7 +51,7 @@ bool RecDelete(const QString& rowKind, qint64 code, const ListKinds& list)
     try {
         return deleteRow(code);
     } catch (const AppError& error) {
-        ShowProcedureError(error.number(), error.description(), closing);
+        ShowProcedureError(error, closing);
     } catch (const std::exception& error) {
         ShowProcedureError(0, QString::fromLocal8Bit(error.what()), closing);
     }

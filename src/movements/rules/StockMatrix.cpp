@@ -550,7 +550,8 @@ private:
             });
             if (!readBack || !readable)
                 throw AppError(DBError::kFileAccess,
-                               QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."));
+                               QStringLiteral("보고서를 만드는 중에 임시 파일을 다시 읽지 못했습니다. 다시 실행하십시오."),
+                               AppError::Words::Own);
             freshBefore(std::nullopt);
         };
         side(*kept.arrivals, freshArriving, arriving);

@@ -24,6 +24,7 @@
 #include "ui/chameleonButton.h"
 #include "support/PdfPrinter.h"
 #include "support/PrintedPdf.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 
@@ -39,7 +40,7 @@ protected:
         auto window = std::make_unique<FrmTLGraph>();
         if (visible) {
             window->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            EXPECT_TRUE(Readiness::exposed(window.get()));
         }
         return window;
     }
@@ -362,7 +363,7 @@ TEST_F(FrmTLGraphTest, ThePrintJobIsNamedAfterTheWindow)
     auto w = open();
     w->activateWindow();
     QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(Readiness::active(w.get()));
     fill(*w, 3);
     auto* title = child<QLineEdit>(*w, "txtTitle");
     title->setFocus();

@@ -17,6 +17,7 @@
 #include "ui/Twips.h"
 #include "ui/chameleonButton.h"
 #include "ui/modWheelMS.h"
+#include "support/Readiness.h"
 #include "support/ScriptedMessageService.h"
 #include "support/TestProgramFolder.h"
 #include "support/WindowLook.h"
@@ -51,7 +52,7 @@ protected:
     {
         preview = std::make_unique<FrmPrintPreview>();
         preview->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+        ASSERT_TRUE(Readiness::exposed(preview.get()));
     }
     void TearDown() override
     {
